@@ -1,2 +1,2 @@
 // Placeholder of a subsystem library that has no source yet.
-namespace ombrisel_empty { }
+namespace ombrisel_empty {}

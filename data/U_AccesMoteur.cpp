@@ -7,14 +7,20 @@
 
 namespace AccesMoteur {
 
-TTypeMoteurZuv Classe(const TZuvDAL& moteur) { return moteur.Classe(); }
+TTypeMoteurZuv Classe(const TZuvDAL& moteur) {
+    return moteur.Classe();
+}
 
 bool EstDuGenre(const TZuvDAL* moteur, TGenreMoteur genre) {
     return moteur && moteur->Classe() && moteur->Classe()->genre == genre;
 }
 
-bool BaseMySQL(const TZuvDAL& moteur) { return moteur.BaseMySQL(); }
-bool Connecte(const TZuvDAL& moteur) { return moteur.Connecte(); }
+bool BaseMySQL(const TZuvDAL& moteur) {
+    return moteur.BaseMySQL();
+}
+bool Connecte(const TZuvDAL& moteur) {
+    return moteur.Connecte();
+}
 bool DialecteMySQL(const TZuvDAL* moteur, bool connecte) {
     return moteur && moteur->DialecteMySQL(connecte);
 }
@@ -24,34 +30,54 @@ bool BlocTransactionnelActif(const TZuvDAL* moteur) {
 bool BlocEnAttente(const TZuvDAL* moteur) {
     return BlocTransactionnelActif(moteur) && !moteur->InstructionsAuFil();
 }
-void SetGestionCaractereEchappement(TZuvDAL& moteur, bool gerer) { moteur.GestionCaractereEchappement = gerer; }
+void SetGestionCaractereEchappement(TZuvDAL& moteur, bool gerer) {
+    moteur.GestionCaractereEchappement = gerer;
+}
 
-int Executer(TZuvDAL& moteur, const QString& requete) { return moteur.Executer(requete); }
-int Executer(TZuvDAL& moteur, const QString& requete, QStringList& liste) { return moteur.Executer(requete, liste); }
+int Executer(TZuvDAL& moteur, const QString& requete) {
+    return moteur.Executer(requete);
+}
+int Executer(TZuvDAL& moteur, const QString& requete, QStringList& liste) {
+    return moteur.Executer(requete, liste);
+}
 
 void ExecuterSQL(TZuvDAL& moteur, TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                  bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) {
-    moteur.ExecuterSQL(dataSet, requete, creerChampsPersistants, forcerAdapterRequete, forcerSynchrone, forcerEnvoi);
+    moteur.ExecuterSQL(dataSet, requete, creerChampsPersistants, forcerAdapterRequete, forcerSynchrone,
+                       forcerEnvoi);
 }
 
-int LignesAffectees(const TZuvDAL& moteur) { return moteur.LignesAffectees(); }
+int LignesAffectees(const TZuvDAL& moteur) {
+    return moteur.LignesAffectees();
+}
 void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::function<void(int)>& surLignes) {
     moteur.ExecuterSQLCompte(requete, surLignes);
 }
-void EnvoyerRequete(TZuvDAL& moteur, const QString& requete) { moteur.EnvoyerRequete(requete); }
+void EnvoyerRequete(TZuvDAL& moteur, const QString& requete) {
+    moteur.EnvoyerRequete(requete);
+}
 
 void EnvoyerRequeteSansAdaptation(TZuvDAL& moteur, const QString& requete) {
     moteur.EnvoyerRequeteSansAdaptation(requete);
 }
 
-void ParcourirRequete(TZuvDAL& moteur, const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
+void ParcourirRequete(TZuvDAL& moteur, const QString& requete,
+                      const std::function<void(const TLigneLue&)>& surLigne) {
     moteur.ParcourirRequete(requete, surLigne);
 }
 
-void ObtenirListeTables(TZuvDAL& moteur, QStringList& liste) { moteur.ObtenirListeTables(liste); }
-bool TableExiste(TZuvDAL& moteur, const QString& table) { return moteur.TableExiste(table); }
-bool BaseDeDonneesExiste(TZuvDAL& moteur, const QString& nomBase) { return moteur.BaseDeDonneesExiste(nomBase); }
-void Rafraichir(TZuvDAL& moteur) { moteur.Rafraichir(); }
+void ObtenirListeTables(TZuvDAL& moteur, QStringList& liste) {
+    moteur.ObtenirListeTables(liste);
+}
+bool TableExiste(TZuvDAL& moteur, const QString& table) {
+    return moteur.TableExiste(table);
+}
+bool BaseDeDonneesExiste(TZuvDAL& moteur, const QString& nomBase) {
+    return moteur.BaseDeDonneesExiste(nomBase);
+}
+void Rafraichir(TZuvDAL& moteur) {
+    moteur.Rafraichir();
+}
 
 void CreerTable(TZuvDAL& moteur, bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination) {
     moteur.CreerTable(ajouterIndex, source, destination);
@@ -68,8 +94,8 @@ TLectureGroupee::~TLectureGroupee() {
     moteur_.FinLectureGroupee();
 }
 
-void ParametrerCreation(TZuvDAL& moteur, const QString& cheminBase, const QString& mdp, const QString& nomBase,
-                        const QString& baseReference, const QString& user) {
+void ParametrerCreation(TZuvDAL& moteur, const QString& cheminBase, const QString& mdp,
+                        const QString& nomBase, const QString& baseReference, const QString& user) {
     moteur.ParametrerCreation(cheminBase, mdp, nomBase, baseReference, user);
 }
 

@@ -14,7 +14,9 @@ template <class Unite> qsizetype longueurSansBlancs(const Unite* unites, qsizety
 
 } // namespace
 
-bool BlancsFinauxRetires(TFieldType type, int taille) { return (type == ftString || type == ftWideString) && taille > 1; }
+bool BlancsFinauxRetires(TFieldType type, int taille) {
+    return (type == ftString || type == ftWideString) && taille > 1;
+}
 
 bool BlancsFinauxRetires(const TField& champ) {
     if (!BlancsFinauxRetires(champ.DataType(), champ.Size()))

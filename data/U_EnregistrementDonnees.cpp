@@ -14,5 +14,7 @@ void EnregistrerCoucheDonnees() {
     DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees);
     DefinirSaisieCleAjout(SaisirCleAjoutEnreg);
     // The data layer's errors write themselves to the error log when made.
-    CrochetErreurJournalisee() = [](const std::exception& e) { return dynamic_cast<const TZuvDALException*>(&e) != nullptr; };
+    CrochetErreurJournalisee() = [](const std::exception& e) {
+        return dynamic_cast<const TZuvDALException*>(&e) != nullptr;
+    };
 }

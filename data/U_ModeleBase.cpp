@@ -30,7 +30,8 @@ QString TypeJetStructure(const QString& type, int taille) {
     throw TZuvDALException(QStringLiteral("%1: %2").arg(type, QStringLiteral("Type de donnée non géré !")));
 }
 
-void CreerBaseModele(const QString& fichierStruct, const QString& cheminBase, int version, const QString& motDePasse) {
+void CreerBaseModele(const QString& fichierStruct, const QString& cheminBase, int version,
+                     const QString& motDePasse) {
     TZuvDataBase structure;
     const QFileInfo info(fichierStruct);
     structure.SetDatabaseName(QStringLiteral("MODELE_") + info.completeBaseName());
@@ -76,11 +77,13 @@ void CreerBaseModele(const QString& fichierStruct, const QString& cheminBase, in
             const bool texte = c.type == u"VARCHAR" || c.type == u"MEMO";
             QString defaut;
             if (c.type == u"BOOLEAN")
-                defaut = c.defaut.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0 ? QStringLiteral("-1")
-                                                                                            : QStringLiteral("0");
+                defaut = c.defaut.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("-1")
+                             : QStringLiteral("0");
             else if (c.defaut == u"\"\"")
                 defaut = QStringLiteral("\"\"");
-            else if (!c.defaut.isEmpty() && c.defaut.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
+            else if (!c.defaut.isEmpty() &&
+                     c.defaut.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
                 defaut = texte ? LitteralTexteJet(c.defaut) : c.defaut;
             if (!defaut.isEmpty() || (texte && c.vide))
                 proprietes.append({c.nom, defaut, c.requis && c.type != u"AUTOINC", !texte || c.vide});
@@ -92,7 +95,8 @@ void CreerBaseModele(const QString& fichierStruct, const QString& cheminBase, in
         const QString table = ti.FieldByName(QStringLiteral("TABLE"))->AsString();
         if (!tables.contains(table))
             continue;
-        const QStringList champs = ti.FieldByName(QStringLiteral("CHAMPS"))->AsString().split(u';', Qt::SkipEmptyParts);
+        const QStringList champs =
+            ti.FieldByName(QStringLiteral("CHAMPS"))->AsString().split(u';', Qt::SkipEmptyParts);
         const QStringList tri = ti.FieldByName(QStringLiteral("TRI"))->AsString().split(u';');
         QStringList termes;
         for (int i = 0; i < champs.size(); ++i)
@@ -100,10 +104,12 @@ void CreerBaseModele(const QString& fichierStruct, const QString& cheminBase, in
         const QString prop = ti.FieldByName(QStringLiteral("PROP"))->AsString();
         const QString nom = ti.FieldByName(QStringLiteral("INDEX"))->AsString();
         if (prop == u"P")
-            store.executer(QStringLiteral("CREATE INDEX [%1] ON [%2] (%3) WITH PRIMARY").arg(nom, table, termes.join(u',')));
+            store.executer(QStringLiteral("CREATE INDEX [%1] ON [%2] (%3) WITH PRIMARY")
+                               .arg(nom, table, termes.join(u',')));
         else
             store.executer(QStringLiteral("CREATE %1INDEX [%2] ON [%3] (%4)")
-                               .arg(prop == u"U" ? QStringLiteral("UNIQUE ") : QString(), nom, table, termes.join(u',')));
+                               .arg(prop == u"U" ? QStringLiteral("UNIQUE ") : QString(), nom, table,
+                                    termes.join(u',')));
     }
     if (version >= 0) {
         if (!tables.contains(QStringLiteral("VERSION"), Qt::CaseInsensitive))

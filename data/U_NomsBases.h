@@ -19,8 +19,8 @@ inline const QString kCPlaqCD = QStringLiteral("DB_C_PLAQCD");     // the bookle
 inline const QString kCPlaqPers = QStringLiteral("DB_C_PLAQPERS"); // the firm's own booklet base
 inline const QString kCPaie = QStringLiteral("DB_C_PAIE");         // the firm's payroll commons
 inline const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");     // the product line's payroll commons
-inline const QString kDPaie = QStringLiteral("DB_D_PAIE");         // the dossier's payroll vintage in progress
-inline const QString kDPaieNP1 = QStringLiteral("DB_D_PAIE_NP1");  // the dossier's next payroll vintage
+inline const QString kDPaie = QStringLiteral("DB_D_PAIE");        // the dossier's payroll vintage in progress
+inline const QString kDPaieNP1 = QStringLiteral("DB_D_PAIE_NP1"); // the dossier's next payroll vintage
 
 // Logical names under which the upgrade steps open the base they upgrade and its neighbours, never
 // one of the data modules' names.
@@ -35,7 +35,8 @@ inline const QString kMajDPaieNM1 = QStringLiteral("DB_MAJ_D_PAIE_NM1"); // its 
 
 // File names of the bases.
 inline const QString kFichierCCommun = QStringLiteral("C_COMMUN.MDB");
-inline const QString kFichierTemp = QStringLiteral("TEMP.MDB"); // the Base folder's model of the temporary base
+inline const QString kFichierTemp =
+    QStringLiteral("TEMP.MDB"); // the Base folder's model of the temporary base
 inline const QString kFichierCCompta = QStringLiteral("C_COMPTA.MDB");
 inline const QString kFichierDCompta = QStringLiteral("D_COMPTA.MDB");
 inline const QString kFichierDImmo = QStringLiteral("D_IMMO.MDB");

@@ -44,11 +44,13 @@ QString paire(const QString& champ, TFieldType type, const QString& valeur) {
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
-TTableIntegrite::TTableIntegrite(const QString& nomBaseDeDonnees, const QString& nomTable, const QString& index,
-                                 const QString& champRenommeDetail, std::vector<TFieldType> typeChamps,
+TTableIntegrite::TTableIntegrite(const QString& nomBaseDeDonnees, const QString& nomTable,
+                                 const QString& index, const QString& champRenommeDetail,
+                                 std::vector<TFieldType> typeChamps,
                                  const QList<TTableIntegrite*>& tablesReliees)
-    : nomBase_(nomBaseDeDonnees), nomTable_(nomTable), indexTable_(index), champRenommeDetail_(champRenommeDetail),
-      typeChamps_(std::move(typeChamps)), tablesReliees_(tablesReliees) {
+    : nomBase_(nomBaseDeDonnees), nomTable_(nomTable), indexTable_(index),
+      champRenommeDetail_(champRenommeDetail), typeChamps_(std::move(typeChamps)),
+      tablesReliees_(tablesReliees) {
     tablesReliees_.removeAll(nullptr);
 }
 
@@ -57,7 +59,8 @@ TZuvDataBase& TTableIntegrite::base() const {
     if (!b)
         throw TZuvDALException(QStringLiteral("Base de données \"%1\" inconnue !").arg(nomBase_));
     if (!b->Moteur())
-        throw TZuvDALException(QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(nomBase_));
+        throw TZuvDALException(
+            QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(nomBase_));
     return *b;
 }
 
@@ -71,7 +74,8 @@ const std::vector<TFieldType>& TTableIntegrite::typesReference(const TTableInteg
     return parent ? parent->typeChamps_ : typeChamps_;
 }
 
-QString TTableIntegrite::ClauseCorrespondance(const QStringList& tuples, const TTableIntegrite* parent) const {
+QString TTableIntegrite::ClauseCorrespondance(const QStringList& tuples,
+                                              const TTableIntegrite* parent) const {
     const QStringList champs = champsReference(parent);
     const std::vector<TFieldType>& types = typesReference(parent);
     QStringList groupes;
@@ -79,8 +83,9 @@ QString TTableIntegrite::ClauseCorrespondance(const QStringList& tuples, const T
         const QStringList valeurs = tuple.split(kSeparateurValeurs);
         // A tuple that does not fill the key would match too much: refused rather than widened.
         if (valeurs.size() < champs.size() || types.size() < size_t(champs.size()))
-            throw TZuvDALException(QStringLiteral("Clé incomplète pour la table \"%1\" : \"%2\"")
-                                       .arg(nomTable_, QString(tuple).replace(kSeparateurValeurs, QStringLiteral(";"))));
+            throw TZuvDALException(
+                QStringLiteral("Clé incomplète pour la table \"%1\" : \"%2\"")
+                    .arg(nomTable_, QString(tuple).replace(kSeparateurValeurs, QStringLiteral(";"))));
         QStringList termes;
         for (int i = 0; i < champs.size(); ++i)
             termes << paire(champs[i], types[size_t(i)], valeurs[i]);
@@ -134,8 +139,9 @@ void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouv
     const QStringList anciennes = valeurOrigine.split(kSeparateurValeurs);
     const QStringList nouvelles = nouvelleValeur.split(kSeparateurValeurs);
     if (anciennes.size() < champs.size() || types.size() < size_t(champs.size()))
-        throw TZuvDALException(QStringLiteral("Clé incomplète pour la table \"%1\" : \"%2\"")
-                                   .arg(nomTable_, QString(valeurOrigine).replace(kSeparateurValeurs, QStringLiteral(";"))));
+        throw TZuvDALException(
+            QStringLiteral("Clé incomplète pour la table \"%1\" : \"%2\"")
+                .arg(nomTable_, QString(valeurOrigine).replace(kSeparateurValeurs, QStringLiteral(";"))));
     QStringList set, where;
     for (int i = 0; i < champs.size(); ++i) {
         set << paire(champs[i], types[size_t(i)], nouvelles[i]);
@@ -143,7 +149,8 @@ void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouv
     }
     base(); // a clear error when the database is gone
     ExecuterSQL(nomBase_, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                        .arg(nomTable_, set.join(QStringLiteral(", ")), u'(' + where.join(QStringLiteral(" AND ")) + u')'));
+                              .arg(nomTable_, set.join(QStringLiteral(", ")),
+                                   u'(' + where.join(QStringLiteral(" AND ")) + u')'));
     if (!parent)
         for (TTableIntegrite* enfant : tablesReliees_)
             enfant->Modifier(valeurOrigine, nouvelleValeur, this);
@@ -163,7 +170,8 @@ void TIntegritesBase::Enregistrer(TZuvDataBase& base, std::shared_ptr<TIntegrite
     base.SetRelationsIntegrites(std::move(d));
 }
 
-TTableIntegrite* TIntegritesBase::AjouterRelation(const QString& nom, const QList<TTableIntegrite*>& tablesReliees,
+TTableIntegrite* TIntegritesBase::AjouterRelation(const QString& nom,
+                                                  const QList<TTableIntegrite*>& tablesReliees,
                                                   const QString& champRenommeDetail) {
     // Nodes are shared by their parents: one already defined is never replaced.
     if (noeuds_.count(nom.toUpper()))

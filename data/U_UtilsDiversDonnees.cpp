@@ -62,15 +62,17 @@ bool DetruireTableTemp(const QString& Base, const QString& Table) {
 
 // ---- Memory tables from a query
 
-std::unique_ptr<TMemDataSet> CreerMemTableRequete(const QString& Base, const QString& SQL, TCopieOptions Options) {
+std::unique_ptr<TMemDataSet> CreerMemTableRequete(const QString& Base, const QString& SQL,
+                                                  TCopieOptions Options) {
     auto requete = CreerObjetRequete(Base, SQL);
     auto table = std::make_unique<TMemDataSet>();
     table->LoadFromDataSet(requete.get(), Options | cpStructure);
     return table;
 }
 
-std::unique_ptr<TMemDataSet> CreerMemTableRequeteIndexee(const QString& Base, const QString& SQL, TCopieOptions Options,
-                                                         const QStringList& NomsIndex, const QStringList& ChampsIndex,
+std::unique_ptr<TMemDataSet> CreerMemTableRequeteIndexee(const QString& Base, const QString& SQL,
+                                                         TCopieOptions Options, const QStringList& NomsIndex,
+                                                         const QStringList& ChampsIndex,
                                                          const QList<TIndexOptions>& OptionsIndex,
                                                          const QString& IndexCourant) {
     if (NomsIndex.size() != ChampsIndex.size())
@@ -180,7 +182,8 @@ QString CopierGrillePressePapier(QTableView& Grille, bool ConserverPosition) {
         texte += valeurs.join(u'\t') + QStringLiteral("\r\n");
     };
     const QAbstractItemView::SelectionMode mode = Grille.selectionMode();
-    const bool multiple = mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
+    const bool multiple =
+        mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
     QList<int> selection;
     if (multiple && Grille.selectionModel()) {
         // Rows in the order they were selected.

@@ -40,11 +40,13 @@ bool DetruireTableTemp(const QString& Base, const QString& Table);
 
 // The rows and structure of the query SQL opened on the logical database Base (the copy options
 // given, the structure always).
-std::unique_ptr<TMemDataSet> CreerMemTableRequete(const QString& Base, const QString& SQL, TCopieOptions Options = 0);
+std::unique_ptr<TMemDataSet> CreerMemTableRequete(const QString& Base, const QString& SQL,
+                                                  TCopieOptions Options = 0);
 // The same, then one index per entry (name, ";"-separated fields, options) and IndexCourant, when
 // not empty, as the current index. The three lists must have the same length.
-std::unique_ptr<TMemDataSet> CreerMemTableRequeteIndexee(const QString& Base, const QString& SQL, TCopieOptions Options,
-                                                         const QStringList& NomsIndex, const QStringList& ChampsIndex,
+std::unique_ptr<TMemDataSet> CreerMemTableRequeteIndexee(const QString& Base, const QString& SQL,
+                                                         TCopieOptions Options, const QStringList& NomsIndex,
+                                                         const QStringList& ChampsIndex,
                                                          const QList<TIndexOptions>& OptionsIndex,
                                                          const QString& IndexCourant = QString());
 

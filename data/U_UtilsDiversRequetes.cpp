@@ -21,7 +21,8 @@ void TracerOuverture(const QElapsedTimer& chrono) {
 TZuvDataBase& BaseConnectee(const QString& nom) {
     TZuvDataBase* base = TrouverDataBase(nom);
     if (!base || !base->Moteur())
-        throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !").arg(nom));
+        throw TZuvDALException(
+            QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !").arg(nom));
     if (!base->Connected())
         base->Open();
     return *base;
@@ -29,8 +30,8 @@ TZuvDataBase& BaseConnectee(const QString& nom) {
 
 TZuvDAL& MoteurDe(TZuvDataBase& base) {
     if (!base.Moteur())
-        throw TZuvDALException(
-            QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !").arg(base.DatabaseName()));
+        throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !")
+                                   .arg(base.DatabaseName()));
     return *base.Moteur();
 }
 
@@ -42,17 +43,22 @@ QString NomDe(TZuvDataSet& ds) {
     }
 }
 
-QString PremiereValeur(TZuvQuery& q) { return q.IsEmpty() ? QString() : q.Fields(0)->AsString(); }
+QString PremiereValeur(TZuvQuery& q) {
+    return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
+}
 
-int EnEntier(const QString& texte) { return texte.isEmpty() ? 0 : texte.toInt(); }
+int EnEntier(const QString& texte) {
+    return texte.isEmpty() ? 0 : texte.toInt();
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-std::unique_ptr<TZuvQuery> CreerObjetRequete(const QString& Base, const QString& SQL, bool Ouvrir, bool ParamCheck,
-                                             bool VolumeImportant, bool Synchrone, bool ForcerEnvoi) {
+std::unique_ptr<TZuvQuery> CreerObjetRequete(const QString& Base, const QString& SQL, bool Ouvrir,
+                                             bool ParamCheck, bool VolumeImportant, bool Synchrone,
+                                             bool ForcerEnvoi) {
     Tracer(QStringLiteral("CreerObjetRequete"), Base + u'|' + SQL);
     auto q = std::make_unique<TZuvQuery>();
     q->SetParamCheck(ParamCheck);
@@ -95,9 +101,13 @@ std::unique_ptr<TZuvQuery> CreerObjetRequeteDAL(TZuvDataBase& ZuvDataBase, const
     return q;
 }
 
-int NbEnregRequete(const QString& Base, const QString& SQL) { return CreerObjetRequete(Base, SQL)->RecordCount(); }
+int NbEnregRequete(const QString& Base, const QString& SQL) {
+    return CreerObjetRequete(Base, SQL)->RecordCount();
+}
 
-bool RequeteVide(const QString& Base, const QString& SQL) { return CreerObjetRequete(Base, SQL)->IsEmpty(); }
+bool RequeteVide(const QString& Base, const QString& SQL) {
+    return CreerObjetRequete(Base, SQL)->IsEmpty();
+}
 
 int NbEnregRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL) {
     return CreerObjetRequeteDAL(ZuvDataBase, SQL)->RecordCount();
@@ -125,7 +135,8 @@ qint64 ExecuterSQLInsert(const QString& Base, const QString& SQL, bool RenvoyerA
     const QString texte = SQL.trimmed().toUpper();
     const qsizetype blanc = texte.indexOf(u' ');
     if (blanc < 0 || texte.left(blanc) != u"INSERT")
-        throw Exception(QStringLiteral("ExecuterSQLInsert: Requête ne correspond pas à une requête d'insertion !"));
+        throw Exception(
+            QStringLiteral("ExecuterSQLInsert: Requête ne correspond pas à une requête d'insertion !"));
     auto q = CreerObjetRequete(Base, SQL, false, true, false, false, false);
     return q->ExecSQLInsert(RenvoyerAutoInc);
 }
@@ -153,8 +164,8 @@ int NbEnreg(const QString& Base, const QString& Table) {
 // Tables
 
 std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
-                                           const QStringList& Champs, bool Ouvrir, TZuvModeChargement ModeChargement,
-                                           bool VolumeImportant) {
+                                           const QStringList& Champs, bool Ouvrir,
+                                           TZuvModeChargement ModeChargement, bool VolumeImportant) {
     Tracer(QStringLiteral("CreerObjetTable"), Base + u'|' + Table + u'|' + Index);
     auto t = std::make_unique<TZuvTable>();
     t->SetDatabaseName(Base);
@@ -179,8 +190,9 @@ std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& T
     return t;
 }
 
-std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index, bool Ouvrir,
-                                           TZuvModeChargement ModeChargement, bool VolumeImportant) {
+std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
+                                           bool Ouvrir, TZuvModeChargement ModeChargement,
+                                           bool VolumeImportant) {
     return CreerObjetTable(Base, Table, Index, QStringList(), Ouvrir, ModeChargement, VolumeImportant);
 }
 
@@ -191,7 +203,8 @@ std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& T
 
 int NbEnregTable(TZuvTable& Table) {
     const int n = Table.Active() ? Table.RecordCount() : NbEnreg(Table.DatabaseName(), Table.TableName());
-    Tracer(QStringLiteral("NbEnregTable (%1)").arg(Table.TableName()), QStringLiteral("RecordCount=%1").arg(n));
+    Tracer(QStringLiteral("NbEnregTable (%1)").arg(Table.TableName()),
+           QStringLiteral("RecordCount=%1").arg(n));
     return n;
 }
 
@@ -303,22 +316,23 @@ void RafraichirRequete(TZuvQuery& Query, const QString& ChampPosition) {
     Query.EnableControls();
 }
 
-bool LocaliserValeur(TMemDataSet& DataSet, const QString& Champs, const QString& Valeur, TLocateOptions Options) {
+bool LocaliserValeur(TMemDataSet& DataSet, const QString& Champs, const QString& Valeur,
+                     TLocateOptions Options) {
     return DataSet.Locate(Champs, QVariant(Valeur), Options);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Single values and existence
 
-void LireValeurChamp(const QString& Base, const QString& Table, const QString& ChampCle, const QString& ValeurCle,
-                     const QString& Champ, QString& Resultat) {
-    auto q = CreerObjetRequete(
-        Base, QStringLiteral("SELECT %1 FROM [%2] WHERE (%3 = %4)").arg(Champ, Table, ChampCle, LitteralTexteJet(ValeurCle)));
+void LireValeurChamp(const QString& Base, const QString& Table, const QString& ChampCle,
+                     const QString& ValeurCle, const QString& Champ, QString& Resultat) {
+    auto q = CreerObjetRequete(Base, QStringLiteral("SELECT %1 FROM [%2] WHERE (%3 = %4)")
+                                         .arg(Champ, Table, ChampCle, LitteralTexteJet(ValeurCle)));
     Resultat = PremiereValeur(*q);
 }
 
-void LireValeurChampCleEntier(const QString& Base, const QString& Table, const QString& ChampCle, int ValeurCle,
-                              const QString& Champ, QString& Resultat) {
+void LireValeurChampCleEntier(const QString& Base, const QString& Table, const QString& ChampCle,
+                              int ValeurCle, const QString& Champ, QString& Resultat) {
     auto q = CreerObjetRequete(Base, QStringLiteral("SELECT %1 FROM [%2] WHERE (%3 = %4)")
                                          .arg(Champ, Table, ChampCle, QString::number(ValeurCle)));
     Resultat = PremiereValeur(*q);
@@ -331,8 +345,8 @@ int LireValeurChampEntier(const QString& Base, const QString& Table, const QStri
     return EnEntier(r);
 }
 
-void LireValeurChampDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& ChampCle, int ValeurCle,
-                        const QString& Champ, QString& Resultat) {
+void LireValeurChampDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& ChampCle,
+                        int ValeurCle, const QString& Champ, QString& Resultat) {
     auto q = CreerObjetRequeteDAL(ZuvDataBase, QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = %4)")
                                                    .arg(Champ, Table, ChampCle, QString::number(ValeurCle)));
     Resultat = PremiereValeur(*q);
@@ -359,8 +373,8 @@ bool TableMySQLExiste(TZuvDataBase& ZuvDataBase, const QString& Table) {
 }
 
 bool EnregExiste(const QString& Base, const QString& Table, const QString& Champ, const QString& Valeur) {
-    auto q = CreerObjetRequete(
-        Base, QStringLiteral("SELECT TOP 1 'TRUE' FROM [%1] WHERE (%2 = %3)").arg(Table, Champ, LitteralTexteJet(Valeur)));
+    auto q = CreerObjetRequete(Base, QStringLiteral("SELECT TOP 1 'TRUE' FROM [%1] WHERE (%2 = %3)")
+                                         .arg(Table, Champ, LitteralTexteJet(Valeur)));
     return !q->IsEmpty();
 }
 
@@ -369,9 +383,10 @@ bool EnregExisteCondition(const QString& Base, const QString& Table, const QStri
     return !q->IsEmpty();
 }
 
-bool EnregExisteDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& Champ, const QString& Valeur) {
-    auto q = CreerObjetRequeteDAL(
-        ZuvDataBase, QStringLiteral("SELECT TOP 1 TRUE FROM %1 WHERE (%2 = %3)").arg(Table, Champ, LitteralTexteJet(Valeur)));
+bool EnregExisteDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& Champ,
+                    const QString& Valeur) {
+    auto q = CreerObjetRequeteDAL(ZuvDataBase, QStringLiteral("SELECT TOP 1 TRUE FROM %1 WHERE (%2 = %3)")
+                                                   .arg(Table, Champ, LitteralTexteJet(Valeur)));
     return !q->IsEmpty();
 }
 
@@ -389,19 +404,26 @@ int TailleChampDAO(const QString& CheminBase, const QString& Table, const QStrin
         if (c.nom.compare(Champ, Qt::CaseInsensitive) != 0)
             continue;
         switch (c.type) {
-        case TTypeJet::Texte: return c.taille;
+        case TTypeJet::Texte:
+            return c.taille;
         case TTypeJet::Octet:
-        case TTypeJet::OuiNon: return 1;
-        case TTypeJet::Entier: return 2;
+        case TTypeJet::OuiNon:
+            return 1;
+        case TTypeJet::Entier:
+            return 2;
         case TTypeJet::EntierLong:
         case TTypeJet::Compteur:
-        case TTypeJet::ReelSimple: return 4;
+        case TTypeJet::ReelSimple:
+            return 4;
         case TTypeJet::Monnaie:
         case TTypeJet::Reel:
         case TTypeJet::DateHeure:
-        case TTypeJet::GrandEntier: return 8;
-        case TTypeJet::Decimal: return 16;
-        default: return 0; // memo, binary: no fixed size
+        case TTypeJet::GrandEntier:
+            return 8;
+        case TTypeJet::Decimal:
+            return 16;
+        default:
+            return 0; // memo, binary: no fixed size
         }
     }
     throw Exception(QStringLiteral("Élément non trouvé dans cette collection."));
@@ -448,7 +470,9 @@ QString RetirerEchappementsJet(const QString& SQL) {
 // ---------------------------------------------------------------------------------------------
 // Macro script
 
-void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL) { ExecuterSQL(Base, SQL, false); }
+void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL) {
+    ExecuterSQL(Base, SQL, false);
+}
 
 QList<QStringList> LignesTexteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL) {
     QList<QStringList> lignes;

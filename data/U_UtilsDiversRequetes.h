@@ -20,7 +20,8 @@ std::unique_ptr<TZuvQuery> CreerObjetRequete(const QString& Base, const QString&
                                              bool Synchrone = false, bool ForcerEnvoi = false);
 // A query on the component's name, not opened, linked to the component itself.
 std::unique_ptr<TZuvQuery> CreerRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL);
-std::unique_ptr<TZuvQuery> CreerObjetRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool Ouvrir = true);
+std::unique_ptr<TZuvQuery> CreerObjetRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL,
+                                                bool Ouvrir = true);
 int NbEnregRequete(const QString& Base, const QString& SQL);
 // Whether the query on the base gives no row.
 bool RequeteVide(const QString& Base, const QString& SQL);
@@ -43,16 +44,17 @@ QString FormaterDateMySQL(const QDate& Date);
 
 // ---- Tables
 // A new table dataset on the logical database Base (table, index, load mode), opened when Ouvrir.
-std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index, bool Ouvrir,
-                                           TZuvModeChargement ModeChargement, bool VolumeImportant = false);
+std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
+                                           bool Ouvrir, TZuvModeChargement ModeChargement,
+                                           bool VolumeImportant = false);
 // The same, always opened.
 std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
                                            TZuvModeChargement ModeChargement, bool VolumeImportant = false);
 // The same with the persistent fields Champs created from the structure before opening; a name
 // that no database component bears raises.
 std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
-                                           const QStringList& Champs, bool Ouvrir, TZuvModeChargement ModeChargement,
-                                           bool VolumeImportant = false);
+                                           const QStringList& Champs, bool Ouvrir,
+                                           TZuvModeChargement ModeChargement, bool VolumeImportant = false);
 // Records of an open table, else NbEnreg of its table.
 int NbEnregTable(TZuvTable& Table);
 bool TableVide(TZuvTable& Table);
@@ -78,17 +80,18 @@ void RafraichirTablesMySQL(const QList<TMemDataSet*>& Tables);
 // Closes and opens the query, back on the record whose ChampPosition text was current (partial
 // key), else on the first record.
 void RafraichirRequete(TZuvQuery& Query, const QString& ChampPosition = QString());
-bool LocaliserValeur(TMemDataSet& DataSet, const QString& Champs, const QString& Valeur, TLocateOptions Options = 0);
+bool LocaliserValeur(TMemDataSet& DataSet, const QString& Champs, const QString& Valeur,
+                     TLocateOptions Options = 0);
 
 // ---- Single values and existence
-void LireValeurChamp(const QString& Base, const QString& Table, const QString& ChampCle, const QString& ValeurCle,
-                     const QString& Champ, QString& Resultat);
-void LireValeurChampCleEntier(const QString& Base, const QString& Table, const QString& ChampCle, int ValeurCle,
-                              const QString& Champ, QString& Resultat);
+void LireValeurChamp(const QString& Base, const QString& Table, const QString& ChampCle,
+                     const QString& ValeurCle, const QString& Champ, QString& Resultat);
+void LireValeurChampCleEntier(const QString& Base, const QString& Table, const QString& ChampCle,
+                              int ValeurCle, const QString& Champ, QString& Resultat);
 int LireValeurChampEntier(const QString& Base, const QString& Table, const QString& ChampCle, int ValeurCle,
                           const QString& Champ);
-void LireValeurChampDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& ChampCle, int ValeurCle,
-                        const QString& Champ, QString& Resultat);
+void LireValeurChampDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& ChampCle,
+                        int ValeurCle, const QString& Champ, QString& Resultat);
 int LireValeurChampEntierDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& ChampCle,
                              int ValeurCle, const QString& Champ);
 // Asked of the base's catalogue through the engine; connection and lock errors go on.
@@ -97,7 +100,8 @@ bool TableMySQLExiste(TZuvDataBase& ZuvDataBase, const QString& Table);
 bool EnregExiste(const QString& Base, const QString& Table, const QString& Champ, const QString& Valeur);
 // Clause is the caller's SQL (with its own WHERE).
 bool EnregExisteCondition(const QString& Base, const QString& Table, const QString& Clause);
-bool EnregExisteDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& Champ, const QString& Valeur);
+bool EnregExisteDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& Champ,
+                    const QString& Valeur);
 bool EnregExisteNumDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& Champ, int Valeur);
 // Size of a field of a Jet-store file's table: characters of a text, bytes of the other types.
 int TailleChampDAO(const QString& CheminBase, const QString& Table, const QString& Champ);

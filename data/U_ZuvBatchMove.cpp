@@ -17,20 +17,29 @@ bool EstTexte(TFieldType t) {
     return t == ftString || t == ftWideString || t == ftMemo || t == ftWideMemo || t == ftBlob;
 }
 
-bool EstEntierCourt(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord; }
+bool EstEntierCourt(TFieldType t) {
+    return t == ftSmallint || t == ftInteger || t == ftWord;
+}
 
 // A source row's key value for FindKey, by the source field's type; invalid for a type without one.
 QVariant ValeurCle(const TField& f) {
     if (f.IsNull())
         return QVariant();
     switch (f.DataType()) {
-    case ftString: case ftWideString: case ftMemo: case ftWideMemo: {
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo: {
         QString s = f.AsString();
         while (s.endsWith(QChar(0)))
             s.chop(1);
         return s;
     }
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
         return qlonglong(f.AsLargeInt());
     case ftBoolean:
         return f.AsBoolean();
@@ -38,7 +47,8 @@ QVariant ValeurCle(const TField& f) {
         return Monnaie::depuisDouble(f.AsFloat(), Arrondi::AuPlusProchePair).versDouble();
     case ftCurrency:
         return f.AsCurrency().versDouble();
-    case ftDate: case ftDateTime:
+    case ftDate:
+    case ftDateTime:
         return f.AsDateTime();
     default:
         return QVariant(QMetaType(QMetaType::Void)); // marks "no key conversion"
@@ -56,7 +66,8 @@ struct EtatsDataSets {
         destination.DisableControls();
     }
     ~EtatsDataSets() {
-        for (auto [ds, ouverte] : {std::pair{&source, sourceOuverte}, std::pair{&destination, destinationOuverte}}) {
+        for (auto [ds, ouverte] :
+             {std::pair{&source, sourceOuverte}, std::pair{&destination, destinationOuverte}}) {
             try {
                 if (!ouverte && ds->Active()) {
                     if (ds->State() == dsEdit || ds->State() == dsInsert)
@@ -99,7 +110,9 @@ QString TZuvBatchMove::ChampSourceMappe(const QString& ChampDestination) const {
     return QString();
 }
 
-void TZuvBatchMove::NoterProbleme(const QString& message) { erreurs_ << message; }
+void TZuvBatchMove::NoterProbleme(const QString& message) {
+    erreurs_ << message;
+}
 
 void TZuvBatchMove::NoterProbleme(const std::exception& e) {
     // Errors of the data layer are written to the log when they are made; the others are here.
@@ -141,9 +154,10 @@ void TZuvBatchMove::Execute() {
     destination.Open();
     VerifierMappages();
     if ((Mode == batUpdate || Mode == batAppendUpdate) && destination.FieldCount() > 1) {
-        const bool indexee = std::any_of(destination.IndexDefs.begin(), destination.IndexDefs.end(), [](const TIndexDef& d) {
-            return d.Options == ixPrimary || d.Options == (ixPrimary | ixUnique);
-        });
+        const bool indexee =
+            std::any_of(destination.IndexDefs.begin(), destination.IndexDefs.end(), [](const TIndexDef& d) {
+                return d.Options == ixPrimary || d.Options == (ixPrimary | ixUnique);
+            });
         if (!indexee)
             throw TZuvDALException(QStringLiteral("La destination doit être indexée !"));
     }
@@ -280,11 +294,13 @@ void TZuvBatchMove::MettreAJour() {
     if (destination.FieldCount() == 1) {
         clesDestination << destination.Fields(0)->FieldName();
     } else {
-        const auto ix = std::find_if(destination.IndexDefs.begin(), destination.IndexDefs.end(), [&](const TIndexDef& d) {
-            return d.Name.compare(destination.IndexName(), Qt::CaseInsensitive) == 0;
-        });
+        const auto ix =
+            std::find_if(destination.IndexDefs.begin(), destination.IndexDefs.end(), [&](const TIndexDef& d) {
+                return d.Name.compare(destination.IndexName(), Qt::CaseInsensitive) == 0;
+            });
         if (ix == destination.IndexDefs.end()) {
-            NoterProbleme(QStringLiteral("\"%1\" ne correspond pas à un index !").arg(destination.IndexName()));
+            NoterProbleme(
+                QStringLiteral("\"%1\" ne correspond pas à un index !").arg(destination.IndexName()));
             return;
         }
         clesDestination = ix->Fields.split(u';', Qt::SkipEmptyParts);
@@ -301,15 +317,17 @@ void TZuvBatchMove::MettreAJour() {
         if (!mappings_.isEmpty()) {
             src = ChampSourceMappe(cle);
             if (src.isEmpty()) {
-                arret(QStringLiteral("TZuvBatchMove \"%1\" stoppé car un champ de l'index est non présent dans le "
-                                     "mapping !")
+                arret(QStringLiteral(
+                          "TZuvBatchMove \"%1\" stoppé car un champ de l'index est non présent dans le "
+                          "mapping !")
                           .arg(objectName()));
                 return;
             }
         }
         if (!source.FindField(src)) {
-            arret(QStringLiteral("TZuvBatchMove \"%1\" stoppé car un champ de l'index de la table source n'existe "
-                                 "pas !")
+            arret(QStringLiteral(
+                      "TZuvBatchMove \"%1\" stoppé car un champ de l'index de la table source n'existe "
+                      "pas !")
                       .arg(objectName()));
             return;
         }
@@ -327,7 +345,8 @@ void TZuvBatchMove::MettreAJour() {
             TField* f = source.FieldByName(c);
             const QVariant v = ValeurCle(*f);
             if (v.metaType().id() == QMetaType::Void) {
-                NoterProbleme(QStringLiteral("Champ: \"%1\". Type de champ inexistant !").arg(f->FieldName()));
+                NoterProbleme(
+                    QStringLiteral("Champ: \"%1\". Type de champ inexistant !").arg(f->FieldName()));
                 cleValide = false;
             }
             valeurs << v;
@@ -341,7 +360,8 @@ void TZuvBatchMove::MettreAJour() {
                     TField* f = source.Fields(i);
                     if (clesSource.contains(f->FieldName(), Qt::CaseInsensitive))
                         continue;
-                    const QString cible = mappings_.isEmpty() ? f->FieldName() : ChampDestinationMappe(f->FieldName());
+                    const QString cible =
+                        mappings_.isEmpty() ? f->FieldName() : ChampDestinationMappe(f->FieldName());
                     if (!cible.isEmpty())
                         CopierValeur(f, cible);
                 }

@@ -24,18 +24,22 @@ namespace ZuvBdd {
 
 namespace {
 
-QString Normaliser(const QString& chemin) { return QString(chemin).replace(u'\\', u'/'); }
+QString Normaliser(const QString& chemin) {
+    return QString(chemin).replace(u'\\', u'/');
+}
 
 QString AvecExtension(const QString& chemin, const QString& extension) {
     const QFileInfo fi(chemin);
     return fi.dir().filePath(fi.completeBaseName() + extension);
 }
 
-QString NomSeul(const QString& chemin) { return QFileInfo(chemin).fileName(); }
+QString NomSeul(const QString& chemin) {
+    return QFileInfo(chemin).fileName();
+}
 
 [[noreturn]] void ErreurCopie(const QString& source, const QString& cible) {
-    throw EDatabaseError(
-        QStringLiteral("Erreur : copie du fichier \"%1\" en fichier \"%2\" impossible !").arg(NomSeul(source), NomSeul(cible)));
+    throw EDatabaseError(QStringLiteral("Erreur : copie du fichier \"%1\" en fichier \"%2\" impossible !")
+                             .arg(NomSeul(source), NomSeul(cible)));
 }
 
 // Copies a file over another (the target replaced).
@@ -58,7 +62,8 @@ class TVerrouCompactage {
 public:
     TVerrouCompactage(const QString& ldb, const QString& base) : ldb_(ldb) {
         if (!verrou_.prendre(ldb, TTypeVerrou::Exclusif, false, true))
-            throw EDatabaseError(QStringLiteral("Erreur : compactage impossible : la base %1 est verrouillée !").arg(base));
+            throw EDatabaseError(
+                QStringLiteral("Erreur : compactage impossible : la base %1 est verrouillée !").arg(base));
     }
     ~TVerrouCompactage() {
         QFile::remove(ldb_);
@@ -87,7 +92,9 @@ struct TRepertoireTravail {
     }
 };
 
-QString Guillemets(const QString& texte) { return u'"' + texte + u'"'; }
+QString Guillemets(const QString& texte) {
+    return u'"' + texte + u'"';
+}
 
 [[noreturn]] void transtypageIncorrect() {
     throw Exception(QStringLiteral("Transtypage de classe incorrect"));
@@ -125,11 +132,15 @@ void CompacterBase(const QString& NomFichierBase, const QString& MotDePasse) {
                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz"));
     if (!QDir().mkpath(dossier))
         throw EDatabaseError(
-            QStringLiteral("Erreur : compactage impossible ! (Impossible de créer le répertoire temporaire \"%1\")").arg(dossier));
+            QStringLiteral(
+                "Erreur : compactage impossible ! (Impossible de créer le répertoire temporaire \"%1\")")
+                .arg(dossier));
     travail.chemin = dossier;
     const QString compacte = dossier + u'/' + NomSeul(aok);
     if (QFileInfo::exists(compacte) && !QFile::remove(compacte))
-        throw EDatabaseError(QStringLiteral("Erreur : compactage impossible ! (suppression fichier \"%1\" impossible)").arg(compacte));
+        throw EDatabaseError(
+            QStringLiteral("Erreur : compactage impossible ! (suppression fichier \"%1\" impossible)")
+                .arg(compacte));
     Copier(base, aok);
     // The store compacts and repairs a file under the lock of its own ".ldb": the one worked on
     // sits in a folder of its own, so that the base's lock stays held here.
@@ -139,9 +150,11 @@ void CompacterBase(const QString& NomFichierBase, const QString& MotDePasse) {
 
     try {
         TJetStore::compacter(source, compacte, MotDePasse);
-        EcrireLigneErreur(QStringLiteral("Compactage de la base ") + Guillemets(aok) + QStringLiteral(" réussi"));
+        EcrireLigneErreur(QStringLiteral("Compactage de la base ") + Guillemets(aok) +
+                          QStringLiteral(" réussi"));
     } catch (const Exception&) {
-        EcrireLigneErreur(QStringLiteral("Compactage de la base ") + Guillemets(aok) + QStringLiteral(" en échec"));
+        EcrireLigneErreur(QStringLiteral("Compactage de la base ") + Guillemets(aok) +
+                          QStringLiteral(" en échec"));
         try {
             TJetStore::reparer(source, MotDePasse);
             QFile::remove(compacte);
@@ -149,12 +162,14 @@ void CompacterBase(const QString& NomFichierBase, const QString& MotDePasse) {
             EcrireLigneErreur(QStringLiteral("Réparation puis compactage de la base ") + Guillemets(aok) +
                               QStringLiteral(" réussi"));
         } catch (const Exception&) {
-            EcrireLigneErreur(QStringLiteral("Echec de réparation puis compactage de la base ") + Guillemets(aok));
+            EcrireLigneErreur(QStringLiteral("Echec de réparation puis compactage de la base ") +
+                              Guillemets(aok));
             if (QFileInfo::exists(aer))
                 QFile::remove(aok);
             else if (!QFile::rename(aok, aer))
-                throw EDatabaseError(QStringLiteral("Erreur : renommage du fichier \"%1\" en fichier \"%2\" impossible !")
-                                         .arg(NomSeul(aok), NomSeul(aer)));
+                throw EDatabaseError(
+                    QStringLiteral("Erreur : renommage du fichier \"%1\" en fichier \"%2\" impossible !")
+                        .arg(NomSeul(aok), NomSeul(aer)));
             throw;
         }
     }
@@ -176,7 +191,8 @@ void ReduireTableVersion(TZuvDataBase& Base, const QString& MotDePasse) {
             NbEnregRequeteDAL(Base, QStringLiteral("SELECT * FROM ") + table) > 1) {
             int max = 0;
             {
-                const auto q = CreerObjetRequeteDAL(Base, QStringLiteral("SELECT MAX(VER_NUM) AS MAX_NUM FROM ") + table);
+                const auto q = CreerObjetRequeteDAL(
+                    Base, QStringLiteral("SELECT MAX(VER_NUM) AS MAX_NUM FROM ") + table);
                 max = q->FieldByName(QStringLiteral("MAX_NUM"))->AsInteger();
             }
             // One transaction: a failure leaves the rows as they were.
@@ -234,19 +250,22 @@ bool CompacterBaseAvecAttente(TZuvDataBase& Base, const QString& MotDePasse) {
 }
 
 std::unique_ptr<TZuvDataBase> CreerConnexionJET(const QString& SrcConnexion, const QString& MdpConnexion,
-                                                const QString& RepBase, const QString& NomFicStruct, bool Connecter) {
+                                                const QString& RepBase, const QString& NomFicStruct,
+                                                bool Connecter) {
     auto base = NouvelleBase(TGenreMoteur::Jet, RepBase);
     AccesMoteur::ParametrerCreation(*base->Moteur(), SrcConnexion, MdpConnexion, QString(), QString(),
                                     QString());
-    base->SetNomFichierStruct(FichierStruct(NomFicStruct, QFileInfo(Normaliser(SrcConnexion)).completeBaseName()));
+    base->SetNomFichierStruct(
+        FichierStruct(NomFicStruct, QFileInfo(Normaliser(SrcConnexion)).completeBaseName()));
     base->SetConnected(Connecter);
     return base;
 }
 
 std::unique_ptr<TZuvDataBase> CreerConnexionMariaDB(const QString& NomConnexion, const QString& HostConnexion,
-                                                    const QString& PortConnexion, const QString& UtilConnexion,
-                                                    const QString& MdpConnexion, const QString& RepBase,
-                                                    const QString& NomFicStruct, bool Connecter) {
+                                                    const QString& PortConnexion,
+                                                    const QString& UtilConnexion, const QString& MdpConnexion,
+                                                    const QString& RepBase, const QString& NomFicStruct,
+                                                    bool Connecter) {
     auto base = NouvelleBase(TGenreMoteur::MySQL, RepBase);
     const int port = PortConnexion.trimmed().isEmpty() ? 0 : TexteEnEntier(PortConnexion.trimmed());
     if (!AccesMoteur::ParametrerConnexionMySQL(base->Moteur(), NomConnexion, HostConnexion, port,
@@ -257,9 +276,9 @@ std::unique_ptr<TZuvDataBase> CreerConnexionMariaDB(const QString& NomConnexion,
     return base;
 }
 
-std::unique_ptr<TZuvDataBase> CreerConnexionWebService(const QString& UrlConnexion, const QString& NomConnexion,
-                                                       const QString& RepBase, const QString& NomFicStruct,
-                                                       bool Connecter) {
+std::unique_ptr<TZuvDataBase> CreerConnexionWebService(const QString& UrlConnexion,
+                                                       const QString& NomConnexion, const QString& RepBase,
+                                                       const QString& NomFicStruct, bool Connecter) {
     auto base = NouvelleBase(TGenreMoteur::WebService, RepBase);
     if (!AccesMoteur::ParametrerServiceWeb(base->Moteur(), UrlConnexion, NomConnexion))
         transtypageIncorrect();

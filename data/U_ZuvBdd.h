@@ -33,14 +33,16 @@ void ReduireTableVersion(TZuvDataBase& Base, const QString& MotDePasse);
 // New database components (the caller owns them; no DatabaseName); the structure file is
 // NomFicStruct, or "DB_<name>.STRUCT" (the Jet file's name without extension, else NomConnexion).
 std::unique_ptr<TZuvDataBase> CreerConnexionJET(const QString& SrcConnexion, const QString& MdpConnexion,
-                                                const QString& RepBase, const QString& NomFicStruct, bool Connecter);
+                                                const QString& RepBase, const QString& NomFicStruct,
+                                                bool Connecter);
 // An empty port gives 0, which the engine takes as 3306.
 std::unique_ptr<TZuvDataBase> CreerConnexionMariaDB(const QString& NomConnexion, const QString& HostConnexion,
-                                                    const QString& PortConnexion, const QString& UtilConnexion,
-                                                    const QString& MdpConnexion, const QString& RepBase,
-                                                    const QString& NomFicStruct, bool Connecter);
-std::unique_ptr<TZuvDataBase> CreerConnexionWebService(const QString& UrlConnexion, const QString& NomConnexion,
-                                                       const QString& RepBase, const QString& NomFicStruct,
-                                                       bool Connecter);
+                                                    const QString& PortConnexion,
+                                                    const QString& UtilConnexion, const QString& MdpConnexion,
+                                                    const QString& RepBase, const QString& NomFicStruct,
+                                                    bool Connecter);
+std::unique_ptr<TZuvDataBase> CreerConnexionWebService(const QString& UrlConnexion,
+                                                       const QString& NomConnexion, const QString& RepBase,
+                                                       const QString& NomFicStruct, bool Connecter);
 
 } // namespace ZuvBdd

@@ -32,7 +32,8 @@ qsizetype indexSansCasse(const QStringList& liste, const QString& nom) {
 } // namespace
 
 void TZuvDataBase::ModificationCascade(TZuvDataSet& table, QStringList& champsModifies,
-                                       QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps) {
+                                       QStringList& champsClePrimaireModifies,
+                                       const QVariantList& valeurChamps) {
     ExigerMoteur("ModificationCascade");
     const QList<TTableIntegrite*> noeuds = noeudsDeTable(relationsIntegrites_.get(), table.NomTable(false));
     if (noeuds.isEmpty()) {

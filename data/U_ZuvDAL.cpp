@@ -22,8 +22,12 @@ TZuvDALException::TZuvDALException(const QString& message) : Exception(message) 
         EcrireLigneErreur(message);
 }
 
-TErreursDALAttendues::TErreursDALAttendues() { ++erreursAttendues; }
-TErreursDALAttendues::~TErreursDALAttendues() { --erreursAttendues; }
+TErreursDALAttendues::TErreursDALAttendues() {
+    ++erreursAttendues;
+}
+TErreursDALAttendues::~TErreursDALAttendues() {
+    --erreursAttendues;
+}
 
 int MillisecondesTimeOut(TTimeOut t) {
     switch (t) {
@@ -63,7 +67,9 @@ QList<TZuvDataBase*>& liste() {
 
 } // namespace
 
-TTypeMoteurZuv ClasseMoteur(TGenreMoteur genre) { return &classes()[static_cast<size_t>(genre)]; }
+TTypeMoteurZuv ClasseMoteur(TGenreMoteur genre) {
+    return &classes()[static_cast<size_t>(genre)];
+}
 
 void EnregistrerClasseMoteur(TGenreMoteur genre, std::function<std::unique_ptr<TZuvDAL>()> creer) {
     classes()[static_cast<size_t>(genre)].creer = std::move(creer);
@@ -73,7 +79,9 @@ TTypeMoteurZuv ClasseMoteurParDefaut() {
     return g_classeParDefaut ? g_classeParDefaut : ClasseMoteur(TGenreMoteur::Jet);
 }
 
-void DefinirClasseMoteurParDefaut(TTypeMoteurZuv classe) { g_classeParDefaut = classe; }
+void DefinirClasseMoteurParDefaut(TTypeMoteurZuv classe) {
+    g_classeParDefaut = classe;
+}
 
 TTypeMoteurZuv ObtenirTypeMoteur(const QString& chemin) {
     const QString texte = chemin.trimmed();
@@ -97,7 +105,9 @@ TZuvDAL::TZuvDAL(TTypeMoteurZuv classe) : classe_(classe ? classe : ClasseMoteur
 
 TZuvDAL::~TZuvDAL() = default;
 
-QString TZuvDAL::NomClasse() const { return classe_->nom; }
+QString TZuvDAL::NomClasse() const {
+    return classe_->nom;
+}
 
 bool TZuvDAL::InstructionsAuFil() const {
     return classe_->genre == TGenreMoteur::Jet || classe_->genre == TGenreMoteur::SQLite;
@@ -120,43 +130,86 @@ void TZuvDAL::NonGere(const char* operation) const {
                                .arg(QString::fromLatin1(operation), NomClasse()));
 }
 
-void TZuvDAL::ParametrerCreation(const QString&, const QString&, const QString&, const QString&, const QString&) {}
+void TZuvDAL::ParametrerCreation(const QString&, const QString&, const QString&, const QString&,
+                                 const QString&) {}
 void TZuvDAL::PartagerConnexion(TZuvDAL&) {}
 void TZuvDAL::AppliquerTimeOut(int) {}
-int TZuvDAL::Executer(const QString&) { NonGere("Executer"); }
-int TZuvDAL::Executer(const QString&, QStringList&) { NonGere("Executer"); }
-void TZuvDAL::AdapterRequete(QString&) { NonGere("AdapterRequete"); }
+int TZuvDAL::Executer(const QString&) {
+    NonGere("Executer");
+}
+int TZuvDAL::Executer(const QString&, QStringList&) {
+    NonGere("Executer");
+}
+void TZuvDAL::AdapterRequete(QString&) {
+    NonGere("AdapterRequete");
+}
 void TZuvDAL::EnvoyerRequeteSansAdaptation(const QString&) {
     NonGere("EnvoyerRequeteSansAdaptation");
 }
-void TZuvDAL::AlimenterDataSet(TZuvDataSet&, bool) { NonGere("AlimenterDataSet"); }
-void TZuvDAL::AdapterRequeteGeneree(QString& requete) { ::AdapterRequeteGeneree(requete); }
-QString TZuvDAL::ValeurDateHeure(double, int, int, int) { NonGere("ValeurDateHeure"); }
+void TZuvDAL::AlimenterDataSet(TZuvDataSet&, bool) {
+    NonGere("AlimenterDataSet");
+}
+void TZuvDAL::AdapterRequeteGeneree(QString& requete) {
+    ::AdapterRequeteGeneree(requete);
+}
+QString TZuvDAL::ValeurDateHeure(double, int, int, int) {
+    NonGere("ValeurDateHeure");
+}
 
-void TZuvDAL::DebutBlocTransactionnel() { ActiverBlocTransactionnel(); }
-void TZuvDAL::FinBlocTransactionnel() { blocTransactionnel_ = false; }
-void TZuvDAL::AnnulerBlocTransactionnel() noexcept { blocTransactionnel_ = false; }
+void TZuvDAL::DebutBlocTransactionnel() {
+    ActiverBlocTransactionnel();
+}
+void TZuvDAL::FinBlocTransactionnel() {
+    blocTransactionnel_ = false;
+}
+void TZuvDAL::AnnulerBlocTransactionnel() noexcept {
+    blocTransactionnel_ = false;
+}
 
-QString TZuvDAL::NomMoteur() const { NonGere("NomMoteur"); }
+QString TZuvDAL::NomMoteur() const {
+    NonGere("NomMoteur");
+}
 void TZuvDAL::Rafraichir() {}
-void TZuvDAL::OuvrirConnexion() { NonGere("OuvrirConnexion"); }
+void TZuvDAL::OuvrirConnexion() {
+    NonGere("OuvrirConnexion");
+}
 void TZuvDAL::FermerConnexion() {}
-void TZuvDAL::CreerTable(bool, TZuvDataSet&, TZuvDataSet&) { NonGere("CreerTable"); }
-void TZuvDAL::DetruireTable(TZuvDataSet&) { NonGere("DetruireTable"); }
-void TZuvDAL::OuvrirTable(TZuvDataSet&) { NonGere("OuvrirTable"); }
-void TZuvDAL::ViderTable(const QString&) { NonGere("ViderTable"); }
-void TZuvDAL::Ajouter(TZuvDataSet&, const QVariantList&) { NonGere("Ajouter"); }
-void TZuvDAL::Modifier(TZuvDataSet&, const QString&, QStringList&, const QVariantList&) { NonGere("Modifier"); }
-void TZuvDAL::Supprimer(TZuvDataSet&) { NonGere("Supprimer"); }
-void TZuvDAL::EnvoyerRequete(const QString&) { NonGere("EnvoyerRequete"); }
-void TZuvDAL::ExecuterSQL(TZuvDataSet*, const QString&, bool, bool, bool, bool) { NonGere("ExecuterSQL"); }
+void TZuvDAL::CreerTable(bool, TZuvDataSet&, TZuvDataSet&) {
+    NonGere("CreerTable");
+}
+void TZuvDAL::DetruireTable(TZuvDataSet&) {
+    NonGere("DetruireTable");
+}
+void TZuvDAL::OuvrirTable(TZuvDataSet&) {
+    NonGere("OuvrirTable");
+}
+void TZuvDAL::ViderTable(const QString&) {
+    NonGere("ViderTable");
+}
+void TZuvDAL::Ajouter(TZuvDataSet&, const QVariantList&) {
+    NonGere("Ajouter");
+}
+void TZuvDAL::Modifier(TZuvDataSet&, const QString&, QStringList&, const QVariantList&) {
+    NonGere("Modifier");
+}
+void TZuvDAL::Supprimer(TZuvDataSet&) {
+    NonGere("Supprimer");
+}
+void TZuvDAL::EnvoyerRequete(const QString&) {
+    NonGere("EnvoyerRequete");
+}
+void TZuvDAL::ExecuterSQL(TZuvDataSet*, const QString&, bool, bool, bool, bool) {
+    NonGere("ExecuterSQL");
+}
 
 void TZuvDAL::ExecuterSQLCompte(const QString& requete, const std::function<void(int)>& surLignes) {
     ExecuterSQL(nullptr, requete, false, true, false, false);
     if (surLignes)
         surLignes(LignesAffectees());
 }
-qint64 TZuvDAL::ExecuterSQLInsert(TZuvDataSet*, const QString&, bool) { NonGere("ExecuterSQLInsert"); }
+qint64 TZuvDAL::ExecuterSQLInsert(TZuvDataSet*, const QString&, bool) {
+    NonGere("ExecuterSQLInsert");
+}
 
 bool TLigneLue::Entier(int colonne, qint64& valeur) const {
     bool ok = false;
@@ -180,7 +233,8 @@ struct TDataSetLecture : TZuvDataSet {
 
 } // namespace
 
-void TZuvDAL::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
+void TZuvDAL::ParcourirRequete(const QString& requete,
+                               const std::function<void(const TLigneLue&)>& surLigne) {
     TDataSetLecture ds;
     ds.SetDataBase(ZuvDataBaseReliee);
     ExecuterSQL(&ds, requete, true, true, false, false);
@@ -192,8 +246,12 @@ void TZuvDAL::ParcourirRequete(const QString& requete, const std::function<void(
 std::unique_ptr<TDataSetReference> TZuvDAL::ObtenirDataSetReference(TZuvDataSet&, const QString&) {
     NonGere("ObtenirDataSetReference");
 }
-bool TZuvDAL::BaseDeDonneesExiste(const QString&) { NonGere("BaseDeDonneesExiste"); }
-void TZuvDAL::ObtenirListeTables(QStringList&) { NonGere("ObtenirListeTables"); }
+bool TZuvDAL::BaseDeDonneesExiste(const QString&) {
+    NonGere("BaseDeDonneesExiste");
+}
+void TZuvDAL::ObtenirListeTables(QStringList&) {
+    NonGere("ObtenirListeTables");
+}
 void TZuvDAL::RenseignerTableDetail(TZuvDataSet&, const QString&, const QVariantList&) {
     NonGere("RenseignerTableDetail");
 }
@@ -203,8 +261,12 @@ void TZuvDAL::RecupererEnregistrements(TZuvDataSet&, TDataSetReference*, const Q
 bool TZuvDAL::ChargerEnregistrement(TZuvDataSet&, const QString&, const QVariantList&) {
     NonGere("ChargerEnregistrement");
 }
-QVariant TZuvDAL::ObtenirValeurChamp(TZuvDataSet&, TDataSetReference*, int, int) { NonGere("ObtenirValeurChamp"); }
-int TZuvDAL::NbEnregFindKey(TZuvDataSet&) { NonGere("NbEnregFindKey"); }
+QVariant TZuvDAL::ObtenirValeurChamp(TZuvDataSet&, TDataSetReference*, int, int) {
+    NonGere("ObtenirValeurChamp");
+}
+int TZuvDAL::NbEnregFindKey(TZuvDataSet&) {
+    NonGere("NbEnregFindKey");
+}
 
 void TZuvDAL::AlimenterDataSetSansEvenements(TZuvDataSet& ds, bool creerChampsPersistants) {
     auto evenements = ds.DesactiverEvenements();
@@ -263,7 +325,9 @@ void TZuvDAL::FinBlocSynchronisation() {
 // ---------------------------------------------------------------------------------------------
 // TZuvDataBase
 
-TZuvDataBase::TZuvDataBase() { liste().append(this); }
+TZuvDataBase::TZuvDataBase() {
+    liste().append(this);
+}
 
 TZuvDataBase::~TZuvDataBase() {
     // Nothing may escape a destructor: failures of the closing are logged.
@@ -271,7 +335,8 @@ TZuvDataBase::~TZuvDataBase() {
         if (connected_)
             Close();
     } catch (const std::exception& e) {
-        EcrireLigneErreur(QStringLiteral("Fermeture de la base \"%1\" : %2").arg(databaseName_, MessageException(e)));
+        EcrireLigneErreur(
+            QStringLiteral("Fermeture de la base \"%1\" : %2").arg(databaseName_, MessageException(e)));
     } catch (...) {
         EcrireLigneErreur(QStringLiteral("Fermeture de la base \"%1\" : erreur inconnue").arg(databaseName_));
     }
@@ -358,7 +423,9 @@ QString TZuvDataBase::NomFichierStruct() const {
     return nom;
 }
 
-void TZuvDataBase::SetNomFichierStruct(const QString& nom) { nomFichierStruct_ = nom.trimmed(); }
+void TZuvDataBase::SetNomFichierStruct(const QString& nom) {
+    nomFichierStruct_ = nom.trimmed();
+}
 
 void TZuvDataBase::ExigerMoteur(const char*) const {
     if (!moteur_)
@@ -406,7 +473,8 @@ void TZuvDataBase::CreerMoteur(TTypeMoteurZuv classe, const QString& cheminBase,
     AdopterMoteur(std::move(moteur));
 }
 
-void TZuvDataBase::CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& reference, bool utiliserMemeConnexion) {
+void TZuvDataBase::CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& reference,
+                                        bool utiliserMemeConnexion) {
     if (!reference.Connected()) {
         CreerMoteur(classe);
         return;
@@ -470,8 +538,9 @@ void TZuvDataBase::DebutBlocSynchronisation(const QString& cheminBase, const QSt
     if (!QFileInfo::exists(cheminBase))
         return;
     try {
-        const QString nom = QFileInfo(QString(cheminBase).replace(u'\\', u'/')).fileName().section(u'.', 0, 0) +
-                            QStringLiteral("_SYNCHRO");
+        const QString nom =
+            QFileInfo(QString(cheminBase).replace(u'\\', u'/')).fileName().section(u'.', 0, 0) +
+            QStringLiteral("_SYNCHRO");
         baseSynchro_ = CreerDataBase(cheminBase, nom, true, mdpBase, cheminStruct, fichierStruct);
     } catch (const EAbort&) {
         baseSynchro_.reset();
@@ -538,7 +607,9 @@ void TZuvDataBase::AjouterZuvDataSetRelie(TZuvDataSet* dataSet) {
     dataSetsRelies_.append(dataSet);
 }
 
-void TZuvDataBase::RetirerZuvDataSet(TZuvDataSet* dataSet) { dataSetsRelies_.removeAll(dataSet); }
+void TZuvDataBase::RetirerZuvDataSet(TZuvDataSet* dataSet) {
+    dataSetsRelies_.removeAll(dataSet);
+}
 
 void TZuvDataBase::SupprimerZuvDataSetRelie() {
     while (!dataSetsRelies_.isEmpty()) {
@@ -549,7 +620,9 @@ void TZuvDataBase::SupprimerZuvDataSetRelie() {
     }
 }
 
-const QList<TZuvDataBase*>& ListeZuvDataBase() { return liste(); }
+const QList<TZuvDataBase*>& ListeZuvDataBase() {
+    return liste();
+}
 
 TZuvDataBase* TrouverDataBase(const QString& nom) {
     for (TZuvDataBase* b : liste())

@@ -121,7 +121,8 @@ public:
     // Reads the rows of a selection one at a time, without keeping them: `surLigne` gets each row
     // through `TLigneLue`. Engines with a cursor read straight from it; the others through a
     // query dataset. The query is adapted to the engine as for ExecuterSQL.
-    virtual void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne);
+    virtual void ParcourirRequete(const QString& requete,
+                                  const std::function<void(const TLigneLue&)>& surLigne);
     virtual std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
                                                                        const QString& champsClePrimaire);
     virtual bool BaseDeDonneesExiste(const QString& nomBase);
@@ -157,7 +158,8 @@ public:
     // Stores the counter value the base gave to a new row in its field, read-only or not.
     static void EcrireValeurCompteur(TField& champ, qint64 valeur);
     QString RequeteSelect(TZuvDataSet& dataSet, const QString& champs, bool adapter);
-    QString RequeteSelectDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle);
+    QString RequeteSelectDetail(TZuvDataSet& dataSet, const QString& champsCle,
+                                const QVariantList& valeursCle);
     // The detail rows of the keys, read by `charger` with the dataset writable meanwhile (its
     // read-only flag is restored on every path).
     void ChargerDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle,
@@ -166,8 +168,8 @@ public:
                               const QStringList& valeurClesPrimaires);
     // Null `valeurChamps` (empty list): the fields' current values.
     QString RequeteInsert(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
-    QString RequeteUpdate(TZuvDataSet& dataSet, const QString& champsModifies, const QVariantList& valeurChamps,
-                          const QStringList& champsClePrimaireModifies);
+    QString RequeteUpdate(TZuvDataSet& dataSet, const QString& champsModifies,
+                          const QVariantList& valeurChamps, const QStringList& champsClePrimaireModifies);
     QString RequeteDelete(TZuvDataSet& dataSet);
     QString ClauseWhereSuppression(TZuvDataSet& dataSet);
     QString ClauseWhereModification(TZuvDataSet& dataSet, const QStringList& champsClePrimaireModifies,

@@ -89,9 +89,9 @@ public:
     void Close();
 
     // Replaces the engine by a new one of the class (the default class for nullptr).
-    void CreerMoteur(TTypeMoteurZuv classe, const QString& cheminBase = QString(), const QString& mdp = QString(),
-                     const QString& nomBase = QString(), const QString& baseReference = QString(),
-                     const QString& user = QString());
+    void CreerMoteur(TTypeMoteurZuv classe, const QString& cheminBase = QString(),
+                     const QString& mdp = QString(), const QString& nomBase = QString(),
+                     const QString& baseReference = QString(), const QString& user = QString());
     void CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& reference, bool utiliserMemeConnexion);
 
     // Transactional block: on engines with transactions a real transaction, committed by
@@ -102,8 +102,8 @@ public:
 
     // Synchronisation block: writes are also sent to a companion base opened on CheminBase (named
     // after the file + "_SYNCHRO"); nothing happens when that file does not exist.
-    void DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase, const QString& cheminStruct,
-                                  const QString& fichierStruct);
+    void DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase,
+                                  const QString& cheminStruct, const QString& fichierStruct);
     void FinBlocSynchronisation();
 
     int Executer(const QString& requete);
@@ -255,4 +255,5 @@ private:
 // path. Opened when asked. The caller owns the result.
 std::unique_ptr<TZuvDataBase> CreerDataBase(const QString& cheminBase, const QString& nomBase, bool ouvrir,
                                             const QString& motDePasse, const QString& repertoireStructure,
-                                            const QString& nomFichierStruct, const QString& utilisateur = QString());
+                                            const QString& nomFichierStruct,
+                                            const QString& utilisateur = QString());

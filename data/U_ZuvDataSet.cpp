@@ -27,7 +27,8 @@ TZuvDataSet::~TZuvDataSet() {
 
 void TZuvDataSet::ErreurFerme() const {
     throw TZuvDALException(
-        QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données fermé !").arg(Name()));
+        QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données fermé !")
+            .arg(Name()));
 }
 
 TZuvDataBase* TZuvDataSet::DataBase() {
@@ -68,8 +69,9 @@ void TZuvDataSet::CreerTable(TZuvDataSet& source) {
 
 bool TZuvDataSet::EstChampClePrimaire(const QString& nomChamp) const {
     const QStringList cles = ChampsClePrimaire.split(u';', Qt::SkipEmptyParts);
-    return std::any_of(cles.begin(), cles.end(),
-                       [&](const QString& c) { return c.trimmed().compare(nomChamp, Qt::CaseInsensitive) == 0; });
+    return std::any_of(cles.begin(), cles.end(), [&](const QString& c) {
+        return c.trimmed().compare(nomChamp, Qt::CaseInsensitive) == 0;
+    });
 }
 
 std::unique_ptr<TEvenementsZuvDataSet> TZuvDataSet::DesactiverEvenements() {
@@ -217,13 +219,15 @@ void TZuvDataSet::DoOnNewRecord() {
             TField* f = Fields(i);
             if (f->FieldKind() != fkData || !f->IsNull())
                 continue;
-            if ((f->DataType() == ftString || f->DataType() == ftWideString) && f->DefaultExpression.isEmpty())
+            if ((f->DataType() == ftString || f->DataType() == ftWideString) &&
+                f->DefaultExpression.isEmpty())
                 f->SetAsString(QString());
             // A Yes/No column never holds Null in the store: a row posted without it takes the
             // column's default, as an insert leaving the column out does.
             else if (f->DataType() == ftBoolean && !f->DefaultExpression.isEmpty() &&
                      f->DefaultExpression.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
-                f->SetAsBoolean(f->DefaultExpression.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0);
+                f->SetAsBoolean(f->DefaultExpression.compare(QStringLiteral("True"), Qt::CaseInsensitive) ==
+                                0);
         }
     }
     TMemDataSet::DoOnNewRecord();
@@ -257,8 +261,7 @@ void TZuvDataSet::EcrireDonneeChamp(TField* champ, TValeurChamp&& v) {
                 ListeChampsClePrimaireModifies.append(champ->FieldName() + u'=' + champ->AsString());
         } else if (State() == dsInsert &&
                    champ->FieldName().compare(ChampAutoInc, Qt::CaseInsensitive) == 0 && DataBase() &&
-                   DataBase()->Moteur() &&
-                   DataBase()->Moteur()->Classe()->genre == TGenreMoteur::SQLite) {
+                   DataBase()->Moteur() && DataBase()->Moteur()->Classe()->genre == TGenreMoteur::SQLite) {
             ChampAutoIncForce = true;
         }
     }

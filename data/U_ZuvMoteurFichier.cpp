@@ -16,8 +16,8 @@ void TZuvMoteurFichier::Ajouter(TZuvDataSet& dataSet, const QVariantList& valeur
 void TZuvMoteurFichier::Modifier(TZuvDataSet& dataSet, const QString& champsModifies,
                                  QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps) {
     Tracer(NomClasse() + QStringLiteral(".Modifier"));
-    ExecuterSQL(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies), false,
-                false, false, false);
+    ExecuterSQL(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies),
+                false, false, false, false);
 }
 
 void TZuvMoteurFichier::Supprimer(TZuvDataSet& dataSet) {

@@ -51,15 +51,41 @@ void TParam::SetValue(const QVariant& valeur) {
     }
 }
 
-QString TParam::AsString() const { return ConvertirVariantEnChaine(valeur_); }
-void TParam::SetAsString(const QString& v) { DataType = ftString; valeur_ = v; }
-void TParam::SetAsInteger(qint32 v) { DataType = ftInteger; valeur_ = v; }
-void TParam::SetAsLargeInt(qint64 v) { DataType = ftLargeint; valeur_ = v; }
-void TParam::SetAsFloat(double v) { DataType = ftFloat; valeur_ = v; }
-void TParam::SetAsCurrency(Monnaie v) { DataType = ftCurrency; valeur_ = QVariant::fromValue(v); }
-void TParam::SetAsBoolean(bool v) { DataType = ftBoolean; valeur_ = v; }
-void TParam::SetAsDate(const QDate& v) { DataType = ftDate; valeur_ = v; }
-void TParam::SetAsDateTime(double jour) { DataType = ftDateTime; valeur_ = JourEnDateHeure(jour); }
+QString TParam::AsString() const {
+    return ConvertirVariantEnChaine(valeur_);
+}
+void TParam::SetAsString(const QString& v) {
+    DataType = ftString;
+    valeur_ = v;
+}
+void TParam::SetAsInteger(qint32 v) {
+    DataType = ftInteger;
+    valeur_ = v;
+}
+void TParam::SetAsLargeInt(qint64 v) {
+    DataType = ftLargeint;
+    valeur_ = v;
+}
+void TParam::SetAsFloat(double v) {
+    DataType = ftFloat;
+    valeur_ = v;
+}
+void TParam::SetAsCurrency(Monnaie v) {
+    DataType = ftCurrency;
+    valeur_ = QVariant::fromValue(v);
+}
+void TParam::SetAsBoolean(bool v) {
+    DataType = ftBoolean;
+    valeur_ = v;
+}
+void TParam::SetAsDate(const QDate& v) {
+    DataType = ftDate;
+    valeur_ = v;
+}
+void TParam::SetAsDateTime(double jour) {
+    DataType = ftDateTime;
+    valeur_ = JourEnDateHeure(jour);
+}
 
 TParams& TParams::operator=(const TParams& autre) {
     if (this == &autre)
@@ -119,14 +145,16 @@ TFieldType TypeDeclare(const QString& type) {
         const char16_t* nom;
         TFieldType type;
     } types[] = {
-        {u"TEXT", ftString},       {u"CHAR", ftString},        {u"VARCHAR", ftString},   {u"STRING", ftString},
-        {u"MEMO", ftString},       {u"LONGTEXT", ftString},    {u"LONG", ftInteger},     {u"INTEGER", ftInteger},
-        {u"INT", ftInteger},       {u"SHORT", ftInteger},      {u"SMALLINT", ftInteger}, {u"BYTE", ftInteger},
-        {u"BIGINT", ftLargeint},   {u"DOUBLE", ftFloat},       {u"FLOAT", ftFloat},      {u"SINGLE", ftFloat},
-        {u"REAL", ftFloat},        {u"IEEEDOUBLE", ftFloat},   {u"IEEESINGLE", ftFloat}, {u"NUMERIC", ftFloat},
-        {u"DECIMAL", ftFloat},     {u"CURRENCY", ftCurrency},  {u"MONEY", ftCurrency},   {u"DATETIME", ftDateTime},
-        {u"DATE", ftDateTime},     {u"TIME", ftDateTime},      {u"YESNO", ftBoolean},    {u"BIT", ftBoolean},
-        {u"BOOLEAN", ftBoolean},   {u"LOGICAL", ftBoolean},
+        {u"TEXT", ftString},       {u"CHAR", ftString},      {u"VARCHAR", ftString},
+        {u"STRING", ftString},     {u"MEMO", ftString},      {u"LONGTEXT", ftString},
+        {u"LONG", ftInteger},      {u"INTEGER", ftInteger},  {u"INT", ftInteger},
+        {u"SHORT", ftInteger},     {u"SMALLINT", ftInteger}, {u"BYTE", ftInteger},
+        {u"BIGINT", ftLargeint},   {u"DOUBLE", ftFloat},     {u"FLOAT", ftFloat},
+        {u"SINGLE", ftFloat},      {u"REAL", ftFloat},       {u"IEEEDOUBLE", ftFloat},
+        {u"IEEESINGLE", ftFloat},  {u"NUMERIC", ftFloat},    {u"DECIMAL", ftFloat},
+        {u"CURRENCY", ftCurrency}, {u"MONEY", ftCurrency},   {u"DATETIME", ftDateTime},
+        {u"DATE", ftDateTime},     {u"TIME", ftDateTime},    {u"YESNO", ftBoolean},
+        {u"BIT", ftBoolean},       {u"BOOLEAN", ftBoolean},  {u"LOGICAL", ftBoolean},
     };
     for (const auto& t : types)
         if (type.compare(QStringView(t.nom), Qt::CaseInsensitive) == 0)
@@ -331,11 +359,14 @@ QString ApresPremierMot(const QString& texte) {
 }
 
 // Index where a keyword lies outside literals as a whole word; -1 when none.
-qsizetype Chercher(const QString& texte, const std::vector<bool>& masque, QStringView mot, qsizetype depuis = 0) {
+qsizetype Chercher(const QString& texte, const std::vector<bool>& masque, QStringView mot,
+                   qsizetype depuis = 0) {
     return ChercherHorsLitteraux(texte, mot, masque, depuis, Qt::CaseInsensitive, true);
 }
 
-QString PremierMotDe(const QString& texte) { return OutilsTexteSQL::PremierMotBrut(OutilsTexteSQL::RognerGauche(texte)); }
+QString PremierMotDe(const QString& texte) {
+    return OutilsTexteSQL::PremierMotBrut(OutilsTexteSQL::RognerGauche(texte));
+}
 
 } // namespace
 
@@ -351,7 +382,9 @@ TZuvQuery::~TZuvQuery() {
     }
 }
 
-void TZuvQuery::SetSQL(const QString& texte) { SetSQL(QStringList{texte}); }
+void TZuvQuery::SetSQL(const QString& texte) {
+    SetSQL(QStringList{texte});
+}
 
 void TZuvQuery::SetSQL(const QStringList& lignes) {
     if (lignes.join(QStringLiteral("\r\n")) == sql_.join(QStringLiteral("\r\n")))
@@ -467,7 +500,8 @@ QString TZuvQuery::TexteRequete() const {
 QStringList TZuvQuery::ExtraireNomTables(const QString& texte) const {
     if (texte.isEmpty())
         return {};
-    Tracer((Name().isEmpty() ? QStringLiteral("TZuvQuery") : Name()) + QStringLiteral(".ExtraireNomTables"), texte);
+    Tracer((Name().isEmpty() ? QStringLiteral("TZuvQuery") : Name()) + QStringLiteral(".ExtraireNomTables"),
+           texte);
     const QString corps = SansDeclaration(texte);
     const QString mot = PremierMot(corps);
     const QString reste = ApresPremierMot(corps);
@@ -583,7 +617,8 @@ void TZuvQuery::SetDataSource(TMemDataSet* maitre) {
     dataSource_ = maitre;
     valeursMaitre_.clear();
     if (maitre)
-        cnxMaitre_ = connect(maitre, &TMemDataSet::enregistrementChange, this, [this] { ChangementMaitre(); });
+        cnxMaitre_ =
+            connect(maitre, &TMemDataSet::enregistrementChange, this, [this] { ChangementMaitre(); });
 }
 
 void TZuvQuery::ParametresDuMaitre() {
@@ -700,7 +735,8 @@ void TZuvQuery::DoAfterOpen() {
                 if (RenvoieDesLignes()) {
                     if (champsAvantOuverture_) {
                         EnAlimentation = true;
-                        base->Moteur()->ExecuterSQL(this, TexteRequete(), false, true, Synchrone, ForcerEnvoi);
+                        base->Moteur()->ExecuterSQL(this, TexteRequete(), false, true, Synchrone,
+                                                    ForcerEnvoi);
                         EnAlimentation = false;
                         if (requestLive_)
                             ChampsClePrimaire = !IndexFieldNames().isEmpty()
@@ -767,7 +803,8 @@ void TZuvQuery::DoAfterClose() {
 
 void TZuvQuery::ExecSQL() {
     TZuvDataBase* base = DataBase();
-    Tracer(QStringLiteral("ExecSQL"), (base ? base->Name : QString()) + u'|' + sql_.join(QStringLiteral("\r\n")));
+    Tracer(QStringLiteral("ExecSQL"),
+           (base ? base->Name : QString()) + u'|' + sql_.join(QStringLiteral("\r\n")));
     VerifierBase(base);
     if (!base->Connected())
         base->Open();
@@ -781,7 +818,8 @@ void TZuvQuery::ExecSQL() {
 
 qint64 TZuvQuery::ExecSQLInsert(bool renvoyerAutoInc) {
     TZuvDataBase* base = DataBase();
-    Tracer(QStringLiteral("ExecuterInsert"), (base ? base->Name : QString()) + u'|' + sql_.join(QStringLiteral("\r\n")));
+    Tracer(QStringLiteral("ExecuterInsert"),
+           (base ? base->Name : QString()) + u'|' + sql_.join(QStringLiteral("\r\n")));
     VerifierBase(base);
     if (!base->Connected())
         NonConnectee();
@@ -797,7 +835,8 @@ void TZuvQuery::VerifierChampsRequis() {
     for (int i = 0; i < FieldCount(); ++i) {
         TField* f = Fields(i);
         if (f->FieldKind() == fkData && f->Required && f->DataType() != ftAutoInc && f->IsNull())
-            throw EDatabaseError(QStringLiteral("Le champ '%1' doit avoir une valeur").arg(f->DisplayLabel()));
+            throw EDatabaseError(
+                QStringLiteral("Le champ '%1' doit avoir une valeur").arg(f->DisplayLabel()));
     }
 }
 

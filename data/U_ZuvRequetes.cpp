@@ -1,7 +1,7 @@
 // Statements the data layer writes itself (select, insert, update, delete, key lists) and the
 // literals of values by field type and engine.
-#include "data/U_ZuvDAL.h"
 #include "data/U_BlancsFinaux.h"
+#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_ZuvType.h"
@@ -12,9 +12,15 @@
 
 namespace {
 
-bool estTexte(TFieldType t) { return t == ftString || t == ftWideString; }
-bool estMemo(TFieldType t) { return t == ftMemo || t == ftWideMemo; }
-bool estDate(TFieldType t) { return t == ftDate || t == ftDateTime; }
+bool estTexte(TFieldType t) {
+    return t == ftString || t == ftWideString;
+}
+bool estMemo(TFieldType t) {
+    return t == ftMemo || t == ftWideMemo;
+}
+bool estDate(TFieldType t) {
+    return t == ftDate || t == ftDateTime;
+}
 
 QString tableDe(const TField& f) {
     if (auto* ds = qobject_cast<TZuvDataSet*>(f.DataSet()))
@@ -28,14 +34,29 @@ QString echapperMySQL(const QString& v) {
     r.reserve(v.size() + 8);
     for (QChar c : v) {
         switch (c.unicode()) {
-        case u'\'': r += QStringLiteral("\\'"); break;
-        case u'"': r += QStringLiteral("\\\""); break;
-        case u'\\': r += QStringLiteral("\\\\"); break;
-        case u'\t': r += QStringLiteral("\\t"); break;
-        case u'\n': r += QStringLiteral("\\n"); break;
-        case u'\r': r += QStringLiteral("\\r"); break;
-        case 0: r += QStringLiteral("\\0"); break;
-        default: r += c;
+        case u'\'':
+            r += QStringLiteral("\\'");
+            break;
+        case u'"':
+            r += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            r += QStringLiteral("\\\\");
+            break;
+        case u'\t':
+            r += QStringLiteral("\\t");
+            break;
+        case u'\n':
+            r += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            r += QStringLiteral("\\r");
+            break;
+        case 0:
+            r += QStringLiteral("\\0");
+            break;
+        default:
+            r += c;
         }
     }
     return r;
@@ -48,7 +69,9 @@ QStringList champsCle(TZuvDataSet& ds) {
     return cles.split(u';', Qt::SkipEmptyParts);
 }
 
-QString texteVariant(const QVariant& v) { return v.isNull() ? QString() : ConvertirVariantEnChaine(v); }
+QString texteVariant(const QVariant& v) {
+    return v.isNull() ? QString() : ConvertirVariantEnChaine(v);
+}
 
 // A date-time text read with the process's format settings (day number; conversion errors raise).
 double lireDateHeure(const QString& texte) {
@@ -96,7 +119,8 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
     }
     case ftFloat:
     case ftCurrency:
-        return valeur.trimmed().isEmpty() ? QStringLiteral("NULL") : FlottantEnTexteSQL(TexteEnFlottant(valeur));
+        return valeur.trimmed().isEmpty() ? QStringLiteral("NULL")
+                                          : FlottantEnTexteSQL(TexteEnFlottant(valeur));
     case ftDate:
     case ftDateTime:
     case ftTime: {
@@ -133,7 +157,8 @@ QString TZuvDAL::ValeurChamp(const TField& f, const QString& valeur, bool gererC
     const QString table = tableDe(f);
     TZuvDataBase* base = ZuvDataBaseReliee;
     if (valeur.isEmpty() && !(base && base->ChampClePrimaire(table, f.FieldName()))) {
-        const bool nulParDefaut = f.IsNull() && f.DefaultExpression.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0;
+        const bool nulParDefaut =
+            f.IsNull() && f.DefaultExpression.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0;
         const bool videInterdit = base && !base->ChaineVideAutorisee(table, f.FieldName());
         if (nulParDefaut || videInterdit)
             return QStringLiteral("null");
@@ -145,10 +170,12 @@ QString TZuvDAL::ValeurChamp(const TField& f, const QString& valeur, bool gererC
             return QStringLiteral("null");
         const double dh = lireDateHeure(valeur);
         const QDate d = JourEnDate(dh);
-        const int a = d.isValid() ? d.year() : 0, m = d.isValid() ? d.month() : 0, j = d.isValid() ? d.day() : 0;
+        const int a = d.isValid() ? d.year() : 0, m = d.isValid() ? d.month() : 0,
+                  j = d.isValid() ? d.day() : 0;
         return ValeurDateHeure(dh, a, m, j);
     }
-    if (classe_->genre == TGenreMoteur::MySQL && gererCaractereEchap && (estTexte(f.DataType()) || estMemo(f.DataType())))
+    if (classe_->genre == TGenreMoteur::MySQL && gererCaractereEchap &&
+        (estTexte(f.DataType()) || estMemo(f.DataType())))
         return u'\'' + echapperMySQL(valeur) + u'\'';
     return ValeurSQL(f.DataType(), valeur);
 }
@@ -202,18 +229,21 @@ void TZuvDAL::AttribuerValeurChamp(TField& f, const QString& valeur) {
         else
             f.SetAsInteger(valeur.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0 ||
                                    valeur.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0
-                               ? 1 : 0);
+                               ? 1
+                               : 0);
         break;
     }
     case ftBoolean:
-        f.SetAsBoolean(!(valeur == QStringLiteral("0") || valeur.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0 ||
+        f.SetAsBoolean(!(valeur == QStringLiteral("0") ||
+                         valeur.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0 ||
                          valeur.compare(QStringLiteral("FAUX"), Qt::CaseInsensitive) == 0));
         break;
     case ftFloat:
         f.SetAsFloat(valeur.trimmed().isEmpty() ? 0.0 : TexteEnFlottant(QString(valeur).replace(u'.', u',')));
         break;
     case ftCurrency:
-        f.SetAsCurrency(valeur.trimmed().isEmpty() ? Monnaie() : TexteEnMontant(QString(valeur).replace(u'.', u',')));
+        f.SetAsCurrency(valeur.trimmed().isEmpty() ? Monnaie()
+                                                   : TexteEnMontant(QString(valeur).replace(u'.', u',')));
         break;
     case ftDate:
     case ftDateTime:
@@ -231,7 +261,8 @@ void TZuvDAL::AttribuerValeurChamp(TField& f, const QString& valeur) {
         f.SetAsLargeInt(valeur.trimmed().isEmpty() ? 0 : valeur.trimmed().toLongLong());
         break;
     default:
-        throw TZuvDALException(QStringLiteral("Champ: \"%1\". Type de champ inexistant !").arg(f.FieldName()));
+        throw TZuvDALException(
+            QStringLiteral("Champ: \"%1\". Type de champ inexistant !").arg(f.FieldName()));
     }
 }
 
@@ -253,7 +284,8 @@ QString TZuvDAL::RequeteSelect(TZuvDataSet& ds, const QString& champs, bool adap
     return sql;
 }
 
-QString TZuvDAL::RequeteSelectDetail(TZuvDataSet& ds, const QString& champsCleTexte, const QVariantList& valeursCle) {
+QString TZuvDAL::RequeteSelectDetail(TZuvDataSet& ds, const QString& champsCleTexte,
+                                     const QVariantList& valeursCle) {
     QStringList conditions;
     const QStringList champs = champsCleTexte.split(u';', Qt::SkipEmptyParts);
     for (int i = 0; i < champs.size(); ++i) {
@@ -261,12 +293,14 @@ QString TZuvDAL::RequeteSelectDetail(TZuvDataSet& ds, const QString& champsCleTe
         conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()),
                                                     ValeurChamp(*f, texteVariant(valeursCle.value(i)), true));
     }
-    QString sql = QStringLiteral("%1 WHERE %2").arg(RequeteSelect(ds, QString(), false), conditions.join(QStringLiteral(" AND ")));
+    QString sql = QStringLiteral("%1 WHERE %2")
+                      .arg(RequeteSelect(ds, QString(), false), conditions.join(QStringLiteral(" AND ")));
     AdapterRequeteGeneree(sql);
     return sql;
 }
 
-QString TZuvDAL::RequeteSelectCles(TZuvDataSet& ds, const QString& champsClePrimaire, const QStringList& valeurs) {
+QString TZuvDAL::RequeteSelectCles(TZuvDataSet& ds, const QString& champsClePrimaire,
+                                   const QStringList& valeurs) {
     const QStringList champs = champsClePrimaire.split(u';', Qt::SkipEmptyParts);
     QString where;
     if (champs.size() == 1) {
@@ -302,7 +336,8 @@ QString TZuvDAL::RequeteInsert(TZuvDataSet& ds, const QVariantList& valeurs) {
         if (!ds.ChampAutoIncForce && f->FieldName().compare(ds.ChampAutoInc, Qt::CaseInsensitive) == 0)
             continue;
         noms << NomChampMotReserve(f->FieldName());
-        litteraux << (valeurs.isEmpty() ? RecupererValeurChamp(*f, true) : ValeurChampVariant(*f, valeurs.value(f->Index())));
+        litteraux << (valeurs.isEmpty() ? RecupererValeurChamp(*f, true)
+                                        : ValeurChampVariant(*f, valeurs.value(f->Index())));
     }
     QString sql = QStringLiteral("iNSERT INTO %1 (%2) VALUES (%3)")
                       .arg(NomTableMotReserve(ds.NomTable(false)), noms.join(u','), litteraux.join(u','));
@@ -315,7 +350,8 @@ QString TZuvDAL::RequeteUpdate(TZuvDataSet& ds, const QString& champsModifies, c
     QStringList affectations;
     for (const QString& nom : champsModifies.split(u',', Qt::SkipEmptyParts)) {
         const TField* f = ds.FindField(nom.trimmed());
-        if (!f || f->FieldKind() != fkData || f->FieldName().compare(ds.ChampAutoInc, Qt::CaseInsensitive) == 0)
+        if (!f || f->FieldKind() != fkData ||
+            f->FieldName().compare(ds.ChampAutoInc, Qt::CaseInsensitive) == 0)
             continue;
         affectations << NomChampMotReserve(f->FieldName()) + QStringLiteral(" = ") +
                             ValeurChampVariant(*f, valeurs.value(f->Index()));
@@ -328,7 +364,8 @@ QString TZuvDAL::RequeteUpdate(TZuvDataSet& ds, const QString& champsModifies, c
 }
 
 QString TZuvDAL::RequeteDelete(TZuvDataSet& ds) {
-    QString sql = QStringLiteral("dELETE FROM %1 WHERE %2").arg(NomTableMotReserve(ds.NomTable(false)), ClauseWhereSuppression(ds));
+    QString sql = QStringLiteral("dELETE FROM %1 WHERE %2")
+                      .arg(NomTableMotReserve(ds.NomTable(false)), ClauseWhereSuppression(ds));
     AdapterRequeteGeneree(sql);
     return sql;
 }
@@ -342,20 +379,22 @@ QString TZuvDAL::ClauseWhereSuppression(TZuvDataSet& ds) {
                 cles << ds.Fields(i)->FieldName();
     for (const QString& c : cles) {
         const TField* f = ds.FieldByName(c);
-        conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()), RecupererValeurChamp(*f, true));
+        conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()),
+                                                    RecupererValeurChamp(*f, true));
     }
     return conditions.join(QStringLiteral(" AND "));
 }
 
-QString TZuvDAL::ClauseWhereModification(TZuvDataSet& ds, const QStringList& clesModifiees, const QVariantList& valeurs) {
+QString TZuvDAL::ClauseWhereModification(TZuvDataSet& ds, const QStringList& clesModifiees,
+                                         const QVariantList& valeurs) {
     QStringList conditions;
     const QStringList cles = champsCle(ds);
     if (cles.isEmpty()) {
         for (int i = 0; i < ds.FieldCount(); ++i) {
             const TField* f = ds.Fields(i);
             if (f->FieldKind() == fkData)
-                conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()),
-                                                            ValeurChampVariant(*f, valeurs.value(f->Index())));
+                conditions << QStringLiteral("%1 = %2").arg(
+                    NomChampMotReserve(f->FieldName()), ValeurChampVariant(*f, valeurs.value(f->Index())));
         }
         return conditions.join(QStringLiteral(" AND "));
     }
@@ -373,23 +412,30 @@ QString TZuvDAL::ClauseWhereModification(TZuvDataSet& ds, const QStringList& cle
         }
         if (!trouve) {
             const QVariant element = valeurs.value(f->Index());
-            if ((!element.isValid() || element.isNull()) && ds.RequeteModifiable() && f->Index() >= valeurs.size())
-                throw TZuvDALException(QStringLiteral("Champ clé \"%1\" n'est pas présent dans la requête !").arg(f->FieldName()));
+            if ((!element.isValid() || element.isNull()) && ds.RequeteModifiable() &&
+                f->Index() >= valeurs.size())
+                throw TZuvDALException(QStringLiteral("Champ clé \"%1\" n'est pas présent dans la requête !")
+                                           .arg(f->FieldName()));
             valeur = element.isValid() && !element.isNull() ? texteVariant(element) : f->AsString();
         }
-        conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()), ValeurChamp(*f, valeur, true));
+        conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()),
+                                                    ValeurChamp(*f, valeur, true));
     }
     return conditions.join(QStringLiteral(" AND "));
 }
 
-void TZuvDAL::EnvoyerRequeteInsert(TZuvDataSet& ds, const QVariantList& valeurs) { EnvoyerRequete(RequeteInsert(ds, valeurs)); }
+void TZuvDAL::EnvoyerRequeteInsert(TZuvDataSet& ds, const QVariantList& valeurs) {
+    EnvoyerRequete(RequeteInsert(ds, valeurs));
+}
 
-void TZuvDAL::EnvoyerRequeteUpdate(TZuvDataSet& ds, const QString& champsModifies, const QStringList& clesModifiees,
-                                   const QVariantList& valeurs) {
+void TZuvDAL::EnvoyerRequeteUpdate(TZuvDataSet& ds, const QString& champsModifies,
+                                   const QStringList& clesModifiees, const QVariantList& valeurs) {
     EnvoyerRequete(RequeteUpdate(ds, champsModifies, valeurs, clesModifiees));
 }
 
-void TZuvDAL::EnvoyerRequeteDelete(TZuvDataSet& ds) { EnvoyerRequete(RequeteDelete(ds)); }
+void TZuvDAL::EnvoyerRequeteDelete(TZuvDataSet& ds) {
+    EnvoyerRequete(RequeteDelete(ds));
+}
 
 void TZuvDAL::RemplirChamps(TZuvDataSet& ds, const QString& champsARemplir) {
     ExecuterSQL(&ds, RequeteSelect(ds, champsARemplir, false), false, true, false, false);
@@ -409,7 +455,9 @@ void TZuvDAL::ChargerDetail(TZuvDataSet& ds, const QString& champsCle, const QVa
     ds.ReadOnly = lectureSeule;
 }
 
-QString LitteralTexteJet(const QString& valeur) { return EntourerDeGuillemets(valeur); }
+QString LitteralTexteJet(const QString& valeur) {
+    return EntourerDeGuillemets(valeur);
+}
 
 QString LitteralTexteSQL(const QString& valeur) {
     return u'\'' + QString(valeur).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -419,6 +467,10 @@ QString LitteralDateSerial(int annee, int mois, int jour) {
     return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(annee).arg(mois).arg(jour);
 }
 
-QString LitteralDateSerial(const QDate& date) { return LitteralDateSerial(date.year(), date.month(), date.day()); }
+QString LitteralDateSerial(const QDate& date) {
+    return LitteralDateSerial(date.year(), date.month(), date.day());
+}
 
-QString LitteralDateSerial(double jour) { return LitteralDateSerial(jour == 0 ? DateOrigineJours() : JourEnDate(jour)); }
+QString LitteralDateSerial(double jour) {
+    return LitteralDateSerial(jour == 0 ? DateOrigineJours() : JourEnDate(jour));
+}

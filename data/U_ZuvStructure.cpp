@@ -23,8 +23,9 @@
 // A structure file as read: its rows, before they go into the structure tables.
 struct TStructureLue {
     int version = -1;
-    std::vector<std::array<QString, 7>> champs; // TABLE, CHAMP, TYPE, TAILLE, VIDE_AUTORISE, NULL_INTERDIT, DEFAUT
-    std::vector<std::array<QString, 5>> index;  // TABLE, INDEX, PROP, TRI, CHAMPS
+    std::vector<std::array<QString, 7>>
+        champs; // TABLE, CHAMP, TYPE, TAILLE, VIDE_AUTORISE, NULL_INTERDIT, DEFAUT
+    std::vector<std::array<QString, 5>> index; // TABLE, INDEX, PROP, TRI, CHAMPS
     QStringList tables;
     bool reconnu = false; // a section header or a field line was met
     bool vide = true;     // nothing but blanks
@@ -34,12 +35,13 @@ struct TStructureLue {
 
 namespace {
 
-QString valeur(TMemDataSet& t, const char* champ) { return t.FieldByName(QString::fromLatin1(champ))->AsString(); }
+QString valeur(TMemDataSet& t, const char* champ) {
+    return t.FieldByName(QString::fromLatin1(champ))->AsString();
+}
 
 // Calls f for every row of the table whose field equals the value (a walk of the whole table,
 // as the filters of the structure do).
-template <class F>
-void pourChaqueLigne(TMemDataSet& t, const char* champ, const QString& v, F&& f) {
+template <class F> void pourChaqueLigne(TMemDataSet& t, const char* champ, const QString& v, F&& f) {
     TField* c = t.FieldByName(QString::fromLatin1(champ));
     for (t.First(); !t.Eof(); t.Next())
         if (c->AsString() == v)
@@ -82,11 +84,12 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
             for (int i = 0; i < 6; ++i)
                 champ[i] = c.value(i).toUpper();
             champ[6] = c.value(6);
-            r.reconnu = r.reconnu || (c.size() >= 6 && std::all_of(champ.begin(), champ.begin() + 3, [](const QString& n) {
-                                          return !n.isEmpty() && std::all_of(n.begin(), n.end(), [](QChar x) {
-                                              return x.isLetterOrNumber() || x == u'_';
-                                          });
-                                      }));
+            r.reconnu = r.reconnu ||
+                        (c.size() >= 6 && std::all_of(champ.begin(), champ.begin() + 3, [](const QString& n) {
+                             return !n.isEmpty() && std::all_of(n.begin(), n.end(), [](QChar x) {
+                                 return x.isLetterOrNumber() || x == u'_';
+                             });
+                         }));
             r.champs.push_back(std::move(champ));
         } else if (section == Index) {
             QString champs, tri;
@@ -114,7 +117,9 @@ struct TEmpreinteFichier {
     bool operator==(const TEmpreinteFichier&) const = default;
 };
 
-qint64 nanosecondes(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+qint64 nanosecondes(const timespec& t) {
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // A structure file parsed once per process while it is unchanged. A file whose stamp is the one
 // read before is not read again, unless it was changed so shortly before that read that a later
@@ -134,7 +139,8 @@ std::shared_ptr<const TStructureLue> structureLue(const QString& chemin, bool& f
     fichier = ::stat(nom.constData(), &st) == 0 && S_ISREG(st.st_mode);
     if (!fichier)
         return nullptr;
-    const TEmpreinteFichier empreinte{st.st_dev, st.st_ino, st.st_size, nanosecondes(st.st_mtim), nanosecondes(st.st_ctim)};
+    const TEmpreinteFichier empreinte{st.st_dev, st.st_ino, st.st_size, nanosecondes(st.st_mtim),
+                                      nanosecondes(st.st_ctim)};
     {
         std::lock_guard garde(verrou);
         const auto it = lues.constFind(chemin);
@@ -148,7 +154,8 @@ std::shared_ptr<const TStructureLue> structureLue(const QString& chemin, bool& f
         return nullptr;
     const QByteArray contenu = f.readAll();
     constexpr qint64 Marge = 2000000000; // well above the file system's time grain
-    const bool sure = nanosecondes(maintenant) - std::max(empreinte.modification, empreinte.changement) > Marge;
+    const bool sure =
+        nanosecondes(maintenant) - std::max(empreinte.modification, empreinte.changement) > Marge;
     std::lock_guard garde(verrou);
     TEntree& e = lues[chemin];
     if (!e.structure || e.contenu != contenu) {
@@ -165,7 +172,8 @@ std::shared_ptr<const TStructureLue> structureLue(const QString& chemin, bool& f
 
 // The structure file named after an error about what it does not describe (a table, a field, a
 // type), so that the file is blamed rather than the base.
-QString fichierEnCause(std::recursive_mutex& scStructure, const std::shared_ptr<const TStructureLue>& structure) {
+QString fichierEnCause(std::recursive_mutex& scStructure,
+                       const std::shared_ptr<const TStructureLue>& structure) {
     std::shared_ptr<const TStructureLue> lue;
     {
         std::lock_guard garde(scStructure);
@@ -173,7 +181,8 @@ QString fichierEnCause(std::recursive_mutex& scStructure, const std::shared_ptr<
     }
     if (!lue || lue->chemin.isEmpty())
         return QString();
-    return (lue->absent ? QStringLiteral("\r\nFichier de structure absent : \"%1\"") : QStringLiteral("\r\nFichier de structure : \"%1\""))
+    return (lue->absent ? QStringLiteral("\r\nFichier de structure absent : \"%1\"")
+                        : QStringLiteral("\r\nFichier de structure : \"%1\""))
         .arg(lue->chemin);
 }
 
@@ -222,9 +231,10 @@ void TZuvDataBase::CreerTablesStructure() {
     tableStruct_->CreerChamp(QStringLiteral("NULL_INTERDIT"), ftString, 1);
     tableStruct_->CreerChamp(QStringLiteral("DEFAUT"), ftWideMemo);
     tableStruct_->CreerChamp(QStringLiteral("ORDRE"), ftAutoInc);
-    tableStruct_->IndexDefs = {{QStringLiteral("TableChampIndex"), QStringLiteral("TABLE;CHAMP"), 0, {}},
-                               {QStringLiteral("OrdreTableChampIndex"), QStringLiteral("ORDRE;TABLE;CHAMP"), 0, {}},
-                               {QStringLiteral("TableTypeIndex"), QStringLiteral("TABLE;TYPE"), 0, {}}};
+    tableStruct_->IndexDefs = {
+        {QStringLiteral("TableChampIndex"), QStringLiteral("TABLE;CHAMP"), 0, {}},
+        {QStringLiteral("OrdreTableChampIndex"), QStringLiteral("ORDRE;TABLE;CHAMP"), 0, {}},
+        {QStringLiteral("TableTypeIndex"), QStringLiteral("TABLE;TYPE"), 0, {}}};
     tableStruct_->Open();
     tableIndex_ = std::make_unique<TMemDataSet>();
     tableIndex_->setObjectName(QStringLiteral("TableIndex"));
@@ -294,9 +304,10 @@ void TZuvDataBase::ChargerStructure() {
     numVersionFichierStruct_ = -1;
     // The file as named, in the structure folder; else the computed name ("DB_" added). Both
     // names are tried as spelled before a folder is read for another case.
-    const QString dossier = repertoireStructure_.trimmed().isEmpty()
-                                ? (QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())
-                                : repertoireStructure_;
+    const QString dossier =
+        repertoireStructure_.trimmed().isEmpty()
+            ? (QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())
+            : repertoireStructure_;
     QString nom = NomFichierStruct();
     const bool prefixe = nom.size() > 3 && !nom.startsWith(QStringLiteral("DB_"), Qt::CaseInsensitive);
     if (prefixe)
@@ -386,17 +397,19 @@ QString TZuvDataBase::NomTypeChamp(TFieldType type) {
     case ftDateTime:
         return QStringLiteral("TIMESTAMP");
     default: {
-        static const char* const noms[] = {"ftUnknown", "ftString", "ftWideString", "ftSmallint", "ftInteger",
-                                           "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftDate", "ftTime",
-                                           "ftDateTime", "ftAutoInc", "ftLargeint", "ftMemo", "ftWideMemo",
-                                           "ftBlob"};
+        static const char* const noms[] = {
+            "ftUnknown", "ftString",   "ftWideString", "ftSmallint", "ftInteger", "ftWord",
+            "ftBoolean", "ftFloat",    "ftCurrency",   "ftDate",     "ftTime",    "ftDateTime",
+            "ftAutoInc", "ftLargeint", "ftMemo",       "ftWideMemo", "ftBlob"};
         throw TZuvDALException(
             QStringLiteral("%1 n'est pas un DataType connue !").arg(QString::fromLatin1(noms[type])));
     }
     }
 }
 
-QString TZuvDataBase::FichierStructureEnCause() { return fichierEnCause(scStructure_, structureLue_); }
+QString TZuvDataBase::FichierStructureEnCause() {
+    return fichierEnCause(scStructure_, structureLue_);
+}
 
 TFieldType TZuvDataBase::ObtenirTypeChamp(const QString& table, const QString& champ) {
     QString type;
@@ -419,14 +432,16 @@ bool TZuvDataBase::ChaineVideAutorisee(const QString& table, const QString& cham
     std::lock_guard garde(scStructure_);
     TMemDataSet& t = TableStruct();
     t.SetIndexName(QStringLiteral("TableChampIndex"));
-    return !t.FindKey({table.toUpper(), champ.toUpper()}) || valeur(t, "VIDE_AUTORISE") == QStringLiteral("O");
+    return !t.FindKey({table.toUpper(), champ.toUpper()}) ||
+           valeur(t, "VIDE_AUTORISE") == QStringLiteral("O");
 }
 
 bool TZuvDataBase::NullInterdit(const QString& table, const QString& champ) {
     std::lock_guard garde(scStructure_);
     TMemDataSet& t = TableStruct();
     t.SetIndexName(QStringLiteral("TableChampIndex"));
-    return !t.FindKey({table.toUpper(), champ.toUpper()}) || valeur(t, "NULL_INTERDIT") == QStringLiteral("O");
+    return !t.FindKey({table.toUpper(), champ.toUpper()}) ||
+           valeur(t, "NULL_INTERDIT") == QStringLiteral("O");
 }
 
 QString TZuvDataBase::ObtenirChampAutoInc(const QString& table) {
@@ -466,7 +481,8 @@ bool TZuvDataBase::ChampBoolean(const QString& nomChamp) {
     std::lock_guard garde(scStructure_);
     TMemDataSet& t = TableStruct();
     int booleens = 0, autres = 0;
-    pourChaqueLigne(t, "CHAMP", nomChamp, [&] { (valeur(t, "TYPE") == QStringLiteral("BOOLEAN") ? booleens : autres)++; });
+    pourChaqueLigne(t, "CHAMP", nomChamp,
+                    [&] { (valeur(t, "TYPE") == QStringLiteral("BOOLEAN") ? booleens : autres)++; });
     if (booleens > 0 && autres > 0)
         EcrireLigneErreur(QStringLiteral("Champ \"%1\" peut être de plusieurs types !").arg(nomChamp));
     return booleens > 0 && autres == 0;
@@ -499,8 +515,8 @@ QStringList TZuvDataBase::ObtenirListeChampsIndex(TZuvDataSet& ds) {
     return champsDesIndex(TableIndex(), ds.NomTable(false).toUpper(), ds, false);
 }
 
-void TZuvDataBase::AjouterStructureTable(const QString& table, const QString& champ, int taille, TFieldType type,
-                                         bool videAutorise, bool nullInterdit) {
+void TZuvDataBase::AjouterStructureTable(const QString& table, const QString& champ, int taille,
+                                         TFieldType type, bool videAutorise, bool nullInterdit) {
     const QString nomType = NomTypeChamp(type);
     std::lock_guard garde(scStructure_);
     TMemDataSet& t = TableStruct();
@@ -509,8 +525,10 @@ void TZuvDataBase::AjouterStructureTable(const QString& table, const QString& ch
     t.FieldByName(QStringLiteral("CHAMP"))->SetAsString(champ);
     t.FieldByName(QStringLiteral("TYPE"))->SetAsString(nomType);
     t.FieldByName(QStringLiteral("TAILLE"))->SetAsString(QString::number(taille));
-    t.FieldByName(QStringLiteral("VIDE_AUTORISE"))->SetAsString(videAutorise ? QStringLiteral("O") : QStringLiteral("N"));
-    t.FieldByName(QStringLiteral("NULL_INTERDIT"))->SetAsString(nullInterdit ? QStringLiteral("O") : QStringLiteral("N"));
+    t.FieldByName(QStringLiteral("VIDE_AUTORISE"))
+        ->SetAsString(videAutorise ? QStringLiteral("O") : QStringLiteral("N"));
+    t.FieldByName(QStringLiteral("NULL_INTERDIT"))
+        ->SetAsString(nullInterdit ? QStringLiteral("O") : QStringLiteral("N"));
     t.Post();
 }
 
@@ -593,7 +611,9 @@ TField* TZuvDataBase::CreerChamp(TMemDataSet& ds, TFieldType type, const QString
 
 namespace {
 
-QString nomDataSetOuTable(TZuvDataSet& ds) { return ds.Name().isEmpty() ? ds.NomTable(false) : ds.Name(); }
+QString nomDataSetOuTable(TZuvDataSet& ds) {
+    return ds.Name().isEmpty() ? ds.NomTable(false) : ds.Name();
+}
 
 } // namespace
 
@@ -613,8 +633,9 @@ void TZuvDataBase::CreerChampsPersistantsTable(TZuvDataSet& ds) {
         });
     }
     if (lignes.isEmpty())
-        throw TZuvDALException(QStringLiteral("Table \"%1\" inexistante dans la base de données !").arg(ds.NomTable(false)) +
-                               fichierEnCause(scStructure_, structureLue_));
+        throw TZuvDALException(
+            QStringLiteral("Table \"%1\" inexistante dans la base de données !").arg(ds.NomTable(false)) +
+            fichierEnCause(scStructure_, structureLue_));
     for (const Ligne& l : lignes) {
         TFieldType type = ftUnknown;
         if (!typeStructure(l.type, type))
@@ -627,8 +648,9 @@ void TZuvDataBase::CreerChampsPersistantsTable(TZuvDataSet& ds, const QStringLis
     const QString table = ds.NomTable(false);
     for (const QString& c : champs) {
         if (!StructureChampExiste(c, table))
-            throw TZuvDALException(QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), c) +
-                                   fichierEnCause(scStructure_, structureLue_));
+            throw TZuvDALException(
+                QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), c) +
+                fichierEnCause(scStructure_, structureLue_));
         QString taille;
         {
             std::lock_guard garde(scStructure_);
@@ -675,13 +697,15 @@ void TZuvDataBase::AjouterChampsIndexInvisible(TZuvDataSet& ds, const QString& t
 void TZuvDataBase::AjouterChampsClePrimaireInvisible(TZuvDataSet& ds, const QString& table) {
     const QStringList cles = separer(ObtenirChampsClePrimaire(table));
     if (cles.isEmpty())
-        throw TZuvDALException(QStringLiteral("Pas de clé primaire trouvée dans la table: \"%1\" !").arg(table));
+        throw TZuvDALException(
+            QStringLiteral("Pas de clé primaire trouvée dans la table: \"%1\" !").arg(table));
     for (const QString& c : cles) {
         if (ds.FindField(c))
             continue;
         if (!StructureChampExiste(c, table))
             throw TZuvDALException(
-                QStringLiteral("Le champ \"%1\" de la table \"%2\" n'existe pas dans la structure !").arg(c, table));
+                QStringLiteral("Le champ \"%1\" de la table \"%2\" n'existe pas dans la structure !")
+                    .arg(c, table));
         QString taille;
         {
             std::lock_guard garde(scStructure_);
@@ -701,12 +725,14 @@ void TZuvDataBase::AjouterIndex(TZuvDataSet& ds, const QString& table, bool decl
         std::lock_guard garde(scIndex_);
         TMemDataSet& ti = TableIndex();
         pourChaqueLigne(ti, "TABLE", table.toUpper(), [&] {
-            lignes.append({valeur(ti, "INDEX"), valeur(ti, "PROP"), valeur(ti, "CHAMPS"), valeur(ti, "TRI").split(u';')});
+            lignes.append({valeur(ti, "INDEX"), valeur(ti, "PROP"), valeur(ti, "CHAMPS"),
+                           valeur(ti, "TRI").split(u';')});
         });
     }
     for (const LigneIndex& l : lignes) {
-        auto existant = std::find_if(ds.IndexDefs.begin(), ds.IndexDefs.end(),
-                                     [&](const TIndexDef& d) { return d.Name.compare(l.nom, Qt::CaseInsensitive) == 0; });
+        auto existant = std::find_if(ds.IndexDefs.begin(), ds.IndexDefs.end(), [&](const TIndexDef& d) {
+            return d.Name.compare(l.nom, Qt::CaseInsensitive) == 0;
+        });
         if (existant != ds.IndexDefs.end()) {
             if (existant->Fields.compare(l.champs, Qt::CaseInsensitive) == 0)
                 continue;
@@ -717,7 +743,8 @@ void TZuvDataBase::AjouterIndex(TZuvDataSet& ds, const QString& table, bool decl
                 ds.IndexDefs.erase(existant);
         }
         const QStringList champs = separer(l.champs);
-        if (!std::all_of(champs.begin(), champs.end(), [&](const QString& c) { return ds.FindField(c) != nullptr; }))
+        if (!std::all_of(champs.begin(), champs.end(),
+                         [&](const QString& c) { return ds.FindField(c) != nullptr; }))
             continue;
         QStringList desc;
         for (int i = 0; i < champs.size(); ++i)
@@ -744,8 +771,9 @@ void TZuvDataBase::AttribuerTailleChamps(TZuvDataSet& ds) {
         if (f->FieldKind() != fkData)
             continue;
         if (!StructureChampExiste(f->FieldName(), table))
-            throw TZuvDALException(QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), f->FieldName()) +
-                                   fichierEnCause(scStructure_, structureLue_));
+            throw TZuvDALException(
+                QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), f->FieldName()) +
+                fichierEnCause(scStructure_, structureLue_));
         if (f->DataType() != ftString && f->DataType() != ftWideString)
             continue;
         int taille;
@@ -756,7 +784,8 @@ void TZuvDataBase::AttribuerTailleChamps(TZuvDataSet& ds) {
         if (f->Size() == taille)
             continue;
         if (!ds.AutoTailleChamp())
-            throw TZuvDALException(QStringLiteral("Champ persistant \"%1\" a une taille incorrecte !").arg(f->FieldName()));
+            throw TZuvDALException(
+                QStringLiteral("Champ persistant \"%1\" a une taille incorrecte !").arg(f->FieldName()));
         f->SetSize(taille);
     }
 }
@@ -774,7 +803,8 @@ void TZuvDataBase::AjouterValeursParDefaut(TZuvDataSet& ds) {
         }
         if (f->DataType() == ftBoolean)
             f->DefaultExpression = defaut.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0
-                                       ? QStringLiteral("True") : QStringLiteral("False");
+                                       ? QStringLiteral("True")
+                                       : QStringLiteral("False");
         else if (defaut.isEmpty() || defaut.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0)
             f->DefaultExpression = QStringLiteral("NULL");
         else if (defaut == QStringLiteral("\"\""))
@@ -789,8 +819,9 @@ void TZuvDataBase::VerifierNomChampsCalcule(TZuvDataSet& ds) {
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField* f = ds.Fields(i);
         if (f->FieldKind() == fkCalculated && StructureChampExiste(f->FieldName(), table))
-            throw TZuvDALException(QStringLiteral("Champ calculé \"%1\" a le même nom que un champ de la table \"%2\" !")
-                                       .arg(f->FieldName(), table));
+            throw TZuvDALException(
+                QStringLiteral("Champ calculé \"%1\" a le même nom que un champ de la table \"%2\" !")
+                    .arg(f->FieldName(), table));
     }
 }
 
@@ -862,7 +893,8 @@ void TZuvDataBase::AjouterEnregTableEnCache(TZuvDataSet& ds, const QVariantList&
         return;
     t->Append();
     for (int i = 0; i < t->FieldCount(); ++i)
-        if (TField* source = ds.FindField(t->Fields(i)->FieldName()); source && source->Index() < valeurs.size())
+        if (TField* source = ds.FindField(t->Fields(i)->FieldName());
+            source && source->Index() < valeurs.size())
             t->Fields(i)->SetValue(valeurs[source->Index()]);
     t->Post();
 }
@@ -870,7 +902,8 @@ void TZuvDataBase::AjouterEnregTableEnCache(TZuvDataSet& ds, const QVariantList&
 void TZuvDataBase::ChercherCle(TMemDataSet& t, const QString& nomTable, const QStringList& valeurs) {
     if (valeurs.isEmpty() || valeurs.size() > 4)
         throw TZuvDALException(
-            QStringLiteral("La recherche d'enregistrement dépasse la limite de champs pour la clé primaire (%1)!")
+            QStringLiteral(
+                "La recherche d'enregistrement dépasse la limite de champs pour la clé primaire (%1)!")
                 .arg(valeurs.size()));
     const std::vector<TField*> champs = t.ChampsListe(t.IndexFieldNames());
     QVariantList cles;

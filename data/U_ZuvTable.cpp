@@ -1,7 +1,7 @@
 #include "data/U_ZuvTable.h"
+#include "data/U_LigneLue.h"
 #include "data/U_NomsBases.h"
 #include "data/U_ZuvDAL.h"
-#include "data/U_LigneLue.h"
 #include "data/U_ZuvDataBase.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
@@ -29,7 +29,9 @@ QString texteCleValeur(TFieldType type, const TValeurChamp& v) {
     return t.left(n);
 }
 
-bool estBlob(TFieldType t) { return t == ftMemo || t == ftWideMemo || t == ftBlob; }
+bool estBlob(TFieldType t) {
+    return t == ftMemo || t == ftWideMemo || t == ftBlob;
+}
 
 // Stored and memory values compared as the edit re-read needs: a Null memo equals an empty one.
 bool valeursEgales(TFieldType type, const TValeurChamp& a, const TValeurChamp& b) {
@@ -56,7 +58,9 @@ struct Drapeau {
     ~Drapeau() { d = avant; }
 };
 
-[[noreturn]] void erreur(const QString& texte) { throw TZuvDALException(texte); }
+[[noreturn]] void erreur(const QString& texte) {
+    throw TZuvDALException(texte);
+}
 
 // Whether the field shows the value's text (ConvertirVariantEnChaine), the current-row test of the
 // key search: a whole number is compared with an integer field's value, a text with the field's
@@ -65,7 +69,11 @@ bool montreTexte(const TField& champ, const QVariant& valeur) {
     const int type = valeur.typeId();
     if (type == QMetaType::Int || type == QMetaType::LongLong) {
         switch (champ.DataType()) {
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftLargeint: {
             const TValeurChamp v = champ.Valeur();
             return !v.nul && v.i == valeur.toLongLong();
         }
@@ -82,9 +90,13 @@ bool montreTexte(const TField& champ, const QVariant& valeur) {
 
 TZuvTable::TZuvTable(QObject* owner) : TZuvDataSet(owner) {}
 
-TZuvTable::~TZuvTable() { gTablesAncrees.removeAll(this); }
+TZuvTable::~TZuvTable() {
+    gTablesAncrees.removeAll(this);
+}
 
-QString TZuvTable::NomTable(bool) const { return tableName_; }
+QString TZuvTable::NomTable(bool) const {
+    return tableName_;
+}
 
 void TZuvTable::BatchMove(TZuvDataSet& ZuvDataSetSource, TZuvBatchMode ZuvMode) {
     Tracer(nomTrace() + QStringLiteral(".BatchMove"));
@@ -95,7 +107,9 @@ void TZuvTable::BatchMove(TZuvDataSet& ZuvDataSetSource, TZuvBatchMode ZuvMode) 
     batch.Execute();
 }
 
-QString TZuvTable::nomTrace() const { return Name().isEmpty() ? QStringLiteral("TZuvTable") : Name(); }
+QString TZuvTable::nomTrace() const {
+    return Name().isEmpty() ? QStringLiteral("TZuvTable") : Name();
+}
 
 TZuvDataBase& TZuvTable::baseConnectee() {
     TZuvDataBase* base = DataBase();
@@ -114,7 +128,8 @@ void TZuvTable::SetTableName(const QString& nom) {
         erreur(QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données ouvert !"));
     TZuvDataBase* base = DataBase();
     if (base && EstEnModeDeveloppement() && base->InstanciationInterdite(nom))
-        erreur(QStringLiteral("Instanciation de \"%1\" interdite ! Il faut utiliser celle du DataModule.").arg(nom));
+        erreur(QStringLiteral("Instanciation de \"%1\" interdite ! Il faut utiliser celle du DataModule.")
+                   .arg(nom));
     tableName_ = nom;
 }
 
@@ -140,7 +155,9 @@ void TZuvTable::SetSauvEnCache(bool v) {
     sauvEnCache_ = v;
 }
 
-void TZuvTable::SetIndexName(const QString& nom) { TMemDataSet::SetIndexName(nom); }
+void TZuvTable::SetIndexName(const QString& nom) {
+    TMemDataSet::SetIndexName(nom);
+}
 
 void TZuvTable::SetMasterSource(TMemDataSet* master) {
     if (master && mode_ == mcRecherche)
@@ -168,7 +185,8 @@ void TZuvTable::SetFiltered(bool f) {
     if (f && !Active())
         FiltreeAvantOuverture = true;
     if (f && Active() && !Filtered() && mode_ != mcComplet && !FiltreeAvantOuverture) {
-        Tracer(nomTrace() + QStringLiteral(".SetFiltered"), QStringLiteral("Changement du mode de chargement en mcComplet"));
+        Tracer(nomTrace() + QStringLiteral(".SetFiltered"),
+               QStringLiteral("Changement du mode de chargement en mcComplet"));
         mode_ = mcComplet;
         Close();
         Open();
@@ -184,7 +202,9 @@ void TZuvTable::AncrerTable(TZuvTable* table) {
         gTablesAncrees.append(table);
 }
 
-const QList<TZuvTable*>& TZuvTable::TablesAncrees() { return gTablesAncrees; }
+const QList<TZuvTable*>& TZuvTable::TablesAncrees() {
+    return gTablesAncrees;
+}
 
 void TZuvTable::OuvrirTablesAncrees() {
     const QList<TZuvTable*> tables = gTablesAncrees;
@@ -192,7 +212,9 @@ void TZuvTable::OuvrirTablesAncrees() {
         t->Open();
 }
 
-void TZuvTable::ViderTableTMPSurFenetreAncree() { gTablesAncrees.clear(); }
+void TZuvTable::ViderTableTMPSurFenetreAncree() {
+    gTablesAncrees.clear();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Opening and loading
@@ -233,7 +255,8 @@ void TZuvTable::DoBeforeOpen() {
         if (base->RafraichirBaseDeDonnees)
             base->Moteur()->Rafraichir();
         static const QStringList toujoursComplet = {QStringLiteral("VERSION"), QStringLiteral("CONTROLESECU"),
-                                                    QStringLiteral("VERSION_CAISSE"), QStringLiteral("VERSION_SOCIALE")};
+                                                    QStringLiteral("VERSION_CAISSE"),
+                                                    QStringLiteral("VERSION_SOCIALE")};
         if (base->TablesChargeesEnComplet.contains(tableName_, Qt::CaseInsensitive) ||
             toujoursComplet.contains(tableName_, Qt::CaseInsensitive))
             mode_ = mcComplet;
@@ -277,7 +300,8 @@ namespace {
 // A table read with the fields its structure file describes fails: when the base lacks the table or
 // one of those fields, the failure names the structure file, which is then at fault as much as the
 // base (a field added to the file, an older base). Anything else is left to the caller's error.
-void nommerStructureEnCause(TZuvDataBase& base, TZuvDAL& moteur, const TZuvDataSet& table, const QString& nomTable) {
+void nommerStructureEnCause(TZuvDataBase& base, TZuvDAL& moteur, const TZuvDataSet& table,
+                            const QString& nomTable) {
     const auto sondeEchoue = [&](const QString& sql) {
         try {
             moteur.ParcourirRequete(sql, [](const TLigneLue&) {});
@@ -297,10 +321,11 @@ void nommerStructureEnCause(TZuvDataBase& base, TZuvDAL& moteur, const TZuvDataS
         } catch (const std::exception&) {
         }
         if (!existe)
-            throw TZuvDALException(QStringLiteral("La table \"%1\" décrite par le fichier de structure est absente de la base "
-                                                  "\"%2\" !")
-                                       .arg(nomTable, base.DatabaseName()) +
-                                   base.FichierStructureEnCause());
+            throw TZuvDALException(
+                QStringLiteral("La table \"%1\" décrite par le fichier de structure est absente de la base "
+                               "\"%2\" !")
+                    .arg(nomTable, base.DatabaseName()) +
+                base.FichierStructureEnCause());
         return; // the base cannot be read at all: not the structure's doing
     }
     for (int i = 0; i < table.FieldCount(); ++i) {
@@ -308,10 +333,11 @@ void nommerStructureEnCause(TZuvDataBase& base, TZuvDAL& moteur, const TZuvDataS
         if (f->FieldKind() != fkData)
             continue;
         if (sondeEchoue(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(f->FieldName(), nomTable)))
-            throw TZuvDALException(QStringLiteral("Le champ \"%1\" de la table \"%2\" décrit par le fichier de structure est "
-                                                  "absent de la base \"%3\" !")
-                                       .arg(f->FieldName(), nomTable, base.DatabaseName()) +
-                                   base.FichierStructureEnCause());
+            throw TZuvDALException(
+                QStringLiteral("Le champ \"%1\" de la table \"%2\" décrit par le fichier de structure est "
+                               "absent de la base \"%3\" !")
+                    .arg(f->FieldName(), nomTable, base.DatabaseName()) +
+                base.FichierStructureEnCause());
     }
 }
 
@@ -330,7 +356,8 @@ void TZuvTable::ChargerTable() {
     ReadOnly = false;
 
     if (mode_ == mcPartiel && ((Filtered() && !Filter().trimmed().isEmpty()) || OnFilterRecord)) {
-        Tracer(nomTrace() + QStringLiteral(".SetFiltered"), QStringLiteral("FModeChargement passe à mcComplet"));
+        Tracer(nomTrace() + QStringLiteral(".SetFiltered"),
+               QStringLiteral("FModeChargement passe à mcComplet"));
         mode_ = mcComplet;
     }
     ChampsClePrimaire = base->ObtenirChampsClePrimaire(tableName_);
@@ -340,8 +367,8 @@ void TZuvTable::ChargerTable() {
     for (const QString& c : SeparerListeChamps(ChampsClePrimaire))
         if (!listeChampsCharges_.contains(c, Qt::CaseInsensitive))
             listeChampsCharges_ << c;
-    dataSetReference_ = ChampsClePrimaire.isEmpty() ? nullptr
-                                                    : Moteur().ObtenirDataSetReference(*this, ChampsClePrimaire);
+    dataSetReference_ =
+        ChampsClePrimaire.isEmpty() ? nullptr : Moteur().ObtenirDataSetReference(*this, ChampsClePrimaire);
     if (!dataSetReference_ && mode_ != mcComplet)
         erreur(QStringLiteral("Chargement partiel n'est pas supporté par ce moteur !"));
     mappageActif_ = false;
@@ -351,7 +378,8 @@ void TZuvTable::ChargerTable() {
     if (mode_ == mcPartiel) {
         for (int i = 0; i < FieldCount(); ++i) {
             const TField* f = Fields(i);
-            champsCharges_[size_t(i)] = f->FieldKind() != fkData || listeChampsCharges_.contains(f->FieldName(), Qt::CaseInsensitive);
+            champsCharges_[size_t(i)] =
+                f->FieldKind() != fkData || listeChampsCharges_.contains(f->FieldName(), Qt::CaseInsensitive);
             existeChampsNonCharge_ = existeChampsNonCharge_ || !champsCharges_[size_t(i)];
         }
     }
@@ -459,8 +487,9 @@ void TZuvTable::DoAfterOpen() {
             });
             if (!couvert) {
                 auto existe = [&](const QString& n) {
-                    return std::any_of(IndexDefs.begin(), IndexDefs.end(),
-                                       [&](const TIndexDef& d) { return d.Name.compare(n, Qt::CaseInsensitive) == 0; });
+                    return std::any_of(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) {
+                        return d.Name.compare(n, Qt::CaseInsensitive) == 0;
+                    });
                 };
                 QString nom = QStringLiteral("INDEX_ZUV");
                 for (int i = 1; existe(nom); ++i)
@@ -499,7 +528,8 @@ void TZuvTable::DoAfterOpen() {
 void TZuvTable::ChargementDiffere() {
     if (!Active() || EnAlimentation || tableChargee_)
         return;
-    Tracer(nomTrace() + QStringLiteral(".ChargerTable ") + (fastOpenEnCours_ ? QStringLiteral(" (FastOpen)") : QString()),
+    Tracer(nomTrace() + QStringLiteral(".ChargerTable ") +
+               (fastOpenEnCours_ ? QStringLiteral(" (FastOpen)") : QString()),
            tableName_);
     QElapsedTimer chrono;
     chrono.start();
@@ -530,7 +560,9 @@ void TZuvTable::ChargementDiffere() {
     if (ModeTrace) {
         const qint64 ms = chrono.elapsed();
         Tracer(nomTrace() + QStringLiteral(".ChargerTable (tps chargement)"),
-               QStringLiteral("%1 s %2 ms").arg(ms / 1000, 2, 10, QChar(u'0')).arg(ms % 1000, 3, 10, QChar(u'0')));
+               QStringLiteral("%1 s %2 ms")
+                   .arg(ms / 1000, 2, 10, QChar(u'0'))
+                   .arg(ms % 1000, 3, 10, QChar(u'0')));
     }
 }
 
@@ -546,8 +578,9 @@ void TZuvTable::DoAfterClose() {
 
 void TZuvTable::CheckLoadFromDataSet() {
     if (EstEnModeDeveloppement() && mode_ != mcComplet && !remplissageCache_)
-        erreur(QStringLiteral("Source ZuvTable \"%1\" du LoadFromDataSet doit être en ModeChargement complet !")
-                   .arg(Name().isEmpty() ? tableName_ : Name()));
+        erreur(
+            QStringLiteral("Source ZuvTable \"%1\" du LoadFromDataSet doit être en ModeChargement complet !")
+                .arg(Name().isEmpty() ? tableName_ : Name()));
 }
 
 void TZuvTable::CreateTable() {
@@ -628,7 +661,8 @@ bool TZuvTable::FindKey(std::span<const QVariant> valeurs) {
         }
         const QString index = IndexName();
         // Index names differ without regard to case: an exact match is looked for first.
-        auto def = std::find_if(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) { return d.Name == index; });
+        auto def = std::find_if(IndexDefs.begin(), IndexDefs.end(),
+                                [&](const TIndexDef& d) { return d.Name == index; });
         if (def == IndexDefs.end())
             def = std::find_if(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) {
                 return d.Name.compare(index, Qt::CaseInsensitive) == 0;
@@ -735,8 +769,8 @@ void TZuvTable::MasterChanged() {
     TMemDataSet* maitre = MasterSource();
     auto* tableMaitre = qobject_cast<TZuvTable*>(maitre);
     Drapeau index(miseAJourIndex_, true);
-    if (maitre->State() == dsInsert || (tableMaitre && tableMaitre->DesactiverChargementDetail) || EnAlimentation ||
-        !maitre->Active() || maitre->IsEmpty()) {
+    if (maitre->State() == dsInsert || (tableMaitre && tableMaitre->DesactiverChargementDetail) ||
+        EnAlimentation || !maitre->Active() || maitre->IsEmpty()) {
         TZuvDataSet::MasterChanged();
         return;
     }
@@ -759,13 +793,15 @@ void TZuvTable::LireDetail() {
     if (mode_ == mcComplet || DesactiverChargementDetail || chargementDetailSuspendu_)
         return;
     if (MasterFields().isEmpty())
-        erreur(QStringLiteral("La propriété \"MasterFields\" n'a pas été indiqué pour la table %1 !").arg(tableName_));
+        erreur(QStringLiteral("La propriété \"MasterFields\" n'a pas été indiqué pour la table %1 !")
+                   .arg(tableName_));
     const QStringList champsMaitre = SeparerListeChamps(MasterFields());
     QStringList champsDetail = SeparerListeChamps(DetailFields());
     if (champsDetail.isEmpty())
         champsDetail = SeparerListeChamps(IndexFieldNames());
     if (champsDetail.size() < champsMaitre.size())
-        erreur(QStringLiteral("La propriété \"MasterFields\" n'a pas été indiqué pour la table %1 !").arg(tableName_));
+        erreur(QStringLiteral("La propriété \"MasterFields\" n'a pas été indiqué pour la table %1 !")
+                   .arg(tableName_));
     QVariantList valeurs;
     for (const QString& c : champsMaitre)
         valeurs << MasterSource()->FieldByName(c)->Value();
@@ -815,7 +851,8 @@ void TZuvTable::ConstruireMappage() {
     mappage_.assign(size_t(FieldCount()), -1);
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
-        if (f->FieldKind() != fkData || (mode_ == mcPartiel && i < int(champsCharges_.size()) && champsCharges_[size_t(i)]))
+        if (f->FieldKind() != fkData ||
+            (mode_ == mcPartiel && i < int(champsCharges_.size()) && champsCharges_[size_t(i)]))
             continue;
         for (int k = 0; k < noms.size(); ++k)
             if (noms[k].compare(f->FieldName(), Qt::CaseInsensitive) == 0) {
@@ -835,7 +872,9 @@ void TZuvTable::CopierLigneReference(TBookmark b) {
             continue;
         const TField* f = Fields(i);
         EcrireValeurEnregistrement(
-            b, f, ValeurDepuisVariant(f->DataType(), moteur.ObtenirValeurChamp(*this, dataSetReference_.get(), i, k)));
+            b, f,
+            ValeurDepuisVariant(f->DataType(),
+                                moteur.ObtenirValeurChamp(*this, dataSetReference_.get(), i, k)));
     }
 }
 
@@ -892,7 +931,8 @@ void TZuvTable::ChargerEnregistrement(TBookmark b, bool versArriere) {
         for (const auto& [champ, colonne] : colonnesCle) {
             const TFieldType type = Fields(champ)->DataType();
             const QVariant v =
-                colonne < 0 ? QVariant() : moteur.ObtenirValeurChamp(*this, dataSetReference_.get(), champ, colonne);
+                colonne < 0 ? QVariant()
+                            : moteur.ObtenirValeurChamp(*this, dataSetReference_.get(), champ, colonne);
             valeurs << texteCleValeur(type, ValeurDepuisVariant(type, v));
         }
         auto it = cles.find(TexteCle(valeurs));
@@ -948,10 +988,12 @@ void TZuvTable::DoBeforeEdit() {
             QStringList valeurs;
             for (const QString& c : SeparerListeChamps(ChampsClePrimaire))
                 valeurs << texteCleValeur(FieldByName(c)->DataType(), FieldByName(c)->Valeur());
-            moteur.RecupererEnregistrements(*this, dataSetReference_.get(), ChampsClePrimaire, {TexteCle(valeurs)});
+            moteur.RecupererEnregistrements(*this, dataSetReference_.get(), ChampsClePrimaire,
+                                            {TexteCle(valeurs)});
             dataSetReference_->First();
             if (dataSetReference_->Eof()) {
-                erreur(QStringLiteral("Enregistrement/Clé de la table \"%1\" a été modifié/supprimé !").arg(tableName_));
+                erreur(QStringLiteral("Enregistrement/Clé de la table \"%1\" a été modifié/supprimé !")
+                           .arg(tableName_));
             }
             ConstruireMappage();
             ListeValeursChampsMemo.clear();
@@ -960,8 +1002,8 @@ void TZuvTable::DoBeforeEdit() {
                 if (k < 0)
                     continue;
                 TField* f = Fields(i);
-                const TValeurChamp stockee =
-                    ValeurDepuisVariant(f->DataType(), moteur.ObtenirValeurChamp(*this, dataSetReference_.get(), i, k));
+                const TValeurChamp stockee = ValeurDepuisVariant(
+                    f->DataType(), moteur.ObtenirValeurChamp(*this, dataSetReference_.get(), i, k));
                 if (!valeursEgales(f->DataType(), stockee, f->Valeur()))
                     EcrireValeurEnregistrement(marque, f, stockee);
                 if (estBlob(f->DataType()))
@@ -1032,7 +1074,8 @@ void TZuvTable::DoBeforePost() {
         for (const QString& note : ListeValeursChampsMemo) {
             const QString nom = note.section(u'=', 0, 0);
             const TField* f = FindField(nom);
-            if (f && empreinte(f) != note.section(u'=', 1) && !ListeChampsModifies.contains(nom, Qt::CaseInsensitive)) {
+            if (f && empreinte(f) != note.section(u'=', 1) &&
+                !ListeChampsModifies.contains(nom, Qt::CaseInsensitive)) {
                 ListeChampsModifies << nom;
                 ListeChampsModifies.sort(Qt::CaseInsensitive);
             }
@@ -1043,7 +1086,8 @@ void TZuvTable::DoBeforePost() {
         }
         for (int i = 0; i < FieldCount(); ++i) {
             const TField* f = Fields(i);
-            const bool nul = f->IsNull() && f->DefaultExpression.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0 &&
+            const bool nul = f->IsNull() &&
+                             f->DefaultExpression.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0 &&
                              f->AsString().isEmpty();
             NouvellesValeurChamps[i] = nul || f->IsNull() ? QVariant() : f->Value();
         }

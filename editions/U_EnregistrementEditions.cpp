@@ -1,12 +1,12 @@
 #include "editions/U_EnregistrementEditions.h"
 
-#include "editions/impression/F_PrevisuGen.h"
-#include "editions/rtf/U_AppelEditeurDestNote.h"
 #include "editions/cde/U_ChargerCDE.h"
 #include "editions/cde/U_IntegrationQR.h"
+#include "editions/cde/U_UtilsCDE.h"
+#include "editions/impression/F_PrevisuGen.h"
 #include "editions/impression/U_MoteurImpression.h"
 #include "editions/impression/U_PrinterPrevu.h"
-#include "editions/cde/U_UtilsCDE.h"
+#include "editions/rtf/U_AppelEditeurDestNote.h"
 
 namespace {
 int demarragesEditions = 0;

@@ -95,13 +95,16 @@ void TFormAjouterDocVarlo::FormShow() {
             ComboBoxType->addItem(types.Items(i)->Libelle(), types.Items(i)->IdId());
         ComboBoxType->setCurrentIndex(0);
     } else {
-        _MessageDlg(QStringLiteral("Erreur lors de la récupération des types Varlo ! ") +
-                        QStringLiteral("%1 %2").arg(WebServiceVarlo->Status(), WebServiceVarlo->StatusTexte()),
-                    mtWarning, mbOK);
+        _MessageDlg(
+            QStringLiteral("Erreur lors de la récupération des types Varlo ! ") +
+                QStringLiteral("%1 %2").arg(WebServiceVarlo->Status(), WebServiceVarlo->StatusTexte()),
+            mtWarning, mbOK);
     }
 }
 
-void TFormAjouterDocVarlo::MAJNombreDocuments() { LabelNombreDocuments->setText(TexteNombreDocuments(int(fichiers_.size()))); }
+void TFormAjouterDocVarlo::MAJNombreDocuments() {
+    LabelNombreDocuments->setText(TexteNombreDocuments(int(fichiers_.size())));
+}
 
 void TFormAjouterDocVarlo::ChoisirDocuments() {
     if (OpenDialogDocument->exec() != QDialog::Accepted)

@@ -2,14 +2,14 @@
 
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/echanges/U_UtilsDiversMail.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/echanges/U_UtilsDiversMail.h"
 #include "ged/F_AjouterDocVarlo.h"
 #include "ged/U_PaniereGED.h"
-#include "platform/rendu/DocumentPDF.h"
 #include "platform/Plateforme.h"
+#include "platform/rendu/DocumentPDF.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -46,7 +46,9 @@ constexpr int ZoomMax = 500;
 constexpr int PasDefilement = 10;
 const int kPourcentages[] = {25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 300, 450, 500};
 
-void NommerComposantPaniere(QObject* Objet, const char* Nom) { Objet->setObjectName(QLatin1String(Nom)); }
+void NommerComposantPaniere(QObject* Objet, const char* Nom) {
+    Objet->setObjectName(QLatin1String(Nom));
+}
 
 // The type belongs to the family shown: 1 purchases, 2 sales (family 4 of the portal), 99 all.
 bool TypeDeLaFamille(int IdId, int Famille) {
@@ -62,10 +64,14 @@ bool TypeDeLaFamille(int IdId, int Famille) {
     }
 }
 
-QString Statut(const TWebServiceVarlo& w) { return w.Status() + u' ' + w.StatusTexte(); }
+QString Statut(const TWebServiceVarlo& w) {
+    return w.Status() + u' ' + w.StatusTexte();
+}
 
 // Portal ids travel as 32-bit integers on some calls.
-bool Id32(qint64 Id) { return Id >= 0 && Id <= std::numeric_limits<qint32>::max(); }
+bool Id32(qint64 Id) {
+    return Id >= 0 && Id <= std::numeric_limits<qint32>::max();
+}
 
 // Runs a command of the window: the silent abort is ignored, any other error shown.
 void Commande(const std::function<void()>& Action) {
@@ -98,8 +104,10 @@ public:
             const QIcon icone = QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView);
             icone.paint(p, QRect(o.rect.left(), o.rect.top(), 16, o.rect.height()));
         }
-        p->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        p->drawText(o.rect.adjusted(unCommentaire ? 16 : 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, o.text);
+        p->setPen(
+            o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        p->drawText(o.rect.adjusted(unCommentaire ? 16 : 2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    o.text);
     }
 };
 
@@ -239,19 +247,21 @@ void TFormVisuPanierePDF::ConstruireBarreOutils(QWidget* Parent) {
     ActionAjusterLargeur = action("ActionAjusterLargeur", "Ajuster à la largeur de la fenêtre",
                                   zoom([this] { WPViewPDFSelectionner->AjusterALaLargeur(); }));
     ActionDeuxPages = action("ActionDeuxPages", "Deux pages", zoom([this] {
-        // Two pages one above the other fill the view's height.
-        TVisualisateurPDF* v = WPViewPDFSelectionner;
-        v->setPageMode(QPdfView::PageMode::MultiPage);
-        const double hauteur = documentPDF_->TaillePage(v->PageCourante()).height() * v->logicalDpiY() / 72.0;
-        if (hauteur > 0)
-            v->SetZoom(std::max(1, int(v->viewport()->height() * 100 / (2 * hauteur + 2 * v->pageSpacing()))));
-    }));
+                                 // Two pages one above the other fill the view's height.
+                                 TVisualisateurPDF* v = WPViewPDFSelectionner;
+                                 v->setPageMode(QPdfView::PageMode::MultiPage);
+                                 const double hauteur = documentPDF_->TaillePage(v->PageCourante()).height() *
+                                                        v->logicalDpiY() / 72.0;
+                                 if (hauteur > 0)
+                                     v->SetZoom(std::max(1, int(v->viewport()->height() * 100 /
+                                                                (2 * hauteur + 2 * v->pageSpacing()))));
+                             }));
     ActionZoomAvant = action("ActionZoomAvant", "Zoom avant", [this] { Zoomer(true); });
     ActionZoomArriere = action("ActionZoomArriere", "Zoom arrière", [this] { Zoomer(false); });
     ActionTailleReelle = action("ActionTailleReelle", "Taille réelle", zoom([this] {
-        WPViewPDFSelectionner->setPageMode(QPdfView::PageMode::SinglePage);
-        WPViewPDFSelectionner->SetZoom(100);
-    }));
+                                    WPViewPDFSelectionner->setPageMode(QPdfView::PageMode::SinglePage);
+                                    WPViewPDFSelectionner->SetZoom(100);
+                                }));
     ToolBar->addSeparator();
     EditPageEnCour = new QLineEdit(QStringLiteral("0"), ToolBar);
     NommerComposantPaniere(EditPageEnCour, "EditPageEnCour");
@@ -323,7 +333,8 @@ void TFormVisuPanierePDF::ConstruireMenu() {
         });
     });
     connect(MenuVarlo, &QAction::triggered, this, [this] { Commande([this] { Portail().OuvrirVarlo(); }); });
-    connect(MenuEnregistrerSous, &QAction::triggered, this, [this] { Commande([this] { EnregistrerSous(); }); });
+    connect(MenuEnregistrerSous, &QAction::triggered, this,
+            [this] { Commande([this] { EnregistrerSous(); }); });
     connect(MenuSupprimer, &QAction::triggered, this, [this] { Commande([this] { SupprimerDocument(); }); });
     connect(ListBoxDocuments, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu->popup(ListBoxDocuments->viewport()->mapToGlobal(p)); });
@@ -363,7 +374,8 @@ void TFormVisuPanierePDF::ConnecterCommandes() {
             Commande([this] { AfficherDocument(); });
     });
     connect(BitBtnAjouter, &QPushButton::clicked, this, [this] { Commande([this] { AjouterDocuments(); }); });
-    connect(ComboBoxPourcentage, &QComboBox::activated, this, [this] { Commande([this] { AppliquerPourcentage(); }); });
+    connect(ComboBoxPourcentage, &QComboBox::activated, this,
+            [this] { Commande([this] { AppliquerPourcentage(); }); });
 
     ListBoxDocuments->installEventFilter(this);
     WPViewPDFSelectionner->installEventFilter(this);
@@ -465,7 +477,8 @@ void TFormVisuPanierePDF::ChargerTypes() {
                 throw;
         }
         if (p.Status() != u"200") {
-            _MessageDlg(QStringLiteral("Impossible de charger la liste des documents! ") + Statut(p), mtWarning, mbOK);
+            _MessageDlg(QStringLiteral("Impossible de charger la liste des documents! ") + Statut(p),
+                        mtWarning, mbOK);
             return;
         }
     } else {
@@ -498,8 +511,8 @@ void TFormVisuPanierePDF::ChargerListeDocuments() {
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception&) {
-                _MessageDlg(QStringLiteral("Impossible de charger la liste des documents! ") + Statut(p), mtWarning,
-                            mbOK);
+                _MessageDlg(QStringLiteral("Impossible de charger la liste des documents! ") + Statut(p),
+                            mtWarning, mbOK);
             }
         } else {
             try {
@@ -593,22 +606,24 @@ void TFormVisuPanierePDF::AfficherDocument() {
                 if (nom.isEmpty())
                     nom = QStringLiteral("%1.pdf").arg(d->ID());
                 const QString dossier = RepertoireTemporairePrive();
-                const QString chemin = dossier + QStringLiteral("/%1_%2").arg(ListBoxDocuments->currentRow()).arg(nom);
+                const QString chemin =
+                    dossier + QStringLiteral("/%1_%2").arg(ListBoxDocuments->currentRow()).arg(nom);
                 QFile f(chemin);
                 const QByteArray octets = p.RetourOctets();
                 if (dossier.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
                     f.write(octets) != octets.size()) {
                     f.close();
                     QFile::remove(chemin);
-                    _MessageDlg(QStringLiteral("Impossible d'enregistrer le document « %1 » !").arg(nom), mtWarning,
-                                mbOK);
+                    _MessageDlg(QStringLiteral("Impossible d'enregistrer le document « %1 » !").arg(nom),
+                                mtWarning, mbOK);
                 } else {
                     f.close();
                     d->CheminFic = chemin;
                     AfficherFichier(chemin);
                 }
             } else if (p.Status() != u"400") {
-                _MessageDlg(QStringLiteral("Impossible de charger le document! ") + Statut(p), mtWarning, mbOK);
+                _MessageDlg(QStringLiteral("Impossible de charger le document! ") + Statut(p), mtWarning,
+                            mbOK);
             }
         } else if (TVarloYav* v = ServiceVarlo()) {
             ViderVisualisateur();
@@ -667,7 +682,9 @@ TDocument* TFormVisuPanierePDF::DocumentSelectionne() const {
     return i >= 0 && i < Cache().ListeDocument().Count() ? Cache().ListeDocument().Items(i) : nullptr;
 }
 
-bool TFormVisuPanierePDF::AvecDocument() const { return DocumentSelectionne() != nullptr; }
+bool TFormVisuPanierePDF::AvecDocument() const {
+    return DocumentSelectionne() != nullptr;
+}
 
 qint64 TFormVisuPanierePDF::DocIdSelectionne() const {
     const QListWidgetItem* item = ListBoxDocuments->currentItem();
@@ -749,10 +766,18 @@ void TFormVisuPanierePDF::SelectionnerDocument(int Index) {
     ListBoxDocuments->setCurrentRow(Index); // shows it
 }
 
-void TFormVisuPanierePDF::DocumentSuivant() { SelectionnerDocument(ListBoxDocuments->currentRow() + 1); }
-void TFormVisuPanierePDF::DocumentPrecedent() { SelectionnerDocument(ListBoxDocuments->currentRow() - 1); }
-void TFormVisuPanierePDF::PremierDocument() { SelectionnerDocument(0); }
-void TFormVisuPanierePDF::DernierDocument() { SelectionnerDocument(ListBoxDocuments->count() - 1); }
+void TFormVisuPanierePDF::DocumentSuivant() {
+    SelectionnerDocument(ListBoxDocuments->currentRow() + 1);
+}
+void TFormVisuPanierePDF::DocumentPrecedent() {
+    SelectionnerDocument(ListBoxDocuments->currentRow() - 1);
+}
+void TFormVisuPanierePDF::PremierDocument() {
+    SelectionnerDocument(0);
+}
+void TFormVisuPanierePDF::DernierDocument() {
+    SelectionnerDocument(ListBoxDocuments->count() - 1);
+}
 
 void TFormVisuPanierePDF::PageSuivante() {
     WPViewPDFSelectionner->PageSuivante();
@@ -782,10 +807,18 @@ void TFormVisuPanierePDF::DefilerDe(int Dx, int Dy) {
     WPViewPDFSelectionner->SetPositionDefilement(QPoint(std::max(0, p.x() + Dx), std::max(0, p.y() + Dy)));
 }
 
-void TFormVisuPanierePDF::HautDansDocument() { DefilerDe(0, -PasDefilement); }
-void TFormVisuPanierePDF::BasDansDocument() { DefilerDe(0, PasDefilement); }
-void TFormVisuPanierePDF::GaucheDansDocument() { DefilerDe(-PasDefilement, 0); }
-void TFormVisuPanierePDF::DroiteDansDocument() { DefilerDe(PasDefilement, 0); }
+void TFormVisuPanierePDF::HautDansDocument() {
+    DefilerDe(0, -PasDefilement);
+}
+void TFormVisuPanierePDF::BasDansDocument() {
+    DefilerDe(0, PasDefilement);
+}
+void TFormVisuPanierePDF::GaucheDansDocument() {
+    DefilerDe(-PasDefilement, 0);
+}
+void TFormVisuPanierePDF::DroiteDansDocument() {
+    DefilerDe(PasDefilement, 0);
+}
 
 void TFormVisuPanierePDF::Zoomer(bool Plus) {
     if (!AvecDocument())
@@ -921,7 +954,8 @@ void TFormVisuPanierePDF::ImprimerDocument() {
     for (int i = premiere; i <= derniere; ++i) {
         if (i > premiere)
             imprimante.newPage();
-        documentPDF_->DessinerPage(i, peintre, imprimante.pageLayout().paintRectPixels(imprimante.resolution()));
+        documentPDF_->DessinerPage(i, peintre,
+                                   imprimante.pageLayout().paintRectPixels(imprimante.resolution()));
     }
 }
 
@@ -946,8 +980,8 @@ void TFormVisuPanierePDF::EnregistrerSous() {
         return;
     }
     if (infoCible.exists()) {
-        if (_MessageDlg(cible + QStringLiteral(" existe déjà. \r\nVoulez-vous le remplacer ?"), mtConfirmation,
-                        mbYesNo, 0, mrNo) != mrYes)
+        if (_MessageDlg(cible + QStringLiteral(" existe déjà. \r\nVoulez-vous le remplacer ?"),
+                        mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
             return;
         QFile::remove(cible);
     }
@@ -962,9 +996,10 @@ void TFormVisuPanierePDF::SupprimerDocument() {
     if (!d)
         return;
     const qint64 id = d->ID();
-    if (_MessageDlg(QStringLiteral("Êtes-vous sûr de vouloir supprimer définitivement le document « %1 » d'Varlo ?")
-                        .arg(d->Nom()),
-                    mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
+    if (_MessageDlg(
+            QStringLiteral("Êtes-vous sûr de vouloir supprimer définitivement le document « %1 » d'Varlo ?")
+                .arg(d->Nom()),
+            mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
         return;
     TWebServicePaniere& p = Portail();
     bool supprime = false;
@@ -987,7 +1022,9 @@ void TFormVisuPanierePDF::AjouterDocuments() {
     AttenteChargerDocuments->Executer();
 }
 
-void TFormVisuPanierePDF::AfficherAide() { _MessageDlg(TexteAideTouchesPaniere(), mtInformation, mbOK); }
+void TFormVisuPanierePDF::AfficherAide() {
+    _MessageDlg(TexteAideTouchesPaniere(), mtInformation, mbOK);
+}
 
 void TFormVisuPanierePDF::MettreAJourMenu() {
     const bool documents = ListBoxDocuments->count() > 0;

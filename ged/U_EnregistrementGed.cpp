@@ -9,5 +9,7 @@ void EnregistrerGed() {
     configuration.ProgrammeGed = [] { return int(U_UtilsGed::ObtenirProgrammeGed(false)); };
     configuration.RepertoireInstallationGed = [] { return U_UtilsGed::RepertoireInstallationGed(true); };
     configuration.GedInstallee = [] { return U_UtilsGed::ProgrammeGedInstalle(); };
-    CrochetsEnvironnement().DefinirProgrammeGED = [](int valeur) { U_UtilsGed::DefinirProgrammeGed(quint8(valeur)); };
+    CrochetsEnvironnement().DefinirProgrammeGED = [](int valeur) {
+        U_UtilsGed::DefinirProgrammeGed(quint8(valeur));
+    };
 }

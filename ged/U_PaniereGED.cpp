@@ -4,9 +4,9 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/echanges/U_WebPostService.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QFile>
@@ -18,20 +18,26 @@ namespace {
 // Day number of 1 January 1970.
 constexpr double kJour1970 = 25569.0;
 
-QString deuxChiffres(int n) { return QString::number(n).rightJustified(2, u'0'); }
+QString deuxChiffres(int n) {
+    return QString::number(n).rightJustified(2, u'0');
+}
 
 } // namespace
 
-TWebServicePaniere::TWebServicePaniere() : TWebServiceVarlo(SansAdresseDeBase{}) { ParametrerServicePortail(*webPost_); }
+TWebServicePaniere::TWebServicePaniere() : TWebServiceVarlo(SansAdresseDeBase{}) {
+    ParametrerServicePortail(*webPost_);
+}
 
-qint32 TWebServicePaniere::TransfertDocumentEnGed(qint32 DocID, qint32 ArbogedID, double DateDoc, const QString& Nom) {
+qint32 TWebServicePaniere::TransfertDocumentEnGed(qint32 DocID, qint32 ArbogedID, double DateDoc,
+                                                  const QString& Nom) {
     if (DocID < 0 || ArbogedID < 0 || !(DateDoc > 0))
         return -1;
     ConstruireEntete();
     const qint64 ms = std::llround((DateDoc - kJour1970) * 86400000.0);
-    const nlohmann::ordered_json corps = {{"idArboged", ArbogedID},
-                                          {"dateEcriture", QStringLiteral("/Date(%1)/").arg(ms).toStdString()},
-                                          {"nomDocument", Nom.toStdString()}};
+    const nlohmann::ordered_json corps = {
+        {"idArboged", ArbogedID},
+        {"dateEcriture", QStringLiteral("/Date(%1)/").arg(ms).toStdString()},
+        {"nomDocument", Nom.toStdString()}};
     Preparer(int(TMethode::POST),
              QStringLiteral("iDareduDarera/ZuvPublic.svc/v1/Paniere/Documents/%1/transfereGed").arg(DocID),
              QString::fromStdString(corps.dump()));
@@ -75,17 +81,17 @@ QString DevelopperMasqueDocument(const QString& MasquePiece, const QString& Masq
     r.replace(QStringLiteral("[TIERS]"), e.Tiers);
     r.replace(QStringLiteral("[JNL]"), e.CodeJournal);
     if (r.contains(QStringLiteral("[TTC]")))
-        r.replace(QStringLiteral("[TTC]"), FormaterNombre(tcMonnetaire, std::abs(e.TTC.versDouble())) + u' ' +
-                                               e.LettreDevise);
+        r.replace(QStringLiteral("[TTC]"),
+                  FormaterNombre(tcMonnetaire, std::abs(e.TTC.versDouble())) + u' ' + e.LettreDevise);
     r.replace(QStringLiteral("[CPT_LIB]"), e.CptLib);
     r.replace(QStringLiteral("[DOSSIER]"), e.Dossier);
     r.replace(QStringLiteral("[EXERCICE]"), QString::number(e.Annee));
     return r;
 }
 
-void NomDocumentPiece(const QString& CodeJournal, const QString& Piece, const QString& Facture, const QString& Tiers,
-                      const QString& CptLib, double DateEcriture, Monnaie TTC, const QString& Devise,
-                      const QString& NomDoc, QString& Resultat) {
+void NomDocumentPiece(const QString& CodeJournal, const QString& Piece, const QString& Facture,
+                      const QString& Tiers, const QString& CptLib, double DateEcriture, Monnaie TTC,
+                      const QString& Devise, const QString& NomDoc, QString& Resultat) {
     QString masquePiece, masqueDate;
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     TZuvTable* journaux = m.TableJOURNAL();

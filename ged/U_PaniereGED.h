@@ -43,6 +43,6 @@ QString DevelopperMasqueDocument(const QString& MasquePiece, const QString& Masq
 // GED name of the document of an entry: the masks of the journal (the firm's when the journal's
 // are empty; none when the journal is unknown) expanded with the entry's values. DateEcriture is
 // a day number; an empty Devise counts as euros.
-void NomDocumentPiece(const QString& CodeJournal, const QString& Piece, const QString& Facture, const QString& Tiers,
-                      const QString& CptLib, double DateEcriture, Monnaie TTC, const QString& Devise,
-                      const QString& NomDoc, QString& Resultat);
+void NomDocumentPiece(const QString& CodeJournal, const QString& Piece, const QString& Facture,
+                      const QString& Tiers, const QString& CptLib, double DateEcriture, Monnaie TTC,
+                      const QString& Devise, const QString& NomDoc, QString& Resultat);

@@ -1,8 +1,8 @@
 #include "ged/U_SignVantor.h"
 
-#include "foundation/texte/U_Cryptage.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "ged/U_FichierIni.h"
 #include "platform/Chemins.h"
 #include "platform/Registre.h"

@@ -10,25 +10,32 @@ namespace U_UtilsGed {
 
 namespace {
 
-template <size_t N>
-QString texte(const char* const (&table)[N], int valeur) {
+template <size_t N> QString texte(const char* const (&table)[N], int valeur) {
     return valeur >= 0 && size_t(valeur) < N ? QString::fromLatin1(table[valeur]) : QString();
 }
 
-const char* const kTextesAction[] = {"CLIENT",       "EXERCICE",     "ARCHIVAGE",         "ACCES_GED",
-                                     "OUVRE_DOC",    "SUPPRIME_FIC", "IMPRIME_FIC",       "PLAN_CLASS",
-                                     "FICHE_DOC",    "FERME",        "SUPPRIME_DOC",      "PREVIEW_LISTE_DOC",
-                                     "RECUP_DOC",    "CREE_DOC_MODELE", "SELECT_DOSSIER", "BANQUE"};
+const char* const kTextesAction[] = {"CLIENT",    "EXERCICE",        "ARCHIVAGE",      "ACCES_GED",
+                                     "OUVRE_DOC", "SUPPRIME_FIC",    "IMPRIME_FIC",    "PLAN_CLASS",
+                                     "FICHE_DOC", "FERME",           "SUPPRIME_DOC",   "PREVIEW_LISTE_DOC",
+                                     "RECUP_DOC", "CREE_DOC_MODELE", "SELECT_DOSSIER", "BANQUE"};
 const char* const kTextesTypeMAJ[] = {"CREE_MODIF", "CREE", "MODIF", "EXISTE"};
 const char* const kTextesMode[] = {"SEMI", "AUTO"};
 const char* const kTextesModele[] = {"MODELE", "LETTRE_MISSION"};
 
 } // namespace
 
-QString TexteAction(TValAction Valeur) { return texte(kTextesAction, Valeur); }
-QString TexteTypeMAJ(TValTypeMAJ Valeur) { return texte(kTextesTypeMAJ, Valeur); }
-QString TexteMode(TValMode Valeur) { return texte(kTextesMode, Valeur); }
-QString TexteModele(TValModele Valeur) { return texte(kTextesModele, Valeur); }
+QString TexteAction(TValAction Valeur) {
+    return texte(kTextesAction, Valeur);
+}
+QString TexteTypeMAJ(TValTypeMAJ Valeur) {
+    return texte(kTextesTypeMAJ, Valeur);
+}
+QString TexteMode(TValMode Valeur) {
+    return texte(kTextesMode, Valeur);
+}
+QString TexteModele(TValModele Valeur) {
+    return texte(kTextesModele, Valeur);
+}
 
 // ---- Tags
 
@@ -36,9 +43,11 @@ QString TBalise::ChaineXML() const {
     return u'<' + FNom + u'>' + GetValeur() + QStringLiteral("</") + FNom + u'>';
 }
 
-TParametreTypeMAJ::TParametreTypeMAJ(TValTypeMAJ Valeur) : TBalise(QStringLiteral("TYPE_MAJ"), {}), FValeurTypeMAJ(Valeur) {}
+TParametreTypeMAJ::TParametreTypeMAJ(TValTypeMAJ Valeur)
+    : TBalise(QStringLiteral("TYPE_MAJ"), {}), FValeurTypeMAJ(Valeur) {}
 TParametreMode::TParametreMode(TValMode Valeur) : TBalise(QStringLiteral("MODE"), {}), FValeurMode(Valeur) {}
-TParametreModele::TParametreModele(TValModele Valeur) : TBalise(QStringLiteral("MODE"), {}), FValeurModele(Valeur) {}
+TParametreModele::TParametreModele(TValModele Valeur)
+    : TBalise(QStringLiteral("MODE"), {}), FValeurModele(Valeur) {}
 
 TBalise& TListeBalise::Ajouter(std::unique_ptr<TBalise> Balise) {
     items_.push_back(std::move(Balise));
@@ -55,12 +64,19 @@ void TListeBalise::Copier(TListeBalise& ListeBalise) const {
 void TAction::AjouterParametre(const QString& Nom, const QString& Valeur) {
     FParametres.Ajouter(std::make_unique<TBalise>(Nom, Valeur));
 }
-void TAction::AjouterParametre(TValTypeMAJ Valeur) { FParametres.Ajouter(std::make_unique<TParametreTypeMAJ>(Valeur)); }
-void TAction::AjouterParametre(TValMode Valeur) { FParametres.Ajouter(std::make_unique<TParametreMode>(Valeur)); }
-void TAction::AjouterParametre(TValModele Valeur) { FParametres.Ajouter(std::make_unique<TParametreModele>(Valeur)); }
+void TAction::AjouterParametre(TValTypeMAJ Valeur) {
+    FParametres.Ajouter(std::make_unique<TParametreTypeMAJ>(Valeur));
+}
+void TAction::AjouterParametre(TValMode Valeur) {
+    FParametres.Ajouter(std::make_unique<TParametreMode>(Valeur));
+}
+void TAction::AjouterParametre(TValModele Valeur) {
+    FParametres.Ajouter(std::make_unique<TParametreModele>(Valeur));
+}
 
 void TAction::AjouterParametreOrigine() {
-    AjouterParametre(QStringLiteral("ORIGINE"), (AppliEnCours & aPaie) ? QStringLiteral("PAIE") : QStringLiteral("COMPTA"));
+    AjouterParametre(QStringLiteral("ORIGINE"),
+                     (AppliEnCours & aPaie) ? QStringLiteral("PAIE") : QStringLiteral("COMPTA"));
 }
 
 void TAction::AjouterRubrique(const QString& Balise, const QString& Valeur) {
@@ -96,7 +112,9 @@ QString TAction::AjouterCritereDansChaine(const QString& NomCritere, const QStri
     return r + nom + u'=' + valeur;
 }
 
-QString TAction::ChaineXMLDebut() const { return QStringLiteral("<ACTION>") + TexteAction(FAction); }
+QString TAction::ChaineXMLDebut() const {
+    return QStringLiteral("<ACTION>") + TexteAction(FAction);
+}
 
 TAction& TListeAction::Ajouter(std::unique_ptr<TAction> Action) {
     items_.push_back(std::move(Action));
@@ -134,12 +152,14 @@ void TDocument::AjouterCycle(QChar Cycle) {
     FCycles.insert(i, Cycle);
 }
 
-void TListeDocument::Ajouter(std::unique_ptr<TDocument> Document) { items_.push_back(std::move(Document)); }
+void TListeDocument::Ajouter(std::unique_ptr<TDocument> Document) {
+    items_.push_back(std::move(Document));
+}
 
 void TListeDocument::TrierParPlanClass() {
     std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-        return a->ValeurBalise(QStringLiteral("ARBOGED_CH")).compare(b->ValeurBalise(QStringLiteral("ARBOGED_CH")),
-                                                                      Qt::CaseSensitive) < 0;
+        return a->ValeurBalise(QStringLiteral("ARBOGED_CH"))
+                   .compare(b->ValeurBalise(QStringLiteral("ARBOGED_CH")), Qt::CaseSensitive) < 0;
     });
 }
 

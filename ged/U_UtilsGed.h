@@ -29,14 +29,41 @@ namespace U_UtilsGed {
 // ---- Enumerations and their texts in the request file
 
 enum TValAction {
-    aGererClient, aExercice, aArchiverDocument, aOuvrirDossierGed, aOuvrirDocument, aSupprimeFic, aImprimeFic,
-    aPlanClass, aFicheDoc, aFermer, aSupprimeDoc, aPreviewListeDoc, aRecupDoc, aCreeDocModele, aSelectDossier, aBanque
+    aGererClient,
+    aExercice,
+    aArchiverDocument,
+    aOuvrirDossierGed,
+    aOuvrirDocument,
+    aSupprimeFic,
+    aImprimeFic,
+    aPlanClass,
+    aFicheDoc,
+    aFermer,
+    aSupprimeDoc,
+    aPreviewListeDoc,
+    aRecupDoc,
+    aCreeDocModele,
+    aSelectDossier,
+    aBanque
 };
 enum TValTypeMAJ { vtmCreerModif, vtmCreer, vtmModif, vtmExiste };
 enum TValMode { vmSemi, vmAuto };
 enum TValModele { tmModele, tmLettreMission };
 // A fiscal year of the dossier: none, next year, current year, then one to nine years back.
-enum TExerciceGED { tegNonAffecte, tegNP1, tegN, tegNM1, tegNM2, tegNM3, tegNM4, tegNM5, tegNM6, tegNM7, tegNM8, tegNM9 };
+enum TExerciceGED {
+    tegNonAffecte,
+    tegNP1,
+    tegN,
+    tegNM1,
+    tegNM2,
+    tegNM3,
+    tegNM4,
+    tegNM5,
+    tegNM6,
+    tegNM7,
+    tegNM8,
+    tegNM9
+};
 
 QString TexteAction(TValAction Valeur);
 QString TexteTypeMAJ(TValTypeMAJ Valeur);
@@ -329,13 +356,14 @@ public:
     // Documents: "path;name;signature flag;criteria" (missing fields empty). The new document id
     // when one document was given, else -1 (client access: the id of the last document sent).
     // DateGed is a day number (0: none).
-    int ArchiverDocumentsManu(int _ArbogedID, const QStringList& Documents, TExerciceGED ExerciceGED, double DateGed,
-                              bool AfficherMessage, bool DansAutreDossier);
+    int ArchiverDocumentsManu(int _ArbogedID, const QStringList& Documents, TExerciceGED ExerciceGED,
+                              double DateGed, bool AfficherMessage, bool DansAutreDossier);
     int ArchiverDocumentsAuto(int _ArbogedID, const QString& _ArbogedCH, const QStringList& Documents,
                               TExerciceGED ExerciceGED, double DateGed, bool AfficherMessage);
     // Files plain paths into the folder _ArbogedID; one id per document (-1 for a failure).
-    TListeDaaiD ArchiverMultiDocuments(const QStringList& Documents, int _ArbogedID, const QString& _ArbogedCH,
-                                       TExerciceGED ExerciceGED, const QString& Criteres, bool SupprimerPrefixe);
+    TListeDaaiD ArchiverMultiDocuments(const QStringList& Documents, int _ArbogedID,
+                                       const QString& _ArbogedCH, TExerciceGED ExerciceGED,
+                                       const QString& Criteres, bool SupprimerPrefixe);
     // ListeInfos: "key;folder id;(unused);name;path"; appends "new id;key" to ListeResultat.
     void ArchiverListeFichiersDansPlanClasAuto(QStringList& ListeResultat, const QStringList& ListeInfos,
                                                TExerciceGED ExerciceGED, bool AfficherMessage);
@@ -351,7 +379,8 @@ public:
     // true when there was nothing to show.
     bool AfficherErreursReponses(const QString& Fichier = QString());
     // Reads the document answer Fichier of Action into DaaID, DocNom, ArbogedCH and ArbogedID.
-    void LireReponseDocument(TValAction Action, const QString& Fichier, bool AfficherErreurs, bool FiltrerFichier);
+    void LireReponseDocument(TValAction Action, const QString& Fichier, bool AfficherErreurs,
+                             bool FiltrerFichier);
     // The archive report of the answers.
     void AfficherCompteRenduArchivage();
     // The error window of the last display (created on first use).
@@ -363,7 +392,8 @@ private:
     QString ligneCommande(const QString& programme) const;
     void ajouterParametresExercice(TAction& action, TExerciceGED exercice) const;
     int archiverDocuments(bool Auto, int _ArbogedID, const QString& _ArbogedCH, bool DansAutreDossier,
-                          bool AfficherMessage, double DateGed, TExerciceGED ExerciceGED, const QStringList& Documents);
+                          bool AfficherMessage, double DateGed, TExerciceGED ExerciceGED,
+                          const QStringList& Documents);
     // Sends the sheet and the closing action to the GED program.
     void envoyerFiche();
     // The default bank account's rubrics of the client sheet.
@@ -414,8 +444,8 @@ bool ModeAutoPlanClassement(const QString& CodeFonction);
 int ArbogedIdPlanClassement(const QString& CodeFonction);
 
 // Archive flags of the callers.
-inline constexpr quint8 kArchiverAuto = 0x10;        // forces automatic filing
-inline constexpr quint8 kArchiverManuel = 0x20;      // forbids it (0x10 wins)
+inline constexpr quint8 kArchiverAuto = 0x10;         // forces automatic filing
+inline constexpr quint8 kArchiverManuel = 0x20;       // forbids it (0x10 wins)
 inline constexpr quint8 kArchiverAutreDossier = 0x80; // files into another dossier
 struct TChoixArchivage {
     bool Auto = false;
@@ -429,7 +459,8 @@ TChoixArchivage ChoixArchivage(quint8 Flags, bool ModeAutoPlan);
 // teaches the plan (ApprendrePlanClassement). DateGed is a day number.
 int ArchiverDocumentsPlanClassement(const QString& CodeFonction, const QStringList& Documents, quint8 Flags,
                                     TExerciceGED ExerciceGED, int ArbogedID, double DateGed);
-int ArchiverDocumentsDansGED(const QString& CodeFonction, const QStringList& Documents, quint8 Flags, double DateGed);
+int ArchiverDocumentsDansGED(const QString& CodeFonction, const QStringList& Documents, quint8 Flags,
+                             double DateGed);
 // A function code known in FONCTION gets its plan row; when the firm learns automatically
 // (CAB_GED_APPRENT_AUTO) and the plan has no path yet, the plan takes the folder filed into.
 void ApprendrePlanClassement(const QString& CodeFonction, const QString& ArbogedCH, int ArbogedID);

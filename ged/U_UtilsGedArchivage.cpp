@@ -7,8 +7,8 @@
 #include "ged/U_UtilsGed.h"
 
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/echanges/U_JSON.h"
+#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
@@ -29,7 +29,9 @@ namespace {
 
 const QString kLiaison = QStringLiteral("LIAISON GED : ");
 
-QString dateGed(double jour) { return JourEnDate(jour).toString(QStringLiteral("yyyyMMdd")); }
+QString dateGed(double jour) {
+    return JourEnDate(jour).toString(QStringLiteral("yyyyMMdd"));
+}
 
 // The GED service of the central client; nullptr (with the reason in erreur) when it cannot be made.
 std::unique_ptr<TRecupZuvGed> creerServiceGed(QString& erreur) {
@@ -43,7 +45,8 @@ std::unique_ptr<TRecupZuvGed> creerServiceGed(QString& erreur) {
 
 // The GED service connected with the current collaborator and set on the dossier; nullptr with
 // the failure's text (the component's short message, or its full one when asked) otherwise.
-std::unique_ptr<TRecupZuvGed> lierServiceGed(const QString& codeDossier, bool messageComplet, QString& erreur) {
+std::unique_ptr<TRecupZuvGed> lierServiceGed(const QString& codeDossier, bool messageComplet,
+                                             QString& erreur) {
     std::unique_ptr<TRecupZuvGed> ged = creerServiceGed(erreur);
     if (ged && (!ged->Connecter() || !ged->DefinirCodeDossier(codeDossier))) {
         const QString complet = ged->MessageErreurComplet();
@@ -111,13 +114,14 @@ void TGedVantor::envoyerFiche() {
 
 int TGedVantor::ArchiverDocumentsManu(int _ArbogedID, const QStringList& Documents, TExerciceGED ExerciceGED,
                                       double DateGed, bool AfficherMessage, bool DansAutreDossier) {
-    return archiverDocuments(false, _ArbogedID, QString(), DansAutreDossier, AfficherMessage, DateGed, ExerciceGED,
-                             Documents);
+    return archiverDocuments(false, _ArbogedID, QString(), DansAutreDossier, AfficherMessage, DateGed,
+                             ExerciceGED, Documents);
 }
 
 int TGedVantor::ArchiverDocumentsAuto(int _ArbogedID, const QString& _ArbogedCH, const QStringList& Documents,
                                       TExerciceGED ExerciceGED, double DateGed, bool AfficherMessage) {
-    return archiverDocuments(true, _ArbogedID, _ArbogedCH, false, AfficherMessage, DateGed, ExerciceGED, Documents);
+    return archiverDocuments(true, _ArbogedID, _ArbogedCH, false, AfficherMessage, DateGed, ExerciceGED,
+                             Documents);
 }
 
 int TGedVantor::archiverDocuments(bool Auto, int _ArbogedID, const QString& _ArbogedCH, bool DansAutreDossier,
@@ -144,7 +148,8 @@ int TGedVantor::archiverDocuments(bool Auto, int _ArbogedID, const QString& _Arb
                 resultat = id;
             } else {
                 resultat = -1;
-                _MessageDlg(QStringLiteral("Impossible d'envoyer le document dans la GED : ") + reponse, mtError, mbOK);
+                _MessageDlg(QStringLiteral("Impossible d'envoyer le document dans la GED : ") + reponse,
+                            mtError, mbOK);
             }
         }
         return resultat;
@@ -200,14 +205,14 @@ int TGedVantor::archiverDocuments(bool Auto, int _ArbogedID, const QString& _Arb
         const QString dossierGed = QString::number(_ArbogedID);
         const QDateTime maintenant = QDateTime::currentDateTime();
         if (DocCrypte)
-            idTexte = ged->AjouterDocumentCrypteAuto(fichier, dossierGed, nom, QString(), code, criteres, signature,
-                                                     maintenant, true);
+            idTexte = ged->AjouterDocumentCrypteAuto(fichier, dossierGed, nom, QString(), code, criteres,
+                                                     signature, maintenant, true);
         else if (Auto)
-            idTexte = ged->AjouterDocumentAuto(fichier, dossierGed, nom, QString(), code, criteres, signature, maintenant,
-                                               true);
+            idTexte = ged->AjouterDocumentAuto(fichier, dossierGed, nom, QString(), code, criteres, signature,
+                                               maintenant, true);
         else
-            idTexte = ged->AjouterDocumentManuel(fichier, dossierGed, nom, QString(), code, criteres, signature,
-                                                 maintenant, true, DansAutreDossier);
+            idTexte = ged->AjouterDocumentManuel(fichier, dossierGed, nom, QString(), code, criteres,
+                                                 signature, maintenant, true, DansAutreDossier);
         // An empty answer is no document either.
         if (!idDocument(idTexte)) {
             idTexte = QStringLiteral("0");
@@ -258,9 +263,9 @@ int TGedVantor::archiverDocuments(bool Auto, int _ArbogedID, const QString& _Arb
     return resultat;
 }
 
-TListeDaaiD TGedVantor::ArchiverMultiDocuments(const QStringList& Documents, int _ArbogedID, const QString& _ArbogedCH,
-                                               TExerciceGED ExerciceGED, const QString& Criteres,
-                                               bool SupprimerPrefixe) {
+TListeDaaiD TGedVantor::ArchiverMultiDocuments(const QStringList& Documents, int _ArbogedID,
+                                               const QString& _ArbogedCH, TExerciceGED ExerciceGED,
+                                               const QString& Criteres, bool SupprimerPrefixe) {
     TListeDaaiD ids(Documents.size(), -1);
     envoyerFiche();
     QString erreurLiaison;
@@ -275,8 +280,9 @@ TListeDaaiD TGedVantor::ArchiverMultiDocuments(const QStringList& Documents, int
         return fin();
     }
     TTraceErreurs erreurs;
-    const QString code =
-        ExerciceGED == tegNonAffecte ? QString() : codeExercicePeriode(*ged, PeriodeExerciceGED(ExerciceGED), erreurs);
+    const QString code = ExerciceGED == tegNonAffecte
+                             ? QString()
+                             : codeExercicePeriode(*ged, PeriodeExerciceGED(ExerciceGED), erreurs);
     for (qsizetype i = 0; i < Documents.size(); ++i) {
         const QString& fichier = Documents[i];
         if (!QFileInfo(fichier).isFile()) {
@@ -287,10 +293,10 @@ TListeDaaiD TGedVantor::ArchiverMultiDocuments(const QStringList& Documents, int
         if (SupprimerPrefixe && nom.contains(u'_'))
             nom = nom.section(u'_', 1);
         const QString reponse =
-            DocCrypte ? ged->AjouterDocumentCrypteAuto(fichier, QString::number(_ArbogedID), nom, QString(), code, Criteres,
-                                                       0, QDateTime::currentDateTime(), true)
-                      : ged->AjouterDocumentAuto(fichier, QString::number(_ArbogedID), nom, QString(), code, Criteres, 0,
-                                                 QDateTime::currentDateTime(), true);
+            DocCrypte ? ged->AjouterDocumentCrypteAuto(fichier, QString::number(_ArbogedID), nom, QString(),
+                                                       code, Criteres, 0, QDateTime::currentDateTime(), true)
+                      : ged->AjouterDocumentAuto(fichier, QString::number(_ArbogedID), nom, QString(), code,
+                                                 Criteres, 0, QDateTime::currentDateTime(), true);
         if (const std::optional<int> id = idDocument(reponse)) {
             ids[i] = *id;
         } else {
@@ -302,7 +308,8 @@ TListeDaaiD TGedVantor::ArchiverMultiDocuments(const QStringList& Documents, int
     return fin();
 }
 
-void TGedVantor::ArchiverListeFichiersDansPlanClasAuto(QStringList& ListeResultat, const QStringList& ListeInfos,
+void TGedVantor::ArchiverListeFichiersDansPlanClasAuto(QStringList& ListeResultat,
+                                                       const QStringList& ListeInfos,
                                                        TExerciceGED ExerciceGED, bool AfficherMessage) {
     TTraceErreurs erreurs;
     envoyerFiche();
@@ -319,9 +326,9 @@ void TGedVantor::ArchiverListeFichiersDansPlanClasAuto(QStringList& ListeResulta
             dossierGed = 0;
         int id = -1;
         if (lie) {
-            const QString reponse = ged->AjouterDocumentAuto(ligne.section(u';', 4, 4), QString::number(dossierGed),
-                                                             ligne.section(u';', 3, 3), QString(), code, QString(), 0,
-                                                             QDateTime::currentDateTime(), true);
+            const QString reponse = ged->AjouterDocumentAuto(
+                ligne.section(u';', 4, 4), QString::number(dossierGed), ligne.section(u';', 3, 3), QString(),
+                code, QString(), 0, QDateTime::currentDateTime(), true);
             if (const std::optional<int> n = idDocument(reponse))
                 id = *n;
             else

@@ -10,11 +10,11 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/echanges/U_JSON.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "ged/U_FichierIni.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
@@ -39,7 +39,9 @@ QString valeur(const QString& texte, const char* balise) {
 }
 
 // "yyyymmdd" of a day number.
-QString dateGedClient(double jour) { return JourEnDate(jour).toString(QStringLiteral("yyyyMMdd")); }
+QString dateGedClient(double jour) {
+    return JourEnDate(jour).toString(QStringLiteral("yyyyMMdd"));
+}
 
 // A command-line value percent-encoded for a URL.
 QString valeurUrl(const QString& parametre) {
@@ -51,7 +53,9 @@ int entier(const QString& texte, bool& ok) {
     return ok ? n : -1;
 }
 
-void avertir(const QString& message) { _MessageDlg(message, mtWarning, mbOK); }
+void avertir(const QString& message) {
+    _MessageDlg(message, mtWarning, mbOK);
+}
 
 // Folder of a program path (the working folder of the program), empty for a bare name.
 QString dossierProgramme(const QString& chemin) {
@@ -70,7 +74,9 @@ QString CheminAvecRacine(const QString& Chemin) {
     return Chemin;
 }
 
-TGedVantor::TGedVantor() { ChargerContexte(); }
+TGedVantor::TGedVantor() {
+    ChargerContexte();
+}
 TGedVantor::~TGedVantor() = default;
 
 void TGedVantor::ChargerContexte() {
@@ -103,7 +109,9 @@ QString TGedVantor::AdrCodeDossier() const {
     return CodeDossierGedPour(QString(), CodeCabinet, CodeDossier);
 }
 
-TAction& TGedVantor::AjouterAction(TValAction Valeur) { return FActions.Ajouter(std::make_unique<TAction>(Valeur)); }
+TAction& TGedVantor::AjouterAction(TValAction Valeur) {
+    return FActions.Ajouter(std::make_unique<TAction>(Valeur));
+}
 
 QString TGedVantor::controleConnexion(const QString& programme) const {
     const QString parametrage = QStringLiteral("\n\nVeuillez vérifier le paramétrage de la GED.");
@@ -122,7 +130,8 @@ QString TGedVantor::ligneCommande(const QString& programme) const {
     QString motDePasse;
     ParametreMotDePasse(Pass, motDePasse);
     return CiterArgument(programme) + QStringLiteral(" -USER=") + CiterArgument(User) + u' ' + motDePasse +
-           QStringLiteral(" -SERVEUR=") + CiterArgument(Serveur) + QStringLiteral(" -BASE=") + CiterArgument(Base);
+           QStringLiteral(" -SERVEUR=") + CiterArgument(Serveur) + QStringLiteral(" -BASE=") +
+           CiterArgument(Base);
 }
 
 void TGedVantor::Executer(bool ModeWin) {
@@ -155,7 +164,8 @@ void TGedVantor::Executer(bool ModeWin) {
     if (QFileInfo::exists(FichierDemande) || QFileInfo(FichierDemande).isSymLink())
         QFile::remove(FichierDemande);
     QDir().mkpath(RepertoireReponse);
-    QFile::setPermissions(RepertoireReponse, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(RepertoireReponse,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     for (const QString& f : FichiersReponse())
         QFile::remove(JoindreChemin(RepertoireReponse, f));
 
@@ -184,8 +194,9 @@ void TGedVantor::Executer(bool ModeWin) {
         return;
     }
     // Never traced: the line holds the password argument.
-    const QString commande = ligneCommande(FCheminProg) + QStringLiteral(" -DEMANDE=") + CiterArgument(FichierDemande) +
-                             QStringLiteral(" -REPONSE=") + CiterArgument(RepertoireReponse);
+    const QString commande = ligneCommande(FCheminProg) + QStringLiteral(" -DEMANDE=") +
+                             CiterArgument(FichierDemande) + QStringLiteral(" -REPONSE=") +
+                             CiterArgument(RepertoireReponse);
     const QString dossier = dossierProgramme(FCheminProg);
     if (ModeWin) {
         ExecWin(commande, false, SW_SHOWNORMAL, true, dossier);
@@ -291,7 +302,8 @@ void TGedVantor::AfficherCompteRenduArchivage() {
         else if (retour == u"OK" && valeur(t, "ACTION") == TexteAction(aArchiverDocument))
             rapport << QStringLiteral("Le document \"%1\" a été archivé dans \"%2\".")
                            .arg(DecoderEntitesXML(valeur(t, "DOC_NOM")),
-                                DecoderEntitesXML(FormaterLibellePlanClassement(CheminAvecRacine(valeur(t, "ARBOGED_CH")))));
+                                DecoderEntitesXML(FormaterLibellePlanClassement(
+                                    CheminAvecRacine(valeur(t, "ARBOGED_CH")))));
     }
     if (!erreurs.isEmpty()) {
         TFormIntErreurs& f = FormErreurs();
@@ -365,7 +377,8 @@ void TGedVantor::OuvrirDocument() {
         return;
     }
     const QString dossier = RepertoireInstallationGed(false);
-    const QString lanceur = dossier.isEmpty() ? kLanceur : TrouverFichierSansCasse(CheminUnix(dossier), kLanceur);
+    const QString lanceur =
+        dossier.isEmpty() ? kLanceur : TrouverFichierSansCasse(CheminUnix(dossier), kLanceur);
     QString message = controleConnexion(lanceur);
     if (message.isEmpty() && DaaID <= 0)
         message = QStringLiteral("Le document n'est pas renseigné !");
@@ -373,8 +386,8 @@ void TGedVantor::OuvrirDocument() {
         avertir(message);
         return;
     }
-    ExecWin(ligneCommande(lanceur) + QStringLiteral(" -DAA_ID=") + CiterArgument(QString::number(DaaID)), false,
-            SW_SHOWNORMAL, true, dossierProgramme(lanceur));
+    ExecWin(ligneCommande(lanceur) + QStringLiteral(" -DAA_ID=") + CiterArgument(QString::number(DaaID)),
+            false, SW_SHOWNORMAL, true, dossierProgramme(lanceur));
 }
 
 bool TGedVantor::SupprimerDocument() {
@@ -405,7 +418,8 @@ void TGedVantor::demanderRecuperation(bool plusieurs) {
     AjouterFicheClient(true, false);
     TAction& a = AjouterAction(aRecupDoc);
     a.AjouterParametre(QStringLiteral("ADR_CODE"), AdrCodeDossier());
-    a.AjouterParametre(QStringLiteral("MULTISELECT"), plusieurs ? QStringLiteral("OUI") : QStringLiteral("NON"));
+    a.AjouterParametre(QStringLiteral("MULTISELECT"),
+                       plusieurs ? QStringLiteral("OUI") : QStringLiteral("NON"));
     a.AjouterParametre(QStringLiteral("RECUPERE"), QStringLiteral("NON"));
     AjouterAction(aFermer);
     Executer(false);
@@ -510,8 +524,8 @@ void TGedVantor::ChercherDocParPlanClas(const TListePlanClas& ListePlanClass, TL
     }
     const QString code = AdrCodeDossier();
     static const char* const kParametres[] = {"DAA_ID", "ADR_CODE", "ARBOGED_ID", "ARBOGED_CH", "EXO_CODE"};
-    static const char* const kRubriques[] = {"DOC_NOM",           "COL_CODE",     "DOC_DATE_CREAT",
-                                             "DOC_NOMFIC_ORIGINE", "EXO_DATE_DEB", "EXO_DATE_FIN"};
+    static const char* const kRubriques[] = {
+        "DOC_NOM", "COL_CODE", "DOC_DATE_CREAT", "DOC_NOMFIC_ORIGINE", "EXO_DATE_DEB", "EXO_DATE_FIN"};
     for (const QString& nom : FichiersReponse()) {
         if (!nom.startsWith(QStringLiteral("FICHE_DOC")))
             continue;
@@ -544,7 +558,8 @@ void TGedVantor::ChercherDocParPlanClas(const TListePlanClas& ListePlanClass, TL
             for (const char* n : kParametres)
                 doc->Parametres().Ajouter(std::make_unique<TBalise>(QString::fromLatin1(n), valeur(bloc, n)));
             for (const char* n : kRubriques)
-                doc->Rubriques().Ajouter(std::make_unique<TBalise>(QString::fromLatin1(n), valeur(rubriques, n)));
+                doc->Rubriques().Ajouter(
+                    std::make_unique<TBalise>(QString::fromLatin1(n), valeur(rubriques, n)));
             bool ok = false;
             const int arbo = doc->ValeurBalise(QStringLiteral("ARBOGED_ID")).trimmed().toInt(&ok);
             if (ok)
@@ -615,8 +630,8 @@ bool TGedVantor::RecupDaaIdModele(int& _DaaId) {
     return DaaID >= 0;
 }
 
-bool TGedVantor::CreerDocumentModeleAuto(int& _DaaId, int DaaIdModele, int Arboged_DaaId, TExerciceGED ExerciceGED,
-                                         bool AfficherMessage) {
+bool TGedVantor::CreerDocumentModeleAuto(int& _DaaId, int DaaIdModele, int Arboged_DaaId,
+                                         TExerciceGED ExerciceGED, bool AfficherMessage) {
     FActions.Clear();
     AjouterFicheClient(true, false);
     TAction& a = AjouterAction(aCreeDocModele);
@@ -655,13 +670,14 @@ void TGedVantor::CreerListeDocumentsModeleAuto(QStringList& ListeResultat, const
     AjouterAction(aFermer);
     Executer(false);
     for (int n = 1; n <= cles.size(); ++n) {
-        LireReponseDocument(aCreeDocModele, QStringLiteral("CREE_DOC_MODELE_%1.xml").arg(n), AfficherMessage, true);
+        LireReponseDocument(aCreeDocModele, QStringLiteral("CREE_DOC_MODELE_%1.xml").arg(n), AfficherMessage,
+                            true);
         ListeResultat << QString::number(DaaID) + u';' + cles[n - 1];
     }
 }
 
-void TGedVantor::AjouterArchivage(int _ArbogedID, const QString& _AdrCode, const QString& Nom, const QString& Fichier,
-                                  double DateFin) {
+void TGedVantor::AjouterArchivage(int _ArbogedID, const QString& _AdrCode, const QString& Nom,
+                                  const QString& Fichier, double DateFin) {
     TAction& a = AjouterAction(aArchiverDocument);
     a.AjouterParametre(QStringLiteral("ARBOGED_ID"), QString::number(_ArbogedID));
     a.AjouterParametre(QStringLiteral("ADR_CODE"), _AdrCode);
@@ -670,7 +686,8 @@ void TGedVantor::AjouterArchivage(int _ArbogedID, const QString& _AdrCode, const
     a.AjouterParametre(QStringLiteral("EXO_DATE_FIN"), dateGedClient(DateFin));
     a.AjouterRubrique(QStringLiteral("DOC_NOMFIC_ORIGINE"), EncoderEntitesXML(Fichier));
     a.AjouterRubrique(QStringLiteral("DOC_NOM"), EncoderEntitesXML(Nom));
-    a.AjouterRubrique(QStringLiteral("DOC_DATE_CREAT"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    a.AjouterRubrique(QStringLiteral("DOC_DATE_CREAT"),
+                      QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
 }
 
 } // namespace U_UtilsGed

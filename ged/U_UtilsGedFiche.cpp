@@ -38,14 +38,19 @@ namespace U_UtilsGed {
 
 namespace {
 
-QString xml(const QString& texte) { return EncoderEntitesXML(texte); }
+QString xml(const QString& texte) {
+    return EncoderEntitesXML(texte);
+}
 // Rubrics that take a column of the row as it is.
-void rubriquesColonnes(TAction& a, TZuvDataSet& d, std::initializer_list<std::pair<const char*, const char*>> paires) {
+void rubriquesColonnes(TAction& a, TZuvDataSet& d,
+                       std::initializer_list<std::pair<const char*, const char*>> paires) {
     for (const auto& [rubrique, colonne] : paires)
         a.AjouterRubrique(QString::fromLatin1(rubrique),
                           xml(d.FieldByName(QLatin1String(colonne))->AsString()));
 }
-QString zeroUn(bool valeur) { return valeur ? QStringLiteral("1") : QStringLiteral("0"); }
+QString zeroUn(bool valeur) {
+    return valeur ? QStringLiteral("1") : QStringLiteral("0");
+}
 // "yyyymmdd", empty for no date.
 QString dateGedOuVide(double jour) {
     return jour > 0 ? JourEnDate(jour).toString(QStringLiteral("yyyyMMdd")) : QString();
@@ -183,8 +188,9 @@ TValTypeMAJ typeMaj(bool forcer) {
 void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
     if (CodeDossier.isEmpty())
         return;
-    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(CodeDossier)));
+    auto q = CreerObjetRequete(
+        kCCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                      .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(CodeDossier)));
     // Without its row there is no dossier to describe.
     if (q->IsEmpty())
         return;
@@ -199,16 +205,24 @@ void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
     a.AjouterParametre(QStringLiteral("ADR_CODE"), xml(codeGed));
 
     const QString nom = d.FieldByName(QStringLiteral("DOS_RS"))->AsString();
-    a.AjouterRubrique(QStringLiteral("ADR_NOM"), xml(nom.isEmpty() ? QStringLiteral("Dossier ") + CodeDossier : nom));
+    a.AjouterRubrique(QStringLiteral("ADR_NOM"),
+                      xml(nom.isEmpty() ? QStringLiteral("Dossier ") + CodeDossier : nom));
     a.AjouterRubrique(QStringLiteral("ADR_PRENOM"),
                       xml(d.FieldByName(QStringLiteral("DOS_PRENOM"))->AsString()));
-    a.AjouterRubrique(QStringLiteral("ADR_B_MORALE"), zeroUn(d.FieldByName(QStringLiteral("DOS_MORALE"))->AsBoolean()));
+    a.AjouterRubrique(QStringLiteral("ADR_B_MORALE"),
+                      zeroUn(d.FieldByName(QStringLiteral("DOS_MORALE"))->AsBoolean()));
     a.AjouterRubrique(QStringLiteral("ADR_ADR1"),
                       xml(adresse(d.FieldByName(QStringLiteral("DOS_NUM_VOIE"))->AsString(),
                                   d.FieldByName(QStringLiteral("DOS_NAT_VOIE"))->AsString())));
-    rubriquesColonnes(a, d, {{"ADR_ADR2", "DOS_HAMEAU"}, {"ADR_ADR3", "DOS_CPLT"}, {"ADR_VILLE", "DOS_BUREAU"},
-                             {"POSTAL_CODE", "DOS_POSTAL"}, {"ADR_TEL1", "DOS_TEL"}, {"ADR_TEL2", "DOS_TEL2"},
-                             {"ADR_FAX", "DOS_FAX"}, {"ADR_EMAIL", "DOS_ADR_EMAIL"}});
+    rubriquesColonnes(a, d,
+                      {{"ADR_ADR2", "DOS_HAMEAU"},
+                       {"ADR_ADR3", "DOS_CPLT"},
+                       {"ADR_VILLE", "DOS_BUREAU"},
+                       {"POSTAL_CODE", "DOS_POSTAL"},
+                       {"ADR_TEL1", "DOS_TEL"},
+                       {"ADR_TEL2", "DOS_TEL2"},
+                       {"ADR_FAX", "DOS_FAX"},
+                       {"ADR_EMAIL", "DOS_ADR_EMAIL"}});
     QString memo = d.FieldByName(QStringLiteral("DOS_OBS"))->AsString();
     if (memo.endsWith(QChar(0)))
         memo.chop(1);
@@ -220,12 +234,17 @@ void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
     rubriquesColonnes(a, d, {{"ADR_TYP_REG", "PR_CODE"}, {"ADR_REG_FISCAL", "DOS_REG_FISC"}});
     a.AjouterRubrique(QStringLiteral("ADR_IMPOSITION"),
                       xml(QStringLiteral("I") + d.FieldByName(QStringLiteral("DOS_IMP"))->AsString()));
-    rubriquesColonnes(a, d, {{"ADR_FRP", "DOS_FRP"}, {"ADR_CDI", "DOS_CDI"}, {"ADR_INSP", "DOS_INSP"},
-                             {"ADR_TVA_REG", "DOS_REG"}, {"ADR_PROFESSION", "DOS_PROFESSION"}});
+    rubriquesColonnes(a, d,
+                      {{"ADR_FRP", "DOS_FRP"},
+                       {"ADR_CDI", "DOS_CDI"},
+                       {"ADR_INSP", "DOS_INSP"},
+                       {"ADR_TVA_REG", "DOS_REG"},
+                       {"ADR_PROFESSION", "DOS_PROFESSION"}});
     const QString cee = d.FieldByName(QStringLiteral("DOS_CEE"))->AsString().trimmed(),
                   siren = d.FieldByName(QStringLiteral("DOS_SIREN"))->AsString().trimmed();
-    a.AjouterRubrique(QStringLiteral("ADR_NUMTVA"),
-                      cee.size() == 2 && siren.size() == 9 ? xml(QStringLiteral("FR") + cee + siren) : QString());
+    a.AjouterRubrique(QStringLiteral("ADR_NUMTVA"), cee.size() == 2 && siren.size() == 9
+                                                        ? xml(QStringLiteral("FR") + cee + siren)
+                                                        : QString());
     a.AjouterRubrique(QStringLiteral("ADR_NUMCOMPTE"),
                       xml(d.FieldByName(QStringLiteral("CPT_CODE"))->AsString()));
     const QString titre = d.FieldByName(QStringLiteral("DOS_TITRE"))->AsString().trimmed();
@@ -236,13 +255,16 @@ void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
         a.AjouterRubrique(QStringLiteral("ADR_CODE_MERE"),
                           xml(d.FieldByName(QStringLiteral("DOS_GRP_MERE"))->AsString()));
     if (groupe == u"R" || groupe == u"M" || groupe == u"F")
-        a.AjouterRubrique(QStringLiteral("ADR_I_TYPEINT_FISC"),
-                          groupe == u"R" ? QStringLiteral("1") : groupe == u"M" ? QStringLiteral("2") : QStringLiteral("3"));
+        a.AjouterRubrique(QStringLiteral("ADR_I_TYPEINT_FISC"), groupe == u"R"   ? QStringLiteral("1")
+                                                                : groupe == u"M" ? QStringLiteral("2")
+                                                                                 : QStringLiteral("3"));
     if (groupe == u"M" || groupe == u"F")
-        a.AjouterRubrique(QStringLiteral("ADR_B_SSF"), zeroUn(d.FieldByName(QStringLiteral("DOS_GRP_SORTIE"))->AsBoolean()));
+        a.AjouterRubrique(QStringLiteral("ADR_B_SSF"),
+                          zeroUn(d.FieldByName(QStringLiteral("DOS_GRP_SORTIE"))->AsBoolean()));
     const bool paieSeule = DossierPaieSansCompta();
     a.AjouterRubrique(QStringLiteral("ADR_DOSSCPTA"), paieSeule ? QString() : xml(codeGed));
-    a.AjouterRubrique(QStringLiteral("ADR_DOSSPAIE"), paieSeule || (AppliEnCours & aPaie) ? xml(codeGed) : QString());
+    a.AjouterRubrique(QStringLiteral("ADR_DOSSPAIE"),
+                      paieSeule || (AppliEnCours & aPaie) ? xml(codeGed) : QString());
 
     if ((AppliEnCours & aCompta) && FDossierOuvert && !paieSeule) {
         TZuvTable* p = DataModuleBDDCompta().TablePARAMETRE();
@@ -267,18 +289,19 @@ void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
 }
 
 void TGedVantor::ajouterBanqueFiche(TAction& a, int banque) const {
-    auto b = CreerObjetRequete(kCCommun, QStringLiteral("SELECT BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT, BQE_IBAN, BQE_SWIFT, "
-                                                       "BQE_NUM_VOIE, BQE_NAT_VOIE, BQE_POSTAL, BQE_BUREAU, BQE_RUM, "
-                                                       "BQE_DATE_RUM, BQE_DATE_FRST FROM BANQUE WHERE (BQE_CODE = %1) "
-                                                       "AND (CAB_CODE = %2)")
-                                            .arg(QString::number(banque), LitteralTexteJet(CodeCabinet)));
+    auto b = CreerObjetRequete(
+        kCCommun, QStringLiteral("SELECT BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT, BQE_IBAN, BQE_SWIFT, "
+                                 "BQE_NUM_VOIE, BQE_NAT_VOIE, BQE_POSTAL, BQE_BUREAU, BQE_RUM, "
+                                 "BQE_DATE_RUM, BQE_DATE_FRST FROM BANQUE WHERE (BQE_CODE = %1) "
+                                 "AND (CAB_CODE = %2)")
+                      .arg(QString::number(banque), LitteralTexteJet(CodeCabinet)));
     if (b->RecordCount() != 1)
         return;
     const QString etab = b->FieldByName(QStringLiteral("BQE_ETAB"))->AsString(),
                   guichet = b->FieldByName(QStringLiteral("BQE_GUICHET"))->AsString(),
                   compte = b->FieldByName(QStringLiteral("BQE_CPT"))->AsString();
-    a.AjouterRubrique(QStringLiteral("ADR_RIB"), xml(etab + u' ' + guichet + u' ' + compte + u' ' +
-                                                     CleRIB(etab, guichet, compte)));
+    a.AjouterRubrique(QStringLiteral("ADR_RIB"),
+                      xml(etab + u' ' + guichet + u' ' + compte + u' ' + CleRIB(etab, guichet, compte)));
     a.AjouterRubrique(QStringLiteral("ADR_IBAN"),
                       xml(b->FieldByName(QStringLiteral("BQE_IBAN"))->AsString()));
     a.AjouterRubrique(QStringLiteral("ADR_BIC"),
@@ -305,12 +328,13 @@ void TGedVantor::AjouterBanquesDossier(bool ForcerCreerModif) {
         // The two bank codes are named apart: the row would otherwise hold two BQE_CODE columns.
         auto q = CreerObjetRequete(
             kCCommun,
-            QStringLiteral("SELECT BANQUE.BQE_CODE AS BQE_CODE_BANQUE, DOSSIER.BQE_CODE AS BQE_CODE_DOSSIER, BQE_ETAB, "
-                           "BQE_GUICHET, BQE_CPT, BQE_IBAN, BQE_LIB, BQE_DOM, BQE_NUM_VOIE, BQE_SWIFT, BQE_NAT_VOIE, "
-                           "BQE_HAMEAU, BQE_CPLT, BQE_POSTAL, BQE_BUREAU, BANQUE.DOS_CODE AS DOS_CODE, BQE_RUM, "
-                           "BQE_DATE_RUM, BQE_DATE_FRST FROM BANQUE INNER JOIN DOSSIER ON BANQUE.DOS_CODE = "
-                           "DOSSIER.DOS_CODE WHERE (BANQUE.DOS_CODE = %1) AND (DOSSIER.CAB_CODE = %2) AND "
-                           "(BANQUE.CAB_CODE = %2)")
+            QStringLiteral(
+                "SELECT BANQUE.BQE_CODE AS BQE_CODE_BANQUE, DOSSIER.BQE_CODE AS BQE_CODE_DOSSIER, BQE_ETAB, "
+                "BQE_GUICHET, BQE_CPT, BQE_IBAN, BQE_LIB, BQE_DOM, BQE_NUM_VOIE, BQE_SWIFT, BQE_NAT_VOIE, "
+                "BQE_HAMEAU, BQE_CPLT, BQE_POSTAL, BQE_BUREAU, BANQUE.DOS_CODE AS DOS_CODE, BQE_RUM, "
+                "BQE_DATE_RUM, BQE_DATE_FRST FROM BANQUE INNER JOIN DOSSIER ON BANQUE.DOS_CODE = "
+                "DOSSIER.DOS_CODE WHERE (BANQUE.DOS_CODE = %1) AND (DOSSIER.CAB_CODE = %2) AND "
+                "(BANQUE.CAB_CODE = %2)")
                 .arg(LitteralTexteJet(CodeDossier), LitteralTexteJet(CodeCabinet)));
         for (q->First(); !q->Eof(); q->Next()) {
             TZuvDataSet& b = *q;
@@ -328,19 +352,25 @@ void TGedVantor::AjouterBanquesDossier(bool ForcerCreerModif) {
             const QString libelle = b.FieldByName(QStringLiteral("BQE_LIB"))->AsString(),
                           domiciliation = b.FieldByName(QStringLiteral("BQE_DOM"))->AsString().trimmed();
             a.AjouterParametre(QStringLiteral("REL_LIBELLE"), xml(libelle));
-            a.AjouterParametre(QStringLiteral("BQ_CLT_DOMICILIATION"), xml(domiciliation.isEmpty() ? libelle : domiciliation));
+            a.AjouterParametre(QStringLiteral("BQ_CLT_DOMICILIATION"),
+                               xml(domiciliation.isEmpty() ? libelle : domiciliation));
             a.AjouterParametre(QStringLiteral("DEFAUT_B_BANQUE"),
                                zeroUn(b.FieldByName(QStringLiteral("BQE_CODE_BANQUE"))->AsInteger() ==
                                       b.FieldByName(QStringLiteral("BQE_CODE_DOSSIER"))->AsInteger()));
             a.AjouterRubrique(QStringLiteral("BQ_CLT_ADR1"),
                               xml(b.FieldByName(QStringLiteral("BQE_NUM_VOIE"))->AsString() + u' ' +
                                   b.FieldByName(QStringLiteral("BQE_NAT_VOIE"))->AsString()));
-            rubriquesColonnes(a, b, {{"BQ_CLT_ADR2", "BQE_HAMEAU"}, {"BQ_CLT_ADR3", "BQE_CPLT"}, {"BQ_CLT_CP", "BQE_POSTAL"},
-                                     {"BQ_CLT_VILLE", "BQE_BUREAU"}, {"REL_BIC", "BQE_SWIFT"}});
+            rubriquesColonnes(a, b,
+                              {{"BQ_CLT_ADR2", "BQE_HAMEAU"},
+                               {"BQ_CLT_ADR3", "BQE_CPLT"},
+                               {"BQ_CLT_CP", "BQE_POSTAL"},
+                               {"BQ_CLT_VILLE", "BQE_BUREAU"},
+                               {"REL_BIC", "BQE_SWIFT"}});
             a.AjouterRubrique(QStringLiteral("RELTYPE_CODE"), QString());
             a.AjouterRubrique(QStringLiteral("RUM"),
                               xml(b.FieldByName(QStringLiteral("BQE_RUM"))->AsString()));
-            a.AjouterRubrique(QStringLiteral("DATE_RUM"), dateGedOuVide(b.FieldByName(QStringLiteral("BQE_DATE_RUM"))->AsDateTime()));
+            a.AjouterRubrique(QStringLiteral("DATE_RUM"),
+                              dateGedOuVide(b.FieldByName(QStringLiteral("BQE_DATE_RUM"))->AsDateTime()));
             a.AjouterRubrique(QStringLiteral("DATE_FRST"),
                               dateGedOuVide(b.FieldByName(QStringLiteral("BQE_DATE_FRST"))->AsDateTime()));
         }
@@ -348,8 +378,10 @@ void TGedVantor::AjouterBanquesDossier(bool ForcerCreerModif) {
     for (auto& a : banques)
         FActions.Ajouter(std::move(a));
     // Only this firm's accounts: another firm may have a dossier of the same code.
-    ExecuterSQL(kCCommun, QStringLiteral("UPDATE BANQUE SET BQE_RECUP_YAV = TRUE WHERE (DOS_CODE = %1) AND (CAB_CODE = %2)")
-                             .arg(LitteralTexteJet(CodeDossier), LitteralTexteJet(CodeCabinet)));
+    ExecuterSQL(
+        kCCommun,
+        QStringLiteral("UPDATE BANQUE SET BQE_RECUP_YAV = TRUE WHERE (DOS_CODE = %1) AND (CAB_CODE = %2)")
+            .arg(LitteralTexteJet(CodeDossier), LitteralTexteJet(CodeCabinet)));
 }
 
 void TGedVantor::AjouterDestinataires() {
@@ -366,13 +398,19 @@ void TGedVantor::AjouterDestinataires() {
         a.AjouterParametre(maj);
         a.AjouterRubrique(QStringLiteral("SOC_CODE"), xml(CodeCabinet));
         a.AjouterParametre(QStringLiteral("ADR_CODE"), xml(code));
-        a.AjouterRubrique(QStringLiteral("ADR_NOM"), xml(nom.isEmpty() ? QStringLiteral("Dossier ") + code : nom));
+        a.AjouterRubrique(QStringLiteral("ADR_NOM"),
+                          xml(nom.isEmpty() ? QStringLiteral("Dossier ") + code : nom));
         a.AjouterRubrique(QStringLiteral("GENRE_CODE"), genre);
         a.AjouterRubrique(QStringLiteral("ADR_ADR1"),
                           xml(adresse(d.FieldByName(QStringLiteral("DEST_NUM_VOIE"))->AsString(),
                                       d.FieldByName(QStringLiteral("DEST_NAT_VOIE"))->AsString())));
-        rubriquesColonnes(a, d, {{"ADR_ADR2", "DEST_CPLT"}, {"ADR_VILLE", "DEST_BUREAU"}, {"POSTAL_CODE", "DEST_CP"},
-                                 {"ADR_TEL1", "DEST_TEL"}, {"ADR_FAX", "DEST_FAX"}, {"ADR_EMAIL", "DEST_EMAIL"}});
+        rubriquesColonnes(a, d,
+                          {{"ADR_ADR2", "DEST_CPLT"},
+                           {"ADR_VILLE", "DEST_BUREAU"},
+                           {"POSTAL_CODE", "DEST_CP"},
+                           {"ADR_TEL1", "DEST_TEL"},
+                           {"ADR_FAX", "DEST_FAX"},
+                           {"ADR_EMAIL", "DEST_EMAIL"}});
         a.AjouterRubrique(QStringLiteral("ADR_SIRET"),
                           xml(d.FieldByName(QStringLiteral("DEST_SIREN"))->AsString() +
                               d.FieldByName(QStringLiteral("DEST_NIC"))->AsString()));
@@ -435,11 +473,13 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
 
     const QString sql =
         DosCode.isEmpty()
-            ? QStringLiteral("SELECT DOS_CODE, DOS_RS, DOS_APPLI, ADR_CODE FROM DOSSIER WHERE (CAB_CODE = %1) ORDER BY "
-                             "DOS_GRP_TYPE DESC, DOS_CODE")
+            ? QStringLiteral(
+                  "SELECT DOS_CODE, DOS_RS, DOS_APPLI, ADR_CODE FROM DOSSIER WHERE (CAB_CODE = %1) ORDER BY "
+                  "DOS_GRP_TYPE DESC, DOS_CODE")
                   .arg(LitteralTexteJet(CodeCabinet))
-            : QStringLiteral("SELECT DOS_CODE, DOS_RS, DOS_APPLI, DOS_GRP_TYPE, ADR_CODE FROM DOSSIER WHERE (CAB_CODE = "
-                             "%1) and (DOS_CODE = %2) ORDER BY DOS_GRP_TYPE DESC, DOS_CODE")
+            : QStringLiteral(
+                  "SELECT DOS_CODE, DOS_RS, DOS_APPLI, DOS_GRP_TYPE, ADR_CODE FROM DOSSIER WHERE (CAB_CODE = "
+                  "%1) and (DOS_CODE = %2) ORDER BY DOS_GRP_TYPE DESC, DOS_CODE")
                   .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(DosCode));
     auto q = CreerObjetRequete(kCCommun, sql);
     rapport << QStringLiteral("%1 dossier(s) à traiter").arg(q->RecordCount());
@@ -543,10 +583,13 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
     for (const QString& l : rapport)
         fenetre.AjouterLigne(l);
     const std::pair<const QStringList*, const char*> listes[] = {
-        {&depuisPaie, "Les dossiers suivants sont à créer à partir de la paie (dossiers activés en paie uniquement)."},
-        {&depuisCompta, "Les dossiers suivants sont à créer à partir de la comptabilité (dossiers activés en paie et en "
-                        "comptabilité)."},
-        {&nonCrees, "Les dossiers suivants n'ont pas été créés (ils ne sont activés ni en comptabilité ni en paie)."}};
+        {&depuisPaie,
+         "Les dossiers suivants sont à créer à partir de la paie (dossiers activés en paie uniquement)."},
+        {&depuisCompta,
+         "Les dossiers suivants sont à créer à partir de la comptabilité (dossiers activés en paie et en "
+         "comptabilité)."},
+        {&nonCrees,
+         "Les dossiers suivants n'ont pas été créés (ils ne sont activés ni en comptabilité ni en paie)."}};
     for (const auto& [liste, titre] : listes) {
         if (liste->isEmpty())
             continue;
@@ -566,7 +609,8 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
             const qsizetype fin = suite.indexOf(u'<');
             if (fin >= 0)
                 suite.truncate(fin);
-            fenetre.AjouterLigne(QStringLiteral("Erreur ") + TexteAction(aBanque) + QStringLiteral(": ") + suite);
+            fenetre.AjouterLigne(QStringLiteral("Erreur ") + TexteAction(aBanque) + QStringLiteral(": ") +
+                                 suite);
         }
     fenetre.AfficherFeuille();
 }

@@ -124,9 +124,10 @@ void LirePlanClassement(const QString& CodeFonction, QString& Libelle, int& Arbo
     Libelle.clear();
     ArbogedID = -1;
     ModeAuto = false;
-    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT ARBOGED_CH, ARBOGED_ID, PC_MODE_AUTO FROM PLAN_CLASSEMENT "
-                                                       "WHERE (FONC_CODE = %1)")
-                                            .arg(LitteralTexteJet(CodeFonction)));
+    auto q = CreerObjetRequete(
+        kCCommun, QStringLiteral("SELECT ARBOGED_CH, ARBOGED_ID, PC_MODE_AUTO FROM PLAN_CLASSEMENT "
+                                 "WHERE (FONC_CODE = %1)")
+                      .arg(LitteralTexteJet(CodeFonction)));
     if (q->IsEmpty())
         return;
     Libelle = FormaterLibellePlanClassement(q->FieldByName(QStringLiteral("ARBOGED_CH"))->AsString());
@@ -167,8 +168,9 @@ void ApprendrePlanClassement(const QString& CodeFonction, const QString& Arboged
     if (CodeFonction.isEmpty())
         return;
     {
-        auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE (FONC_CODE = %1)")
-                                                .arg(LitteralTexteJet(CodeFonction)));
+        auto q = CreerObjetRequete(kCCommun,
+                                   QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE (FONC_CODE = %1)")
+                                       .arg(LitteralTexteJet(CodeFonction)));
         if (q->IsEmpty())
             return;
     }
@@ -176,14 +178,16 @@ void ApprendrePlanClassement(const QString& CodeFonction, const QString& Arboged
     commun.AjouterPlanClassement(CodeFonction);
     bool apprentissage = false;
     {
-        auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_GED_APPRENT_AUTO FROM CABINET WHERE (CAB_CODE = %1)")
-                                                .arg(LitteralTexteJet(CodeCabinetCourant())));
+        auto q = CreerObjetRequete(
+            kCCommun, QStringLiteral("SELECT CAB_GED_APPRENT_AUTO FROM CABINET WHERE (CAB_CODE = %1)")
+                          .arg(LitteralTexteJet(CodeCabinetCourant())));
         apprentissage = !q->IsEmpty() && q->FieldByName(QStringLiteral("CAB_GED_APPRENT_AUTO"))->AsBoolean();
     }
     if (!apprentissage)
         return;
-    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT ARBOGED_CH FROM PLAN_CLASSEMENT WHERE (FONC_CODE = %1)")
-                                            .arg(LitteralTexteJet(CodeFonction)));
+    auto q = CreerObjetRequete(kCCommun,
+                               QStringLiteral("SELECT ARBOGED_CH FROM PLAN_CLASSEMENT WHERE (FONC_CODE = %1)")
+                                   .arg(LitteralTexteJet(CodeFonction)));
     if (!q->IsEmpty() && q->FieldByName(QStringLiteral("ARBOGED_CH"))->AsString().isEmpty())
         commun.ModifierPlanClassement(CodeFonction, ArbogedCH, ArbogedID, true);
 }
@@ -201,13 +205,15 @@ int ArchiverDocumentsPlanClassement(const QString& CodeFonction, const QStringLi
     const TChoixArchivage choix = ChoixArchivage(Flags, modeAuto);
     const int r = !CodeFonction.isEmpty() && dossier >= 0 && choix.Auto
                       ? ged.ArchiverDocumentsAuto(dossier, chemin, Documents, ExerciceGED, DateGed, true)
-                      : ged.ArchiverDocumentsManu(dossier, Documents, ExerciceGED, DateGed, true, choix.DansAutreDossier);
+                      : ged.ArchiverDocumentsManu(dossier, Documents, ExerciceGED, DateGed, true,
+                                                  choix.DansAutreDossier);
     if (r >= 0)
         ApprendrePlanClassement(CodeFonction, ged.ArbogedCH, ged.ArbogedID);
     return r;
 }
 
-int ArchiverDocumentsDansGED(const QString& CodeFonction, const QStringList& Documents, quint8 Flags, double DateGed) {
+int ArchiverDocumentsDansGED(const QString& CodeFonction, const QStringList& Documents, quint8 Flags,
+                             double DateGed) {
     return ArchiverDocumentsPlanClassement(CodeFonction, Documents, Flags, tegN, -1, DateGed);
 }
 
@@ -219,8 +225,12 @@ void OuvrirDocumentGED(int DaaId) {
     ged.OuvrirDocument();
 }
 
-bool EstLienGED(const QString& Valeur) { return EstReferenceGED(Valeur); }
-int DaaIdLienGED(const QString& Valeur) { return NumeroReferenceGED(Valeur); }
+bool EstLienGED(const QString& Valeur) {
+    return EstReferenceGED(Valeur);
+}
+int DaaIdLienGED(const QString& Valeur) {
+    return NumeroReferenceGED(Valeur);
+}
 
 void OublierCachesGed() {
     cacheProgramme() = TCacheProgramme();

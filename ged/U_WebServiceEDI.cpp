@@ -8,8 +8,8 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -33,7 +33,9 @@ QString& dernierMessage() {
     return m;
 }
 
-QString deverrouiller(const QVariant& valeur) { return DecrypterChaineMotDePasse(valeur.toString(), CleMotDePasse()); }
+QString deverrouiller(const QVariant& valeur) {
+    return DecrypterChaineMotDePasse(valeur.toString(), CleMotDePasse());
+}
 
 // The declaration numbers of the first line of a file, sorted, each once.
 QStringList numerosDeclaration(const QString& chemin) {
@@ -43,7 +45,8 @@ QStringList numerosDeclaration(const QString& chemin) {
     const QString ligne = QString::fromLatin1(f.readLine()).trimmed();
     QStringList numeros;
     for (const char* motif : {"(INFENT[a-zA-Z0-9_]+)", "(BALANC[a-zA-Z0-9_]+)"}) {
-        QRegularExpressionMatchIterator it = QRegularExpression(QString::fromLatin1(motif)).globalMatch(ligne);
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QString::fromLatin1(motif)).globalMatch(ligne);
         while (it.hasNext()) {
             const QString n = it.next().captured(1);
             if (!numeros.contains(n))
@@ -56,12 +59,18 @@ QStringList numerosDeclaration(const QString& chemin) {
 
 QString sousDossierHistorique(TTeleProcedureWSVovUzo p) {
     switch (p) {
-    case TTeleProcedureWSVovUzo::TDFC: return QStringLiteral("TDFC");
-    case TTeleProcedureWSVovUzo::TVA: return QStringLiteral("TVA");
-    case TTeleProcedureWSVovUzo::PAIEMENT: return QStringLiteral("PAYE");
-    case TTeleProcedureWSVovUzo::REQUETE: return QStringLiteral("REQUETE");
-    case TTeleProcedureWSVovUzo::PART: return QStringLiteral("PART");
-    default: return QString();
+    case TTeleProcedureWSVovUzo::TDFC:
+        return QStringLiteral("TDFC");
+    case TTeleProcedureWSVovUzo::TVA:
+        return QStringLiteral("TVA");
+    case TTeleProcedureWSVovUzo::PAIEMENT:
+        return QStringLiteral("PAYE");
+    case TTeleProcedureWSVovUzo::REQUETE:
+        return QStringLiteral("REQUETE");
+    case TTeleProcedureWSVovUzo::PART:
+        return QStringLiteral("PART");
+    default:
+        return QString();
     }
 }
 
@@ -73,7 +82,8 @@ QString archiver(const QString& chemin, TTeleProcedureWSVovUzo p) {
     const QString source = QDir::fromNativeSeparators(QString(chemin).replace(u'\\', u'/'));
     QDir().mkpath(QFileInfo(cible).path());
     if (!QFile::copy(source, cible)) {
-        EcrireErreur(QStringLiteral("Impossible de copier le fichier \"%1\" vers \"%2\" !").arg(source, cible));
+        EcrireErreur(
+            QStringLiteral("Impossible de copier le fichier \"%1\" vers \"%2\" !").arg(source, cible));
         return chemin;
     }
     QFile::remove(source);
@@ -88,14 +98,16 @@ bool TWSVOVUzo::Initialisation() {
         QString mbUtilisateur, mbMotDePasse, reception;
         auto cabinet = CreerObjetRequete(
             kCCommun,
-            QStringLiteral("SELECT CAB_WS_VOVUZO_UTIL, CAB_WS_VOVUZO_MDP, CAB_WS_VOVUZO_MB_UTIL, CAB_WS_VOVUZO_MB_MDP, "
-                           "CAB_ENVOIMAIL_RECEP FROM CABINET WHERE CAB_CODE = %1")
+            QStringLiteral(
+                "SELECT CAB_WS_VOVUZO_UTIL, CAB_WS_VOVUZO_MDP, CAB_WS_VOVUZO_MB_UTIL, CAB_WS_VOVUZO_MB_MDP, "
+                "CAB_ENVOIMAIL_RECEP FROM CABINET WHERE CAB_CODE = %1")
                 .arg(LitteralTexteSQL(CodeCabinetCourant())));
         if (!cabinet->IsEmpty()) {
             utilisateur = cabinet->FieldByName(QStringLiteral("CAB_WS_VOVUZO_UTIL"))->AsString();
             motDePasse = deverrouiller(cabinet->FieldByName(QStringLiteral("CAB_WS_VOVUZO_MDP"))->AsString());
             mbUtilisateur = cabinet->FieldByName(QStringLiteral("CAB_WS_VOVUZO_MB_UTIL"))->AsString();
-            mbMotDePasse = deverrouiller(cabinet->FieldByName(QStringLiteral("CAB_WS_VOVUZO_MB_MDP"))->AsString());
+            mbMotDePasse =
+                deverrouiller(cabinet->FieldByName(QStringLiteral("CAB_WS_VOVUZO_MB_MDP"))->AsString());
             reception = cabinet->FieldByName(QStringLiteral("CAB_ENVOIMAIL_RECEP"))->AsString();
         }
         if (DossierUtiliseVOVUzo()) {
@@ -135,16 +147,19 @@ QString TWSVOVUzo::CheminHistorique(const QString& CheminFichier, TTeleProcedure
            Instant.toString(QStringLiteral("yyyyMMddHHmm")) + u'-' + nom;
 }
 
-bool TWSVOVUzo::DeposerDocument(const QString& NomEnvoi, TTeleProcedureWSVovUzo TeleProcedure, QString& CheminFichier,
-                                bool EnvoiReel, bool VoirConfirmation, bool AfficherMessage) {
+bool TWSVOVUzo::DeposerDocument(const QString& NomEnvoi, TTeleProcedureWSVovUzo TeleProcedure,
+                                QString& CheminFichier, bool EnvoiReel, bool VoirConfirmation,
+                                bool AfficherMessage) {
     bool succes = false;
     try {
-        const QString id = TZuvWSVOVUzo::GetInstance().DeposerDocument(NomEnvoi, TeleProcedure, CheminFichier, EnvoiReel);
+        const QString id =
+            TZuvWSVOVUzo::GetInstance().DeposerDocument(NomEnvoi, TeleProcedure, CheminFichier, EnvoiReel);
         succes = IdentifiantDepotValide(id);
         if (succes) {
             const QStringList numeros = numerosDeclaration(CheminFichier);
             if (numeros.isEmpty()) {
-                EcrireErreur(QStringLiteral("Le numéro INFENT permettant l'identification est introuvable dans le fichier"));
+                EcrireErreur(QStringLiteral(
+                    "Le numéro INFENT permettant l'identification est introuvable dans le fichier"));
             } else {
                 if (!registre())
                     registre() = std::make_unique<QMap<QString, QStringList>>();
@@ -176,11 +191,16 @@ bool TWSVOVUzo::DeposerDocument(const QString& NomEnvoi, TTeleProcedureWSVovUzo 
 
 TTeleProcedureWSVovUzo TWSVOVUzo::WSJDCTypeToVOVUzoType(TTypeGenerationEDI TypeEDI) {
     switch (TypeEDI) {
-    case tgeEDITVA: return TTeleProcedureWSVovUzo::TVA;
-    case tgeEDIPAYE: return TTeleProcedureWSVovUzo::PAIEMENT;
-    case tgeEDIREQUETE: return TTeleProcedureWSVovUzo::REQUETE;
-    case tgeEDIPART: return TTeleProcedureWSVovUzo::PART;
-    default: return TTeleProcedureWSVovUzo::TDFC;
+    case tgeEDITVA:
+        return TTeleProcedureWSVovUzo::TVA;
+    case tgeEDIPAYE:
+        return TTeleProcedureWSVovUzo::PAIEMENT;
+    case tgeEDIREQUETE:
+        return TTeleProcedureWSVovUzo::REQUETE;
+    case tgeEDIPART:
+        return TTeleProcedureWSVovUzo::PART;
+    default:
+        return TTeleProcedureWSVovUzo::TDFC;
     }
 }
 
@@ -200,10 +220,12 @@ void TWSVOVUzo::RecupererReponse(double DateDebut, double DateFin) {
     const QDate debut = JourEnDate(DateDebut);
     const QDate fin = JourEnDate(DateFin);
     auto q = CreerObjetRequete(
-        kCCompta, QStringLiteral("SELECT GET_GUID FROM GEN_EDI_TDFC WHERE GET_TYPE_DECL = \"L\" AND GET_DATE >= "
-                                "DATESERIAL(%1, %2, %3) AND GET_DATE <= DATESERIAL(%4, %5, %6) AND GET_FIC_MOTIF_ARS = \"\"")
-                     .arg(QString::number(debut.year()), QString::number(debut.month()), QString::number(debut.day()),
-                          QString::number(fin.year()), QString::number(fin.month()), QString::number(fin.day())));
+        kCCompta,
+        QStringLiteral(
+            "SELECT GET_GUID FROM GEN_EDI_TDFC WHERE GET_TYPE_DECL = \"L\" AND GET_DATE >= "
+            "DATESERIAL(%1, %2, %3) AND GET_DATE <= DATESERIAL(%4, %5, %6) AND GET_FIC_MOTIF_ARS = \"\"")
+            .arg(QString::number(debut.year()), QString::number(debut.month()), QString::number(debut.day()),
+                 QString::number(fin.year()), QString::number(fin.month()), QString::number(fin.day())));
     QStringList ids;
     for (q->First(); !q->Eof(); q->Next())
         ids << q->FieldByName(QStringLiteral("GET_GUID"))->AsString();
@@ -218,9 +240,10 @@ void TWSVOVUzo::RenseignerGUIDDepot() {
     for (auto it = r->cbegin(); it != r->cend(); ++it)
         for (const QString& numero : it.value()) {
             try {
-                ExecuterSQL(kCCompta, QStringLiteral("UPDATE GEN_EDI_TDFC SET GET_GUID = %1, GET_TYPE_DEPOT = \"P\", "
-                                                    "GET_PORTAIL = \"A\" WHERE GET_NUM = %2")
-                                         .arg(LitteralTexteSQL(it.key()), LitteralTexteSQL(numero)));
+                ExecuterSQL(kCCompta,
+                            QStringLiteral("UPDATE GEN_EDI_TDFC SET GET_GUID = %1, GET_TYPE_DEPOT = \"P\", "
+                                           "GET_PORTAIL = \"A\" WHERE GET_NUM = %2")
+                                .arg(LitteralTexteSQL(it.key()), LitteralTexteSQL(numero)));
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception& e) {
@@ -229,7 +252,9 @@ void TWSVOVUzo::RenseignerGUIDDepot() {
         }
 }
 
-void TWSVOVUzo::Liberation() { TZuvWSVOVUzo::LiberationInstance(); }
+void TWSVOVUzo::Liberation() {
+    TZuvWSVOVUzo::LiberationInstance();
+}
 
 void TWSVOVUzo::LancerException(const std::exception& E) {
     EcrireErreur(QStringLiteral("Une erreur est survenue lors de l'appel aux API VOVUzo"));
@@ -243,6 +268,10 @@ void TWSVOVUzo::LancerException(const std::exception& E) {
     EcrireErreur(QStringLiteral("Erreur DLL COM VOVUzo : %1").arg(complet));
 }
 
-QString TWSVOVUzo::DernierMessage() { return dernierMessage(); }
+QString TWSVOVUzo::DernierMessage() {
+    return dernierMessage();
+}
 
-QMap<QString, QStringList> TWSVOVUzo::RegistreDepots() { return registre() ? *registre() : QMap<QString, QStringList>(); }
+QMap<QString, QStringList> TWSVOVUzo::RegistreDepots() {
+    return registre() ? *registre() : QMap<QString, QStringList>();
+}

@@ -25,8 +25,9 @@ public:
     // Deposits the file; true when the portal answers with a deposit identifier. The file then
     // goes to its history folder (CheminFichier follows it), unless the program runs in
     // client-access mode with a VAT file.
-    static bool DeposerDocument(const QString& NomEnvoi, TTeleProcedureWSVovUzo TeleProcedure, QString& CheminFichier,
-                                bool EnvoiReel, bool VoirConfirmation, bool AfficherMessage);
+    static bool DeposerDocument(const QString& NomEnvoi, TTeleProcedureWSVovUzo TeleProcedure,
+                                QString& CheminFichier, bool EnvoiReel, bool VoirConfirmation,
+                                bool AfficherMessage);
     static TTeleProcedureWSVovUzo WSJDCTypeToVOVUzoType(TTypeGenerationEDI TypeEDI);
     static QStringList RecupererCR(const QString& DeclarationId, bool RecupACS, bool EnvoiReel);
     static QStringList RecupererDeclarationsId(const QString& DepositId, bool EnvoiReel);

@@ -2,10 +2,10 @@
 
 #include "environment/yavclient/U_DonneesVarlo.h"
 #include "foundation/echanges/U_JSON.h"
-#include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/echanges/U_WebPostService.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
@@ -15,10 +15,13 @@
 namespace {
 
 const QString kProduit = QStringLiteral("iDareduDarera");
-const QString kRefusHttp = QStringLiteral("Connexion au portail refusée : le portail doit être joint en HTTPS !");
+const QString kRefusHttp =
+    QStringLiteral("Connexion au portail refusée : le portail doit être joint en HTTPS !");
 
 // What the trace shows of an identifier or a password.
-QString masque(const QString& valeur) { return valeur.isEmpty() ? QString() : QStringLiteral("****"); }
+QString masque(const QString& valeur) {
+    return valeur.isEmpty() ? QString() : QStringLiteral("****");
+}
 
 bool utf8Valide(const QByteArray& octets) {
     QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -28,7 +31,9 @@ bool utf8Valide(const QByteArray& octets) {
 }
 
 // A path segment: the identifier stays one segment whatever it holds.
-QString segment(const QString& valeur) { return QString::fromLatin1(QUrl::toPercentEncoding(valeur)); }
+QString segment(const QString& valeur) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(valeur));
+}
 
 // The file name of a content-disposition, reduced to a plain base name.
 QString nomFichierReponse(const QString& disposition) {
@@ -52,7 +57,8 @@ QString membreTexte(const nlohmann::json& objet, const char* nom, bool& present)
     if (it == objet.end() || it->is_null())
         return QString();
     present = true;
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                           : QString::fromStdString(it->dump());
 }
 
 } // namespace
@@ -65,7 +71,9 @@ QString HotePortail() {
     return QStringLiteral("127.0.0.1:8080");
 }
 
-int PortPortail() { return 80; }
+int PortPortail() {
+    return 80;
+}
 
 QString UrlRacinePortail(const QString& Hote) {
     const QString h = Hote.trimmed().toLower();
@@ -78,7 +86,9 @@ QString UrlRacinePortail(const QString& Hote) {
     return h.left(pos + 1) + kProduit;
 }
 
-QString UrlRacinePortail() { return UrlRacinePortail(HotePortail()); }
+QString UrlRacinePortail() {
+    return UrlRacinePortail(HotePortail());
+}
 
 QString ReparerReponsePortail(const QString& Texte) {
     static const std::pair<const char16_t*, const char16_t*> table[] = {
@@ -121,13 +131,16 @@ TWebServiceVarlo::TWebServiceVarlo() : TWebServiceVarlo(SansAdresseDeBase{}) {
     if (deuxPoints >= 0 && deuxPoints < finServeur)
         finServeur = deuxPoints;
     webPost_->SetServer(reste.left(finServeur));
-    Tracer(QStringLiteral("WebServicePaniere"),
-           QStringLiteral("server=\"%1\", port=%2").arg(webPost_->Server(), QString::number(webPost_->Port())));
+    Tracer(
+        QStringLiteral("WebServicePaniere"),
+        QStringLiteral("server=\"%1\", port=%2").arg(webPost_->Server(), QString::number(webPost_->Port())));
 }
 
 TWebServiceVarlo::~TWebServiceVarlo() = default;
 
-QByteArray TWebServiceVarlo::RetourOctets() const { return webPost_->PostResultOctets(); }
+QByteArray TWebServiceVarlo::RetourOctets() const {
+    return webPost_->PostResultOctets();
+}
 
 void TWebServiceVarlo::SetCNX(const QString& Valeur) {
     cnx_ = Valeur.trimmed();
@@ -141,10 +154,18 @@ void TWebServiceVarlo::SetUUID(const QString& Valeur) {
     ConstruireEntete();
 }
 
-QString TWebServiceVarlo::Server() const { return webPost_->Server(); }
-void TWebServiceVarlo::SetServer(const QString& Valeur) { webPost_->SetServer(Valeur); }
-int TWebServiceVarlo::Port() const { return webPost_->Port(); }
-void TWebServiceVarlo::SetPort(int Valeur) { webPost_->SetPort(Valeur); }
+QString TWebServiceVarlo::Server() const {
+    return webPost_->Server();
+}
+void TWebServiceVarlo::SetServer(const QString& Valeur) {
+    webPost_->SetServer(Valeur);
+}
+int TWebServiceVarlo::Port() const {
+    return webPost_->Port();
+}
+void TWebServiceVarlo::SetPort(int Valeur) {
+    webPost_->SetPort(Valeur);
+}
 
 void TWebServiceVarlo::ConstruireEntete() {
     QString entete = QStringLiteral("Content-Type: application/json; Accept-Charset=ISO8859-1");
@@ -242,7 +263,8 @@ void TWebServiceVarlo::GetDocuments(qint32 IdId, TFiltreDocumentReserve FiltreDo
 std::unique_ptr<TDocument> TWebServiceVarlo::GetDocument(qint32 DocId) {
     Tracer(QStringLiteral("GetDocument: %1").arg(DocId));
     ConstruireEntete();
-    Preparer(int(TMethode::GET), kProduit + QStringLiteral("/ZuvPublic.svc/PANIERE/GetDocument/%1").arg(DocId));
+    Preparer(int(TMethode::GET),
+             kProduit + QStringLiteral("/ZuvPublic.svc/PANIERE/GetDocument/%1").arg(DocId));
     Envoyer(true, Secrete());
     if (!ReponseValide())
         return nullptr;
@@ -283,12 +305,14 @@ bool TWebServiceVarlo::reserverOuLiberer(const QString& Action) {
 
 bool TWebServiceVarlo::ReserverDocument(qint64 DocID) {
     Tracer(QStringLiteral("reserveDocument: %1").arg(DocID));
-    return reserverOuLiberer(QStringLiteral("/iDareduDarera/ZuvPublic.svc/PANIERE/reserveDocument/%1").arg(DocID));
+    return reserverOuLiberer(
+        QStringLiteral("/iDareduDarera/ZuvPublic.svc/PANIERE/reserveDocument/%1").arg(DocID));
 }
 
 bool TWebServiceVarlo::LibererDocument(qint64 DocID) {
     Tracer(QStringLiteral("libereDocument: %1").arg(DocID));
-    return reserverOuLiberer(QStringLiteral("/iDareduDarera/ZuvPublic.svc/PANIERE/libereDocument/%1").arg(DocID));
+    return reserverOuLiberer(
+        QStringLiteral("/iDareduDarera/ZuvPublic.svc/PANIERE/libereDocument/%1").arg(DocID));
 }
 
 bool TWebServiceVarlo::OCRDocumentDisponible(qint32 DocId) {
@@ -304,21 +328,26 @@ QString TWebServiceVarlo::RecupererInfosLAD(qint32 DocId, qint32 TypeDoc) {
     Tracer(QStringLiteral("ObtenirInfosFacture: %1").arg(DocId));
     try {
         ConstruireEntete();
-        Preparer(int(TMethode::POST), kProduit + QStringLiteral("/ZuvPublic.svc/v1/Paniere/OCR/Facture/infos"),
-                 TypeDoc == 2 ? QStringLiteral("{\"typeFacture\" : \"1\"}") : QStringLiteral("{\"typeFacture\" : \"0\"}"));
+        Preparer(int(TMethode::POST),
+                 kProduit + QStringLiteral("/ZuvPublic.svc/v1/Paniere/OCR/Facture/infos"),
+                 TypeDoc == 2 ? QStringLiteral("{\"typeFacture\" : \"1\"}")
+                              : QStringLiteral("{\"typeFacture\" : \"0\"}"));
         Envoyer(false, Secrete());
         if (ReponseValide())
             return retourValeur_;
     } catch (const std::exception&) {
-        Tracer(QStringLiteral("Erreur lors de l'appel à la fonction \"/Paniere/OCR/Facture/infos\" du WS IOrdane"));
+        Tracer(QStringLiteral(
+            "Erreur lors de l'appel à la fonction \"/Paniere/OCR/Facture/infos\" du WS IOrdane"));
     }
     return QString();
 }
 
 QString TWebServiceVarlo::GetUID(const QString& Util, const QString& Mdp, const QString& Cnx) {
     Tracer(QStringLiteral("GetUID: %1").arg(Util));
-    const nlohmann::ordered_json corps = {
-        {"CNX", Cnx.toStdString()}, {"sCode", Util.toStdString()}, {"sPass", Mdp.toStdString()}, {"blog", false}};
+    const nlohmann::ordered_json corps = {{"CNX", Cnx.toStdString()},
+                                          {"sCode", Util.toStdString()},
+                                          {"sPass", Mdp.toStdString()},
+                                          {"blog", false}};
     Preparer(int(TMethode::POST), kProduit + QStringLiteral("/ZuviYavClientService.svc/getUID"),
              QString::fromStdString(corps.dump()));
     Envoyer(true, true);
@@ -329,7 +358,8 @@ QString TWebServiceVarlo::GetUID(const QString& Util, const QString& Mdp, const 
     return membreTexte(jo, "UUID", present);
 }
 
-bool TWebServiceVarlo::EnvoyerDocument(const QString& CheminDocument, qint32 TypeVarlo, const QString& Commentaire) {
+bool TWebServiceVarlo::EnvoyerDocument(const QString& CheminDocument, qint32 TypeVarlo,
+                                       const QString& Commentaire) {
     Tracer(QStringLiteral("EnvoyerDocument: %1").arg(QFileInfo(CheminDocument).fileName()));
     if (!QFileInfo(CheminDocument).isFile())
         return false;
@@ -399,6 +429,6 @@ qint32 TWebServiceVarlo::NombreDocumentParFamille(qint32 Famille) {
 }
 
 QString TWebServiceVarlo::UrlAppelDocumentVarlo(qint32 DocID) const {
-    return UrlRacinePortail() +
-           QStringLiteral("/ZuvPaniereService.svc/PANIERE/%1/%2/%3").arg(segment(cnx_), segment(uuid_), QString::number(DocID));
+    return UrlRacinePortail() + QStringLiteral("/ZuvPaniereService.svc/PANIERE/%1/%2/%3")
+                                    .arg(segment(cnx_), segment(uuid_), QString::number(DocID));
 }

@@ -61,7 +61,8 @@ public:
 
     void GetTypesDocuments(TListeTypeDocument& ListeTypeDocument);
     void GetDocumentsGED(TListeDocument& ListeDocument);
-    void GetDocuments(qint32 IdId, TFiltreDocumentReserve FiltreDocumentReserve, TListeDocument& ListeDocument);
+    void GetDocuments(qint32 IdId, TFiltreDocumentReserve FiltreDocumentReserve,
+                      TListeDocument& ListeDocument);
     // nullptr when the answer is not valid.
     std::unique_ptr<TDocument> GetDocument(qint32 DocId);
     // The file name of the answer (a plain base name); its bytes are in RetourOctets.

@@ -14,8 +14,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
-#include <QtCore/QSysInfo>
 #include <QtCore/QStringList>
+#include <QtCore/QSysInfo>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -38,8 +38,15 @@ QByteArray litteral(MYSQL* m, const QVariant& v, const QString& type, bool cle) 
     if (type == u"DATETIME" || type == u"DATE") {
         const double jour = v.toDouble();
         if (jour == 0)
-            return !cle ? QByteArray("NULL") : type == u"DATE" ? QByteArray("'0000-00-00'") : QByteArray("'0000-00-00 00:00:00'");
-        return '\'' + JourEnDateHeure(jour).toString(type == u"DATE" ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + '\'';
+            return !cle              ? QByteArray("NULL")
+                   : type == u"DATE" ? QByteArray("'0000-00-00'")
+                                     : QByteArray("'0000-00-00 00:00:00'");
+        return '\'' +
+               JourEnDateHeure(jour)
+                   .toString(type == u"DATE" ? QStringLiteral("yyyy-MM-dd")
+                                             : QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                   .toLatin1() +
+               '\'';
     }
     if (type == u"DECIMAL")
         return QByteArray::number(v.toDouble(), 'f', 4);
@@ -52,8 +59,8 @@ QByteArray litteral(MYSQL* m, const QVariant& v, const QString& type, bool cle) 
 // both have, and each "<column>_MDB" of the target filled with its source column (the web copy's
 // keys of the local rows). With `fusion`, a row whose key the table holds already (written from
 // another base of the schema) takes this base's columns.
-void remplirTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource, const TTableStructure& cible,
-                  const QString& schema, const QString& nom, bool fusion) {
+void remplirTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource,
+                  const TTableStructure& cible, const QString& schema, const QString& nom, bool fusion) {
     const QList<TColonneDecrite> sources = ColonnesDecrites(tableSource.colonnes);
     auto typeSource = [&](const QString& n) {
         for (const TColonneDecrite& c : sources)
@@ -91,9 +98,11 @@ void remplirTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSourc
             colonnes << QStringLiteral("%1 = %1").arg(cle.first());
         miseAJour = " ON DUPLICATE KEY UPDATE " + colonnes.join(QStringLiteral(", ")).toLatin1();
     }
-    TInsertionGroupee insertion(m, QStringLiteral("INSERT INTO %1.%2 (%3) VALUES ").arg(schema, nom, ecrits.join(u',')).toUtf8(),
-                                miseAJour);
-    TJetCurseur curseur = source.curseur(QStringLiteral("SELECT %1 FROM %2").arg(lus.join(u','), QString::fromLatin1(tableSource.nom)));
+    TInsertionGroupee insertion(
+        m, QStringLiteral("INSERT INTO %1.%2 (%3) VALUES ").arg(schema, nom, ecrits.join(u',')).toUtf8(),
+        miseAJour);
+    TJetCurseur curseur = source.curseur(
+        QStringLiteral("SELECT %1 FROM %2").arg(lus.join(u','), QString::fromLatin1(tableSource.nom)));
     while (curseur.suivant()) {
         QByteArray ligne = "(";
         for (int i = 0; i < lus.size(); ++i) {
@@ -107,8 +116,8 @@ void remplirTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSourc
 }
 
 // The table `cible` made under the name `nom`, then filled from the Jet table.
-void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource, const TTableStructure& cible,
-                 const QString& schema, const QString& nom) {
+void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource,
+                 const TTableStructure& cible, const QString& schema, const QString& nom) {
     TTableStructure creation = cible;
     const QByteArray nomLatin = nom.toLatin1();
     creation.nom = nomLatin.constData();
@@ -148,8 +157,8 @@ std::optional<TMarque> lireMarque(const QString& commentaire) {
 
 } // namespace
 
-void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseACopier>& bases, const QString& schema,
-                           const QString& marque) {
+void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseACopier>& bases,
+                           const QString& schema, const QString& marque) {
     // Bases sharing a schema keep their version in "VERSION_<last word of the name>"; a table
     // that several of them describe (CABINET_PARAMETRE of the accounting and of the payroll
     // commons in prod_commun) is one table on the server, as the program reads it there: the
@@ -160,8 +169,9 @@ void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseAC
         int bases = 0;
     };
     auto nomServeur = [](const TBaseACopier& b, const TTableStructure& t) {
-        return qstrcmp(t.nom, "VERSION") == 0 ? QStringLiteral("VERSION_") + b.famille.section(u'_', -1).toUpper()
-                                              : QString::fromLatin1(t.nom);
+        return qstrcmp(t.nom, "VERSION") == 0
+                   ? QStringLiteral("VERSION_") + b.famille.section(u'_', -1).toUpper()
+                   : QString::fromLatin1(t.nom);
     };
     std::vector<TTableServeur> tables;
     auto tableNommee = [&tables](const QString& nom) -> TTableServeur* {
@@ -179,9 +189,11 @@ void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseAC
                 continue;
             }
             if (deja->cle != t.cle)
-                throw Exception(QStringLiteral("La table \"%1\" de la base %2 n'a pas la clé de la table de même nom du schéma "
-                                               "\"%3\" !")
-                                    .arg(nom, b.famille, schema));
+                throw Exception(
+                    QStringLiteral(
+                        "La table \"%1\" de la base %2 n'a pas la clé de la table de même nom du schéma "
+                        "\"%3\" !")
+                        .arg(nom, b.famille, schema));
             ++deja->bases;
             QStringList noms;
             for (const TColonneDecrite& c : ColonnesDecrites(deja->colonnes.constData()))
@@ -191,7 +203,9 @@ void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseAC
                     deja->colonnes += ' ' + colonne.toLatin1();
             const QStringList index = QString::fromLatin1(deja->index).split(u' ', Qt::SkipEmptyParts);
             for (const QString& i : QString::fromLatin1(t.index).split(u' ', Qt::SkipEmptyParts))
-                if (std::none_of(index.cbegin(), index.cend(), [&i](const QString& x) { return x.section(u'=', 0, 0) == i.section(u'=', 0, 0); }))
+                if (std::none_of(index.cbegin(), index.cend(), [&i](const QString& x) {
+                        return x.section(u'=', 0, 0) == i.section(u'=', 0, 0);
+                    }))
                     deja->index += (deja->index.isEmpty() ? "" : " ") + i.toLatin1();
         }
 
@@ -199,8 +213,8 @@ void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseAC
     recreerSchema(m.get(), schema, marque);
     for (const TTableServeur& t : tables) {
         const QByteArray nom = t.nom.toLatin1();
-        ExecuterMariaDB(m.get(), CreationTableMySQL({nom.constData(), t.colonnes.constData(), t.cle.constData(),
-                                                     t.index.constData()},
+        ExecuterMariaDB(m.get(), CreationTableMySQL({nom.constData(), t.colonnes.constData(),
+                                                     t.cle.constData(), t.index.constData()},
                                                     schema)
                                      .toUtf8());
     }
@@ -213,8 +227,8 @@ void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseAC
     }
 }
 
-void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCompta, const QString& motDePasse,
-                     const QString& schema, const QString& marque) {
+void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCompta,
+                     const QString& motDePasse, const QString& schema, const QString& marque) {
     TConnexionServeur m = ConnecterMariaDB(serveur);
     recreerSchema(m.get(), schema, marque);
     const TFamilleBase& web = FamilleBase(QStringLiteral("D_QUOREL"));
@@ -224,11 +238,15 @@ void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCom
         // The copy is published at the last version of its structure catch-up.
         if (qstrcmp(t.nom, "VERSION") == 0) {
             ExecuterMariaDB(m.get(), CreationTableMySQL(t, schema).toUtf8());
-            ExecuterMariaDB(m.get(), QStringLiteral("INSERT INTO %1.VERSION (VER_NUM) VALUES (%2)").arg(schema).arg(web.version).toUtf8());
+            ExecuterMariaDB(m.get(), QStringLiteral("INSERT INTO %1.VERSION (VER_NUM) VALUES (%2)")
+                                         .arg(schema)
+                                         .arg(web.version)
+                                         .toUtf8());
             continue;
         }
         // The web parameter row is the dossier's.
-        const TTableStructure* local = tableDe(compta, qstrcmp(t.nom, "PARAMETRE") == 0 ? "PARAMETRE_COMPTA" : t.nom);
+        const TTableStructure* local =
+            tableDe(compta, qstrcmp(t.nom, "PARAMETRE") == 0 ? "PARAMETRE_COMPTA" : t.nom);
         if (local)
             copierTable(m.get(), source, *local, t, schema, QString::fromLatin1(t.nom));
         else
@@ -240,19 +258,25 @@ QString MarqueCabinet(const QString& racine) {
     return kPrefixeMarque + QSysInfo::machineHostName() + u':' + QDir(racine).absolutePath();
 }
 
-void VerifierSchemasLibres(const TConnexionMariaDB& serveur, const QStringList& schemas, const QString& racine) {
+void VerifierSchemasLibres(const TConnexionMariaDB& serveur, const QStringList& schemas,
+                           const QString& racine) {
     const QString marque = MarqueCabinet(racine);
     // A schema comment holds 1024 characters: a longer mark would no longer name its folder.
     if (marque.toUtf8().size() > 1024)
-        throw Exception(QStringLiteral("Le chemin du cabinet \"%1\" est trop long pour être noté sur le serveur MariaDB !").arg(racine));
+        throw Exception(
+            QStringLiteral(
+                "Le chemin du cabinet \"%1\" est trop long pour être noté sur le serveur MariaDB !")
+                .arg(racine));
     QSet<QString> demandes;
     for (const QString& s : schemas)
         demandes.insert(s.toLower());
     TConnexionServeur m = ConnecterMariaDB(serveur);
-    ExecuterMariaDB(m.get(), "SELECT SCHEMA_NAME, SCHEMA_COMMENT FROM INFORMATION_SCHEMA.SCHEMATA ORDER BY SCHEMA_NAME");
+    ExecuterMariaDB(
+        m.get(), "SELECT SCHEMA_NAME, SCHEMA_COMMENT FROM INFORMATION_SCHEMA.SCHEMATA ORDER BY SCHEMA_NAME");
     std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> resultat(mysql_store_result(m.get()), mysql_free_result);
     if (!resultat)
-        throw Exception(QStringLiteral("Erreur du serveur MariaDB : %1").arg(QString::fromUtf8(mysql_error(m.get()))));
+        throw Exception(
+            QStringLiteral("Erreur du serveur MariaDB : %1").arg(QString::fromUtf8(mysql_error(m.get()))));
     const TMarque nous = *lireMarque(marque);
     while (MYSQL_ROW ligne = mysql_fetch_row(resultat.get())) {
         const QString nom = QString::fromUtf8(ligne[0]);
@@ -264,16 +288,22 @@ void VerifierSchemasLibres(const TConnexionMariaDB& serveur, const QStringList& 
         if (!autre || (autre->machine == nous.machine && autre->racine == nous.racine))
             continue;
         // A firm of this machine whose folder no longer holds it left its schemas behind.
-        if (autre->machine == nous.machine && !QFileInfo::exists(autre->racine + QStringLiteral("/Commun/C_COMMUN.MDB")))
+        if (autre->machine == nous.machine &&
+            !QFileInfo::exists(autre->racine + QStringLiteral("/Commun/C_COMMUN.MDB")))
             continue;
         throw Exception(
-            QStringLiteral("Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\"%3 : le programme "
-                           "nomme les bases des dossiers sur le serveur d'après le seul code du dossier (copie web "
-                           "\"d_<dossier>\", bases \"compta_<dossier>\", communs \"prod_commun\"), deux cabinets générés "
-                           "sur le même serveur se les partageraient. Supprimez d'abord ce cabinet ou ses schémas, ou "
-                           "générez le cabinet sur un autre serveur !")
+            QStringLiteral(
+                "Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\"%3 : le "
+                "programme "
+                "nomme les bases des dossiers sur le serveur d'après le seul code du dossier (copie web "
+                "\"d_<dossier>\", bases \"compta_<dossier>\", communs \"prod_commun\"), deux cabinets "
+                "générés "
+                "sur le même serveur se les partageraient. Supprimez d'abord ce cabinet ou ses schémas, ou "
+                "générez le cabinet sur un autre serveur !")
                 .arg(nom, autre->racine,
-                     autre->machine == nous.machine ? QString() : QStringLiteral(" sur la machine \"%1\"").arg(autre->machine)));
+                     autre->machine == nous.machine
+                         ? QString()
+                         : QStringLiteral(" sur la machine \"%1\"").arg(autre->machine)));
     }
 }
 

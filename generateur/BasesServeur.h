@@ -18,14 +18,14 @@ struct TBaseACopier {
 // The bases into one schema (dropped and made again, its comment `marque` when given): each
 // base's VERSION table becomes "VERSION_<last word of its name>", as the program reads it on a
 // server; a table several bases describe is one table, their columns joined and rows merged.
-void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseACopier>& bases, const QString& schema,
-                           const QString& marque = QString());
+void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseACopier>& bases,
+                           const QString& schema, const QString& marque = QString());
 
 // The dossier's web copy (schema dropped and made again, its comment `marque` when given): the
 // web family's tables, filled from the dossier's accounting base with the local keys in their
 // "_MDB" columns.
-void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCompta, const QString& motDePasse,
-                     const QString& schema, const QString& marque = QString());
+void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCompta,
+                     const QString& motDePasse, const QString& schema, const QString& marque = QString());
 
 // The program names a dossier's schemas on a server after the dossier code alone ("d_<dossier>",
 // "compta_<dossier>") and the commons "prod_commun": two firms on one server would share them.
@@ -35,6 +35,7 @@ QString MarqueCabinet(const QString& racine);
 // Refuses (Exception, French text) when one of the schemas exists on the server for another firm
 // that still exists (another folder of this machine holding a firm, or another machine); a schema
 // without a mark, or that of a firm since removed or of this folder, is free to be made again.
-void VerifierSchemasLibres(const TConnexionMariaDB& serveur, const QStringList& schemas, const QString& racine);
+void VerifierSchemasLibres(const TConnexionMariaDB& serveur, const QStringList& schemas,
+                           const QString& racine);
 
 } // namespace generateur

@@ -4,8 +4,8 @@
 #include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QByteArray>
-#include <mysql.h>
 #include <memory>
+#include <mysql.h>
 
 namespace generateur {
 

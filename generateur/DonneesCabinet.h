@@ -37,7 +37,8 @@ void EcrireDonneesCommunCompta(TJetStore& s, const QString& codeCabinet);
 
 // The dossier's accounting data; the entries take their numbers from premiereEcriture on (the
 // reference rows written before keep theirs).
-void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcriture, const QString& codeCabinet);
+void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcriture,
+                                const QString& codeCabinet);
 
 // The accounts, the exercise's and the next one's balance of the generated entries (simulation
 // entries left out), for the tests: "<account>|<debit N>|<credit N>|<debit N+1>|<credit N+1>"

@@ -8,8 +8,8 @@
 #include "data/U_ModeleBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
@@ -28,8 +28,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -68,8 +68,12 @@ const std::vector<TColonneGeneree> kColonnes = {
     {"D_REVISION", "VMP", "DAA_ID", true, nullptr},
 };
 
-QString l1(const char* s) { return QString::fromLatin1(s); }
-double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+QString l1(const char* s) {
+    return QString::fromLatin1(s);
+}
+double jour(int a, int m, int j) {
+    return DateEnJour(QDate(a, m, j));
+}
 
 void creerDossier(const QString& chemin) {
     if (!QDir().mkpath(chemin))
@@ -79,7 +83,8 @@ void creerDossier(const QString& chemin) {
 void ecrireFichier(const QString& chemin, const QByteArray& octets) {
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
-        throw Exception(QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(chemin, f.errorString()));
+        throw Exception(
+            QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(chemin, f.errorString()));
 }
 
 void copierFichier(const QString& source, const QString& cible) {
@@ -92,14 +97,15 @@ constexpr auto insertion = &TexteInsertion;
 constexpr auto inserer = &InsererLigne;
 
 QString motDePasseStocke(const QString& code, const QString& clair) {
-    return CrypterMotDePasse(clair, CleMotDePasse(), code.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0);
+    return CrypterMotDePasse(clair, CleMotDePasse(),
+                             code.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0);
 }
 
 // One exchange rate of the US dollar, in the commons and in every dossier.
 void ecrireParite(TJetStore& s) {
     inserer(s, "PARITES_JOUR",
-            {QStringLiteral("PARITES_CODE"), QStringLiteral("PARITES_JOUR_DATE"), QStringLiteral("PARITES_JOUR_TAUX"),
-             QStringLiteral("PARITES_JOUR_TAUX_DIV")},
+            {QStringLiteral("PARITES_CODE"), QStringLiteral("PARITES_JOUR_DATE"),
+             QStringLiteral("PARITES_JOUR_TAUX"), QStringLiteral("PARITES_JOUR_TAUX_DIV")},
             {QStringLiteral("USD"), jour(kAnneeExercice, 1, 1), 1.1, 1.0 / 1.1});
 }
 
@@ -132,35 +138,69 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
     const QString cab = o.codeCabinet;
     inserer(s, "CABINET",
             {QStringLiteral("CAB_CODE"), QStringLiteral("CAB_RS"), QStringLiteral("CAB_TYPE"),
-             QStringLiteral("CAB_YAV_CLIENT"), QStringLiteral("CAB_WS_ENVOI"), QStringLiteral("CAB_VISEUR_CONV"),
-             QStringLiteral("CAB_POSTAL"), QStringLiteral("CAB_BUREAU"), QStringLiteral("CAB_PAYS"),
-             QStringLiteral("CAB_PROTEGER_PDF"), QStringLiteral("CAB_MDP_PDF")},
+             QStringLiteral("CAB_YAV_CLIENT"), QStringLiteral("CAB_WS_ENVOI"),
+             QStringLiteral("CAB_VISEUR_CONV"), QStringLiteral("CAB_POSTAL"), QStringLiteral("CAB_BUREAU"),
+             QStringLiteral("CAB_PAYS"), QStringLiteral("CAB_PROTEGER_PDF"), QStringLiteral("CAB_MDP_PDF")},
             {cab, o.raisonSociale, o.typeCabinet, o.yavClient, false, false, QStringLiteral("75001"),
              QStringLiteral("PARIS"), QStringLiteral("FRA"), o.protegerPdf, o.motDePassePdf});
 
-    const QStringList colonnesDossier = {
-        QStringLiteral("CAB_CODE"),     QStringLiteral("DOS_CODE"),     QStringLiteral("DOS_RS"),
-        QStringLiteral("DOS_DEB_EX0"),  QStringLiteral("DOS_FIN_EX0"),  QStringLiteral("DOS_MON_EX0"),
-        QStringLiteral("DOS_APPLI"),    QStringLiteral("DOS_IMP"),      QStringLiteral("DOS_GRP_TYPE"),
-        QStringLiteral("PR_CODE"),      QStringLiteral("ADR_CODE"),     QStringLiteral("DOS_MDP"),
-        QStringLiteral("DOS_PAYS"),     QStringLiteral("DOS_MORALE"),   QStringLiteral("DOS_PUBLI_WEB"),
-        QStringLiteral("DOS_PUBLI_WEB_PAIE"), QStringLiteral("DOS_TENUE"), QStringLiteral("DOS_ETRANGER"),
-        QStringLiteral("DOS_IMPOSITION_FR"), QStringLiteral("DOS_BLOQUE"), QStringLiteral("DOS_BLOQUE_PAIE"),
-        QStringLiteral("BQE_CODE"),     QStringLiteral("DOS_ARRET_ACTIVITE")};
+    const QStringList colonnesDossier = {QStringLiteral("CAB_CODE"),
+                                         QStringLiteral("DOS_CODE"),
+                                         QStringLiteral("DOS_RS"),
+                                         QStringLiteral("DOS_DEB_EX0"),
+                                         QStringLiteral("DOS_FIN_EX0"),
+                                         QStringLiteral("DOS_MON_EX0"),
+                                         QStringLiteral("DOS_APPLI"),
+                                         QStringLiteral("DOS_IMP"),
+                                         QStringLiteral("DOS_GRP_TYPE"),
+                                         QStringLiteral("PR_CODE"),
+                                         QStringLiteral("ADR_CODE"),
+                                         QStringLiteral("DOS_MDP"),
+                                         QStringLiteral("DOS_PAYS"),
+                                         QStringLiteral("DOS_MORALE"),
+                                         QStringLiteral("DOS_PUBLI_WEB"),
+                                         QStringLiteral("DOS_PUBLI_WEB_PAIE"),
+                                         QStringLiteral("DOS_TENUE"),
+                                         QStringLiteral("DOS_ETRANGER"),
+                                         QStringLiteral("DOS_IMPOSITION_FR"),
+                                         QStringLiteral("DOS_BLOQUE"),
+                                         QStringLiteral("DOS_BLOQUE_PAIE"),
+                                         QStringLiteral("BQE_CODE"),
+                                         QStringLiteral("DOS_ARRET_ACTIVITE")};
     const QString sqlDossier = insertion("DOSSIER", colonnesDossier);
     for (const QString& code : codes) {
         const QString mdp = o.motsDePasseDossiers.value(code);
-        s.executer(sqlDossier, {cab, code, QStringLiteral("Dossier %1").arg(code), jour(kAnneeExercice, 1, 1),
-                                jour(kAnneeExercice, 12, 31), QStringLiteral("E"), QStringLiteral("CIO"),
-                                QStringLiteral("N"), QStringLiteral(""), QStringLiteral("PCG"), code,
+        s.executer(sqlDossier, {cab,
+                                code,
+                                QStringLiteral("Dossier %1").arg(code),
+                                jour(kAnneeExercice, 1, 1),
+                                jour(kAnneeExercice, 12, 31),
+                                QStringLiteral("E"),
+                                QStringLiteral("CIO"),
+                                QStringLiteral("N"),
+                                QStringLiteral(""),
+                                QStringLiteral("PCG"),
+                                code,
                                 mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()),
-                                QStringLiteral("FRA"), true, o.copieWeb, false, true, false, true, 0, 0, 0, 0});
+                                QStringLiteral("FRA"),
+                                true,
+                                o.copieWeb,
+                                false,
+                                true,
+                                false,
+                                true,
+                                0,
+                                0,
+                                0,
+                                0});
     }
 
     // Rights: functions, profiles, the functions of the accounting profile.
-    const std::pair<const char*, const char*> fonctions[] = {
-        {"TGED", "Accès à la GED"}, {"TSVG", "Sauvegarde"}, {"TRST", "Restauration"},
-        {"CDDI", "Comptabilité Dastel Web"}, {"RCRQ", "Révision"}};
+    const std::pair<const char*, const char*> fonctions[] = {{"TGED", "Accès à la GED"},
+                                                             {"TSVG", "Sauvegarde"},
+                                                             {"TRST", "Restauration"},
+                                                             {"CDDI", "Comptabilité Dastel Web"},
+                                                             {"RCRQ", "Révision"}};
     for (const auto& [code, lib] : fonctions) {
         inserer(s, "FONCTION", {QStringLiteral("FONC_CODE"), QStringLiteral("FONC_LIB")},
                 {l1(code), QString::fromUtf8(lib)});
@@ -174,13 +214,15 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
         if (!c.securite.isEmpty() && !profils.contains(c.securite))
             profils.insert(c.securite, QString(QStringLiteral("Profil ") + c.securite));
     for (auto it = profils.cbegin(); it != profils.cend(); ++it)
-        inserer(s, "SECURITE", {QStringLiteral("SECU_CODE"), QStringLiteral("SECU_LIB")}, {it.key(), it.value()});
+        inserer(s, "SECURITE", {QStringLiteral("SECU_CODE"), QStringLiteral("SECU_LIB")},
+                {it.key(), it.value()});
     for (const char* f : {"TGED", "TSVG"})
         inserer(s, "SECURITE_FONCTION", {QStringLiteral("SECU_CODE"), QStringLiteral("FONC_CODE")},
                 {QStringLiteral("COMP"), l1(f)});
 
     for (const TCollaborateurGenere& c : o.collaborateurs) {
-        inserer(s, "COLLABORATEUR", {QStringLiteral("COL_CODE"), QStringLiteral("COL_LIB"), QStringLiteral("COL_MDP")},
+        inserer(s, "COLLABORATEUR",
+                {QStringLiteral("COL_CODE"), QStringLiteral("COL_LIB"), QStringLiteral("COL_MDP")},
                 {c.code, c.libelle.isEmpty() ? c.code : c.libelle, motDePasseStocke(c.code, c.motDePasse)});
         inserer(s, "DOSSIER_COLLABORATEUR_SECURITE",
                 {QStringLiteral("COL_CODE"), QStringLiteral("SECU_CODE"), QStringLiteral("CAB_CODE"),
@@ -202,7 +244,8 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
     inserer(s, "PLAN_REFERENCE", {QStringLiteral("PR_CODE"), QStringLiteral("PR_LIB")},
             {QStringLiteral("PCG"), QStringLiteral("Plan comptable général")});
     for (const char* racine : {"401", "411", "512", "6", "7"})
-        inserer(s, "RACINE_REFERENCE", {QStringLiteral("PR_CODE"), QStringLiteral("RR_RAC"), QStringLiteral("RR_LIB")},
+        inserer(s, "RACINE_REFERENCE",
+                {QStringLiteral("PR_CODE"), QStringLiteral("RR_RAC"), QStringLiteral("RR_LIB")},
                 {QStringLiteral("PCG"), l1(racine), QString(QStringLiteral("Racine ") + l1(racine))});
     inserer(s, "MENU_COMPLEMENTAIRE",
             {QStringLiteral("MCOMP_LIB"), QStringLiteral("MCOMP_PROG"), QStringLiteral("MCOMP_ORDRE"),
@@ -213,19 +256,23 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
 void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
     const QString cycles = QStringLiteral("123ABCDEFGHIJKLMN");
     for (const QChar c : cycles)
-        inserer(s, "CYCLE", {QStringLiteral("CYC_CODE"), QStringLiteral("CYC_LIB"), QStringLiteral("CYC_AUTRES")},
+        inserer(s, "CYCLE",
+                {QStringLiteral("CYC_CODE"), QStringLiteral("CYC_LIB"), QStringLiteral("CYC_AUTRES")},
                 {QString(c), QString(QStringLiteral("Cycle ") + c), c == u'K'});
     inserer(s, "PARAMETRAGE", {QStringLiteral("PAR_VER_CYCLE")}, {1});
     // The account roots of the review cycles (the longest root wins).
-    const std::pair<const char*, char> racines[] = {{"40", 'F'}, {"41", 'D'}, {"51", 'E'}, {"6", 'G'}, {"7", 'H'}};
+    const std::pair<const char*, char> racines[] = {
+        {"40", 'F'}, {"41", 'D'}, {"51", 'E'}, {"6", 'G'}, {"7", 'H'}};
     for (const auto& [racine, cycle] : racines)
         inserer(s, "RACINE_CYCLE", {QStringLiteral("RC_RACINE"), QStringLiteral("CYC_CODE")},
                 {QString::fromLatin1(racine), QString(QChar::fromLatin1(cycle))});
     inserer(s, "CABINET_PARAMETRE",
             {QStringLiteral("CAB_CODE"), QStringLiteral("CAB_LA0"), QStringLiteral("ARBOGED_ID_AC"),
-             QStringLiteral("ARBOGED_ID_VE"), QStringLiteral("CAB_DOS_CODE"), QStringLiteral("CAB_AFF_DATE_EDITION"),
-             QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("CAB_ECH")},
-            {o.codeCabinet, QStringLiteral(""), 1, 2, QStringLiteral(""), QStringLiteral("O"), QStringLiteral("N"), false});
+             QStringLiteral("ARBOGED_ID_VE"), QStringLiteral("CAB_DOS_CODE"),
+             QStringLiteral("CAB_AFF_DATE_EDITION"), QStringLiteral("CAB_SAISIE_SUPERV"),
+             QStringLiteral("CAB_ECH")},
+            {o.codeCabinet, QStringLiteral(""), 1, 2, QStringLiteral(""), QStringLiteral("O"),
+             QStringLiteral("N"), false});
     if (o.donneesDeTravail)
         EcrireDonneesCommunCompta(s, o.codeCabinet);
 }
@@ -256,20 +303,24 @@ QString baseVide(const char* famille) {
             empreinte.addData(QByteArray(QByteArray(f.nom) + '\n' + TexteStructure(f) + '\n'));
         const QString partage = qEnvironmentVariable("OMBRISEL_MODELES_BASES");
         const QString publie =
-            partage.isEmpty() ? QString() : partage + u'/' + QString::fromLatin1(empreinte.result().toHex().left(16));
+            partage.isEmpty() ? QString()
+                              : partage + u'/' + QString::fromLatin1(empreinte.result().toHex().left(16));
         if (!publie.isEmpty() && QFileInfo::exists(publie + QStringLiteral("/fait"))) {
             modeles = publie;
         } else {
             if (!partage.isEmpty())
                 creerDossier(partage);
-            auto d = partage.isEmpty() ? std::make_unique<QTemporaryDir>()
-                                       : std::make_unique<QTemporaryDir>(partage + QStringLiteral("/en-cours-XXXXXX"));
+            auto d = partage.isEmpty()
+                         ? std::make_unique<QTemporaryDir>()
+                         : std::make_unique<QTemporaryDir>(partage + QStringLiteral("/en-cours-XXXXXX"));
             if (!d->isValid())
-                throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
+                throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1")
+                                    .arg(d->errorString()));
             for (const TFamilleBase& f : FamillesBases()) {
                 if (!baseJet(f.nom))
                     continue;
-                const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
+                const QString structure =
+                    d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
                 ecrireFichier(structure, TexteStructure(f));
                 CreerBaseModele(structure, d->path() + u'/' + l1(f.nom) + QStringLiteral(".MDB"));
             }
@@ -333,9 +384,10 @@ void genererPaie(const TCabinetGenere& r, const TOptionsCabinet& o) {
             copierFichier(baseVide("D_PAIE"), chemin);
             TJetStore s(chemin);
             TJetTransaction t(s);
-            inserer(s, "PARAMETRE", {QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_PAIE_DECAL"),
-                                     QStringLiteral("PAR_PAIE_DECAL_FISCAL"), QStringLiteral("PAR_CLOTURE"),
-                                     QStringLiteral("PAR_VERSION_CAISSE")},
+            inserer(s, "PARAMETRE",
+                    {QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_PAIE_DECAL"),
+                     QStringLiteral("PAR_PAIE_DECAL_FISCAL"), QStringLiteral("PAR_CLOTURE"),
+                     QStringLiteral("PAR_VERSION_CAISSE")},
                     {CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()), false, false, false, 0});
             if (o.donneesPaie)
                 EcrireDonneesDossierPaie(s, code, annee);
@@ -352,33 +404,73 @@ struct TModeles {
 void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString& code) {
     const QString mdp = o.motsDePasseDossiers.value(code);
     inserer(s, "PARAMETRE_COMPTA",
-            {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_REV_DATE"), QStringLiteral("PAR_RETIRER_CTS"),
-             QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_MDP"), QStringLiteral("PAR_NIV_ANA"),
-             QStringLiteral("PAR_VER_CYCLE"), QStringLiteral("PAR_PASEXPRIM_EURO"), QStringLiteral("PAR_REL_DOSSIER"),
-             QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"), QStringLiteral("PAR_DEB_EX1"), QStringLiteral("PAR_FIN_EX1"),
-             QStringLiteral("PAR_MON_EX1"), QStringLiteral("PAR_MULTI_DEVISE"), QStringLiteral("PAR_MULTI_DEVISE_DIV"),
-             QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("PAR_ECH"), QStringLiteral("PAR_QTE"),
-             QStringLiteral("PAR_GESTION_MULTI_HT"), QStringLiteral("PAR_RAPP_BQ"), QStringLiteral("PAR_QUOREL")},
-            {1, jour(kAnneeExercice, 12, 31), false, CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()),
-             mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()), 0, 1, true, false, 0,
-             jour(kAnneeExercice - 1, 1, 1), jour(kAnneeExercice - 1, 12, 31), QStringLiteral("E"), false, false,
-             QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("C"), false, false, QStringLiteral("A"), 0});
+            {QStringLiteral("PAR_CODE"),
+             QStringLiteral("PAR_REV_DATE"),
+             QStringLiteral("PAR_RETIRER_CTS"),
+             QStringLiteral("PAR_CABDOS"),
+             QStringLiteral("PAR_MDP"),
+             QStringLiteral("PAR_NIV_ANA"),
+             QStringLiteral("PAR_VER_CYCLE"),
+             QStringLiteral("PAR_PASEXPRIM_EURO"),
+             QStringLiteral("PAR_REL_DOSSIER"),
+             QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"),
+             QStringLiteral("PAR_DEB_EX1"),
+             QStringLiteral("PAR_FIN_EX1"),
+             QStringLiteral("PAR_MON_EX1"),
+             QStringLiteral("PAR_MULTI_DEVISE"),
+             QStringLiteral("PAR_MULTI_DEVISE_DIV"),
+             QStringLiteral("PAR_AFF_DATE_EDITION"),
+             QStringLiteral("PAR_SAISIE_SUPERV"),
+             QStringLiteral("PAR_ECH"),
+             QStringLiteral("PAR_QTE"),
+             QStringLiteral("PAR_GESTION_MULTI_HT"),
+             QStringLiteral("PAR_RAPP_BQ"),
+             QStringLiteral("PAR_QUOREL")},
+            {1,
+             jour(kAnneeExercice, 12, 31),
+             false,
+             CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()),
+             mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()),
+             0,
+             1,
+             true,
+             false,
+             0,
+             jour(kAnneeExercice - 1, 1, 1),
+             jour(kAnneeExercice - 1, 12, 31),
+             QStringLiteral("E"),
+             false,
+             false,
+             QStringLiteral("C"),
+             QStringLiteral("C"),
+             QStringLiteral("C"),
+             false,
+             false,
+             QStringLiteral("A"),
+             0});
     inserer(s, "PARAMETRE_SAISIE", {QStringLiteral("PS_JOURNAL")}, {QStringLiteral("AC")});
     const std::tuple<const char*, const char*, bool> comptes[] = {
-        {"401", "Fournisseurs", true}, {"411", "Clients", true}, {"40100000", "Fournisseurs divers", false},
-        {"41100000", "Clients divers", false}, {"51200000", "Banque", false}, {"60600000", "Achats", false},
+        {"401", "Fournisseurs", true},
+        {"411", "Clients", true},
+        {"40100000", "Fournisseurs divers", false},
+        {"41100000", "Clients divers", false},
+        {"51200000", "Banque", false},
+        {"60600000", "Achats", false},
         {"70600000", "Prestations de services", false}};
     for (const auto& [c, lib, col] : comptes)
-        inserer(s, "COMPTE", {QStringLiteral("CPT_CODE"), QStringLiteral("CPT_LIB"), QStringLiteral("CPT_COL"),
-                              QStringLiteral("CPT_ACT"), QStringLiteral("CPT_QTE")},
+        inserer(s, "COMPTE",
+                {QStringLiteral("CPT_CODE"), QStringLiteral("CPT_LIB"), QStringLiteral("CPT_COL"),
+                 QStringLiteral("CPT_ACT"), QStringLiteral("CPT_QTE")},
                 {l1(c), l1(lib), QVariant(bool(col)), QStringLiteral("N"), QStringLiteral("N")});
     const std::tuple<const char*, const char*, int> journaux[] = {
         {"AC", "Achats", 1}, {"VT", "Ventes", 2}, {"BQ", "Banque", 3}, {"OD", "Opérations diverses", 4}};
     for (const auto& [c, lib, nature] : journaux)
-        inserer(s, "JOURNAL", {QStringLiteral("JNL_CODE"), QStringLiteral("JNL_LIB"), QStringLiteral("JNL_NATURE"),
-                               QStringLiteral("ARBOGED_ID")},
+        inserer(s, "JOURNAL",
+                {QStringLiteral("JNL_CODE"), QStringLiteral("JNL_LIB"), QStringLiteral("JNL_NATURE"),
+                 QStringLiteral("ARBOGED_ID")},
                 {l1(c), QString::fromUtf8(lib), QVariant(int(nature)), 0});
-    inserer(s, "TVA", {QStringLiteral("TVA_CODE"), QStringLiteral("TVA_TAUX"), QStringLiteral("TVA_DATE_VALIDITE")},
+    inserer(s, "TVA",
+            {QStringLiteral("TVA_CODE"), QStringLiteral("TVA_TAUX"), QStringLiteral("TVA_DATE_VALIDITE")},
             {1, 20.0, 0.0});
     ecrireParite(s);
 }
@@ -422,11 +514,12 @@ struct TEcrivainReferences {
                     {QStringLiteral("%1").arg(rang + 1, 6, 10, QLatin1Char('0')), daaId});
         else if (table == u"CORRESP_MODELES_CYCLES") // keyed by cycle, model and name: one model per row
             inserer(s, "CORRESP_MODELES_CYCLES",
-                    {QStringLiteral("CYC_CODE"), QStringLiteral("DAA_ID_MODELE"), QStringLiteral("NOM_ORIGINE"),
-                     QStringLiteral("DAA_ID_DOCUMENT")},
+                    {QStringLiteral("CYC_CODE"), QStringLiteral("DAA_ID_MODELE"),
+                     QStringLiteral("NOM_ORIGINE"), QStringLiteral("DAA_ID_DOCUMENT")},
                     {QStringLiteral("A"), rang + 1, QStringLiteral("Modèle %1.docx").arg(rang + 1), daaId});
         else if (c.compagnon)
-            inserer(s, c.table, {l1(c.colonne), l1(c.compagnon)}, {c.numerique ? QVariant(daaId) : QVariant(valeur), comp});
+            inserer(s, c.table, {l1(c.colonne), l1(c.compagnon)},
+                    {c.numerique ? QVariant(daaId) : QVariant(valeur), comp});
         else
             inserer(s, c.table, {l1(c.colonne)}, {c.numerique ? QVariant(daaId) : QVariant(valeur)});
     }
@@ -466,7 +559,9 @@ void ecrireDossier(const TOptionsCabinet& o, const TModeles& modeles, const TPla
     // the reference lines name.
     if (o.donneesDeTravail)
         EcrireDonneesDossierCompta(sc, kAnneeExercice,
-                               std::max(e.rangs.value(QStringLiteral("ECRITURE")), e.rangs.value(QStringLiteral("LIGNE_ECRITURE"))) + 1,
+                                   std::max(e.rangs.value(QStringLiteral("ECRITURE")),
+                                            e.rangs.value(QStringLiteral("LIGNE_ECRITURE"))) +
+                                       1,
                                    o.codeCabinet);
     tc.valider();
     ti.valider();
@@ -478,7 +573,8 @@ void ecrireDossier(const TOptionsCabinet& o, const TModeles& modeles, const TPla
 void ecrireDossiers(const TOptionsCabinet& o, const TModeles& modeles, const std::vector<TPlanDossier>& plans,
                     const std::function<void(int fait, const QString& code)>& fait) {
     const int n = int(plans.size());
-    const int nbFils = std::clamp(o.fils > 0 ? o.fils : int(std::thread::hardware_concurrency()), 1, std::max(1, std::min(n, 8)));
+    const int nbFils = std::clamp(o.fils > 0 ? o.fils : int(std::thread::hardware_concurrency()), 1,
+                                  std::max(1, std::min(n, 8)));
     std::atomic<int> suivant{0};
     std::mutex verrou;
     std::condition_variable signal;
@@ -533,9 +629,13 @@ void ecrireDossiers(const TOptionsCabinet& o, const TModeles& modeles, const std
 
 } // namespace
 
-const std::vector<TColonneGeneree>& ColonnesGenerees() { return kColonnes; }
+const std::vector<TColonneGeneree>& ColonnesGenerees() {
+    return kColonnes;
+}
 
-QString CodeDossierGenere(int i) { return QStringLiteral("%1").arg(i + 1, i + 1 < 10000 ? 4 : 5, 10, QChar(u'0')); }
+QString CodeDossierGenere(int i) {
+    return QStringLiteral("%1").arg(i + 1, i + 1 < 10000 ? 4 : 5, 10, QChar(u'0'));
+}
 
 namespace {
 
@@ -543,7 +643,8 @@ namespace {
 // environment file names it): the program reaches the server through it (the maintenance login
 // of the version checks) and knows the firm's collaborators by their password hashes. Written
 // for the user alone from its creation; the server's password goes nowhere else.
-void ecrireFichierYavClient(const QString& chemin, const TOptionsCabinet& o, const QString& adresse, TCabinetGenere& r) {
+void ecrireFichierYavClient(const QString& chemin, const TOptionsCabinet& o, const QString& adresse,
+                            TCabinetGenere& r) {
     using json = nlohmann::json;
     json collaborateurs = json::array();
     for (const TCollaborateurGenere& c : o.collaborateurs)
@@ -561,9 +662,11 @@ void ecrireFichierYavClient(const QString& chemin, const TOptionsCabinet& o, con
     const QByteArray nom = QFile::encodeName(chemin);
     // A file already there may be the user's own settings: it is kept aside, never overwritten.
     if (QFileInfo(chemin).exists() || QFileInfo(chemin).isSymLink()) {
-        const QString cote = chemin + QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+        const QString cote = chemin + QStringLiteral(".") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
         if (::rename(nom.constData(), QFile::encodeName(cote).constData()) != 0)
-            throw Exception(QStringLiteral("Impossible de mettre de côté le fichier de YavClient \"%1\" !").arg(chemin));
+            throw Exception(
+                QStringLiteral("Impossible de mettre de côté le fichier de YavClient \"%1\" !").arg(chemin));
         r.fichierYavClientPrecedent = cote;
     }
     const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -589,13 +692,16 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     // The firm code names the dossier folders: letters and digits only.
     static const QRegularExpression codeSimple(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
     if (!codeSimple.match(o.codeCabinet).hasMatch())
-        throw Exception(QStringLiteral("Code cabinet invalide : \"%1\" (1 à 10 lettres ou chiffres)").arg(o.codeCabinet));
+        throw Exception(
+            QStringLiteral("Code cabinet invalide : \"%1\" (1 à 10 lettres ou chiffres)").arg(o.codeCabinet));
     if (o.typeCabinet.trimmed().isEmpty())
         throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) ne peut pas être vide !"));
     if (o.typeCabinet.size() > 1)
-        throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) tient en un caractère (\"%1\") !").arg(o.typeCabinet));
+        throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) tient en un caractère (\"%1\") !")
+                            .arg(o.typeCabinet));
     if ((o.basesSurServeur || o.copieWeb) && !o.serveurCentral)
-        throw Exception(QStringLiteral("Les bases sur le serveur et la copie web demandent un serveur MariaDB !"));
+        throw Exception(
+            QStringLiteral("Les bases sur le serveur et la copie web demandent un serveur MariaDB !"));
     if (o.nbDossiers < 0 || o.referencesParColonne < 0 || o.documentsNonReferences < 0)
         throw Exception(QStringLiteral("Les tailles du cabinet doivent être positives ou nulles !"));
 
@@ -626,8 +732,9 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     if (!schemas.isEmpty())
         VerifierSchemasLibres(*o.serveurCentral, schemas, r.racine);
     const QString marque = MarqueCabinet(r.racine);
-    for (const QString& d : QStringList{r.repBase, r.repCompta, r.repTemporaire, r.racine + QStringLiteral("/Paie"),
-                                        r.racine + QStringLiteral("/Etats")})
+    for (const QString& d :
+         QStringList{r.repBase, r.repCompta, r.repTemporaire, r.racine + QStringLiteral("/Paie"),
+                     r.racine + QStringLiteral("/Etats")})
         creerDossier(d);
     const int total = o.nbDossiers + 2;
     auto progresser = [&](int fait, const QString& texte) {
@@ -642,7 +749,8 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     for (const TFamilleBase& f : FamillesBases()) {
         const QString prefixe = r.repBase + QStringLiteral("/DB_") + l1(f.nom);
         ecrireFichier(prefixe + QStringLiteral(".STRUCT"), TexteStructure(f));
-        ecrireFichier(prefixe + QStringLiteral(".ver"), QByteArray(f.nom) + '=' + QByteArray::number(f.version) + "\r\n");
+        ecrireFichier(prefixe + QStringLiteral(".ver"),
+                      QByteArray(f.nom) + '=' + QByteArray::number(f.version) + "\r\n");
     }
     ecrireFichier(r.repBase + QStringLiteral("/donnees.ver"), UnicodeVersAnsi(texteDonneesMiseAJour()));
     copierFichier(baseVide("TEMP"), r.repBase + QStringLiteral("/TEMP.MDB"));
@@ -723,19 +831,22 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         progresser(1 + fait, QStringLiteral("Dossier %1 créé").arg(code));
     });
     // The anomalies in the order the verification finds them: dossier, then column order.
-    std::stable_sort(r.anomalies.begin(), r.anomalies.end(), [](const TReferenceFautive& a, const TReferenceFautive& b) {
-        auto rang = [](const TReferenceFautive& f) {
-            for (size_t i = 0; i < kColonnes.size(); ++i)
-                if (f.table == QLatin1String(kColonnes[i].table))
-                    return int(i);
-            return -1;
-        };
-        return a.dossier != b.dossier ? a.dossier < b.dossier : rang(a) < rang(b);
-    });
+    std::stable_sort(r.anomalies.begin(), r.anomalies.end(),
+                     [](const TReferenceFautive& a, const TReferenceFautive& b) {
+                         auto rang = [](const TReferenceFautive& f) {
+                             for (size_t i = 0; i < kColonnes.size(); ++i)
+                                 if (f.table == QLatin1String(kColonnes[i].table))
+                                     return int(i);
+                             return -1;
+                         };
+                         return a.dossier != b.dossier ? a.dossier < b.dossier : rang(a) < rang(b);
+                     });
 
     // The environment file the environment loading reads.
     QString cfg, adresseServeur;
-    auto ligne = [&](const char* cle, const QString& valeur) { cfg += l1(cle) + u'=' + valeur + QStringLiteral("\r\n"); };
+    auto ligne = [&](const char* cle, const QString& valeur) {
+        cfg += l1(cle) + u'=' + valeur + QStringLiteral("\r\n");
+    };
     ligne("RepCommun", r.repCommun);
     ligne("RepCompta", r.repCompta);
     ligne("RepPaie", r.racine + QStringLiteral("/Paie"));
@@ -762,23 +873,28 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     }
     if (o.basesSurServeur) {
         progresser(total - 1, QStringLiteral("Copie des bases sur le serveur..."));
-        QList<TBaseACopier> communs = {{QStringLiteral("C_COMMUN"), r.repCommun + QStringLiteral("/C_COMMUN.MDB"), QString()},
-                                       {QStringLiteral("C_COMPTA"), r.repCommun + QStringLiteral("/C_COMPTA.MDB"), QString()}};
+        QList<TBaseACopier> communs = {
+            {QStringLiteral("C_COMMUN"), r.repCommun + QStringLiteral("/C_COMMUN.MDB"), QString()},
+            {QStringLiteral("C_COMPTA"), r.repCommun + QStringLiteral("/C_COMPTA.MDB"), QString()}};
         if (!o.millesimesPaie.isEmpty())
-            communs.append({QStringLiteral("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"), QString()});
+            communs.append(
+                {QStringLiteral("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"), QString()});
         // The firm's review guide, booklet and review commons share the commons' schema, where the
         // review-guide and plaquette modules open them on a data server (the maker's reference
         // bases stay the SQLite files of the Base folder, which they open there too).
         for (const char* famille : {"C_GRPERS", "C_PLAQPERS", "C_REVISION"})
-            communs.append({l1(famille), r.repCommun + u'/' + l1(famille) + QStringLiteral(".MDB"), QString()});
+            communs.append(
+                {l1(famille), r.repCommun + u'/' + l1(famille) + QStringLiteral(".MDB"), QString()});
         CopierBasesSurServeur(*o.serveurCentral, communs, QStringLiteral("prod_commun"), marque);
         for (int i = 0; i < o.nbDossiers; ++i) {
             const QString rep = r.repertoiresDossiers[i];
-            CopierBasesSurServeur(*o.serveurCentral,
-                                  {{QStringLiteral("D_COMPTA"), rep + QStringLiteral("/D_COMPTA.MDB"), motDePasseBase(o, r.codesDossiers[i])},
-                                   {QStringLiteral("D_IMMO"), rep + QStringLiteral("/D_IMMO.MDB"), QString()},
-                                   {QStringLiteral("D_REVISION"), rep + QStringLiteral("/D_REVISION.MDB"), QString()}},
-                                  QStringLiteral("compta_") + r.codesDossiers[i].toLower(), marque);
+            CopierBasesSurServeur(
+                *o.serveurCentral,
+                {{QStringLiteral("D_COMPTA"), rep + QStringLiteral("/D_COMPTA.MDB"),
+                  motDePasseBase(o, r.codesDossiers[i])},
+                 {QStringLiteral("D_IMMO"), rep + QStringLiteral("/D_IMMO.MDB"), QString()},
+                 {QStringLiteral("D_REVISION"), rep + QStringLiteral("/D_REVISION.MDB"), QString()}},
+                QStringLiteral("compta_") + r.codesDossiers[i].toLower(), marque);
         }
     }
     // The central client's file: always for a firm on the server, where it is asked for a firm in
@@ -791,7 +907,8 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         progresser(total - 1, QStringLiteral("Publication des copies web des dossiers..."));
         for (int i = 0; i < o.nbDossiers; ++i)
             PublierCopieWeb(*o.serveurCentral, r.repertoiresDossiers[i] + QStringLiteral("/D_COMPTA.MDB"),
-                            motDePasseBase(o, r.codesDossiers[i]), QStringLiteral("d_") + r.codesDossiers[i].toLower(), marque);
+                            motDePasseBase(o, r.codesDossiers[i]),
+                            QStringLiteral("d_") + r.codesDossiers[i].toLower(), marque);
     }
     progresser(total, QStringLiteral("Cabinet généré"));
     return r;

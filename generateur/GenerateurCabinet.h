@@ -47,16 +47,17 @@ struct TConnexionMariaDB {
 };
 
 struct TOptionsCabinet {
-    QString racine;                 // folder of the firm (created; must not hold a firm already)
-    QString codeCabinet = QStringLiteral("1");  // 1 to 10 letters or digits (it names the dossier folders)
+    QString racine;                            // folder of the firm (created; must not hold a firm already)
+    QString codeCabinet = QStringLiteral("1"); // 1 to 10 letters or digits (it names the dossier folders)
     QString raisonSociale = QStringLiteral("Cabinet de démonstration");
-    QString typeCabinet = QStringLiteral("E");   // CAB_TYPE: one character (never empty for the opening)
-    QString yavClient = QStringLiteral("N");     // CAB_YAV_CLIENT
-    bool protegerPdf = false;                    // CAB_PROTEGER_PDF
-    QString motDePassePdf;                       // CAB_MDP_PDF
+    QString typeCabinet = QStringLiteral("E"); // CAB_TYPE: one character (never empty for the opening)
+    QString yavClient = QStringLiteral("N");   // CAB_YAV_CLIENT
+    bool protegerPdf = false;                  // CAB_PROTEGER_PDF
+    QString motDePassePdf;                     // CAB_MDP_PDF
     // Collaborators; an empty list gives a firm without any collaborator nor rights row.
-    std::vector<TCollaborateurGenere> collaborateurs = {
-        {QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("ADMI"), QStringLiteral("Administrateur")}};
+    std::vector<TCollaborateurGenere> collaborateurs = {{QStringLiteral("ADMIN"), QStringLiteral("ADMIN"),
+                                                         QStringLiteral("ADMI"),
+                                                         QStringLiteral("Administrateur")}};
 
     // Size.
     int nbDossiers = 3;
@@ -122,19 +123,19 @@ struct TOptionsCabinet {
 
 // A reference planted as a fault, with what the verification reports for it.
 struct TReferenceFautive {
-    QString dossier;          // DOS_CODE
+    QString dossier;              // DOS_CODE
     QString base, table, colonne; // "D_COMPTA", "ECRITURE", "ECR_GED"
     qint64 daaId = 0;
-    QString autreDossier;     // central code of the document; empty: unknown centrally
-    QString valeur;           // stored value ("GED;123" or "123")
-    QString compagnon;        // the report line's journal or entry-number column value, if any
+    QString autreDossier; // central code of the document; empty: unknown centrally
+    QString valeur;       // stored value ("GED;123" or "123")
+    QString compagnon;    // the report line's journal or entry-number column value, if any
 };
 
 // One row of the central snapshot: a document (DAA_ID) tied to an address (ADR_CODE).
 struct TDocumentCentral {
     qint64 adrId = 0;
     QString adrCode;
-    qint64 daaId = 0;   // 0: an address without document
+    qint64 daaId = 0; // 0: an address without document
 };
 
 struct TCabinetGenere {
@@ -143,17 +144,19 @@ struct TCabinetGenere {
     QString repBase, repCommun, repCompta, repPaie, repTemporaire;
     QString codeCabinet;
     QStringList codesDossiers;
-    QStringList repertoiresDossiers;        // full paths, in the order of codesDossiers
-    QList<TReferenceFautive> anomalies;     // in dossier order, then the column order
+    QStringList repertoiresDossiers;    // full paths, in the order of codesDossiers
+    QList<TReferenceFautive> anomalies; // in dossier order, then the column order
     std::vector<TDocumentCentral> documentsCentraux;
-    qint64 nbReferences = 0;                // references written in the dossier bases
-    QString schemaCentral;                  // empty when no server was given
-    QString fichierYavClient;               // the central client's file written (empty: none)
-    QString fichierYavClientPrecedent;      // where a file found in its place was kept (empty: none)
+    qint64 nbReferences = 0;           // references written in the dossier bases
+    QString schemaCentral;             // empty when no server was given
+    QString fichierYavClient;          // the central client's file written (empty: none)
+    QString fichierYavClientPrecedent; // where a file found in its place was kept (empty: none)
 };
 
 // Central code of the address holding the documents of the "other dossier" faults.
-inline QString CodeDossierEtranger() { return QStringLiteral("ZZ99"); }
+inline QString CodeDossierEtranger() {
+    return QStringLiteral("ZZ99");
+}
 
 // Builds the firm. Raises std::exception (Exception of the foundation) with a French text on
 // failure.

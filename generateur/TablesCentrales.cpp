@@ -17,22 +17,26 @@ TConnexionServeur ConnecterMariaDB(const TConnexionMariaDB& serveur) {
                      mdp = serveur.motDePasse.toUtf8(), socket = serveur.socket.toUtf8();
     const bool parSocket = !serveur.socket.isEmpty();
     if (!mysql_real_connect(m.get(), parSocket ? nullptr : (hote.isEmpty() ? "127.0.0.1" : hote.constData()),
-                            utilisateur.isEmpty() ? nullptr : utilisateur.constData(), mdp.constData(), nullptr,
-                            static_cast<unsigned int>(serveur.port), parSocket ? socket.constData() : nullptr, 0))
-        throw Exception(QStringLiteral("Connexion au serveur MariaDB impossible : %1").arg(QString::fromUtf8(mysql_error(m.get()))));
+                            utilisateur.isEmpty() ? nullptr : utilisateur.constData(), mdp.constData(),
+                            nullptr, static_cast<unsigned int>(serveur.port),
+                            parSocket ? socket.constData() : nullptr, 0))
+        throw Exception(QStringLiteral("Connexion au serveur MariaDB impossible : %1")
+                            .arg(QString::fromUtf8(mysql_error(m.get()))));
     mysql_set_character_set(m.get(), "utf8mb4");
     return m;
 }
 
 void ExecuterMariaDB(MYSQL* m, const QByteArray& sql) {
     if (mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-        throw Exception(QStringLiteral("Erreur du serveur MariaDB : %1").arg(QString::fromUtf8(mysql_error(m))));
+        throw Exception(
+            QStringLiteral("Erreur du serveur MariaDB : %1").arg(QString::fromUtf8(mysql_error(m))));
 }
 
 QByteArray LitteralMariaDB(MYSQL* m, const QString& texte) {
     const QByteArray u = texte.toUtf8();
     QByteArray r(u.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long n = mysql_real_escape_string(m, r.data(), u.constData(), static_cast<unsigned long>(u.size()));
+    const unsigned long n =
+        mysql_real_escape_string(m, r.data(), u.constData(), static_cast<unsigned long>(u.size()));
     r.truncate(qsizetype(n));
     return '\'' + r + '\'';
 }
@@ -40,7 +44,9 @@ QByteArray LitteralMariaDB(MYSQL* m, const QString& texte) {
 void VerifierNomSchema(const QString& schema) {
     static const QRegularExpression nomSimple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
     if (!nomSimple.match(schema).hasMatch())
-        throw Exception(QStringLiteral("Nom de schéma invalide : \"%1\" (lettres, chiffres et \"_\" seulement)").arg(schema));
+        throw Exception(
+            QStringLiteral("Nom de schéma invalide : \"%1\" (lettres, chiffres et \"_\" seulement)")
+                .arg(schema));
 }
 
 void TInsertionGroupee::ajouter(const QByteArray& ligne) {
@@ -68,9 +74,11 @@ void ChargerTablesCentrales(const TConnexionMariaDB& serveur, const QString& sch
     ExecuterMariaDB(m.get(), "CREATE DATABASE IF NOT EXISTS " + nom);
     ExecuterMariaDB(m.get(), "USE " + nom);
     ExecuterMariaDB(m.get(), "DROP TABLE IF EXISTS DOC_ARBO_ADR, ADRESSE");
-    ExecuterMariaDB(m.get(), "CREATE TABLE ADRESSE (ADR_ID INT NOT NULL PRIMARY KEY, ADR_CODE VARCHAR(20) NOT NULL DEFAULT '')");
+    ExecuterMariaDB(
+        m.get(),
+        "CREATE TABLE ADRESSE (ADR_ID INT NOT NULL PRIMARY KEY, ADR_CODE VARCHAR(20) NOT NULL DEFAULT '')");
     ExecuterMariaDB(m.get(), "CREATE TABLE DOC_ARBO_ADR (DAA_ID BIGINT NOT NULL, ADR_ID INT NOT NULL, "
-                      "PRIMARY KEY (DAA_ID, ADR_ID), KEY ADR_ID (ADR_ID))");
+                             "PRIMARY KEY (DAA_ID, ADR_ID), KEY ADR_ID (ADR_ID))");
 
     const int total = int(documents.size());
     auto progresser = [&](int fait, const QString& texte) {
@@ -84,7 +92,8 @@ void ChargerTablesCentrales(const TConnexionMariaDB& serveur, const QString& sch
         for (const TDocumentCentral& d : documents)
             if (!vues.contains(d.adrId)) {
                 vues.insert(d.adrId);
-                adresses.ajouter('(' + QByteArray::number(d.adrId) + ',' + LitteralMariaDB(m.get(), d.adrCode) + ')');
+                adresses.ajouter('(' + QByteArray::number(d.adrId) + ',' +
+                                 LitteralMariaDB(m.get(), d.adrCode) + ')');
             }
         adresses.vider();
     }

@@ -11,9 +11,13 @@ namespace generateur {
 
 namespace {
 
-QStringList mots(const char* texte) { return QString::fromLatin1(texte).split(u' ', Qt::SkipEmptyParts); }
+QStringList mots(const char* texte) {
+    return QString::fromLatin1(texte).split(u' ', Qt::SkipEmptyParts);
+}
 
-bool colonneTexte(const TColonneDecrite& c) { return c.type == u"VARCHAR" || c.type == u"MEMO"; }
+bool colonneTexte(const TColonneDecrite& c) {
+    return c.type == u"VARCHAR" || c.type == u"MEMO";
+}
 
 // The DEFAULT clause of a column that has a default (Yes/No columns always have one: false
 // unless "VRAI"; a text default is quoted, "" standing for the empty text as in the structure
@@ -21,7 +25,8 @@ bool colonneTexte(const TColonneDecrite& c) { return c.type == u"VARCHAR" || c.t
 QString clauseDefaut(const TColonneDecrite& c) {
     QString v = c.defaut;
     if (c.type == u"BOOLEAN" || c.type == u"TINYINT")
-        v = v.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0 ? QStringLiteral("1") : QStringLiteral("0");
+        v = v.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0 ? QStringLiteral("1")
+                                                                        : QStringLiteral("0");
     else if (v.isEmpty())
         return QString();
     else if (colonneTexte(c))
@@ -51,17 +56,20 @@ QByteArray TexteStructure(const TFamilleBase& famille) {
             const bool estCle = cle.contains(c.nom);
             // TABLE;FIELD;TYPE;SIZE;EMPTY ALLOWED;NULL FORBIDDEN;DEFAULT (left out when none)
             // A TINYINT is a Yes/No column of the server that the program reads as a number.
-            champs += nom + u';' + c.nom + u';' + (c.type == u"TINYINT" ? QStringLiteral("SMALLINT") : c.type) + u';' +
-                      c.taille + u';' + (colonneTexte(c) && !estCle ? u'O' : u'N') + u';' + (estCle ? u'O' : u'N') +
-                      u';' + (c.defaut.isEmpty() ? QString() : c.defaut + u';') + QStringLiteral("\r\n");
+            champs += nom + u';' + c.nom + u';' +
+                      (c.type == u"TINYINT" ? QStringLiteral("SMALLINT") : c.type) + u';' + c.taille + u';' +
+                      (colonneTexte(c) && !estCle ? u'O' : u'N') + u';' + (estCle ? u'O' : u'N') + u';' +
+                      (c.defaut.isEmpty() ? QString() : c.defaut + u';') + QStringLiteral("\r\n");
         }
         if (!cle.isEmpty())
-            index += nom + QStringLiteral(";PrimaryKey;P;") + cle.join(QStringLiteral(";A;")) + QStringLiteral(";A\r\n");
+            index += nom + QStringLiteral(";PrimaryKey;P;") + cle.join(QStringLiteral(";A;")) +
+                     QStringLiteral(";A\r\n");
         for (const QString& i : mots(t.index)) {
             const QStringList p = i.split(u'=');
             index += nom + u';' + p[0] + QStringLiteral(";N");
             for (const QString& champ : p[1].split(u';'))
-                index += champ.endsWith(u'-') ? u';' + champ.chopped(1) + QStringLiteral(";D") : u';' + champ + QStringLiteral(";A");
+                index += champ.endsWith(u'-') ? u';' + champ.chopped(1) + QStringLiteral(";D")
+                                              : u';' + champ + QStringLiteral(";A");
             index += QStringLiteral("\r\n");
         }
         liste += nom + QStringLiteral("\r\n");
@@ -76,7 +84,8 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
         const int taille = c.taille.toInt();
         QString sql;
         if (type == u"VARCHAR")
-            sql = taille > 0 && taille <= 255 ? QStringLiteral("VARCHAR(%1)").arg(taille) : QStringLiteral("LONGTEXT");
+            sql = taille > 0 && taille <= 255 ? QStringLiteral("VARCHAR(%1)").arg(taille)
+                                              : QStringLiteral("LONGTEXT");
         else if (type == u"MEMO")
             sql = QStringLiteral("LONGTEXT");
         else if (type == u"INTEGER")
@@ -106,12 +115,14 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
     // A counter behind the key's first column numbers the rows within each value of the columns
     // before it: only MyISAM does that (the web copy's reciprocal accounts, numbered by batch).
     const QString premiere = cle.section(u',', 0, 0);
-    const bool compteurInterne = !premiere.isEmpty() && std::any_of(defs.cbegin(), defs.cend(), [&](const QString& d) {
-        return d.endsWith(QStringLiteral("AUTO_INCREMENT")) && cle.split(u',').contains(d.section(u' ', 0, 0)) &&
-               d.section(u' ', 0, 0) != premiere;
-    });
+    const bool compteurInterne =
+        !premiere.isEmpty() && std::any_of(defs.cbegin(), defs.cend(), [&](const QString& d) {
+            return d.endsWith(QStringLiteral("AUTO_INCREMENT")) &&
+                   cle.split(u',').contains(d.section(u' ', 0, 0)) && d.section(u' ', 0, 0) != premiere;
+        });
     return QStringLiteral("CREATE TABLE %1 (%2) ENGINE=%3")
-        .arg(nom, defs.join(QStringLiteral(", ")), compteurInterne ? QStringLiteral("MyISAM") : QStringLiteral("InnoDB"));
+        .arg(nom, defs.join(QStringLiteral(", ")),
+             compteurInterne ? QStringLiteral("MyISAM") : QStringLiteral("InnoDB"));
 }
 
 QStringList CreationTablesMySQL(const TFamilleBase& famille, const QString& schema) {
@@ -135,7 +146,8 @@ QStringList CreationTablesSQLite(const TFamilleBase& famille) {
         const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
         if (!cle.isEmpty())
             defs << QStringLiteral("CONSTRAINT PrimaryKey PRIMARY KEY (%1)").arg(cle);
-        r << QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.nom), defs.join(QStringLiteral(", ")));
+        r << QStringLiteral("CREATE TABLE %1 (%2)")
+                 .arg(QLatin1String(t.nom), defs.join(QStringLiteral(", ")));
         for (const QString& i : mots(t.index)) {
             const QStringList p = i.split(u'=');
             r << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")

@@ -1,7 +1,7 @@
 #include "payroll/D_BDDInfosVariables.h"
 #include "data/U_NomsBases.h"
-#include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_Paie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
@@ -30,7 +30,11 @@ bool valeurDonnee(const TField* f) {
     if (f->IsNull())
         return false;
     switch (f->DataType()) {
-    case ftString: case ftWideString: case ftMemo: case ftWideMemo: case ftBlob:
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo:
+    case ftBlob:
         return !f->AsString().isEmpty();
     default:
         return true;
@@ -44,8 +48,7 @@ bool valeurDonnee(const TField* f) {
 // dataset's usual error where it is read. Outside the unit's anonymous namespace: the modules'
 // field sets, of classes every unit may name, hold them.
 namespace InfosVariablesInterne {
-template <size_t N>
-class ChampsNommes {
+template <size_t N> class ChampsNommes {
 public:
     using Noms = std::array<QString, N>;
     ChampsNommes(const TMemDataSet& ds, const Noms& noms) : ds_(&ds), noms_(&noms) {}
@@ -85,8 +88,7 @@ std::array<QString, 6 + N> nomsElementsPuis(const QString& prefixe, const char* 
 
 // Elements 1 to 6 (the first six fields) given on the current row (a non-empty value) replace the
 // inherited ones.
-template <size_t N>
-void lireElements(const ChampsNommes<N>& champs, TInfosVariable& infos) {
+template <size_t N> void lireElements(const ChampsNommes<N>& champs, TInfosVariable& infos) {
     for (size_t k = 0; k < 6; ++k)
         if (TField* f = champs[k]; valeurDonnee(f)) {
             infos.Montants[k] = f->AsCurrency();
@@ -97,7 +99,7 @@ void lireElements(const ChampsNommes<N>& champs, TInfosVariable& infos) {
 // The general values, the fund values and the agreement values: elements, then flags.
 enum { gExcedent = 6, gLib, gNat, gCrds, gTcpp, gForfSoc, gForfSoc16 };
 const auto kChampsGen = nomsElementsPuis(u"VAR_"_s, {"VAR_EXCEDENT_RETPREV", "VAR_LIB", "VAR_NAT", "VAR_CRDS",
-                                                       "VAR_TCPP", "VAR_FORF_SOC", "VAR_FORF_SOC_16"});
+                                                     "VAR_TCPP", "VAR_FORF_SOC", "VAR_FORF_SOC_16"});
 enum { cCrds = 6, cTcpp, cForfSoc, cExcedent };
 const auto kChampsCaisse =
     nomsElementsPuis(u"VARC_"_s, {"VARC_CRDS", "VARC_TCPP", "VARC_FORF_SOC", "VARC_EXCEDENT_RETPREV"});
@@ -106,22 +108,64 @@ const auto kChampsConvention = nomsElementsPuis(u"VC_"_s, {"VC_CRDS"});
 
 // A dossier row: its ten amounts, six grids and two lists, then the rest.
 enum {
-    dGrilles = 10, dListes = 16, dNat = 18, dLib, dLibMemo, dCrds, dTcpp, dForfSoc, dForfSoc16, dExcedent,
-    dRegleDixieme, dRegleMaintien, dDateRatDeb, dDateRatFin, dDateVersOrigine, dCodePopulation, dCodeOption,
-    dTypeBase, dBaseCotis, dNbrJoursPss, dIdPas, dNombre
+    dGrilles = 10,
+    dListes = 16,
+    dNat = 18,
+    dLib,
+    dLibMemo,
+    dCrds,
+    dTcpp,
+    dForfSoc,
+    dForfSoc16,
+    dExcedent,
+    dRegleDixieme,
+    dRegleMaintien,
+    dDateRatDeb,
+    dDateRatFin,
+    dDateVersOrigine,
+    dCodePopulation,
+    dCodeOption,
+    dTypeBase,
+    dBaseCotis,
+    dNbrJoursPss,
+    dIdPas,
+    dNombre
 };
-const auto kChampsDossier = nomsElementsPuis(
-    u"VAR_"_s, {"VAR_ELT_7", "VAR_ELT_8", "VAR_ELT_9", "VAR_ELT_10", "GRI_BASE_SAL", "GRI_TX_SAL", "GRI_MT_SAL",
-                "GRI_BASE_PAT", "GRI_TX_PAT", "GRI_MT_PAT", "VAR_BASE_SAL_RUB_SELECT", "VAR_TX_SAL_RUB_SELECT",
-                "VAR_NAT", "VAR_LIB", "VAR_LIB_MEMO", "VAR_CRDS", "VAR_TCPP", "VAR_FORF_SOC", "VAR_FORF_SOC_16",
-                "VAR_EXCEDENT_RETPREV", "VAR_REGLE_DIXIEME", "VAR_REGLE_MAINTIEN", "VAR_DATE_RAT_DEB",
-                "VAR_DATE_RAT_FIN", "VAR_DATE_VERS_ORIGINE", "VAR_CODE_POPULATION", "VAR_CODE_OPTION",
-                "VAR_TYPE_BASE", "VAR_BASE_COTIS", "VAR_NBR_JOURS_PSS", "VAR_ID_PAS"});
+const auto kChampsDossier = nomsElementsPuis(u"VAR_"_s, {"VAR_ELT_7",
+                                                         "VAR_ELT_8",
+                                                         "VAR_ELT_9",
+                                                         "VAR_ELT_10",
+                                                         "GRI_BASE_SAL",
+                                                         "GRI_TX_SAL",
+                                                         "GRI_MT_SAL",
+                                                         "GRI_BASE_PAT",
+                                                         "GRI_TX_PAT",
+                                                         "GRI_MT_PAT",
+                                                         "VAR_BASE_SAL_RUB_SELECT",
+                                                         "VAR_TX_SAL_RUB_SELECT",
+                                                         "VAR_NAT",
+                                                         "VAR_LIB",
+                                                         "VAR_LIB_MEMO",
+                                                         "VAR_CRDS",
+                                                         "VAR_TCPP",
+                                                         "VAR_FORF_SOC",
+                                                         "VAR_FORF_SOC_16",
+                                                         "VAR_EXCEDENT_RETPREV",
+                                                         "VAR_REGLE_DIXIEME",
+                                                         "VAR_REGLE_MAINTIEN",
+                                                         "VAR_DATE_RAT_DEB",
+                                                         "VAR_DATE_RAT_FIN",
+                                                         "VAR_DATE_VERS_ORIGINE",
+                                                         "VAR_CODE_POPULATION",
+                                                         "VAR_CODE_OPTION",
+                                                         "VAR_TYPE_BASE",
+                                                         "VAR_BASE_COTIS",
+                                                         "VAR_NBR_JOURS_PSS",
+                                                         "VAR_ID_PAS"});
 static_assert(std::tuple_size_v<decltype(kChampsDossier)> == dNombre);
 
 enum { rTypeCharge, rSaiType, rLib };
 const std::array<QString, 3> kChampsRubrique = {u"RUB_TYPE_CHARGE"_s, u"RUB_SAI_TYPE"_s, u"RUB_LIB"_s};
-
 
 QString sansZeroFinal(QString texte) {
     if (texte.endsWith(QChar(0)))
@@ -217,8 +261,8 @@ void TModuleInfosVariables::ParamConvEnCache(bool B) {
     if (!paramConvEnCache_)
         return;
     const QString dossier = kDPaie;
-    auto eta = CreerObjetRequete(dossier,
-                                 QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ETABLISSEMENT WHERE (PC_CODE <> \"\")"));
+    auto eta = CreerObjetRequete(
+        dossier, QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ETABLISSEMENT WHERE (PC_CODE <> \"\")"));
     for (eta->First(); !eta->Eof(); eta->Next())
         infosEta_.insert(eta->FieldByName(QStringLiteral("ETA_CODE"))->AsString(),
                          eta->FieldByName(QStringLiteral("PC_CODE"))->AsString());
@@ -533,10 +577,11 @@ void TDataModuleInfosVariables::InfosActEnCache(bool B) {
     }
     if (!base->Connected())
         return;
-    auto q = CreerObjetRequeteDAL(*base, QStringLiteral("SELECT * FROM VARIABLE WHERE (VAR_PERIODE = %1)").arg(mois_));
+    auto q = CreerObjetRequeteDAL(
+        *base, QStringLiteral("SELECT * FROM VARIABLE WHERE (VAR_PERIODE = %1)").arg(mois_));
     variablesDossier_->LoadFromDataSet(q.get(), cpStructure);
-    indexerSiManquant(*variablesDossier_, QStringLiteral("PrimaryKey"), QStringLiteral("ETA_CODE;ACT_CODE;VAR_CODE"),
-                      ixPrimary | ixUnique);
+    indexerSiManquant(*variablesDossier_, QStringLiteral("PrimaryKey"),
+                      QStringLiteral("ETA_CODE;ACT_CODE;VAR_CODE"), ixPrimary | ixUnique);
     champs_->dossier.trouver();
 }
 
@@ -673,7 +718,8 @@ public:
     void pointer(TZuvTable* table) {
         if (!table)
             return;
-        if (const QString base = table->DatabaseName(); base == base_ || base.compare(base_, Qt::CaseInsensitive) == 0)
+        if (const QString base = table->DatabaseName();
+            base == base_ || base.compare(base_, Qt::CaseInsensitive) == 0)
             return;
         anciennes_.push_back({table, table->DatabaseName(), table->Active()});
         table->Close();
@@ -787,9 +833,10 @@ void TModuleInfosVariables::lireLigneDossier(TInfosVariable& infos, const QStrin
         lireVariableDossier(ChampsNommes<dNombre>(*table, kChampsDossier), infos);
 }
 
-void TModuleInfosVariables::niveauEtablissement(TInfosVariable& infos, int CodeVar, int Millesime, int Periode,
-                                                const QString& EtabCode, const QString& ParamConv,
-                                                const QStringList* VariablesNivEtab, bool NiveauSuperieur) {
+void TModuleInfosVariables::niveauEtablissement(TInfosVariable& infos, int CodeVar, int Millesime,
+                                                int Periode, const QString& EtabCode,
+                                                const QString& ParamConv, const QStringList* VariablesNivEtab,
+                                                bool NiveauSuperieur) {
     QString fonds;
     if (TZuvTable* lignes = DataModuleBDDPaie().TableLIGNE_CAISSEDossier(); lignes && lignes->Active()) {
         if (lignes->FindKey({EtabCode, CodeVar}) || lignes->FindKey({QString(), CodeVar}))
@@ -815,11 +862,13 @@ void TModuleInfosVariables::niveauEtablissement(TInfosVariable& infos, int CodeV
 }
 
 TInfosVariable TModuleInfosVariables::InfosVariableEtablissement(int CodeVar, int Millesime, int Periode,
-                                                                 const QString& EtabCode, const QString& ParamConv,
-                                                                 const QString&, const QStringList* VariablesNivEtab,
+                                                                 const QString& EtabCode,
+                                                                 const QString& ParamConv, const QString&,
+                                                                 const QStringList* VariablesNivEtab,
                                                                  bool NiveauSuperieur) {
     moduleCourant(Millesime, Periode);
-    TZuvDataBase& base = baseDossier(Millesime, "Variables d'établissement indisponibles sans dossier ouvert !");
+    TZuvDataBase& base =
+        baseDossier(Millesime, "Variables d'établissement indisponibles sans dossier ouvert !");
     TInfosVariable infos;
     if (!base.Connected())
         return codeEtLibelle(CodeVar, EtabCode);
@@ -830,19 +879,20 @@ TInfosVariable TModuleInfosVariables::InfosVariableEtablissement(int CodeVar, in
         if (paramConvEnCache_) {
             accord = infosEta_.value(EtabCode);
         } else {
-            auto q = CreerObjetRequete(kDPaie,
-                                       QStringLiteral("SELECT PC_CODE FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
-                                           .arg(LitteralTexteJet(EtabCode)));
+            auto q = CreerObjetRequete(
+                kDPaie, QStringLiteral("SELECT PC_CODE FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
+                            .arg(LitteralTexteJet(EtabCode)));
             if (!q->Eof())
                 accord = q->FieldByName(QStringLiteral("PC_CODE"))->AsString();
         }
     }
-    niveauEtablissement(infos, CodeVar, Millesime, Periode, EtabCode, accord, VariablesNivEtab, NiveauSuperieur);
+    niveauEtablissement(infos, CodeVar, Millesime, Periode, EtabCode, accord, VariablesNivEtab,
+                        NiveauSuperieur);
     return infos;
 }
 
-TInfosVariable TModuleInfosVariables::InfosVariableActivite(int CodeVar, int Millesime, int Periode, int Activite,
-                                                            const QStringList* VariablesNivEtab,
+TInfosVariable TModuleInfosVariables::InfosVariableActivite(int CodeVar, int Millesime, int Periode,
+                                                            int Activite, const QStringList* VariablesNivEtab,
                                                             const QStringList* VariablesNivAct,
                                                             bool NiveauSuperieur) {
     moduleCourant(Millesime, Periode);
@@ -856,9 +906,9 @@ TInfosVariable TModuleInfosVariables::InfosVariableActivite(int CodeVar, int Mil
     if (paramConvEnCache_) {
         std::tie(etablissement, accord) = activiteEnCache(Activite);
     } else {
-        auto q = CreerObjetRequete(kDPaie,
-                                   QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)")
-                                       .arg(Activite));
+        auto q = CreerObjetRequete(
+            kDPaie,
+            QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)").arg(Activite));
         if (!q->Eof()) {
             etablissement = q->FieldByName(QStringLiteral("ETA_CODE"))->AsString();
             accord = q->FieldByName(QStringLiteral("PC_CODE"))->AsString();

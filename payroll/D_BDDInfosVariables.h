@@ -108,14 +108,15 @@ public:
     // holds the code) and the dossier's label. The fund is the one of the dossier's fund lines;
     // an empty ParamConv is the establishment's. EGestion without an open dossier; only the code
     // and label when the vintage's base is not connected.
-    TInfosVariable InfosVariableEtablissement(int CodeVar, int Millesime, int Periode, const QString& EtabCode,
-                                              const QString& ParamConv, const QString& TbCode,
-                                              const QStringList* VariablesNivEtab, bool NiveauSuperieur);
+    TInfosVariable InfosVariableEtablissement(int CodeVar, int Millesime, int Periode,
+                                              const QString& EtabCode, const QString& ParamConv,
+                                              const QString& TbCode, const QStringList* VariablesNivEtab,
+                                              bool NiveauSuperieur);
     // The establishment level of the activity's establishment with the activity's agreement, then,
     // unless NiveauSuperieur, the activity's own row (when VariablesNivAct is null or holds the code).
     TInfosVariable InfosVariableActivite(int CodeVar, int Millesime, int Periode, int Activite,
-                                         const QStringList* VariablesNivEtab, const QStringList* VariablesNivAct,
-                                         bool NiveauSuperieur);
+                                         const QStringList* VariablesNivEtab,
+                                         const QStringList* VariablesNivAct, bool NiveauSuperieur);
     TInfosVariable InfosVariableActivite(int CodeVar, int Millesime, int Periode, int Activite) {
         return InfosVariableActivite(CodeVar, Millesime, Periode, Activite, nullptr, nullptr, false);
     }

@@ -334,8 +334,7 @@ void TDataModuleBDDPaie::OuvrirCommun(TAttente* AttenteOuverture) {
 void TDataModuleBDDPaie::AttenteOuvrirCommunSurTraitement(TAttente& Attente) {
     DatabaseC_PAIE.Close();
     // On a commons server that holds the payroll commons, C_PAIE shares the commons' connection.
-    if (CommunsSurServeurSQL() &&
-        TableExiste(kCCommun, QStringLiteral("VERSION_CAISSE")))
+    if (CommunsSurServeurSQL() && TableExiste(kCCommun, QStringLiteral("VERSION_CAISSE")))
         DatabaseC_PAIE.CreerMoteurReference(ObtenirTypeMoteur(AdrSrvDonnees.trimmed()),
                                             DataModuleBDDCommun().DatabaseC_COMMUN, true);
     else

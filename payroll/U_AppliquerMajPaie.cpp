@@ -130,9 +130,11 @@ void insererPOD(TMajPaie& maj, const TypeParamODDucs& p) {
                     "POD_ICP_DEB, POD_ICP_CRE, POD_EXCLURE, POD_NAT_ASS, POD_CODE_ORG, TB_CODE, LD_CODE, "
                     "POD_CODE_SPEC, POD_CODE_QUAL) VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, "
                     "%13, %14 )"),
-                p.Rub_Code, LitteralTexteJet(p.Pod_Sal_Deb), LitteralTexteJet(p.Pod_Sal_Cre), LitteralTexteJet(p.Pod_Chg_Deb), LitteralTexteJet(p.Pod_Chg_Cre),
-                LitteralTexteJet(p.Pod_Icp_Deb), LitteralTexteJet(p.Pod_Icp_Cre), booleenSQL(p.Pod_Exclure), LitteralTexteJet(p.Pod_Nat_Ass),
-                LitteralTexteJet(p.Pod_Code_Org), LitteralTexteJet(p.Tb_Code), LitteralTexteJet(p.Ld_Code), LitteralTexteJet(p.Pod_Code_Spec),
+                p.Rub_Code, LitteralTexteJet(p.Pod_Sal_Deb), LitteralTexteJet(p.Pod_Sal_Cre),
+                LitteralTexteJet(p.Pod_Chg_Deb), LitteralTexteJet(p.Pod_Chg_Cre),
+                LitteralTexteJet(p.Pod_Icp_Deb), LitteralTexteJet(p.Pod_Icp_Cre), booleenSQL(p.Pod_Exclure),
+                LitteralTexteJet(p.Pod_Nat_Ass), LitteralTexteJet(p.Pod_Code_Org),
+                LitteralTexteJet(p.Tb_Code), LitteralTexteJet(p.Ld_Code), LitteralTexteJet(p.Pod_Code_Spec),
                 LitteralTexteJet(p.Pod_Code_Qual)));
     maj.RapportParamODDucs
         << QStringLiteral("  - Ajout du paramètrage OD et DUCS pour la rubrique %1.").arg(p.Rub_Code);
@@ -148,9 +150,11 @@ void modifierPOD(TMajPaie& maj, const TypeParamODDucs& p) {
                     "= %4, POD_EXCLURE = %5, POD_NAT_ASS = %6, POD_CODE_ORG = %7,  POD_SAL_DEB = %8, "
                     "POD_SAL_CRE = %9, POD_CHG_DEB = %10, POD_CHG_CRE = %11, POD_ICP_DEB = %12, POD_ICP_CRE  "
                     "= %13 WHERE (RUB_CODE = %14) "),
-                LitteralTexteJet(p.Ld_Code), LitteralTexteJet(p.Tb_Code), LitteralTexteJet(p.Pod_Code_Spec), LitteralTexteJet(p.Pod_Code_Qual),
-                booleenSQL(p.Pod_Exclure), LitteralTexteJet(p.Pod_Nat_Ass), LitteralTexteJet(p.Pod_Code_Org), LitteralTexteJet(p.Pod_Sal_Deb),
-                LitteralTexteJet(p.Pod_Sal_Cre), LitteralTexteJet(p.Pod_Chg_Deb), LitteralTexteJet(p.Pod_Chg_Cre), LitteralTexteJet(p.Pod_Icp_Deb),
+                LitteralTexteJet(p.Ld_Code), LitteralTexteJet(p.Tb_Code), LitteralTexteJet(p.Pod_Code_Spec),
+                LitteralTexteJet(p.Pod_Code_Qual), booleenSQL(p.Pod_Exclure), LitteralTexteJet(p.Pod_Nat_Ass),
+                LitteralTexteJet(p.Pod_Code_Org), LitteralTexteJet(p.Pod_Sal_Deb),
+                LitteralTexteJet(p.Pod_Sal_Cre), LitteralTexteJet(p.Pod_Chg_Deb),
+                LitteralTexteJet(p.Pod_Chg_Cre), LitteralTexteJet(p.Pod_Icp_Deb),
                 LitteralTexteJet(p.Pod_Icp_Cre), p.Rub_Code));
     maj.RapportParamODDucs
         << QStringLiteral("  - Modification du paramètrage OD DUCS pour la rubrique %1.").arg(p.Rub_Code);
@@ -166,10 +170,10 @@ void supprimerPOD(TMajPaie& maj, int rubrique) {
 bool lignePODVide(int rubrique) {
     auto q = CreerObjetRequete(
         kCPaie, QStringLiteral("SELECT POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE, "
-                              "POD_ICP_DEB, POD_ICP_CRE, POD_EXCLURE, POD_NAT_ASS, POD_CODE_ORG, "
-                              "TB_CODE, LD_CODE, POD_CODE_SPEC, POD_CODE_QUAL FROM PARAM_OD_DUCS "
-                              "WHERE (RUB_CODE=%1) ")
-                   .arg(rubrique));
+                               "POD_ICP_DEB, POD_ICP_CRE, POD_EXCLURE, POD_NAT_ASS, POD_CODE_ORG, "
+                               "TB_CODE, LD_CODE, POD_CODE_SPEC, POD_CODE_QUAL FROM PARAM_OD_DUCS "
+                               "WHERE (RUB_CODE=%1) ")
+                    .arg(rubrique));
     if (q->IsEmpty())
         return true;
     for (int i = 0; i < q->FieldCount(); ++i) {
@@ -195,15 +199,16 @@ void ajouterVariable(TMajPaie& maj, const TypeVariable& v) {
         return recupere ? MontantEnTexteSQL(m) : QStringLiteral("NULL");
     };
     ExecuterSQL(
-        kCPaie, remplir(QStringLiteral(
-                           "INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_NAT, VAR_LIB, VAR_CRDS, "
+        kCPaie,
+        remplir(
+            QStringLiteral("INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_NAT, VAR_LIB, VAR_CRDS, "
                            "VAR_TCPP, VAR_BASE_SAL, VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, "
                            "VAR_MT_PAT) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 ,%12, %13)"),
-                       v.Var_Code, v.Var_Annee, v.Var_Mois, LitteralTexteJet(v.Var_Nat), LitteralTexteJet(v.Var_Lib),
-                       BooleenEnTexteAnglais(v.Var_CRDS), BooleenEnTexteAnglais(v.Var_TCPP),
-                       montant(v.RecupMT1, v.Var_Base_Sal), montant(v.RecupMT2, v.Var_Tx_Sal),
-                       montant(v.RecupMT3, v.Var_Mt_Sal), montant(v.RecupMT4, v.Var_Base_Pat),
-                       montant(v.RecupMT5, v.Var_Tx_Pat), montant(v.RecupMT6, v.Var_Mt_Pat)));
+            v.Var_Code, v.Var_Annee, v.Var_Mois, LitteralTexteJet(v.Var_Nat), LitteralTexteJet(v.Var_Lib),
+            BooleenEnTexteAnglais(v.Var_CRDS), BooleenEnTexteAnglais(v.Var_TCPP),
+            montant(v.RecupMT1, v.Var_Base_Sal), montant(v.RecupMT2, v.Var_Tx_Sal),
+            montant(v.RecupMT3, v.Var_Mt_Sal), montant(v.RecupMT4, v.Var_Base_Pat),
+            montant(v.RecupMT5, v.Var_Tx_Pat), montant(v.RecupMT6, v.Var_Mt_Pat)));
     maj.RapportVariable << remplir(QStringLiteral("  - Ajout de la variable : %1 - %2 au %3/%4."), v.Var_Code,
                                    v.Var_Lib, v.Var_Mois, v.Var_Annee);
 }
@@ -267,14 +272,17 @@ bool RubriqueExiste(int Code) {
 
 bool TypeBordereauExiste(const QString& TbCode) {
     return premierEntierMaj(
-               kCPaie, QStringLiteral("SELECT count(TB_CODE) as NbEnreg FROM TYPE_BORDEREAU WHERE TB_CODE=%1 ")
-                          .arg(LitteralTexteJet(TbCode))) > 0;
+               kCPaie,
+               QStringLiteral("SELECT count(TB_CODE) as NbEnreg FROM TYPE_BORDEREAU WHERE TB_CODE=%1 ")
+                   .arg(LitteralTexteJet(TbCode))) > 0;
 }
 
 void AjouterTypeBordereau(const QString& TbCode) {
     const QString code = TbCode.trimmed();
     if (!code.isEmpty())
-        ExecuterSQL(kCPaie, QStringLiteral("INSERT INTO TYPE_BORDEREAU(TB_CODE) VALUES(%1) ").arg(LitteralTexteJet(code)));
+        ExecuterSQL(
+            kCPaie,
+            QStringLiteral("INSERT INTO TYPE_BORDEREAU(TB_CODE) VALUES(%1) ").arg(LitteralTexteJet(code)));
 }
 
 // ---- Working records
@@ -367,7 +375,7 @@ TypeVariable LireVariable(const TypeMajPaie& Enreg) {
     r.Var_Annee = entier(ExtraireElement(v, u'!'), "L'année");
     auto q = CreerObjetRequete(
         kCPaie, QStringLiteral("SELECT LIB_LIB FROM LIBELLE WHERE ((LIB_CODE = %1) AND (LIB_TYPE = \"B\"))")
-                   .arg(r.Var_Code));
+                    .arg(r.Var_Code));
     if (!q->IsEmpty())
         r.Var_Lib = q->Fields(0)->AsString().trimmed();
     return r;
@@ -386,9 +394,9 @@ void AppliquerLigneRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                     .arg(l.RubCode)) == 0 ||
             premierEntierMaj(
                 kCPaie, remplir(QStringLiteral(
-                                   "SELECT COUNT(LR_ORDRE) As NB_ENREG FROM LIGNE_RUBRIQUE WHERE (RUB_CODE "
-                                   "= %1) AND (LR_ORDRE = %2) "),
-                               l.RubCode, l.LrOrdre)) != 0)
+                                    "SELECT COUNT(LR_ORDRE) As NB_ENREG FROM LIGNE_RUBRIQUE WHERE (RUB_CODE "
+                                    "= %1) AND (LR_ORDRE = %2) "),
+                                l.RubCode, l.LrOrdre)) != 0)
             return;
         ExecuterSQL(
             kCPaie,
@@ -396,8 +404,9 @@ void AppliquerLigneRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                         "INSERT INTO LIGNE_RUBRIQUE (LR_OPE, LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, "
                         "LR_F3, LR_R3, LR_E3, LR_ORDRE, LR_NOTE, RUB_CODE) VALUES (%1, %2, %3, %4, %5, "
                         "%6, %7, %8, %9, %10, %11, %12, %13)"),
-                    LitteralTexteJet(l.LrOPE), LitteralTexteJet(l.LrF1), l.LrR1, l.LrE1, LitteralTexteJet(l.LrF2), l.LrR2, l.LrE2, LitteralTexteJet(l.LrF3),
-                    l.LrR3, l.LrE3, l.LrOrdre, LitteralTexteJet(l.LrNote), l.RubCode));
+                    LitteralTexteJet(l.LrOPE), LitteralTexteJet(l.LrF1), l.LrR1, l.LrE1,
+                    LitteralTexteJet(l.LrF2), l.LrR2, l.LrE2, LitteralTexteJet(l.LrF3), l.LrR3, l.LrE3,
+                    l.LrOrdre, LitteralTexteJet(l.LrNote), l.RubCode));
         Maj.RapportRubrique << remplir(QStringLiteral(" - Rubrique %1: Ajout de la ligne %2."), l.RubCode,
                                        l.LrOrdre);
         return;
@@ -406,9 +415,10 @@ void AppliquerLigneRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     try {
         if (l.LrOrdre != 0) {
             ExecuterSQL(
-                kCPaie, remplir(QStringLiteral(
-                                   "DELETE * FROM LIGNE_RUBRIQUE WHERE (RUB_CODE = %1) AND (LR_ORDRE = %2) "),
-                               l.RubCode, l.LrOrdre));
+                kCPaie,
+                remplir(
+                    QStringLiteral("DELETE * FROM LIGNE_RUBRIQUE WHERE (RUB_CODE = %1) AND (LR_ORDRE = %2) "),
+                    l.RubCode, l.LrOrdre));
             Maj.RapportRubrique << remplir(QStringLiteral(" - Rubrique %1: Suppression de la ligne %2"),
                                            l.RubCode, l.LrOrdre);
         } else {
@@ -476,9 +486,11 @@ void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                         "LPP_CODE_SPEC, LPP_CODE_QUAL, LPP_PER_DEB_VAL, LPP_PER_FIN_VAL) VALUES (%1, %2, "
                         "%3, %4, %5, %6, %7, %8, %9, %10, %11, %12, DATESERIAL(%13, %14, %15), "
                         "DATESERIAL(%16, %17, %18))"),
-                    LitteralTexteJet(l.Lpp_Cpt_Sal_Deb), LitteralTexteJet(l.Lpp_Cpt_Sal_Cre), LitteralTexteJet(l.Lpp_Cpt_Pat_Deb),
-                    LitteralTexteJet(l.Lpp_Cpt_Pat_Cre), LitteralTexteJet(l.Lpp_Nat_Ass), LitteralTexteJet(l.Lpp_Code_Org), LitteralTexteJet(l.Tb_Code),
-                    LitteralTexteJet(l.Ld_Code), LitteralTexteJet(plan), rubrique, LitteralTexteJet(l.Lpp_Code_Spec), LitteralTexteJet(l.Lpp_Code_Qual),
+                    LitteralTexteJet(l.Lpp_Cpt_Sal_Deb), LitteralTexteJet(l.Lpp_Cpt_Sal_Cre),
+                    LitteralTexteJet(l.Lpp_Cpt_Pat_Deb), LitteralTexteJet(l.Lpp_Cpt_Pat_Cre),
+                    LitteralTexteJet(l.Lpp_Nat_Ass), LitteralTexteJet(l.Lpp_Code_Org),
+                    LitteralTexteJet(l.Tb_Code), LitteralTexteJet(l.Ld_Code), LitteralTexteJet(plan),
+                    rubrique, LitteralTexteJet(l.Lpp_Code_Spec), LitteralTexteJet(l.Lpp_Code_Qual),
                     l.Lpp_Per_Deb_Val_Annee, l.Lpp_Per_Deb_Val_Mois, l.Lpp_Per_Deb_Val_Jour,
                     l.Lpp_Per_Fin_Val_Annee, l.Lpp_Per_Fin_Val_Mois, l.Lpp_Per_Fin_Val_Jour));
             Maj.RapportPlanPaie << remplir(
@@ -528,10 +540,11 @@ void AppliquerLibelle(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     QString v = Enreg.Valeur;
     const QString libelle = ExtraireElement(v, u'!');
     const bool existe =
-        premierEntierMaj(kCPaie, QStringLiteral(
-                                 "SELECT COUNT(LIB_CODE) As NBENREG FROM LIBELLE WHERE ((LIB_TYPE=\"B\") AND "
-                                 "(LIB_CODE=%1)) ")
-                                 .arg(code)) > 0;
+        premierEntierMaj(
+            kCPaie,
+            QStringLiteral("SELECT COUNT(LIB_CODE) As NBENREG FROM LIBELLE WHERE ((LIB_TYPE=\"B\") AND "
+                           "(LIB_CODE=%1)) ")
+                .arg(code)) > 0;
     if (Enreg.Commande == kAjout && RubriqueExiste(code)) {
         if (existe)
             return;
@@ -570,22 +583,24 @@ void AppliquerLibelleDucs(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         deplafond = ExtraireElement(v, u'!') == QLatin1String("TRUE");
     }
     if (Enreg.Commande == kAjout) {
-        if (premierEntierMaj(kCPaie, QStringLiteral(
-                                     "SELECT COUNT(TB_CODE) as NBENREG FROM LIBELLE_DUCS WHERE ((TB_CODE=%1) "
-                                     "AND (LD_CODE=%2)) ")
-                                     .arg(LitteralTexteJet(tb), LitteralTexteJet(ld))) != 0)
+        if (premierEntierMaj(
+                kCPaie,
+                QStringLiteral("SELECT COUNT(TB_CODE) as NBENREG FROM LIBELLE_DUCS WHERE ((TB_CODE=%1) "
+                               "AND (LD_CODE=%2)) ")
+                    .arg(LitteralTexteJet(tb), LitteralTexteJet(ld))) != 0)
             return;
         if (!TypeBordereauExiste(tb))
             AjouterTypeBordereau(tb);
         ExecuterSQL(kCPaie,
                     QStringLiteral("INSERT INTO LIBELLE_DUCS (TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, "
                                    "LD_DEPLAF) VALUES(%1, %2, %3, %4, %5, %6) ")
-                        .arg(LitteralTexteJet(tb), LitteralTexteJet(ld), LitteralTexteJet(libelle), LitteralTexteJet(format), BooleenEnTexteAnglais(plafond),
+                        .arg(LitteralTexteJet(tb), LitteralTexteJet(ld), LitteralTexteJet(libelle),
+                             LitteralTexteJet(format), BooleenEnTexteAnglais(plafond),
                              BooleenEnTexteAnglais(deplafond)));
         Maj.RapportLibelleDucs << QStringLiteral("  - Ajout du libellé DUCS: %1 %2 %3.").arg(tb, ld, libelle);
     } else {
         ExecuterSQL(kCPaie, QStringLiteral("DELETE FROM LIBELLE_DUCS WHERE ((TB_CODE=%1) AND (LD_CODE=%2)) ")
-                               .arg(LitteralTexteJet(tb), LitteralTexteJet(ld)));
+                                .arg(LitteralTexteJet(tb), LitteralTexteJet(ld)));
         Maj.RapportLibelleDucs << QStringLiteral("  - Suppression du libellé DUCS: %1 %2.").arg(tb, ld);
     }
 }
@@ -648,8 +663,8 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     const bool existe = aDesLignes(kCPaie, QStringLiteral("SELECT * FROM LIGNE_CAISSE WHERE ") + cle);
     if (Enreg.Commande == kSuppression && existe) {
         ExecuterSQL(kCPaie, remplir(QStringLiteral(
-                                       "DELETE * FROM VAR_CAISSE WHERE (TB_CODE = %1) AND (VARC_CODE = %2)"),
-                                   LitteralTexteJet(tb), rubrique));
+                                        "DELETE * FROM VAR_CAISSE WHERE (TB_CODE = %1) AND (VARC_CODE = %2)"),
+                                    LitteralTexteJet(tb), rubrique));
         ExecuterSQL(kCPaie, QStringLiteral("DELETE * FROM LIGNE_CAISSE WHERE ") + cle);
         Maj.RapportLigneCaisse << remplir(
             QStringLiteral("Rubrique %1 supprimée de la ligne \"%2\" de la caisse \"%3\""), rubrique, ld, tb);
@@ -673,8 +688,10 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                         "PODC_CHG_DEB, PODC_CHG_CRE, PODC_EXCLURE, PODC_NAT_ASS, PODC_CODE_ORG, "
                         "PODC_CODE_INST, PODC_CODE_SPEC, PODC_CODE_QUAL, PODC_LIB, PODC_VERSION_CAISSE) "
                         "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15)"),
-                    LitteralTexteJet(tb), LitteralTexteJet(ld), rubrique, LitteralTexteJet(c[0]), LitteralTexteJet(c[1]), LitteralTexteJet(c[2]), LitteralTexteJet(c[3]), exclure,
-                    LitteralTexteJet(c[5]), LitteralTexteJet(c[6]), LitteralTexteJet(c[7]), LitteralTexteJet(c[8]), LitteralTexteJet(c[9]), LitteralTexteJet(c[10]), version));
+                    LitteralTexteJet(tb), LitteralTexteJet(ld), rubrique, LitteralTexteJet(c[0]),
+                    LitteralTexteJet(c[1]), LitteralTexteJet(c[2]), LitteralTexteJet(c[3]), exclure,
+                    LitteralTexteJet(c[5]), LitteralTexteJet(c[6]), LitteralTexteJet(c[7]),
+                    LitteralTexteJet(c[8]), LitteralTexteJet(c[9]), LitteralTexteJet(c[10]), version));
         Maj.RapportLigneCaisse << remplir(
             QStringLiteral("Rubrique %1 ajoutée à la ligne \"%2\" de la caisse \"%3\""), rubrique, ld, tb);
     } else {
@@ -685,8 +702,10 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                         "%3, PODC_CHG_CRE = %4, PODC_EXCLURE = %5, PODC_NAT_ASS = %6, PODC_CODE_ORG = "
                         "%7, PODC_CODE_INST = %8, PODC_CODE_SPEC = %9, PODC_CODE_QUAL = %10, PODC_LIB = "
                         "%11, PODC_VERSION_CAISSE = %12 WHERE "),
-                    LitteralTexteJet(c[0]), LitteralTexteJet(c[1]), LitteralTexteJet(c[2]), LitteralTexteJet(c[3]), exclure, LitteralTexteJet(c[5]), LitteralTexteJet(c[6]), LitteralTexteJet(c[7]),
-                    LitteralTexteJet(c[8]), LitteralTexteJet(c[9]), LitteralTexteJet(c[10]), version) +
+                    LitteralTexteJet(c[0]), LitteralTexteJet(c[1]), LitteralTexteJet(c[2]),
+                    LitteralTexteJet(c[3]), exclure, LitteralTexteJet(c[5]), LitteralTexteJet(c[6]),
+                    LitteralTexteJet(c[7]), LitteralTexteJet(c[8]), LitteralTexteJet(c[9]),
+                    LitteralTexteJet(c[10]), version) +
                 cle);
         Maj.RapportLigneCaisse << remplir(
             QStringLiteral("Rubrique %1 de la ligne \"%2\" de la caisse \"%3\" mise à jour"), rubrique, ld,

@@ -1,18 +1,18 @@
 #include "payroll/U_CaissesPaie.h"
 #include "data/U_NomsBases.h"
-#include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_Paie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/CodePages.h"
 #include "platform/Formats.h"
@@ -291,11 +291,14 @@ int VersionCaisseReference() {
 
 void CopierBordereauDossier(const QString& BdxCode) {
     auto q = CreerObjetRequete(
-        kCPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_CODE = %1)").arg(LitteralTexteJet(BdxCode)));
+        kCPaie,
+        QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_CODE = %1)").arg(LitteralTexteJet(BdxCode)));
     // A statement the commons do not hold would blank the dossier's own.
     if (q->Eof())
         return;
-    auto texte = [&q](const char* champ) { return LitteralTexteJet(q->FieldByName(QLatin1String(champ))->AsString()); };
+    auto texte = [&q](const char* champ) {
+        return LitteralTexteJet(q->FieldByName(QLatin1String(champ))->AsString());
+    };
     auto booleen = [&q](const char* champ) {
         return q->FieldByName(QLatin1String(champ))->AsBoolean() ? QStringLiteral("TRUE")
                                                                  : QStringLiteral("FALSE");
@@ -312,8 +315,9 @@ void CopierBordereauDossier(const QString& BdxCode) {
                      texte("BDX_NIC")) +
             QStringLiteral("BDX_NUM_AGR = %1, TB_CODE = %2, BDX_TOTAUX = %3, BDX_PAS_ARRONDIR = %4, "
                            "GI_CODE = %5, BDX_ETAB = %6, BDX_GUICHET = %7, BDX_COMPTE = %8, ")
-                .arg(texte("BDX_NUM_AGR"), LitteralTexteJet(caisse), booleen("BDX_TOTAUX"), booleen("BDX_PAS_ARRONDIR"),
-                     texte("GI_CODE"), texte("BDX_ETAB"), texte("BDX_GUICHET"), texte("BDX_COMPTE")) +
+                .arg(texte("BDX_NUM_AGR"), LitteralTexteJet(caisse), booleen("BDX_TOTAUX"),
+                     booleen("BDX_PAS_ARRONDIR"), texte("GI_CODE"), texte("BDX_ETAB"), texte("BDX_GUICHET"),
+                     texte("BDX_COMPTE")) +
             QStringLiteral("BDX_CODE_ORG = %1 WHERE (BDX_CODE = %2)")
                 .arg(texte("BDX_CODE_ORG"), LitteralTexteJet(BdxCode)));
 }
@@ -501,10 +505,11 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
             // The old grid goes with all its lines, and the new head takes its place, at once.
             TBlocTransactionnel bloc(db);
             if (existe) {
+                ExecuterSQL(base, QStringLiteral("DELETE * FROM LIGNE_GRILLE WHERE (GRI_CODE = %1)")
+                                      .arg(LitteralTexteJet(code)));
                 ExecuterSQL(
-                    base, QStringLiteral("DELETE * FROM LIGNE_GRILLE WHERE (GRI_CODE = %1)").arg(LitteralTexteJet(code)));
-                ExecuterSQL(base,
-                            QStringLiteral("DELETE * FROM GRILLE WHERE (GRI_CODE = %1)").arg(LitteralTexteJet(code)));
+                    base,
+                    QStringLiteral("DELETE * FROM GRILLE WHERE (GRI_CODE = %1)").arg(LitteralTexteJet(code)));
             }
             ExecuterSQL(
                 base,
@@ -513,7 +518,8 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
                                "GRI_SORTIE_MTT_SAL, GRI_SORTIE_BASE_PAT, GRI_SORTIE_TAUX_PAT, "
                                "GRI_SORTIE_MTT_PAT, GRI_TYP_VAL_E1, GRI_TYP_VAL_E2) VALUES (%1, %2, %3, %4, "
                                "%5, %6, ")
-                        .arg(LitteralTexteJet(code), LitteralTexteJet(f[2]), LitteralTexteJet(f[4]), LitteralTexteJet(f[5]), LitteralTexteJet(f[6]), LitteralTexteJet(f[7])) +
+                        .arg(LitteralTexteJet(code), LitteralTexteJet(f[2]), LitteralTexteJet(f[4]),
+                             LitteralTexteJet(f[5]), LitteralTexteJet(f[6]), LitteralTexteJet(f[7])) +
                     sorties.join(QStringLiteral(", ")) +
                     QStringLiteral(", %1, %2)").arg(LitteralTexteJet(f[14]), LitteralTexteJet(f[15])));
             bloc.Valider();
@@ -524,8 +530,9 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
             ExecuterSQL(
                 base, QStringLiteral("INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_DATE, LGR_VAL_E1, LGR_VAL_E2, "
                                      "LGR_VAL_SORTIE) VALUES (%1, %2, %3, %4, %5)")
-                          .arg(LitteralTexteJet(code), ValeurSQL(ftDateTime, f[2]), LitteralTexteJet(nombreLocal(f[3])),
-                               LitteralTexteJet(nombreLocal(f[4])), MontantEnTexteSQL(sortie)));
+                          .arg(LitteralTexteJet(code), ValeurSQL(ftDateTime, f[2]),
+                               LitteralTexteJet(nombreLocal(f[3])), LitteralTexteJet(nombreLocal(f[4])),
+                               MontantEnTexteSQL(sortie)));
         }
     }
     return true;

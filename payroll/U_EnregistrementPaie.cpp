@@ -5,14 +5,14 @@
 #include "payroll/U_GestJourFerie.h"
 #include "payroll/U_GestionDsn.h"
 #include "payroll/U_MajPaie.h"
-#include "payroll/U_ServicesPaie.h"
 #include "payroll/U_Paie.h"
 #include "payroll/U_PeriodesDePaie.h"
+#include "payroll/U_ServicesPaie.h"
 
 #include "data/U_ZuvTable.h"
-#include "environment/ouverture/U_BasesDossier.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
 
 QString TitrePaie() {
     if (!DataModuleBDDPaieCree() || !DataModuleBDDPaie().DatabaseC_PAIE.Connected())

@@ -14,7 +14,7 @@ struct TChamp {
     QLatin1StringView Dest; // column or update field that receives it (empty when none)
     int Taille = 0;         // width in characters
     TTypeValeurChamp TypeValeur = tvcAlphaNumerique;
-    QLatin1StringView Fmt;  // date format of a date field
+    QLatin1StringView Fmt; // date format of a date field
     QLatin1StringView ValDef;
     QLatin1StringView Regexp;
     bool Obligatoire = false;

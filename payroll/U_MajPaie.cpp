@@ -11,13 +11,13 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/fenetres/F_IntErreurs.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/fichiers/U_ZuvFichier.h"
 #include "foundation/noyau/U_CreerFiches.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_ZuvException.h"
-#include "foundation/fichiers/U_ZuvFichier.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Exception.h"
@@ -57,7 +57,8 @@ bool champIgnore(const TChamp& c) {
 QList<QByteArray> lignesOctets(const QString& fichier) {
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Impossible de lire le fichier \"%1\" : %2").arg(fichier, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible de lire le fichier \"%1\" : %2").arg(fichier, f.errorString()));
     QList<QByteArray> lignes = f.readAll().split('\n');
     if (!lignes.isEmpty() && lignes.last().isEmpty())
         lignes.removeLast();
@@ -71,7 +72,8 @@ QList<QByteArray> lignesOctets(const QString& fichier) {
 // breaks inside a field become blanks, so that the fields of the line never shift; the record
 // (Origine) is then named in the error log.
 QString ligneFichierMJP(const TypeMajPaie& e, const QString& Fichier, const QString& Origine) {
-    static const char* const noms[] = {"MAJ_DOMAINE", "MAJ_COMMANDE", "MAJ_CLE", "MAJ_OPTIONS", "MAJ_VALEUR", "MAJ_LIB"};
+    static const char* const noms[] = {"MAJ_DOMAINE", "MAJ_COMMANDE", "MAJ_CLE",
+                                       "MAJ_OPTIONS", "MAJ_VALEUR",   "MAJ_LIB"};
     QStringList champs{e.Domaine, e.Commande, e.Cle, e.Options, e.Valeur, e.Lib};
     QStringList changes;
     for (qsizetype i = 0; i < champs.size(); ++i) {
@@ -85,8 +87,9 @@ QString ligneFichierMJP(const TypeMajPaie& e, const QString& Fichier, const QStr
             changes << QString::fromLatin1(noms[i]);
     }
     if (!changes.isEmpty())
-        EcrireErreur(QStringLiteral("Fichier \"%1\" : \";\" ou saut de ligne remplacé par un blanc dans %2 de %3.")
-                         .arg(Fichier, changes.join(QStringLiteral(", ")), Origine));
+        EcrireErreur(
+            QStringLiteral("Fichier \"%1\" : \";\" ou saut de ligne remplacé par un blanc dans %2 de %3.")
+                .arg(Fichier, changes.join(QStringLiteral(", ")), Origine));
     champs << QString::number(e.Version);
     return champs.join(u';');
 }
@@ -96,10 +99,12 @@ class TFichierMJP {
 public:
     explicit TFichierMJP(const QString& nom) : f_(nom) {
         if (nom.isEmpty())
-            throw EInOutError(QStringLiteral("Le fichier \"SeqRub.mjp\" ne peut pas être créé : aucun dossier "
-                                             "temporaire n'est disponible."));
+            throw EInOutError(
+                QStringLiteral("Le fichier \"SeqRub.mjp\" ne peut pas être créé : aucun dossier "
+                               "temporaire n'est disponible."));
         if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EInOutError(QStringLiteral("Impossible de créer le fichier \"%1\" : %2").arg(nom, f_.errorString()));
+            throw EInOutError(
+                QStringLiteral("Impossible de créer le fichier \"%1\" : %2").arg(nom, f_.errorString()));
     }
     void Ecrire(const QString& Ligne) {
         const QByteArray octets = UnicodeVersAnsi(Ligne) + "\r\n";
@@ -114,8 +119,8 @@ public:
 
 private:
     [[noreturn]] void echec() {
-        throw EInOutError(
-            QStringLiteral("Impossible d'écrire dans le fichier \"%1\" : %2").arg(f_.fileName(), f_.errorString()));
+        throw EInOutError(QStringLiteral("Impossible d'écrire dans le fichier \"%1\" : %2")
+                              .arg(f_.fileName(), f_.errorString()));
     }
     QFile f_;
 };
@@ -132,10 +137,11 @@ int entierDeLigne(const QString& Ligne, const char* Nom, TChamps Champs) {
 
 int compterVersionDomaine(int version, const char* domaine) {
     auto q = CreerObjetRequete(
-        kCPaieCD, QStringLiteral("SELECT Count(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE ((MAJ_VERSION = %1) AND "
-                              "(MAJ_DOMAINE = \"%2\"))")
-                   .arg(version)
-                   .arg(QLatin1StringView(domaine)));
+        kCPaieCD,
+        QStringLiteral("SELECT Count(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE ((MAJ_VERSION = %1) AND "
+                       "(MAJ_DOMAINE = \"%2\"))")
+            .arg(version)
+            .arg(QLatin1StringView(domaine)));
     return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("NBENREG"))->AsInteger();
 }
 
@@ -143,13 +149,32 @@ int compterVersionDomaine(int version, const char* domaine) {
 
 bool DispositionsTILGO(QChar Lettre, TChamps& Enregistrement, TChamps& Valeur) {
     switch (Lettre.unicode()) {
-    case u'B': Enregistrement = ChampsEnregTILGO_B; Valeur = ChampsValeurTILGO_B; return true;
-    case u'L': Enregistrement = ChampsEnregTILGO_L; Valeur = ChampsValeurTILGO_L; return true;
-    case u'O': Enregistrement = ChampsEnregTILGO_O; Valeur = ChampsValeurTILGO_O; return true;
-    case u'P': Enregistrement = ChampsEnregTILGO_P; Valeur = ChampsValeurTILGO_P; return true;
-    case u'R': Enregistrement = ChampsEnregTILGO_R; Valeur = ChampsValeurTILGO_R; return true;
-    case u'V': Enregistrement = ChampsEnregTILGO_V; Valeur = ChampsValeurTILGO_V; return true;
-    default: return false;
+    case u'B':
+        Enregistrement = ChampsEnregTILGO_B;
+        Valeur = ChampsValeurTILGO_B;
+        return true;
+    case u'L':
+        Enregistrement = ChampsEnregTILGO_L;
+        Valeur = ChampsValeurTILGO_L;
+        return true;
+    case u'O':
+        Enregistrement = ChampsEnregTILGO_O;
+        Valeur = ChampsValeurTILGO_O;
+        return true;
+    case u'P':
+        Enregistrement = ChampsEnregTILGO_P;
+        Valeur = ChampsValeurTILGO_P;
+        return true;
+    case u'R':
+        Enregistrement = ChampsEnregTILGO_R;
+        Valeur = ChampsValeurTILGO_R;
+        return true;
+    case u'V':
+        Enregistrement = ChampsEnregTILGO_V;
+        Valeur = ChampsValeurTILGO_V;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -167,7 +192,8 @@ void LireLigneMJP(const QString& Ligne, int Version, TypeMajPaie& Enreg) {
     }
     int v = 0;
     if (!EssayerTexteEnEntier(ExtraireElement(reste, u';'), v))
-        throw EConvertError(QStringLiteral("Numéro de version absent ou incorrect dans la ligne \"%1\".").arg(Ligne));
+        throw EConvertError(
+            QStringLiteral("Numéro de version absent ou incorrect dans la ligne \"%1\".").arg(Ligne));
     Enreg.Version = v;
 }
 
@@ -213,18 +239,26 @@ bool TImportationSeqRub::EnregistrementValide(QChar Lettre, const QString& Comma
         return pris;
     };
     switch (Lettre.unicode()) {
-    case u'B': return compter(ajout || suppression, NbEnregLODOK);
-    case u'C': return ajout || suppression || modification;
-    case u'F': return compter(true, NbEnregFicOK);
-    case u'L': return compter(ajout || modification || suppression, NbEnregLIBOK);
-    case u'O': return compter(ajout || modification || suppression, NbEnregPODOK);
-    case u'V': return compter(ajout || modification || suppression, NbEnregVAROK);
+    case u'B':
+        return compter(ajout || suppression, NbEnregLODOK);
+    case u'C':
+        return ajout || suppression || modification;
+    case u'F':
+        return compter(true, NbEnregFicOK);
+    case u'L':
+        return compter(ajout || modification || suppression, NbEnregLIBOK);
+    case u'O':
+        return compter(ajout || modification || suppression, NbEnregPODOK);
+    case u'V':
+        return compter(ajout || modification || suppression, NbEnregVAROK);
     case u'P': {
         int n = 0;
-        return compter(ajout && !Options.trimmed().isEmpty() && EssayerTexteEnEntier(Options, n), NbEnregPLPOk);
+        return compter(ajout && !Options.trimmed().isEmpty() && EssayerTexteEnEntier(Options, n),
+                       NbEnregPLPOk);
     }
     // Rubrique removals are taken without being counted among the variables.
-    case u'S': return suppression;
+    case u'S':
+        return suppression;
     case u'R': {
         if (!DepuisTILGO)
             return compter(ajout || suppression, NbEnregRUBOK);
@@ -243,13 +277,15 @@ bool TImportationSeqRub::EnregistrementValide(QChar Lettre, const QString& Comma
             RubCodeComplette = numero;
         return compter(pris, NbEnregRUBOK);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 int TImportationSeqRub::NbEnregistrementsVersion() {
     auto q = CreerObjetRequete(
-        kCPaieCD, QStringLiteral("SELECT COUNT(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE (MAJ_VERSION > %1)").arg(FVersionMAJ));
+        kCPaieCD, QStringLiteral("SELECT COUNT(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE (MAJ_VERSION > %1)")
+                      .arg(FVersionMAJ));
     return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("NBENREG"))->AsInteger();
 }
 
@@ -262,14 +298,29 @@ void TImportationSeqRub::RemettreCompteursAZero() {
 
 void TImportationSeqRub::CompterVu(QChar Lettre) {
     switch (Lettre.unicode()) {
-    case u'R': ++NbEnregRUB; break;
-    case u'P': ++NbEnregPLP; break;
-    case u'O': ++NbEnregPOD; break;
-    case u'L': ++NbEnregLIB; break;
-    case u'B': ++NbEnregLOD; break;
-    case u'V': ++NbEnregVAR; break;
-    case u'F': ++NbEnregFic; break;
-    default: break;
+    case u'R':
+        ++NbEnregRUB;
+        break;
+    case u'P':
+        ++NbEnregPLP;
+        break;
+    case u'O':
+        ++NbEnregPOD;
+        break;
+    case u'L':
+        ++NbEnregLIB;
+        break;
+    case u'B':
+        ++NbEnregLOD;
+        break;
+    case u'V':
+        ++NbEnregVAR;
+        break;
+    case u'F':
+        ++NbEnregFic;
+        break;
+    default:
+        break;
     }
 }
 
@@ -312,10 +363,12 @@ bool TImportationSeqRub::ExporterFichierMJP(int Version) {
 void TImportationSeqRub::EcrireLignes() {
     TFichierMJP fichier(FFichierMJP);
     auto q = CreerObjetRequete(
-        kCPaieCD, QStringLiteral("SELECT MAJ_CODE, MAJ_DOMAINE, MAJ_COMMANDE, MAJ_CLE, MAJ_OPTIONS, MAJ_VALEUR, MAJ_LIB, "
-                              "MAJ_VERSION FROM MAJ_PAIE WHERE (MAJ_VERSION > %1) ORDER BY MAJ_VERSION, MAJ_ORDRE, "
-                              "MAJ_CODE")
-                   .arg(FVersionMAJ));
+        kCPaieCD,
+        QStringLiteral(
+            "SELECT MAJ_CODE, MAJ_DOMAINE, MAJ_COMMANDE, MAJ_CLE, MAJ_OPTIONS, MAJ_VALEUR, MAJ_LIB, "
+            "MAJ_VERSION FROM MAJ_PAIE WHERE (MAJ_VERSION > %1) ORDER BY MAJ_VERSION, MAJ_ORDRE, "
+            "MAJ_CODE")
+            .arg(FVersionMAJ));
     int position = 0;
     for (q->First(); !q->Eof(); q->Next()) {
         AvancerAttente(++position);
@@ -330,11 +383,12 @@ void TImportationSeqRub::EcrireLignes() {
         e.Version = q->FieldByName(QStringLiteral("MAJ_VERSION"))->AsInteger();
         if (!EnregistrementValide(DomaineEnLettre(e.Domaine), e.Commande, false, QString(), e.Options))
             continue;
-        fichier.Ecrire(ligneFichierMJP(e, FFichierMJP,
-                                       QStringLiteral("l'enregistrement %1 de MAJ_PAIE (%2 %3 %4, version %5)")
-                                           .arg(e.Code)
-                                           .arg(e.Domaine, e.Commande, e.Cle)
-                                           .arg(e.Version)));
+        fichier.Ecrire(
+            ligneFichierMJP(e, FFichierMJP,
+                            QStringLiteral("l'enregistrement %1 de MAJ_PAIE (%2 %3 %4, version %5)")
+                                .arg(e.Code)
+                                .arg(e.Domaine, e.Commande, e.Cle)
+                                .arg(e.Version)));
     }
     fichier.Fermer();
 }
@@ -351,9 +405,10 @@ void TImportationSeqRub::ImporterFichierMJP() {
     bool effacer = false;
     if (existants > 0) {
         const int reponse = _MessageDlg(
-            QStringLiteral("Des données ont été trouvées pour cette version.\rVoulez vous les écraser ? \rOUI: "
-                           "Effacer les données.\rNON: Continuer sans effacer les données.\rANNULER: Abandonner "
-                           "l'importation."),
+            QStringLiteral(
+                "Des données ont été trouvées pour cette version.\rVoulez vous les écraser ? \rOUI: "
+                "Effacer les données.\rNON: Continuer sans effacer les données.\rANNULER: Abandonner "
+                "l'importation."),
             mtConfirmation, mbYesNoCancel, 0, mrCancel);
         if (reponse != mrYes && reponse != mrNo)
             return;
@@ -366,8 +421,10 @@ void TImportationSeqRub::ImporterFichierMJP() {
         throw Exception(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(kCPaieCD));
     TBlocTransactionnel bloc(*base);
     if (effacer)
-        ExecuterSQL(kCPaieCD, QStringLiteral("DELETE * FROM MAJ_PAIE WHERE MAJ_VERSION = %1").arg(FVersionMAJ));
-    Lancer(NbLignesFichier(FFichierMJP), QStringLiteral("Importation en cours..."), &TImportationSeqRub::ImporterLignes);
+        ExecuterSQL(kCPaieCD,
+                    QStringLiteral("DELETE * FROM MAJ_PAIE WHERE MAJ_VERSION = %1").arg(FVersionMAJ));
+    Lancer(NbLignesFichier(FFichierMJP), QStringLiteral("Importation en cours..."),
+           &TImportationSeqRub::ImporterLignes);
     bloc.Valider();
     RapportImportation();
     RapportVersionMAJ();
@@ -387,11 +444,13 @@ void TImportationSeqRub::ImporterLignes() {
         CompterVu(lettre);
         if (!EnregistrementValide(lettre, e.Commande, false, ligne, e.Options))
             continue;
-        ExecuterSQL(kCPaieCD, QStringLiteral("INSERT INTO MAJ_PAIE (MAJ_DOMAINE, MAJ_COMMANDE, MAJ_CLE, MAJ_OPTIONS, "
-                                          "MAJ_VALEUR, MAJ_LIB, MAJ_VERSION) VALUES (%1, %2, %3, %4, %5, %6, %7 )")
-                               .arg(LitteralTexteJet(e.Domaine), LitteralTexteJet(e.Commande), LitteralTexteJet(e.Cle),
-                                    LitteralTexteJet(e.Options), LitteralTexteJet(e.Valeur), LitteralTexteJet(e.Lib))
-                               .arg(e.Version));
+        ExecuterSQL(kCPaieCD,
+                    QStringLiteral("INSERT INTO MAJ_PAIE (MAJ_DOMAINE, MAJ_COMMANDE, MAJ_CLE, MAJ_OPTIONS, "
+                                   "MAJ_VALEUR, MAJ_LIB, MAJ_VERSION) VALUES (%1, %2, %3, %4, %5, %6, %7 )")
+                        .arg(LitteralTexteJet(e.Domaine), LitteralTexteJet(e.Commande),
+                             LitteralTexteJet(e.Cle), LitteralTexteJet(e.Options), LitteralTexteJet(e.Valeur),
+                             LitteralTexteJet(e.Lib))
+                        .arg(e.Version));
     }
 }
 
@@ -403,26 +462,28 @@ QStringList TImportationSeqRub::RapportComptes(const QString& Entete, const QStr
             .arg(pris)
             .arg(Reprise);
     };
-    return {Entete,
-            ligne("Rubriques:", NbEnregRUB, NbEnregRUBOK),
-            ligne("Plans de paie :", NbEnregPLP, NbEnregPLPOk),
-            ligne("Paramètrage OD-DUCS :", NbEnregPOD, NbEnregPODOK),
-            ligne("Libellés:", NbEnregLIB, NbEnregLIBOK),
-            ligne("Libellés DUCS:", NbEnregLOD, NbEnregLODOK),
-            ligne("Variables:", NbEnregVAR, NbEnregVAROK),
-            QStringLiteral("  - Fichiers: %1 fichiers dont %2 seront repris.").arg(NbEnregFic).arg(NbEnregFicOK),
-            QStringLiteral("  - TOTAL des enregistrements : %1")
-                .arg(NbEnregRUB + NbEnregPLP + NbEnregPOD + NbEnregLIB + NbEnregLOD + NbEnregVAR + NbEnregFic),
-            QStringLiteral("  - TOTAL des enregistrements qui seront repris : %1")
-                .arg(NbEnregRUBOK + NbEnregPLPOk + NbEnregPODOK + NbEnregLIBOK + NbEnregLODOK + NbEnregVAROK +
-                     NbEnregFicOK),
-            QString()};
+    return {
+        Entete,
+        ligne("Rubriques:", NbEnregRUB, NbEnregRUBOK),
+        ligne("Plans de paie :", NbEnregPLP, NbEnregPLPOk),
+        ligne("Paramètrage OD-DUCS :", NbEnregPOD, NbEnregPODOK),
+        ligne("Libellés:", NbEnregLIB, NbEnregLIBOK),
+        ligne("Libellés DUCS:", NbEnregLOD, NbEnregLODOK),
+        ligne("Variables:", NbEnregVAR, NbEnregVAROK),
+        QStringLiteral("  - Fichiers: %1 fichiers dont %2 seront repris.").arg(NbEnregFic).arg(NbEnregFicOK),
+        QStringLiteral("  - TOTAL des enregistrements : %1")
+            .arg(NbEnregRUB + NbEnregPLP + NbEnregPOD + NbEnregLIB + NbEnregLOD + NbEnregVAR + NbEnregFic),
+        QStringLiteral("  - TOTAL des enregistrements qui seront repris : %1")
+            .arg(NbEnregRUBOK + NbEnregPLPOk + NbEnregPODOK + NbEnregLIBOK + NbEnregLODOK + NbEnregVAROK +
+                 NbEnregFicOK),
+        QString()};
 }
 
 void TImportationSeqRub::RapportImportation() {
-    rapportMJP_ = RapportComptes(QStringLiteral("Détail des éléments qui ont été importés à partir du fichier %1 :")
-                                     .arg(QFileInfo(FFichierMJP).fileName()),
-                                 QStringLiteral("ont été repris"));
+    rapportMJP_ =
+        RapportComptes(QStringLiteral("Détail des éléments qui ont été importés à partir du fichier %1 :")
+                           .arg(QFileInfo(FFichierMJP).fileName()),
+                       QStringLiteral("ont été repris"));
 }
 
 void TImportationSeqRub::RapportVersionMAJ() {
@@ -450,15 +511,17 @@ void TImportationSeqRub::RapportVersionMAJ() {
 
 void TImportationSeqRub::ConvertirTILGOtoMJP() {
     if (!QFileInfo(FFichierTILGO).isFile() || FVersionMAJ <= 0) {
-        _MessageDlg(QStringLiteral("Convertion impossible !\rLe fichier à convertir n'existe pas: %1\rOu le numéro de "
-                                   "version n'est pas valide (doit être > 0).")
+        _MessageDlg(QStringLiteral(
+                        "Convertion impossible !\rLe fichier à convertir n'existe pas: %1\rOu le numéro de "
+                        "version n'est pas valide (doit être > 0).")
                         .arg(FFichierTILGO),
                     mtWarning, mbOK);
         return;
     }
     AnalyserFichierTILGO();
     AfficherRapport(QStringLiteral("Contenue du fichier %1.").arg(FFichierTILGO), rapportTILGO_);
-    Lancer(NbLigneFichierTILGO, QStringLiteral("Conversion en cours..."), &TImportationSeqRub::ConvertirLignes);
+    Lancer(NbLigneFichierTILGO, QStringLiteral("Conversion en cours..."),
+           &TImportationSeqRub::ConvertirLignes);
 }
 
 QChar TImportationSeqRub::TypeLigneTILGO(const QString& Ligne) {
@@ -544,8 +607,8 @@ QString TImportationSeqRub::ConstruireLigneMJP(const QString& Ligne, TChamps Enr
                 e.Valeur += v + u'!';
             }
     }
-    return ligneFichierMJP(e, FFichierMJP,
-                           QStringLiteral("la ligne %1 du fichier \"%2\"").arg(NumeroLigne).arg(FFichierTILGO));
+    return ligneFichierMJP(
+        e, FFichierMJP, QStringLiteral("la ligne %1 du fichier \"%2\"").arg(NumeroLigne).arg(FFichierTILGO));
 }
 
 // ---- TMajPaie
@@ -825,7 +888,7 @@ void TMajPaie::CorrectionsAvantVersion87() {
             continue;
         const auto offices =
             lignesRequete(kCPaieCD, QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_SIRET = %1)")
-                                     .arg(LitteralTexteJet(it->second)));
+                                        .arg(LitteralTexteJet(it->second)));
         // The office the pair came from; were it gone, the statement keeps what it has.
         if (offices.isEmpty())
             continue;

@@ -35,10 +35,14 @@ inline constexpr TChamp ChampsEnregTILGO_P[] = {
     ChampAlpha("SPLA-EXIST", "MAJ_OPTIONS", 4),
 };
 inline constexpr TChamp ChampsValeurTILGO_P[] = {
-    ChampAlpha("SPLA-RUB", "RUB_CODE", 4),         ChampAlpha("SPLA-DES", "", 30),
-    ChampAlpha("SPLA-NAT", "", 1),                 ChampAlpha("SPLA-BDX", "TB_CODE", 10),
-    ChampAlpha("SPLA-DUC", "LD_CODE", 7),          ChampAlpha("SPLA-SDE", "LPP_CPT_SAL_DEB", 12),
-    ChampAlpha("SPLA-SCR", "LPP_CPT_SAL_CRE", 12), ChampAlpha("SPLA-CDE", "LPP_CPT_PAT_DEB", 12),
+    ChampAlpha("SPLA-RUB", "RUB_CODE", 4),
+    ChampAlpha("SPLA-DES", "", 30),
+    ChampAlpha("SPLA-NAT", "", 1),
+    ChampAlpha("SPLA-BDX", "TB_CODE", 10),
+    ChampAlpha("SPLA-DUC", "LD_CODE", 7),
+    ChampAlpha("SPLA-SDE", "LPP_CPT_SAL_DEB", 12),
+    ChampAlpha("SPLA-SCR", "LPP_CPT_SAL_CRE", 12),
+    ChampAlpha("SPLA-CDE", "LPP_CPT_PAT_DEB", 12),
     ChampAlpha("SPLA-CCR", "LPP_CPT_PAT_CRE", 12),
 };
 
@@ -55,8 +59,10 @@ inline constexpr TChamp ChampsValeurTILGO_L[] = {
 
 // O: OD and DUCS parameters.
 inline constexpr TChamp ChampsEnregTILGO_O[] = {
-    ChampAlpha("SEQ-TYPE", "MAJ_DOMAINE", 1), ChampAlpha("SEQ-QUOI", "MAJ_COMMANDE", 4),
-    ChampAlpha("FILLER", "", 10),             ChampAlpha("SPOD-CLE", "MAJ_CLE", 4),
+    ChampAlpha("SEQ-TYPE", "MAJ_DOMAINE", 1),
+    ChampAlpha("SEQ-QUOI", "MAJ_COMMANDE", 4),
+    ChampAlpha("FILLER", "", 10),
+    ChampAlpha("SPOD-CLE", "MAJ_CLE", 4),
     ChampAlpha("SPOD-TRC", "MAJ_VALEUR", 70),
 };
 inline constexpr TChamp ChampsValeurTILGO_O[] = {
@@ -86,29 +92,40 @@ inline constexpr TChamp ChampsEnregTILGO_V[] = {
     ChampAlpha("SVAE-VARIABLE", "MAJ_VALEUR", 75),
 };
 inline constexpr TChamp ChampsValeurTILGO_V[] = {
-    ChampAlpha("SVAE-NAT", "VAR_NAT", 1),      ChampAlpha("SVAE-LIB", "", 4),
-    ChampAlpha("SVAE-V1", "", 1),              ChampAlpha("SVAE-M1", "VAR_BASE_SAL", 9),
-    ChampAlpha("SVAE-V2", "", 1),              ChampAlpha("SVAE-M2", "VAR_TX_SAL", 9),
-    ChampAlpha("SVAE-V3", "", 1),              ChampAlpha("SVAE-M3", "VAR_MT_SAL", 9),
-    ChampAlpha("SVAE-V4", "", 1),              ChampAlpha("SVAE-M4", "VAR_BASE_PAT", 9),
-    ChampAlpha("SVAE-V5", "", 1),              ChampAlpha("SVAE-M5", "VAR_TX_PAT", 9),
-    ChampAlpha("SVAE-V6", "", 1),              ChampAlpha("SVAE-M6", "VAR_MT_PAT", 9),
-    ChampAlpha("SVAE-CRDS", "VAR_CRDS", 1),    ChampAlpha("SVAE-TCPP", "VAR_TCPP", 1),
-    ChampAlpha("SVAE-DAT-JOUR", "", 2),        ChampAlpha("SVAE-DAT-MOIS", "VAR_MOIS", 2),
+    ChampAlpha("SVAE-NAT", "VAR_NAT", 1),
+    ChampAlpha("SVAE-LIB", "", 4),
+    ChampAlpha("SVAE-V1", "", 1),
+    ChampAlpha("SVAE-M1", "VAR_BASE_SAL", 9),
+    ChampAlpha("SVAE-V2", "", 1),
+    ChampAlpha("SVAE-M2", "VAR_TX_SAL", 9),
+    ChampAlpha("SVAE-V3", "", 1),
+    ChampAlpha("SVAE-M3", "VAR_MT_SAL", 9),
+    ChampAlpha("SVAE-V4", "", 1),
+    ChampAlpha("SVAE-M4", "VAR_BASE_PAT", 9),
+    ChampAlpha("SVAE-V5", "", 1),
+    ChampAlpha("SVAE-M5", "VAR_TX_PAT", 9),
+    ChampAlpha("SVAE-V6", "", 1),
+    ChampAlpha("SVAE-M6", "VAR_MT_PAT", 9),
+    ChampAlpha("SVAE-CRDS", "VAR_CRDS", 1),
+    ChampAlpha("SVAE-TCPP", "VAR_TCPP", 1),
+    ChampAlpha("SVAE-DAT-JOUR", "", 2),
+    ChampAlpha("SVAE-DAT-MOIS", "VAR_MOIS", 2),
     ChampAlpha("SVAE-DAT-ANNEE", "VAR_ANNEE", 4),
 };
 
 // R: rubrique lines.
 inline constexpr TChamp ChampsEnregTILGO_R[] = {
-    ChampAlpha("SEQ-TYPE", "MAJ_DOMAINE", 1),   ChampAlpha("SEQ-QUOI", "MAJ_COMMANDE", 4),
-    ChampAlpha("SRUB-NUM", "MAJ_CLE", 4),       ChampAlpha("SRUB-ORD", "MAJ_OPTIONS", 4),
+    ChampAlpha("SEQ-TYPE", "MAJ_DOMAINE", 1),    ChampAlpha("SEQ-QUOI", "MAJ_COMMANDE", 4),
+    ChampAlpha("SRUB-NUM", "MAJ_CLE", 4),        ChampAlpha("SRUB-ORD", "MAJ_OPTIONS", 4),
     ChampAlpha("SRUB-VALEUR", "MAJ_VALEUR", 57),
 };
 inline constexpr TChamp ChampsValeurTILGO_R[] = {
-    ChampAlpha("SRUB-NOM", "LR_NOTE", 30), ChampAlpha("FILLER", "", 4),    ChampAlpha("SRUB-MNE", "LR_OPE", 2),
-    ChampAlpha("SRUB-F1", "LR_F1", 1),     ChampAlpha("SRUB-R1", "LR_R1", 4), ChampAlpha("SRUB-E1", "LR_E1", 2),
-    ChampAlpha("SRUB-F2", "LR_F2", 1),     ChampAlpha("SRUB-R2", "LR_R2", 4), ChampAlpha("SRUB-E2", "LR_E2", 2),
-    ChampAlpha("SRUB-F3", "LR_F3", 1),     ChampAlpha("SRUB-R3", "LR_R3", 4), ChampAlpha("SRUB-E3", "LR_E3", 2),
+    ChampAlpha("SRUB-NOM", "LR_NOTE", 30), ChampAlpha("FILLER", "", 4),
+    ChampAlpha("SRUB-MNE", "LR_OPE", 2),   ChampAlpha("SRUB-F1", "LR_F1", 1),
+    ChampAlpha("SRUB-R1", "LR_R1", 4),     ChampAlpha("SRUB-E1", "LR_E1", 2),
+    ChampAlpha("SRUB-F2", "LR_F2", 1),     ChampAlpha("SRUB-R2", "LR_R2", 4),
+    ChampAlpha("SRUB-E2", "LR_E2", 2),     ChampAlpha("SRUB-F3", "LR_F3", 1),
+    ChampAlpha("SRUB-R3", "LR_R3", 4),     ChampAlpha("SRUB-E3", "LR_E3", 2),
 };
 
 // The record and value layouts of a letter (B, L, O, P, R, V); false for any other letter.

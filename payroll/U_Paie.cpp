@@ -1,8 +1,8 @@
 #include "payroll/U_Paie.h"
 #include "data/U_NomsBases.h"
-#include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_PeriodesDePaie.h"
 #include "payroll/U_ServicesPaie.h"
 
@@ -18,10 +18,10 @@
 #include "platform/DateJour.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <optional>
-#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -114,7 +114,7 @@ int DernierePeriodeAvancement(const QString& Avancement) {
 int DernierePeriodeValidee(const QString& EtaCode, const QString& Base) {
     auto q =
         CreerObjetRequete(Base, QStringLiteral("SELECT ETA_AVANC FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
-                                      .arg(LitteralTexteJet(EtaCode)));
+                                    .arg(LitteralTexteJet(EtaCode)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Etablissement \"%1\" non trouvé !").arg(EtaCode));
     return DernierePeriodeAvancement(q->FieldByName(QStringLiteral("ETA_AVANC"))->AsString());
@@ -308,7 +308,8 @@ const std::array<const char*, 11> CodesAbreges = {"AM",   "C1",   "D1", "N1", "E
 // ---- Variable writer
 
 QString& TRecordVar::Montant(int Element) {
-    QString* const montants[] = {&BaseSal, &TxSal, &MtSal, &BasePat, &TxPat, &MtPat, &Elt7, &Elt8, &Elt9, &Elt10};
+    QString* const montants[] = {&BaseSal, &TxSal, &MtSal, &BasePat, &TxPat,
+                                 &MtPat,   &Elt7,  &Elt8,  &Elt9,    &Elt10};
     return *montants[std::clamp(Element, 1, 10) - 1];
 }
 
@@ -336,8 +337,9 @@ TRecordVar recordDepuisInfos(const TInfosVariable& infos) {
     r.LibVar = infos.VarLib;
     for (int e = 1; e <= 10; ++e) {
         const size_t k = size_t(e - 1);
-        r.Montant(e) = infos.ZeroNull[k] && infos.Montants[k] == Monnaie() ? kNull
-                                                                           : MontantEnTexteSQL(infos.Montants[k]);
+        r.Montant(e) = infos.ZeroNull[k] && infos.Montants[k] == Monnaie()
+                           ? kNull
+                           : MontantEnTexteSQL(infos.Montants[k]);
     }
     for (int e = 1; e <= 6; ++e)
         r.Grille(e) = infos.GriCode[size_t(e - 1)];
@@ -377,8 +379,9 @@ bool sansValeurPropre(TRecordVar& r) {
 // row is written again even when the entered element adds nothing.
 bool porteReglagesPropres(const TRecordVar& r, const TRecordVar& sup) {
     return r.RegleDixieme != sup.RegleDixieme || r.RegleMaintien != sup.RegleMaintien ||
-           !r.CodePopulation.isEmpty() || !r.CodeOption.isEmpty() || !r.TypeBase.isEmpty() || r.DateRatDeb != 0 ||
-           r.DateRatFin != 0 || r.DateVersOrigine != 0 || r.BaseCotis != 0 || r.NbrJoursPss != 0;
+           !r.CodePopulation.isEmpty() || !r.CodeOption.isEmpty() || !r.TypeBase.isEmpty() ||
+           r.DateRatDeb != 0 || r.DateRatFin != 0 || r.DateVersOrigine != 0 || r.BaseCotis != 0 ||
+           r.NbrJoursPss != 0;
 }
 
 // "DATESERIAL(y, m, d)" of a day number; no date gives the origin day.
@@ -395,7 +398,8 @@ TGestionVariable::TGestionVariable() : TableETAB(tableParCle(kDPaie, QStringLite
 
 TGestionVariable::~TGestionVariable() = default;
 
-void TGestionVariable::ChargerVariableSuperieure(int ActCode, int RubCode, int Periode, const QString& EtabCode) {
+void TGestionVariable::ChargerVariableSuperieure(int ActCode, int RubCode, int Periode,
+                                                 const QString& EtabCode) {
     TDataModuleBDDPaie& paie = DataModuleBDDPaie();
     const QString cleCaisse = EtabCode + kSeparateurCle + QString::number(RubCode);
     auto caisse = ListeActEtab.find(cleCaisse);
@@ -417,8 +421,9 @@ void TGestionVariable::ChargerVariableSuperieure(int ActCode, int RubCode, int P
                          : QStringLiteral("SELECT PC_CODE FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
                                .arg(LitteralTexteJet(EtabCode));
         auto q = CreerObjetRequete(kDPaie, sql);
-        accord = ListeActEtab.emplace(cleAccord, q->Eof() ? QString()
-                                                          : q->FieldByName(QStringLiteral("PC_CODE"))->AsString())
+        accord = ListeActEtab
+                     .emplace(cleAccord,
+                              q->Eof() ? QString() : q->FieldByName(QStringLiteral("PC_CODE"))->AsString())
                      .first;
     }
     const QString convention = accord->second;
@@ -432,22 +437,25 @@ void TGestionVariable::ChargerVariableSuperieure(int ActCode, int RubCode, int P
     TModuleInfosVariables& infos = moduleInfosVariables();
     const int millesime = paie.Millesime();
     RecordVarSup = recordDepuisInfos(
-        ActCode != 0 ? infos.InfosVariableEtablissement(RubCode, millesime, Periode, EtabCode, convention, fonds,
-                                                        nullptr, false)
+        ActCode != 0 ? infos.InfosVariableEtablissement(RubCode, millesime, Periode, EtabCode, convention,
+                                                        fonds, nullptr, false)
                      : infos.InfosVariableCaisse(RubCode, millesime, Periode, fonds));
     ListeVarSup.emplace(cle, RecordVarSup);
 }
 
-TRecordVar TGestionVariable::LireVariableStockee(int ActCode, int RubCode, int Periode, const QString& EtabCode) {
+TRecordVar TGestionVariable::LireVariableStockee(int ActCode, int RubCode, int Periode,
+                                                 const QString& EtabCode) {
     TRecordVar r;
     auto q = CreerObjetRequete(
         kDPaie,
         ActCode != 0
-            ? QStringLiteral("SELECT * FROM VARIABLE WHERE ((ACT_CODE = %1) AND (VAR_CODE = %2) AND (VAR_PERIODE = %3))")
+            ? QStringLiteral(
+                  "SELECT * FROM VARIABLE WHERE ((ACT_CODE = %1) AND (VAR_CODE = %2) AND (VAR_PERIODE = %3))")
                   .arg(ActCode)
                   .arg(RubCode)
                   .arg(Periode)
-            : QStringLiteral("SELECT * FROM VARIABLE WHERE ((ETA_CODE = %1) AND (VAR_CODE = %2) AND (VAR_PERIODE = %3))")
+            : QStringLiteral(
+                  "SELECT * FROM VARIABLE WHERE ((ETA_CODE = %1) AND (VAR_CODE = %2) AND (VAR_PERIODE = %3))")
                   .arg(LitteralTexteJet(EtabCode), QString::number(RubCode), QString::number(Periode)));
     auto champ = [&q](const char* nom) { return q->FieldByName(QString::fromLatin1(nom)); };
     if (!q->Eof()) {
@@ -493,7 +501,8 @@ TRecordVar TGestionVariable::LireVariableStockee(int ActCode, int RubCode, int P
         return r;
     }
     // A new row takes the rubrique's rules from its charge type, the firm's rubrique first.
-    const QString sql = QStringLiteral("SELECT RUB_TYPE_CHARGE FROM RUBRIQUE WHERE (RUB_CODE = %1)").arg(RubCode);
+    const QString sql =
+        QStringLiteral("SELECT RUB_TYPE_CHARGE FROM RUBRIQUE WHERE (RUB_CODE = %1)").arg(RubCode);
     auto type = CreerObjetRequete(kCPaie, sql);
     if (type->Eof())
         type = CreerObjetRequete(kCPaieCD, sql);
@@ -506,8 +515,9 @@ TRecordVar TGestionVariable::LireVariableStockee(int ActCode, int RubCode, int P
     return r;
 }
 
-bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int Element, const QString& EtabCode,
-                                   const QString& Nature, const QString& GrilleEntree, const QString& ValeurEntree,
+bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int Element,
+                                   const QString& EtabCode, const QString& Nature,
+                                   const QString& GrilleEntree, const QString& ValeurEntree,
                                    bool IgnorerErreur, QChar Origine, const QString& ListeEntree) {
     if (!TableETAB->Active())
         TableETAB->Open();
@@ -517,13 +527,14 @@ bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int El
     if (Periode >= 1 && Periode <= avancement.size() && avancement.at(Periode - 1) == u'V') {
         if (IgnorerErreur)
             return false;
-        throw EGestion(QStringLiteral("L'établissement \"%1\" est validé pour la période %2 !").arg(EtabCode, QString::number(Periode)));
+        throw EGestion(QStringLiteral("L'établissement \"%1\" est validé pour la période %2 !")
+                           .arg(EtabCode, QString::number(Periode)));
     }
     // Amounts are entered with the local decimal separator and written with ".".
     const bool estMontant = Element >= 1 && Element <= 10;
     QString valeur = estMontant ? ValeurEntree.trimmed() : ValeurEntree;
-    if (Element >= 1 && Element <= 6 && GrilleEntree.isEmpty() && ListeEntree.isEmpty() && !valeur.isEmpty() &&
-        !EstNumerique(valeur))
+    if (Element >= 1 && Element <= 6 && GrilleEntree.isEmpty() && ListeEntree.isEmpty() &&
+        !valeur.isEmpty() && !EstNumerique(valeur))
         throw EGestion(QStringLiteral("Valeur numérique attendu \"%1\"").arg(valeur));
     if (estMontant && !valeur.isEmpty())
         valeur = montantSaisi(valeur);
@@ -577,16 +588,17 @@ bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int El
     std::optional<TBlocTransactionnel> bloc;
     if (!AccesMoteur::BlocTransactionnelActif(paie.DatabaseD_PAIE.Moteur()))
         bloc.emplace(paie.DatabaseD_PAIE);
-    ExecuterSQL(kDPaie,
-                ActCode != 0
-                    ? QStringLiteral("DELETE * FROM VARIABLE WHERE ((ACT_CODE = %1) AND (VAR_PERIODE >= %2) AND "
-                                     "(VAR_CODE = %3))")
-                          .arg(ActCode)
-                          .arg(Periode)
-                          .arg(RubCode)
-                    : QStringLiteral("DELETE * FROM VARIABLE WHERE ((ETA_CODE = %1) AND (VAR_PERIODE >= %2) AND "
-                                     "(VAR_CODE = %3))")
-                          .arg(LitteralTexteJet(EtabCode), QString::number(Periode), QString::number(RubCode)));
+    ExecuterSQL(
+        kDPaie,
+        ActCode != 0
+            ? QStringLiteral("DELETE * FROM VARIABLE WHERE ((ACT_CODE = %1) AND (VAR_PERIODE >= %2) AND "
+                             "(VAR_CODE = %3))")
+                  .arg(ActCode)
+                  .arg(Periode)
+                  .arg(RubCode)
+            : QStringLiteral("DELETE * FROM VARIABLE WHERE ((ETA_CODE = %1) AND (VAR_PERIODE >= %2) AND "
+                             "(VAR_CODE = %3))")
+                  .arg(LitteralTexteJet(EtabCode), QString::number(Periode), QString::number(RubCode)));
     const bool vide = sansValeurPropre(r) && !porteReglagesPropres(r, sup);
     if (!vide || ((RubCode >= 100 && RubCode <= 119) && !FSaisieRapide)) {
         // Texts are bound: a label may hold quotes, brackets or colons.
@@ -596,27 +608,41 @@ bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int El
         auto q = CreerObjetRequete(
             kDPaie,
             QStringLiteral(
-                "INSERT INTO VARIABLE (VAR_CODE, VAR_NAT, VAR_LIB, VAR_TCPP, VAR_FORF_SOC, VAR_CRDS, VAR_BASE_SAL, "
-                "VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT, VAR_ELT_7, VAR_ELT_8, VAR_ELT_9, "
-                "VAR_ELT_10, GRI_BASE_SAL, GRI_TX_SAL, GRI_MT_SAL, GRI_BASE_PAT, GRI_TX_PAT, GRI_MT_PAT, ACT_CODE, "
+                "INSERT INTO VARIABLE (VAR_CODE, VAR_NAT, VAR_LIB, VAR_TCPP, VAR_FORF_SOC, VAR_CRDS, "
+                "VAR_BASE_SAL, "
+                "VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT, VAR_ELT_7, VAR_ELT_8, "
+                "VAR_ELT_9, "
+                "VAR_ELT_10, GRI_BASE_SAL, GRI_TX_SAL, GRI_MT_SAL, GRI_BASE_PAT, GRI_TX_PAT, GRI_MT_PAT, "
+                "ACT_CODE, "
                 "ETA_CODE, VAR_PERIODE, VAR_ORIGINE, VAR_REGLE_DIXIEME, VAR_REGLE_MAINTIEN, "
                 "VAR_BASE_SAL_RUB_SELECT, VAR_TX_SAL_RUB_SELECT, VAR_DATE_RAT_DEB, VAR_DATE_RAT_FIN, "
                 "VAR_DATE_VERS_ORIGINE, VAR_CODE_POPULATION, VAR_CODE_OPTION, VAR_TYPE_BASE, VAR_BASE_COTIS, "
-                "VAR_NBR_JOURS_PSS) VALUES (%1, :NAT, :LIB, %2, %3, %4, %5, :G1, :G2, :G3, :G4, :G5, :G6, %6, "
+                "VAR_NBR_JOURS_PSS) VALUES (%1, :NAT, :LIB, %2, %3, %4, %5, :G1, :G2, :G3, :G4, :G5, :G6, "
+                "%6, "
                 ":ETA, :PERIODE, :ORIGINE, %7, %8, :L1, :L2, %9, %10, %11, :POP, :OPT, :TB, %12, %13)")
-                .arg(QString::number(RubCode), BooleenEnTexteAnglais(r.TCPP), BooleenEnTexteAnglais(r.ForfSoc),
-                     BooleenEnTexteAnglais(r.CRDS), montants.join(QStringLiteral(", ")), QString::number(ActCode),
+                .arg(QString::number(RubCode), BooleenEnTexteAnglais(r.TCPP),
+                     BooleenEnTexteAnglais(r.ForfSoc), BooleenEnTexteAnglais(r.CRDS),
+                     montants.join(QStringLiteral(", ")), QString::number(ActCode),
                      BooleenEnTexteAnglais(r.RegleDixieme), BooleenEnTexteAnglais(r.RegleMaintien),
                      dateSerie(r.DateRatDeb))
                 .arg(dateSerie(r.DateRatFin), dateSerie(r.DateVersOrigine), QString::number(r.BaseCotis),
                      QString::number(r.NbrJoursPss)),
             false, true);
-        const std::pair<const char*, QString> textes[] = {
-            {"NAT", Nature},          {"LIB", r.LibVar},         {"G1", r.GriBaseSal},
-            {"G2", r.GriTxSal},       {"G3", r.GriMtSal},        {"G4", r.GriBasePat},
-            {"G5", r.GriTxPat},       {"G6", r.GriMtPat},        {"ETA", ActCode != 0 ? QString() : EtabCode},
-            {"ORIGINE", QString(Origine)}, {"L1", r.ListeBaseSal}, {"L2", r.ListeTxSal},
-            {"POP", r.CodePopulation}, {"OPT", r.CodeOption},    {"TB", r.TypeBase}};
+        const std::pair<const char*, QString> textes[] = {{"NAT", Nature},
+                                                          {"LIB", r.LibVar},
+                                                          {"G1", r.GriBaseSal},
+                                                          {"G2", r.GriTxSal},
+                                                          {"G3", r.GriMtSal},
+                                                          {"G4", r.GriBasePat},
+                                                          {"G5", r.GriTxPat},
+                                                          {"G6", r.GriMtPat},
+                                                          {"ETA", ActCode != 0 ? QString() : EtabCode},
+                                                          {"ORIGINE", QString(Origine)},
+                                                          {"L1", r.ListeBaseSal},
+                                                          {"L2", r.ListeTxSal},
+                                                          {"POP", r.CodePopulation},
+                                                          {"OPT", r.CodeOption},
+                                                          {"TB", r.TypeBase}};
         for (const auto& [nom, texte] : textes)
             q->ParamByName(QString::fromLatin1(nom))->SetAsString(texte);
         for (int periode = Periode; periode <= derniere; ++periode) {
@@ -631,12 +657,13 @@ bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int El
 
 QList<std::pair<QString, QString>> AnciensSiretURSSAF() {
     QList<std::pair<QString, QString>> anciens;
-    auto offices = CreerObjetRequete(kCPaieCD,
-                                     QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_ANC_SIRET <> \"\")"));
+    auto offices = CreerObjetRequete(
+        kCPaieCD, QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_ANC_SIRET <> \"\")"));
     static const QRegularExpression finLigne(QStringLiteral("\r\n|\n|\r"));
     for (offices->First(); !offices->Eof(); offices->Next()) {
         const QString siret = offices->FieldByName(QStringLiteral("LU_SIRET"))->AsString();
-        for (const QString& ancien : offices->FieldByName(QStringLiteral("LU_ANC_SIRET"))->AsString().split(finLigne))
+        for (const QString& ancien :
+             offices->FieldByName(QStringLiteral("LU_ANC_SIRET"))->AsString().split(finLigne))
             if (!ancien.isEmpty())
                 anciens.append({ancien, siret});
     }

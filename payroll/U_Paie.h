@@ -11,8 +11,8 @@
 #include "platform/Monnaie.h"
 
 #include <QtCore/QChar>
-#include <QtCore/QString>
 #include <QtCore/QList>
+#include <QtCore/QString>
 #include <array>
 #include <map>
 #include <memory>

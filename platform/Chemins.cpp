@@ -82,7 +82,9 @@ TGenreEntree sonder(const QString& chemin) {
     struct stat st {};
     if (::stat(QFile::encodeName(chemin).constData(), &st) != 0)
         return TGenreEntree::Absente;
-    return S_ISREG(st.st_mode) ? TGenreEntree::Fichier : S_ISDIR(st.st_mode) ? TGenreEntree::Dossier : TGenreEntree::Autre;
+    return S_ISREG(st.st_mode)   ? TGenreEntree::Fichier
+           : S_ISDIR(st.st_mode) ? TGenreEntree::Dossier
+                                 : TGenreEntree::Autre;
 }
 
 QString trouverSansCasse(const QString& dossier, const QString& nom, TGenreEntree* genre) {
@@ -122,8 +124,8 @@ QString trouverSansCasse(const QString& dossier, const QString& nom, TGenreEntre
         }
         if (nombre > 1) {
             retenu.clear();
-            const QStringList entrees = QDir(dossierLu).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                                  QDir::NoDotAndDotDot);
+            const QStringList entrees = QDir(dossierLu).entryList(QDir::AllEntries | QDir::Hidden |
+                                                                  QDir::System | QDir::NoDotAndDotDot);
             for (const QString& e : entrees) {
                 if (e.compare(partie, Qt::CaseInsensitive) == 0) {
                     retenu = e;

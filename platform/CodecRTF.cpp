@@ -6,6 +6,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
+#include <QtCore/private/qobject_p.h>
 #include <QtGui/QImage>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
@@ -13,7 +14,6 @@
 #include <QtGui/QTextFragment>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
-#include <QtCore/private/qobject_p.h>
 #include <QtGui/private/qtextobject_p.h>
 #include <algorithm>
 #include <vector>
@@ -38,7 +38,7 @@ constexpr int FusionsMax = 1024;        // merges in one table
 // (Qt keeps no start value), so its bound is far larger.
 constexpr int ElementsListePucesMax = 16;
 constexpr int ElementsListeNumeroteeMax = 1024;
-constexpr int TaillePoliceDefaut = 24;  // half points
+constexpr int TaillePoliceDefaut = 24; // half points
 
 // The character of a Windows-1252 byte.
 QChar CaractereAnsi(char octet) {
@@ -51,7 +51,17 @@ QChar CaractereAnsi(char octet) {
     return table[static_cast<unsigned char>(octet)];
 }
 
-enum class Destination { Texte, Polices, Couleurs, Ignoree, Signet, FinSignet, Instruction, Image, Numerotation };
+enum class Destination {
+    Texte,
+    Polices,
+    Couleurs,
+    Ignoree,
+    Signet,
+    FinSignet,
+    Instruction,
+    Image,
+    Numerotation
+};
 
 // Paragraph formats; lengths in twips.
 struct EtatParagraphe {
@@ -78,11 +88,11 @@ struct EtatParagraphe {
 struct Etat {
     Destination destination = Destination::Texte;
     bool gras = false, italique = false, souligne = false, barre = false, masque = false;
-    int police = -1;  // -1: the default font
+    int police = -1; // -1: the default font
     int taille = TaillePoliceDefaut;
-    int couleur = 0, surlignage = 0;  // 0: automatic
-    int caracteresUnicode = 1;        // \ucN: characters standing in for each \uN
-    QString champ;                    // the field whose shown text this is
+    int couleur = 0, surlignage = 0; // 0: automatic
+    int caracteresUnicode = 1;       // \ucN: characters standing in for each \uN
+    QString champ;                   // the field whose shown text this is
     EtatParagraphe paragraphe;
 
     bool MemesCaracteres(const Etat& a) const {
@@ -103,16 +113,16 @@ enum class Fusion { Aucune, Premiere, Suite };
 
 // A cell of a table row's definition (\clmgf ... \cellx).
 struct DefinitionCellule {
-    int droite = 0;  // right edge, twips
+    int droite = 0; // right edge, twips
     Fusion horizontale = Fusion::Aucune, verticale = Fusion::Aucune;
-    int bordures[4] = {0, 0, 0, 0};  // top, left, bottom, right; twips
+    int bordures[4] = {0, 0, 0, 0}; // top, left, bottom, right; twips
 };
 
 struct Image {
     QByteArray donnees;
     bool chiffreEnAttente = false;
     char premierChiffre = 0;
-    const char* type = nullptr;  // "PNG", "JPEG"; null: a kind the reader does not show
+    const char* type = nullptr; // "PNG", "JPEG"; null: a kind the reader does not show
     int largeur = 0, hauteur = 0, largeurVoulue = 0, hauteurVoulue = 0, echelleX = 100, echelleY = 100;
 };
 
@@ -133,7 +143,7 @@ public:
         m_curseur.beginEditBlock();
         std::vector<Etat> pile;
         Etat etat;
-        int profondeurIgnoree = 0;  // groups opened past ProfondeurMax
+        int profondeurIgnoree = 0; // groups opened past ProfondeurMax
         bool ouvert = false;
         while (m_pos < m_source.size()) {
             const char c = m_source[m_pos++];
@@ -143,7 +153,7 @@ public:
                 } else if (c == '}') {
                     --profondeurIgnoree;
                 } else if (c == '\\' && m_pos < m_source.size()) {
-                    ++m_pos;  // an escaped brace does not count
+                    ++m_pos; // an escaped brace does not count
                 }
                 continue;
             }
@@ -162,7 +172,7 @@ public:
                 if (pile.empty())
                     break;
                 if (pile.size() == 1 && ouvert)
-                    break;  // end of the document: what follows (a final #0, say) is ignored
+                    break; // end of the document: what follows (a final #0, say) is ignored
                 const Etat fin = etat;
                 etat = pile.back();
                 pile.pop_back();
@@ -261,21 +271,35 @@ private:
             return;
         }
         switch (c) {
-        case '*': m_etoile = true; return;
-        case '\\': case '{': case '}': Octet(etat, c); return;
-        case '~': Caractere(etat, QChar(0x00A0)); return;
-        case '_': Caractere(etat, QChar(0x2011)); return;
-        case '\r': case '\n': Paragraphe(etat); return;
-        default: return;  // \- (optional hyphen) and unknown symbols
+        case '*':
+            m_etoile = true;
+            return;
+        case '\\':
+        case '{':
+        case '}':
+            Octet(etat, c);
+            return;
+        case '~':
+            Caractere(etat, QChar(0x00A0));
+            return;
+        case '_':
+            Caractere(etat, QChar(0x2011));
+            return;
+        case '\r':
+        case '\n':
+            Paragraphe(etat);
+            return;
+        default:
+            return; // \- (optional hyphen) and unknown symbols
         }
     }
 
     // Destinations a word opens; true when the word was one.
     bool Destinations(Etat& etat, const QByteArray& mot, bool etoile) {
         static const QHash<QByteArray, Destination> connues = {
-            {"fonttbl", Destination::Polices},      {"colortbl", Destination::Couleurs},
-            {"bkmkstart", Destination::Signet},     {"bkmkend", Destination::FinSignet},
-            {"fldinst", Destination::Instruction},  {"pict", Destination::Image},
+            {"fonttbl", Destination::Polices},     {"colortbl", Destination::Couleurs},
+            {"bkmkstart", Destination::Signet},    {"bkmkend", Destination::FinSignet},
+            {"fldinst", Destination::Instruction}, {"pict", Destination::Image},
             {"pn", Destination::Numerotation}};
         const auto d = connues.constFind(mot);
         if (d != connues.constEnd()) {
@@ -287,7 +311,8 @@ private:
                 m_rouge = m_vert = m_bleu = 0;
                 m_couleurDefinie = false;
                 break;
-            case Destination::Signet: case Destination::FinSignet:
+            case Destination::Signet:
+            case Destination::FinSignet:
                 m_nom.clear();
                 break;
             case Destination::Instruction:
@@ -306,13 +331,40 @@ private:
             return true;
         }
         if (mot == "shppict")
-            return true;  // a picture's wrapper: the picture inside is read
-        static const QSet<QByteArray> ignorees = {
-            "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer",
-            "footerl", "footerr", "footerf", "object", "listtable", "listoverridetable",
-            "revtbl", "filetbl", "footnote", "annotation", "xe", "tc", "txe", "themedata",
-            "colorschememapping", "latentstyles", "datastore", "rsidtbl", "generator",
-            "xmlnstbl", "mmathPr", "nonshppict", "pntext", "listtext", "pntxta", "pntxtb"};
+            return true; // a picture's wrapper: the picture inside is read
+        static const QSet<QByteArray> ignorees = {"info",
+                                                  "stylesheet",
+                                                  "header",
+                                                  "headerl",
+                                                  "headerr",
+                                                  "headerf",
+                                                  "footer",
+                                                  "footerl",
+                                                  "footerr",
+                                                  "footerf",
+                                                  "object",
+                                                  "listtable",
+                                                  "listoverridetable",
+                                                  "revtbl",
+                                                  "filetbl",
+                                                  "footnote",
+                                                  "annotation",
+                                                  "xe",
+                                                  "tc",
+                                                  "txe",
+                                                  "themedata",
+                                                  "colorschememapping",
+                                                  "latentstyles",
+                                                  "datastore",
+                                                  "rsidtbl",
+                                                  "generator",
+                                                  "xmlnstbl",
+                                                  "mmathPr",
+                                                  "nonshppict",
+                                                  "pntext",
+                                                  "listtext",
+                                                  "pntxta",
+                                                  "pntxtb"};
         if (etoile || ignorees.contains(mot)) {
             etat.destination = Destination::Ignoree;
             return true;
@@ -355,7 +407,9 @@ private:
                 m_nomPolice.clear();
             }
             return;
-        case Destination::Signet: case Destination::FinSignet: case Destination::Instruction:
+        case Destination::Signet:
+        case Destination::FinSignet:
+        case Destination::Instruction:
             return;
         default:
             break;
@@ -385,9 +439,9 @@ private:
             etat.champ = (nom == u"PAGE" || nom == u"NUMPAGES") ? nom : QString();
         } else {
             static const QHash<QByteArray, char16_t> caracteres = {
-                {"tab", u'\t'},       {"line", 0x2028},      {"emdash", 0x2014},
-                {"endash", 0x2013},   {"bullet", 0x2022},    {"lquote", 0x2018},
-                {"rquote", 0x2019},   {"ldblquote", 0x201C}, {"rdblquote", 0x201D}};
+                {"tab", u'\t'},     {"line", 0x2028},      {"emdash", 0x2014},
+                {"endash", 0x2013}, {"bullet", 0x2022},    {"lquote", 0x2018},
+                {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}};
             const auto c = caracteres.constFind(mot);
             if (c != caracteres.constEnd())
                 Caractere(etat, QChar(*c));
@@ -397,8 +451,8 @@ private:
     }
 
     bool MotCaracteres(Etat& etat, const QByteArray& mot, bool actif, int p) {
-        static const QSet<QByteArray> mots = {"b", "i", "strike", "ul", "ulnone", "uld", "uldb", "ulw",
-                                               "plain", "fs", "cf", "highlight", "cb", "v"};
+        static const QSet<QByteArray> mots = {"b",   "i",     "strike", "ul", "ulnone",    "uld", "uldb",
+                                              "ulw", "plain", "fs",     "cf", "highlight", "cb",  "v"};
         if (!mots.contains(mot))
             return false;
         Vider();
@@ -429,7 +483,7 @@ private:
 
     bool MotParagraphe(Etat& etat, const QByteArray& mot, int p) {
         EtatParagraphe& para = etat.paragraphe;
-        const int longueur = std::clamp(p, -31680, 31680);  // 22 inches
+        const int longueur = std::clamp(p, -31680, 31680); // 22 inches
         if (mot == "par" || mot == "sect") {
             // a section ends its paragraph too: its text never runs into the next one
             Paragraphe(etat);
@@ -471,8 +525,9 @@ private:
             para.typeTabulation = QTextOption::DelimiterTab;
         } else if (mot == "tx") {
             if (para.tabulations.size() < TabulationsMax)
-                para.tabulations.append(QTextOption::Tab(std::max(longueur, 0) / TwipsParPoint, para.typeTabulation,
-                                                         para.typeTabulation == QTextOption::DelimiterTab ? u',' : QChar()));
+                para.tabulations.append(
+                    QTextOption::Tab(std::max(longueur, 0) / TwipsParPoint, para.typeTabulation,
+                                     para.typeTabulation == QTextOption::DelimiterTab ? u',' : QChar()));
             para.typeTabulation = QTextOption::LeftTab;
         } else if (mot == "pagebb") {
             para.sautDePageAvant = true;
@@ -503,7 +558,7 @@ private:
             m_celluleLue.verticale = Fusion::Suite;
         } else if (mot == "clbrdrt" || mot == "clbrdrl" || mot == "clbrdrb" || mot == "clbrdrr") {
             m_bordure = int(QByteArrayView("tlbr").indexOf(mot.back()));
-            m_celluleLue.bordures[m_bordure] = TwipsParPixel;  // a border without a width: one pixel
+            m_celluleLue.bordures[m_bordure] = TwipsParPixel; // a border without a width: one pixel
         } else if (mot == "brdrw") {
             if (m_bordure >= 0)
                 m_celluleLue.bordures[m_bordure] = std::clamp(p, 0, 255);
@@ -562,9 +617,9 @@ private:
 
     void MotNumerotation(const QByteArray& mot, int p) {
         static const QHash<QByteArray, QTextListFormat::Style> styles = {
-            {"pnlvlblt", QTextListFormat::ListDisc},       {"pndec", QTextListFormat::ListDecimal},
-            {"pnlcltr", QTextListFormat::ListLowerAlpha},  {"pnucltr", QTextListFormat::ListUpperAlpha},
-            {"pnlcrm", QTextListFormat::ListLowerRoman},   {"pnucrm", QTextListFormat::ListUpperRoman}};
+            {"pnlvlblt", QTextListFormat::ListDisc},      {"pndec", QTextListFormat::ListDecimal},
+            {"pnlcltr", QTextListFormat::ListLowerAlpha}, {"pnucltr", QTextListFormat::ListUpperAlpha},
+            {"pnlcrm", QTextListFormat::ListLowerRoman},  {"pnucrm", QTextListFormat::ListUpperRoman}};
         const auto s = styles.constFind(mot);
         if (s != styles.constEnd())
             m_styleListe = *s;
@@ -625,7 +680,8 @@ private:
                 m_couleurDefinie = false;
             }
             return;
-        case Destination::Signet: case Destination::FinSignet:
+        case Destination::Signet:
+        case Destination::FinSignet:
             if (m_nom.size() < LongueurNomMax && c != ' ')
                 m_nom += CaractereAnsi(c);
             return;
@@ -726,7 +782,9 @@ private:
                 // Qt rebuilds a table's grid after each change of its rows: rows are added by
                 // doubling, and those left over are taken away when the table ends
                 if (m_ligne + 1 >= m_table->rows())
-                    m_table->appendRows(std::min(m_table->rows(), std::max(1, CellulesTableMax / m_table->columns() - m_table->rows())));
+                    m_table->appendRows(
+                        std::min(m_table->rows(),
+                                 std::max(1, CellulesTableMax / m_table->columns() - m_table->rows())));
                 ++m_ligne;
                 m_colonne = 0;
                 m_finDeLigne = m_celluleTerminee = m_blocTermine = false;
@@ -774,7 +832,8 @@ private:
             QList<QTextLength> largeurs;
             int gauche = 0;
             for (const DefinitionCellule& d : definition) {
-                largeurs.append(QTextLength(QTextLength::FixedLength, std::max(d.droite - gauche, 0) / TwipsParPoint));
+                largeurs.append(
+                    QTextLength(QTextLength::FixedLength, std::max(d.droite - gauche, 0) / TwipsParPoint));
                 gauche = d.droite;
             }
             QTextTableFormat format = table->format();
@@ -852,7 +911,7 @@ private:
             Preparer(m_tableEnAttente);
             m_curseur.insertText(m_enAttente, m_formatEnAttente);
         }
-        m_enAttente.resize(0);  // its room is kept for the next text
+        m_enAttente.resize(0); // its room is kept for the next text
     }
 
     int Position() const { return m_curseur.position(); }
@@ -922,8 +981,7 @@ private:
     // layout takes whole when it ends: nothing that Qt's walk would have marked is missed. The
     // members are reached through Qt's private side of a list, from the private headers of the
     // very Qt version the build links with.
-    template <class Edition>
-    void RejoindreListe(Edition edition) {
+    template <class Edition> void RejoindreListe(Edition edition) {
         auto* groupe = static_cast<QTextBlockGroupPrivate*>(QObjectPrivate::get(m_liste.data()));
         QList<QTextBlock> membres;
         membres.swap(groupe->blocks);
@@ -940,8 +998,8 @@ private:
         // The paragraph goes on the list of the one before it when it has the same style and level.
         const bool puces = p.liste == QTextListFormat::ListDisc || p.liste == QTextListFormat::ListCircle ||
                            p.liste == QTextListFormat::ListSquare;
-        const bool suite = p.liste != QTextListFormat::ListStyleUndefined && m_liste && m_styleListeCourante == p.liste &&
-                           m_niveauListeCourant == p.niveau &&
+        const bool suite = p.liste != QTextListFormat::ListStyleUndefined && m_liste &&
+                           m_styleListeCourante == p.liste && m_niveauListeCourant == p.niveau &&
                            m_elementsListe < (puces ? ElementsListePucesMax : ElementsListeNumeroteeMax);
         if (suite) {
             f.setObjectIndex(m_liste->objectIndex());
@@ -1013,8 +1071,10 @@ private:
         m_doc.addResource(QTextDocument::ImageResource, QUrl(nom), image);
         QTextImageFormat f;
         f.setName(nom);
-        const double largeur = m_image.largeurVoulue > 0 ? m_image.largeurVoulue / double(TwipsParPixel) : image.width();
-        const double hauteur = m_image.hauteurVoulue > 0 ? m_image.hauteurVoulue / double(TwipsParPixel) : image.height();
+        const double largeur =
+            m_image.largeurVoulue > 0 ? m_image.largeurVoulue / double(TwipsParPixel) : image.width();
+        const double hauteur =
+            m_image.hauteurVoulue > 0 ? m_image.hauteurVoulue / double(TwipsParPixel) : image.height();
         f.setWidth(largeur * m_image.echelleX / 100);
         f.setHeight(hauteur * m_image.echelleY / 100);
         m_curseur.insertImage(f);
@@ -1035,7 +1095,8 @@ private:
                 QStringList noms;
             };
             std::vector<Piece> pieces;
-            for (QTextBlock bloc = m_doc.findBlock(debut); bloc.isValid() && bloc.position() < arret; bloc = bloc.next()) {
+            for (QTextBlock bloc = m_doc.findBlock(debut); bloc.isValid() && bloc.position() < arret;
+                 bloc = bloc.next()) {
                 for (auto it = bloc.begin(); !it.atEnd(); ++it) {
                     const QTextFragment fragment = it.fragment();
                     const int a = std::max(debut, fragment.position());
@@ -1084,13 +1145,13 @@ private:
     QTextCursor m_curseur;
     QString m_enAttente;
     QTextCharFormat m_formatEnAttente;
-    QString m_suite;  // the run of ended paragraphs not yet inserted, each behind its separator
+    QString m_suite; // the run of ended paragraphs not yet inserted, each behind its separator
     QTextCharFormat m_formatSuite;
     bool m_tableEnAttente = false;
-    int m_aSauter = 0;  // characters still to skip after a \uN
+    int m_aSauter = 0; // characters still to skip after a \uN
     bool m_etoile = false;
-    bool m_blocTermine = false;  // the current paragraph has ended: content opens a new one
-    bool m_sautDePage = false;   // the next paragraph starts a page
+    bool m_blocTermine = false; // the current paragraph has ended: content opens a new one
+    bool m_sautDePage = false;  // the next paragraph starts a page
     QHash<int, QString> m_polices;
     int m_policeDefaut = 0;
     int m_policeLue = -1;
@@ -1098,18 +1159,18 @@ private:
     QList<QColor> m_couleurs;
     int m_rouge = 0, m_vert = 0, m_bleu = 0;
     bool m_couleurDefinie = false;
-    QString m_nom;          // bookmark being read
-    QString m_instruction;  // field instruction being read
+    QString m_nom;         // bookmark being read
+    QString m_instruction; // field instruction being read
     QHash<QString, int> m_signetsOuverts;
     QList<Signet> m_signets;
     Image m_image;
     int m_images = 0;
     QTextListFormat::Style m_styleListe = QTextListFormat::ListStyleUndefined;
     int m_niveauListe = 1;
-    QPointer<QTextList> m_liste;  // the list the last paragraph joined; gone when Qt drops it
-    QTextListFormat::Style m_styleListeCourante = QTextListFormat::ListStyleUndefined;  // its style
-    int m_niveauListeCourant = 0;                                                       // its level
-    int m_elementsListe = 0;      // its paragraphs
+    QPointer<QTextList> m_liste; // the list the last paragraph joined; gone when Qt drops it
+    QTextListFormat::Style m_styleListeCourante = QTextListFormat::ListStyleUndefined; // its style
+    int m_niveauListeCourant = 0;                                                      // its level
+    int m_elementsListe = 0;                                                           // its paragraphs
     // Formats already made: the character formats of two states, the last paragraph format.
     struct FormatRetenu {
         int version = -1;
@@ -1118,7 +1179,7 @@ private:
     };
     FormatRetenu m_formatsRetenus[2];
     int m_prochainRetenu = 0;
-    int m_versionTables = 0;  // changes with the font and colour tables and the default font
+    int m_versionTables = 0; // changes with the font and colour tables and the default font
     bool m_formatParagrapheRetenu = false;
     EtatParagraphe m_paragrapheRetenu;
     bool m_sautRetenu = false;
@@ -1147,7 +1208,7 @@ bool EstRTF(QByteArrayView rtf) {
     return rtf.sliced(i).startsWith("{\\rtf");
 }
 
-}  // namespace
+} // namespace
 
 bool LireRTF(QByteArrayView rtf, QTextDocument& doc) {
     doc.clear();

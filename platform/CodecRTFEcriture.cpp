@@ -1,6 +1,6 @@
 // The RTF writer: what EcrireRTF emits is what LireRTF reads back.
-#include "platform/CodecRTF.h"
 #include "platform/CodePages.h"
+#include "platform/CodecRTF.h"
 #include "platform/MesuresRTF.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QList>
@@ -31,7 +31,7 @@ void EcrireTexte(QByteArray& sortie, const QString& texte) {
         } else if (u >= 0x20 && u < 0x7F) {
             sortie += char(u);
         } else if (u < 0x20 || u == 0xFFFC) {
-            continue;  // control characters and object placeholders carry no text
+            continue; // control characters and object placeholders carry no text
         } else {
             const QByteArray ansi = UnicodeVersAnsi(QStringView(&c, 1));
             if (ansi != "?") {
@@ -43,12 +43,14 @@ void EcrireTexte(QByteArray& sortie, const QString& texte) {
     }
 }
 
-QByteArray Nombre(double valeur) { return QByteArray::number(qRound(valeur)); }
+QByteArray Nombre(double valeur) {
+    return QByteArray::number(qRound(valeur));
+}
 
 class Redacteur {
 public:
     explicit Redacteur(const QTextDocument& doc) : m_doc(doc) {
-        IndicePolice(QTextCharFormat());  // the default font is font 0
+        IndicePolice(QTextCharFormat()); // the default font is font 0
     }
 
     QByteArray Ecrire() {
@@ -74,7 +76,7 @@ private:
     // The blocks and tables of a frame or a cell. In a cell, a table is written as paragraphs of
     // the cell (a row cannot hold another), and the cell's last paragraph ends with the cell.
     void Contenu(QTextFrame::iterator it, bool dansTable, bool finitCellule) {
-        std::vector<QTextBlock> blocs;  // written one step behind, to know which one is last
+        std::vector<QTextBlock> blocs; // written one step behind, to know which one is last
         const auto ecrireEnAttente = [&](bool dernier) {
             for (const QTextBlock& b : blocs)
                 Bloc(b, dansTable, dernier && &b == &blocs.back());
@@ -156,12 +158,23 @@ private:
         const QTextListFormat f = liste->format();
         QByteArray style;
         switch (f.style()) {
-        case QTextListFormat::ListDecimal: style = "\\pndec"; break;
-        case QTextListFormat::ListLowerAlpha: style = "\\pnlcltr"; break;
-        case QTextListFormat::ListUpperAlpha: style = "\\pnucltr"; break;
-        case QTextListFormat::ListLowerRoman: style = "\\pnlcrm"; break;
-        case QTextListFormat::ListUpperRoman: style = "\\pnucrm"; break;
-        default: break;
+        case QTextListFormat::ListDecimal:
+            style = "\\pndec";
+            break;
+        case QTextListFormat::ListLowerAlpha:
+            style = "\\pnlcltr";
+            break;
+        case QTextListFormat::ListUpperAlpha:
+            style = "\\pnucltr";
+            break;
+        case QTextListFormat::ListLowerRoman:
+            style = "\\pnlcrm";
+            break;
+        case QTextListFormat::ListUpperRoman:
+            style = "\\pnucrm";
+            break;
+        default:
+            break;
         }
         const int niveau = std::clamp(f.indent(), 1, 9);
         if (style.isEmpty()) {
@@ -172,7 +185,8 @@ private:
         } else {
             m_corps += "{\\pntext ";
             EcrireTexte(m_corps, liste->itemText(bloc));
-            m_corps += "\\tab}{\\*\\pn\\pnlvl" + QByteArray::number(niveau) + style + "\\pnstart1{\\pntxta .}}";
+            m_corps +=
+                "\\tab}{\\*\\pn\\pnlvl" + QByteArray::number(niveau) + style + "\\pnstart1{\\pntxta .}}";
         }
     }
 
@@ -197,13 +211,15 @@ private:
                 const auto bordure = [&](const char* mot, int propriete, double valeur) {
                     const double largeur = fc.hasProperty(propriete) ? valeur : format.border();
                     if (qRound(largeur * TwipsParPoint) > 0)
-                        m_corps += QByteArray("\\clbrdr") + mot + "\\brdrs\\brdrw" + Nombre(largeur * TwipsParPoint);
+                        m_corps +=
+                            QByteArray("\\clbrdr") + mot + "\\brdrs\\brdrw" + Nombre(largeur * TwipsParPoint);
                 };
                 bordure("t", QTextFormat::TableCellTopBorder, fc.topBorder());
                 bordure("l", QTextFormat::TableCellLeftBorder, fc.leftBorder());
                 bordure("b", QTextFormat::TableCellBottomBorder, fc.bottomBorder());
                 bordure("r", QTextFormat::TableCellRightBorder, fc.rightBorder());
-                const bool fixe = largeurs.size() == table->columns() && largeurs[c].type() == QTextLength::FixedLength;
+                const bool fixe =
+                    largeurs.size() == table->columns() && largeurs[c].type() == QTextLength::FixedLength;
                 droite += fixe ? largeurs[c].rawValue() * TwipsParPoint : 1440;
                 m_corps += "\\cellx" + Nombre(droite);
             }
@@ -213,7 +229,7 @@ private:
                 if (cellule.row() == l && cellule.column() == c)
                     Contenu(cellule.begin(), true, true);
                 else
-                    Contenu(QTextFrame::iterator(), true, true);  // merged into another cell: empty
+                    Contenu(QTextFrame::iterator(), true, true); // merged into another cell: empty
             }
             m_corps += "\\row\n";
         }
@@ -338,9 +354,11 @@ private:
     QStringList m_signetsOuverts;
 };
 
-}  // namespace
+} // namespace
 
-QByteArray EcrireRTF(const QTextDocument& doc) { return Redacteur(doc).Ecrire(); }
+QByteArray EcrireRTF(const QTextDocument& doc) {
+    return Redacteur(doc).Ecrire();
+}
 
 QString TexteVisible(const QTextDocument& doc) {
     QString texte;
@@ -359,4 +377,3 @@ QString TexteVisible(const QTextDocument& doc) {
     texte.replace(QChar(0x00A0), u' ');
     return texte;
 }
-

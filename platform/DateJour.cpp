@@ -1,9 +1,13 @@
 #include "platform/DateJour.h"
 #include <cmath>
 
-QDate DateOrigineJours() { return QDate(1899, 12, 30); }
+QDate DateOrigineJours() {
+    return QDate(1899, 12, 30);
+}
 
-double JourAujourdhui() { return DateEnJour(QDate::currentDate()); }
+double JourAujourdhui() {
+    return DateEnJour(QDate::currentDate());
+}
 
 double DateEnJour(const QDate& date) {
     return date.isValid() ? double(DateOrigineJours().daysTo(date)) : 0.0;

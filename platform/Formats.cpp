@@ -1,14 +1,14 @@
 #include "platform/Formats.h"
 
 TFormatSettings::TFormatSettings() {
-    LongMonthNames = {QStringLiteral("janvier"), QStringLiteral("février"), QStringLiteral("mars"),
-                      QStringLiteral("avril"), QStringLiteral("mai"), QStringLiteral("juin"),
-                      QStringLiteral("juillet"), QStringLiteral("août"), QStringLiteral("septembre"),
+    LongMonthNames = {QStringLiteral("janvier"), QStringLiteral("février"),  QStringLiteral("mars"),
+                      QStringLiteral("avril"),   QStringLiteral("mai"),      QStringLiteral("juin"),
+                      QStringLiteral("juillet"), QStringLiteral("août"),     QStringLiteral("septembre"),
                       QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre")};
     ShortMonthNames = {QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars"),
-                       QStringLiteral("avr."), QStringLiteral("mai"), QStringLiteral("juin"),
-                       QStringLiteral("juil."), QStringLiteral("août"), QStringLiteral("sept."),
-                       QStringLiteral("oct."), QStringLiteral("nov."), QStringLiteral("déc.")};
+                       QStringLiteral("avr."),  QStringLiteral("mai"),   QStringLiteral("juin"),
+                       QStringLiteral("juil."), QStringLiteral("août"),  QStringLiteral("sept."),
+                       QStringLiteral("oct."),  QStringLiteral("nov."),  QStringLiteral("déc.")};
     LongDayNames = {QStringLiteral("dimanche"), QStringLiteral("lundi"), QStringLiteral("mardi"),
                     QStringLiteral("mercredi"), QStringLiteral("jeudi"), QStringLiteral("vendredi"),
                     QStringLiteral("samedi")};

@@ -31,8 +31,14 @@ public:
     constexpr Monnaie operator+(Monnaie o) const { return Monnaie(v_ + o.v_); }
     constexpr Monnaie operator-(Monnaie o) const { return Monnaie(v_ - o.v_); }
     constexpr Monnaie operator-() const { return Monnaie(-v_); }
-    constexpr Monnaie& operator+=(Monnaie o) { v_ += o.v_; return *this; }
-    constexpr Monnaie& operator-=(Monnaie o) { v_ -= o.v_; return *this; }
+    constexpr Monnaie& operator+=(Monnaie o) {
+        v_ += o.v_;
+        return *this;
+    }
+    constexpr Monnaie& operator-=(Monnaie o) {
+        v_ -= o.v_;
+        return *this;
+    }
     constexpr Monnaie operator*(qint64 n) const { return Monnaie(v_ * n); }
     constexpr auto operator<=>(const Monnaie&) const = default;
 

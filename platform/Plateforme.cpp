@@ -12,7 +12,9 @@ namespace {
 std::atomic<bool> g_finDemandee{false};
 }
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}
 
 void TerminerApplication() {
     DemanderFinApplication();
@@ -27,9 +29,13 @@ void DemanderFinApplication() {
         QCoreApplication::exit(0);
 }
 
-bool FinApplicationDemandee() { return g_finDemandee; }
+bool FinApplicationDemandee() {
+    return g_finDemandee;
+}
 
-void AnnulerFinApplication() { g_finDemandee = false; }
+void AnnulerFinApplication() {
+    g_finDemandee = false;
+}
 
 QString NomProgramme() {
     QString chemin = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
@@ -46,7 +52,7 @@ namespace {
 
 // True when the folder exists, belongs to the user, is not a symbolic link and is 0700.
 bool dossierPrive(const QByteArray& chemin) {
-    struct stat st{};
+    struct stat st {};
     if (lstat(chemin.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return false;
     if ((st.st_mode & 0777) != 0700)

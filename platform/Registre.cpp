@@ -39,7 +39,9 @@ struct EtatRegistre {
 std::mutex g_mutex;
 std::map<QString, EtatRegistre> g_cache;
 
-QStringList parties(const QString& cle) { return CheminUnix(cle).split(u'/', Qt::SkipEmptyParts); }
+QStringList parties(const QString& cle) {
+    return CheminUnix(cle).split(u'/', Qt::SkipEmptyParts);
+}
 
 const char* const kTypes[] = {"chaine", "entier", "booleen", "binaire"};
 
@@ -61,9 +63,15 @@ QJsonObject versJson(const Cle& c, bool estRacine) {
             jv[QStringLiteral("type")] = QLatin1StringView(kTypes[v.donnee.index()]);
             QJsonValue d;
             switch (v.type()) {
-            case TTypeValeurRegistre::Chaine: d = std::get<QString>(v.donnee); break;
-            case TTypeValeurRegistre::Entier: d = std::get<qint32>(v.donnee); break;
-            case TTypeValeurRegistre::Booleen: d = std::get<bool>(v.donnee); break;
+            case TTypeValeurRegistre::Chaine:
+                d = std::get<QString>(v.donnee);
+                break;
+            case TTypeValeurRegistre::Entier:
+                d = std::get<qint32>(v.donnee);
+                break;
+            case TTypeValeurRegistre::Booleen:
+                d = std::get<bool>(v.donnee);
+                break;
             case TTypeValeurRegistre::Binaire:
                 d = QString::fromLatin1(std::get<QByteArray>(v.donnee).toBase64());
                 break;
@@ -128,7 +136,7 @@ bool depuisJson(const QJsonObject& o, Cle& c, bool estRacine) {
 
 const EtatRegistre& etatFichier(const QString& fichier) {
     EtatRegistre& e = g_cache[fichier];
-    struct stat st{};
+    struct stat st {};
     const QByteArray nom = QFile::encodeName(fichier);
     if (::stat(nom.constData(), &st) != 0) {
         e = EtatRegistre{};

@@ -19,7 +19,7 @@ int ouvrir(const QString& chemin, int drapeaux) {
 }
 
 struct flock zoneEntiere(short type) {
-    struct flock f{};
+    struct flock f {};
     f.l_type = type;
     f.l_whence = SEEK_SET;
     f.l_start = 0;
@@ -29,7 +29,9 @@ struct flock zoneEntiere(short type) {
 
 } // namespace
 
-VerrouFichier::~VerrouFichier() { liberer(); }
+VerrouFichier::~VerrouFichier() {
+    liberer();
+}
 
 VerrouFichier::VerrouFichier(VerrouFichier&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)) {}
 

@@ -1,7 +1,7 @@
 #include "upgrade/U_CatalogueEtapes.h"
 
-#include "foundation/noyau/U_Executer.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "foundation/noyau/U_Executer.h"
 #include "upgrade/compta/U_EtapesComptes.h"
 #include "upgrade/compta/U_EtapesEcritures.h"
 #include "upgrade/compta/U_EtapesTVA.h"
@@ -11,23 +11,23 @@
 #include "upgrade/fiscal/U_EtapesModeles.h"
 #include "upgrade/fiscal/U_Recup2036.h"
 #include "upgrade/fiscal/U_Recup2072.h"
+#include "upgrade/paie/U_EtapesActivites.h"
+#include "upgrade/paie/U_EtapesBulletins.h"
+#include "upgrade/paie/U_EtapesCaisses.h"
+#include "upgrade/paie/U_EtapesConventions.h"
+#include "upgrade/paie/U_EtapesDeclarations.h"
+#include "upgrade/paie/U_EtapesEffectifs.h"
+#include "upgrade/paie/U_EtapesFichesParametres.h"
+#include "upgrade/paie/U_EtapesListesPaie.h"
+#include "upgrade/paie/U_EtapesRecalcul.h"
+#include "upgrade/paie/U_EtapesRubriques.h"
+#include "upgrade/paie/U_EtapesVariables.h"
+#include "upgrade/paie/U_MajVaresk2011.h"
 #include "upgrade/reference/U_EtapesCommun.h"
 #include "upgrade/reference/U_EtapesMirf.h"
 #include "upgrade/reference/U_EtapesRevision.h"
-#include "upgrade/paie/U_EtapesActivites.h"
-#include "upgrade/paie/U_EtapesCaisses.h"
-#include "upgrade/paie/U_EtapesConventions.h"
-#include "upgrade/paie/U_EtapesBulletins.h"
-#include "upgrade/paie/U_EtapesDeclarations.h"
-#include "upgrade/paie/U_EtapesListesPaie.h"
-#include "upgrade/paie/U_EtapesEffectifs.h"
-#include "upgrade/paie/U_EtapesFichesParametres.h"
-#include "upgrade/paie/U_EtapesRecalcul.h"
-#include "upgrade/paie/U_MajVaresk2011.h"
-#include "upgrade/paie/U_EtapesRubriques.h"
-#include "upgrade/paie/U_EtapesVariables.h"
-#include "upgrade/securite/U_EtapesSecurite.h"
 #include "upgrade/securite/U_EtapesMotsDePasse.h"
+#include "upgrade/securite/U_EtapesSecurite.h"
 #include "upgrade/securite/U_EtapesStructure.h"
 #include "upgrade/securite/U_MajSecuCol10.h"
 
@@ -196,8 +196,7 @@ const TEtapeCatalogue Catalogue[] = {
 
 using TFabrique = std::function<std::unique_ptr<TExecuter>()>;
 
-template <class T>
-TFabrique fabrique() {
+template <class T> TFabrique fabrique() {
     return [] { return std::unique_ptr<TExecuter>(std::make_unique<T>()); };
 }
 
@@ -272,7 +271,8 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajCptLibLet"), fabrique<TMajCptLibLet>()},
         {QStringLiteral("TRecupDateRappro"), fabrique<TRecupDateRappro>()},
         {QStringLiteral("TMajCptChampLibre"), fabrique<TMajCptChampLibre>()},
-        {QStringLiteral("TMajSuppChampsECR_HE_VERIF_PANIERE"), fabrique<TMajSuppChampsECR_HE_VERIF_PANIERE>()},
+        {QStringLiteral("TMajSuppChampsECR_HE_VERIF_PANIERE"),
+         fabrique<TMajSuppChampsECR_HE_VERIF_PANIERE>()},
         {QStringLiteral("TMajTableArchivage"), fabrique<TMajTableArchivage>()},
         {QStringLiteral("TMajUnite"), fabrique<TMajUnite>()},
         // Account and dossier records (compta/): buildings' codes, analytic flags, associates,
@@ -282,8 +282,10 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajAnaCpt"), fabrique<TMajAnaCpt>()},
         {QStringLiteral("TMajCptAssocie"), fabrique<TMajCptAssocie>()},
         {QStringLiteral("TMajRecupDOS_NIV_REL"), fabrique<TMajRecupDOS_NIV_REL>()},
-        {QStringLiteral("TTransfertLISTE_DOSSIERVersPARAMETRE"), fabrique<TTransfertLISTE_DOSSIERVersPARAMETRE>()},
-        {QStringLiteral("TMajTransfertCRCodeDetailCRPointage"), fabrique<TMajTransfertCRCodeDetailCRPointage>()},
+        {QStringLiteral("TTransfertLISTE_DOSSIERVersPARAMETRE"),
+         fabrique<TTransfertLISTE_DOSSIERVersPARAMETRE>()},
+        {QStringLiteral("TMajTransfertCRCodeDetailCRPointage"),
+         fabrique<TMajTransfertCRCodeDetailCRPointage>()},
         {QStringLiteral("TMajRegroup"), fabrique<TMajRegroup>()},
         {QStringLiteral("TMajDoublonDossierAnnuel"), fabrique<TMajDoublonDossierAnnuel>()},
         {QStringLiteral("TMajCabinetReciprocite"), fabrique<TMajCabinetReciprocite>()},
@@ -393,7 +395,9 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
 
 } // namespace
 
-std::span<const TEtapeCatalogue> CatalogueEtapes() { return Catalogue; }
+std::span<const TEtapeCatalogue> CatalogueEtapes() {
+    return Catalogue;
+}
 
 void EnregistrerEtapesMiseAJour() {
     // The catch-up of a dossier's web accounting base, run by the accounting data module.

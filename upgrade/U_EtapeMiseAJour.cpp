@@ -1,6 +1,7 @@
 #include "upgrade/U_EtapeMiseAJour.h"
 
 #include "data/U_NomsBases.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
@@ -8,7 +9,6 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
-#include "data/U_UtilsDiversRequetes.h"
 #include "platform/Chemins.h"
 #include "platform/DateJour.h"
 
@@ -35,7 +35,9 @@ int MillesimeBase(const QString& chemin) {
     return ok && millesime > 0 ? millesime : 0;
 }
 
-int MillesimeBaseExige(const QString& chemin) { return TexteEnEntier(TexteMillesime(chemin)); }
+int MillesimeBaseExige(const QString& chemin) {
+    return TexteEnEntier(TexteMillesime(chemin));
+}
 
 bool NomFichierBaseEst(const QString& chemin, const QString& nom) {
     return QFileInfo(CheminUnix(chemin)).fileName().compare(nom, Qt::CaseInsensitive) == 0;
@@ -67,8 +69,9 @@ std::unique_ptr<TZuvQuery> RequeteDossierBase(const QString& chemin, const QStri
     VerifierBasesOuvertes({commun});
     QString cabinet, dossier;
     CabinetDossierBase(chemin, cabinet, dossier);
-    return CreerObjetRequete(commun, QStringLiteral("SELECT %1 FROM DOSSIER WHERE ((CAB_CODE = %2) AND (DOS_CODE = %3))")
-                                         .arg(colonnes, LitteralTexteJet(cabinet), LitteralTexteJet(dossier)));
+    return CreerObjetRequete(
+        commun, QStringLiteral("SELECT %1 FROM DOSSIER WHERE ((CAB_CODE = %2) AND (DOS_CODE = %3))")
+                    .arg(colonnes, LitteralTexteJet(cabinet), LitteralTexteJet(dossier)));
 }
 
 void VerifierBasesOuvertes(const QStringList& nomsLogiques) {
@@ -114,11 +117,17 @@ TConnexionEtape::~TConnexionEtape() {
     }
 }
 
-QString TConnexionEtape::NomLogique() const { return base_->DatabaseName(); }
+QString TConnexionEtape::NomLogique() const {
+    return base_->DatabaseName();
+}
 
-void TConnexionEtape::OuvrirBase(const QString& chemin) { InitBDD(base_.get(), chemin, false); }
+void TConnexionEtape::OuvrirBase(const QString& chemin) {
+    InitBDD(base_.get(), chemin, false);
+}
 
-void TConnexionEtape::OuvrirBaseOuQuitter(const QString& chemin) { InitBDDOuQuitter(base_.get(), chemin, false); }
+void TConnexionEtape::OuvrirBaseOuQuitter(const QString& chemin) {
+    InitBDDOuQuitter(base_.get(), chemin, false);
+}
 
 void TConnexionEtape::OuvrirBaseDossier(const QString& chemin) {
     QString cabinet, dossier;

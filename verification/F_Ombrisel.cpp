@@ -30,8 +30,7 @@
 
 namespace {
 
-template <class W>
-W* creer(QWidget* parent, const char* nom) {
+template <class W> W* creer(QWidget* parent, const char* nom) {
     auto* w = new W(parent);
     w->setObjectName(QString::fromLatin1(nom));
     return w;
@@ -52,8 +51,8 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     setFixedSize(571, 487);
     // The window's font, 11 pixels high; where it is missing, a sans-serif of close metrics.
     QFont police;
-    police.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                        QStringLiteral("Nimbus Sans")});
+    police.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                        QStringLiteral("Arial"), QStringLiteral("Nimbus Sans")});
     police.setPixelSize(11);
     setFont(police);
 
@@ -109,7 +108,8 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     RadioNon->setGeometry(110, 22, 90, 20);
     RadioNon->setChecked(true);
 
-    LabelDossier = etiquette(PanelCorp, "LabelDossier", QStringLiteral("Nombre de Dossiers à traiter:"), 8, 408, 144);
+    LabelDossier =
+        etiquette(PanelCorp, "LabelDossier", QStringLiteral("Nombre de Dossiers à traiter:"), 8, 408, 144);
     LabelDossier->adjustSize();
     // The count follows the caption even where the font is wider than the window's own.
     LabelNbDossier = etiquette(PanelCorp, "LabelNbDossier", QStringLiteral("0"),
@@ -119,8 +119,9 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     LabelNbDossier->setFont(gras);
     LabelSupprFourchetteDAAID = etiquette(
         PanelCorp, "LabelSupprFourchetteDAAID",
-        QStringLiteral("ATTENTION vous allez supprimer les DAA_ID présents dans les bases qui sont compris dans la "
-                       "fourchette Début/Fin"),
+        QStringLiteral(
+            "ATTENTION vous allez supprimer les DAA_ID présents dans les bases qui sont compris dans la "
+            "fourchette Début/Fin"),
         8, 424, 563);
     LabelSupprFourchetteDAAID->setStyleSheet(QStringLiteral("color: red"));
     LabelSupprFourchetteDAAID->hide();
@@ -136,8 +137,10 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     // Non-visual components.
     tableDossiers_ = std::make_unique<TMemDataSet>();
     tableDossiers_->setObjectName(QStringLiteral("kbmMemTableDossier"));
-    tableDossiers_->CreerChamp(QStringLiteral("DOS_CODE"), ftString, 50)->SetDisplayLabel(QStringLiteral("Code Dossier"));
-    tableDossiers_->CreerChamp(QStringLiteral("NomDossier"), ftString, 50)->SetDisplayLabel(QStringLiteral("Nom du Dossier"));
+    tableDossiers_->CreerChamp(QStringLiteral("DOS_CODE"), ftString, 50)
+        ->SetDisplayLabel(QStringLiteral("Code Dossier"));
+    tableDossiers_->CreerChamp(QStringLiteral("NomDossier"), ftString, 50)
+        ->SetDisplayLabel(QStringLiteral("Nom du Dossier"));
     tableDossiers_->IndexDefs = {{QStringLiteral("DOS_CODE"), QStringLiteral("DOS_CODE"), 0, {}}};
     modele_ = new TModeleDataSet(tableDossiers_.get(), this);
     DBGridDossier->setModel(modele_);
@@ -229,8 +232,7 @@ void TFormOmbrisel::FormShow() {
         DemanderFinApplication();
         return;
     }
-    queryDossier_ =
-        CreerObjetRequete(kCCommun, RequeteDossiersCabinet(CodeCabinetCourant()));
+    queryDossier_ = CreerObjetRequete(kCCommun, RequeteDossiersCabinet(CodeCabinetCourant()));
     queryDossier_->setObjectName(QStringLiteral("QueryDossier"));
     // Fields as the picker shows them: the firm code hidden, the code first.
     queryDossier_->FieldByName(QStringLiteral("CAB_CODE"))->Visible = false;
@@ -251,7 +253,9 @@ void TFormOmbrisel::FormShow() {
     chargerInstantane();
 }
 
-int TFormOmbrisel::LignesIgnorees() const { return verification_->LignesIgnorees; }
+int TFormOmbrisel::LignesIgnorees() const {
+    return verification_->LignesIgnorees;
+}
 
 void TFormOmbrisel::chargerInstantane() {
     if (!BaseCentrale)
@@ -281,16 +285,19 @@ void TFormOmbrisel::ChargerDossiers() {
         ~Reactiver() { t->EnableControls(); }
     } reactiver{tableDossiers_.get()};
     ViderTables();
-    queryDossierAffichage_ = CreerObjetRequete(
-        kCCommun, RequeteDossiersAVerifier(CodeCabinetCourant(), EditDebut->text(),
-                                                                EditFin->text(), RadioOui->isChecked()));
+    queryDossierAffichage_ =
+        CreerObjetRequete(kCCommun, RequeteDossiersAVerifier(CodeCabinetCourant(), EditDebut->text(),
+                                                             EditFin->text(), RadioOui->isChecked()));
     queryDossierAffichage_->setObjectName(QStringLiteral("QueryDossierAffichage"));
     codesGed_.clear();
     for (queryDossierAffichage_->First(); !queryDossierAffichage_->Eof(); queryDossierAffichage_->Next()) {
         const QString code = queryDossierAffichage_->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
-        tableDossiers_->AppendRecord({code, queryDossierAffichage_->FieldByName(QStringLiteral("DOS_RS"))->AsString()});
-        codesGed_.insert(code, CodeDossierGedPour(queryDossierAffichage_->FieldByName(QStringLiteral("ADR_CODE"))->AsString(),
-                                                  CodeCabinetCourant(), code));
+        tableDossiers_->AppendRecord(
+            {code, queryDossierAffichage_->FieldByName(QStringLiteral("DOS_RS"))->AsString()});
+        codesGed_.insert(
+            code,
+            CodeDossierGedPour(queryDossierAffichage_->FieldByName(QStringLiteral("ADR_CODE"))->AsString(),
+                               CodeCabinetCourant(), code));
     }
     tableDossiers_->First();
     LabelNbDossier->setText(QString::number(tableDossiers_->RecordCount()));
@@ -367,7 +374,8 @@ void TFormOmbrisel::BitBtnTraitementClick() {
         return;
     }
     const QString question = QuestionAvantTraitement(choix);
-    if (!question.isEmpty() && _MessageDlg(question, mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
+    if (!question.isEmpty() &&
+        _MessageDlg(question, mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
         return;
     rapportAAfficher_ = false;
     try {

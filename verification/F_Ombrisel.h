@@ -2,9 +2,9 @@
 // ranges, the hidden repair chords, and the run with its report window. It gathers the choices and
 // shows what the rules of U_OmbriselRegles answer.
 #pragma once
-#include <QtCore/QHash>
 #include "foundation/macros/U_FicheMacro.h"
 #include "verification/U_VerificationDossiers.h"
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <functional>
 #include <memory>

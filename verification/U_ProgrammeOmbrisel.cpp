@@ -16,9 +16,9 @@
 #include "foundation/noyau/U_ImpressionTexte.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
+#include "ged/U_EnregistrementGed.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_EnregistrementPaie.h"
-#include "ged/U_EnregistrementGed.h"
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
@@ -63,8 +63,9 @@ private:
             return;
         }
         if (!EstModeMacro()) {
-            EcrireLigneErreur(ScriptMacroArrete() ? QStringLiteral("Macro->Script arrêté avant sa fin : fin du programme")
-                                                  : QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
+            EcrireLigneErreur(ScriptMacroArrete()
+                                  ? QStringLiteral("Macro->Script arrêté avant sa fin : fin du programme")
+                                  : QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
             DemanderFinApplication();
             return;
         }
@@ -75,7 +76,8 @@ private:
         }
         if (++tours_ < 8)
             return;
-        SignalerArretMacro(LigneMacro, QStringLiteral("Macro->Ligne jouée par aucune fenêtre : fin du programme"));
+        SignalerArretMacro(LigneMacro,
+                           QStringLiteral("Macro->Ligne jouée par aucune fenêtre : fin du programme"));
         DemanderFinApplication();
     }
 
@@ -146,7 +148,9 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         }
         fenetre.OuvrirCabinet = [ouvert] { return ouvert; };
         // The snapshot comes from the firm's central database, connected with the system account.
-        fenetre.BaseCentrale = []() -> TZuvDataBase& { return DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); };
+        fenetre.BaseCentrale = []() -> TZuvDataBase& {
+            return DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT();
+        };
         if (!FinApplicationDemandee()) {
             // The window is a dialog: "Fermer" ends it (hidden, not closed), and the program with it.
             // A script may close it while it shows (its first replay can run before the event loop
@@ -161,7 +165,8 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             // The program ended with lines of its script left unplayed (a window closed before
             // its section was done): the script stopped there.
             if (resultat == 0 && EstModeMacro() && !ScriptMacroArrete())
-                SignalerArretMacro(LigneMacro, QStringLiteral("Macro->Programme terminé avant la fin du script"));
+                SignalerArretMacro(LigneMacro,
+                                   QStringLiteral("Macro->Programme terminé avant la fin du script"));
             // A start-up or a last run that failed, or a script stopped short: the program's job
             // was not done. A run that skipped rows it could not read says so (2).
             if (resultat == 0 && (fenetre.Echec() || ScriptMacroArrete()))

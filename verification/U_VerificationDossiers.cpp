@@ -27,13 +27,15 @@ public:
     // `reglage`: what the failure to create it says of the setting that names its folder.
     TFichierRapport(const QString& chemin, const QString& reglage) : f_(chemin) {
         if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(QStringLiteral("Impossible de créer le fichier \"%1\" : %2").arg(ValeurReglageCitee(chemin), f_.errorString()) +
+            throw Exception(QStringLiteral("Impossible de créer le fichier \"%1\" : %2")
+                                .arg(ValeurReglageCitee(chemin), f_.errorString()) +
                             reglage);
     }
     void ecrire(const QString& ligne) {
         const QByteArray octets = UnicodeVersAnsi(ligne) + "\r\n";
         if (f_.write(octets) != octets.size())
-            throw Exception(QStringLiteral("Ecriture impossible dans le fichier \"%1\" : %2").arg(f_.fileName(), f_.errorString()));
+            throw Exception(QStringLiteral("Ecriture impossible dans le fichier \"%1\" : %2")
+                                .arg(f_.fileName(), f_.errorString()));
     }
     void fermer() { f_.close(); }
 
@@ -41,7 +43,9 @@ private:
     QFile f_;
 };
 
-QString nettoyer(QString message) { return message.replace(u'\r', u' ').remove(u'\n'); }
+QString nettoyer(QString message) {
+    return message.replace(u'\r', u' ').remove(u'\n');
+}
 
 // Ends the run on a failure at a dossier's base: the message shown and logged says where the run
 // stopped and what became of the repairs, then gives the failure's own message.
@@ -66,8 +70,8 @@ void ouvrirBaseEnvironnement(TZuvDataBase& base, const QString& chemin, const QS
 } // namespace
 
 TVerificationDossiers::TVerificationDossiers()
-    : OuvrirBase(ouvrirBaseEnvironnement), dCompta_(std::make_unique<TZuvDataBase>()), dImmo_(std::make_unique<TZuvDataBase>()),
-      dRevision_(std::make_unique<TZuvDataBase>()) {
+    : OuvrirBase(ouvrirBaseEnvironnement), dCompta_(std::make_unique<TZuvDataBase>()),
+      dImmo_(std::make_unique<TZuvDataBase>()), dRevision_(std::make_unique<TZuvDataBase>()) {
     dCompta_->SetDatabaseName(QStringLiteral("D_COMPTA"));
     dImmo_->SetDatabaseName(QStringLiteral("D_IMMO"));
     dRevision_->SetDatabaseName(QStringLiteral("D_REVISION"));
@@ -94,18 +98,19 @@ TZuvDataBase& TVerificationDossiers::Base(const QString& nom) {
 }
 
 void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne,
-                                             const QString& codeDossier, TComparaisonDossier& comparaison) {
+                                              const QString& codeDossier, TComparaisonDossier& comparaison) {
     const QString table = QString::fromLatin1(colonne.table);
-    const QString debutLigneJournal = QStringLiteral("RecupérerLigneTable  Dossier:") + codeDossier + QStringLiteral(" table:") +
-                                      table + QStringLiteral(" Champ:") + QString::fromLatin1(colonne.colonne) +
-                                      QStringLiteral(" DAA_ID:");
+    const QString debutLigneJournal = QStringLiteral("RecupérerLigneTable  Dossier:") + codeDossier +
+                                      QStringLiteral(" table:") + table + QStringLiteral(" Champ:") +
+                                      QString::fromLatin1(colonne.colonne) + QStringLiteral(" DAA_ID:");
     // The row's key is read with it, to name a row that cannot be read: the key's fields of the
     // structure that the column's query does not read already.
     QStringList cle;
     try {
         for (const QString& champ : base.ObtenirChampsClePrimaire(table).split(u';', Qt::SkipEmptyParts))
             if (champ.compare(QLatin1String(colonne.colonne), Qt::CaseInsensitive) != 0 &&
-                (!colonne.compagnon || champ.compare(QLatin1String(colonne.compagnon), Qt::CaseInsensitive) != 0))
+                (!colonne.compagnon ||
+                 champ.compare(QLatin1String(colonne.compagnon), Qt::CaseInsensitive) != 0))
                 cle << champ.trimmed();
     } catch (const EAbort&) {
         throw;
@@ -124,53 +129,56 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
                                        .arg(base.DatabaseName()));
         // Rows are read straight from the engine and compared as they come; only those that give a
         // report line, a repair or a log line are made into reference lines.
-        AccesMoteur::ParcourirRequete(*base.Moteur(), RequeteLectureColonne(colonne, cle), [&](const TLigneLue& ligne) {
-            qint64 numero = -1;
-            const bool entier = colonne.numerique && ligne.Entier(0, numero);
-            QByteArrayView octets;
-            if (!colonne.numerique && ligne.Utf8(0, octets)) {
-                // the reference read on the engine's bytes: the text is made only for a line
-                numero = NumeroReferenceGED(octets);
-            } else if (!entier) {
-                dernierNumero = ligne.Texte(0);
-                texteLu = true;
-                if (!colonne.numerique)
-                    numero = NumeroReferenceGED(dernierNumero);
-            }
-            if ((entier || !colonne.numerique) && comparaison.SansSuite(numero)) {
-                dernierDAA_ID = numero;
+        AccesMoteur::ParcourirRequete(
+            *base.Moteur(), RequeteLectureColonne(colonne, cle), [&](const TLigneLue& ligne) {
+                qint64 numero = -1;
+                const bool entier = colonne.numerique && ligne.Entier(0, numero);
+                QByteArrayView octets;
+                if (!colonne.numerique && ligne.Utf8(0, octets)) {
+                    // the reference read on the engine's bytes: the text is made only for a line
+                    numero = NumeroReferenceGED(octets);
+                } else if (!entier) {
+                    dernierNumero = ligne.Texte(0);
+                    texteLu = true;
+                    if (!colonne.numerique)
+                        numero = NumeroReferenceGED(dernierNumero);
+                }
+                if ((entier || !colonne.numerique) && comparaison.SansSuite(numero)) {
+                    dernierDAA_ID = numero;
+                    texteLu = false;
+                    numeroLu = true;
+                    return;
+                }
+                if (!texteLu) {
+                    dernierNumero = ligne.Texte(0);
+                    texteLu = true;
+                }
+                // A value the column's type cannot hold (a text in a number column of a Jet base) makes
+                // no line: the row is named and left aside, and the column's other rows are read.
+                TLigneReference l;
+                try {
+                    l = LigneReference(colonne, codeDossier, dernierNumero,
+                                       colonne.compagnon ? ligne.Texte(1) : QString(),
+                                       colonne.numerique ? QString() : ligne.TexteStocke(0));
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    QStringList valeursCle;
+                    for (qsizetype i = 0; i < cle.size() && premiereColonneCle + i < ligne.NbColonnes(); ++i)
+                        valeursCle << cle[i] + u'=' + ligne.Texte(premiereColonneCle + int(i));
+                    EcrireLigneErreur(
+                        debutLigneJournal + dernierNumero +
+                        (valeursCle.isEmpty() ? QString() : QStringLiteral(" Clé:") + valeursCle.join(u',')) +
+                        QStringLiteral(" ligne ignorée : ") + nettoyer(MessageException(e)));
+                    ++LignesIgnorees;
+                    texteLu = false;
+                    return;
+                }
+                dernierDAA_ID = l.DAA_ID;
                 texteLu = false;
                 numeroLu = true;
-                return;
-            }
-            if (!texteLu) {
-                dernierNumero = ligne.Texte(0);
-                texteLu = true;
-            }
-            // A value the column's type cannot hold (a text in a number column of a Jet base) makes
-            // no line: the row is named and left aside, and the column's other rows are read.
-            TLigneReference l;
-            try {
-                l = LigneReference(colonne, codeDossier, dernierNumero, colonne.compagnon ? ligne.Texte(1) : QString(),
-                                   colonne.numerique ? QString() : ligne.TexteStocke(0));
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception& e) {
-                QStringList valeursCle;
-                for (qsizetype i = 0; i < cle.size() && premiereColonneCle + i < ligne.NbColonnes(); ++i)
-                    valeursCle << cle[i] + u'=' + ligne.Texte(premiereColonneCle + int(i));
-                EcrireLigneErreur(debutLigneJournal + dernierNumero +
-                                  (valeursCle.isEmpty() ? QString() : QStringLiteral(" Clé:") + valeursCle.join(u',')) +
-                                  QStringLiteral(" ligne ignorée : ") + nettoyer(MessageException(e)));
-                ++LignesIgnorees;
-                texteLu = false;
-                return;
-            }
-            dernierDAA_ID = l.DAA_ID;
-            texteLu = false;
-            numeroLu = true;
-            comparaison.Comparer(l);
-        });
+                comparaison.Comparer(l);
+            });
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -183,7 +191,8 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
 }
 
 void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const QString& codeDossier) {
-    for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
+    for (const QString& nom :
+         {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
         const QStringList requetes = r.corrections.value(nom);
         if (requetes.isEmpty())
             continue;
@@ -195,20 +204,23 @@ void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const
             for (const QString& sql : requetes)
                 AccesMoteur::ExecuterSQLCompte(*base.Moteur(), sql, [nom, sql](int lignes) {
                     if (lignes == 0)
-                        EcrireLigneErreur(QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
+                        EcrireLigneErreur(
+                            QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
                 });
             bloc.Valider();
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            arreter(codeDossier, nom,
-                    QStringLiteral("une correction a échoué, les corrections de cette base ont été annulées."), e);
+            arreter(
+                codeDossier, nom,
+                QStringLiteral("une correction a échoué, les corrections de cette base ont été annulées."),
+                e);
         }
     }
 }
 
-void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dossiers, TInstantaneYav& instantane,
-                                            const TParametresVerification& p) {
+void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dossiers,
+                                             TInstantaneYav& instantane, const TParametresVerification& p) {
     ListeRapport = {QStringLiteral("***Liste des enregistrements en anomalie***")};
     ListeLigneAVerif.clear();
     BasesOuvertes = 0;
@@ -216,10 +228,12 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     // Without the root of the dossier folders every dossier would be skipped and the reports come
     // out empty, as if all were sound: the run is refused before they are written.
     if (!dossiers.isEmpty() && !QFileInfo(p.repCompta).isDir())
-        throw Exception(QStringLiteral("Répertoire des dossiers \"%1\" (RepCompta) introuvable : la vérification des liens "
-                                       "GED est impossible !")
-                            .arg(ValeurReglageCitee(p.repCompta)) +
-                        ReglageEnCause(QStringLiteral("RepCompta"), p.repCompta.trimmed().isEmpty()));
+        throw Exception(
+            QStringLiteral(
+                "Répertoire des dossiers \"%1\" (RepCompta) introuvable : la vérification des liens "
+                "GED est impossible !")
+                .arg(ValeurReglageCitee(p.repCompta)) +
+            ReglageEnCause(QStringLiteral("RepCompta"), p.repCompta.trimmed().isEmpty()));
     if (SurMaximum)
         SurMaximum(int(dossiers.size()));
     const QString dossierRapports = RepertoireTemporaireEffectif(p.repTemporaire);
@@ -244,7 +258,8 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
         TGenreEntree genreDossier = TGenreEntree::Absente;
         bool refuse = false;
         try {
-            dossier = TrouverEntreeSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code), genreDossier);
+            dossier = TrouverEntreeSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code),
+                                             genreDossier);
         } catch (const EGestion& e) {
             EcrireLigneErreur(e.Message());
             refuse = true;
@@ -254,7 +269,8 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
         } else if (dossier.isEmpty() || ContientMasque(dossier) || genreDossier != TGenreEntree::Dossier) {
             EcrireLigneErreur(QStringLiteral("Dossier ") + d.code + QStringLiteral(" non trouvé"));
         } else {
-            for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
+            for (const QString& nom :
+                 {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
                 TGenreEntree genre = TGenreEntree::Absente;
                 const QString fichier = TrouverEntreeSansCasse(dossier, nom + QStringLiteral(".MDB"), genre);
                 if (genre != TGenreEntree::Fichier) {
@@ -316,17 +332,21 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
         const QString compte = QStringLiteral("***%1 Enregistrement trouvés***").arg(ListeRapport.size() - 1);
         ListeRapport << compte;
         log.ecrire(compte);
-        aVerifier.ecrire(QStringLiteral("***%1 Lignes à vérifier lien GED Compta***").arg(ListeLigneAVerif.size()));
+        aVerifier.ecrire(
+            QStringLiteral("***%1 Lignes à vérifier lien GED Compta***").arg(ListeLigneAVerif.size()));
     }
     aVerifier.fermer();
     log.fermer();
     if (LignesIgnorees > 0)
-        EcrireLigneErreur(QStringLiteral("%1 ligne(s) illisible(s) ignorée(s) par la vérification : chacune est nommée par "
-                                         "une ligne RecupérerLigneTable de ce journal")
-                              .arg(LignesIgnorees));
+        EcrireLigneErreur(
+            QStringLiteral("%1 ligne(s) illisible(s) ignorée(s) par la vérification : chacune est nommée par "
+                           "une ligne RecupérerLigneTable de ce journal")
+                .arg(LignesIgnorees));
     if (!ListeLigneAVerif.isEmpty()) {
-        ListeRapport << QStringLiteral(" ") << QStringLiteral("***Liste des Lignes à vérifier lien GED Compta***");
+        ListeRapport << QStringLiteral(" ")
+                     << QStringLiteral("***Liste des Lignes à vérifier lien GED Compta***");
         ListeRapport << ListeLigneAVerif;
-        ListeRapport << QStringLiteral("***%1 Lignes à vérifier lien GED Compta***").arg(ListeLigneAVerif.size());
+        ListeRapport
+            << QStringLiteral("***%1 Lignes à vérifier lien GED Compta***").arg(ListeLigneAVerif.size());
     }
 }

@@ -18,8 +18,8 @@ struct TDossierAVerifier {
 
 struct TParametresVerification {
     QString codeCabinet;
-    QString repCompta;          // root of the dossier folders
-    QString repTemporaire;      // folder of the report files
+    QString repCompta;           // root of the dossier folders
+    QString repTemporaire;       // folder of the report files
     QString repertoireStructure; // Base folder (structure files)
     TModeVerification mode;
 };
@@ -69,4 +69,3 @@ private:
 
     std::unique_ptr<TZuvDataBase> dCompta_, dImmo_, dRevision_;
 };
-

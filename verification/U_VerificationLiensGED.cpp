@@ -36,24 +36,32 @@ const std::array<TColonneReference, 19> ColonnesReference = {{
 
 namespace {
 
-QString l1(const char* s) { return QString::fromLatin1(s); }
+QString l1(const char* s) {
+    return QString::fromLatin1(s);
+}
 
-bool tableEcriture(const QString& t) { return t == u"ECRITURE" || t == u"HISTO_ECRITURE"; }
-bool tableLigne(const QString& t) { return t == u"LIGNE_ECRITURE" || t == u"HISTO_LIGNE_ECRITURE"; }
+bool tableEcriture(const QString& t) {
+    return t == u"ECRITURE" || t == u"HISTO_ECRITURE";
+}
+bool tableLigne(const QString& t) {
+    return t == u"LIGNE_ECRITURE" || t == u"HISTO_LIGNE_ECRITURE";
+}
 
 } // namespace
 
 QString RequeteLectureColonne(const TColonneReference& c, const QStringList& champsCle) {
     const QString table = l1(c.table), colonne = l1(c.colonne);
-    const QString condition = c.numerique ? QStringLiteral("%1 > 0").arg(colonne)
-                                          : colonne + QStringLiteral(" <> \"\"");
+    const QString condition =
+        c.numerique ? QStringLiteral("%1 > 0").arg(colonne) : colonne + QStringLiteral(" <> \"\"");
     QString cle;
     for (const QString& champ : champsCle)
         cle += QStringLiteral(", ") + champ;
     if (tableEcriture(table) || table == u"HISTO_LIGNE_ECRITURE")
-        return QStringLiteral("SELECT %1,%2%3 FROM %4 WHERE %5").arg(colonne, l1(c.compagnon), cle, table, condition);
+        return QStringLiteral("SELECT %1,%2%3 FROM %4 WHERE %5")
+            .arg(colonne, l1(c.compagnon), cle, table, condition);
     if (table == u"LIGNE_ECRITURE")
-        return QStringLiteral("SELECT %1, %2%3 FROM %4 WHERE %5").arg(colonne, l1(c.compagnon), cle, table, condition);
+        return QStringLiteral("SELECT %1, %2%3 FROM %4 WHERE %5")
+            .arg(colonne, l1(c.compagnon), cle, table, condition);
     return QStringLiteral("SELECT %1%2 FROM %3 WHERE %4").arg(colonne, cle, table, condition);
 }
 
@@ -66,7 +74,8 @@ TLigneReference LigneReference(const TColonneReference& c, const QString& codeDo
     static const std::array<TNoms, 19> noms = [] {
         std::array<TNoms, 19> n;
         for (size_t i = 0; i < n.size(); ++i)
-            n[i] = {l1(ColonnesReference[i].base), l1(ColonnesReference[i].table), l1(ColonnesReference[i].colonne)};
+            n[i] = {l1(ColonnesReference[i].base), l1(ColonnesReference[i].table),
+                    l1(ColonnesReference[i].colonne)};
         return n;
     }();
     const auto indice = size_t(&c - ColonnesReference.data());
@@ -127,7 +136,8 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
             const bool utf8 = l.Utf8(0, octets);
             // (compared inline: most rows end here)
             if (utf8 && precedentConnu && octets.size() == precedent.size() &&
-                (octets.empty() || std::memcmp(octets.data(), precedent.constData(), size_t(octets.size())) == 0)) {
+                (octets.empty() ||
+                 std::memcmp(octets.data(), precedent.constData(), size_t(octets.size())) == 0)) {
                 ajouterEntree(daaId, dernier_.code);
                 return;
             }
@@ -213,7 +223,8 @@ void TInstantaneYav::trier() {
             std::vector<size_t> suivantes;
             suivantes.reserve(sequences / 2 + 2);
             for (size_t i = 0; i + 1 < sequences; i += 2) {
-                std::inplace_merge(entrees_.begin() + qsizetype(bornes[i]), entrees_.begin() + qsizetype(bornes[i + 1]),
+                std::inplace_merge(entrees_.begin() + qsizetype(bornes[i]),
+                                   entrees_.begin() + qsizetype(bornes[i + 1]),
                                    entrees_.begin() + qsizetype(bornes[i + 2]), avant);
                 suivantes.push_back(bornes[i]);
             }
@@ -264,9 +275,12 @@ void TInstantaneYav::Vider() {
     numeroCherche_ = -1;
 }
 
-int TInstantaneYav::Nombre() const { return int(entrees_.size()) + sansDocument_; }
+int TInstantaneYav::Nombre() const {
+    return int(entrees_.size()) + sansDocument_;
+}
 
-TInstantaneYav::Resultat TInstantaneYav::Chercher(qint64 daaId, const QString& codeDossier, QString& autreCode) {
+TInstantaneYav::Resultat TInstantaneYav::Chercher(qint64 daaId, const QString& codeDossier,
+                                                  QString& autreCode) {
     autreCode.clear();
     if (!charge_)
         throw Exception(QStringLiteral("L'image de la base YAV n'est pas chargée !"));
@@ -330,11 +344,13 @@ QString RequeteCorrection(const TLigneReference& l) {
         return QStringLiteral("DELETE * FROM ") + l.NomTable + QStringLiteral(" WHERE (") + l.NomChamp +
                QStringLiteral(" = ") + litteral + u')';
     const QString vide = l.TypeDAA_ID ? QStringLiteral("-1") : QStringLiteral("\"\"");
-    return QStringLiteral("UPDATE ") + l.NomTable + QStringLiteral(" SET ") + l.NomChamp + QStringLiteral(" = ") + vide +
-           QStringLiteral(" WHERE (") + l.NomChamp + QStringLiteral(" = ") + litteral + u')';
+    return QStringLiteral("UPDATE ") + l.NomTable + QStringLiteral(" SET ") + l.NomChamp +
+           QStringLiteral(" = ") + vide + QStringLiteral(" WHERE (") + l.NomChamp + QStringLiteral(" = ") +
+           litteral + u')';
 }
 
-TComparaisonDossier::TComparaisonDossier(TInstantaneYav& instantane, const QString& codeGed, const TModeVerification& mode)
+TComparaisonDossier::TComparaisonDossier(TInstantaneYav& instantane, const QString& codeGed,
+                                         const TModeVerification& mode)
     : instantane_(instantane), codeGed_(codeGed), mode_(mode) {}
 
 bool TComparaisonDossier::SansSuite(qint64 daaId) {

@@ -14,12 +14,12 @@
 
 // One reference column of a dossier base.
 struct TColonneReference {
-    const char* base;       // logical name of the base: "D_COMPTA", "D_IMMO", "D_REVISION"
+    const char* base; // logical name of the base: "D_COMPTA", "D_IMMO", "D_REVISION"
     const char* table;
     const char* colonne;
-    bool numerique;         // a document number, else a "GED;<number>" text
-    const char* compagnon;  // second column read for the report line, or nullptr
-    bool suppression;       // the repair deletes the row instead of blanking the reference
+    bool numerique;        // a document number, else a "GED;<number>" text
+    const char* compagnon; // second column read for the report line, or nullptr
+    bool suppression;      // the repair deletes the row instead of blanking the reference
 };
 extern const std::array<TColonneReference, 19> ColonnesReference;
 
@@ -35,7 +35,7 @@ struct TLigneReference {
     bool TypeDAA_ID = false;
     bool Suppression = false; // the repair deletes the row (its column's rule)
     QString Journal, Piece;
-    QString ValeurOrigine;      // the column's value as read (whole)
+    QString ValeurOrigine; // the column's value as read (whole)
     // The value as the base holds it, final blanks included (the read value loses them): the
     // repair compares the column with it, so that it reaches the row it reports.
     QString ValeurStockee;
@@ -45,8 +45,9 @@ struct TLigneReference {
 // The line of one row: the number of a number column (its integer text), or the number that a
 // "GED;" text holds; the journal and entry-number parts of the report line from the companion.
 // `valeurStockee`: the value as stored when it differs from the value read (null: the same).
-TLigneReference LigneReference(const TColonneReference& colonne, const QString& codeDossier, const QString& valeur,
-                               const QString& compagnon, const QString& valeurStockee = QString());
+TLigneReference LigneReference(const TColonneReference& colonne, const QString& codeDossier,
+                               const QString& valeur, const QString& compagnon,
+                               const QString& valeurStockee = QString());
 
 // Snapshot of the central database: the dossier code (ADR_CODE) of every address a document
 // (DAA_ID) is tied to, looked up by document number. It holds the (document, code) pairs in
@@ -140,10 +141,12 @@ private:
     // (n - first number) >> decalage_ == k; the entries of slot k are [repertoire_[k], repertoire_[k + 1]).
     std::vector<quint32> repertoire_;
     int decalage_ = 0;
-    size_t caseDe(qint64 daaId) const { return size_t((quint64(daaId) - quint64(entrees_.front().daaId)) >> decalage_); }
+    size_t caseDe(qint64 daaId) const {
+        return size_t((quint64(daaId) - quint64(entrees_.front().daaId)) >> decalage_);
+    }
     QStringList codes_;
-    QHash<QString, int> numeros_;  // code -> index in codes_
-    int sansDocument_ = 0;         // rows of addresses without a document
+    QHash<QString, int> numeros_; // code -> index in codes_
+    int sansDocument_ = 0;        // rows of addresses without a document
     bool charge_ = false;
     // The last dossier code searched and its index (-1: no row carries it).
     QString codeCherche_;
@@ -152,20 +155,20 @@ private:
 
 // How a run treats the references.
 struct TModeVerification {
-    bool suppressionActivee = false;       // repair the faulty references
-    bool suppressionFourchette = false;    // blank or delete every reference strictly inside the range
-    bool fourchetteActive = false;         // "Référence GED" checked
-    qint64 debut = 0, fin = 0;             // the range, both bounds excluded
+    bool suppressionActivee = false;    // repair the faulty references
+    bool suppressionFourchette = false; // blank or delete every reference strictly inside the range
+    bool fourchetteActive = false;      // "Référence GED" checked
+    qint64 debut = 0, fin = 0;          // the range, both bounds excluded
     bool dansFourchette(qint64 n) const { return debut < n && n < fin; }
 };
 
 // What the comparison of one dossier gives.
 struct TResultatDossier {
-    QStringList anomalies;  // report lines of faulty references
-    QStringList aVerifier;  // lines to verify
+    QStringList anomalies; // report lines of faulty references
+    QStringList aVerifier; // lines to verify
     // Repair statements per base, in queue order; bases in the order D_COMPTA, D_IMMO, D_REVISION.
     QMap<QString, QStringList> corrections;
-    QStringList journal;    // error-log lines (comparison failures)
+    QStringList journal; // error-log lines (comparison failures)
 };
 
 // Statement that repairs one reference: the row deleted where its column says so (the three

@@ -45,8 +45,10 @@ QPixmap imageCoche() {
 // The first column of a ticked row: the cell cleared and the tick at its top left corner.
 class TDelegueCoche : public QStyledItemDelegate {
 public:
-    TDelegueCoche(TFormAffectationCompteStock& Fiche, QObject* Parent) : QStyledItemDelegate(Parent), fiche_(Fiche) {}
-    void paint(QPainter* Peintre, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    TDelegueCoche(TFormAffectationCompteStock& Fiche, QObject* Parent)
+        : QStyledItemDelegate(Parent), fiche_(Fiche) {}
+    void paint(QPainter* Peintre, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
         if (Index.column() != 0) {
             QStyledItemDelegate::paint(Peintre, Option, Index);
             return;
@@ -90,7 +92,8 @@ QStringList InstructionsRetraitComptesStock(const QString& CompteStock, const QS
     QStringList instructions;
     QString liste;
     const auto retirer = [&] {
-        instructions << QStringLiteral("DELETE FROM COMPTE_STOCK WHERE (CPT_CODE = %1) AND (STK_CPT_AFF IN (%2))")
+        instructions << QStringLiteral(
+                            "DELETE FROM COMPTE_STOCK WHERE (CPT_CODE = %1) AND (STK_CPT_AFF IN (%2))")
                             .arg(LitteralTexteJet(CompteStock), liste);
     };
     for (int i = 0; i < Comptes.size(); ++i) {
@@ -143,7 +146,8 @@ TFormAffectationCompteStock::TFormAffectationCompteStock(QWidget* Owner) : TFich
 
     CheckBoxVisible = new QCheckBox(QStringLiteral("Afficher les comptes déjà cochés"), this);
     CheckBoxVisible->setObjectName(QStringLiteral("CheckBoxVisible"));
-    CheckBoxCptAffect = new QCheckBox(QStringLiteral("Afficher les comptes comportant déjà une affectation"), this);
+    CheckBoxCptAffect =
+        new QCheckBox(QStringLiteral("Afficher les comptes comportant déjà une affectation"), this);
     CheckBoxCptAffect->setObjectName(QStringLiteral("CheckBoxCptAffect"));
     connect(CheckBoxVisible, &QCheckBox::clicked, this, [this] { AppliquerFiltre(); });
     connect(CheckBoxCptAffect, &QCheckBox::clicked, this, [this] { AppliquerFiltre(); });
@@ -239,7 +243,9 @@ void TFormAffectationCompteStock::Charger() {
         copie.SetFilterOptions(foNoPartialCompare);
     }
     const auto achats = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM COMPTE WHERE CPT_CODE LIKE '60*' AND CPT_CODE NOT LIKE '603*'"));
+        kDCompta,
+        QStringLiteral(
+            "SELECT CPT_CODE, CPT_LIB FROM COMPTE WHERE CPT_CODE LIKE '60*' AND CPT_CODE NOT LIKE '603*'"));
     attente.SetValeurMax(achats->RecordCount());
     TMemDataSet& t = *kbmMemTableAffectCompte;
     if (!t.Active()) {
@@ -281,8 +287,8 @@ void TFormAffectationCompteStock::AppliquerFiltre() {
     TMemDataSet& t = *kbmMemTableAffectCompte;
     if (!t.Active())
         return;
-    const QString filtre = FiltreAffectationComptes(CheckBoxVisible->isChecked(), CheckBoxCptAffect->isChecked(),
-                                                    CompteStock, EditRacineFiltre->text());
+    const QString filtre = FiltreAffectationComptes(
+        CheckBoxVisible->isChecked(), CheckBoxCptAffect->isChecked(), CompteStock, EditRacineFiltre->text());
     if (filtre.isEmpty())
         t.SetFiltered(false);
     else {
@@ -342,7 +348,8 @@ void TFormAffectationCompteStock::Enregistrer() {
     t.SetFiltered(false);
     QStringList ajouts, retraits;
     for (t.First(); !t.Eof(); t.Next()) {
-        const bool coche = t.FieldByName(kSelect)->AsBoolean(), affecte = t.FieldByName(kAffecter)->AsBoolean();
+        const bool coche = t.FieldByName(kSelect)->AsBoolean(),
+                   affecte = t.FieldByName(kAffecter)->AsBoolean();
         if (coche && !affecte)
             ajouts << t.FieldByName(kCompteStock)->AsString();
         else if (!coche && affecte)
@@ -368,8 +375,9 @@ void TFormAffectationCompteStock::Enregistrer() {
     bloc([&] {
         for (int i = 0; i < ajouts.size(); ++i) {
             attente.SetTexte(QStringLiteral("Traitement du compte \"%1\"...").arg(ajouts.at(i)));
-            ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO COMPTE_STOCK (CPT_CODE, STK_CPT_AFF) VALUES (%1,%2)")
-                                   .arg(LitteralTexteJet(CompteStock), LitteralTexteJet(ajouts.at(i))));
+            ExecuterSQL(kDCompta,
+                        QStringLiteral("INSERT INTO COMPTE_STOCK (CPT_CODE, STK_CPT_AFF) VALUES (%1,%2)")
+                            .arg(LitteralTexteJet(CompteStock), LitteralTexteJet(ajouts.at(i))));
             attente.SetPosition(i + 1);
         }
     });

@@ -1,6 +1,6 @@
 #include "accounting/accounts/F_AutreCompteHT.h"
-#include "accounting/accounts/U_CompteurHT.h"
 #include "accounting/accounts/U_BoutonsFiche.h"
+#include "accounting/accounts/U_CompteurHT.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -52,10 +52,12 @@ TFormAutreCompteHT::TFormAutreCompteHT(QWidget* Owner) : TFicheBDD(Owner) {
 
     RadioGroupPresentationcomptes = new QGroupBox(QStringLiteral("Présenter les comptes hors taxe "), this);
     RadioGroupPresentationcomptes->setObjectName(QStringLiteral("RadioGroupPresentationcomptes"));
-    RadioButtonFrequence = new QRadioButton(
-        QStringLiteral("Par ordre de fréquence d'utilisation (mode automatique)"), RadioGroupPresentationcomptes);
-    RadioButtonManuel = new QRadioButton(
-        QStringLiteral("Dans un ordre  défini par l'utilisateur (mode manuel) "), RadioGroupPresentationcomptes);
+    RadioButtonFrequence =
+        new QRadioButton(QStringLiteral("Par ordre de fréquence d'utilisation (mode automatique)"),
+                         RadioGroupPresentationcomptes);
+    RadioButtonManuel =
+        new QRadioButton(QStringLiteral("Dans un ordre  défini par l'utilisateur (mode manuel) "),
+                         RadioGroupPresentationcomptes);
     auto* lr = new QVBoxLayout(RadioGroupPresentationcomptes);
     lr->addWidget(RadioButtonFrequence);
     lr->addWidget(RadioButtonManuel);
@@ -121,9 +123,12 @@ TFormAutreCompteHT::TFormAutreCompteHT(QWidget* Owner) : TFicheBDD(Owner) {
     XPBitBtnBas = CreerBoutonFiche(this, "XPBitBtnBas", QStringLiteral("▼"));
     XPBitBtnHaut->setEnabled(false);
     XPBitBtnBas->setEnabled(false);
-    XPBitBtnSupprimer = CreerBoutonFiche(this, "XPBitBtnSupprimer", QString(), QStringLiteral("Supprimer le compte HT"));
-    XPBitBtnAjouter = CreerBoutonFiche(this, "XPBitBtnAjouter", QString(), QStringLiteral("Ajouter un compte HT"));
-    XPBitBtnRaz = CreerBoutonFiche(this, "XPBitBtnRaz", QStringLiteral("Réinitialisation de la liste des comptes HT..."));
+    XPBitBtnSupprimer =
+        CreerBoutonFiche(this, "XPBitBtnSupprimer", QString(), QStringLiteral("Supprimer le compte HT"));
+    XPBitBtnAjouter =
+        CreerBoutonFiche(this, "XPBitBtnAjouter", QString(), QStringLiteral("Ajouter un compte HT"));
+    XPBitBtnRaz = CreerBoutonFiche(this, "XPBitBtnRaz",
+                                   QStringLiteral("Réinitialisation de la liste des comptes HT..."));
     XPBitBtnFermer = CreerBoutonFiche(this, "XPBitBtnFermer", QStringLiteral("&Fermer"));
     XPBitBtnFermer->setDefault(true);
 
@@ -170,9 +175,13 @@ TFormAutreCompteHT::TFormAutreCompteHT(QWidget* Owner) : TFicheBDD(Owner) {
 
 TFormAutreCompteHT::~TFormAutreCompteHT() = default;
 
-QString TFormAutreCompteHT::Compte() const { return LabelCptCode->text(); }
+QString TFormAutreCompteHT::Compte() const {
+    return LabelCptCode->text();
+}
 
-bool TFormAutreCompteHT::CptHtAuto() const { return RadioButtonFrequence->isChecked(); }
+bool TFormAutreCompteHT::CptHtAuto() const {
+    return RadioButtonFrequence->isChecked();
+}
 
 void TFormAutreCompteHT::AfficherFeuille(const QString& Compte, const QString& Libelle, bool Auto) {
     ChargerCompte(Compte, Libelle, Auto);
@@ -185,17 +194,20 @@ void TFormAutreCompteHT::ChargerCompte(const QString& CompteAff, const QString& 
     const QString cle = LitteralTexteJet(Compte());
     LstIntitule.clear();
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT AUTRE_COMPTE_HT.ACH_CPT_CODE, COMPTE.CPT_LIB FROM COMPTE "
-                                                         "RIGHT JOIN AUTRE_COMPTE_HT ON COMPTE.CPT_CODE = "
-                                                         "AUTRE_COMPTE_HT.ACH_CPT_CODE WHERE AUTRE_COMPTE_HT.CPT_CODE=%1 "
-                                                         "ORDER BY ACH_CPT_CODE ")
-                                              .arg(cle));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT AUTRE_COMPTE_HT.ACH_CPT_CODE, COMPTE.CPT_LIB FROM COMPTE "
+                                     "RIGHT JOIN AUTRE_COMPTE_HT ON COMPTE.CPT_CODE = "
+                                     "AUTRE_COMPTE_HT.ACH_CPT_CODE WHERE AUTRE_COMPTE_HT.CPT_CODE=%1 "
+                                     "ORDER BY ACH_CPT_CODE ")
+                          .arg(cle));
         for (; !q->Eof(); q->Next())
             LstIntitule.insert(q->Fields(0)->AsString(), q->Fields(1)->AsString());
     }
     {
         auto q = CreerObjetRequete(
-            kDCompta, QStringLiteral("SELECT SUM(ACH_FREQUENCE) as SOMME FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1").arg(cle));
+            kDCompta,
+            QStringLiteral("SELECT SUM(ACH_FREQUENCE) as SOMME FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1")
+                .arg(cle));
         SommeFrequence = q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
     }
     clicActif_ = false;
@@ -203,20 +215,22 @@ void TFormAutreCompteHT::ChargerCompte(const QString& CompteAff, const QString& 
     XPBitBtnAjouter->setVisible(!Auto);
     // The manual order renumbered 1, 2, 3 ...; in automatic mode it becomes the frequency order.
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ACH_ORDRE, ACH_CPT_CODE, CPT_CODE FROM AUTRE_COMPTE_HT WHERE "
-                                                         "CPT_CODE = %1 ORDER BY CPT_CODE, %2")
-                                              .arg(cle, Auto ? QStringLiteral("ACH_FREQUENCE DESC, ACH_CPT_CODE")
-                                                             : QStringLiteral("ACH_ORDRE, ACH_CPT_CODE")));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT ACH_ORDRE, ACH_CPT_CODE, CPT_CODE FROM AUTRE_COMPTE_HT WHERE "
+                                     "CPT_CODE = %1 ORDER BY CPT_CODE, %2")
+                          .arg(cle, Auto ? QStringLiteral("ACH_FREQUENCE DESC, ACH_CPT_CODE")
+                                         : QStringLiteral("ACH_ORDRE, ACH_CPT_CODE")));
         QStringList comptes;
         for (; !q->Eof(); q->Next())
             comptes << q->Fields(1)->AsString();
         q.reset();
         int ordre = 0;
         for (const QString& c : comptes)
-            ExecuterSQL(kDCompta, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE = %1 WHERE (CPT_CODE = %2) AND "
-                                              "(ACH_CPT_CODE = %3)")
-                                   .arg(++ordre)
-                                   .arg(cle, LitteralTexteJet(c)));
+            ExecuterSQL(kDCompta,
+                        QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE = %1 WHERE (CPT_CODE = %2) AND "
+                                       "(ACH_CPT_CODE = %3)")
+                            .arg(++ordre)
+                            .arg(cle, LitteralTexteJet(c)));
     }
     // The table's indexes come from the base's structure: it takes its index once open.
     TableAutreCompteHT->Close();
@@ -225,10 +239,10 @@ void TFormAutreCompteHT::ChargerCompte(const QString& CompteAff, const QString& 
     ChoisirIndex();
     TableAutreCompteHT->First();
     clicActif_ = true;
-    ContexteAutreCompteHT->setToolTip(
-        QStringLiteral("La liste des comptes HT est créé pour les dossiers utilisant la gestion automatique de la TVA, et "
-                       "uniquement en création d'écriture sur les journaux de type achat et vente en mode pièce.\r\nSi "
-                       "vous décochez cette option utiliser les flèches pour paramétrer l'ordre de présentation."));
+    ContexteAutreCompteHT->setToolTip(QStringLiteral(
+        "La liste des comptes HT est créé pour les dossiers utilisant la gestion automatique de la TVA, et "
+        "uniquement en création d'écriture sur les journaux de type achat et vente en mode pièce.\r\nSi "
+        "vous décochez cette option utiliser les flèches pour paramétrer l'ordre de présentation."));
     EtatBoutons();
     EtatDeplacement();
 }
@@ -269,8 +283,8 @@ void TFormAutreCompteHT::CalculerChamps() {
     TMemDataSet& t = *TableAutreCompteHT;
     Monnaie pourcentage;
     if (SommeFrequence >= 1)
-        pourcentage = Monnaie::depuisDouble(t.FieldByName(kAchFrequence)->AsInteger() * 100.0 / SommeFrequence,
-                                            Arrondi::AuPlusProchePair);
+        pourcentage = Monnaie::depuisDouble(
+            t.FieldByName(kAchFrequence)->AsInteger() * 100.0 / SommeFrequence, Arrondi::AuPlusProchePair);
     t.FieldByName(kPourcentage)->SetAsCurrency(pourcentage);
     t.FieldByName(kLibelleCompteHT)->SetAsString(LstIntitule.value(t.FieldByName(kAchCptCode)->AsString()));
 }
@@ -289,9 +303,11 @@ void TFormAutreCompteHT::Deplacer(bool VersLeHaut) {
     VersLeHaut ? t.Next() : t.Prior();
     const QString cle = LitteralTexteJet(Compte());
     const auto changer = [&](const QString& c, int o) {
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE=%1 WHERE (ACH_CPT_CODE=%2) AND (CPT_CODE=%3) ")
-                               .arg(o)
-                               .arg(LitteralTexteJet(c), cle));
+        ExecuterSQL(kDCompta,
+                    QStringLiteral(
+                        "UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE=%1 WHERE (ACH_CPT_CODE=%2) AND (CPT_CODE=%3) ")
+                        .arg(o)
+                        .arg(LitteralTexteJet(c), cle));
     };
     changer(voisin, ordre);
     changer(compte, ordreVoisin);
@@ -336,9 +352,10 @@ void TFormAutreCompteHT::SupprimerCompte() {
     EtatBoutons();
     EtatDeplacement();
     if (RepliquerSurBaseWeb(true))
-        EnvoyerSurBaseWeb(QStringLiteral("Autres comptes hors taxe du compte %1").arg(Compte()),
-                          QStringLiteral("delete from autre_compte_ht where (cpt_code=%1) and (ach_cpt_code=%2)")
-                              .arg(TexteWeb(Compte()), TexteWeb(autre)));
+        EnvoyerSurBaseWeb(
+            QStringLiteral("Autres comptes hors taxe du compte %1").arg(Compte()),
+            QStringLiteral("delete from autre_compte_ht where (cpt_code=%1) and (ach_cpt_code=%2)")
+                .arg(TexteWeb(Compte()), TexteWeb(autre)));
 }
 
 void TFormAutreCompteHT::Reinitialiser() {
@@ -348,13 +365,18 @@ void TFormAutreCompteHT::Reinitialiser() {
         return;
     }
     const bool web = RepliquerSurBaseWeb(true);
-    QString question = QStringLiteral("Etes-vous sûr de vouloir supprimer les comptes HT pour le compte \"%1\" ?").arg(Compte());
+    QString question =
+        QStringLiteral("Etes-vous sûr de vouloir supprimer les comptes HT pour le compte \"%1\" ?")
+            .arg(Compte());
     if (web)
-        question += QStringLiteral("\r\nCette opération sera également appliquée au dossier i-Ordane Vantor.");
+        question +=
+            QStringLiteral("\r\nCette opération sera également appliquée au dossier i-Ordane Vantor.");
     if (_MessageDlg(question, mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
         return;
     SommeFrequence = 0;
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte())));
+    ExecuterSQL(
+        kDCompta,
+        QStringLiteral("DELETE * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte())));
     RafraichirTables({TableAutreCompteHT});
     EtatBoutons();
     EtatDeplacement();

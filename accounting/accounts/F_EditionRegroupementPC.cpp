@@ -32,8 +32,8 @@ TFormEditionRegroupementPC::TFormEditionRegroupementPC(QWidget* Owner)
     AjouterFormeEdition(*entete, QStringLiteral("QRShapeColonnes"), qrsRectangle, 0, 64, largeur, 24);
     AjouterLibelleEdition(*entete, QStringLiteral("QRLabelCode"), QStringLiteral("Code"), 6, 68, colonne - 12,
                           PoliceEdition(9, true));
-    AjouterLibelleEdition(*entete, QStringLiteral("QRLabelLibelle"), QStringLiteral("Libellé"), colonne + 6, 68,
-                          largeur - colonne - 12, PoliceEdition(9, true));
+    AjouterLibelleEdition(*entete, QStringLiteral("QRLabelLibelle"), QStringLiteral("Libellé"), colonne + 6,
+                          68, largeur - colonne - 12, PoliceEdition(9, true));
 
     TQRBand* detail = r.AjouterBande(rbDetail, QStringLiteral("QRBandDetail"));
     detail->Top = 100;
@@ -58,15 +58,16 @@ TFormEditionRegroupementPC::TFormEditionRegroupementPC(QWidget* Owner)
     pied->Top = 1000;
     pied->Height = 24;
     AjouterFormeEdition(*pied, QStringLiteral("QRShapePiedPage"), qrsHorLine, 0, 0, largeur, 5);
-    QRLabelNomCabinet = AjouterLibelleEdition(*pied, QStringLiteral("QRLabelNomCabinet"), QString(), 0, 6, largeur / 2,
-                                              PoliceEdition(8));
+    QRLabelNomCabinet = AjouterLibelleEdition(*pied, QStringLiteral("QRLabelNomCabinet"), QString(), 0, 6,
+                                              largeur / 2, PoliceEdition(8));
     AjouterDonneesSystemeEdition(*pied, largeur, 6);
 
     r.BeforePrint = [this](::QuickRep& Rapport, bool&) {
         const QString titre = QStringLiteral("Edition des regroupements");
         Rapport.ReportTitle = titre;
         QRLabelTitre->SetCaption(titre);
-        QRLabelNomDossier->SetCaption(QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant()));
+        QRLabelNomDossier->SetCaption(
+            QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant()));
         QRLabelNomCabinet->SetCaption(RaisonSocialeCabinetCourant());
     };
     TerminerCreation();

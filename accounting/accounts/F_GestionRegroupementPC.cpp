@@ -120,11 +120,13 @@ protected:
 class TDelegueRegroupement : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         auto* edit = qobject_cast<QLineEdit*>(w);
         if (edit) {
-            edit->setObjectName(index.column() == 0 ? QStringLiteral("EditCode") : QStringLiteral("EditLibelle"));
+            edit->setObjectName(index.column() == 0 ? QStringLiteral("EditCode")
+                                                    : QStringLiteral("EditLibelle"));
             edit->setMaxLength(index.column() == 0 ? 10 : 50);
             if (index.column() == 0)
                 edit->installEventFilter(new TFiltreCode(edit));
@@ -199,7 +201,8 @@ TFormGestionRegroupementPC::TFormGestionRegroupementPC(QWidget* Owner) : TFicheB
         if (*suivre || ligne < 0)
             return;
         *suivre = true;
-        DBGridRegroupement->setCurrentIndex(modele->index(ligne, std::max(0, DBGridRegroupement->currentIndex().column())));
+        DBGridRegroupement->setCurrentIndex(
+            modele->index(ligne, std::max(0, DBGridRegroupement->currentIndex().column())));
         *suivre = false;
     };
     connect(modele, &TModeleDataSet::ligneCouranteChangee, this, placerGrille);
@@ -238,7 +241,8 @@ TFormGestionRegroupementPC::TFormGestionRegroupementPC(QWidget* Owner) : TFicheB
     auto* l = new QHBoxLayout(this);
     l->addWidget(DBGridRegroupement, 1);
     auto* boutons = new QVBoxLayout;
-    for (QWidget* b : {XPBitBtnChercher, XPBitBtnAjouter, XPBitBtnSupprimer, XPBitBtnEdition, XPBitBtnRecuperation})
+    for (QWidget* b :
+         {XPBitBtnChercher, XPBitBtnAjouter, XPBitBtnSupprimer, XPBitBtnEdition, XPBitBtnRecuperation})
         boutons->addWidget(b);
     boutons->addStretch();
     boutons->addWidget(XPBitBtnFermer);
@@ -246,9 +250,12 @@ TFormGestionRegroupementPC::TFormGestionRegroupementPC(QWidget* Owner) : TFicheB
     setFixedSize(620, 360);
     Cataloguer();
 
-    connect(XPBitBtnChercher, &QPushButton::clicked, this, [this] { ExecuterCommande([this] { Chercher(); }); });
-    connect(XPBitBtnAjouter, &QPushButton::clicked, this, [this] { ExecuterCommande([this] { AjouterCmd(); }); });
-    connect(XPBitBtnSupprimer, &QPushButton::clicked, this, [this] { ExecuterCommande([this] { SupprimerCmd(); }); });
+    connect(XPBitBtnChercher, &QPushButton::clicked, this,
+            [this] { ExecuterCommande([this] { Chercher(); }); });
+    connect(XPBitBtnAjouter, &QPushButton::clicked, this,
+            [this] { ExecuterCommande([this] { AjouterCmd(); }); });
+    connect(XPBitBtnSupprimer, &QPushButton::clicked, this,
+            [this] { ExecuterCommande([this] { SupprimerCmd(); }); });
     connect(XPBitBtnEdition, &QPushButton::clicked, this, [this] { ExecuterCommande([this] { Editer(); }); });
     connect(XPBitBtnFermer, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -307,15 +314,16 @@ void TFormGestionRegroupementPC::ControlerCode() {
         return;
     CodeReg = t.FieldByName(kRegCode)->AsString();
     if (CodeReg.trimmed().isEmpty()) {
-        _MessageDlg(QStringLiteral("Opération annulée, la saisie d'un code regroupement est obligatoire"), mtInformation,
-                    mbOK);
+        _MessageDlg(QStringLiteral("Opération annulée, la saisie d'un code regroupement est obligatoire"),
+                    mtInformation, mbOK);
         setResult(0);
         throw EAbort();
     }
     if (t.State() != dsInsert)
         return;
     const auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT COUNT(*) AS NBENREG FROM REGROUPEMENT WHERE REG_CODE = %1").arg(LitteralTexteJet(CodeReg)));
+        kDCompta, QStringLiteral("SELECT COUNT(*) AS NBENREG FROM REGROUPEMENT WHERE REG_CODE = %1")
+                      .arg(LitteralTexteJet(CodeReg)));
     if (q->Fields(0)->AsInteger() > 0) {
         _MessageDlg(QStringLiteral("Code déjà existant, veuillez modifier votre saisie."), mtWarning, mbOK);
         throw EAbort();
@@ -347,14 +355,18 @@ void TFormGestionRegroupementPC::SupprimerCmd() {
     } else {
         const QString code = LitteralTexteJet(CodeReg);
         const auto q = CreerObjetRequete(
-            kDCompta, QStringLiteral("SELECT COUNT(*) AS NBENREG FROM COMPTE WHERE CPT_REGROUP_EC = %1").arg(code));
+            kDCompta,
+            QStringLiteral("SELECT COUNT(*) AS NBENREG FROM COMPTE WHERE CPT_REGROUP_EC = %1").arg(code));
         if (q->Fields(0)->AsInteger() > 0) {
-            if (_MessageDlg(QStringLiteral("Des comptes sont liés à ce code regroupement.\r\nVoulez-vous continuer ?"),
+            if (_MessageDlg(QStringLiteral(
+                                "Des comptes sont liés à ce code regroupement.\r\nVoulez-vous continuer ?"),
                             mtWarning, mbYesNo) != mrYes)
                 return;
-            if (_MessageDlg(QStringLiteral("Voulez-vous supprimer les affectations de ce code ?"), mtConfirmation,
-                            mbYesNo) == mrYes)
-                ExecuterSQL(kDCompta, QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"\" WHERE CPT_REGROUP_EC = %1").arg(code));
+            if (_MessageDlg(QStringLiteral("Voulez-vous supprimer les affectations de ce code ?"),
+                            mtConfirmation, mbYesNo) == mrYes)
+                ExecuterSQL(kDCompta, QStringLiteral(
+                                          "UPDATE COMPTE SET CPT_REGROUP_EC = \"\" WHERE CPT_REGROUP_EC = %1")
+                                          .arg(code));
         }
         SupprimerEnreg(t);
     }
@@ -368,7 +380,8 @@ void TFormGestionRegroupementPC::Editer() {
     FormEditionRegroupementPC->PrevisualisationModale = true;
     TZuvQuery& q = *FormEditionRegroupementPC->QueryRegroupement;
     q.Close();
-    q.SetSQL(QStringList{QStringLiteral("SELECT REG_CODE, REG_LIBELLE FROM REGROUPEMENT "), QStringLiteral("ORDER BY REG_CODE")});
+    q.SetSQL(QStringList{QStringLiteral("SELECT REG_CODE, REG_LIBELLE FROM REGROUPEMENT "),
+                         QStringLiteral("ORDER BY REG_CODE")});
     q.Open();
     if (q.IsEmpty())
         _MessageDlg(QStringLiteral("Il n'y a aucune donnée à éditer !"), mtWarning, mbOK);
@@ -407,8 +420,10 @@ void TFormGestionRegroupementPC::closeEvent(QCloseEvent* e) {
 void TFormGestionRegroupementPC::EcrireRegroupementsWeb() {
     TZuvTable& t = *TableREGROUPEMENT;
     // All or nothing: a failure leaves the web copy's groupings as they were.
-    RecrireTableWeb(QStringLiteral("Regroupements"), t, QStringLiteral("delete from regroupement"), [&]() -> QString {
-        return QStringLiteral("insert into regroupement (reg_code,reg_libelle) values (%1, %2)")
-            .arg(TexteWeb(t.FieldByName(kRegCode)->AsString()), TexteWeb(t.FieldByName(kLibelle)->AsString()));
-    });
+    RecrireTableWeb(
+        QStringLiteral("Regroupements"), t, QStringLiteral("delete from regroupement"), [&]() -> QString {
+            return QStringLiteral("insert into regroupement (reg_code,reg_libelle) values (%1, %2)")
+                .arg(TexteWeb(t.FieldByName(kRegCode)->AsString()),
+                     TexteWeb(t.FieldByName(kLibelle)->AsString()));
+        });
 }

@@ -36,7 +36,6 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 
-
 namespace {
 const QString kOui = QStringLiteral("O");
 const QString kNon = QStringLiteral("N");
@@ -120,9 +119,13 @@ void TFormModifCompte::SetTableCompte(TZuvTable* Table) {
     Liaison->SetDataSet(Table);
 }
 
-bool TFormModifCompte::Creation() const { return tableCompte_ && creation_; }
+bool TFormModifCompte::Creation() const {
+    return tableCompte_ && creation_;
+}
 
-QString TFormModifCompte::Numero() const { return EditCompte->text().trimmed(); }
+QString TFormModifCompte::Numero() const {
+    return EditCompte->text().trimmed();
+}
 
 QString TFormModifCompte::valeur(const QString& Champ) const {
     if (!tableCompte_ || !tableCompte_->Active())
@@ -168,7 +171,8 @@ void TFormModifCompte::champModifie(TField* Champ) {
             PageControlCompte->setCurrentWidget(TabSheetRelance);
     } else if (nom == u"CPT_LETTRABLE") {
         if (Champ->AsString() == kNon && !valeur(QStringLiteral("CPT_DER_LET")).isEmpty()) {
-            _MessageDlg(QStringLiteral("Opération impossible : des écritures de ce compte sont lettrées !"), mtWarning, mbOK);
+            _MessageDlg(QStringLiteral("Opération impossible : des écritures de ce compte sont lettrées !"),
+                        mtWarning, mbOK);
             Champ->SetAsString(kOui);
         }
         rafraichirRAN();
@@ -233,18 +237,21 @@ TMemDataSet& memoire(std::unique_ptr<TMemDataSet>& m, QObject* owner, const char
 
 TMemDataSet& TFormModifCompte::PlansEcheancier() {
     return memoire(plans_, this, "kbmMemTablePlanEcheancier", kCCompta,
-                   QStringLiteral("SELECT PEC_CODE, PEC_LIB FROM PLAN_ECHEANCIER"), "IndexPEC_CODE", "PEC_CODE");
+                   QStringLiteral("SELECT PEC_CODE, PEC_LIB FROM PLAN_ECHEANCIER"), "IndexPEC_CODE",
+                   "PEC_CODE");
 }
 
 TMemDataSet& TFormModifCompte::NbAutresComptesHT() {
-    return memoire(nbHT_, this, "kbmMemTableNbCompteHT", kDCompta,
-                   QStringLiteral("SELECT CPT_CODE, COUNT(ACH_CPT_CODE) AS NB_CPT FROM AUTRE_COMPTE_HT GROUP BY CPT_CODE"),
-                   "IndexCPT_CODE", "CPT_CODE");
+    return memoire(
+        nbHT_, this, "kbmMemTableNbCompteHT", kDCompta,
+        QStringLiteral(
+            "SELECT CPT_CODE, COUNT(ACH_CPT_CODE) AS NB_CPT FROM AUTRE_COMPTE_HT GROUP BY CPT_CODE"),
+        "IndexCPT_CODE", "CPT_CODE");
 }
 
 TMemDataSet& TFormModifCompte::Unites() {
-    return memoire(unites_, this, "kbmMemTableUnite", kDCompta, QStringLiteral("SELECT UN_CODE, UN_LIB FROM UNITE"),
-                   "IndexUN_CODE", "UN_CODE");
+    return memoire(unites_, this, "kbmMemTableUnite", kDCompta,
+                   QStringLiteral("SELECT UN_CODE, UN_LIB FROM UNITE"), "IndexUN_CODE", "UN_CODE");
 }
 
 // ---- Opening and refresh
@@ -258,7 +265,8 @@ void TFormModifCompte::showEvent(QShowEvent* e) {
         // modal loop has not started yet.
         std::exception_ptr etrangere;
         if (!ExecuterTacheFenetre([this] { Ouvrir(); }, {}, etrangere))
-            QMetaObject::invokeMethod(this, [this] { done(mrCancel); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { done(mrCancel); }, Qt::QueuedConnection);
     }
 }
 
@@ -286,7 +294,8 @@ void TFormModifCompte::Ouvrir() {
     else
         EditCompte->setFocus();
 
-    if (Creation() && !Numero().isEmpty() && valeur(QStringLiteral("CPT_LIB")).isEmpty() && !EstNumeroTiers(Numero()))
+    if (Creation() && !Numero().isEmpty() && valeur(QStringLiteral("CPT_LIB")).isEmpty() &&
+        !EstNumeroTiers(Numero()))
         ecrire(QStringLiteral("CPT_LIB"), LibelleReferenceCompte(Numero()));
 
     if (Creation()) {
@@ -297,8 +306,9 @@ void TFormModifCompte::Ouvrir() {
         DBNavigatorCOMPTE->hide();
     } else {
         setWindowTitle(QStringLiteral("Modification du compte n° ") + valeur(QStringLiteral("CPT_CODE")));
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_HT_AUTO FROM COMPTE WHERE CPT_CODE = %1")
-                                                .arg(LitteralTexteJet(valeur(QStringLiteral("CPT_CODE")))));
+        auto q =
+            CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_HT_AUTO FROM COMPTE WHERE CPT_CODE = %1")
+                                            .arg(LitteralTexteJet(valeur(QStringLiteral("CPT_CODE")))));
         CptHtAuto = q->Active() && q->RecordCount() == 1 ? q->Fields(0)->AsBoolean() : true;
         DBNavigatorCOMPTE->show();
     }
@@ -382,9 +392,10 @@ void TFormModifCompte::rafraichirAnalytique() {
                        static_cast<QWidget*>(XPBitBtnAucuneCle)})
         w->setEnabled(coche);
     CompteAnalytique = analytique && coche;
-    const bool budget = AfficherBudget(Numero(), GestionBudget,
-                                       GestionBudget && AccesFonctionAutorise(CodeCollaborateurCourant(), QStringLiteral("CBGT"),
-                                                                              CodeDossierCourant()));
+    const bool budget =
+        AfficherBudget(Numero(), GestionBudget,
+                       GestionBudget && AccesFonctionAutorise(CodeCollaborateurCourant(),
+                                                              QStringLiteral("CBGT"), CodeDossierCourant()));
     GroupBoxBudget->setVisible(budget);
     afficherOnglet(TabSheetAnalytique, budget || analytique);
 }
@@ -397,8 +408,8 @@ void TFormModifCompte::rafraichirRelance() {
 }
 
 void TFormModifCompte::rafraichirTVA() {
-    const TAffichageTVA a =
-        AffichageTVA(*tableCompte_, Numero(), TRacinesTVA{RacinesTTC, RacinesInvestissement, RacinesAchatsFranchise});
+    const TAffichageTVA a = AffichageTVA(
+        *tableCompte_, Numero(), TRacinesTVA{RacinesTTC, RacinesInvestissement, RacinesAchatsFranchise});
     afficherOnglet(TabSheetTVA, a.Onglet);
     GroupBoxCompteHT->setVisible(a.CompteHT);
     if (a.CompteHT) {
@@ -427,7 +438,8 @@ void TFormModifCompte::rafraichirTVA() {
         QString lib;
         bool trouve = false;
         if (!code.isEmpty()) {
-            const QVariant v = Ouvert(TableEcritureType)->Lookup(QStringLiteral("ET_CODE"), code, QStringLiteral("ET_LIB"));
+            const QVariant v =
+                Ouvert(TableEcritureType)->Lookup(QStringLiteral("ET_CODE"), code, QStringLiteral("ET_LIB"));
             trouve = v.isValid();
             lib = v.toString();
         }
@@ -438,7 +450,8 @@ void TFormModifCompte::rafraichirTVA() {
 
 void TFormModifCompte::rafraichirBoutonMultiHT() {
     TMemDataSet& nb = NbAutresComptesHT();
-    const QVariant n = nb.Lookup(QStringLiteral("CPT_CODE"), valeur(QStringLiteral("CPT_CODE")), QStringLiteral("NB_CPT"));
+    const QVariant n =
+        nb.Lookup(QStringLiteral("CPT_CODE"), valeur(QStringLiteral("CPT_CODE")), QStringLiteral("NB_CPT"));
     const TAspectMultiHT a = AspectMultiHT(n.isValid() ? n.toInt() : 0);
     QFont f = XPBitBtnMultiHT->font();
     f.setBold(a.Gras);
@@ -470,8 +483,10 @@ void TFormModifCompte::rafraichirChampsLibres() {
     const QString numero = Numero();
     const bool gestion1 = parametreSaisie("PS_CHAMP_LIBRE1_GESTION").toBool();
     const bool gestion2 = parametreSaisie("PS_CHAMP_LIBRE2_GESTION").toBool();
-    const bool type1 = CompteDeTypesChampLibre(numero, parametreSaisie("PS_CHAMP_LIBRE1_TYPE_CPT").toString());
-    const bool type2 = CompteDeTypesChampLibre(numero, parametreSaisie("PS_CHAMP_LIBRE2_TYPE_CPT").toString());
+    const bool type1 =
+        CompteDeTypesChampLibre(numero, parametreSaisie("PS_CHAMP_LIBRE1_TYPE_CPT").toString());
+    const bool type2 =
+        CompteDeTypesChampLibre(numero, parametreSaisie("PS_CHAMP_LIBRE2_TYPE_CPT").toString());
     afficherOnglet(TabSheetChampsLibres, !numero.isEmpty() && gestion1 && (type1 || type2));
     const auto nature = [](const QVariant& v) {
         const QString n = v.toString();
@@ -499,16 +514,18 @@ void TFormModifCompte::rafraichirPlanEcheancier() {
     const QString code = valeur(QStringLiteral("CPT_PEC_CODE"));
     QString lib;
     if (visible && !code.isEmpty())
-        lib = PlansEcheancier().Lookup(QStringLiteral("PEC_CODE"), code, QStringLiteral("PEC_LIB")).toString();
+        lib =
+            PlansEcheancier().Lookup(QStringLiteral("PEC_CODE"), code, QStringLiteral("PEC_LIB")).toString();
     LabelPlanEcheancier->setText(lib);
 }
 
 void TFormModifCompte::rafraichirRegroupement() {
     const QString code = valeur(QStringLiteral("CPT_REGROUP_EC"));
     LabelRegroupement->setText(
-        code.isEmpty()
-            ? QString()
-            : Ouvert(TableREGROUPEMENT)->Lookup(QStringLiteral("REG_CODE"), code, QStringLiteral("REG_LIBELLE")).toString());
+        code.isEmpty() ? QString()
+                       : Ouvert(TableREGROUPEMENT)
+                             ->Lookup(QStringLiteral("REG_CODE"), code, QStringLiteral("REG_LIBELLE"))
+                             .toString());
 }
 
 void TFormModifCompte::rafraichirPoste() {
@@ -519,8 +536,9 @@ void TFormModifCompte::rafraichirPoste() {
         !booleen(QStringLiteral("CPT_INTERDIT_SAISIE"))) {
         if (!categoriesChargees_) {
             categoriesChargees_ = true;
-            auto q = CreerObjetRequete(kCCompta, QStringLiteral("SELECT CAT_RACINES FROM CATEGORIE WHERE PR_CODE = %1")
-                                                           .arg(LitteralTexteSQL(CodePlanReferenceDossier())));
+            auto q = CreerObjetRequete(kCCompta,
+                                       QStringLiteral("SELECT CAT_RACINES FROM CATEGORIE WHERE PR_CODE = %1")
+                                           .arg(LitteralTexteSQL(CodePlanReferenceDossier())));
             if (q->Active())
                 for (q->First(); !q->Eof(); q->Next())
                     racinesCategories_ << q->Fields(0)->AsString();
@@ -537,8 +555,8 @@ void TFormModifCompte::rafraichirDAS2() {
 }
 
 void TFormModifCompte::rafraichirRAN() {
-    CheckBoxLetNonRAN->setVisible(
-        AfficherNePasConserverRAN(valeur(QStringLiteral("CPT_LETTRABLE")) == kOui, valeur(QStringLiteral("CPT_CODE"))));
+    CheckBoxLetNonRAN->setVisible(AfficherNePasConserverRAN(valeur(QStringLiteral("CPT_LETTRABLE")) == kOui,
+                                                            valeur(QStringLiteral("CPT_CODE"))));
     Liaison->Afficher();
 }
 
@@ -587,7 +605,8 @@ bool TFormModifCompte::eventFilter(QObject* o, QEvent* e) {
             EditCodeTVA->insert(t.toUpper());
             return true;
         }
-        if (o == ComboBoxNiveauRelance->lineEdit() && !t.isEmpty() && t[0].isPrint() && !t[0].isDigit() && t != u".") {
+        if (o == ComboBoxNiveauRelance->lineEdit() && !t.isEmpty() && t[0].isPrint() && !t[0].isDigit() &&
+            t != u".") {
             ComboBoxNiveauRelance->setCurrentIndex(ComboBoxNiveauRelance->count() - 1);
             return true;
         }
@@ -595,7 +614,9 @@ bool TFormModifCompte::eventFilter(QObject* o, QEvent* e) {
     return TFicheBDD::eventFilter(o, e);
 }
 
-void TFormModifCompte::EntrerNumero() { CodeCptEntre = Numero(); }
+void TFormModifCompte::EntrerNumero() {
+    CodeCptEntre = Numero();
+}
 
 void TFormModifCompte::QuitterNumero() {
     const QString numero = Numero();
@@ -607,11 +628,13 @@ void TFormModifCompte::QuitterNumero() {
         };
         QString message;
         if (EstNumeroClient(CodeCptEntre) && montantForce(TableCLT_MT_FORCE, "CMF_CPT"))
-            message = QStringLiteral("Le compte client a un (des) montant(s) forcé(s) de renseigné(s). \r\nPour modifier "
-                                     "le compte, vous devez supprimer ces montants dans les prélèvements clients !");
+            message = QStringLiteral(
+                "Le compte client a un (des) montant(s) forcé(s) de renseigné(s). \r\nPour modifier "
+                "le compte, vous devez supprimer ces montants dans les prélèvements clients !");
         else if (EstNumeroFournisseur(CodeCptEntre) && montantForce(TableFOURN_MT_FORCE, "FMF_CPT"))
-            message = QStringLiteral("Le compte fournisseur a un (des) montant(s) forcé(s) de renseigné(s). \r\nPour "
-                                     "modifier le compte, vous devez supprimer ces montants dans les règlements fournisseurs !");
+            message = QStringLiteral(
+                "Le compte fournisseur a un (des) montant(s) forcé(s) de renseigné(s). \r\nPour "
+                "modifier le compte, vous devez supprimer ces montants dans les règlements fournisseurs !");
         if (!message.isEmpty()) {
             EditCompte->setText(CodeCptEntre);
             EditCompte->setFocus();
@@ -623,8 +646,10 @@ void TFormModifCompte::QuitterNumero() {
     if (Creation()) {
         ecrire(QStringLiteral("CPT_CODE"), numero);
         defautsNouveauCompte();
-        if (ParametreCabinet(QStringLiteral("CAB_CTRL_CPT")).toBool() && !CompteDansRacinesReference(numero, true))
-            _MessageDlg(QStringLiteral("Le compte ne fait pas partie du plan de référence !"), mtWarning, mbOK);
+        if (ParametreCabinet(QStringLiteral("CAB_CTRL_CPT")).toBool() &&
+            !CompteDansRacinesReference(numero, true))
+            _MessageDlg(QStringLiteral("Le compte ne fait pas partie du plan de référence !"), mtWarning,
+                        mbOK);
         if (valeur(QStringLiteral("CPT_LIB")).isEmpty() && !EstNumeroTiers(numero))
             ecrire(QStringLiteral("CPT_LIB"), LibelleReferenceCompte(numero));
     }
@@ -654,7 +679,8 @@ void TFormModifCompte::QuitterAssimile() {
         ControlerRadicalAssimile();
         return;
     }
-    _MessageDlg(QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !"), mtWarning, mbOK);
+    _MessageDlg(QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !"), mtWarning,
+                mbOK);
     DBEditCPT_ASSIMILE->setFocus();
 }
 
@@ -672,20 +698,25 @@ void TFormModifCompte::QuitterCodeTVA() {
 void TFormModifCompte::QuitterCompteHT() {
     const QString compte = valeur(QStringLiteral("CPT_CODE"));
     const QString ht = EditCompteHT->text().trimmed();
-    if ((EstNumeroClient(compte) && EstComptePrestationVente(ht)) || (EstNumeroFournisseur(compte) && EstComptePrestationAchat(ht)))
+    if ((EstNumeroClient(compte) && EstComptePrestationVente(ht)) ||
+        (EstNumeroFournisseur(compte) && EstComptePrestationAchat(ht)))
         ecrire(QStringLiteral("CPT_TYPE_TVA"), QStringLiteral("E"));
 }
 
-void TFormModifCompte::ChoisirLettrable(bool Oui) { (Oui ? RadioButtonLettrableOui : RadioButtonLettrableNon)->click(); }
+void TFormModifCompte::ChoisirLettrable(bool Oui) {
+    (Oui ? RadioButtonLettrableOui : RadioButtonLettrableNon)->click();
+}
 
 void TFormModifCompte::ChangerGestionAnalytique(bool Coche) {
     if (Coche) {
         ecrire(QStringLiteral("CPT_ANA"), kOui);
     } else if (!Creation() && CompteAnalytique &&
-               _MessageDlg(QStringLiteral("ATTENTION ! Vous venez de retirer un compte de la gestion analytique\r\nCette "
-                                          "opération va supprimer toute la saisie analytique sur ce compte.\r\nVoulez vous "
-                                          "continuer ?"),
-                           mtConfirmation, mbYesNo, 0, mrNo) != mrYes) {
+               _MessageDlg(
+                   QStringLiteral(
+                       "ATTENTION ! Vous venez de retirer un compte de la gestion analytique\r\nCette "
+                       "opération va supprimer toute la saisie analytique sur ce compte.\r\nVoulez vous "
+                       "continuer ?"),
+                   mtConfirmation, mbYesNo, 0, mrNo) != mrYes) {
         CheckBoxGestionAnalytique->setChecked(true);
         ecrire(QStringLiteral("CPT_ANA"), kOui);
     } else {
@@ -712,8 +743,9 @@ void TFormModifCompte::chargerUnites() {
         return;
     }
     QStringList choix1, choix2;
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT UN_CODE, UC_NUM_QTE FROM UNITE_COMPTE WHERE CPT_CODE = %1")
-                                            .arg(LitteralTexteJet(valeur(QStringLiteral("CPT_CODE")))));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT UN_CODE, UC_NUM_QTE FROM UNITE_COMPTE WHERE CPT_CODE = %1")
+                      .arg(LitteralTexteJet(valeur(QStringLiteral("CPT_CODE")))));
     if (q->Active())
         for (q->First(); !q->Eof(); q->Next())
             (q->FieldByName(QStringLiteral("UC_NUM_QTE"))->AsInteger() == 1 ? choix1 : choix2)
@@ -724,7 +756,8 @@ void TFormModifCompte::chargerUnites() {
             const QString code = u.FieldByName(QStringLiteral("UN_CODE"))->AsString().trimmed();
             const int r = g->rowCount();
             g->insertRow(r);
-            g->setItem(r, 0, new QTableWidgetItem(choix.contains(code) ? QStringLiteral("Y") : QStringLiteral("N")));
+            g->setItem(
+                r, 0, new QTableWidgetItem(choix.contains(code) ? QStringLiteral("Y") : QStringLiteral("N")));
             g->setItem(r, 1, new QTableWidgetItem(code));
             g->setItem(r, 2, new QTableWidgetItem(u.FieldByName(QStringLiteral("UN_LIB"))->AsString()));
         }
@@ -744,7 +777,8 @@ QStringList TFormModifCompte::UnitesCochees(int Grille) const {
 void TFormModifCompte::cocherGrille(QTableWidget* Grille, const QStringList& Codes) {
     for (int i = 0; i < Grille->rowCount(); ++i)
         if (Grille->item(i, 0) && Grille->item(i, 1))
-            Grille->item(i, 0)->setText(Codes.contains(Grille->item(i, 1)->text()) ? QStringLiteral("Y") : QStringLiteral("N"));
+            Grille->item(i, 0)->setText(Codes.contains(Grille->item(i, 1)->text()) ? QStringLiteral("Y")
+                                                                                   : QStringLiteral("N"));
 }
 
 void TFormModifCompte::ChangerGestionQuantites(bool Oui) {
@@ -771,13 +805,16 @@ void TFormModifCompte::CocherUnite(int Grille, int Ligne, bool Coche) {
     const QString code = g->item(Ligne, 1)->text();
     if (UnitesCochees(Grille == 1 ? 2 : 1).contains(code)) {
         Q_UNUSED(autre);
-        _MessageDlg(QStringLiteral("Impossible de sélectionner la même unité pour les deux quantités !"), mtWarning, mbOK);
+        _MessageDlg(QStringLiteral("Impossible de sélectionner la même unité pour les deux quantités !"),
+                    mtWarning, mbOK);
         return;
     }
     if (CompteStockEnCours && !UnitesCochees(Grille).isEmpty()) {
-        _MessageDlg(QStringLiteral("Pour les comptes stock, il n'est possible de sélectionner aucune ou qu'une seule unité par "
-                                   "quantité."),
-                    mtWarning, mbOK);
+        _MessageDlg(
+            QStringLiteral(
+                "Pour les comptes stock, il n'est possible de sélectionner aucune ou qu'une seule unité par "
+                "quantité."),
+            mtWarning, mbOK);
         return;
     }
     g->item(Ligne, 0)->setText(QStringLiteral("Y"));
@@ -810,10 +847,12 @@ void TFormModifCompte::ChangerCompteConcerne(bool Oui) {
     } else if (!actif) {
         colonnes(false);
         SupprimerChampsLibres = false;
-    } else if (_MessageDlg(QStringLiteral("ATTENTION ! Vous allez désactiver la gestion des champs libres pour ce compte. "
-                                          "\r\nCette opération va entraîner la suppression toute la saisie des champs libres "
-                                          "sur ce compte.\r\nVoulez-vous continuer ?"),
-                           mtConfirmation, mbYesNo, 0, mrNo) == mrYes) {
+    } else if (_MessageDlg(
+                   QStringLiteral(
+                       "ATTENTION ! Vous allez désactiver la gestion des champs libres pour ce compte. "
+                       "\r\nCette opération va entraîner la suppression toute la saisie des champs libres "
+                       "sur ce compte.\r\nVoulez-vous continuer ?"),
+                   mtConfirmation, mbYesNo, 0, mrNo) == mrYes) {
         colonnes(false);
         SupprimerChampsLibres = true;
     }
@@ -823,11 +862,14 @@ void TFormModifCompte::ChangerCompteConcerne(bool Oui) {
 void TFormModifCompte::ChangerChampLibre(int NumeroChamp, bool Coche) {
     QCheckBox* c = NumeroChamp == 1 ? CheckBoxChampLibre1 : CheckBoxChampLibre2;
     if (!Coche && valeur(QStringLiteral("CPT_ACT")) == kOui) {
-        if (_MessageDlg(QStringLiteral("ATTENTION ! Vous allez désactiver la gestion du champ libre %1 pour ce compte. \r\nCette "
-                                       "opération va entraîner la suppression toute la saisie dans le champ libre %1 sur ce "
-                                       "compte.\r\nVoulez-vous continuer ?")
-                            .arg(NumeroChamp),
-                        mtConfirmation, mbYesNo, 0, mrNo) == mrYes) {
+        if (_MessageDlg(
+                QStringLiteral(
+                    "ATTENTION ! Vous allez désactiver la gestion du champ libre %1 pour ce compte. "
+                    "\r\nCette "
+                    "opération va entraîner la suppression toute la saisie dans le champ libre %1 sur ce "
+                    "compte.\r\nVoulez-vous continuer ?")
+                    .arg(NumeroChamp),
+                mtConfirmation, mbYesNo, 0, mrNo) == mrYes) {
             SupprimerChampsLibres = true;
         } else {
             const QSignalBlocker b(c);
@@ -900,10 +942,18 @@ void TFormModifCompte::Naviguer(int Sens) {
     if (!tableCompte_ || !validerAvantDeplacement())
         return;
     switch (Sens) {
-    case -2: tableCompte_->First(); break;
-    case -1: tableCompte_->Prior(); break;
-    case 1: tableCompte_->Next(); break;
-    default: tableCompte_->Last(); break;
+    case -2:
+        tableCompte_->First();
+        break;
+    case -1:
+        tableCompte_->Prior();
+        break;
+    case 1:
+        tableCompte_->Next();
+        break;
+    default:
+        tableCompte_->Last();
+        break;
     }
     EditCompte->setText(valeur(QStringLiteral("CPT_CODE")).trimmed());
     RadicalOrigine = valeur(QStringLiteral("CPT_ASSIMILE"));
@@ -1035,7 +1085,8 @@ TResultatSauvegardeCompte TFormModifCompte::EnregistrerCompte() {
     s.ChampLibre2 = CheckBoxChampLibre2->isChecked();
     const TIssueSauvegardeCompte issue = SauvegarderCompte(*tableCompte_, s, this);
     if (!issue.Message.isEmpty())
-        _MessageDlg(issue.Message, issue.Resultat == TResultatSauvegardeCompte::Refuse ? mtWarning : mtError, mbOK);
+        _MessageDlg(issue.Message, issue.Resultat == TResultatSauvegardeCompte::Refuse ? mtWarning : mtError,
+                    mbOK);
     return issue.Resultat;
 }
 

@@ -104,7 +104,7 @@ public:
     // The commands and handlers (the controls' signals call them; tests and macro scripts too).
     void Ouvrir();
     void RafraichirTout(bool GarderOrigine);
-    void Valider();                     // OK
+    void Valider(); // OK
     void EntrerNumero();
     void QuitterNumero();
     void EntrerLibelle();
@@ -119,8 +119,8 @@ public:
     void ChangerCompteConcerne(bool Oui);
     void ChangerChampLibre(int Numero, bool Coche);
     void QuitterNiveauRelance();
-    void Naviguer(int Sens);            // -2 first, -1 previous, 1 next, 2 last
-    void AutresComptesHT();             // "+"
+    void Naviguer(int Sens); // -2 first, -1 previous, 1 next, 2 last
+    void AutresComptesHT();  // "+"
     void AffectationStock();
     void GestionRegroupements();
     // Pickers; false when nothing was chosen.
@@ -155,8 +155,8 @@ public:
     TXPBitBtn* BitBtnAnnuler;
     QWidget* DBNavigatorCOMPTE;
     QTabWidget* PageControlCompte;
-    QWidget *TabSheetCompte, *TabSheetTVA, *TabSheetAnalytique, *TabSheetRelance, *TabSheetQuantite, *TabSheetPoste,
-        *TabSheetChampsLibres;
+    QWidget *TabSheetCompte, *TabSheetTVA, *TabSheetAnalytique, *TabSheetRelance, *TabSheetQuantite,
+        *TabSheetPoste, *TabSheetChampsLibres;
     // "Compte"
     QGroupBox* GroupBoxLangues;
     QLineEdit *DBEditCPT_LIB1, *DBEditCPT_LIB2;
@@ -229,8 +229,9 @@ public:
 
     // Lookup datasets (owned; opened on first need).
     TZuvQuery* QueryTVA;
-    TZuvTable *TableBUDGET_SECTION, *TableCLE_REPARTITION, *TableCollectif, *TableCOMPTE_HT, *TableEcritureType,
-        *TablePARITES, *TablePLAN_ECHEANCIER, *TableREGROUPEMENT, *TableTVA, *TableCLT_MT_FORCE, *TableFOURN_MT_FORCE;
+    TZuvTable *TableBUDGET_SECTION, *TableCLE_REPARTITION, *TableCollectif, *TableCOMPTE_HT,
+        *TableEcritureType, *TablePARITES, *TablePLAN_ECHEANCIER, *TableREGROUPEMENT, *TableTVA,
+        *TableCLT_MT_FORCE, *TableFOURN_MT_FORCE;
     TChoixEnreg* ChoixEnreg;
     TLiaisonChamps* Liaison;
 
@@ -251,7 +252,8 @@ private:
         int Largeur;
     };
     // A lookup table of the window, opened on first need (Ouvert) with its fields shown as given.
-    TZuvTable* creerTable(const char* Nom, const QString& Base, const char* Table, std::vector<TSpecChamp> Champs);
+    TZuvTable* creerTable(const char* Nom, const QString& Base, const char* Table,
+                          std::vector<TSpecChamp> Champs);
     // Runs a command of a control: an error shown once, never crossing the event loop.
     static void commande(const std::function<void()>& f);
     void construireOngletCompte();

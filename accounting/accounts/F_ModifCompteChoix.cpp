@@ -45,7 +45,9 @@ void TFormModifCompte::AffectationStock() {
     f.AfficherFeuille(Numero());
 }
 
-void TFormModifCompte::GestionRegroupements() { gererRegroupements(QString()); }
+void TFormModifCompte::GestionRegroupements() {
+    gererRegroupements(QString());
+}
 
 void TFormModifCompte::gererRegroupements(const QString& CodeAjout) {
     FabriqueFiches().CreerFiche<TFormGestionRegroupementPC>(g_FormRegroupement);
@@ -59,7 +61,8 @@ void TFormModifCompte::gererRegroupements(const QString& CodeAjout) {
 
 // ---- Pickers
 
-bool TFormModifCompte::choisir(TMemDataSet* Source, const QString& NomChamp, bool Majuscule, bool PremierEnreg) {
+bool TFormModifCompte::choisir(TMemDataSet* Source, const QString& NomChamp, bool Majuscule,
+                               bool PremierEnreg) {
     ChoixEnreg->DataSource = Source;
     ChoixEnreg->NomChamp = NomChamp;
     ChoixEnreg->Titre = QStringLiteral("Sélection");
@@ -157,14 +160,16 @@ bool TFormModifCompte::ChoisirMasque() {
     if (!code.isEmpty() && !t->Locate(QStringLiteral("ET_CODE"), code))
         throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(code));
     if (Ouvert(TableTVA)->IsEmpty()) {
-        _MessageDlg(QStringLiteral("Il n'existe aucun code de TVA de paramétré sur le dossier !"), mtWarning, mbOK);
+        _MessageDlg(QStringLiteral("Il n'existe aucun code de TVA de paramétré sur le dossier !"), mtWarning,
+                    mbOK);
         return false;
     }
     TFormChoixEnreg* f = FicheModifMasques;
     if (!f) {
         FabriqueFiches().CreerFiche<TFormChoixEnreg>(g_FormMasques);
         f = g_FormMasques;
-        connect(f->DBGrid, &QAbstractItemView::doubleClicked, f->BitBtnOK, &QPushButton::click, Qt::UniqueConnection);
+        connect(f->DBGrid, &QAbstractItemView::doubleClicked, f->BitBtnOK, &QPushButton::click,
+                Qt::UniqueConnection);
     }
     f->setWindowTitle(QStringLiteral("Choix du masque de saisie"));
     f->BitBtnAnnuler->setText(QStringLiteral("A&nnuler"));
@@ -180,16 +185,24 @@ bool TFormModifCompte::ChoisirMasque() {
     return true;
 }
 
-void TFormModifCompte::AucunCollectif() { ecrire(QStringLiteral("CPT_CPT_COL"), QString()); }
-void TFormModifCompte::AucuneCle() { ecrire(QStringLiteral("CR_CODE"), QString()); }
-void TFormModifCompte::AucunBudget() { ecrire(QStringLiteral("BS_CODE"), QString()); }
+void TFormModifCompte::AucunCollectif() {
+    ecrire(QStringLiteral("CPT_CPT_COL"), QString());
+}
+void TFormModifCompte::AucuneCle() {
+    ecrire(QStringLiteral("CR_CODE"), QString());
+}
+void TFormModifCompte::AucunBudget() {
+    ecrire(QStringLiteral("BS_CODE"), QString());
+}
 void TFormModifCompte::AucunPlanEcheancier() {
     if (Numero().isEmpty())
         return;
     ecrire(QStringLiteral("CPT_PEC_CODE"), QString());
     LabelPlanEcheancier->clear();
 }
-void TFormModifCompte::AucuneDevise() { ecrire(QStringLiteral("CPT_MON"), QString()); }
+void TFormModifCompte::AucuneDevise() {
+    ecrire(QStringLiteral("CPT_MON"), QString());
+}
 void TFormModifCompte::AucunMasque() {
     ecrire(QStringLiteral("CPT_ECR_TYPE"), QString());
     EditMasque->clear();

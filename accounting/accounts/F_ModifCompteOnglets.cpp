@@ -29,8 +29,8 @@
 
 namespace {
 
-QGroupBox* groupeOuiNon(QWidget* parent, const char* nom, const QString& titre, QRadioButton*& oui, QRadioButton*& non,
-                        QButtonGroup*& groupe) {
+QGroupBox* groupeOuiNon(QWidget* parent, const char* nom, const QString& titre, QRadioButton*& oui,
+                        QRadioButton*& non, QButtonGroup*& groupe) {
     auto* g = new QGroupBox(titre, parent);
     g->setObjectName(QLatin1String(nom));
     oui = new QRadioButton(QStringLiteral("Oui"), g);
@@ -96,25 +96,29 @@ TFormModifCompte::TFormModifCompte(QWidget* Owner) : TFicheBDD(Owner) {
     QueryTVA->SetDatabaseName(kDCompta);
     QueryTVA->SetSQL(QStringLiteral("SELECT DISTINCT TVA_CODE, TVA_LIB FROM TVA"));
     specsChamps_[QueryTVA] = {{"TVA_CODE", u"Code TVA", 16}, {"TVA_LIB", u"Libellé", 32}};
-    TableBUDGET_SECTION = creerTable("TableBUDGET_SECTION", kDCompta, "BUDGET_SECTION",
-                                     {{"BS_CODE", u"Code", 16}, {"BS_LIB", u"Libellé", 38}, {"BR_CODE", u"Clé de répartition", 25}});
-    TableCLE_REPARTITION =
-        creerTable("TableCLE_REPARTITION", kDCompta, "CLE_REPARTITION", {{"CR_CODE", u"Code", 16}, {"CR_LIB", u"Libellé", 38}});
+    TableBUDGET_SECTION = creerTable(
+        "TableBUDGET_SECTION", kDCompta, "BUDGET_SECTION",
+        {{"BS_CODE", u"Code", 16}, {"BS_LIB", u"Libellé", 38}, {"BR_CODE", u"Clé de répartition", 25}});
+    TableCLE_REPARTITION = creerTable("TableCLE_REPARTITION", kDCompta, "CLE_REPARTITION",
+                                      {{"CR_CODE", u"Code", 16}, {"CR_LIB", u"Libellé", 38}});
     TableCollectif = creerTable("TableCollectif", kDCompta, "COMPTE",
                                 {{"CPT_CODE", u"N° de compte", 16}, {"CPT_LIB", u"Libellé", 38}});
     TableCollectif->ReadOnly = true;
     TableCollectif->SetFilter(FiltreCollectifs());
     TableCollectif->OnFilterRecord = [this](TMemDataSet* ds, bool& accepte) {
-        accepte = CollectifPropose(ds->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), valeur(QStringLiteral("CPT_CODE")));
+        accepte = CollectifPropose(ds->FieldByName(QStringLiteral("CPT_CODE"))->AsString(),
+                                   valeur(QStringLiteral("CPT_CODE")));
     };
-    TableCOMPTE_HT = creerTable("TableCOMPTE_HT", kDCompta, "COMPTE",
-                                {{"CPT_CODE", u"Numéro", 16}, {"CPT_LIB", u"Libellé", 36}, {"TVA_CODE", u"Code TVA du HT", 25}});
-    TableEcritureType =
-        creerTable("TableEcritureType", kDCompta, "ECRITURE_TYPE", {{"ET_CODE", u"ET_CODE", 6}, {"ET_LIB", u"Libellé", 120}});
+    TableCOMPTE_HT = creerTable(
+        "TableCOMPTE_HT", kDCompta, "COMPTE",
+        {{"CPT_CODE", u"Numéro", 16}, {"CPT_LIB", u"Libellé", 36}, {"TVA_CODE", u"Code TVA du HT", 25}});
+    TableEcritureType = creerTable("TableEcritureType", kDCompta, "ECRITURE_TYPE",
+                                   {{"ET_CODE", u"ET_CODE", 6}, {"ET_LIB", u"Libellé", 120}});
     TableEcritureType->SetFilter(QStringLiteral("ET_MASQUE_SAISIE=-1"));
     TableEcritureType->SetFiltered(true);
-    TablePARITES = creerTable("TablePARITES", kCCommun, "PARITES",
-                              {{"PARITES_CODE", u"Code", 1}, {"PARITES_LIB", u"Libellé", 0}, {"PARITES_ISO", u"Code ISO", 0}});
+    TablePARITES = creerTable(
+        "TablePARITES", kCCommun, "PARITES",
+        {{"PARITES_CODE", u"Code", 1}, {"PARITES_LIB", u"Libellé", 0}, {"PARITES_ISO", u"Code ISO", 0}});
     TablePLAN_ECHEANCIER = creerTable("TablePLAN_ECHEANCIER", kCCompta, "PLAN_ECHEANCIER",
                                       {{"PEC_CODE", u"Code", 10}, {"PEC_LIB", u"Libellé", 0}});
     TableREGROUPEMENT = creerTable("TableREGROUPEMENT", kDCompta, "REGROUPEMENT",
@@ -122,7 +126,8 @@ TFormModifCompte::TFormModifCompte(QWidget* Owner) : TFicheBDD(Owner) {
     TableTVA = creerTable("TableTVA", kDCompta, "TVA",
                           {{"TVA_CODE", u"Code", 16}, {"TVA_LIB", u"Libellé", 28}, {"TVA_TAUX", u"Taux", 0}});
     TableCLT_MT_FORCE = creerTable("TableCLT_MT_FORCE", kDCompta, "CLT_MT_FORCE", {{"CMF_CPT", u"Code", 13}});
-    TableFOURN_MT_FORCE = creerTable("TableFOURN_MT_FORCE", kDCompta, "FOURN_MT_FORCE", {{"FMF_CPT", u"Code", 13}});
+    TableFOURN_MT_FORCE =
+        creerTable("TableFOURN_MT_FORCE", kDCompta, "FOURN_MT_FORCE", {{"FMF_CPT", u"Code", 13}});
 
     // The number, the label, the commands.
     EditCompte = new TEditCompte(this);
@@ -149,7 +154,8 @@ TFormModifCompte::TFormModifCompte(QWidget* Owner) : TFicheBDD(Owner) {
         for (const auto& [texte, sens] : {std::pair{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}}) {
             auto* b = new QPushButton(QString::fromLatin1(texte), DBNavigatorCOMPTE);
             ln->addWidget(b);
-            connect(b, &QPushButton::clicked, this, [this, sens = sens] { commande([this, sens] { Naviguer(sens); }); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, sens = sens] { commande([this, sens] { Naviguer(sens); }); });
         }
     }
 
@@ -210,22 +216,25 @@ void TFormModifCompte::construireOngletCompte() {
     LabelRegroupement = new QLabel(o);
     LabelRegroupement->setObjectName(QStringLiteral("LabelRegroupement"));
     XPBitBtnRegroupement = CreerBoutonFiche(o, "XPBitBtnRegroupement", QStringLiteral("..."));
-    XPBitBtnGestionRegroupement = CreerBoutonFiche(o, "XPBitBtnGestionRegroupement", QStringLiteral("Gestion..."));
+    XPBitBtnGestionRegroupement =
+        CreerBoutonFiche(o, "XPBitBtnGestionRegroupement", QStringLiteral("Gestion..."));
     DBComboBoxJnlCentr = new QComboBox(o);
     DBComboBoxJnlCentr->setObjectName(QStringLiteral("DBComboBoxJnlCentr"));
     DBComboBoxJnlCentr->addItems({QStringLiteral("Tous"), QStringLiteral("Aucun"), QStringLiteral("Achats"),
-                                  QStringLiteral("Ventes"), QStringLiteral("Trésorerie"), QStringLiteral("Op. diverses")});
-    RadioGroupLettrable = groupeOuiNon(o, "RadioGroupLettrable", QStringLiteral("Lettrable"), RadioButtonLettrableOui,
-                                       RadioButtonLettrableNon, GroupeLettrable);
+                                  QStringLiteral("Ventes"), QStringLiteral("Trésorerie"),
+                                  QStringLiteral("Op. diverses")});
+    RadioGroupLettrable = groupeOuiNon(o, "RadioGroupLettrable", QStringLiteral("Lettrable"),
+                                       RadioButtonLettrableOui, RadioButtonLettrableNon, GroupeLettrable);
     CheckBoxLetNonRAN = caseACocher(o, "CheckBoxLetNonRAN", QStringLiteral("Ne pas conserver le détail RAN"));
-    DBCheckBoxInterditSaisie = caseACocher(o, "DBCheckBoxInterditSaisie", QStringLiteral("Interdire la saisie sur ce compte"));
+    DBCheckBoxInterditSaisie =
+        caseACocher(o, "DBCheckBoxInterditSaisie", QStringLiteral("Interdire la saisie sur ce compte"));
     DBCheckBoxDAS2 = caseACocher(o, "DBCheckBoxDAS2", QStringLiteral("Compte pour la DAS2"));
     LabelAideDAS2 = new QLabel(o);
     LabelAideDAS2->setObjectName(QStringLiteral("LabelAideDAS2"));
 
-    const auto groupeCode = [o](QGroupBox*& g, const char* nom, const QString& titre, QLineEdit*& e, const char* nomEdit,
-                                TXPBitBtn*& choix, const char* nomChoix, TXPBitBtn*& aucun, const char* nomAucun,
-                                const QString& texteAucun) {
+    const auto groupeCode = [o](QGroupBox*& g, const char* nom, const QString& titre, QLineEdit*& e,
+                                const char* nomEdit, TXPBitBtn*& choix, const char* nomChoix,
+                                TXPBitBtn*& aucun, const char* nomAucun, const QString& texteAucun) {
         g = new QGroupBox(titre, o);
         g->setObjectName(QLatin1String(nom));
         e = edition(g, nomEdit, true);
@@ -236,20 +245,23 @@ void TFormModifCompte::construireOngletCompte() {
         l->addWidget(choix, 0, 1);
         l->addWidget(aucun, 0, 2);
     };
-    groupeCode(GroupBoxCollectif, "GroupBoxCollectif", QStringLiteral("Collectif"), DBEditCPT_CPT_COL, "DBEditCPT_CPT_COL",
-               XPBitBtnCollectif, "XPBitBtnCollectif", XPBitBtnAucunCollectif, "XPBitBtnAucunCollectif",
-               QStringLiteral("&Aucun"));
-    groupeCode(GroupBoxPlanEcheancier, "GroupBoxPlanEcheancier", QStringLiteral("Plan échéancier"), DBEditCPT_PEC_CODE,
-               "DBEditCPT_PEC_CODE", XPBitBtnPlanEcheancier, "XPBitBtnPlanEcheancier", XPBitBtnAucunPlanEcheancier,
-               "XPBitBtnAucunPlanEcheancier", QStringLiteral("&Aucun"));
+    groupeCode(GroupBoxCollectif, "GroupBoxCollectif", QStringLiteral("Collectif"), DBEditCPT_CPT_COL,
+               "DBEditCPT_CPT_COL", XPBitBtnCollectif, "XPBitBtnCollectif", XPBitBtnAucunCollectif,
+               "XPBitBtnAucunCollectif", QStringLiteral("&Aucun"));
+    groupeCode(GroupBoxPlanEcheancier, "GroupBoxPlanEcheancier", QStringLiteral("Plan échéancier"),
+               DBEditCPT_PEC_CODE, "DBEditCPT_PEC_CODE", XPBitBtnPlanEcheancier, "XPBitBtnPlanEcheancier",
+               XPBitBtnAucunPlanEcheancier, "XPBitBtnAucunPlanEcheancier", QStringLiteral("&Aucun"));
     LabelPlanEcheancier = new QLabel(GroupBoxPlanEcheancier);
     LabelPlanEcheancier->setObjectName(QStringLiteral("LabelPlanEcheancier"));
     static_cast<QGridLayout*>(GroupBoxPlanEcheancier->layout())->addWidget(LabelPlanEcheancier, 1, 0, 1, 3);
-    groupeCode(GroupBoxDevise, "GroupBoxDevise", QStringLiteral("Devise"), DBEditCPT_MON, "DBEditCPT_MON", XPBitBtnDevise,
-               "XPBitBtnDevise", XPBitBtnAucuneDevise, "XPBitBtnAucuneDevise", QStringLiteral("&Aucune"));
-    groupeCode(GroupBoxMasque, "GroupBoxMasque", QStringLiteral("Masque de saisie associé"), EditMasque, "EditMasque",
-               XPBitBtnMasque, "XPBitBtnMasque", XPBitBtnAucunMasque, "XPBitBtnAucunMasque", QStringLiteral("&Aucun"));
-    XPBitBtnAffectationStock = CreerBoutonFiche(o, "XPBitBtnAffectationStock", QStringLiteral("Affectation stock ..."));
+    groupeCode(GroupBoxDevise, "GroupBoxDevise", QStringLiteral("Devise"), DBEditCPT_MON, "DBEditCPT_MON",
+               XPBitBtnDevise, "XPBitBtnDevise", XPBitBtnAucuneDevise, "XPBitBtnAucuneDevise",
+               QStringLiteral("&Aucune"));
+    groupeCode(GroupBoxMasque, "GroupBoxMasque", QStringLiteral("Masque de saisie associé"), EditMasque,
+               "EditMasque", XPBitBtnMasque, "XPBitBtnMasque", XPBitBtnAucunMasque, "XPBitBtnAucunMasque",
+               QStringLiteral("&Aucun"));
+    XPBitBtnAffectationStock =
+        CreerBoutonFiche(o, "XPBitBtnAffectationStock", QStringLiteral("Affectation stock ..."));
 
     auto* l = new QGridLayout(o);
     l->addWidget(GroupBoxLangues, 0, 0, 1, 4);
@@ -279,9 +291,10 @@ void TFormModifCompte::construireOngletCompte() {
     Liaison->Lier(DBEditCPT_ASSIMILE, QStringLiteral("CPT_ASSIMILE"));
     Liaison->Lier(DBEditCPT_REGROUP_EC, QStringLiteral("CPT_REGROUP_EC"));
     Liaison->Lier(DBComboBoxJnlCentr, QStringLiteral("CPT_JNL_CENTR"),
-                  {QStringLiteral("*"), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("V"), QStringLiteral("T"),
-                   QStringLiteral("O")});
-    Liaison->Lier(GroupeLettrable, QStringLiteral("CPT_LETTRABLE"), {QStringLiteral("O"), QStringLiteral("N")});
+                  {QStringLiteral("*"), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("V"),
+                   QStringLiteral("T"), QStringLiteral("O")});
+    Liaison->Lier(GroupeLettrable, QStringLiteral("CPT_LETTRABLE"),
+                  {QStringLiteral("O"), QStringLiteral("N")});
     Liaison->Lier(CheckBoxLetNonRAN, QStringLiteral("CPT_LET_NON_RAN"));
     Liaison->Lier(DBCheckBoxInterditSaisie, QStringLiteral("CPT_INTERDIT_SAISIE"));
     Liaison->Lier(DBCheckBoxDAS2, QStringLiteral("CPT_DAS2"));
@@ -289,17 +302,26 @@ void TFormModifCompte::construireOngletCompte() {
     Liaison->Lier(DBEditCPT_PEC_CODE, QStringLiteral("CPT_PEC_CODE"));
     Liaison->Lier(DBEditCPT_MON, QStringLiteral("CPT_MON"));
 
-    connect(XPBitBtnRegroupement, &QPushButton::clicked, this, [this] { commande([this] { ChoisirRegroupement(); }); });
-    connect(XPBitBtnGestionRegroupement, &QPushButton::clicked, this, [this] { commande([this] { GestionRegroupements(); }); });
-    connect(XPBitBtnCollectif, &QPushButton::clicked, this, [this] { commande([this] { ChoisirCollectif(); }); });
-    connect(XPBitBtnAucunCollectif, &QPushButton::clicked, this, [this] { commande([this] { AucunCollectif(); }); });
-    connect(XPBitBtnPlanEcheancier, &QPushButton::clicked, this, [this] { commande([this] { ChoisirPlanEcheancier(); }); });
-    connect(XPBitBtnAucunPlanEcheancier, &QPushButton::clicked, this, [this] { commande([this] { AucunPlanEcheancier(); }); });
+    connect(XPBitBtnRegroupement, &QPushButton::clicked, this,
+            [this] { commande([this] { ChoisirRegroupement(); }); });
+    connect(XPBitBtnGestionRegroupement, &QPushButton::clicked, this,
+            [this] { commande([this] { GestionRegroupements(); }); });
+    connect(XPBitBtnCollectif, &QPushButton::clicked, this,
+            [this] { commande([this] { ChoisirCollectif(); }); });
+    connect(XPBitBtnAucunCollectif, &QPushButton::clicked, this,
+            [this] { commande([this] { AucunCollectif(); }); });
+    connect(XPBitBtnPlanEcheancier, &QPushButton::clicked, this,
+            [this] { commande([this] { ChoisirPlanEcheancier(); }); });
+    connect(XPBitBtnAucunPlanEcheancier, &QPushButton::clicked, this,
+            [this] { commande([this] { AucunPlanEcheancier(); }); });
     connect(XPBitBtnDevise, &QPushButton::clicked, this, [this] { commande([this] { ChoisirDevise(); }); });
-    connect(XPBitBtnAucuneDevise, &QPushButton::clicked, this, [this] { commande([this] { AucuneDevise(); }); });
+    connect(XPBitBtnAucuneDevise, &QPushButton::clicked, this,
+            [this] { commande([this] { AucuneDevise(); }); });
     connect(XPBitBtnMasque, &QPushButton::clicked, this, [this] { commande([this] { ChoisirMasque(); }); });
-    connect(XPBitBtnAucunMasque, &QPushButton::clicked, this, [this] { commande([this] { AucunMasque(); }); });
-    connect(XPBitBtnAffectationStock, &QPushButton::clicked, this, [this] { commande([this] { AffectationStock(); }); });
+    connect(XPBitBtnAucunMasque, &QPushButton::clicked, this,
+            [this] { commande([this] { AucunMasque(); }); });
+    connect(XPBitBtnAffectationStock, &QPushButton::clicked, this,
+            [this] { commande([this] { AffectationStock(); }); });
 }
 
 void TFormModifCompte::construireOngletTVA() {
@@ -359,15 +381,18 @@ void TFormModifCompte::construireOngletTVA() {
         GroupeTypeTVA->addButton(d, 0);
         GroupeTypeTVA->addButton(e, 1);
     }
-    CheckBoxAutoliquidation = caseACocher(o, "CheckBoxAutoliquidation", QStringLiteral("Autoliquidation (intra-communautaire,...)"));
+    CheckBoxAutoliquidation = caseACocher(o, "CheckBoxAutoliquidation",
+                                          QStringLiteral("Autoliquidation (intra-communautaire,...)"));
     CheckBoxAutoliquidation->setGeometry(8, 224, 300, 22);
 
     Liaison->Lier(DBComboBoxCA3, QStringLiteral("CPT_CA3"));
     Liaison->Lier(DBComboBoxCA12, QStringLiteral("CPT_CA12"));
     Liaison->Lier(GroupeTypeTVA, QStringLiteral("CPT_TYPE_TVA"), {QStringLiteral("D"), QStringLiteral("E")});
     Liaison->Lier(CheckBoxAutoliquidation, QStringLiteral("CPT_INTRA_COMM"));
-    connect(XPBitBtnCompteHT, &QPushButton::clicked, this, [this] { commande([this] { ChoisirCompteHT(); }); });
-    connect(XPBitBtnMultiHT, &QPushButton::clicked, this, [this] { commande([this] { AutresComptesHT(); }); });
+    connect(XPBitBtnCompteHT, &QPushButton::clicked, this,
+            [this] { commande([this] { ChoisirCompteHT(); }); });
+    connect(XPBitBtnMultiHT, &QPushButton::clicked, this,
+            [this] { commande([this] { AutresComptesHT(); }); });
     connect(XPBitBtnCodeTVA, &QPushButton::clicked, this, [this] { commande([this] { ChoisirCodeTVA(); }); });
 }
 
@@ -377,10 +402,13 @@ void TFormModifCompte::construireAutresOnglets() {
         QWidget* o = ContenuDefilant(TabSheetAnalytique);
         GroupBoxAnalytique = new QGroupBox(o);
         GroupBoxAnalytique->setObjectName(QStringLiteral("GroupBoxAnalytique"));
-        CheckBoxGestionAnalytique = caseACocher(GroupBoxAnalytique, "CheckBoxGestionAnalytique", QStringLiteral("Gestion analytique"));
+        CheckBoxGestionAnalytique = caseACocher(GroupBoxAnalytique, "CheckBoxGestionAnalytique",
+                                                QStringLiteral("Gestion analytique"));
         DBEditCR_CODE = edition(GroupBoxAnalytique, "DBEditCR_CODE", true);
-        XPBitBtnCleRepartition = CreerBoutonFiche(GroupBoxAnalytique, "XPBitBtnCleRepartition", QStringLiteral("..."));
-        XPBitBtnAucuneCle = CreerBoutonFiche(GroupBoxAnalytique, "XPBitBtnAucuneCle", QStringLiteral("&Aucune &clé"));
+        XPBitBtnCleRepartition =
+            CreerBoutonFiche(GroupBoxAnalytique, "XPBitBtnCleRepartition", QStringLiteral("..."));
+        XPBitBtnAucuneCle =
+            CreerBoutonFiche(GroupBoxAnalytique, "XPBitBtnAucuneCle", QStringLiteral("&Aucune &clé"));
         auto* la = new QGridLayout(GroupBoxAnalytique);
         la->addWidget(CheckBoxGestionAnalytique, 0, 0, 1, 3);
         la->addWidget(DBEditCR_CODE, 1, 0);
@@ -390,7 +418,8 @@ void TFormModifCompte::construireAutresOnglets() {
         GroupBoxBudget->setObjectName(QStringLiteral("GroupBoxBudget"));
         DBEditBS_CODE = edition(GroupBoxBudget, "DBEditBS_CODE", true);
         XPBitBtnBudget = CreerBoutonFiche(GroupBoxBudget, "XPBitBtnBudget", QStringLiteral("..."));
-        XPBitBtnAucunBudget = CreerBoutonFiche(GroupBoxBudget, "XPBitBtnAucunBudget", QStringLiteral("&Aucun &budget"));
+        XPBitBtnAucunBudget =
+            CreerBoutonFiche(GroupBoxBudget, "XPBitBtnAucunBudget", QStringLiteral("&Aucun &budget"));
         auto* lb = new QHBoxLayout(GroupBoxBudget);
         lb->addWidget(DBEditBS_CODE);
         lb->addWidget(XPBitBtnBudget);
@@ -403,10 +432,14 @@ void TFormModifCompte::construireAutresOnglets() {
         Liaison->Lier(DBEditBS_CODE, QStringLiteral("BS_CODE"));
         connect(CheckBoxGestionAnalytique, &QCheckBox::clicked, this,
                 [this](bool c) { commande([this, c] { ChangerGestionAnalytique(c); }); });
-        connect(XPBitBtnCleRepartition, &QPushButton::clicked, this, [this] { commande([this] { ChoisirCleRepartition(); }); });
-        connect(XPBitBtnAucuneCle, &QPushButton::clicked, this, [this] { commande([this] { AucuneCle(); }); });
-        connect(XPBitBtnBudget, &QPushButton::clicked, this, [this] { commande([this] { ChoisirBudget(); }); });
-        connect(XPBitBtnAucunBudget, &QPushButton::clicked, this, [this] { commande([this] { AucunBudget(); }); });
+        connect(XPBitBtnCleRepartition, &QPushButton::clicked, this,
+                [this] { commande([this] { ChoisirCleRepartition(); }); });
+        connect(XPBitBtnAucuneCle, &QPushButton::clicked, this,
+                [this] { commande([this] { AucuneCle(); }); });
+        connect(XPBitBtnBudget, &QPushButton::clicked, this,
+                [this] { commande([this] { ChoisirBudget(); }); });
+        connect(XPBitBtnAucunBudget, &QPushButton::clicked, this,
+                [this] { commande([this] { AucunBudget(); }); });
     }
     // "Relance client"
     {
@@ -442,7 +475,8 @@ void TFormModifCompte::construireAutresOnglets() {
         LabelQuantite2->setObjectName(QStringLiteral("LabelQuantite2"));
         StringGridQuantite1 = grilleUnites(o, "StringGridQuantite1");
         StringGridQuantite2 = grilleUnites(o, "StringGridQuantite2");
-        XPBitBtnGestionUnites = CreerBoutonFiche(o, "XPBitBtnGestionUnites", QStringLiteral("Gestion des unités..."));
+        XPBitBtnGestionUnites =
+            CreerBoutonFiche(o, "XPBitBtnGestionUnites", QStringLiteral("Gestion des unités..."));
         auto* l = new QGridLayout(o);
         l->addWidget(RadioGroupQuantite, 0, 0, 1, 2);
         l->addWidget(LabelUnites, 1, 0, 1, 2);
@@ -464,7 +498,8 @@ void TFormModifCompte::construireAutresOnglets() {
                     commande([this, g, ligne, i] { CocherUnite(g, ligne, i->text() != u"Y"); });
             });
         }
-        connect(XPBitBtnGestionUnites, &QPushButton::clicked, this, [this] { commande([this] { GererUnites(); }); });
+        connect(XPBitBtnGestionUnites, &QPushButton::clicked, this,
+                [this] { commande([this] { GererUnites(); }); });
     }
     // "Poste"
     {
@@ -485,8 +520,9 @@ void TFormModifCompte::construireAutresOnglets() {
     {
         QWidget* o = ContenuDefilant(TabSheetChampsLibres);
         QButtonGroup* groupe = nullptr;
-        RadioGroupCompteConcerne = groupeOuiNon(o, "RadioGroupCompteConcerne", QStringLiteral("Compte concerné"),
-                                                RadioButtonConcerneOui, RadioButtonConcerneNon, groupe);
+        RadioGroupCompteConcerne =
+            groupeOuiNon(o, "RadioGroupCompteConcerne", QStringLiteral("Compte concerné"),
+                         RadioButtonConcerneOui, RadioButtonConcerneNon, groupe);
         CheckBoxChampLibre1 = caseACocher(o, "CheckBoxChampLibre1", QStringLiteral("Champ libre 1"));
         CheckBoxChampLibre2 = caseACocher(o, "CheckBoxChampLibre2", QStringLiteral("Champ libre 2"));
         LabelNature1 = new QLabel(o);

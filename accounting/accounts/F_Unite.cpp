@@ -1,6 +1,6 @@
 #include "accounting/accounts/F_Unite.h"
-#include "accounting/accounts/U_LiaisonChamps.h"
 #include "accounting/accounts/U_BoutonsFiche.h"
+#include "accounting/accounts/U_LiaisonChamps.h"
 #include "accounting/accounts/U_TableWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -12,8 +12,8 @@
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/fenetres/GestionClavier.h"
 #include "foundation/fenetres/U_AideEnLigne.h"
-#include "foundation/noyau/U_CreerFiches.h"
 #include "foundation/monnaie/U_EditMonnaie.h"
+#include "foundation/noyau/U_CreerFiches.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Monnaie.h"
@@ -70,7 +70,7 @@ void ouvrirUnites(TZuvTable& t) {
 // written, on the web copy.
 void TransfererLignes(const QString& Table, const QString& Source, const QString& Destination) {
     ExecuterSQL(kDCompta, QStringLiteral("UPDATE %1 SET UN_CODE = %2 WHERE UN_CODE = %3")
-                           .arg(Table, LitteralTexteJet(Destination), LitteralTexteJet(Source)));
+                              .arg(Table, LitteralTexteJet(Destination), LitteralTexteJet(Source)));
     if (RepliquerSurBaseWeb(true))
         EnvoyerSurBaseWeb(QStringLiteral("Transfert de l'unité %1").arg(Source),
                           QStringLiteral("UPDATE %1 SET UN_CODE = %2 WHERE UN_CODE = %3")
@@ -249,7 +249,8 @@ void TFormUnite::AfficherUnite() {
         const int dec = t.FieldByName(kDec)->AsInteger();
         (dec == 0 ? RadioButtonZero : dec == 2 ? RadioButtonDeux : RadioButtonQuatre)->setChecked(true);
         const auto afficher = [&](TEditMonnaie* e, const QString& champ) {
-            e->SetMontant(Monnaie::depuisDouble(t.FieldByName(champ)->AsFloat(), Arrondi::AuPlusProcheLoinDeZero));
+            e->SetMontant(
+                Monnaie::depuisDouble(t.FieldByName(champ)->AsFloat(), Arrondi::AuPlusProcheLoinDeZero));
         };
         afficher(EditMonnaieMinQ, kMinQ);
         afficher(EditMonnaieMaxQ, kMaxQ);
@@ -298,17 +299,23 @@ bool TFormUnite::ValiderUnite() {
     if (DBEditLIB->text().trimmed().isEmpty())
         return refuser(QStringLiteral("Vous devez saisir un libellé pour l'unité"), DBEditLIB);
     if (EditMonnaieMaxQ->Montant() < EditMonnaieMinQ->Montant())
-        return refuser(QStringLiteral("La quantité minimale ne peut être supérieure à celle maximale"), EditMonnaieMinQ);
+        return refuser(QStringLiteral("La quantité minimale ne peut être supérieure à celle maximale"),
+                       EditMonnaieMinQ);
     if (EditMonnaieMaxPU->Montant() < EditMonnaieMinPU->Montant())
-        return refuser(QStringLiteral("Le prix unitaire minimum ne peut être supérieure à celui maximum"), EditMonnaieMinPU);
+        return refuser(QStringLiteral("Le prix unitaire minimum ne peut être supérieure à celui maximum"),
+                       EditMonnaieMinPU);
     if (!(zero < EditMonnaieMinPU->Montant()))
-        return refuser(QStringLiteral("Le prix unitaire minimum ne peut être inférieur à 0.0001"), EditMonnaieMinPU);
+        return refuser(QStringLiteral("Le prix unitaire minimum ne peut être inférieur à 0.0001"),
+                       EditMonnaieMinPU);
     if (!(zero < EditMonnaieMinQ->Montant()))
-        return refuser(QStringLiteral("La quantité minimale ne peut être inférieure à 0.0001"), EditMonnaieMinQ);
+        return refuser(QStringLiteral("La quantité minimale ne peut être inférieure à 0.0001"),
+                       EditMonnaieMinQ);
     TZuvTable& t = *TableUNITE;
     ModeEdition(&t);
     t.FieldByName(kUnLib)->SetAsString(DBEditLIB->text());
-    t.FieldByName(kDec)->SetAsInteger(RadioButtonZero->isChecked() ? 0 : RadioButtonDeux->isChecked() ? 2 : 4);
+    t.FieldByName(kDec)->SetAsInteger(RadioButtonZero->isChecked()   ? 0
+                                      : RadioButtonDeux->isChecked() ? 2
+                                                                     : 4);
     t.FieldByName(kMinQ)->SetAsFloat(EditMonnaieMinQ->Montant().versDouble());
     t.FieldByName(kMaxQ)->SetAsFloat(EditMonnaieMaxQ->Montant().versDouble());
     t.FieldByName(kMinPU)->SetAsFloat(EditMonnaieMinPU->Montant().versDouble());
@@ -333,9 +340,12 @@ void TFormUnite::SupprimerCmd() {
     TZuvTable& t = *TableUNITE;
     const QString code = LitteralTexteJet(DBEditCODE->text());
     const auto lignes = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT UN_CODE, UN_CODE2 FROM LIGNE_ECRITURE WHERE UN_CODE = %1 OR UN_CODE2 = %1").arg(code));
+        kDCompta,
+        QStringLiteral("SELECT UN_CODE, UN_CODE2 FROM LIGNE_ECRITURE WHERE UN_CODE = %1 OR UN_CODE2 = %1")
+            .arg(code));
     if (!lignes->IsEmpty()) {
-        _MessageDlg(QStringLiteral("Vous ne pouvez pas supprimer une unité contenant des écritures !"), mtWarning, mbOK);
+        _MessageDlg(QStringLiteral("Vous ne pouvez pas supprimer une unité contenant des écritures !"),
+                    mtWarning, mbOK);
         return;
     }
     Supprimer(&t, QStringLiteral("Etes-vous sûr de vouloir supprimer cette unité ?"));
@@ -354,10 +364,18 @@ void TFormUnite::Naviguer(int Sens) {
         return;
     TZuvTable& t = *TableUNITE;
     switch (Sens) {
-    case -2: t.First(); break;
-    case -1: t.Prior(); break;
-    case 1: t.Next(); break;
-    default: t.Last(); break;
+    case -2:
+        t.First();
+        break;
+    case -1:
+        t.Prior();
+        break;
+    case 1:
+        t.Next();
+        break;
+    default:
+        t.Last();
+        break;
     }
 }
 
@@ -421,8 +439,9 @@ void TFormUnite::EcrireUnitesWeb() {
     TZuvTable& t = *TableUNITE;
     // All or nothing: a failure leaves the web copy's units as they were.
     RecrireTableWeb(QStringLiteral("Unités"), t, QStringLiteral("DELETE FROM UNITE"), [&]() -> QString {
-        return QStringLiteral("INSERT INTO UNITE(UN_CODE, UN_LIB, UN_DEC, UN_MINQTE, UN_MAXQTE, UN_MINPRIXUNI, "
-                              "UN_MAXPRIXUNI) VALUES(%1, %2, %3, %4, %5, %6, %7)")
+        return QStringLiteral(
+                   "INSERT INTO UNITE(UN_CODE, UN_LIB, UN_DEC, UN_MINQTE, UN_MAXQTE, UN_MINPRIXUNI, "
+                   "UN_MAXPRIXUNI) VALUES(%1, %2, %3, %4, %5, %6, %7)")
             .arg(TexteWeb(t.FieldByName(kUnCode)->AsString()), TexteWeb(t.FieldByName(kUnLib)->AsString()))
             .arg(t.FieldByName(kDec)->AsInteger())
             .arg(montantSQL(t.FieldByName(kMinQ)->AsFloat()), montantSQL(t.FieldByName(kMaxQ)->AsFloat()),
@@ -465,21 +484,22 @@ TFormTrfUnite::TFormTrfUnite(QWidget* Owner) : TFicheBDD(Owner) {
     };
     QGroupBox* trf = groupe(QStringLiteral("Unité à transférer"), EditCptTrf, "EditCptTrf", XPBitBtnChoixTrf,
                             "XPBitBtnChoixTrf", LabelUniteTrf, "LabelUniteTrf");
-    QGroupBox* dest = groupe(QStringLiteral("Unité de destination"), EditCptDest, "EditCptDest", XPBitBtnChoixDest,
-                             "XPBitBtnChoixDest", LabelUniteDest, "LabelUniteDest");
+    QGroupBox* dest = groupe(QStringLiteral("Unité de destination"), EditCptDest, "EditCptDest",
+                             XPBitBtnChoixDest, "XPBitBtnChoixDest", LabelUniteDest, "LabelUniteDest");
     CheckBoxHisto = new QCheckBox(QStringLiteral("Transférer l'historique"), this);
     CheckBoxHisto->setObjectName(QStringLiteral("CheckBoxHisto"));
-    LabelCompatibilite = new QLabel(QStringLiteral("Transfert impossible les unités ne sont pas compatible"), this);
+    LabelCompatibilite =
+        new QLabel(QStringLiteral("Transfert impossible les unités ne sont pas compatible"), this);
     LabelCompatibilite->setObjectName(QStringLiteral("LabelCompatibilite"));
     LabelCompatibilite->setStyleSheet(QStringLiteral("color: red"));
     ContexteCompatible = new TContexte(this);
     ContexteCompatible->setObjectName(QStringLiteral("ContexteCompatible"));
-    ContexteCompatible->setToolTip(QStringLiteral(
-        "L'unité de destination doit avoir le même paramétrage de décimal ou supérieur que l'unité à transférer !"));
+    ContexteCompatible->setToolTip(QStringLiteral("L'unité de destination doit avoir le même paramétrage de "
+                                                  "décimal ou supérieur que l'unité à transférer !"));
     ContexteInfo = new TContexte(this);
     ContexteInfo->setObjectName(QStringLiteral("ContexteInfo"));
-    ContexteInfo->setToolTip(QStringLiteral(
-        "Cet outil permet de transférer toutes les lignes d'écritures contenant une unité sur une autre unité."));
+    ContexteInfo->setToolTip(QStringLiteral("Cet outil permet de transférer toutes les lignes d'écritures "
+                                            "contenant une unité sur une autre unité."));
     BitBtnOK = CreerBoutonFiche(this, "BitBtnOK", QStringLiteral("&OK"));
     BitBtnOK->setDefault(true);
     BitBtnOK->setEnabled(false);
@@ -558,10 +578,12 @@ void TFormTrfUnite::Controler() {
 
 void TFormTrfUnite::Transferer() {
     const QString source = EditCptTrf->text(), destination = EditCptDest->text();
-    if (_MessageDlg(QStringLiteral("Attention ! Toutes les lignes d'écritures ayant pour unité \"%1\" vont maintenant avoir "
-                                   "pour unité \"%2\"\r\nVoulez-vous vraiment continuer ?")
-                        .arg(source, destination),
-                    mtWarning, mbYesNo, 0, mrNo) != mrYes)
+    if (_MessageDlg(
+            QStringLiteral(
+                "Attention ! Toutes les lignes d'écritures ayant pour unité \"%1\" vont maintenant avoir "
+                "pour unité \"%2\"\r\nVoulez-vous vraiment continuer ?")
+                .arg(source, destination),
+            mtWarning, mbYesNo, 0, mrNo) != mrYes)
         return;
     TransfererLignes(QStringLiteral("LIGNE_ECRITURE"), source, destination);
     if (CheckBoxHisto->isChecked())

@@ -14,7 +14,9 @@
 namespace {
 const QString kAucunLibelle = QStringLiteral("Aucun libellé");
 
-TField* parametre(const QString& colonne) { return DataModuleBDDCompta().TablePARAMETRE()->FieldByName(colonne); }
+TField* parametre(const QString& colonne) {
+    return DataModuleBDDCompta().TablePARAMETRE()->FieldByName(colonne);
+}
 
 // The data module answers for an empty base and for the dossier's own.
 bool baseDuModule(const QString& Base) {
@@ -38,10 +40,14 @@ int profondeur(const QString& N2, const QString& N3) {
     return N2.trimmed().isEmpty() ? 1 : 2;
 }
 
-QVariantList cle(const TCleSectionAna& c) { return {QVariant(c.N1), QVariant(c.N2), QVariant(c.N3)}; }
+QVariantList cle(const TCleSectionAna& c) {
+    return {QVariant(c.N1), QVariant(c.N2), QVariant(c.N3)};
+}
 
 // SECTION_ANA of the data module positioned on the key; false when missing.
-bool trouverSection(const TCleSectionAna& c) { return DataModuleBDDCompta().TableSECTION_ANA()->FindKey(cle(c), false); }
+bool trouverSection(const TCleSectionAna& c) {
+    return DataModuleBDDCompta().TableSECTION_ANA()->FindKey(cle(c), false);
+}
 
 void ajouterSection(const TCleSectionAna& c, const QString& libelle) {
     TZuvTable* t = DataModuleBDDCompta().TableSECTION_ANA();
@@ -55,7 +61,9 @@ void ajouterSection(const TCleSectionAna& c, const QString& libelle) {
 
 } // namespace
 
-int NombreNiveauxAnalytiques() { return parametre(QStringLiteral("PAR_NIV_ANA"))->AsInteger(); }
+int NombreNiveauxAnalytiques() {
+    return parametre(QStringLiteral("PAR_NIV_ANA"))->AsInteger();
+}
 
 int NombreNiveauxAnalytiquesBase(const QString& Base) {
     if (baseDuModule(Base))
@@ -63,13 +71,22 @@ int NombreNiveauxAnalytiquesBase(const QString& Base) {
     return premiereValeur(Base, colonneParametreBase(Base, QStringLiteral("PAR_NIV_ANA"))).toInt();
 }
 
-bool AnalytiqueActive() { return NombreNiveauxAnalytiques() > 0; }
+bool AnalytiqueActive() {
+    return NombreNiveauxAnalytiques() > 0;
+}
 
 bool CompteAnalytiquePossible(const QString& Compte) {
     if (NombreNiveauxAnalytiques() <= 0 || Compte.isEmpty())
         return false;
     switch (Compte.at(0).unicode()) {
-    case u'1': case u'2': case u'3': case u'4': case u'5': case u'8': case u'C': case u'F':
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'8':
+    case u'C':
+    case u'F':
         return parametre(QStringLiteral("PAR_ANA12345"))->AsBoolean();
     case u'6':
         return parametre(QStringLiteral("PAR_ANA6"))->AsBoolean();
@@ -83,8 +100,9 @@ bool CompteAnalytiquePossible(const QString& Compte) {
 bool CompteAnalytiqueActif(const QString& Compte) {
     if (!CompteAnalytiquePossible(Compte))
         return false;
-    return premiereValeur(kDCompta, QStringLiteral("SELECT CPT_ANA FROM COMPTE WHERE CPT_CODE = %1")
-                                        .arg(LitteralTexteJet(Compte)))
+    return premiereValeur(
+               kDCompta,
+               QStringLiteral("SELECT CPT_ANA FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte)))
                .toString() == QStringLiteral("O");
 }
 
@@ -102,11 +120,15 @@ bool AnalytiqueHierarchique(const QString& Base) {
     return !premiereValeur(Base, colonneParametreBase(Base, colonne)).toBool();
 }
 
-TCleSectionAna CleSectionAna(int Niveau, const QString& N1, const QString& N2, const QString& N3, bool Hierarchique) {
+TCleSectionAna CleSectionAna(int Niveau, const QString& N1, const QString& N2, const QString& N3,
+                             bool Hierarchique) {
     switch (Niveau) {
-    case 1: return {N1, QString(), QString()};
-    case 2: return Hierarchique ? TCleSectionAna{N1, N2, QString()} : TCleSectionAna{QString(), N2, QString()};
-    default: return Hierarchique ? TCleSectionAna{N1, N2, N3} : TCleSectionAna{QString(), QString(), N3};
+    case 1:
+        return {N1, QString(), QString()};
+    case 2:
+        return Hierarchique ? TCleSectionAna{N1, N2, QString()} : TCleSectionAna{QString(), N2, QString()};
+    default:
+        return Hierarchique ? TCleSectionAna{N1, N2, N3} : TCleSectionAna{QString(), QString(), N3};
     }
 }
 
@@ -118,18 +140,21 @@ QString LibelleSectionAna(const QString& N1, const QString& N2, const QString& N
     if (!Base.trimmed().isEmpty()) {
         if (hierarchique) {
             const QVariant lib = premiereValeur(
-                Base, QStringLiteral("SELECT SEC_LIB, SEC_N1, SEC_N2, SEC_N3 FROM SECTION_ANA WHERE ((SEC_N1 = %1) AND "
-                                     "(SEC_N2 = %2) AND (SEC_N3 = %3))")
+                Base, QStringLiteral(
+                          "SELECT SEC_LIB, SEC_N1, SEC_N2, SEC_N3 FROM SECTION_ANA WHERE ((SEC_N1 = %1) AND "
+                          "(SEC_N2 = %2) AND (SEC_N3 = %3))")
                           .arg(LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3)));
             // Only the parentheses put around the label go without the codes.
-            const QString texte = lib.isNull() ? QStringLiteral("(Aucun libellé)") : QString(u'(' + lib.toString() + u')');
+            const QString texte =
+                lib.isNull() ? QStringLiteral("(Aucun libellé)") : QString(u'(' + lib.toString() + u')');
             return AvecCodes ? texte : texte.mid(1, texte.size() - 2);
         }
         QString libelles[3];
         for (int niveau = 1; niveau <= nb; ++niveau) {
-            const QVariant lib = premiereValeur(Base, QStringLiteral("SELECT SEC_LIB, SEC_N%1 FROM SECTION_ANA WHERE (SEC_N%1 = %2)")
-                                                          .arg(niveau)
-                                                          .arg(LitteralTexteJet(codes[niveau - 1])));
+            const QVariant lib = premiereValeur(
+                Base, QStringLiteral("SELECT SEC_LIB, SEC_N%1 FROM SECTION_ANA WHERE (SEC_N%1 = %2)")
+                          .arg(niveau)
+                          .arg(LitteralTexteJet(codes[niveau - 1])));
             libelles[niveau - 1] = lib.isNull() ? kAucunLibelle : lib.toString();
         }
         QString partLibelles = QStringLiteral("(%1/%2/%3)").arg(libelles[0], libelles[1], libelles[2]);
@@ -153,7 +178,8 @@ QString LibelleSectionAna(const QString& N1, const QString& N2, const QString& N
     QStringList partCodes, partLibelles;
     for (int niveau = 1; niveau <= nb; ++niveau) {
         partCodes << codes[niveau - 1];
-        partLibelles << (trouverSection(CleSectionAna(niveau, N1, N2, N3, false)) ? libelle() : kAucunLibelle);
+        partLibelles << (trouverSection(CleSectionAna(niveau, N1, N2, N3, false)) ? libelle()
+                                                                                  : kAucunLibelle);
     }
     const QString c = partCodes.join(QStringLiteral(" / ")), l = partLibelles.join(u'/');
     return AvecCodes ? QString(u'(' + c + QStringLiteral(") (") + l + u')') : QString(c + u' ' + l);
@@ -171,13 +197,16 @@ bool VerifierSectionsAna(const QString& N1, const QString& N2, const QString& N3
         const QString invite = hierarchique ? QStringLiteral("Section %1 %2 %3").arg(c.N1, c.N2, c.N3)
                                             : QStringLiteral("Section %1").arg(c.N1 + c.N2 + c.N3);
         QString libelle = QStringList{c.N1, c.N2, c.N3}.join(u' ').trimmed();
-        if (!_InputQuery(QStringLiteral("Ajout dans %1").arg(LibelleNiveauAnalytique(niveau)), invite, libelle))
+        if (!_InputQuery(QStringLiteral("Ajout dans %1").arg(LibelleNiveauAnalytique(niveau)), invite,
+                         libelle))
             return false;
         ajouterSection(c, libelle);
         if (RepliquerSurBaseWeb())
-            EnvoyerSurBaseWeb(QStringLiteral("Section analytique %1").arg(c.N1 + c.N2 + c.N3),
-                              QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1, %2, %3, %4)")
-                                  .arg(TexteWeb(c.N1), TexteWeb(c.N2), TexteWeb(c.N3), TexteWeb(libelle)));
+            EnvoyerSurBaseWeb(
+                QStringLiteral("Section analytique %1").arg(c.N1 + c.N2 + c.N3),
+                QStringLiteral(
+                    "INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1, %2, %3, %4)")
+                    .arg(TexteWeb(c.N1), TexteWeb(c.N2), TexteWeb(c.N3), TexteWeb(libelle)));
     }
     return true;
 }
@@ -200,19 +229,23 @@ void CreerSectionAnaAuto(const QString& Lib, const QString& N1, const QString& N
                 t->Post();
             }
         } else {
-            ajouterSection(c, feuille || niveau == 3 ? Lib
-                                                     : QStringLiteral("Section créée automatiquement niveau %1").arg(niveau));
+            ajouterSection(c, feuille || niveau == 3
+                                  ? Lib
+                                  : QStringLiteral("Section créée automatiquement niveau %1").arg(niveau));
         }
     }
 }
 
 QStringList RequetesAnalytiqueWeb(int LeCode) {
-    auto q = CreerObjetRequete(kDCompta,
-                               QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE").arg(LeCode));
+    auto q = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE").arg(LeCode));
     const auto valeur = [&q](const char* colonne) {
         return MontantEnTexteSQL(q->FieldByName(QString::fromLatin1(colonne))->AsCurrency());
     };
-    const auto code = [&q](const char* colonne) { return TexteWeb(q->FieldByName(QString::fromLatin1(colonne))->AsString()); };
+    const auto code = [&q](const char* colonne) {
+        return TexteWeb(q->FieldByName(QString::fromLatin1(colonne))->AsString());
+    };
     // The web line is found by the local code it carries, in the statements themselves: they may
     // go in the same transaction as the line's insert.
     const QString ligneWeb = QString::number(LeCode);
@@ -240,7 +273,8 @@ void RecopierAnalytiqueWeb(int LeCode) {
     // closed once more) never doubles them, and a web copy without the line takes none. Refused,
     // the line's entry is kept behind there.
     TEcrituresWeb web(QStringLiteral("Analytique de la ligne %1").arg(LeCode));
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
     if (!q->IsEmpty())
         web.NoterEcriture(q->Fields(0)->AsInteger());
     web.Ajouter(RequetesAnalytiqueWeb(LeCode));

@@ -31,12 +31,13 @@ bool AnalytiqueHierarchique(const QString& Base = QString());
 struct TCleSectionAna {
     QString N1, N2, N3;
 };
-TCleSectionAna CleSectionAna(int Niveau, const QString& N1, const QString& N2, const QString& N3, bool Hierarchique);
+TCleSectionAna CleSectionAna(int Niveau, const QString& N1, const QString& N2, const QString& N3,
+                             bool Hierarchique);
 
 // Text naming a section for display, from SECTION_ANA of Base or, for an empty base, of the data
 // module ("Aucun libellé" for what is missing).
-QString LibelleSectionAna(const QString& N1, const QString& N2, const QString& N3, const QString& Base = QString(),
-                          bool AvecCodes = true);
+QString LibelleSectionAna(const QString& N1, const QString& N2, const QString& N3,
+                          const QString& Base = QString(), bool AvecCodes = true);
 // True when every level of the breakdown, up to PAR_NIV_ANA, exists; a missing section is
 // proposed to the user and created with the label typed (also on the web copy when writes are
 // replicated there). Cancel, or no analytics, gives false.

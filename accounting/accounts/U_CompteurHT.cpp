@@ -21,11 +21,11 @@ const QString kInitial = QStringLiteral("INITIAL");
 constexpr int kOrdreNouveau = 999999;
 } // namespace
 
-TGestionCompteurHT::TGestionCompteurHT() : FKbmMemTableAutreCompteHT(std::make_unique<TMemDataSet>())
-{
+TGestionCompteurHT::TGestionCompteurHT() : FKbmMemTableAutreCompteHT(std::make_unique<TMemDataSet>()) {
     TMemDataSet& t = *FKbmMemTableAutreCompteHT;
-    t.FieldDefs = {{kCompteTTC, ftString, 13, true},  {kAchCptCode, ftString, 13, true}, {kAchFrequence, ftInteger, 0, true},
-                   {kAchOrdre, ftInteger, 0, true},    {kCompteur, ftInteger, 0, true},   {kInitial, ftBoolean, 0, true}};
+    t.FieldDefs = {{kCompteTTC, ftString, 13, true},    {kAchCptCode, ftString, 13, true},
+                   {kAchFrequence, ftInteger, 0, true}, {kAchOrdre, ftInteger, 0, true},
+                   {kCompteur, ftInteger, 0, true},     {kInitial, ftBoolean, 0, true}};
     t.AddIndex(IndexPrimaire, QStringLiteral("CPT_CODE;ACH_CPT_CODE"), ixPrimary | ixUnique);
     t.AddIndex(IndexFrequence, QStringLiteral("CPT_CODE;ACH_FREQUENCE;ACH_CPT_CODE"), 0, kAchFrequence);
     t.AddIndex(IndexOrdre, QStringLiteral("CPT_CODE;ACH_ORDRE;ACH_CPT_CODE"));
@@ -34,29 +34,27 @@ TGestionCompteurHT::TGestionCompteurHT() : FKbmMemTableAutreCompteHT(std::make_u
 
 TGestionCompteurHT::~TGestionCompteurHT() = default;
 
-void TGestionCompteurHT::Charger(const QString& CompteTTC)
-{
+void TGestionCompteurHT::Charger(const QString& CompteTTC) {
     FCptCode = CompteTTC.trimmed();
     FKbmMemTableAutreCompteHT->Close();
     FKbmMemTableAutreCompteHT->Open();
 }
 
-void TGestionCompteurHT::Raz()
-{
+void TGestionCompteurHT::Raz() {
     FCptCode.clear();
     FKbmMemTableAutreCompteHT->Close();
 }
 
-bool TGestionCompteurHT::Actif() const { return !FCptCode.isEmpty() && FKbmMemTableAutreCompteHT->Active(); }
+bool TGestionCompteurHT::Actif() const {
+    return !FCptCode.isEmpty() && FKbmMemTableAutreCompteHT->Active();
+}
 
-void TGestionCompteurHT::First()
-{
+void TGestionCompteurHT::First() {
     if (Actif())
         FKbmMemTableAutreCompteHT->First();
 }
 
-void TGestionCompteurHT::AllerAuSuivant()
-{
+void TGestionCompteurHT::AllerAuSuivant() {
     if (!Actif())
         return;
     TMemDataSet& t = *FKbmMemTableAutreCompteHT;
@@ -66,17 +64,17 @@ void TGestionCompteurHT::AllerAuSuivant()
             t.Next();
 }
 
-bool TGestionCompteurHT::Eof() const { return FKbmMemTableAutreCompteHT->Eof(); }
+bool TGestionCompteurHT::Eof() const {
+    return FKbmMemTableAutreCompteHT->Eof();
+}
 
-QString TGestionCompteurHT::AchCptCode() const
-{
+QString TGestionCompteurHT::AchCptCode() const {
     if (!Actif() || FKbmMemTableAutreCompteHT->IsEmpty())
         return QString();
     return FKbmMemTableAutreCompteHT->FieldByName(kAchCptCode)->AsString();
 }
 
-void TGestionCompteurHT::Incrementer(const QString& CompteHT, bool Decrementer)
-{
+void TGestionCompteurHT::Incrementer(const QString& CompteHT, bool Decrementer) {
     TMemDataSet& t = *FKbmMemTableAutreCompteHT;
     const bool finAtteinte = t.Eof();
     const QString compte = CompteHT.trimmed();
@@ -109,22 +107,24 @@ void TGestionCompteurHT::Incrementer(const QString& CompteHT, bool Decrementer)
         t.Last();
 }
 
-void TGestionCompteurHTJet::Charger(const QString& CompteTTC)
-{
+void TGestionCompteurHTJet::Charger(const QString& CompteTTC) {
     TGestionCompteurHT::Charger(CompteTTC);
     const QString cle = LitteralTexteJet(FCptCode);
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_HT_AUTO FROM COMPTE WHERE CPT_CODE = %1").arg(cle));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT CPT_HT_AUTO FROM COMPTE WHERE CPT_CODE = %1").arg(cle));
         FCptHtAuto = !q->IsEmpty() && q->Fields(0)->AsBoolean();
     }
     TMemDataSet& t = *FKbmMemTableAutreCompteHT;
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1 ORDER BY %2")
-                                              .arg(cle, FCptHtAuto ? QStringLiteral("ACH_FREQUENCE DESC, ACH_CPT_CODE")
-                                                                   : QStringLiteral("ACH_ORDRE ASC, ACH_CPT_CODE")));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1 ORDER BY %2")
+                          .arg(cle, FCptHtAuto ? QStringLiteral("ACH_FREQUENCE DESC, ACH_CPT_CODE")
+                                               : QStringLiteral("ACH_ORDRE ASC, ACH_CPT_CODE")));
         for (; !q->Eof(); q->Next())
             t.AppendRecord({q->FieldByName(kCompteTTC)->AsString(), q->FieldByName(kAchCptCode)->AsString(),
-                            q->FieldByName(kAchFrequence)->AsInteger(), q->FieldByName(kAchOrdre)->AsInteger(), 0, true});
+                            q->FieldByName(kAchFrequence)->AsInteger(),
+                            q->FieldByName(kAchOrdre)->AsInteger(), 0, true});
     }
     const QString index = FCptHtAuto ? IndexFrequence : IndexOrdre;
     if (t.IndexName() != index)
@@ -132,8 +132,7 @@ void TGestionCompteurHTJet::Charger(const QString& CompteTTC)
     t.First();
 }
 
-void TGestionCompteurHTJet::Enregistrer()
-{
+void TGestionCompteurHTJet::Enregistrer() {
     try {
         TMemDataSet& t = *FKbmMemTableAutreCompteHT;
         const QString courant = AchCptCode();
@@ -151,17 +150,21 @@ void TGestionCompteurHTJet::Enregistrer()
                 const QString cpt = LitteralTexteJet(t.FieldByName(kCompteTTC)->AsString());
                 const QString ach = LitteralTexteJet(t.FieldByName(kAchCptCode)->AsString());
                 if (t.FieldByName(kInitial)->AsBoolean())
-                    ExecuterSQL(kDCompta, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = %1, ACH_ORDRE = %2 WHERE "
-                                                      "(CPT_CODE = %3) AND (ACH_CPT_CODE = %4)")
-                                           .arg(frequence)
-                                           .arg(ordre)
-                                           .arg(cpt, ach));
+                    ExecuterSQL(
+                        kDCompta,
+                        QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = %1, ACH_ORDRE = %2 WHERE "
+                                       "(CPT_CODE = %3) AND (ACH_CPT_CODE = %4)")
+                            .arg(frequence)
+                            .arg(ordre)
+                            .arg(cpt, ach));
                 else
-                    ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, "
-                                                      "ACH_ORDRE) VALUES (%1, %2, %3, %4)")
-                                           .arg(cpt, ach)
-                                           .arg(frequence)
-                                           .arg(ordre));
+                    ExecuterSQL(
+                        kDCompta,
+                        QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, "
+                                       "ACH_ORDRE) VALUES (%1, %2, %3, %4)")
+                            .arg(cpt, ach)
+                            .arg(frequence)
+                            .arg(ordre));
             }
         } catch (...) {
             // What was sent before the failure stays.
@@ -183,13 +186,15 @@ void TGestionCompteurHTJet::Enregistrer()
             }
             t.SetIndexName(index);
             if (!trouve)
-                throw EGestion(QStringLiteral("Gestion compteur HT : compte \"%1\" non trouvé !").arg(FCptCode));
+                throw EGestion(
+                    QStringLiteral("Gestion compteur HT : compte \"%1\" non trouvé !").arg(FCptCode));
         }
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         const QString libelle =
-            QStringLiteral("Erreur lors de l'enregistrement du compteur multi HT pour le compte %1").arg(FCptCode);
+            QStringLiteral("Erreur lors de l'enregistrement du compteur multi HT pour le compte %1")
+                .arg(FCptCode);
         Tracer(libelle, QString::fromUtf8(e.what()));
         EcrireErreur(libelle + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
     }

@@ -22,7 +22,9 @@
 namespace {
 
 // Caret of a line edit as the rules see it: the start of the selection when there is one.
-int curseur(const QLineEdit& e) { return e.hasSelectedText() ? e.selectionStart() : e.cursorPosition(); }
+int curseur(const QLineEdit& e) {
+    return e.hasSelectedText() ? e.selectionStart() : e.cursorPosition();
+}
 
 bool sansModificateur(const QKeyEvent* e) {
     return (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
@@ -55,7 +57,9 @@ void TEditRacine::SetCategorieComptes(TCategorieComptes Categories) {
     construirePremiersCaracteres();
 }
 
-void TEditRacine::construirePremiersCaracteres() { premiers_ = PremiersCaracteresAutorises(racines_, categories_); }
+void TEditRacine::construirePremiersCaracteres() {
+    premiers_ = PremiersCaracteresAutorises(racines_, categories_);
+}
 
 TReglesRacine TEditRacine::regles() const {
     TReglesRacine r;
@@ -68,18 +72,23 @@ TReglesRacine TEditRacine::regles() const {
     return r;
 }
 
-int TEditRacine::PosiCarIntitule() const { return ::PosiCarIntitule(text()); }
+int TEditRacine::PosiCarIntitule() const {
+    return ::PosiCarIntitule(text());
+}
 
 bool TEditRacine::TraiterCaractere(QChar Touche) {
     const TResultatTouche r =
         FiltrerToucheRacine(regles(), {text(), curseur(*this), int(selectedText().size())}, Touche);
     switch (r.Issue) {
-    case TIssueTouche::Refusee: return false;
+    case TIssueTouche::Refusee:
+        return false;
     case TIssueTouche::Consommee:
         setText(r.Saisie.Texte);
         setCursorPosition(r.Saisie.Curseur);
         return true;
-    case TIssueTouche::Acceptee: insert(QString(r.Touche)); return true;
+    case TIssueTouche::Acceptee:
+        insert(QString(r.Touche));
+        return true;
     }
     return false;
 }
@@ -164,7 +173,9 @@ void TEditCompte::SetAffListeDeroulante(bool Valeur) {
     }
 }
 
-void TEditCompte::SetAffCptInterdit(bool Valeur) { affCptInterdit_ = affListe_ && Valeur; }
+void TEditCompte::SetAffCptInterdit(bool Valeur) {
+    affCptInterdit_ = affListe_ && Valeur;
+}
 
 void TEditCompte::SetCptExistant(bool Valeur) {
     cptExistant_ = Valeur;
@@ -172,11 +183,17 @@ void TEditCompte::SetCptExistant(bool Valeur) {
         SetRechercheInc(true);
 }
 
-bool TEditCompte::RechAutoCpt() const { return ParametreDossier(QStringLiteral("PAR_RECH_CPT")).toBool(); }
+bool TEditCompte::RechAutoCpt() const {
+    return ParametreDossier(QStringLiteral("PAR_RECH_CPT")).toBool();
+}
 
-bool TEditCompte::NumeroCorrect() const { return EstNumeroCompte(text()); }
+bool TEditCompte::NumeroCorrect() const {
+    return EstNumeroCompte(text());
+}
 
-void TEditCompte::AjouterZerosTerminaux() { setText(AjouterZerosTexte(text(), longueurTravail_, zeros_, cptExistant_)); }
+void TEditCompte::AjouterZerosTerminaux() {
+    setText(AjouterZerosTexte(text(), longueurTravail_, zeros_, cptExistant_));
+}
 
 bool TEditCompte::ControlerCompte(TZuvTable& TableCompte, const QString& CodeJournal, bool FocusSiErreur,
                                   bool CreationAutorisee, QWidget* CentrerSurForm, double DateEcr) {
@@ -186,7 +203,8 @@ bool TEditCompte::ControlerCompte(TZuvTable& TableCompte, const QString& CodeJou
     p.CptExistant = cptExistant_;
     p.ValCpt0 = ValCpt0();
     QString texte = text();
-    const bool r = ControlerNumeroCompte(texte, p, TableCompte, CodeJournal, CreationAutorisee, CentrerSurForm, DateEcr);
+    const bool r =
+        ControlerNumeroCompte(texte, p, TableCompte, CodeJournal, CreationAutorisee, CentrerSurForm, DateEcr);
     setText(texte);
     if (!r && FocusSiErreur)
         setFocus();
@@ -223,7 +241,8 @@ QString TEditCompte::ChargerListe(const QString& Racine) {
     if (!rechercheInc_)
         return QString();
     QTreeWidget* liste = ListeDeroulante();
-    const QString sql = InstructionRechercheComptes(Racine, WhereQueryCompte, affCptInterdit_, CategorieComptes());
+    const QString sql =
+        InstructionRechercheComptes(Racine, WhereQueryCompte, affCptInterdit_, CategorieComptes());
     liste->hide();
     if (sql.isEmpty())
         return QString();
@@ -315,9 +334,13 @@ QTreeWidget* TEditCompte::ListeDeroulante() {
     return liste_;
 }
 
-int TEditCompte::nbElementsListe() const { return liste_ ? liste_->topLevelItemCount() : 0; }
+int TEditCompte::nbElementsListe() const {
+    return liste_ ? liste_->topLevelItemCount() : 0;
+}
 
-bool TEditCompte::listeVisible() const { return liste_ && liste_->isVisible(); }
+bool TEditCompte::listeVisible() const {
+    return liste_ && liste_->isVisible();
+}
 
 void TEditCompte::cacherListe() {
     if (liste_)
@@ -335,7 +358,8 @@ void TEditCompte::placerListe() {
         return;
     QWidget* parent = liste_->parentWidget();
     const QRect edit(mapTo(parent, QPoint(0, 0)), size());
-    liste_->setGeometry(PlacerListe(edit, parent->width(), parent->height(), nbElementsListe(), liste_->width()));
+    liste_->setGeometry(
+        PlacerListe(edit, parent->width(), parent->height(), nbElementsListe(), liste_->width()));
 }
 
 void TEditCompte::moveEvent(QMoveEvent* e) {
@@ -445,7 +469,8 @@ bool TEditCompte::traiterToucheListe(QKeyEvent* e) {
         DemarrerTimer(apres, ss, false);
         return false;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

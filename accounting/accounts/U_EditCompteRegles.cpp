@@ -18,9 +18,13 @@
 
 namespace {
 
-bool estChiffre(QChar c) { return c >= u'0' && c <= u'9'; }
+bool estChiffre(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
-bool tableVide(TZuvTable* t) { return !t || !t->Active() || t->IsEmpty(); }
+bool tableVide(TZuvTable* t) {
+    return !t || !t->Active() || t->IsEmpty();
+}
 
 // A column of the firm's row of the firm parameters; null when that row is not available.
 QVariant parametreCabinetDisponible(const QString& colonne) {
@@ -43,9 +47,6 @@ QString echapperLike(const QString& texte) {
     return r;
 }
 
-
-
-
 } // namespace
 
 // ---- Routines of the open dossier
@@ -54,7 +55,8 @@ int ObtenirLongueurCompte() {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     if (!m.DatabaseD_COMPTA.Connected())
         return -1;
-    if (tableVide(m.TablePARAMETRE()) || !DataModuleBDDCommunCree() || tableVide(DataModuleBDDCommun().TableDOSSIER.get()))
+    if (tableVide(m.TablePARAMETRE()) || !DataModuleBDDCommunCree() ||
+        tableVide(DataModuleBDDCommun().TableDOSSIER.get()))
         return 12;
     const int dossier = m.TablePARAMETRE()->FieldByName(QStringLiteral("PAR_LONG_CPT"))->AsInteger();
     if (dossier > 0)
@@ -122,11 +124,20 @@ void RemplacerCpt09(QString& Texte, QChar ValCpt0) {
         return;
     const bool zero = Texte[0] == u'0';
     switch (ValCpt0.unicode()) {
-    case u'1': Texte = zero ? QStringLiteral("C0") : QStringLiteral("F9"); break;
-    case u'2': Texte = zero ? QStringLiteral("F0") : QStringLiteral("C9"); break;
-    case u'C': Texte = zero ? QStringLiteral("C") : QStringLiteral("F"); break;
-    case u'F': Texte = zero ? QStringLiteral("F") : QStringLiteral("C"); break;
-    default: break;
+    case u'1':
+        Texte = zero ? QStringLiteral("C0") : QStringLiteral("F9");
+        break;
+    case u'2':
+        Texte = zero ? QStringLiteral("F0") : QStringLiteral("C9");
+        break;
+    case u'C':
+        Texte = zero ? QStringLiteral("C") : QStringLiteral("F");
+        break;
+    case u'F':
+        Texte = zero ? QStringLiteral("F") : QStringLiteral("C");
+        break;
+    default:
+        break;
     }
 }
 
@@ -157,7 +168,8 @@ TResultatTouche FiltrerToucheRacine(const TReglesRacine& Regles, const TSaisieCo
     texte.remove(Saisie.Curseur, Saisie.LongueurSelection);
     const int p = Saisie.Curseur;
 
-    if ((Touche == u'+' && Regles.RechercheParLib && !libelle) || (Touche == u'*' && Saisie.Texte.isEmpty())) {
+    if ((Touche == u'+' && Regles.RechercheParLib && !libelle) ||
+        (Touche == u'*' && Saisie.Texte.isEmpty())) {
         texte = Touche == u'*' ? QStringLiteral("*") : texte + u'+';
         r.Saisie = {texte, std::min(p + 1, int(texte.size())), 0};
         r.Issue = TIssueTouche::Consommee;
@@ -204,8 +216,9 @@ TResultatTouche FiltrerToucheRacine(const TReglesRacine& Regles, const TSaisieCo
             if (Regles.Racines.isEmpty() || texte.isEmpty() || !estChiffre(texte[0]))
                 return true;
             const QString t = texte + Touche;
-            return std::any_of(Regles.Racines.cbegin(), Regles.Racines.cend(),
-                               [&](const QString& racine) { return t.startsWith(racine) || racine.startsWith(t); });
+            return std::any_of(Regles.Racines.cbegin(), Regles.Racines.cend(), [&](const QString& racine) {
+                return t.startsWith(racine) || racine.startsWith(t);
+            });
         };
         if (p == 0)
             accepte = Regles.PremiersCaracteres.contains(QString(Touche));
@@ -224,8 +237,8 @@ TResultatTouche FiltrerToucheRacine(const TReglesRacine& Regles, const TSaisieCo
 
 // ---- Search statement
 
-QString InstructionRechercheComptes(const QString& Racine, const QString& WhereQueryCompte, bool AffCptInterdit,
-                                    TCategorieComptes Categories, int Nombre) {
+QString InstructionRechercheComptes(const QString& Racine, const QString& WhereQueryCompte,
+                                    bool AffCptInterdit, TCategorieComptes Categories, int Nombre) {
     QString racine = Racine;
     if (racine.startsWith(u'*'))
         racine[0] = u'+';
@@ -249,7 +262,9 @@ QString InstructionRechercheComptes(const QString& Racine, const QString& WhereQ
                             .arg(echapperLike(numero), echapperLike(libelle));
         // Labels beginning with the typed text first: the engines give 1 to a true comparison (Jet
         // gave -1), so the ascending key is "does not begin with it".
-        ordre = QStringLiteral("(MID(CPT_LIB, 1, %1) <> %2), CPT_LIB").arg(libelle.size()).arg(LitteralTexteJet(libelle));
+        ordre = QStringLiteral("(MID(CPT_LIB, 1, %1) <> %2), CPT_LIB")
+                    .arg(libelle.size())
+                    .arg(LitteralTexteJet(libelle));
     }
 
     QString suite;
@@ -270,7 +285,8 @@ QString InstructionRechercheComptes(const QString& Racine, const QString& WhereQ
             lettres << QStringLiteral("'F'");
         categories = QStringLiteral("AND (CPT_CATEG IN (") + lettres.join(u',') + QStringLiteral("))");
     }
-    return QStringLiteral("SELECT TOP %1 CPT_CODE, CPT_LIB FROM COMPTE WHERE (CPT_COL = FALSE) AND %2 %3 %4 ORDER BY %5")
+    return QStringLiteral(
+               "SELECT TOP %1 CPT_CODE, CPT_LIB FROM COMPTE WHERE (CPT_COL = FALSE) AND %2 %3 %4 ORDER BY %5")
         .arg(Nombre)
         .arg(condition, categories, suite, ordre);
 }
@@ -324,7 +340,8 @@ QRect PlacerListe(const QRect& Edit, int LargeurParent, int HauteurParent, int N
 // ---- Padding
 
 QString AjouterZerosTexte(const QString& Texte, int LongueurTravail, bool ZerosTerminaux, bool CptExistant) {
-    if (!ZerosTerminaux || Texte.size() <= 1 || CptExistant || !EstNumerique(Texte) || Texte.size() >= LongueurTravail)
+    if (!ZerosTerminaux || Texte.size() <= 1 || CptExistant || !EstNumerique(Texte) ||
+        Texte.size() >= LongueurTravail)
         return Texte;
     return Texte + QString(LongueurTravail - Texte.size(), u'0');
 }
@@ -337,14 +354,16 @@ TCreationCompte& CreationCompte() {
 }
 
 bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, TZuvTable& TableCompte,
-                           const QString& CodeJournal, bool CreationAutorisee, QWidget* CentrerSurForm, double DateEcr) {
+                           const QString& CodeJournal, bool CreationAutorisee, QWidget* CentrerSurForm,
+                           double DateEcr) {
     if (PosiCarIntitule(Texte) != 0)
         Texte = SupprimerAccents(QString(Texte).remove(u'+'));
     if (Texte.isEmpty())
         return true;
 
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    const bool parCategorie = TableCompte.IndexName().compare(QStringLiteral("CATEG_CPT"), Qt::CaseInsensitive) == 0;
+    const bool parCategorie =
+        TableCompte.IndexName().compare(QStringLiteral("CATEG_CPT"), Qt::CaseInsensitive) == 0;
     auto cle = [&](const QString& numero) {
         return parCategorie ? QVariantList{QString(ObtenirTypeCompte(numero)), numero} : QVariantList{numero};
     };
@@ -352,12 +371,13 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
     // The journal's record, only when its code is found: an unknown journal has no frequent
     // accounts and no forbidden roots.
     TZuvTable* journaux = m.TableJOURNAL();
-    const bool journalTrouve =
-        !CodeJournal.isEmpty() && journaux && journaux->Active() && journaux->FindKey({QVariant(CodeJournal)});
+    const bool journalTrouve = !CodeJournal.isEmpty() && journaux && journaux->Active() &&
+                               journaux->FindKey({QVariant(CodeJournal)});
 
     if (journalTrouve && estChiffre(Texte[0])) {
         if (Texte.size() == 1) {
-            const QString frequent = journaux->FieldByName(QStringLiteral("JNL_CF") + Texte)->AsString().trimmed();
+            const QString frequent =
+                journaux->FieldByName(QStringLiteral("JNL_CF") + Texte)->AsString().trimmed();
             if (!frequent.isEmpty()) {
                 Texte = frequent;
             } else {
@@ -371,7 +391,10 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
                     }
                 }
                 if (!trouve) {
-                    MessageAvertissement(QStringLiteral("Compte fréquent n°%1 non renseigné et aucun compte de classe %1 trouvé!").arg(Texte));
+                    MessageAvertissement(
+                        QStringLiteral(
+                            "Compte fréquent n°%1 non renseigné et aucun compte de classe %1 trouvé!")
+                            .arg(Texte));
                     return false;
                 }
             }
@@ -386,14 +409,16 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
         MessageAvertissement(QStringLiteral("Numéro de compte comptable incorrect !"));
         return false;
     }
-    if (parametreCabinetDisponible(QStringLiteral("CAB_CTRL_CPT")).toBool() && !CompteDansRacinesReference(Texte, true)) {
+    if (parametreCabinetDisponible(QStringLiteral("CAB_CTRL_CPT")).toBool() &&
+        !CompteDansRacinesReference(Texte, true)) {
         MessageAvertissement(QStringLiteral("Compte \"%1\" non présent dans le plan de référence \"%2\" !")
-                    .arg(Texte, CodePlanReferenceDossier()));
+                                 .arg(Texte, CodePlanReferenceDossier()));
         return false;
     }
     if (journalTrouve)
         for (int i = 0; i <= 4; ++i) {
-            const QString racine = journaux->FieldByName(QStringLiteral("JNL_RI%1").arg(i))->AsString().trimmed();
+            const QString racine =
+                journaux->FieldByName(QStringLiteral("JNL_RI%1").arg(i))->AsString().trimmed();
             if (!racine.isEmpty() && CompteCommencePar(racine, Texte)) {
                 MessageAvertissement(QStringLiteral("Racine de compte interdite !"));
                 return false;
@@ -442,13 +467,17 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
             trouve = balance->FindKey({QVariant(Texte)});
             if (trouve) {
                 superviseur = balance->FieldByName(QStringLiteral("COL_CODE_SUP"))->AsString().trimmed();
-                superviseurNP1 = balance->FieldByName(QStringLiteral("COL_CODE_SUP_NP1"))->AsString().trimmed();
+                superviseurNP1 =
+                    balance->FieldByName(QStringLiteral("COL_CODE_SUP_NP1"))->AsString().trimmed();
             }
         }
-        if (trouve && !AccesFonctionAutorise(CodeCollaborateurCourant(), QStringLiteral("RSUP"), CodeDossierCourant()) &&
+        if (trouve &&
+            !AccesFonctionAutorise(CodeCollaborateurCourant(), QStringLiteral("RSUP"),
+                                   CodeDossierCourant()) &&
             !SaisieSupervisee()) {
-            const bool libre = DateEcr > DateFinExerciceCourant() ? superviseurNP1.isEmpty()
-                                                                   : superviseur.isEmpty() && superviseurNP1.isEmpty();
+            const bool libre = DateEcr > DateFinExerciceCourant()
+                                   ? superviseurNP1.isEmpty()
+                                   : superviseur.isEmpty() && superviseurNP1.isEmpty();
             if (!libre) {
                 MessageAvertissement(QStringLiteral("Ce compte est supervisé !"));
                 return false;
@@ -469,9 +498,10 @@ bool requeteCompteAvecLignes(const QString& sql) {
 
 bool CompteADesLignesValidees(const QString& CptCode) {
     return requeteCompteAvecLignes(
-        QStringLiteral("SELECT COUNT(ECRITURE.ECR_CODE) As NbEnreg FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
-                       "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (LIGNE_ECRITURE.CPT_CODE = %1) AND "
-                       "(ECR_DATE_VAL <> 0)")
+        QStringLiteral(
+            "SELECT COUNT(ECRITURE.ECR_CODE) As NbEnreg FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
+            "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (LIGNE_ECRITURE.CPT_CODE = %1) AND "
+            "(ECR_DATE_VAL <> 0)")
             .arg(LitteralTexteJet(CptCode)));
 }
 

@@ -82,18 +82,18 @@ struct TSaisieCompte {
 };
 
 struct TReglesRacine {
-    int LongueurTravail = 12;  // working maximum length of a general number
+    int LongueurTravail = 12; // working maximum length of a general number
     bool Gestion09 = true;
     bool RechercheParLib = false;
-    QChar ValCpt0;             // null: no rewriting
-    QStringList Racines;       // normalised
+    QChar ValCpt0;       // null: no rewriting
+    QStringList Racines; // normalised
     QStringList PremiersCaracteres;
 };
 
 enum class TIssueTouche {
-    Refusee,   // the key is dropped, the text unchanged
-    Acceptee,  // Touche is typed over the selection as usual
-    Consommee  // the filter changed the text itself (Saisie)
+    Refusee,  // the key is dropped, the text unchanged
+    Acceptee, // Touche is typed over the selection as usual
+    Consommee // the filter changed the text itself (Saisie)
 };
 struct TResultatTouche {
     TIssueTouche Issue = TIssueTouche::Refusee;
@@ -112,8 +112,8 @@ TResultatTouche FiltrerToucheRacine(const TReglesRacine& Regles, const TSaisieCo
 // "*lib"): at most Nombre accounts that are not collective, by number or by label, with the extra
 // condition and categories; typed text only ever lands inside quoted literals. Empty when the
 // root holds nothing to search for.
-QString InstructionRechercheComptes(const QString& Racine, const QString& WhereQueryCompte, bool AffCptInterdit,
-                                    TCategorieComptes Categories, int Nombre = 50);
+QString InstructionRechercheComptes(const QString& Racine, const QString& WhereQueryCompte,
+                                    bool AffCptInterdit, TCategorieComptes Categories, int Nombre = 50);
 
 // ---- Drop-down list
 
@@ -153,7 +153,8 @@ struct TParamsControleCompte {
 // The account window that creates a missing account on the caller's table: true (and the code
 // chosen) when it was validated, false when cancelled. Filled by the account window's unit; empty,
 // no account can be created here and the check fails.
-using TCreationCompte = std::function<bool(TZuvTable& TableCompte, QWidget* CentrerSurForm, QString& CptCode)>;
+using TCreationCompte =
+    std::function<bool(TZuvTable& TableCompte, QWidget* CentrerSurForm, QString& CptCode)>;
 TCreationCompte& CreationCompte();
 
 // The account check of a number typed in a control: label-search text cleaned, one-digit entries
@@ -162,7 +163,8 @@ TCreationCompte& CreationCompte();
 // missing account created or left added), the entry ban and the review supervision. Messages are
 // shown with _MessageDlg; Texte holds the resolved number. A failed query propagates.
 bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, TZuvTable& TableCompte,
-                           const QString& CodeJournal, bool CreationAutorisee, QWidget* CentrerSurForm, double DateEcr);
+                           const QString& CodeJournal, bool CreationAutorisee, QWidget* CentrerSurForm,
+                           double DateEcr);
 
 // The account has lines in validated entries, or in the entries' history: its number and nature
 // are then locked.

@@ -34,7 +34,8 @@ void TLiaisonChamps::Lier(QPlainTextEdit* Memo, const QString& Champ) {
 
 void TLiaisonChamps::Lier(QCheckBox* Case, const QString& Champ, const QString& ValeurCochee,
                           const QString& ValeurDecochee) {
-    ajouter({TGenre::Case, Case, Champ, ValeurCochee.isEmpty() ? QStringList() : QStringList{ValeurCochee, ValeurDecochee}});
+    ajouter({TGenre::Case, Case, Champ,
+             ValeurCochee.isEmpty() ? QStringList() : QStringList{ValeurCochee, ValeurDecochee}});
     connect(Case, &QCheckBox::toggled, this, [this, Case](bool coche) {
         const TLien* l = lien(Case);
         if (l && !l->Valeurs.isEmpty())
@@ -47,7 +48,8 @@ void TLiaisonChamps::Lier(QCheckBox* Case, const QString& Champ, const QString& 
 void TLiaisonChamps::Lier(QComboBox* Combo, const QString& Champ, const QStringList& Valeurs) {
     ajouter({TGenre::Combo, Combo, Champ, Valeurs});
     if (Valeurs.isEmpty())
-        connect(Combo, &QComboBox::currentTextChanged, this, [this, Combo](const QString& t) { ecrire(Combo, t); });
+        connect(Combo, &QComboBox::currentTextChanged, this,
+                [this, Combo](const QString& t) { ecrire(Combo, t); });
     else
         connect(Combo, &QComboBox::currentIndexChanged, this, [this, Combo](int i) {
             const TLien* l = lien(Combo);
@@ -154,7 +156,9 @@ void TLiaisonChamps::ecrire(const QObject* Controle, const QString& Texte) {
     ecrireValeur(Controle, QVariant(Texte));
 }
 
-void TLiaisonChamps::ecrireBooleen(const QObject* Controle, bool Valeur) { ecrireValeur(Controle, QVariant(Valeur)); }
+void TLiaisonChamps::ecrireBooleen(const QObject* Controle, bool Valeur) {
+    ecrireValeur(Controle, QVariant(Valeur));
+}
 
 void TLiaisonChamps::ecrireValeur(const QObject* Controle, const QVariant& Valeur) {
     if (affichage_ > 0)
@@ -163,7 +167,8 @@ void TLiaisonChamps::ecrireValeur(const QObject* Controle, const QVariant& Valeu
     TField* f = l ? champ(l->Champ) : nullptr;
     const bool booleen = Valeur.typeId() == QMetaType::Bool;
     const auto egal = [&] {
-        return booleen ? !f->IsNull() && f->AsBoolean() == Valeur.toBool() : f->AsString() == Valeur.toString();
+        return booleen ? !f->IsNull() && f->AsBoolean() == Valeur.toBool()
+                       : f->AsString() == Valeur.toString();
     };
     if (!f || egal())
         return;

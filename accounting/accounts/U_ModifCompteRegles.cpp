@@ -28,9 +28,15 @@ bool premierChiffreEntre(const QString& numero, char16_t de, char16_t a) {
 
 // ---- Account kinds
 
-bool EstNumeroClient(const QString& Numero) { return Numero.startsWith(u'C'); }
-bool EstNumeroFournisseur(const QString& Numero) { return Numero.startsWith(u'F'); }
-bool EstNumeroTiers(const QString& Numero) { return EstNumeroClient(Numero) || EstNumeroFournisseur(Numero); }
+bool EstNumeroClient(const QString& Numero) {
+    return Numero.startsWith(u'C');
+}
+bool EstNumeroFournisseur(const QString& Numero) {
+    return Numero.startsWith(u'F');
+}
+bool EstNumeroTiers(const QString& Numero) {
+    return EstNumeroClient(Numero) || EstNumeroFournisseur(Numero);
+}
 bool EstCompteStock(const QString& Numero) {
     return Numero.size() >= 2 && Numero[0] == u'3' && premierChiffreEntre(Numero.mid(1), u'1', u'8');
 }
@@ -45,8 +51,9 @@ TRacinesTVA RacinesTVADossier() {
 
 // ---- VAT column rule
 
-bool ColonneCompteNonApplicable(TMemDataSet& TableCompte, int Colonne, QString RacinesTTC, QString RacinesInvestissement,
-                                QString RacinesAchatsFranchise, const QString& NumCompte) {
+bool ColonneCompteNonApplicable(TMemDataSet& TableCompte, int Colonne, QString RacinesTTC,
+                                QString RacinesInvestissement, QString RacinesAchatsFranchise,
+                                const QString& NumCompte) {
     if (Colonne < 0 || Colonne == 3 || Colonne > 8)
         throw EGestion(QStringLiteral("Colonne non gérée !"));
     if (Colonne <= 1)
@@ -60,7 +67,8 @@ bool ColonneCompteNonApplicable(TMemDataSet& TableCompte, int Colonne, QString R
         if (RacinesAchatsFranchise == u"#")
             RacinesAchatsFranchise = d.AchatsFranchise;
     }
-    const QString numero = NumCompte.isEmpty() ? TableCompte.FieldByName(QStringLiteral("CPT_CODE"))->AsString() : NumCompte;
+    const QString numero =
+        NumCompte.isEmpty() ? TableCompte.FieldByName(QStringLiteral("CPT_CODE"))->AsString() : NumCompte;
     const bool tiers = EstNumeroTiers(numero);
     const bool ttc = CompteDansListeRacines(numero, RacinesTTC);
     switch (Colonne) {
@@ -88,7 +96,7 @@ bool ColonneCompteNonApplicable(TMemDataSet& TableCompte, int Colonne, QString R
 
 QString LettrableParDefaut(const QString& Numero) {
     return EstNumeroTiers(Numero) || commenceParUnDe(Numero, {u"401", u"411"}) ? QStringLiteral("O")
-                                                                              : QStringLiteral("N");
+                                                                               : QStringLiteral("N");
 }
 
 TEncaissementTVA EncaissementTVADossier() {
@@ -114,7 +122,8 @@ QString LibelleReferenceCompte(const QString& Numero, TMemDataSet& Racines) {
     if (!Racines.Active())
         return QString();
     for (int n = std::min<int>(6, int(Numero.size())); n >= 2; --n) {
-        const QVariant lib = Racines.Lookup(QStringLiteral("RR_RAC"), Numero.left(n), QStringLiteral("RR_LIB"));
+        const QVariant lib =
+            Racines.Lookup(QStringLiteral("RR_RAC"), Numero.left(n), QStringLiteral("RR_LIB"));
         if (lib.isValid())
             return lib.toString();
     }
@@ -168,7 +177,8 @@ bool AfficherBudget(const QString& Numero, bool GestionBudget, bool DroitBudget)
 }
 
 bool CompteDeTypesChampLibre(const QString& Numero, const QString& Types) {
-    return (Types.contains(u'C') && Numero.startsWith(u'6')) || (Types.contains(u'P') && Numero.startsWith(u'7')) ||
+    return (Types.contains(u'C') && Numero.startsWith(u'6')) ||
+           (Types.contains(u'P') && Numero.startsWith(u'7')) ||
            (Types.contains(u'B') && premierChiffreEntre(Numero, u'1', u'5'));
 }
 
@@ -178,9 +188,10 @@ TAffichageTVA AffichageTVA(TMemDataSet& TableCompte, const QString& Numero, cons
         return !ColonneCompteNonApplicable(TableCompte, colonne, Racines.TTC, Racines.Investissement,
                                            Racines.AchatsFranchise, Numero);
     };
-    a.Onglet = !Numero.isEmpty() &&
-               (EstNumeroTiers(Numero) || TypeCompteTVA(Numero, true) != 0 || CompteDansListeRacines(Numero, Racines.TTC) ||
-                EstCompteAcompteClient(Numero) || EstCompte4886Ou4887(Numero) || EstCompteAcompteFournisseur(Numero));
+    a.Onglet =
+        !Numero.isEmpty() && (EstNumeroTiers(Numero) || TypeCompteTVA(Numero, true) != 0 ||
+                              CompteDansListeRacines(Numero, Racines.TTC) || EstCompteAcompteClient(Numero) ||
+                              EstCompte4886Ou4887(Numero) || EstCompteAcompteFournisseur(Numero));
     if (a.Onglet) {
         a.CompteHT = applicable(2);
         a.CodeTVA = applicable(4);
@@ -216,11 +227,13 @@ bool CollectifPropose(const QString& CodeCollectif, const QString& CptCode) {
 
 QString ConditionComptesHT(const QString& CptCode, const QString& RacinesTTC) {
     if (CompteDansListeRacines(CptCode, RacinesTTC))
-        return QStringLiteral("((CPT_CODE = '6*') OR (CPT_CODE = '7*') OR (CPT_CODE = '20*') OR (CPT_CODE = '21*') OR "
-                              "(CPT_CODE = '4886*') OR (CPT_CODE = '4887*'))");
+        return QStringLiteral(
+            "((CPT_CODE = '6*') OR (CPT_CODE = '7*') OR (CPT_CODE = '20*') OR (CPT_CODE = '21*') OR "
+            "(CPT_CODE = '4886*') OR (CPT_CODE = '4887*'))");
     if (EstNumeroClient(CptCode))
         return QStringLiteral("((CPT_CODE = '7*') OR (CPT_CODE = '4887*'))");
-    return QStringLiteral("((CPT_CODE = '6*') OR (CPT_CODE = '20*') OR (CPT_CODE = '21*') OR (CPT_CODE = '4886*'))");
+    return QStringLiteral(
+        "((CPT_CODE = '6*') OR (CPT_CODE = '20*') OR (CPT_CODE = '21*') OR (CPT_CODE = '4886*'))");
 }
 
 QString FiltreComptesHT(const QString& CptCode, const QString& RacinesTTC) {

@@ -32,8 +32,9 @@ TRacinesTVA RacinesTVADossier();
 // the autoliquidation; 7 and 8 the CA3 and CA12 lines. A root list given as "#" is read from the
 // dossier; an empty number stands for the table's CPT_CODE; CPT_INTRA_COMM is read from the
 // table's current record. Another column raises EGestion "Colonne non gérée !".
-bool ColonneCompteNonApplicable(TMemDataSet& TableCompte, int Colonne, QString RacinesTTC, QString RacinesInvestissement,
-                                QString RacinesAchatsFranchise, const QString& NumCompte = QString());
+bool ColonneCompteNonApplicable(TMemDataSet& TableCompte, int Colonne, QString RacinesTTC,
+                                QString RacinesInvestissement, QString RacinesAchatsFranchise,
+                                const QString& NumCompte = QString());
 
 // ---- Defaults of a new account
 
@@ -80,10 +81,10 @@ bool CompteDeTypesChampLibre(const QString& Numero, const QString& Types);
 // The "TVA" tab and its groups for a number.
 struct TAffichageTVA {
     bool Onglet = false;
-    bool CompteHT = false;        // "Compte hors taxe associé"
+    bool CompteHT = false; // "Compte hors taxe associé"
     bool CodeTVA = false;
     bool CA3 = false, CA12 = false;
-    bool References = false;      // "Références déclarations"
+    bool References = false; // "Références déclarations"
     bool Autoliquidation = false;
     int GaucheCodeTVA = 8, GaucheTypeTVA = 8;
 };
@@ -174,4 +175,5 @@ public:
 };
 
 // The checks of the account in order (a refusal stops them), then the save.
-TResultatSauvegardeCompte ValiderCompte(const TSaisieValidationCompte& Saisie, TServicesValidationCompte& Services);
+TResultatSauvegardeCompte ValiderCompte(const TSaisieValidationCompte& Saisie,
+                                        TServicesValidationCompte& Services);

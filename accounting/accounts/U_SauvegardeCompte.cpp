@@ -54,9 +54,9 @@ QString requeteCompteWeb(TMemDataSet& Comptes, const QString& Cle) {
              TexteWeb(TexteChamp(Comptes, "CPT_ACT")), TexteWeb(TexteChamp(Comptes, "CPT_REGROUP_EC")),
              TexteWeb(TexteChamp(Comptes, "TVA_CODE")), TexteWeb(TexteChamp(Comptes, "CPT_COMPTE_REF")),
              TexteWeb(TexteChamp(Comptes, "CPT_ECR_TYPE")), BooleenWeb(BooleenChamp(Comptes, "CPT_HT_AUTO")),
-             BooleenWeb(BooleenChamp(Comptes, "CPT_INTERDIT_SAISIE")), TexteWeb(TexteChamp(Comptes, "CPT_ANA")),
-             TexteWeb(TexteChamp(Comptes, "CR_CODE")), BooleenWeb(BooleenChamp(Comptes, "CPT_INTRA_COMM")), poste,
-             TexteWeb(Cle));
+             BooleenWeb(BooleenChamp(Comptes, "CPT_INTERDIT_SAISIE")),
+             TexteWeb(TexteChamp(Comptes, "CPT_ANA")), TexteWeb(TexteChamp(Comptes, "CR_CODE")),
+             BooleenWeb(BooleenChamp(Comptes, "CPT_INTRA_COMM")), poste, TexteWeb(Cle));
 }
 
 // The statements that carry an account's number from Ancien to Nouveau on the web copy.
@@ -110,7 +110,9 @@ void noterRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
 }
 
 // A renumbering the web copy did not take: kept for the catch-up, which sends it first.
-void garderRenumerotation(const QString& Ancien, const QString& Nouveau) { noterRenumerotationWeb(Ancien, Nouveau); }
+void garderRenumerotation(const QString& Ancien, const QString& Nouveau) {
+    noterRenumerotationWeb(Ancien, Nouveau);
+}
 
 } // namespace
 
@@ -148,16 +150,18 @@ QString RequeteAjoutCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
                            TexteWeb(RetirerZeroTerminal(TexteChamp(DataSet, "CPT_POSTE_NOTE"))));
     }
     // Inserted once: the web copy's row, when it has one, is kept.
-    return QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
-                          "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
-                          "CPT_INTRA_COMM %1) SELECT %2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
-                          "%14 FROM DUAL WHERE NOT EXISTS (SELECT * FROM COMPTE WHERE CPT_CODE = %2)")
+    return QStringLiteral(
+               "INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
+               "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
+               "CPT_INTRA_COMM %1) SELECT %2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
+               "%14 FROM DUAL WHERE NOT EXISTS (SELECT * FROM COMPTE WHERE CPT_CODE = %2)")
         .arg(colonnes, TexteWeb(TexteChamp(DataSet, "CPT_CODE")), TexteWeb(TexteChamp(DataSet, "CPT_CATEG")),
              TexteWeb(TexteChamp(DataSet, "CPT_LIB")), TexteWeb(TexteChamp(DataSet, "CPT_LETTRABLE")),
              TexteWeb(TexteChamp(DataSet, "CPT_JNL_CENTR")), TexteWeb(TexteChamp(DataSet, "TVA_CODE")),
              TexteWeb(TexteChamp(DataSet, "CPT_COMPTE_REF")), TexteWeb(TexteChamp(DataSet, "CPT_ECR_TYPE")),
              BooleenWeb(BooleenChamp(DataSet, "CPT_HT_AUTO")), TexteWeb(TexteChamp(DataSet, "CPT_ANA")),
-             TexteWeb(TexteChamp(DataSet, "CR_CODE")), BooleenWeb(BooleenChamp(DataSet, "CPT_INTRA_COMM")), valeurs);
+             TexteWeb(TexteChamp(DataSet, "CR_CODE")), BooleenWeb(BooleenChamp(DataSet, "CPT_INTRA_COMM")),
+             valeurs);
 }
 
 void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
@@ -198,8 +202,8 @@ void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QStri
 void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
     auto q = CreerObjetRequete(
         kDCompta, QStringLiteral("SELECT ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT "
-                                           "WHERE CPT_CODE=%1 ")
-                                .arg(LitteralTexteJet(Compte)));
+                                 "WHERE CPT_CODE=%1 ")
+                      .arg(LitteralTexteJet(Compte)));
     if (q->IsEmpty())
         return;
     Web.Ajouter(RequeteSuppressionAutresComptesHTWeb(Compte));
@@ -207,8 +211,8 @@ void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
         Web.Ajouter(
             QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
                            "values (%1, %2, %3, %4)")
-                .arg(TexteWeb(Compte), TexteWeb(q->Fields(0)->AsString()), QString::number(q->Fields(1)->AsInteger()),
-                     QString::number(q->Fields(2)->AsInteger())));
+                .arg(TexteWeb(Compte), TexteWeb(q->Fields(0)->AsString()),
+                     QString::number(q->Fields(1)->AsInteger()), QString::number(q->Fields(2)->AsInteger())));
 }
 
 // ---- The save
@@ -237,7 +241,9 @@ bool compteModifie(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
     const auto differeSiColonne = [&t, &differe](const char* champ, const QString& origine) {
         return t.FindField(QLatin1String(champ)) && differe(champ, origine);
     };
-    const auto differeBool = [&t](const char* champ, bool origine) { return BooleenChamp(t, champ) != origine; };
+    const auto differeBool = [&t](const char* champ, bool origine) {
+        return BooleenChamp(t, champ) != origine;
+    };
     return s.FaireMajCptHtAuto || differe("CPT_CATEG", o.CptCateg) || differe("CPT_LIB", o.CptLib) ||
            differe("CPT_LETTRABLE", o.CptLettrable) || differe("CPT_JNL_CENTR", o.CptJnlCentr) ||
            differe("CPT_ACT", o.CptAct) || differe("CPT_REGROUP_EC", o.CptRegroupEC) ||
@@ -245,7 +251,8 @@ bool compteModifie(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
            differeBool("CPT_INTERDIT_SAISIE", o.CptInterditSaisie) || differe("CPT_ANA", o.CptAna) ||
            differe("CR_CODE", o.CrCode) || differeBool("CPT_INTRA_COMM", o.CptIntraComm) ||
            differe("CPT_TYPE_TVA", o.CptTypeTVA) || differeSiColonne("CPT_ECR_TYPE", o.CptEcrType) ||
-           differeSiColonne("CPT_POSTE_LIB", o.CptPosteLib) || differeSiColonne("CPT_POSTE_NOTE", o.CptPosteNote) ||
+           differeSiColonne("CPT_POSTE_LIB", o.CptPosteLib) ||
+           differeSiColonne("CPT_POSTE_NOTE", o.CptPosteNote) ||
            differeBool("CPT_CH_LIBRE1", o.CptChampLibre1) || differeBool("CPT_CH_LIBRE2", o.CptChampLibre2);
 }
 
@@ -253,7 +260,8 @@ bool compteModifie(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
 // statements added to the save's road (sent after its follow-up steps, as one transaction). The
 // local save stands whatever happens there: a failure is shown and the account kept behind; a
 // renumbering the web copy did not take is kept and sent first by the catch-up.
-void repliquerCompteWeb(TEcrituresWeb& Ecritures, const TSaisieSauvegardeCompte& s, bool Creation, bool Change) {
+void repliquerCompteWeb(TEcrituresWeb& Ecritures, const TSaisieSauvegardeCompte& s, bool Creation,
+                        bool Change) {
     const QString& numero = s.Numero;
     const QString& ancien = s.Origine.CptCodeNum;
     const bool renumerote = !Creation && numero != ancien;
@@ -275,9 +283,10 @@ void repliquerCompteWeb(TEcrituresWeb& Ecritures, const TSaisieSauvegardeCompte&
             }
             // The web copy lacks the account (its creation there was refused): it is put there.
             Ecritures.Ajouter(RequeteAjoutCompteWeb(*comptes, numero));
-        } else if (EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"),
-                                  numero)) {
-            _MessageDlg(QStringLiteral("Synchro web : Le Compte \"%1\" existe déjà!").arg(numero), mtWarning, mbOK);
+        } else if (EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
+                                  QStringLiteral("CPT_CODE"), numero)) {
+            _MessageDlg(QStringLiteral("Synchro web : Le Compte \"%1\" existe déjà!").arg(numero), mtWarning,
+                        mbOK);
         } else {
             Ecritures.Ajouter(RequeteAjoutCompteWeb(*comptes, numero));
         }
@@ -306,12 +315,14 @@ TIssueSauvegardeCompte issueEchec(TMemDataSet& t, const QString& Numero, const s
 
 // The account's units: those of the grids in place of the stored ones.
 void reecrireUnites(const QString& Numero, const QList<std::pair<QString, int>>& Unites) {
-    ExecuterSQL(kDCompta,
-                QStringLiteral("DELETE * FROM UNITE_COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Numero)));
+    ExecuterSQL(
+        kDCompta,
+        QStringLiteral("DELETE * FROM UNITE_COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Numero)));
     for (const auto& [unite, grille] : Unites)
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("INSERT INTO UNITE_COMPTE (CPT_CODE, UN_CODE, UC_NUM_QTE) VALUES (%1, %2, %3)")
-                        .arg(LitteralTexteJet(Numero), LitteralTexteJet(unite), QString::number(grille)));
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("INSERT INTO UNITE_COMPTE (CPT_CODE, UN_CODE, UC_NUM_QTE) VALUES (%1, %2, %3)")
+                .arg(LitteralTexteJet(Numero), LitteralTexteJet(unite), QString::number(grille)));
 }
 
 // The analytic entries of the account's lines, on both bases, in a wait window.
@@ -320,15 +331,17 @@ void supprimerAnalytiqueCompte(const QString& Numero, QObject* Fenetre) {
     attente.SetTitre(QStringLiteral("Patientez"));
     attente.SetTexte(QStringLiteral("Suppression de l'anlaytique sur le compte %1").arg(Numero));
     attente.SurTraitement = [&Numero](QObject*) {
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("DELETE ANALYTIQUE.* FROM LIGNE_ECRITURE INNER JOIN ANALYTIQUE ON "
-                                   "LIGNE_ECRITURE.LE_CODE = ANALYTIQUE.LE_CODE WHERE LIGNE_ECRITURE.CPT_CODE =%1")
-                        .arg(LitteralTexteJet(Numero)));
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("DELETE ANALYTIQUE.* FROM LIGNE_ECRITURE INNER JOIN ANALYTIQUE ON "
+                           "LIGNE_ECRITURE.LE_CODE = ANALYTIQUE.LE_CODE WHERE LIGNE_ECRITURE.CPT_CODE =%1")
+                .arg(LitteralTexteJet(Numero)));
         if (RepliquerSurBaseWeb(true))
             EnvoyerSurBaseWeb(
                 QStringLiteral("Analytique du compte %1").arg(Numero),
-                QStringLiteral("delete analytique from ligne_ecriture inner join analytique on "
-                               "ligne_ecriture.le_code = analytique.le_code where (ligne_ecriture.cpt_code = %1)")
+                QStringLiteral(
+                    "delete analytique from ligne_ecriture inner join analytique on "
+                    "ligne_ecriture.le_code = analytique.le_code where (ligne_ecriture.cpt_code = %1)")
                     .arg(TexteWeb(Numero)),
                 {{TGenreRetardWeb::Compte, Numero, QString()}});
     };
@@ -342,16 +355,16 @@ void viderChampsLibresCompte(const QString& Numero, const TSaisieSauvegardeCompt
     for (int n : {1, 2}) {
         if (n == 1 ? s.ChampLibre1 : s.ChampLibre2)
             continue;
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CHAMP_LIBRE%1 = \"\" WHERE LE_CHAMP_LIBRE%1 <> \"\" "
-                                   "AND CPT_CODE = %2")
-                        .arg(n)
-                        .arg(LitteralTexteJet(Numero)));
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE HISTO_LIGNE_ECRITURE SET HLE_CHAMP_LIBRE%1 = \"\" WHERE "
-                                   "HLE_CHAMP_LIBRE%1 <> \"\" AND CPT_CODE = %2")
-                        .arg(n)
-                        .arg(LitteralTexteJet(Numero)));
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CHAMP_LIBRE%1 = \"\" WHERE LE_CHAMP_LIBRE%1 <> \"\" "
+                           "AND CPT_CODE = %2")
+                .arg(n)
+                .arg(LitteralTexteJet(Numero)));
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE HISTO_LIGNE_ECRITURE SET HLE_CHAMP_LIBRE%1 = \"\" WHERE "
+                                             "HLE_CHAMP_LIBRE%1 <> \"\" AND CPT_CODE = %2")
+                                  .arg(n)
+                                  .arg(LitteralTexteJet(Numero)));
     }
     bloc.Valider();
 }
@@ -362,7 +375,7 @@ void etapesApresSauvegarde(const TSaisieSauvegardeCompte& s, bool Creation, QObj
     if (!Creation && categorie(s.CompteOrigine) != categorie(numero) &&
         EnregExiste(kDCompta, QStringLiteral("BALANCE"), QStringLiteral("CPT_CODE"), numero))
         ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CPT_CATEG = %1 WHERE CPT_CODE = %2")
-                                            .arg(LitteralTexteJet(categorie(numero)), LitteralTexteJet(numero)));
+                                  .arg(LitteralTexteJet(categorie(numero)), LitteralTexteJet(numero)));
     if (categorie(numero) == u"G" && s.ModificationUnite)
         reecrireUnites(numero, s.Unites);
     if (!Creation && numero != s.Origine.CptCodeNum)
@@ -377,7 +390,8 @@ void etapesApresSauvegarde(const TSaisieSauvegardeCompte& s, bool Creation, QObj
 
 } // namespace
 
-TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegardeCompte& Saisie, QObject* Fenetre) {
+TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegardeCompte& Saisie,
+                                         QObject* Fenetre) {
     const QString& numero = Saisie.Numero;
     // One road: the post and the follow-up steps here, then the web copy.
     TEcrituresWeb ecritures(QStringLiteral("Compte %1").arg(numero),

@@ -26,18 +26,18 @@ class TZuvTable;
 
 // The account as it was loaded, compared at save.
 struct TEnregDetailOrigineCompte {
-    QString CptCodeNum, CptCateg, CptLib, CptLettrable, CptJnlCentr, CptAct, CptRegroupEC, CptTvaCode, CptCompteRef,
-        CptEcrType, CptPosteLib, CptPosteNote, CptAna, CrCode, CptTypeTVA;
+    QString CptCodeNum, CptCateg, CptLib, CptLettrable, CptJnlCentr, CptAct, CptRegroupEC, CptTvaCode,
+        CptCompteRef, CptEcrType, CptPosteLib, CptPosteNote, CptAna, CrCode, CptTypeTVA;
     bool CptInterditSaisie = false, CptIntraComm = false, CptChampLibre1 = false, CptChampLibre2 = false;
 };
 
 // What the window holds at save, besides the record of its table.
 struct TSaisieSauvegardeCompte {
-    QString Numero;             // the number edit, trimmed
-    QString CompteHT, CodeTVA;  // the net-of-tax and VAT code edits, trimmed
+    QString Numero;            // the number edit, trimmed
+    QString CompteHT, CodeTVA; // the net-of-tax and VAT code edits, trimmed
     QString RacinesTTC, RacinesInvestissement, RacinesAchatsFranchise;
     TEnregDetailOrigineCompte Origine;
-    QString CompteOrigine;      // the number the window opened on
+    QString CompteOrigine; // the number the window opened on
     bool FaireMajCptHtAuto = false, CptHtAuto = true;
     // The units were changed: the account's units are rewritten with Unites (unit code, grid 1 or
     // 2, in the grids' row order; empty when quantities are not kept).

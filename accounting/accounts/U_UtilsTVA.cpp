@@ -19,9 +19,13 @@ namespace {
 const QString kParamTVA = QStringLiteral("PARAM_TVA");
 const QString kFinLigne = QStringLiteral("\r\n");
 
-bool revisionEnCours() { return (AppliEnCours & aORI) != 0; }
+bool revisionEnCours() {
+    return (AppliEnCours & aORI) != 0;
+}
 
-void finsDeLigneEnPointVirgule(QString& texte) { RemplacerChaine(texte, kFinLigne, QStringLiteral(";"), true); }
+void finsDeLigneEnPointVirgule(QString& texte) {
+    RemplacerChaine(texte, kFinLigne, QStringLiteral(";"), true);
+}
 
 // The roots of a list or of the review bases' column, line breaks turned into ";".
 QString racinesRevision(const QString& Liste, const QString& colonne) {
@@ -89,9 +93,13 @@ quint8 TypeCompteTVA(const QString& Compte, bool AvecImmobilisations) {
     return 0;
 }
 
-bool EstCompteAcompteClient(const QString& Compte) { return CompteCommencePar(QStringLiteral("4191"), Compte); }
+bool EstCompteAcompteClient(const QString& Compte) {
+    return CompteCommencePar(QStringLiteral("4191"), Compte);
+}
 
-bool EstCompteAcompteFournisseur(const QString& Compte) { return CompteCommencePar(QStringLiteral("4091"), Compte); }
+bool EstCompteAcompteFournisseur(const QString& Compte) {
+    return CompteCommencePar(QStringLiteral("4091"), Compte);
+}
 
 bool EstComptePrestationVente(const QString& Compte) {
     for (const char16_t* racine : {u"704", u"706", u"7094", u"7096", u"44589"})
@@ -109,9 +117,9 @@ bool EstComptePrestationAchat(const QString& Compte) {
 
 // ---- The VAT table
 
-bool LireInfosTVA(const QString& Champ, const QString& Valeur, QString& Code, Monnaie& Taux, QString& CA12Collectee,
-                  QString& CA3Collectee, QString& CA12Deductible, QString& CA3Deductible, QString& CompteCollectee,
-                  QString& CompteDeductible, double Date) {
+bool LireInfosTVA(const QString& Champ, const QString& Valeur, QString& Code, Monnaie& Taux,
+                  QString& CA12Collectee, QString& CA3Collectee, QString& CA12Deductible,
+                  QString& CA3Deductible, QString& CompteCollectee, QString& CompteDeductible, double Date) {
     Taux = Monnaie();
     if (Date == 0)
         throw EGestion(QStringLiteral("Erreur Informations TVA : date non renseignée !"));
@@ -141,7 +149,9 @@ bool LireInfosTVA(const QString& Champ, const QString& Valeur, QString& Code, Mo
     }
     if (trouvee) {
         t->GotoBookmark(retenue);
-        const auto texte = [t](const char* colonne) { return t->FieldByName(QLatin1String(colonne))->AsString(); };
+        const auto texte = [t](const char* colonne) {
+            return t->FieldByName(QLatin1String(colonne))->AsString();
+        };
         Code = texte("TVA_CODE");
         Taux = t->FieldByName(QStringLiteral("TVA_TAUX"))->AsCurrency();
         CA12Collectee = texte("TVA_CA12_COL");
@@ -157,8 +167,8 @@ bool LireInfosTVA(const QString& Champ, const QString& Valeur, QString& Code, Mo
 bool LireInfosCodeTVA(const QString& Code, QString& CompteDeductible, QString& CompteCollectee, Monnaie& Taux,
                       double Date) {
     QString code = Code, ca12Col, ca3Col, ca12Ded, ca3Ded;
-    return LireInfosTVA(QStringLiteral("TVA_CODE"), Code, code, Taux, ca12Col, ca3Col, ca12Ded, ca3Ded, CompteCollectee,
-                        CompteDeductible, Date);
+    return LireInfosTVA(QStringLiteral("TVA_CODE"), Code, code, Taux, ca12Col, ca3Col, ca12Ded, ca3Ded,
+                        CompteCollectee, CompteDeductible, Date);
 }
 
 // ---- Account roots of the review bases
@@ -175,7 +185,8 @@ void RacinesComptesInvestissement(const QString& Liste, QString& Racines) {
     Racines = sansClasse6(racinesRevision(Liste, QStringLiteral("TP_RAC_INV6")));
 }
 
-void ChargerRacinesParamTVA(QString& RacinesTTC, QString& RacinesInvestissement, QString& RacinesAchatsFranchise) {
+void ChargerRacinesParamTVA(QString& RacinesTTC, QString& RacinesInvestissement,
+                            QString& RacinesAchatsFranchise) {
     RacinesTTC.clear();
     RacinesInvestissement.clear();
     RacinesAchatsFranchise.clear();
@@ -184,7 +195,8 @@ void ChargerRacinesParamTVA(QString& RacinesTTC, QString& RacinesInvestissement,
     QString investissement;
     QString* listes[3] = {&RacinesTTC, &investissement, &RacinesAchatsFranchise};
     const auto lire = [&listes](const QString& base) {
-        auto q = CreerObjetRequete(base, QStringLiteral("SELECT TP_RAC_TTC, TP_RAC_INV6, TP_RAC_ACH_FRAN FROM PARAM_TVA"));
+        auto q = CreerObjetRequete(
+            base, QStringLiteral("SELECT TP_RAC_TTC, TP_RAC_INV6, TP_RAC_ACH_FRAN FROM PARAM_TVA"));
         if (q->IsEmpty())
             return;
         for (int i = 0; i < 3; ++i)
@@ -202,18 +214,24 @@ void ChargerRacinesParamTVA(QString& RacinesTTC, QString& RacinesInvestissement,
 // ---- VAT on receipts
 
 bool ExisteCompteTVAEncaissementClient() {
-    return compterPositif(QStringLiteral(
-        "SELECT COUNT(*) AS NB FROM COMPTE WHERE ((CPT_TYPE_TVA = \"E\") AND (CPT_ACT = \"O\") AND ((CPT_CODE LIKE "
-        "\"C*\") OR (CPT_CODE LIKE \"704*\") OR (CPT_CODE LIKE \"706*\") OR (CPT_CODE LIKE \"7094*\") OR (CPT_CODE LIKE "
-        "\"7096*\") OR (CPT_CODE LIKE \"44589*\")))"));
+    return compterPositif(QStringLiteral("SELECT COUNT(*) AS NB FROM COMPTE WHERE ((CPT_TYPE_TVA = \"E\") "
+                                         "AND (CPT_ACT = \"O\") AND ((CPT_CODE LIKE "
+                                         "\"C*\") OR (CPT_CODE LIKE \"704*\") OR (CPT_CODE LIKE \"706*\") OR "
+                                         "(CPT_CODE LIKE \"7094*\") OR (CPT_CODE LIKE "
+                                         "\"7096*\") OR (CPT_CODE LIKE \"44589*\")))"));
 }
 
 bool ExisteCompteTVAEncaissementFournisseur() {
     return compterPositif(QStringLiteral(
-        "SELECT COUNT(*) AS NB FROM COMPTE WHERE ((CPT_TYPE_TVA = \"E\") AND (CPT_ACT = \"O\") AND ((CPT_CODE LIKE "
+        "SELECT COUNT(*) AS NB FROM COMPTE WHERE ((CPT_TYPE_TVA = \"E\") AND (CPT_ACT = \"O\") AND "
+        "((CPT_CODE LIKE "
         "\"F*\") OR (CPT_CODE LIKE \"604*\") OR (CPT_CODE LIKE \"61*\") OR (CPT_CODE LIKE \"62*\")))"));
 }
 
-bool SaisieEncaissementClient() { return parametreDossier(QStringLiteral("PAR_SAISIE_ENC_CLIENT")); }
+bool SaisieEncaissementClient() {
+    return parametreDossier(QStringLiteral("PAR_SAISIE_ENC_CLIENT"));
+}
 
-bool SaisieEncaissementFournisseur() { return parametreDossier(QStringLiteral("PAR_SAISIE_ENC_FOURN")); }
+bool SaisieEncaissementFournisseur() {
+    return parametreDossier(QStringLiteral("PAR_SAISIE_ENC_FOURN"));
+}

@@ -12,9 +12,9 @@ enum TTypeTVAEncaissDecaiss { tedEncaissement, tedDecaissement };
 
 // The line codes an account may carry in its CA3 and CA12 columns, in the order of the lists
 // offered, separated by ";".
-inline constexpr const char16_t* CodesLignesCA3 =
-    u"01;02;2A;2B;2D;03;3A;3B;3C;04;05;5A;06;6A;6B;07;7A;7B;A1;A2;A3;A4;A5;B1;B2;B3;B4;B5;E1;E2;E3;E4;E5;E6;F1;F2;F3;F4;"
-    u"F5;F6;F7;F8;21";
+inline constexpr const char16_t* CodesLignesCA3 = u"01;02;2A;2B;2D;03;3A;3B;3C;04;05;5A;06;6A;6B;07;7A;7B;A1;"
+                                                  u"A2;A3;A4;A5;B1;B2;B3;B4;B5;E1;E2;E3;E4;E5;E6;F1;F2;F3;F4;"
+                                                  u"F5;F6;F7;F8;21";
 inline constexpr const char16_t* CodesLignesCA12 =
     u"00;01;02;2A;03;3A;3B;04;4B;4D;05;5A;5B;5C;06;6B;6C;07;7B;08;8B;09;9A;9B;9C;10;AA;AB;AC;11;12;13;14;15";
 
@@ -46,9 +46,9 @@ bool EstComptePrestationAchat(const QString& Compte);
 // with the earliest validity, else one without limit. Its columns go to the outputs; texts that
 // no row sets keep the caller's values and Taux is 0. True when the table has rows. A Date of 0
 // raises EGestion without touching the table. The table's cursor moves; its index is kept.
-bool LireInfosTVA(const QString& Champ, const QString& Valeur, QString& Code, Monnaie& Taux, QString& CA12Collectee,
-                  QString& CA3Collectee, QString& CA12Deductible, QString& CA3Deductible, QString& CompteCollectee,
-                  QString& CompteDeductible, double Date);
+bool LireInfosTVA(const QString& Champ, const QString& Valeur, QString& Code, Monnaie& Taux,
+                  QString& CA12Collectee, QString& CA3Collectee, QString& CA12Deductible,
+                  QString& CA3Deductible, QString& CompteCollectee, QString& CompteDeductible, double Date);
 // LireInfosTVA on TVA_CODE.
 bool LireInfosCodeTVA(const QString& Code, QString& CompteDeductible, QString& CompteCollectee, Monnaie& Taux,
                       double Date);
@@ -62,7 +62,8 @@ void RacinesComptesAchatsFranchise(const QString& Liste, QString& Racines);
 void RacinesComptesInvestissement(const QString& Liste, QString& Racines);
 // The three lists in one go: the dossier's review base, the firm's for the lists it leaves empty.
 // All empty unless the review application is in use with the dossier's review base connected.
-void ChargerRacinesParamTVA(QString& RacinesTTC, QString& RacinesInvestissement, QString& RacinesAchatsFranchise);
+void ChargerRacinesParamTVA(QString& RacinesTTC, QString& RacinesInvestissement,
+                            QString& RacinesAchatsFranchise);
 
 // ---- VAT on receipts
 // An active account on VAT on receipts exists on the customer side (C..., 704, 706, 7094, 7096,

@@ -31,14 +31,17 @@ void TCacheEcriture::Remplir(const QString& SQL) {
 }
 
 TCacheEcheanceEcriture::TCacheEcheanceEcriture(int EcrCode) : TCacheEcriture(EcrCode) {
-    Remplir(QStringLiteral("SELECT ECHEANCE.* FROM LIGNE_ECRITURE INNER JOIN ECHEANCE ON LIGNE_ECRITURE.LE_CODE = "
-                           "ECHEANCE.LE_CODE WHERE (LIGNE_ECRITURE.ECR_CODE = %1) ORDER BY ECHEANCE.LE_CODE, ECH_DATE, "
-                           "ECH_CODE")
+    Remplir(QStringLiteral(
+                "SELECT ECHEANCE.* FROM LIGNE_ECRITURE INNER JOIN ECHEANCE ON LIGNE_ECRITURE.LE_CODE = "
+                "ECHEANCE.LE_CODE WHERE (LIGNE_ECRITURE.ECR_CODE = %1) ORDER BY ECHEANCE.LE_CODE, ECH_DATE, "
+                "ECH_CODE")
                 .arg(EcrCode));
 }
 
 TCacheAnalytiqueEcriture::TCacheAnalytiqueEcriture(int EcrCode) : TCacheEcriture(EcrCode) {
-    Remplir(QStringLiteral("SELECT ANALYTIQUE.* FROM LIGNE_ECRITURE INNER JOIN ANALYTIQUE ON LIGNE_ECRITURE.LE_CODE = "
-                           "ANALYTIQUE.LE_CODE WHERE (LIGNE_ECRITURE.ECR_CODE = %1) ORDER BY ANALYTIQUE.LE_CODE, ANA_CODE")
-                .arg(EcrCode));
+    Remplir(
+        QStringLiteral(
+            "SELECT ANALYTIQUE.* FROM LIGNE_ECRITURE INNER JOIN ANALYTIQUE ON LIGNE_ECRITURE.LE_CODE = "
+            "ANALYTIQUE.LE_CODE WHERE (LIGNE_ECRITURE.ECR_CODE = %1) ORDER BY ANALYTIQUE.LE_CODE, ANA_CODE")
+            .arg(EcrCode));
 }

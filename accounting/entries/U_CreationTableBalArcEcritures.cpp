@@ -55,7 +55,9 @@ TField* champ(TZuvQuery& q, const QString& nom) {
     return q.FieldByName(nom);
 }
 
-bool estTiers(const QString& compte) { return compte.startsWith(u'C') || compte.startsWith(u'F'); }
+bool estTiers(const QString& compte) {
+    return compte.startsWith(u'C') || compte.startsWith(u'F');
+}
 
 } // namespace
 
@@ -85,7 +87,8 @@ void TCreationTableBalArcEcritures::SetPeriodes(const TPeriodes& Valeur) {
 
 void TCreationTableBalArcEcritures::SetPeriodesDyn(const TPeriodesDyn& Valeur) {
     if (Valeur.empty() || Valeur.size() > 255)
-        throw EGestion(QStringLiteral("Le nombre de périodes de la balance doit être compris entre 1 et 255."));
+        throw EGestion(
+            QStringLiteral("Le nombre de périodes de la balance doit être compris entre 1 et 255."));
     periodesDyn_ = Valeur;
     // The count of dynamic periods stops one short of the array's length.
     maxPeriodes_ = 0;
@@ -145,7 +148,10 @@ QString ConditionNiveauAnalytique(const QString& Niveau, const QString& Prefixe)
     QString condition;
     for (int i = 0; i < std::min<qsizetype>(3, items.size()); ++i)
         if (!items[i].isEmpty())
-            condition += QStringLiteral(" AND (%1ANA_N%2 %3)").arg(Prefixe).arg(i + 1).arg(ConditionSQLMasque(items[i]));
+            condition += QStringLiteral(" AND (%1ANA_N%2 %3)")
+                             .arg(Prefixe)
+                             .arg(i + 1)
+                             .arg(ConditionSQLMasque(items[i]));
     return condition;
 }
 
@@ -193,9 +199,11 @@ void TCreationTableBalArcEcritures::CalculerBalance() {
     if (ensemble.size() < 2)
         ensemble.clear();
     for (size_t debut = 0; debut < ensemble.size(); debut += kPeriodesParLecture)
-        remplirDepuisLesLignes(std::vector<int>(ensemble.begin() + qsizetype(debut),
-                                                ensemble.begin() + qsizetype(std::min(ensemble.size(), debut + kPeriodesParLecture))),
-                               choix);
+        remplirDepuisLesLignes(
+            std::vector<int>(ensemble.begin() + qsizetype(debut),
+                             ensemble.begin() +
+                                 qsizetype(std::min(ensemble.size(), debut + kPeriodesParLecture))),
+            choix);
     for (int p = 0; p < int(choix.size()); ++p) {
         if (std::find(ensemble.begin(), ensemble.end(), p) == ensemble.end())
             calculerPeriode(p, choix[size_t(p)]);
@@ -213,24 +221,27 @@ const TPeriode& periodeDe(const TPeriodes& fixes, const TPeriodesDyn& dyn, int p
 
 } // namespace
 
-TCreationTableBalArcEcritures::TSource TCreationTableBalArcEcritures::choisirSource(int Periode, int Classe) const {
+TCreationTableBalArcEcritures::TSource TCreationTableBalArcEcritures::choisirSource(int Periode,
+                                                                                    int Classe) const {
     const TPeriode& per = periodeDe(Periodes, periodesDyn_, Periode);
     if (Budgetaire)
         return TSource::Budget;
     if (Analytique()) {
         if (Classe == 1)
-            return accepterArchive(per, QStringLiteral("ARCHIVAGE_ANALYTIQUE"),
-                                   QStringLiteral("Un archivage analytique a été trouvé pour la période du %1 au %2. "
-                                                  "Désirez-vous utiliser cet archivage ?"))
+            return accepterArchive(
+                       per, QStringLiteral("ARCHIVAGE_ANALYTIQUE"),
+                       QStringLiteral("Un archivage analytique a été trouvé pour la période du %1 au %2. "
+                                      "Désirez-vous utiliser cet archivage ?"))
                        ? TSource::ArchiveAnalytique
                        : TSource::Analytique;
         return Classe == 3 || Classe == 4 ? TSource::ArchiveAnalytique : TSource::Analytique;
     }
     switch (Classe) {
     case 1:
-        return accepterArchive(per, QStringLiteral("ARCHIVAGE"),
-                               QStringLiteral("Un archivage a été trouvé pour la période du %1 au %2. Désirez-vous "
-                                              "utiliser cet archivage ?"))
+        return accepterArchive(
+                   per, QStringLiteral("ARCHIVAGE"),
+                   QStringLiteral("Un archivage a été trouvé pour la période du %1 au %2. Désirez-vous "
+                                  "utiliser cet archivage ?"))
                    ? TSource::ArchiveCumul
                    : TSource::EntreesSansSimu;
     case 3:
@@ -239,13 +250,15 @@ TCreationTableBalArcEcritures::TSource TCreationTableBalArcEcritures::choisirSou
     case 5:
         return TSource::ArchiveMois;
     case 6:
-        return (!SimulANouveauNp1 || EcrituresSimulationPresentes()) ? TSource::EntreesAvecSimu : TSource::ANouveauSimule;
+        return (!SimulANouveauNp1 || EcrituresSimulationPresentes()) ? TSource::EntreesAvecSimu
+                                                                     : TSource::ANouveauSimule;
     default:
         return TSource::EntreesSansSimu;
     }
 }
 
-bool TCreationTableBalArcEcritures::accepterArchive(const TPeriode& per, const QString& Table, const QString& Question) const {
+bool TCreationTableBalArcEcritures::accepterArchive(const TPeriode& per, const QString& Table,
+                                                    const QString& Question) const {
     const TDataModuleBDDCompta& m = DataModuleBDDCompta();
     if (IgnorerBalanceArchiveeSurN || m.NePasUtiliserBalanceArchiveeN || ScriptMacro)
         return false;
@@ -254,10 +267,11 @@ bool TCreationTableBalArcEcritures::accepterArchive(const TPeriode& per, const Q
         return false;
     const QDate fin = JourEnDate(per.Fin);
     const QString mois = Table == u"ARCHIVAGE" ? QStringLiteral("ARC_") : QStringLiteral("ARC_ANA_");
-    const int nb = NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM %1 WHERE (%2MOIS = %3) AND (%2ANNEE = %4)")
-                                             .arg(Table, mois)
-                                             .arg(fin.month())
-                                             .arg(fin.year()));
+    const int nb = NbEnregRequete(
+        kDCompta, QStringLiteral("SELECT CPT_CODE FROM %1 WHERE (%2MOIS = %3) AND (%2ANNEE = %4)")
+                      .arg(Table, mois)
+                      .arg(fin.month())
+                      .arg(fin.year()));
     if (nb == 0)
         return false;
     return !m.DemanderArchivage ||
@@ -282,16 +296,22 @@ QString TCreationTableBalArcEcritures::filtreJournaux() const {
 namespace {
 
 QString requeteEntrees(const TPeriode& per, bool sansSimu, bool aNouveau, const QString& filtres) {
-    QString sql = QStringLiteral(
-        "SELECT LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(LE_DEB_PIV) AS DEBIT, SUM(LE_CRE_PIV) AS CREDIT, "
-        "CPT_ACT FROM JOURNAL INNER JOIN (ECRITURE INNER JOIN (COMPTE INNER JOIN LIGNE_ECRITURE ON COMPTE.CPT_CODE = "
-        "LIGNE_ECRITURE.CPT_CODE) ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON JOURNAL.JNL_CODE = ECRITURE.JNL_CODE ");
+    QString sql = QStringLiteral("SELECT LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(LE_DEB_PIV) "
+                                 "AS DEBIT, SUM(LE_CRE_PIV) AS CREDIT, "
+                                 "CPT_ACT FROM JOURNAL INNER JOIN (ECRITURE INNER JOIN (COMPTE INNER JOIN "
+                                 "LIGNE_ECRITURE ON COMPTE.CPT_CODE = "
+                                 "LIGNE_ECRITURE.CPT_CODE) ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) "
+                                 "ON JOURNAL.JNL_CODE = ECRITURE.JNL_CODE ");
     const QString date = QStringLiteral("DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)");
     if (aNouveau)
-        sql += QStringLiteral("WHERE ((LEFT(LIGNE_ECRITURE.CPT_CODE, 1) IN %1) OR (%2 >= %3)) AND (%2 <= %4) ")
-                   .arg(QString::fromLatin1(kClassesBilan), date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)));
+        sql +=
+            QStringLiteral("WHERE ((LEFT(LIGNE_ECRITURE.CPT_CODE, 1) IN %1) OR (%2 >= %3)) AND (%2 <= %4) ")
+                .arg(QString::fromLatin1(kClassesBilan), date, LitteralDateSerial(JourEnDate(per.Deb)),
+                     LitteralDateSerial(JourEnDate(per.Fin)));
     else
-        sql += QStringLiteral("WHERE (%1 >= %2) AND (%1 <= %3) ").arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)));
+        sql +=
+            QStringLiteral("WHERE (%1 >= %2) AND (%1 <= %3) ")
+                .arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)));
     // An entry without reference (a row written by SQL) is no simulation entry: NOT LIKE alone
     // is never true for a null reference.
     if (sansSimu)
@@ -305,9 +325,12 @@ QString requeteHistorique(const TPeriode& per, const QString& filtres) {
     const QString date = QStringLiteral("DATESERIAL(HE_ANNEE, HE_MOIS, HLE_JOUR)");
     return QStringLiteral(
                "SELECT HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(HLE_DEB_PIV) AS DEBIT, "
-               "SUM(HLE_CRE_PIV) AS CREDIT, CPT_ACT FROM JOURNAL INNER JOIN (HISTO_ECRITURE INNER JOIN (COMPTE INNER JOIN "
-               "HISTO_LIGNE_ECRITURE ON COMPTE.CPT_CODE = HISTO_LIGNE_ECRITURE.CPT_CODE) ON HISTO_ECRITURE.HE_CODE = "
-               "HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = HISTO_ECRITURE.JNL_CODE WHERE (%1 >= %2) AND (%1 <= %3) ")
+               "SUM(HLE_CRE_PIV) AS CREDIT, CPT_ACT FROM JOURNAL INNER JOIN (HISTO_ECRITURE INNER JOIN "
+               "(COMPTE INNER JOIN "
+               "HISTO_LIGNE_ECRITURE ON COMPTE.CPT_CODE = HISTO_LIGNE_ECRITURE.CPT_CODE) ON "
+               "HISTO_ECRITURE.HE_CODE = "
+               "HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = HISTO_ECRITURE.JNL_CODE WHERE (%1 >= %2) "
+               "AND (%1 <= %3) ")
                .arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin))) +
            filtres +
            QStringLiteral("GROUP BY HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT "
@@ -316,10 +339,13 @@ QString requeteHistorique(const TPeriode& per, const QString& filtres) {
 
 QString requeteArchiveCumul(const TPeriode& per, const QString& regroupement) {
     const QDate fin = JourEnDate(per.Fin);
-    return QStringLiteral("SELECT ARC_MOIS, ARC_ANNEE, ARCHIVAGE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, ARC_DEB_CUM AS DEBIT, "
-                          "ARC_CRE_CUM AS CREDIT FROM ARCHIVAGE INNER JOIN COMPTE ON (ARCHIVAGE.CPT_CODE = COMPTE.CPT_CODE) "
-                          "WHERE (CPT_COL = FALSE) AND (ARC_MOIS = %1) AND (ARC_ANNEE = %2) AND ((ARC_DEB_CUM <> 0) OR "
-                          "(ARC_CRE_CUM <> 0)) ")
+    return QStringLiteral(
+               "SELECT ARC_MOIS, ARC_ANNEE, ARCHIVAGE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, ARC_DEB_CUM AS "
+               "DEBIT, "
+               "ARC_CRE_CUM AS CREDIT FROM ARCHIVAGE INNER JOIN COMPTE ON (ARCHIVAGE.CPT_CODE = "
+               "COMPTE.CPT_CODE) "
+               "WHERE (CPT_COL = FALSE) AND (ARC_MOIS = %1) AND (ARC_ANNEE = %2) AND ((ARC_DEB_CUM <> 0) OR "
+               "(ARC_CRE_CUM <> 0)) ")
                .arg(fin.month())
                .arg(fin.year()) +
            regroupement;
@@ -327,9 +353,11 @@ QString requeteArchiveCumul(const TPeriode& per, const QString& regroupement) {
 
 QString requeteArchiveMois(const TPeriode& per, const QString& regroupement) {
     const QString mois = QStringLiteral("DATESERIAL(ARC_ANNEE, ARC_MOIS, 1)");
-    return QStringLiteral("SELECT ARCHIVAGE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(ARC_DEB) AS DEBIT, SUM(ARC_CRE) AS "
-                          "CREDIT FROM ARCHIVAGE INNER JOIN COMPTE ON (ARCHIVAGE.CPT_CODE = COMPTE.CPT_CODE) WHERE (CPT_COL "
-                          "= FALSE) AND (%1 >= %2) AND (%1 <= %3) ")
+    return QStringLiteral(
+               "SELECT ARCHIVAGE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(ARC_DEB) AS DEBIT, SUM(ARC_CRE) AS "
+               "CREDIT FROM ARCHIVAGE INNER JOIN COMPTE ON (ARCHIVAGE.CPT_CODE = COMPTE.CPT_CODE) WHERE "
+               "(CPT_COL "
+               "= FALSE) AND (%1 >= %2) AND (%1 <= %3) ")
                .arg(mois, moisSerial(per.Deb), moisSerial(per.Fin)) +
            regroupement +
            QStringLiteral("GROUP BY ARCHIVAGE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE "
@@ -338,15 +366,20 @@ QString requeteArchiveMois(const TPeriode& per, const QString& regroupement) {
 
 QString requeteAnalytique(const TPeriode& per, const QString& niveau, const QString& filtres) {
     const bool histo = per.Deb < DateDebutExerciceCourant();
-    const QString t = histo ? QStringLiteral("HISTO_") : QString(), c = histo ? QStringLiteral("H") : QString();
+    const QString t = histo ? QStringLiteral("HISTO_") : QString(),
+                  c = histo ? QStringLiteral("H") : QString();
     const QDate d = JourEnDate(per.Deb), f = JourEnDate(per.Fin);
-    QString sql = QStringLiteral(
-        "SELECT %1LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(%2ANA_DEB_PIV) AS DEBIT, SUM(%2ANA_CRE_PIV) AS "
-        "CREDIT FROM JOURNAL INNER JOIN ((%1ECRITURE INNER JOIN (COMPTE INNER JOIN %1LIGNE_ECRITURE ON COMPTE.CPT_CODE = "
-        "%1LIGNE_ECRITURE.CPT_CODE) ON %1ECRITURE.%2§ECR_CODE = %1LIGNE_ECRITURE.%2§ECR_CODE) INNER JOIN %1ANALYTIQUE ON "
-        "%1LIGNE_ECRITURE.%2LE_CODE = %1ANALYTIQUE.%2LE_CODE) ON JOURNAL.JNL_CODE = %1ECRITURE.JNL_CODE WHERE "
-        "(DATESERIAL(%2§ECR_ANNEE, %2§ECR_MOIS, %2LE_JOUR) >= DATESERIAL(%3, %4, %5)) AND (DATESERIAL(%2§ECR_ANNEE, "
-        "%2§ECR_MOIS, %2LE_JOUR) <= DATESERIAL(%6, %7, %8))%9 ")
+    QString sql = QStringLiteral("SELECT %1LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, "
+                                 "SUM(%2ANA_DEB_PIV) AS DEBIT, SUM(%2ANA_CRE_PIV) AS "
+                                 "CREDIT FROM JOURNAL INNER JOIN ((%1ECRITURE INNER JOIN (COMPTE INNER JOIN "
+                                 "%1LIGNE_ECRITURE ON COMPTE.CPT_CODE = "
+                                 "%1LIGNE_ECRITURE.CPT_CODE) ON %1ECRITURE.%2§ECR_CODE = "
+                                 "%1LIGNE_ECRITURE.%2§ECR_CODE) INNER JOIN %1ANALYTIQUE ON "
+                                 "%1LIGNE_ECRITURE.%2LE_CODE = %1ANALYTIQUE.%2LE_CODE) ON JOURNAL.JNL_CODE = "
+                                 "%1ECRITURE.JNL_CODE WHERE "
+                                 "(DATESERIAL(%2§ECR_ANNEE, %2§ECR_MOIS, %2LE_JOUR) >= DATESERIAL(%3, %4, "
+                                 "%5)) AND (DATESERIAL(%2§ECR_ANNEE, "
+                                 "%2§ECR_MOIS, %2LE_JOUR) <= DATESERIAL(%6, %7, %8))%9 ")
                       .arg(t, c)
                       .arg(d.year())
                       .arg(d.month())
@@ -359,15 +392,19 @@ QString requeteAnalytique(const TPeriode& per, const QString& niveau, const QStr
         sql.replace(QStringLiteral("H§ECR_"), QStringLiteral("HE_"));
     else
         sql.replace(QStringLiteral("§ECR_"), QStringLiteral("ECR_"));
-    return sql + filtres + QStringLiteral("GROUP BY %1LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE").arg(t);
+    return sql + filtres +
+           QStringLiteral("GROUP BY %1LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE").arg(t);
 }
 
 QString requeteArchiveAnalytique(const TPeriode& per, const QString& niveau, const QString& regroupement) {
     const QDate fin = JourEnDate(per.Fin);
-    return QStringLiteral("SELECT ARC_ANA_MOIS, ARC_ANA_ANNEE, ARCHIVAGE_ANALYTIQUE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, "
-                          "ARC_ANA_DEB AS DEBIT, ARC_ANA_CRE AS CREDIT FROM ARCHIVAGE_ANALYTIQUE INNER JOIN COMPTE ON "
-                          "(ARCHIVAGE_ANALYTIQUE.CPT_CODE = COMPTE.CPT_CODE) WHERE (CPT_COL = FALSE) AND (ARC_ANA_MOIS = %1) "
-                          "AND (ARC_ANA_ANNEE = %2) AND ((ARC_ANA_DEB <> 0) OR (ARC_ANA_CRE <> 0)) %3 ")
+    return QStringLiteral(
+               "SELECT ARC_ANA_MOIS, ARC_ANA_ANNEE, ARCHIVAGE_ANALYTIQUE.CPT_CODE, CPT_CPT_COL, "
+               "CPT_ASSIMILE, "
+               "ARC_ANA_DEB AS DEBIT, ARC_ANA_CRE AS CREDIT FROM ARCHIVAGE_ANALYTIQUE INNER JOIN COMPTE ON "
+               "(ARCHIVAGE_ANALYTIQUE.CPT_CODE = COMPTE.CPT_CODE) WHERE (CPT_COL = FALSE) AND (ARC_ANA_MOIS "
+               "= %1) "
+               "AND (ARC_ANA_ANNEE = %2) AND ((ARC_ANA_DEB <> 0) OR (ARC_ANA_CRE <> 0)) %3 ")
                .arg(fin.month())
                .arg(fin.year())
                .arg(ConditionNiveauAnalytique(niveau, QString())) +
@@ -378,20 +415,28 @@ QString requeteHistoriqueAnalytique(const TPeriode& per, const QString& niveau, 
     const QString date = QStringLiteral("DATESERIAL(HE_ANNEE, HE_MOIS, HLE_JOUR)");
     return QStringLiteral(
                "SELECT HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(HANA_DEB_PIV) AS DEBIT, "
-               "SUM(HANA_CRE_PIV) AS CREDIT, CPT_ACT FROM (JOURNAL INNER JOIN (HISTO_ECRITURE INNER JOIN (COMPTE INNER JOIN "
-               "HISTO_LIGNE_ECRITURE ON COMPTE.CPT_CODE = HISTO_LIGNE_ECRITURE.CPT_CODE) ON HISTO_ECRITURE.HE_CODE = "
-               "HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = HISTO_ECRITURE.JNL_CODE) INNER JOIN HISTO_ANALYTIQUE ON "
-               "HISTO_LIGNE_ECRITURE.HLE_CODE = HISTO_ANALYTIQUE.HLE_CODE WHERE (%1 >= %2) AND (%1 <= %3) %4 ")
-               .arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)), ConditionNiveauAnalytique(niveau, QStringLiteral("H"))) +
+               "SUM(HANA_CRE_PIV) AS CREDIT, CPT_ACT FROM (JOURNAL INNER JOIN (HISTO_ECRITURE INNER JOIN "
+               "(COMPTE INNER JOIN "
+               "HISTO_LIGNE_ECRITURE ON COMPTE.CPT_CODE = HISTO_LIGNE_ECRITURE.CPT_CODE) ON "
+               "HISTO_ECRITURE.HE_CODE = "
+               "HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = HISTO_ECRITURE.JNL_CODE) INNER JOIN "
+               "HISTO_ANALYTIQUE ON "
+               "HISTO_LIGNE_ECRITURE.HLE_CODE = HISTO_ANALYTIQUE.HLE_CODE WHERE (%1 >= %2) AND (%1 <= %3) "
+               "%4 ")
+               .arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)),
+                    ConditionNiveauAnalytique(niveau, QStringLiteral("H"))) +
            filtres +
-           QStringLiteral("GROUP BY HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT "
-                          R"(HAVING (SUM(HANA_DEB_PIV) <> 0) OR (SUM(HANA_CRE_PIV) <> 0) OR (CPT_ACT = "O"))");
+           QStringLiteral(
+               "GROUP BY HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT "
+               R"(HAVING (SUM(HANA_DEB_PIV) <> 0) OR (SUM(HANA_CRE_PIV) <> 0) OR (CPT_ACT = "O"))");
 }
 
 QString requeteBudget(const TPeriode& per, const QString& regroupement) {
     const QString mois = QStringLiteral("DATESERIAL(BU_ANNEE, BU_MOIS, 1)");
-    return QStringLiteral("SELECT BUDGET.BU_CPT AS CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(BU_MT) AS DEBIT, 0 AS CREDIT FROM "
-                          "BUDGET INNER JOIN COMPTE ON (BUDGET.BU_CPT = COMPTE.CPT_CODE) WHERE (CPT_COL = FALSE) AND (%1 >= "
+    return QStringLiteral("SELECT BUDGET.BU_CPT AS CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(BU_MT) AS DEBIT, "
+                          "0 AS CREDIT FROM "
+                          "BUDGET INNER JOIN COMPTE ON (BUDGET.BU_CPT = COMPTE.CPT_CODE) WHERE (CPT_COL = "
+                          "FALSE) AND (%1 >= "
                           "%2) AND (%1 <= %3) ")
                .arg(mois, moisSerial(per.Deb), moisSerial(per.Fin)) +
            regroupement +
@@ -399,16 +444,22 @@ QString requeteBudget(const TPeriode& per, const QString& regroupement) {
 }
 
 QString requeteBalanceStockee() {
-    return QStringLiteral("SELECT BAL_DEB_N AS DEBIT, BAL_CRE_N AS CREDIT, COMPTE.CPT_CODE, CPT_CPT_COL,  CPT_ASSIMILE FROM "
-                          "BALANCE INNER JOIN COMPTE ON BALANCE.CPT_CODE = COMPTE.CPT_CODE WHERE (BAL_DEB_N <> 0) or "
-                          "(BAL_CRE_N <> 0)");
+    return QStringLiteral(
+        "SELECT BAL_DEB_N AS DEBIT, BAL_CRE_N AS CREDIT, COMPTE.CPT_CODE, CPT_CPT_COL,  CPT_ASSIMILE FROM "
+        "BALANCE INNER JOIN COMPTE ON BALANCE.CPT_CODE = COMPTE.CPT_CODE WHERE (BAL_DEB_N <> 0) or "
+        "(BAL_CRE_N <> 0)");
 }
 
 QString requeteANouveauStocke() {
     const QString bilan = QString::fromLatin1(kClassesBilan);
-    const QString deb = QStringLiteral("IIf(LEFT(BALANCE.CPT_CODE, 1) IN %1,BAL_DEB_NP1 + BAL_DEB_N, BAL_DEB_NP1)").arg(bilan);
-    const QString cre = QStringLiteral("IIf(LEFT(BALANCE.CPT_CODE, 1) IN %1,BAL_CRE_NP1 + BAL_CRE_N, BAL_CRE_NP1)").arg(bilan);
-    return QStringLiteral("SELECT %1 AS DEBIT, %2 AS CREDIT, COMPTE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE FROM BALANCE INNER "
+    const QString deb =
+        QStringLiteral("IIf(LEFT(BALANCE.CPT_CODE, 1) IN %1,BAL_DEB_NP1 + BAL_DEB_N, BAL_DEB_NP1)")
+            .arg(bilan);
+    const QString cre =
+        QStringLiteral("IIf(LEFT(BALANCE.CPT_CODE, 1) IN %1,BAL_CRE_NP1 + BAL_CRE_N, BAL_CRE_NP1)")
+            .arg(bilan);
+    return QStringLiteral("SELECT %1 AS DEBIT, %2 AS CREDIT, COMPTE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE FROM "
+                          "BALANCE INNER "
                           "JOIN COMPTE ON BALANCE.CPT_CODE = COMPTE.CPT_CODE WHERE (%1 <> 0) OR (%2 <> 0) ")
         .arg(deb, cre);
 }
@@ -460,7 +511,8 @@ void TCreationTableBalArcEcritures::calculerPeriode(int Periode, const TChoixPer
         remplirTableMemoire(requeteAnalytique(per, niveauAnalytique_, filtres), Periode);
         break;
     case TSource::ArchiveAnalytique:
-        if (!remplirTableMemoire(requeteArchiveAnalytique(per, niveauAnalytique_, regroupement), Periode) && classe != 1)
+        if (!remplirTableMemoire(requeteArchiveAnalytique(per, niveauAnalytique_, regroupement), Periode) &&
+            classe != 1)
             remplirTableMemoire(requeteHistoriqueAnalytique(per, niveauAnalytique_, filtres), Periode);
         break;
     case TSource::ANouveauSimule: {
@@ -495,14 +547,16 @@ void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int
     for (size_t k = 0; k < Periodes_.size(); ++k) {
         const TPeriode& per = periodeDe(Periodes, periodesDyn_, Periodes_[k]);
         bits << QStringLiteral("IIF((%1 >= %2) AND (%1 <= %3), %4, 0)")
-                    .arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)))
+                    .arg(date, LitteralDateSerial(JourEnDate(per.Deb)),
+                         LitteralDateSerial(JourEnDate(per.Fin)))
                     .arg(qint64(1) << k);
         simulationFiltree = simulationFiltree || sansSimulation(Periodes_[k]);
     }
     const QString periodes = bits.join(QStringLiteral(" + "));
     // An entry without reference (a row written by SQL) is no simulation entry.
-    const QString simulation = simulationFiltree ? QStringLiteral(R"(IIF((ECR_REF IS NULL) OR (ECR_REF NOT LIKE "SIMU_*"), 0, 1))")
-                                                 : QStringLiteral("0");
+    const QString simulation =
+        simulationFiltree ? QStringLiteral(R"(IIF((ECR_REF IS NULL) OR (ECR_REF NOT LIKE "SIMU_*"), 0, 1))")
+                          : QStringLiteral("0");
     // The journal filter applies to the lines, the grouping filter to their accounts.
     auto clauseWhere = [](const QString& filtre) {
         const QString f = filtre.trimmed();
@@ -510,12 +564,16 @@ void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int
     };
     const QString compte = QStringLiteral("LEFT(LIGNE_ECRITURE.CPT_CODE, 255)");
     const QString sql =
-        QStringLiteral("SELECT COMPTE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, IIF(CPT_ACT = \"O\", 1, 0) AS ACTIF, L.PERIODES, "
-                       "L.SIMULATION, L.DEBIT, L.CREDIT FROM COMPTE INNER JOIN (SELECT %1 AS CPT, %2 AS PERIODES, %3 AS "
-                       "SIMULATION, SUM(LE_DEB_PIV) AS DEBIT, SUM(LE_CRE_PIV) AS CREDIT FROM JOURNAL INNER JOIN (ECRITURE "
-                       "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON JOURNAL.JNL_CODE = "
-                       "ECRITURE.JNL_CODE %4GROUP BY %1, %2, %3) AS L ON COMPTE.CPT_CODE = L.CPT %5")
-            .arg(compte, periodes, simulation, clauseWhere(filtreJournaux()), clauseWhere(filtreRegroupement()));
+        QStringLiteral(
+            "SELECT COMPTE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, IIF(CPT_ACT = \"O\", 1, 0) AS ACTIF, "
+            "L.PERIODES, "
+            "L.SIMULATION, L.DEBIT, L.CREDIT FROM COMPTE INNER JOIN (SELECT %1 AS CPT, %2 AS PERIODES, %3 AS "
+            "SIMULATION, SUM(LE_DEB_PIV) AS DEBIT, SUM(LE_CRE_PIV) AS CREDIT FROM JOURNAL INNER JOIN "
+            "(ECRITURE "
+            "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON JOURNAL.JNL_CODE = "
+            "ECRITURE.JNL_CODE %4GROUP BY %1, %2, %3) AS L ON COMPTE.CPT_CODE = L.CPT %5")
+            .arg(compte, periodes, simulation, clauseWhere(filtreJournaux()),
+                 clauseWhere(filtreRegroupement()));
 
     // Per account: its columns, whether it is active, and per period whether it has lines there
     // and their sums.
@@ -540,7 +598,8 @@ void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int
         const qint64 masque = fPeriodes->AsLargeInt();
         if (masque == 0)
             continue;
-        const QString compte = fCompte->AsString(), collectif = fCollectif->AsString(), assimile = fAssimile->AsString();
+        const QString compte = fCompte->AsString(), collectif = fCollectif->AsString(),
+                      assimile = fAssimile->AsString();
         const QString cle = compte + u'\x1f' + collectif + u'\x1f' + assimile + u'\x1f' + fActif->AsString();
         auto it = index.constFind(cle);
         if (it == index.cend()) {
@@ -564,8 +623,8 @@ void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int
     for (size_t k = 0; k < Periodes_.size(); ++k)
         for (const TCompteLu& c : comptes)
             if (c.present[k] && (c.debit[k] != Monnaie() || c.credit[k] != Monnaie() || c.actif))
-                ajouterLigne(c.compte.trimmed(), c.collectif.trimmed(), c.assimile.trimmed(), c.debit[k], c.credit[k],
-                             Periodes_[k]);
+                ajouterLigne(c.compte.trimmed(), c.collectif.trimmed(), c.assimile.trimmed(), c.debit[k],
+                             c.credit[k], Periodes_[k]);
 }
 
 bool TCreationTableBalArcEcritures::remplirTableMemoire(const QString& Sql, int Periode) {
@@ -578,14 +637,15 @@ bool TCreationTableBalArcEcritures::remplirTableMemoire(const QString& Sql, int 
     bool lignes = false;
     for (q->First(); !q->Eof(); q->Next()) {
         lignes = true;
-        ajouterLigne(fCompte->AsString().trimmed(), fCollectif->AsString().trimmed(), fAssimile->AsString().trimmed(),
-                     fDebit->AsCurrency(), fCredit->AsCurrency(), Periode);
+        ajouterLigne(fCompte->AsString().trimmed(), fCollectif->AsString().trimmed(),
+                     fAssimile->AsString().trimmed(), fDebit->AsCurrency(), fCredit->AsCurrency(), Periode);
     }
     return lignes;
 }
 
-void TCreationTableBalArcEcritures::ajouterLigne(const QString& compte, const QString& collectif, const QString& assimile,
-                                                 Monnaie debit, Monnaie credit, int Periode) {
+void TCreationTableBalArcEcritures::ajouterLigne(const QString& compte, const QString& collectif,
+                                                 const QString& assimile, Monnaie debit, Monnaie credit,
+                                                 int Periode) {
     if (!estTiers(compte)) {
         if (CollectifsG && !collectif.isEmpty()) {
             ajouterMontants(collectif, QString(), debit, credit, Periode);
@@ -622,8 +682,8 @@ bool TCreationTableBalArcEcritures::monnaieAConvertir(int Periode) const {
     return MonnaieBal != u'N' && MonnaieBal != MonnaieDate(periodeDe(Periodes, periodesDyn_, Periode).Deb);
 }
 
-void TCreationTableBalArcEcritures::ajouterMontants(const QString& Cle, const QString& Assimile, Monnaie Debit,
-                                                   Monnaie Credit, int Periode) {
+void TCreationTableBalArcEcritures::ajouterMontants(const QString& Cle, const QString& Assimile,
+                                                    Monnaie Debit, Monnaie Credit, int Periode) {
     if (!CompteDansFourchettes(Cle))
         return;
     Debit = ArrondiMonnaie(Debit);
@@ -670,7 +730,8 @@ void TCreationTableBalArcEcritures::equilibrerBalance(int Periode) {
     for (int i = 0; i < table_.Count(); ++i)
         if (!table_.Cle(i).startsWith(u'0'))
             total += table_.LireSolde(i, Periode);
-    Tracer(QStringLiteral("TCreationTableBalArc.RemplirTableMemoire.EquilibrerBalance"), QString::number(total.versDouble(), 'f', 2));
+    Tracer(QStringLiteral("TCreationTableBalArc.RemplirTableMemoire.EquilibrerBalance"),
+           QString::number(total.versDouble(), 'f', 2));
     // The gap is already in the target currency: it is added without a second conversion.
     const QString compte = total > Monnaie() ? CptEcartCre : CptEcartDeb;
     if (total == Monnaie() || !CompteDansFourchettes(compte))
@@ -697,15 +758,24 @@ void TCreationTableBalArcEcritures::creerTable() {
     commun.RafraichirDBTemp();
     // Only a plain temporary name is ever dropped or created.
     DetruireTableTemp(kTemp, NomTable);
-    ExecuterSQL(kTemp, QStringLiteral("CREATE TABLE %1 (CYC_CODE TEXT (1), CPT_CATEG TEXT (1), CPT_CODE TEXT (27), CPT_LIB "
-                                      "TEXT(80), CPT_REGROUP_EC TEXT (20)%2)")
-                           .arg(NomTable, colonnes));
-    ExecuterSQL(kTemp, PrimaryKeyAvecRegroupEC
-                           ? QStringLiteral("CREATE INDEX PrimaryKey ON %1 (CPT_REGROUP_EC, CPT_CATEG, CPT_CODE) WITH PRIMARY")
-                                 .arg(NomTable)
-                           : QStringLiteral("CREATE INDEX PrimaryKey ON %1 (CPT_CATEG, CPT_CODE) WITH PRIMARY").arg(NomTable));
-    ExecuterSQL(kTemp, QStringLiteral("CREATE INDEX REGROUP_EC_CATEG_CODE ON %1 (CPT_REGROUP_EC, CPT_CATEG, CPT_CODE)").arg(NomTable));
-    ExecuterSQL(kTemp, QStringLiteral("CREATE INDEX CYC_CATEG_CODE ON %1 (CYC_CODE, CPT_CATEG, CPT_CODE)").arg(NomTable));
+    ExecuterSQL(
+        kTemp,
+        QStringLiteral("CREATE TABLE %1 (CYC_CODE TEXT (1), CPT_CATEG TEXT (1), CPT_CODE TEXT (27), CPT_LIB "
+                       "TEXT(80), CPT_REGROUP_EC TEXT (20)%2)")
+            .arg(NomTable, colonnes));
+    ExecuterSQL(kTemp,
+                PrimaryKeyAvecRegroupEC
+                    ? QStringLiteral(
+                          "CREATE INDEX PrimaryKey ON %1 (CPT_REGROUP_EC, CPT_CATEG, CPT_CODE) WITH PRIMARY")
+                          .arg(NomTable)
+                    : QStringLiteral("CREATE INDEX PrimaryKey ON %1 (CPT_CATEG, CPT_CODE) WITH PRIMARY")
+                          .arg(NomTable));
+    ExecuterSQL(kTemp, QStringLiteral(
+                           "CREATE INDEX REGROUP_EC_CATEG_CODE ON %1 (CPT_REGROUP_EC, CPT_CATEG, CPT_CODE)")
+                           .arg(NomTable));
+    ExecuterSQL(
+        kTemp,
+        QStringLiteral("CREATE INDEX CYC_CATEG_CODE ON %1 (CYC_CODE, CPT_CATEG, CPT_CODE)").arg(NomTable));
     commun.RafraichirDBTemp();
 
     TDataModuleBDDCompta& compta = DataModuleBDDCompta();
@@ -719,27 +789,34 @@ void TCreationTableBalArcEcritures::creerTable() {
             QString cycle, libelle, regroupement;
             if (!cle.startsWith(u'0')) {
                 cycle = compta.TrouverCycle(cle);
-                auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(cle)));
+                auto q = CreerObjetRequete(
+                    kDCompta,
+                    QStringLiteral("SELECT * FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(cle)));
                 if (!q->IsEmpty()) {
                     regroupement = q->FieldByName(QStringLiteral("CPT_REGROUP_EC"))->AsString();
                     libelle = q->FieldByName(QStringLiteral("CPT_LIB"))->AsString();
-                    TField* traduit = Langue > 0 ? q->FindField(QStringLiteral("CPT_LIB%1").arg(Langue)) : nullptr;
+                    TField* traduit =
+                        Langue > 0 ? q->FindField(QStringLiteral("CPT_LIB%1").arg(Langue)) : nullptr;
                     if (traduit && !traduit->AsString().isEmpty())
                         libelle = traduit->AsString();
                 } else if (cle.startsWith(QStringLiteral("120"))) {
-                    libelle = TraduireLibelle(Contexte, QStringLiteral("Bénéfice sur l'exercice"), quint8(Langue));
+                    libelle =
+                        TraduireLibelle(Contexte, QStringLiteral("Bénéfice sur l'exercice"), quint8(Langue));
                 } else if (cle.startsWith(QStringLiteral("129"))) {
-                    libelle = TraduireLibelle(Contexte, QStringLiteral("Perte sur l'exercice"), quint8(Langue));
+                    libelle =
+                        TraduireLibelle(Contexte, QStringLiteral("Perte sur l'exercice"), quint8(Langue));
                 }
             } else {
                 libelle = LibelleCompteCollectif(cle, Langue);
                 cycle = compta.TrouverCycle(cle.mid(1, 2));
             }
             const QChar categ = cle.startsWith(u'C') || cle.startsWith(u'F') ? cle.at(0) : QChar(u'G');
-            QStringList noms{QStringLiteral("CYC_CODE"), QStringLiteral("CPT_CATEG"), QStringLiteral("CPT_CODE"),
-                             QStringLiteral("CPT_LIB"), QStringLiteral("CPT_REGROUP_EC")};
-            QStringList valeurs{LitteralTexteJet(cycle), LitteralTexteJet(QString(categ)), LitteralTexteJet(cle),
-                                LitteralTexteJet(libelle), LitteralTexteJet(regroupement)};
+            QStringList noms{QStringLiteral("CYC_CODE"), QStringLiteral("CPT_CATEG"),
+                             QStringLiteral("CPT_CODE"), QStringLiteral("CPT_LIB"),
+                             QStringLiteral("CPT_REGROUP_EC")};
+            QStringList valeurs{LitteralTexteJet(cycle), LitteralTexteJet(QString(categ)),
+                                LitteralTexteJet(cle), LitteralTexteJet(libelle),
+                                LitteralTexteJet(regroupement)};
             for (int p = 0; p < nbPeriodes; ++p) {
                 noms << QStringLiteral("DEB_PER%1").arg(p) << QStringLiteral("CRE_PER%1").arg(p)
                      << QStringLiteral("SOLDE_PER%1").arg(p);
@@ -747,11 +824,13 @@ void TCreationTableBalArcEcritures::creerTable() {
                         << nombre(table_.LireSolde(i, p));
             }
             ExecuterSQL(kTemp, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(NomTable, noms.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))));
+                                   .arg(NomTable, noms.join(QStringLiteral(", ")),
+                                        valeurs.join(QStringLiteral(", "))));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            erreurs.AjouterLigne(QStringLiteral("Compte ") + cle + QStringLiteral(" : ") + MessageException(e));
+            erreurs.AjouterLigne(QStringLiteral("Compte ") + cle + QStringLiteral(" : ") +
+                                 MessageException(e));
         }
     }
     commun.RafraichirDBTemp();

@@ -97,7 +97,8 @@ private:
     // One row of a source: the account's amounts, folded and detailed as the options ask.
     void ajouterLigne(const QString& Compte, const QString& Collectif, const QString& Assimile, Monnaie Debit,
                       Monnaie Credit, int Periode);
-    void ajouterMontants(const QString& Cle, const QString& Assimile, Monnaie Debit, Monnaie Credit, int Periode);
+    void ajouterMontants(const QString& Cle, const QString& Assimile, Monnaie Debit, Monnaie Credit,
+                         int Periode);
     void ajouterResultat(int Periode);
     void equilibrerBalance(int Periode);
     void creerTable();

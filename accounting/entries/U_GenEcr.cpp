@@ -17,7 +17,9 @@ TEcrStatut EcrStatutDepuisEntier(qint64 Valeur) {
 TGenererEcriture::TGenererEcriture() = default;
 
 // The balance thread goes first: it ends its running update and is waited for.
-TGenererEcriture::~TGenererEcriture() { threadBalance_.reset(); }
+TGenererEcriture::~TGenererEcriture() {
+    threadBalance_.reset();
+}
 
 namespace {
 
@@ -26,13 +28,16 @@ void verifierIndex(int Index, size_t Taille, const char* Operation) {
         throw std::out_of_range(Operation);
 }
 
-Monnaie auCentime(Monnaie m) { return ArrondirMontant(m.versDouble()); }
+Monnaie auCentime(Monnaie m) {
+    return ArrondirMontant(m.versDouble());
+}
 
 // Adds to the list Membre of cached line NumLgn, created for the line when it has none. The line
 // takes the list back as soon as the list holds an item, also when the addition fails after
 // writing it.
 template <class TListe, class IListe, class Ajout>
-void ajouterALaLigne(TGenererEcriture& Moteur, int NumLgn, std::shared_ptr<IListe> TLigneEcriture::*Membre, Ajout ajout) {
+void ajouterALaLigne(TGenererEcriture& Moteur, int NumLgn, std::shared_ptr<IListe> TLigneEcriture::*Membre,
+                     Ajout ajout) {
     TLigneEcriture ligne = Moteur.LLignes(NumLgn);
     std::shared_ptr<IListe> liste = ligne.*Membre;
     if (!liste)
@@ -64,7 +69,9 @@ void TGenererEcriture::ModifierEnregLigneCache(int Index, const TLigneEcriture& 
     lignes_[size_t(Index)] = Ligne;
 }
 
-void TGenererEcriture::ajouterLigneCache(const TLigneEcriture& Ligne) { lignes_.push_back(Ligne); }
+void TGenererEcriture::ajouterLigneCache(const TLigneEcriture& Ligne) {
+    lignes_.push_back(Ligne);
+}
 
 void TGenererEcriture::insererLigneCache(int Index, const TLigneEcriture& Ligne) {
     verifierIndex(Index, lignes_.size() + 1, "insererLigneCache");
@@ -83,8 +90,8 @@ void TGenererEcriture::ReinitialiserCache() {
     ligneEcartConv_ = TLigneEcartConv();
 }
 
-void TGenererEcriture::AjouterEcheance(int NumLgn, double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier,
-                                       int EchBqeTiers, QChar EchRegl, bool ModeRapide) {
+void TGenererEcriture::AjouterEcheance(int NumLgn, double EchDate, Monnaie EchMontant, int EchValEcr,
+                                       int EchBqeDossier, int EchBqeTiers, QChar EchRegl, bool ModeRapide) {
     ajouterALaLigne<TListeEcheances>(*this, NumLgn, &TLigneEcriture::ListeEcheances, [&](IListeEcheances& l) {
         l.Ajouter(EchDate, auCentime(EchMontant), EchValEcr, EchBqeDossier, EchBqeTiers, EchRegl, ModeRapide);
     });
@@ -103,11 +110,13 @@ void TGenererEcriture::SupprimerEcheances(int NumLgn) {
     ModifierEnregLigneCache(NumLgn, ligne);
 }
 
-void TGenererEcriture::AjouterAnalytique(int NumLgn, const QString& AnaN1, const QString& AnaN2, const QString& AnaN3,
-                                         const QString&, Monnaie AnaDeb, Monnaie AnaCre, bool ModeRapide) {
-    ajouterALaLigne<TListeAnalytique>(*this, NumLgn, &TLigneEcriture::ListeAnalytique, [&](IListeAnalytique& l) {
-        l.Ajouter(AnaN1, AnaN2, AnaN3, auCentime(AnaDeb), auCentime(AnaCre), ModeRapide);
-    });
+void TGenererEcriture::AjouterAnalytique(int NumLgn, const QString& AnaN1, const QString& AnaN2,
+                                         const QString& AnaN3, const QString&, Monnaie AnaDeb, Monnaie AnaCre,
+                                         bool ModeRapide) {
+    ajouterALaLigne<TListeAnalytique>(
+        *this, NumLgn, &TLigneEcriture::ListeAnalytique, [&](IListeAnalytique& l) {
+            l.Ajouter(AnaN1, AnaN2, AnaN3, auCentime(AnaDeb), auCentime(AnaCre), ModeRapide);
+        });
     const TLigneEcriture& ligne = lignes_[size_t(NumLgn)];
     ListeCompteLigneAna.emplace(ligne.LE_CODE, ligne.CPT_CODE);
 }
@@ -119,9 +128,13 @@ void TGenererEcriture::_AjouterAnalytique(int NumLgn, const QString& SecAna1, co
                       credit ? -Montant : Monnaie(), false);
 }
 
-int TGenererEcriture::GetNbLignes() const { return ecriture_.ECR_ANNEE == 0 ? -1 : int(lignes_.size()); }
+int TGenererEcriture::GetNbLignes() const {
+    return ecriture_.ECR_ANNEE == 0 ? -1 : int(lignes_.size());
+}
 
-Monnaie TGenererEcriture::GetSolde() const { return SommeDebit() - SommeCredit(); }
+Monnaie TGenererEcriture::GetSolde() const {
+    return SommeDebit() - SommeCredit();
+}
 
 Monnaie TGenererEcriture::SommeDebit() const {
     Monnaie s;

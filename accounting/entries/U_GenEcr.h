@@ -11,7 +11,7 @@
 // meaning none. Callers hold the engine (std::unique_ptr) and hand out IGenererEcriture pointers,
 // which never own it.
 #pragma once
-#include "accounting/accounts/U_UtilsTVA.h"          // TTypeTVAEncaissDecaiss
+#include "accounting/accounts/U_UtilsTVA.h"         // TTypeTVAEncaissDecaiss
 #include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
 #include "platform/Monnaie.h"
 
@@ -24,7 +24,16 @@
 #include <vector>
 
 // Origin of an entry, stored as the integer column ECR_STATUT.
-enum TEcrStatut : quint8 { tesDefaut, tesImport, tesXum, tesZuvBanque, tesYav, tesIOrdane, tesPaniere, tesRobot };
+enum TEcrStatut : quint8 {
+    tesDefaut,
+    tesImport,
+    tesXum,
+    tesZuvBanque,
+    tesYav,
+    tesIOrdane,
+    tesPaniere,
+    tesRobot
+};
 // The stored value read back: anything outside 0..7 is tesDefaut.
 TEcrStatut EcrStatutDepuisEntier(qint64 Valeur);
 
@@ -32,17 +41,17 @@ TEcrStatut EcrStatutDepuisEntier(qint64 Valeur);
 struct TEcriture {
     quint16 ECR_ANNEE = 0;
     quint8 ECR_MOIS = 0;
-    QChar ECR_MON;           // 'E' euro, 'F' franc
-    bool ECR_EXT = false;    // reversal flag
-    int ECR_CODE = 0;        // 0 before creation, -3 in the export mode
+    QChar ECR_MON;        // 'E' euro, 'F' franc
+    bool ECR_EXT = false; // reversal flag
+    int ECR_CODE = 0;     // 0 before creation, -3 in the export mode
     QString ECR_REF;
     QString JNL_CODE;
-    QString ECR_GED;         // "GED;%d"
+    QString ECR_GED;            // "GED;%d"
     double ECR_DATE_IMPORT = 0; // carried, never written by the engine
     double ECR_QUOREL = 0;
-    int ECR_CODE_MYSQL = 0;  // code of the entry on the web base
+    int ECR_CODE_MYSQL = 0; // code of the entry on the web base
     TEcrStatut ECR_STATUT = tesDefaut;
-    int ECR_EIC = 0;         // only carried
+    int ECR_EIC = 0; // only carried
 };
 
 // Due date of a line.
@@ -205,11 +214,12 @@ public:
     virtual void MethodeErreurEcritureDefaut(TErreurEcriture& ErreurEcriture) = 0;
     virtual Monnaie ObtenirSoldePivot() const = 0;
     // Due dates and analytic lines of cached line NumLgn, written at once (U_ListesEcriture.h).
-    virtual void AjouterAnalytique(int NumLgn, const QString& AnaN1, const QString& AnaN2, const QString& AnaN3,
-                                   const QString& SecLib, Monnaie AnaDeb, Monnaie AnaCre, bool ModeRapide) = 0;
+    virtual void AjouterAnalytique(int NumLgn, const QString& AnaN1, const QString& AnaN2,
+                                   const QString& AnaN3, const QString& SecLib, Monnaie AnaDeb,
+                                   Monnaie AnaCre, bool ModeRapide) = 0;
     virtual void SupprimerEcheances(int NumLgn) = 0;
-    virtual void AjouterEcheance(int NumLgn, double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier,
-                                 int EchBqeTiers, QChar EchRegl, bool ModeRapide) = 0;
+    virtual void AjouterEcheance(int NumLgn, double EchDate, Monnaie EchMontant, int EchValEcr,
+                                 int EchBqeDossier, int EchBqeTiers, QChar EchRegl, bool ModeRapide) = 0;
     // Empties the line cache (rows untouched) and zeroes the header.
     virtual void ReinitialiserCache() = 0;
     // Replaces a cached line without writing anything; an index outside the cache raises.
@@ -228,10 +238,10 @@ public:
     virtual void AjouterGEDEcriture(const QString& CodeGED, int Code, bool SynchroTessald) = 0;
     virtual void AjouterGEDLigneEcriture(const QString& CodeGED, int Code, bool SynchroTessald) = 0;
     virtual void ValiderLiensGED() = 0;
-    virtual void AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa, quint16 ASa,
-                                      quint16 MSa, quint16 JSa, quint16 AnneeDuJour, quint16 MoisDuJour,
-                                      quint16 JourDuJour, const QString& CollVal, const QString& CollSai,
-                                      const QString& CodeCollaborateurEnCours) = 0;
+    virtual void AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa,
+                                      quint16 ASa, quint16 MSa, quint16 JSa, quint16 AnneeDuJour,
+                                      quint16 MoisDuJour, quint16 JourDuJour, const QString& CollVal,
+                                      const QString& CollSai, const QString& CodeCollaborateurEnCours) = 0;
     virtual void ValiderInfosEcriture() = 0;
     virtual void MAJParametrageAnalytique() = 0;
 
@@ -277,9 +287,13 @@ public:
     TSurChargerEcriture GetSurChargerEcriture() const override { return surChargerEcriture_; }
     void SetSurChargerEcriture(TSurChargerEcriture e) override { surChargerEcriture_ = std::move(e); }
     TEvenementEcriture GetSurAvantValiderECRITURE() const override { return surAvantValiderEcriture_; }
-    void SetSurAvantValiderECRITURE(TEvenementEcriture e) override { surAvantValiderEcriture_ = std::move(e); }
+    void SetSurAvantValiderECRITURE(TEvenementEcriture e) override {
+        surAvantValiderEcriture_ = std::move(e);
+    }
     TEvenementEcriture GetSurAvantValiderLIGNE_ECRITURE() const override { return surAvantValiderLigne_; }
-    void SetSurAvantValiderLIGNE_ECRITURE(TEvenementEcriture e) override { surAvantValiderLigne_ = std::move(e); }
+    void SetSurAvantValiderLIGNE_ECRITURE(TEvenementEcriture e) override {
+        surAvantValiderLigne_ = std::move(e);
+    }
 
     // ---- State
     TEcriture GetEcriture() const override { return ecriture_; }
@@ -322,15 +336,15 @@ public:
     void ValiderLiensGED() override;
     // Validation and entry collaborators and dates, FEC number, and the origin (the current
     // collaborator and today) of entry CodeECR.
-    void AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa, quint16 ASa, quint16 MSa,
-                              quint16 JSa, quint16 AnneeDuJour, quint16 MoisDuJour, quint16 JourDuJour,
-                              const QString& CollVal, const QString& CollSai,
+    void AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa, quint16 ASa,
+                              quint16 MSa, quint16 JSa, quint16 AnneeDuJour, quint16 MoisDuJour,
+                              quint16 JourDuJour, const QString& CollVal, const QString& CollSai,
                               const QString& CodeCollaborateurEnCours) override;
     void ValiderInfosEcriture() override;
     // A VAT-on-receipts (or on-payments) share of cached line NumLgn; an index outside the cache
     // raises std::out_of_range.
-    void AjouterRepartTVA(int NumLgn, TTypeTVAEncaissDecaiss TypeTVA, const QString& Operation, const QString& CodeTVA,
-                          Monnaie Montant, double DateTaux) override;
+    void AjouterRepartTVA(int NumLgn, TTypeTVAEncaissDecaiss TypeTVA, const QString& Operation,
+                          const QString& CodeTVA, Monnaie Montant, double DateTaux) override;
     void ValiderRepartTVA() override;
     // The accounts of ListeCompteLigneAna (a line recorded without account: the account of its
     // row) become analytic (CPT_ANA "O"), and PAR_ANA12345 is set when one of them is a class 1
@@ -392,8 +406,8 @@ public:
     void AjouterAnalytique(int NumLgn, const QString& AnaN1, const QString& AnaN2, const QString& AnaN3,
                            const QString& SecLib, Monnaie AnaDeb, Monnaie AnaCre, bool ModeRapide) override;
     // A positive or zero amount on the debit, a negative one as a credit of its absolute value.
-    void _AjouterAnalytique(int NumLgn, const QString& SecAna1, const QString& SecAna2, const QString& SecAna3,
-                            Monnaie Montant);
+    void _AjouterAnalytique(int NumLgn, const QString& SecAna1, const QString& SecAna2,
+                            const QString& SecAna3, Monnaie Montant);
 
     // ---- Building an entry. Every change is written at once (nothing in the export mode, where
     // the header gets code -3 and lines are checked and cached with code -3); a refused check has
@@ -411,18 +425,20 @@ public:
                                      const QString& EcrRef, const QString& EcrGed);
     // A new line at the end: amounts rounded to the cent, account trimmed and upper-cased.
     virtual TErreurEcriture AjouterLigne(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
-                                         const QString& LeLib, const QString& LeLet, bool LeLetP1, double LeRapp,
-                                         double LeAnc, Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode,
-                                         int LeFolio, int LeValEcr, int LeBqeDossier, int LeBqeTiers, QChar LeRegl,
-                                         const QString& TvaCode, Monnaie LeQte, const QString& UnCode,
-                                         const QString& LeCptTrf, const QString& LeGed, double LeTaux,
-                                         double LeDateTva, const QString& LeNote, bool LeLetPartiel,
-                                         const QString& LeChampLibre1, const QString& LeChampLibre2, Monnaie LeQte2,
-                                         const QString& UnCode2, double LeDateLet, const QString& LeInfosEic);
+                                         const QString& LeLib, const QString& LeLet, bool LeLetP1,
+                                         double LeRapp, double LeAnc, Monnaie LeDebOrg, Monnaie LeCreOrg,
+                                         const QString& CptCode, int LeFolio, int LeValEcr, int LeBqeDossier,
+                                         int LeBqeTiers, QChar LeRegl, const QString& TvaCode, Monnaie LeQte,
+                                         const QString& UnCode, const QString& LeCptTrf, const QString& LeGed,
+                                         double LeTaux, double LeDateTva, const QString& LeNote,
+                                         bool LeLetPartiel, const QString& LeChampLibre1,
+                                         const QString& LeChampLibre2, Monnaie LeQte2, const QString& UnCode2,
+                                         double LeDateLet, const QString& LeInfosEic);
     TErreurEcriture _AjouterLigne(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
-                                  const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode,
-                                  const QString& TvaCode = QString(), double LeTaux = 1.0, double LeDateTva = 0,
-                                  QChar LeRegl = QChar(), Monnaie LeQte = Monnaie(), const QString& UnCode = QString(),
+                                  const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg,
+                                  const QString& CptCode, const QString& TvaCode = QString(),
+                                  double LeTaux = 1.0, double LeDateTva = 0, QChar LeRegl = QChar(),
+                                  Monnaie LeQte = Monnaie(), const QString& UnCode = QString(),
                                   const QString& LeGed = QString(), const QString& LeNote = QString(),
                                   bool LeLetPartiel = false, Monnaie LeQte2 = Monnaie(),
                                   const QString& UnCode2 = QString(), const QString& LeInfosEic = QString());
@@ -436,9 +452,9 @@ public:
     TErreurEcriture ModifierEnregLigne(int Index, const TLigneEcriture& EnregLigne);
     // Amounts and account as given.
     TErreurEcriture ModifierLigne(int Index, quint8 LeJour, const QString& LePiece, const QString& LeLib,
-                                  Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode, const QString& TvaCode,
-                                  Monnaie LeQte, const QString& UnCode, const QString& LeFacture, Monnaie LeQte2,
-                                  const QString& UnCode2);
+                                  Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode,
+                                  const QString& TvaCode, Monnaie LeQte, const QString& UnCode,
+                                  const QString& LeFacture, Monnaie LeQte2, const QString& UnCode2);
     TErreurEcriture ModifierJourLigne(int Index, quint8 LeJour);
     TErreurEcriture ModifierPieceLigne(int Index, const QString& LePiece);
     TErreurEcriture ModifierFactureLigne(int Index, const QString& LeFacture);
@@ -450,9 +466,10 @@ public:
 
     // The two or three lines of a counterpart: CptCode1, the VAT line when CptTVA is given, and
     // CptCode2 with both amounts exchanged; stops at the first refused line.
-    TErreurEcriture Contrepartie(quint8 LeJour, const QString& LePiece, const QString& LeFacture, const QString& LeLib,
-                                 Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode1, const QString& CptCode2,
-                                 const QString& CptTVA, const QString& TVACode, const QString& LePieceTVA,
+    TErreurEcriture Contrepartie(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
+                                 const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg,
+                                 const QString& CptCode1, const QString& CptCode2, const QString& CptTVA,
+                                 const QString& TVACode, const QString& LePieceTVA,
                                  const QString& LeFactureTVA, const QString& LeLibTVA, Monnaie LeDebOrgTVA,
                                  Monnaie LeCreOrgTVA);
     // ---- Lettering of the entry's lines
@@ -538,9 +555,9 @@ protected:
     void retirerLigneCache(int Index);
 
     // The header write of InitEcriture and ModifierEcriture.
-    TErreurEcriture EnregistrerEntete(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode, bool EcrExt,
-                                      const QString& EcrRef, const QString& EcrGed, TEcrStatut EcrStatut,
-                                      bool Creation, bool ControleDate);
+    TErreurEcriture EnregistrerEntete(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode,
+                                      bool EcrExt, const QString& EcrRef, const QString& EcrGed,
+                                      TEcrStatut EcrStatut, bool Creation, bool ControleDate);
     // Table ECRITURE on the entry; missing: EGestion.
     void PositionnerEcriture();
     // Every cached line's amounts in or out of the balances at the header's period.
@@ -598,7 +615,8 @@ protected:
     bool tvaEncaissementFournisseur_ = false, tvaEncaissementFournisseurCharge_ = false;
 
 private:
-    bool majBalance_ = true, controles_ = true, analytique_ = true, gestionEcartConv_ = true, razVisasRevCompte_ = true;
+    bool majBalance_ = true, controles_ = true, analytique_ = true, gestionEcartConv_ = true,
+         razVisasRevCompte_ = true;
     bool balanceThreadSecondaire_ = false;
     IBalanceEcriture* balance_ = nullptr;
     std::unique_ptr<TThreadBalanceCpt> threadBalance_;

@@ -11,7 +11,6 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
-#include "platform/dataset/TMemDataSet.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -20,17 +19,26 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
+#include "platform/dataset/TMemDataSet.h"
 
 #include <vector>
 
 namespace {
 
-TZuvTable& tableEcriture() { return *DataModuleBDDCompta().TableECRITURE(); }
-TZuvTable& tableLignes() { return *DataModuleBDDCompta().TableLIGNE_ECRITURE(); }
+TZuvTable& tableEcriture() {
+    return *DataModuleBDDCompta().TableECRITURE();
+}
+TZuvTable& tableLignes() {
+    return *DataModuleBDDCompta().TableLIGNE_ECRITURE();
+}
 
-QChar premier(const QString& s) { return s.isEmpty() ? QChar() : s.at(0); }
+QChar premier(const QString& s) {
+    return s.isEmpty() ? QChar() : s.at(0);
+}
 // A stored empty unit is shown as a single blank.
-QString unite(const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : s; }
+QString unite(const QString& s) {
+    return s.isEmpty() ? QStringLiteral(" ") : s;
+}
 
 // Table ECRITURE on the entry, searched in the base when it stands elsewhere.
 bool positionner(int EcrCode) {
@@ -109,9 +117,13 @@ void TGenererEcriture::chargerListesLigne(TLigneEcriture& Ligne, std::unique_ptr
     }
 }
 
-void TGenererEcriture::ChargerEcriture(int EcrCode) { chargerEcriture(EcrCode, false); }
+void TGenererEcriture::ChargerEcriture(int EcrCode) {
+    chargerEcriture(EcrCode, false);
+}
 
-void TGenererEcriture::ChargerEcriturePartiel(int EcrCode) { chargerEcriture(EcrCode, true); }
+void TGenererEcriture::ChargerEcriturePartiel(int EcrCode) {
+    chargerEcriture(EcrCode, true);
+}
 
 void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
     const bool etatWebGarde = Partiel && EcrCode == ecriture_.ECR_CODE;
@@ -197,15 +209,17 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
             const double date = DateDansPeriode(s.ECR_ANNEE, s.ECR_MOIS, s.LE_JOUR);
             if (GetMAJBalance()) {
                 compteRouteTouche(s.CPT_CODE);
-                Balance().MAJBalance(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, true, IgnorerRazVisasRevNp1, true,
-                                     true);
+                Balance().MAJBalance(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, true,
+                                     IgnorerRazVisasRevNp1, true, true);
             } else
-                Balance().GererDerevision(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, IgnorerRazVisasRevNp1);
+                Balance().GererDerevision(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date,
+                                          IgnorerRazVisasRevNp1);
         }
         bloc.Valider();
     } catch (...) {
         route.Web().Abandonner();
-        for (TZuvTable* table : {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableCOMPTE()}) {
+        for (TZuvTable* table :
+             {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableCOMPTE()}) {
             try {
                 if (table->Active())
                     RafraichirTables({table});
@@ -261,7 +275,7 @@ void TGenererEcriture::Annuler() {
         SupprimerEnreg(e);
         if (lignes_.empty() && !ecriture_.ECR_REF.isEmpty())
             ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
-                                                           .arg(LitteralTexteJet(u'>' + ecriture_.ECR_REF)));
+                                      .arg(LitteralTexteJet(u'>' + ecriture_.ECR_REF)));
         if (route.Active())
             route.Web().Ajouter(
                 QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));

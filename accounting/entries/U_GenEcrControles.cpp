@@ -20,13 +20,23 @@
 
 namespace {
 
-double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+double jour(int a, int m, int j) {
+    return DateEnJour(QDate(a, m, j));
+}
 // Day part of a stored date.
-double jourSeul(double d) { return std::floor(d); }
-double dernierJourMois(int a, int m) { return jour(a, m, QDate(a, m, 1).daysInMonth()); }
+double jourSeul(double d) {
+    return std::floor(d);
+}
+double dernierJourMois(int a, int m) {
+    return jour(a, m, QDate(a, m, 1).daysInMonth());
+}
 
-bool estClient(const QString& c) { return c.startsWith(u'C') || c.startsWith(QStringLiteral("41")); }
-bool estFournisseur(const QString& c) { return c.startsWith(u'F') || c.startsWith(QStringLiteral("40")); }
+bool estClient(const QString& c) {
+    return c.startsWith(u'C') || c.startsWith(QStringLiteral("41"));
+}
+bool estFournisseur(const QString& c) {
+    return c.startsWith(u'F') || c.startsWith(QStringLiteral("40"));
+}
 
 // The journal's row of the accounting data module; a missing journal raises with that text.
 TZuvTable* journal(const QString& JnlCode, const QString& format) {
@@ -44,8 +54,8 @@ int natureJournal(const QString& JnlCode, const QString& formatAbsent) {
 
 // One row of the entry's columns; a missing entry raises EGestion.
 std::unique_ptr<TZuvQuery> ligneEcriture(int EcrCode, const QString& colonnes) {
-    auto q = CreerObjetRequete(kDCompta,
-                               QStringLiteral("SELECT %1 FROM ECRITURE WHERE ECR_CODE = %2").arg(colonnes).arg(EcrCode));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT %1 FROM ECRITURE WHERE ECR_CODE = %2").arg(colonnes).arg(EcrCode));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Ecriture %1 non trouvée !").arg(EcrCode));
     return q;
@@ -64,14 +74,17 @@ const TMessageErreur kMessages[] = {
     {u"Compte client dans un journal d'achat ! Etes-vous sûr ?", TGenreMessage::Confirmation},
     {u"Compte fournisseur dans un journal de vente ! Etes-vous sûr ?", TGenreMessage::Confirmation},
     {u"Journal d'achat avec crédit du compte fournisseur à 0 ! Etes-vous sûr ?", TGenreMessage::Confirmation},
-    {u"Journal de trésorerie avec crédit du compte client à 0 ! Etes-vous sûr ?", TGenreMessage::Confirmation},
+    {u"Journal de trésorerie avec crédit du compte client à 0 ! Etes-vous sûr ?",
+     TGenreMessage::Confirmation},
     {u"Journal de vente avec débit du compte client à 0 ! Etes-vous sûr ?", TGenreMessage::Confirmation},
-    {u"Journal de trésorerie avec débit du compte fournisseur à 0 ! Etes-vous sûr ?", TGenreMessage::Confirmation},
+    {u"Journal de trésorerie avec débit du compte fournisseur à 0 ! Etes-vous sûr ?",
+     TGenreMessage::Confirmation},
     {u"Débit différent du crédit !", TGenreMessage::Avertissement},
     {u"TVA supérieure au hors taxe ! Etes-vous sûr ?", TGenreMessage::Confirmation},
     {u"La date du passage d'écriture ne peut pas être inférieure à la date de début d'exercice !",
      TGenreMessage::Avertissement},
-    {u"La date de l'écriture ne peut être inférieure à la date d'édition définitive !", TGenreMessage::Avertissement},
+    {u"La date de l'écriture ne peut être inférieure à la date d'édition définitive !",
+     TGenreMessage::Avertissement},
     {u"Passage d'écriture supérieure à N+1 interdite !", TGenreMessage::Avertissement},
     {u"Passage d'écriture en N+1 ! Etes-vous sûr ?", TGenreMessage::Confirmation},
     {u"Date incorrecte !", TGenreMessage::Avertissement},
@@ -88,7 +101,8 @@ const TMessageErreur kMessages[] = {
 
 // Why an entry may not be changed: "bloquée", "validée", with the collaborator when named.
 void avertirEcritureProtegee(const QString& etat, const QString& collaborateur) {
-    QString texte = QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été ") + etat;
+    QString texte =
+        QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été ") + etat;
     if (!collaborateur.isEmpty())
         texte += QStringLiteral(" par le collaborateur ") + collaborateur;
     MessageAvertissement(texte + QStringLiteral(" !"));
@@ -108,7 +122,8 @@ double FinExerciceNp1(double FinExercice) {
     return DateEnJour(r);
 }
 
-TErreurEcriture ControleDateEcriture(int J, int M, int A, bool TestEditionDefinitive, const QString& JnlCode) {
+TErreurEcriture ControleDateEcriture(int J, int M, int A, bool TestEditionDefinitive,
+                                     const QString& JnlCode) {
     if (!QDate::isValid(A, M, J))
         return eeDateIncorrecte;
     if (!JnlCode.isEmpty()) {
@@ -209,7 +224,8 @@ TErreurEcriture TGenererEcriture::ControlerEcriture() {
         if (solde != Monnaie())
             r = eeDebDifCre;
         else {
-            const int nature = natureJournal(ecriture_.JNL_CODE, QStringLiteral("Journal \"%1\" non trouvée !"));
+            const int nature =
+                natureJournal(ecriture_.JNL_CODE, QStringLiteral("Journal \"%1\" non trouvée !"));
             if ((nature == 1 || nature == 2) && ht != Monnaie() && tva > ht)
                 r = eeTVASupHT;
         }
@@ -221,10 +237,12 @@ TErreurEcriture TGenererEcriture::ControlerEcriture() {
 
 void TGenererEcriture::ControlerLigneAvantEcriture(const TLigneEcriture& Ligne, int Annee, int Mois) const {
     if (!QDate::isValid(Annee, Mois, Ligne.LE_JOUR))
-        throw EGestion(QString::asprintf("Date incorrecte (%.2d/%.2d/%.2d) !", int(Ligne.LE_JOUR), Mois, Annee));
+        throw EGestion(
+            QString::asprintf("Date incorrecte (%.2d/%.2d/%.2d) !", int(Ligne.LE_JOUR), Mois, Annee));
     const double date = jour(Annee, Mois, Ligne.LE_JOUR);
     if (date < jourSeul(DateDebutExerciceCourant()))
-        throw EGestion(QStringLiteral("La date d'une écriture ne peut être inférieure à l'exercice en cours !"));
+        throw EGestion(
+            QStringLiteral("La date d'une écriture ne peut être inférieure à l'exercice en cours !"));
     const bool debitNul = Ligne.LE_DEB_ORG == Monnaie(), creditNul = Ligne.LE_CRE_ORG == Monnaie();
     if (!SaisieMasque && debitNul && creditNul)
         throw EGestion(QStringLiteral("Impossible d'enregistrer une ligne sans débit ni crédit !"));
@@ -284,7 +302,8 @@ bool JournalBloque(const QString& JnlCode, int Operation, bool Afficher, double 
         const QString mot = Operation == 1   ? QStringLiteral("Modification")
                             : Operation == 2 ? QStringLiteral("Suppression")
                                              : QStringLiteral("Saisie");
-        MessageAvertissement(QStringLiteral("%1 impossible !\r\nJournal bloqué jusqu'au %2.").arg(mot, DateEnTexteOuVide(blocage)));
+        MessageAvertissement(QStringLiteral("%1 impossible !\r\nJournal bloqué jusqu'au %2.")
+                                 .arg(mot, DateEnTexteOuVide(blocage)));
     }
     return bloque;
 }
@@ -298,7 +317,8 @@ bool EcritureBloquee(int EcrCode, bool Afficher) {
     CollaborateurBlocageEcriture(EcrCode, collaborateur);
     const bool bloquee = !collaborateur.isEmpty();
     if (bloquee && Afficher)
-        avertirEcritureProtegee(QStringLiteral("bloquée"), collaborateur == u"#PAS" ? QString() : collaborateur);
+        avertirEcritureProtegee(QStringLiteral("bloquée"),
+                                collaborateur == u"#PAS" ? QString() : collaborateur);
     return bloquee;
 }
 
@@ -324,8 +344,8 @@ bool CompteSuperviseDansEcriture(int EcrCode, bool Afficher) {
         return false;
     const bool enN = finMois <= jourSeul(DateFinExerciceCourant());
     TZuvTable* balance = DataModuleBDDCompta().TableBALANCEBrute();
-    auto lignes = CreerObjetRequete(kDCompta,
-                                    QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
+    auto lignes = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
     bool supervise = false;
     for (lignes->First(); !lignes->Eof() && !supervise; lignes->Next()) {
         if (!balance->FindKey({QVariant(lignes->Fields(0)->AsString())}, false))
@@ -335,7 +355,7 @@ bool CompteSuperviseDansEcriture(int EcrCode, bool Afficher) {
         supervise = enN ? supN || supNp1 : supNp1;
     }
     if (supervise && Afficher)
-        MessageAvertissement(QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette écriture car un compte a été supervisé !"));
+        MessageAvertissement(QStringLiteral(
+            "Vous ne pouvez pas modifier ou supprimer cette écriture car un compte a été supervisé !"));
     return supervise;
 }
-

@@ -28,14 +28,14 @@ namespace {
 QString miseAJour(const char* table, const char* colonne, const QString& valeur, const QString& cle, int code,
                   bool Web = false) {
     return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE (%4 = %5)")
-        .arg(QLatin1String(table), QLatin1String(colonne), Web ? TexteWeb(valeur) : LitteralTexteJet(valeur), cle,
-             QString::number(code));
+        .arg(QLatin1String(table), QLatin1String(colonne), Web ? TexteWeb(valeur) : LitteralTexteJet(valeur),
+             cle, QString::number(code));
 }
 
 // A column of an entry or a line, on the dossier base and, with SynchroTessald, on the web base
 // (the row that carries the code in its "_MDB" column).
-void mettreEnFile(QStringList& Locale, QStringList& Web, const char* table, const char* colonne, const QString& valeur,
-                  const char* cle, int code, bool SynchroTessald) {
+void mettreEnFile(QStringList& Locale, QStringList& Web, const char* table, const char* colonne,
+                  const QString& valeur, const char* cle, int code, bool SynchroTessald) {
     const QString c = QLatin1String(cle);
     Locale << miseAJour(table, colonne, valeur, c, code);
     if (SynchroTessald)
@@ -80,7 +80,8 @@ bool classeAnalytique12345(const QString& Compte) {
 // ---- Queues
 
 void TGenererEcriture::AjouterUrlEcriture(const QString& CodeURL, int Code, bool SynchroTessald) {
-    mettreEnFile(ListeUpdateUrl, ListeUpdateURLMySQL, "ECRITURE", "ECR_URL", CodeURL, "ECR_CODE", Code, SynchroTessald);
+    mettreEnFile(ListeUpdateUrl, ListeUpdateURLMySQL, "ECRITURE", "ECR_URL", CodeURL, "ECR_CODE", Code,
+                 SynchroTessald);
 }
 
 void TGenererEcriture::AjouterUrlLigneEcriture(const QString& CodeURL, int Code, bool SynchroTessald) {
@@ -101,10 +102,13 @@ void TGenererEcriture::AjouterNoteLigneEcriture(const QString& CodeNote, int Cod
     ListeUpdateNote << miseAJour("LIGNE_ECRITURE", "LE_NOTE", CodeNote, QStringLiteral("LE_CODE"), Code);
 }
 
-void TGenererEcriture::ValiderNotes() { executerLocale(ListeUpdateNote); }
+void TGenererEcriture::ValiderNotes() {
+    executerLocale(ListeUpdateNote);
+}
 
 void TGenererEcriture::AjouterGEDEcriture(const QString& CodeGED, int Code, bool SynchroTessald) {
-    mettreEnFile(ListeUpdateGED, ListeUpdateGEDMySQL, "ECRITURE", "ECR_GED", CodeGED, "ECR_CODE", Code, SynchroTessald);
+    mettreEnFile(ListeUpdateGED, ListeUpdateGEDMySQL, "ECRITURE", "ECR_GED", CodeGED, "ECR_CODE", Code,
+                 SynchroTessald);
 }
 
 void TGenererEcriture::AjouterGEDLigneEcriture(const QString& CodeGED, int Code, bool SynchroTessald) {
@@ -117,34 +121,43 @@ void TGenererEcriture::ValiderLiensGED() {
     executerWeb(ListeUpdateGEDMySQL);
 }
 
-void TGenererEcriture::AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa, quint16 ASa,
-                                            quint16 MSa, quint16 JSa, quint16 AnneeDuJour, quint16 MoisDuJour,
-                                            quint16 JourDuJour, const QString& CollVal, const QString& CollSai,
-                                            const QString& CodeCollaborateurEnCours) {
-    ListeUpdateInfosEcriture << QStringLiteral("UPDATE ECRITURE SET ECR_COL_VAL = %1, ECR_COL_SAI = %2, ECR_NUM_FEC = %3, "
-                                               "ECR_DATE_VAL = %4, ECR_DATE_SAI = %5, ECR_COL_ORG = %6, ECR_DATE_ORG = %7 "
-                                               "WHERE (ECR_CODE = %8)")
-                                    .arg(LitteralTexteJet(CollVal), LitteralTexteJet(CollSai), QString::number(NFec), LitteralDateSerial(AVa, MVa, JVa),
-                                         LitteralDateSerial(ASa, MSa, JSa), LitteralTexteJet(CodeCollaborateurEnCours),
-                                         LitteralDateSerial(AnneeDuJour, MoisDuJour, JourDuJour), QString::number(CodeECR));
+void TGenererEcriture::AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa,
+                                            quint16 ASa, quint16 MSa, quint16 JSa, quint16 AnneeDuJour,
+                                            quint16 MoisDuJour, quint16 JourDuJour, const QString& CollVal,
+                                            const QString& CollSai, const QString& CodeCollaborateurEnCours) {
+    ListeUpdateInfosEcriture
+        << QStringLiteral("UPDATE ECRITURE SET ECR_COL_VAL = %1, ECR_COL_SAI = %2, ECR_NUM_FEC = %3, "
+                          "ECR_DATE_VAL = %4, ECR_DATE_SAI = %5, ECR_COL_ORG = %6, ECR_DATE_ORG = %7 "
+                          "WHERE (ECR_CODE = %8)")
+               .arg(LitteralTexteJet(CollVal), LitteralTexteJet(CollSai), QString::number(NFec),
+                    LitteralDateSerial(AVa, MVa, JVa), LitteralDateSerial(ASa, MSa, JSa),
+                    LitteralTexteJet(CodeCollaborateurEnCours),
+                    LitteralDateSerial(AnneeDuJour, MoisDuJour, JourDuJour), QString::number(CodeECR));
 }
 
-void TGenererEcriture::ValiderInfosEcriture() { executerLocale(ListeUpdateInfosEcriture); }
+void TGenererEcriture::ValiderInfosEcriture() {
+    executerLocale(ListeUpdateInfosEcriture);
+}
 
 void TGenererEcriture::AjouterRepartTVA(int NumLgn, TTypeTVAEncaissDecaiss TypeTVA, const QString& Operation,
                                         const QString& CodeTVA, Monnaie Montant, double DateTaux) {
     const int leCode = LLignes(NumLgn).LE_CODE;
     const QDate d = JourEnDate(DateTaux);
     const bool encaissement = TypeTVA == tedEncaissement;
-    ListeRepartTVA << QStringLiteral("INSERT INTO %1 (%2_OP, TVA_CODE, %2_MT, LE_CODE, %2_DATE_TAUX) VALUES (%3, %4, %5, "
-                                     "%6, %7)")
-                          .arg(encaissement ? QStringLiteral("LIGNE_TVA_ENCAISSEMENT") : QStringLiteral("LIGNE_TVA_DECAISSEMENT"),
-                               encaissement ? QStringLiteral("LTE") : QStringLiteral("LTD"), LitteralTexteJet(Operation),
-                               LitteralTexteJet(CodeTVA), MontantEnTexteSQL(Montant), QString::number(leCode),
-                               LitteralDateSerial(d.year(), d.month(), d.day()));
+    ListeRepartTVA
+        << QStringLiteral(
+               "INSERT INTO %1 (%2_OP, TVA_CODE, %2_MT, LE_CODE, %2_DATE_TAUX) VALUES (%3, %4, %5, "
+               "%6, %7)")
+               .arg(encaissement ? QStringLiteral("LIGNE_TVA_ENCAISSEMENT")
+                                 : QStringLiteral("LIGNE_TVA_DECAISSEMENT"),
+                    encaissement ? QStringLiteral("LTE") : QStringLiteral("LTD"), LitteralTexteJet(Operation),
+                    LitteralTexteJet(CodeTVA), MontantEnTexteSQL(Montant), QString::number(leCode),
+                    LitteralDateSerial(d.year(), d.month(), d.day()));
 }
 
-void TGenererEcriture::ValiderRepartTVA() { executerLocale(ListeRepartTVA); }
+void TGenererEcriture::ValiderRepartTVA() {
+    executerLocale(ListeRepartTVA);
+}
 
 // ---- Analytic marks of the accounts
 
@@ -159,9 +172,10 @@ void TGenererEcriture::MAJParametrageAnalytique() {
     }
     // Every account of those lines' rows (not only the first row's).
     if (!sansCompte.isEmpty()) {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT DISTINCT CPT_CODE FROM LIGNE_ECRITURE WHERE (LE_CODE IN "
-                                                            "(%1))")
-                                                 .arg(sansCompte.join(u',')));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT DISTINCT CPT_CODE FROM LIGNE_ECRITURE WHERE (LE_CODE IN "
+                                     "(%1))")
+                          .arg(sansCompte.join(u',')));
         for (q->First(); !q->Eof(); q->Next())
             if (const QString c = q->Fields(0)->AsString(); !c.isEmpty())
                 comptes.insert(c);
@@ -212,8 +226,9 @@ void TGenererEcriture::MajVisasRevCompte() {
             effacerMarques(b, np1);
         // A change of the exercise's result takes their N+1 marks from the result accounts.
         if (apresFin && date <= fin && (EstCompteCharge(l.CPT_CODE) || EstCompteProduit(l.CPT_CODE)))
-            ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
-                                                 "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
+            ExecuterSQL(kDCompta,
+                        QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+                                       "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
         ValiderEnreg(*b);
     }
 }

@@ -35,7 +35,9 @@ private:
     QString texte_;
 };
 
-QString deuxChiffres(int Valeur) { return QStringLiteral("%1").arg(Valeur % 100, 2, 10, QLatin1Char('0')); }
+QString deuxChiffres(int Valeur) {
+    return QStringLiteral("%1").arg(Valeur % 100, 2, 10, QLatin1Char('0'));
+}
 
 // Year, month and day of the line (positions 4 to 9).
 void poserDate(TEnregistrementIN& e, const TEcriture& Ecr, int Jour) {
@@ -74,9 +76,12 @@ QString echeanceIN(const TLigneEcriture& l) {
     return deuxChiffres(d.year()) + deuxChiffres(d.month()) + deuxChiffres(d.day());
 }
 
-QString compteExport(const QString& Compte) { return EstCompteTiers(Compte) ? Compte : QStringLiteral("G") + Compte; }
+QString compteExport(const QString& Compte) {
+    return EstCompteTiers(Compte) ? Compte : QStringLiteral("G") + Compte;
+}
 
-QString enregistrementLigne(const TEcriture& Ecr, const TLigneEcriture& l, const QString& Libelle, QChar Nature) {
+QString enregistrementLigne(const TEcriture& Ecr, const TLigneEcriture& l, const QString& Libelle,
+                            QChar Nature) {
     TEnregistrementIN e(kLongueurLigne);
     e.Poser(1, 3, QStringLiteral("200"));
     poserDate(e, Ecr, l.LE_JOUR);
@@ -129,8 +134,9 @@ QChar natureJournal(const QString& JnlCode, bool& Trouve) {
     Trouve = false;
     if (!DataModuleBDDCompta().DatabaseD_COMPTA.Connected())
         return u'O';
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT JNL_NATURE FROM JOURNAL WHERE JNL_CODE = %1")
-                                             .arg(LitteralTexteJet(JnlCode)));
+    auto q = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT JNL_NATURE FROM JOURNAL WHERE JNL_CODE = %1").arg(LitteralTexteJet(JnlCode)));
     if (q->IsEmpty())
         return u'O';
     Trouve = true;

@@ -6,10 +6,10 @@
 #include "data/U_NomsBases.h"
 
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/accounts/U_UtilsTVA.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
-#include "accounting/accounts/U_UtilsTVA.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_VerrouMoteur.h"
 #include "data/U_ZuvDataBase.h"
@@ -19,9 +19,9 @@
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -35,10 +35,11 @@ namespace {
 // The accounting data module's balance updates.
 class TBalanceModule final : public IBalanceEcriture {
 public:
-    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerSynchroMySQL,
-                    bool IgnorerRazVisasNp1, bool ActiverCompte, bool RazVisasRevCompte) override {
-        DataModuleBDDCompta().MAJBalance(CptCode, Debit, Credit, DateEcr, IgnorerSynchroMySQL, IgnorerRazVisasNp1,
-                                         ActiverCompte, RazVisasRevCompte);
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                    bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
+                    bool RazVisasRevCompte) override {
+        DataModuleBDDCompta().MAJBalance(CptCode, Debit, Credit, DateEcr, IgnorerSynchroMySQL,
+                                         IgnorerRazVisasNp1, ActiverCompte, RazVisasRevCompte);
     }
     void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                          bool IgnorerRazVisasNp1) override {
@@ -67,7 +68,9 @@ void lettrageEffacer(TLigneEcriture& l) {
     l.LE_LET_PARTIEL = false;
 }
 
-TZuvTable& lignesTable() { return *DataModuleBDDCompta().TableLIGNE_ECRITURE(); }
+TZuvTable& lignesTable() {
+    return *DataModuleBDDCompta().TableLIGNE_ECRITURE();
+}
 
 bool localiserLigne(int LeCode) {
     return lignesTable().Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(LeCode)));
@@ -126,8 +129,9 @@ void TGenererEcriture::AttendreThreadBalance() {
         throw EGestion(echec);
 }
 
-void TGenererEcriture::MettreAJourBalanceCompte(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
-                                                bool IgnorerSynchro, bool IgnorerRazVisasNp1) {
+void TGenererEcriture::MettreAJourBalanceCompte(const QString& CptCode, Monnaie Debit, Monnaie Credit,
+                                                double DateEcr, bool IgnorerSynchro,
+                                                bool IgnorerRazVisasNp1) {
     if (!balanceThreadSecondaire_) {
         Balance().MAJBalance(CptCode, Debit, Credit, DateEcr, IgnorerSynchro, IgnorerRazVisasNp1, true,
                              razVisasRevCompte_);
@@ -166,7 +170,8 @@ void TGenererEcriture::MettreAJourBalanceCompte(const QString& CptCode, Monnaie 
         c->FieldByName(QStringLiteral("CPT_ACT"))->SetAsString(QStringLiteral("O"));
         c->Post();
     }
-    threadBalance_->Resume({CptCode, Debit, Credit, DateEcr, IgnorerSynchro, IgnorerRazVisasNp1, razVisasRevCompte_});
+    threadBalance_->Resume(
+        {CptCode, Debit, Credit, DateEcr, IgnorerSynchro, IgnorerRazVisasNp1, razVisasRevCompte_});
     // An earlier update that failed in the thread is reported now; this one is handed over.
     if (!echec.isEmpty())
         throw EGestion(echec);
@@ -201,15 +206,16 @@ void TGenererEcriture::DeplacerLignesBalance(int Signe) {
         const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour->AsInteger());
         if (GetMAJBalance()) {
             compteRouteTouche(compte);
-            Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1, true,
-                                 razVisasRevCompte_);
+            Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1,
+                                 true, razVisasRevCompte_);
         } else
             Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
     }
 }
 
-TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode,
-                                                    bool EcrExt, const QString& EcrRef, const QString& EcrGed,
+TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois, QChar EcrMon,
+                                                    const QString& JnlCode, bool EcrExt,
+                                                    const QString& EcrRef, const QString& EcrGed,
                                                     TEcrStatut EcrStatut, bool Creation, bool ControleDate) {
     TErreurEcriture r = eeOk;
     if (ControleDate && !ExportIN()) {
@@ -288,7 +294,8 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         if (ancienA == 0 || ancienM == 0 || EcrAnnee == 0 || EcrMois == 0)
             deplacer = ancienA != EcrAnnee || ancienM != EcrMois;
         else
-            deplacer = !(cotes(DateDansPeriode(ancienA, ancienM, 1)) == cotes(DateDansPeriode(EcrAnnee, EcrMois, 1)));
+            deplacer = !(cotes(DateDansPeriode(ancienA, ancienM, 1)) ==
+                         cotes(DateDansPeriode(EcrAnnee, EcrMois, 1)));
         if (deplacer)
             DeplacerLignesBalance(-1);
         PositionnerEcriture();
@@ -330,9 +337,9 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     return eeOk;
 }
 
-TErreurEcriture TGenererEcriture::InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode,
-                                               bool EcrExt, const QString& EcrRef, const QString& EcrGed,
-                                               TEcrStatut EcrStatut) {
+TErreurEcriture TGenererEcriture::InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon,
+                                               const QString& JnlCode, bool EcrExt, const QString& EcrRef,
+                                               const QString& EcrGed, TEcrStatut EcrStatut) {
     ReinitialiserCache();
     ecrQuorelExiste_ = ecrQuorelExisteConnu_ = false;
     ecrQuorelSupprime_ = ecrQuorelSupprimeConnu_ = false;
@@ -347,33 +354,37 @@ TErreurEcriture TGenererEcriture::InitEcriture(int EcrAnnee, quint8 EcrMois, QCh
         TraiterErreurEcriture(r);
     if (r != eeOk)
         return r;
-    return EnregistrerEntete(EcrAnnee, EcrMois, EcrMon, JnlCode, EcrExt, EcrRef, EcrGed, EcrStatut, true, false);
+    return EnregistrerEntete(EcrAnnee, EcrMois, EcrMon, JnlCode, EcrExt, EcrRef, EcrGed, EcrStatut, true,
+                             false);
 }
 
-TErreurEcriture TGenererEcriture::_InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode) {
+TErreurEcriture TGenererEcriture::_InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon,
+                                                const QString& JnlCode) {
     return InitEcriture(EcrAnnee, EcrMois, EcrMon, JnlCode, false, QString(), QString(), tesDefaut);
 }
 
-TErreurEcriture TGenererEcriture::ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode, bool EcrExt,
-                                                   const QString& EcrRef) {
+TErreurEcriture TGenererEcriture::ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode,
+                                                   bool EcrExt, const QString& EcrRef) {
     return ModifierEcriture(EcrAnnee, EcrMois, JnlCode, EcrExt, EcrRef, ecriture_.ECR_GED);
 }
 
-TErreurEcriture TGenererEcriture::ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode, bool EcrExt,
-                                                   const QString& EcrRef, const QString& EcrGed) {
-    return EnregistrerEntete(EcrAnnee, EcrMois, ecriture_.ECR_MON, JnlCode, EcrExt, EcrRef, EcrGed, tesDefaut, false,
-                             true);
+TErreurEcriture TGenererEcriture::ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode,
+                                                   bool EcrExt, const QString& EcrRef,
+                                                   const QString& EcrGed) {
+    return EnregistrerEntete(EcrAnnee, EcrMois, ecriture_.ECR_MON, JnlCode, EcrExt, EcrRef, EcrGed, tesDefaut,
+                             false, true);
 }
 
 // ---- Lines
 
 TErreurEcriture TGenererEcriture::AjouterLigne(
-    quint8 LeJour, const QString& LePiece, const QString& LeFacture, const QString& LeLib, const QString& LeLet,
-    bool LeLetP1, double LeRapp, double LeAnc, Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode, int LeFolio,
-    int LeValEcr, int LeBqeDossier, int LeBqeTiers, QChar LeRegl, const QString& TvaCode, Monnaie LeQte,
-    const QString& UnCode, const QString& LeCptTrf, const QString& LeGed, double LeTaux, double LeDateTva,
-    const QString& LeNote, bool LeLetPartiel, const QString& LeChampLibre1, const QString& LeChampLibre2,
-    Monnaie LeQte2, const QString& UnCode2, double LeDateLet, const QString& LeInfosEic) {
+    quint8 LeJour, const QString& LePiece, const QString& LeFacture, const QString& LeLib,
+    const QString& LeLet, bool LeLetP1, double LeRapp, double LeAnc, Monnaie LeDebOrg, Monnaie LeCreOrg,
+    const QString& CptCode, int LeFolio, int LeValEcr, int LeBqeDossier, int LeBqeTiers, QChar LeRegl,
+    const QString& TvaCode, Monnaie LeQte, const QString& UnCode, const QString& LeCptTrf,
+    const QString& LeGed, double LeTaux, double LeDateTva, const QString& LeNote, bool LeLetPartiel,
+    const QString& LeChampLibre1, const QString& LeChampLibre2, Monnaie LeQte2, const QString& UnCode2,
+    double LeDateLet, const QString& LeInfosEic) {
     TLigneEcriture l;
     l.LE_CODE = -1;
     l.LE_JOUR = LeJour;
@@ -411,15 +422,15 @@ TErreurEcriture TGenererEcriture::AjouterLigne(
     return AjouterEnregLigne(l, -1);
 }
 
-TErreurEcriture TGenererEcriture::_AjouterLigne(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
-                                                const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg,
-                                                const QString& CptCode, const QString& TvaCode, double LeTaux,
-                                                double LeDateTva, QChar LeRegl, Monnaie LeQte, const QString& UnCode,
-                                                const QString& LeGed, const QString& LeNote, bool LeLetPartiel,
-                                                Monnaie LeQte2, const QString& UnCode2, const QString& LeInfosEic) {
-    return AjouterLigne(LeJour, LePiece, LeFacture, LeLib, QString(), false, 0, 0, LeDebOrg, LeCreOrg, CptCode, 0, 0, 0,
-                        0, LeRegl, TvaCode, LeQte, UnCode, QString(), LeGed, LeTaux, LeDateTva, LeNote, LeLetPartiel,
-                        QString(), QString(), LeQte2, UnCode2, 0, LeInfosEic);
+TErreurEcriture TGenererEcriture::_AjouterLigne(
+    quint8 LeJour, const QString& LePiece, const QString& LeFacture, const QString& LeLib, Monnaie LeDebOrg,
+    Monnaie LeCreOrg, const QString& CptCode, const QString& TvaCode, double LeTaux, double LeDateTva,
+    QChar LeRegl, Monnaie LeQte, const QString& UnCode, const QString& LeGed, const QString& LeNote,
+    bool LeLetPartiel, Monnaie LeQte2, const QString& UnCode2, const QString& LeInfosEic) {
+    return AjouterLigne(LeJour, LePiece, LeFacture, LeLib, QString(), false, 0, 0, LeDebOrg, LeCreOrg,
+                        CptCode, 0, 0, 0, 0, LeRegl, TvaCode, LeQte, UnCode, QString(), LeGed, LeTaux,
+                        LeDateTva, LeNote, LeLetPartiel, QString(), QString(), LeQte2, UnCode2, 0,
+                        LeInfosEic);
 }
 
 TErreurEcriture TGenererEcriture::AjouterEnregLigne(const TLigneEcriture& EnregLigne, int IndexInsert) {
@@ -441,7 +452,8 @@ TErreurEcriture TGenererEcriture::AjouterEnregLigne(const TLigneEcriture& EnregL
 
 void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& Libelle) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    if (m.TableCOMPTE()->FindKey({QVariant(CptCode)}, false) || m.TableCOLLECTIF()->FindKey({QVariant(CptCode)}, false))
+    if (m.TableCOMPTE()->FindKey({QVariant(CptCode)}, false) ||
+        m.TableCOLLECTIF()->FindKey({QVariant(CptCode)}, false))
         return;
     const QString lib = Libelle.trimmed();
     TZuvTable& t = *m.TableCOMPTE();
@@ -451,11 +463,13 @@ void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& L
         tvaEncaissementClientCharge_ = true;
     }
     if (!tvaEncaissementFournisseurCharge_) {
-        tvaEncaissementFournisseur_ = ExisteCompteTVAEncaissementFournisseur() || SaisieEncaissementFournisseur();
+        tvaEncaissementFournisseur_ =
+            ExisteCompteTVAEncaissementFournisseur() || SaisieEncaissementFournisseur();
         tvaEncaissementFournisseurCharge_ = true;
     }
     const bool encaissement = EstComptePrestationVente(CptCode) || EstComptePrestationAchat(CptCode) ||
-                              (categ == u'C' && tvaEncaissementClient_) || (categ == u'F' && tvaEncaissementFournisseur_);
+                              (categ == u'C' && tvaEncaissementClient_) ||
+                              (categ == u'F' && tvaEncaissementFournisseur_);
     const bool lettrable = categ != u'G' || CptCode.startsWith(QStringLiteral("401")) ||
                            CptCode.startsWith(QStringLiteral("411"));
     const QString libelle = lib.isEmpty() ? QStringLiteral("Compte %1").arg(CptCode) : lib;
@@ -464,15 +478,18 @@ void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& L
     t.FieldByName(QStringLiteral("CPT_COL"))->SetAsBoolean(false); // the module's COMPTE shows no collective
     t.FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(QString(categ));
     t.FieldByName(QStringLiteral("CPT_LIB"))->SetAsString(libelle);
-    t.FieldByName(QStringLiteral("CPT_TYPE_TVA"))->SetAsString(encaissement ? QStringLiteral("E") : QStringLiteral("D"));
-    t.FieldByName(QStringLiteral("CPT_LETTRABLE"))->SetAsString(lettrable ? QStringLiteral("O") : QStringLiteral("N"));
+    t.FieldByName(QStringLiteral("CPT_TYPE_TVA"))
+        ->SetAsString(encaissement ? QStringLiteral("E") : QStringLiteral("D"));
+    t.FieldByName(QStringLiteral("CPT_LETTRABLE"))
+        ->SetAsString(lettrable ? QStringLiteral("O") : QStringLiteral("N"));
     t.Post();
     if (!t.FindKey({QVariant(CptCode)}, true))
         throw EGestion(QStringLiteral("Impossible de créer le compte !"));
     const auto fenetre = CrochetsSaisieEcriture().ModifCompte;
     if (GenCompteAuto || !fenetre) {
         if (ListMsgGen)
-            ListMsgGen->append(QString::asprintf("Compte Créé: [%s] %s", qUtf8Printable(CptCode), qUtf8Printable(libelle)));
+            ListMsgGen->append(
+                QString::asprintf("Compte Créé: [%s] %s", qUtf8Printable(CptCode), qUtf8Printable(libelle)));
         return;
     }
     for (;;) {
@@ -497,9 +514,10 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     if (const TErreurEcriture r = ControlerLigne(Ligne); r != eeOk)
         return r;
 
-    TRouteWeb route(*this, Ligne.LE_CODE == -1
-                               ? QStringLiteral("Ajout d'une ligne à l'écriture %1").arg(ecriture_.ECR_CODE)
-                               : QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE));
+    TRouteWeb route(
+        *this, Ligne.LE_CODE == -1
+                   ? QStringLiteral("Ajout d'une ligne à l'écriture %1").arg(ecriture_.ECR_CODE)
+                   : QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE));
     PositionnerEcriture();
     TZuvTable& t = lignesTable();
     const bool nouvelle = Ligne.LE_CODE == -1;
@@ -558,7 +576,8 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     else {
         const auto pivot = [&](Monnaie montant) {
             return ArrondirMontant(
-                ConvertirMontantMonnaie(monnaieDossier, ecriture_.ECR_MON, date, montant, Ligne.LE_TAUX).versDouble());
+                ConvertirMontantMonnaie(monnaieDossier, ecriture_.ECR_MON, date, montant, Ligne.LE_TAUX)
+                    .versDouble());
         };
         debit = pivot(debit);
         credit = pivot(credit);
@@ -575,14 +594,16 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     t.Post();
     Ligne.LE_CODE = champ("LE_CODE")->AsInteger();
 
-    if (GetAnalytique() && CompteAnalytiqueActif(Ligne.CPT_CODE) && !Ligne.ListeAnalytique && !NePasCalculerAna) {
+    if (GetAnalytique() && CompteAnalytiqueActif(Ligne.CPT_CODE) && !Ligne.ListeAnalytique &&
+        !NePasCalculerAna) {
         QString cle = CleRepartitionAutoCompte(Ligne.CPT_CODE);
         if (cle.isEmpty() && SaisieAnaAuto) {
             CreerCleRepartitionDefaut();
             if (ListMsgGen)
-                ListMsgGen->append(QStringLiteral("Aucune clé de répartition automatique trouvé pour le compte '%1', "
-                                                  "utilisation de la clé par défaut '%2'")
-                                       .arg(Ligne.CPT_CODE, CleRepartitionDefaut));
+                ListMsgGen->append(
+                    QStringLiteral("Aucune clé de répartition automatique trouvé pour le compte '%1', "
+                                   "utilisation de la clé par défaut '%2'")
+                        .arg(Ligne.CPT_CODE, CleRepartitionDefaut));
             cle = CleRepartitionDefaut;
         }
         if (!cle.isEmpty())
@@ -591,10 +612,11 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
             if (const auto fenetre = CrochetsSaisieEcriture().SaisieAnalytique)
                 fenetre(*this, Ligne);
             else
-                EcrireLigneErreur(QStringLiteral("Saisie analytique non disponible : ligne %1 du compte %2 sans "
-                                                 "ventilation")
-                                      .arg(Ligne.LE_CODE)
-                                      .arg(Ligne.CPT_CODE));
+                EcrireLigneErreur(
+                    QStringLiteral("Saisie analytique non disponible : ligne %1 du compte %2 sans "
+                                   "ventilation")
+                        .arg(Ligne.LE_CODE)
+                        .arg(Ligne.CPT_CODE));
         }
     }
 
@@ -623,25 +645,29 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
 
 TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcriture& EnregLigne) {
     // The line's write and the shift of the following ones are one road.
-    TRouteWeb route(*this, QStringLiteral("Insertion d'une ligne dans l'écriture %1").arg(ecriture_.ECR_CODE));
+    TRouteWeb route(*this,
+                    QStringLiteral("Insertion d'une ligne dans l'écriture %1").arg(ecriture_.ECR_CODE));
     const TErreurEcriture r = AjouterEnregLigne(EnregLigne, Index);
     if (r != eeOk)
         return r;
     const TLigneEcriture& inseree = lignes_[size_t(Index)];
     if (!ExportIN()) {
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = LE_ORDRE + 1 WHERE ((ECR_CODE = %1) AND "
-                                             "(LE_ORDRE >= %2) AND (LE_CODE <> %3))")
-                                  .arg(ecriture_.ECR_CODE)
-                                  .arg(inseree.LE_ORDRE)
-                                  .arg(inseree.LE_CODE));
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = LE_ORDRE + 1 WHERE ((ECR_CODE = %1) AND "
+                           "(LE_ORDRE >= %2) AND (LE_CODE <> %3))")
+                .arg(ecriture_.ECR_CODE)
+                .arg(inseree.LE_ORDRE)
+                .arg(inseree.LE_CODE));
         RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
         if (route.Active() && EcrQuorelExiste())
-            route.Web().Ajouter(QStringLiteral("update ecriture inner join ligne_ecriture on ecriture.ecr_code = "
-                                               "ligne_ecriture.ecr_code set ligne_ecriture.le_ordre = le_ordre + 1 where "
-                                               "((ecr_code_mdb = %1) and (le_ordre >= %2) and (le_code_mdb <> %3))")
-                                    .arg(ecriture_.ECR_CODE)
-                                    .arg(inseree.LE_ORDRE)
-                                    .arg(inseree.LE_CODE));
+            route.Web().Ajouter(
+                QStringLiteral("update ecriture inner join ligne_ecriture on ecriture.ecr_code = "
+                               "ligne_ecriture.ecr_code set ligne_ecriture.le_ordre = le_ordre + 1 where "
+                               "((ecr_code_mdb = %1) and (le_ordre >= %2) and (le_code_mdb <> %3))")
+                    .arg(ecriture_.ECR_CODE)
+                    .arg(inseree.LE_ORDRE)
+                    .arg(inseree.LE_CODE));
     }
     for (size_t i = size_t(Index) + 1; i < lignes_.size(); ++i)
         ++lignes_[i].LE_ORDRE;
@@ -669,9 +695,10 @@ TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcri
         const QString ancien = prefixe(jnlOrg_);
         if (l.LE_PIECE.contains(ancien)) {
             if (!messageRenumerotationAffiche_) {
-                _MessageDlg(QStringLiteral("Des numéros de pièces formatés avec l'ancien code de journal vont être "
-                                           "modifiés"),
-                            mtInformation, mbOK);
+                _MessageDlg(
+                    QStringLiteral("Des numéros de pièces formatés avec l'ancien code de journal vont être "
+                                   "modifiés"),
+                    mtInformation, mbOK);
                 messageRenumerotationAffiche_ = true;
             }
             l.LE_PIECE.replace(ancien, prefixe(ecriture_.JNL_CODE));
@@ -681,7 +708,8 @@ TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcri
         messageRenumerotationAffiche_ = false;
 
     // The line's write and its unlettering are one road.
-    TRouteWeb route(*this, QStringLiteral("Ligne %1 de l'écriture %2").arg(ancienne.LE_CODE).arg(ecriture_.ECR_CODE));
+    TRouteWeb route(
+        *this, QStringLiteral("Ligne %1 de l'écriture %2").arg(ancienne.LE_CODE).arg(ecriture_.ECR_CODE));
     if (!ExportIN()) {
         effacerRapprochement_ = effacerRapp;
         TErreurEcriture r;
@@ -707,10 +735,11 @@ TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcri
     return eeOk;
 }
 
-TErreurEcriture TGenererEcriture::ModifierLigne(int Index, quint8 LeJour, const QString& LePiece, const QString& LeLib,
-                                                Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode,
-                                                const QString& TvaCode, Monnaie LeQte, const QString& UnCode,
-                                                const QString& LeFacture, Monnaie LeQte2, const QString& UnCode2) {
+TErreurEcriture TGenererEcriture::ModifierLigne(int Index, quint8 LeJour, const QString& LePiece,
+                                                const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg,
+                                                const QString& CptCode, const QString& TvaCode, Monnaie LeQte,
+                                                const QString& UnCode, const QString& LeFacture,
+                                                Monnaie LeQte2, const QString& UnCode2) {
     TLigneEcriture l = LLignes(Index);
     l.LE_JOUR = LeJour;
     l.LE_PIECE = LePiece;
@@ -730,7 +759,8 @@ TErreurEcriture TGenererEcriture::ModifierLigne(int Index, quint8 LeJour, const 
 namespace {
 
 template <class T>
-TErreurEcriture modifierChamp(TGenererEcriture& Moteur, int Index, T TLigneEcriture::*Champ, const T& Valeur) {
+TErreurEcriture modifierChamp(TGenererEcriture& Moteur, int Index, T TLigneEcriture::*Champ,
+                              const T& Valeur) {
     TLigneEcriture l = Moteur.LLignes(Index);
     l.*Champ = Valeur;
     return Moteur.ModifierEnregLigne(Index, l);
@@ -759,7 +789,9 @@ TErreurEcriture TGenererEcriture::ModifierReglementLigne(int Index, QChar LeRegl
 
 void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
     const TLigneEcriture l = LLignes(NumLgn);
-    TRouteWeb route(*this, QStringLiteral("Suppression de la ligne %1 de l'écriture %2").arg(l.LE_CODE).arg(ecriture_.ECR_CODE));
+    TRouteWeb route(
+        *this,
+        QStringLiteral("Suppression de la ligne %1 de l'écriture %2").arg(l.LE_CODE).arg(ecriture_.ECR_CODE));
     if (!ExportIN()) {
         PositionnerEcriture();
         TZuvTable& t = lignesTable();
@@ -773,8 +805,8 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         AttendreThreadBalance();
         if (GetMAJBalance()) {
             compteRouteTouche(compte);
-            Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1, true,
-                                 razVisasRevCompte_);
+            Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1,
+                                 true, razVisasRevCompte_);
         } else
             Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
         if (!l.LE_LET.isEmpty()) {
@@ -797,20 +829,21 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
 
 // ---- Counterpart and lettering
 
-TErreurEcriture TGenererEcriture::Contrepartie(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
-                                               const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg,
-                                               const QString& CptCode1, const QString& CptCode2, const QString& CptTVA,
+TErreurEcriture TGenererEcriture::Contrepartie(quint8 LeJour, const QString& LePiece,
+                                               const QString& LeFacture, const QString& LeLib,
+                                               Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode1,
+                                               const QString& CptCode2, const QString& CptTVA,
                                                const QString& TVACode, const QString& LePieceTVA,
                                                const QString& LeFactureTVA, const QString& LeLibTVA,
                                                Monnaie LeDebOrgTVA, Monnaie LeCreOrgTVA) {
     TErreurEcriture r =
         _AjouterLigne(LeJour, LePiece, LeFacture, LeLib, LeDebOrg, LeCreOrg, CptCode1, TVACode, 1.0, 0, u'R');
     if (r == eeOk && !CptTVA.isEmpty())
-        r = _AjouterLigne(LeJour, LePieceTVA, LeFactureTVA, LeLibTVA, LeDebOrgTVA, LeCreOrgTVA, CptTVA, QString(), 1.0,
-                          0, u'R');
-    if (r == eeOk)
-        r = _AjouterLigne(LeJour, LePiece, LeFacture, LeLib, LeCreOrg + LeCreOrgTVA, LeDebOrg + LeDebOrgTVA, CptCode2,
+        r = _AjouterLigne(LeJour, LePieceTVA, LeFactureTVA, LeLibTVA, LeDebOrgTVA, LeCreOrgTVA, CptTVA,
                           QString(), 1.0, 0, u'R');
+    if (r == eeOk)
+        r = _AjouterLigne(LeJour, LePiece, LeFacture, LeLib, LeCreOrg + LeCreOrgTVA, LeDebOrg + LeDebOrgTVA,
+                          CptCode2, QString(), 1.0, 0, u'R');
     return r;
 }
 

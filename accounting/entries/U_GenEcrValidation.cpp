@@ -6,8 +6,8 @@
 #include "accounting/entries/U_ListesEcriture.h"
 #include "data/U_NomsBases.h"
 
-#include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_SauvegardeCompte.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -19,8 +19,8 @@
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/texte/U_Conteneurs.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_Conteneurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
@@ -36,7 +36,9 @@
 namespace {
 
 // Values of the web statements, in MySQL form (U_EcrituresWeb).
-QString date(double jour) { return DateWeb(jour); }
+QString date(double jour) {
+    return DateWeb(jour);
+}
 
 // The values of a line in the order of the web insert and update (LE_CODE_MDB and ECR_CODE
 // apart, see below).
@@ -96,8 +98,9 @@ QString insertionEcritureWeb(const TEcriture& e, bool AvecDateQuorel, bool Creat
     QString colonnes =
         QStringLiteral("ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_CODE_MDB");
     QString valeurs =
-        QStringList{QString::number(e.ECR_ANNEE),      QString::number(e.ECR_MOIS),        CaractereWeb(e.ECR_MON), BooleenWeb(e.ECR_EXT),
-                    TexteWeb(e.ECR_REF), TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED),  QString::number(e.ECR_CODE)}
+        QStringList{QString::number(e.ECR_ANNEE), QString::number(e.ECR_MOIS), CaractereWeb(e.ECR_MON),
+                    BooleenWeb(e.ECR_EXT),        TexteWeb(e.ECR_REF),         TexteWeb(e.JNL_CODE),
+                    TexteWeb(e.ECR_GED),          QString::number(e.ECR_CODE)}
             .join(QStringLiteral(", "));
     if (AvecDateQuorel) {
         colonnes += QStringLiteral(", ECR_QUOREL");
@@ -125,8 +128,8 @@ QString insertionLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebP
     return QStringLiteral(
                "INSERT INTO LIGNE_ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM "
                "LIGNE_ECRITURE WHERE LE_CODE_MDB = %3) AND %4")
-        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE),
-             enteteWebExiste(EcrCode));
+        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")),
+             QString::number(Ligne.LE_CODE), enteteWebExiste(EcrCode));
 }
 
 [[noreturn]] void copieImpossible(const QString& raison) {
@@ -139,22 +142,25 @@ QString insertionLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebP
 
 QString DateSerialSQL(double Date) {
     const QDate d = Date == 0 ? DateOrigineJours() : JourEnDate(Date);
-    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
+    return QStringLiteral("DATESERIAL(%1, %2, %3)")
+        .arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
 }
 
 int CodeEcritureWeb(int EcrCode) {
     if (EcrCode <= 0 || !RepliquerSurBaseWeb())
         return 0;
-    return std::max(0, LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"),
-                                                EcrCode, QStringLiteral("ECR_CODE")));
+    return std::max(0, LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
+                                                QStringLiteral("ECR_CODE_MDB"), EcrCode,
+                                                QStringLiteral("ECR_CODE")));
 }
 
 bool SuppressionEcritureWebDemandee(int EcrCode) {
     if (EcrCode <= 0 || !RepliquerSurBaseWeb())
         return false;
-    return NbEnregRequeteDAL(BaseWebDossierConnectee(), QStringLiteral("select se_code from synchro_enreg where (se_fonc_code = 'CCOR') "
-                                                       "and (se_commentaire = '%1')")
-                                            .arg(EcrCode)) > 0;
+    return NbEnregRequeteDAL(BaseWebDossierConnectee(),
+                             QStringLiteral("select se_code from synchro_enreg where (se_fonc_code = 'CCOR') "
+                                            "and (se_commentaire = '%1')")
+                                 .arg(EcrCode)) > 0;
 }
 
 void TGenererEcriture::calculerEtatWeb() {
@@ -206,7 +212,9 @@ void TGenererEcriture::SetEcrQuorelSupprime(bool Valeur) {
     generationEtatWeb_ = GenerationRattrapageWeb();
 }
 
-bool TGenererEcriture::IgnorerSynchroMySQL() { return EcrQuorelSupprime() || !EcrQuorelExiste(); }
+bool TGenererEcriture::IgnorerSynchroMySQL() {
+    return EcrQuorelSupprime() || !EcrQuorelExiste();
+}
 
 // ---- Roads
 
@@ -307,11 +315,14 @@ bool TGenererEcriture::TRouteWeb::Terminer() {
 QStringList RequetesEnteteWeb(const TEcriture& e, bool AvecDateQuorel, bool Creation) {
     if (Creation)
         return {insertionEcritureWeb(e, AvecDateQuorel, Creation)};
-    return {insertionEcritureWeb(e, AvecDateQuorel, Creation),
-            QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, ECR_REF = %5, "
-                           "JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
-                .arg(QString::number(e.ECR_ANNEE), QString::number(e.ECR_MOIS), CaractereWeb(e.ECR_MON), BooleenWeb(e.ECR_EXT), TexteWeb(e.ECR_REF),
-                     TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED), QString::number(e.ECR_CODE))};
+    return {
+        insertionEcritureWeb(e, AvecDateQuorel, Creation),
+        QStringLiteral(
+            "UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, ECR_REF = %5, "
+            "JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
+            .arg(QString::number(e.ECR_ANNEE), QString::number(e.ECR_MOIS), CaractereWeb(e.ECR_MON),
+                 BooleenWeb(e.ECR_EXT), TexteWeb(e.ECR_REF), TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED),
+                 QString::number(e.ECR_CODE))};
 }
 
 QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
@@ -333,21 +344,25 @@ QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie D
 }
 
 QStringList RequetesSuppressionLigneWeb(int LeCode) {
-    const QString lignes = QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
+    const QString lignes =
+        QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
     return {QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN %1").arg(lignes),
             QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN %1").arg(lignes),
             QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE (LE_CODE_MDB = %1)").arg(LeCode)};
 }
 
 QStringList RequetesSuppressionEcritureWeb(int EcrCode) {
-    return {QStringLiteral("delete echeance, analytique, ligne_ecriture from ecriture inner join ((ligne_ecriture left join "
-                           "analytique on ligne_ecriture.le_code = analytique.le_code) left join echeance on "
-                           "ligne_ecriture.le_code = echeance.le_code) on ecriture.ecr_code = ligne_ecriture.ecr_code where "
-                           "ecriture.ecr_code_mdb = %1")
-                .arg(EcrCode),
-            QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(EcrCode),
-            QStringLiteral("delete from synchro_enreg where (se_fonc_code = \"CCOR\") and (se_commentaire = \"%1\")")
-                .arg(EcrCode)};
+    return {
+        QStringLiteral(
+            "delete echeance, analytique, ligne_ecriture from ecriture inner join ((ligne_ecriture left join "
+            "analytique on ligne_ecriture.le_code = analytique.le_code) left join echeance on "
+            "ligne_ecriture.le_code = echeance.le_code) on ecriture.ecr_code = ligne_ecriture.ecr_code where "
+            "ecriture.ecr_code_mdb = %1")
+            .arg(EcrCode),
+        QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(EcrCode),
+        QStringLiteral(
+            "delete from synchro_enreg where (se_fonc_code = \"CCOR\") and (se_commentaire = \"%1\")")
+            .arg(EcrCode)};
 }
 
 // ---- Saving
@@ -358,8 +373,8 @@ QString TGenererEcriture::ClassementEcriture() {
     std::map<QString, size_t> ordre;
     for (size_t i = 0; i < lignes_.size(); ++i) {
         const TLigneEcriture& l = lignes_[i];
-        ordre.emplace(QString::asprintf("%.*d", 2, int(l.LE_JOUR)) + QString::asprintf("%.*d", 6, l.LE_ORDRE) +
-                          QString::number(l.LE_CODE),
+        ordre.emplace(QString::asprintf("%.*d", 2, int(l.LE_JOUR)) +
+                          QString::asprintf("%.*d", 6, l.LE_ORDRE) + QString::number(l.LE_CODE),
                       i);
     }
     const bool web = RepliquerSurBaseWeb();
@@ -368,8 +383,9 @@ QString TGenererEcriture::ClassementEcriture() {
     for (const auto& [cle, index] : ordre) {
         TLigneEcriture& l = lignes_[index];
         if (l.LE_ORDRE != k) {
-            ExecuterSQL(kDCompta,
-                        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = %1 WHERE LE_CODE = %2").arg(k).arg(l.LE_CODE));
+            ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = %1 WHERE LE_CODE = %2")
+                                      .arg(k)
+                                      .arg(l.LE_CODE));
             l.LE_ORDRE = k;
         }
         // Every line's order goes to the web base, so that a save after a failed send there puts
@@ -380,9 +396,10 @@ QString TGenererEcriture::ClassementEcriture() {
     }
     if (ordresWeb.isEmpty())
         return QString();
-    return QStringLiteral("update LIGNE_ECRITURE LE set LE.LE_ORDRE = coalesce((  select LE_ORDRE   from (%1) "
-                          "LignesComptaVantor   where LE.LE_CODE_MDB = LignesComptaVantor.LE_CODE), LE.LE_ORDRE) where "
-                          "LE.ECR_CODE = (select ECR_CODE from ECRITURE where ECR_CODE_MDB = %2)")
+    return QStringLiteral(
+               "update LIGNE_ECRITURE LE set LE.LE_ORDRE = coalesce((  select LE_ORDRE   from (%1) "
+               "LignesComptaVantor   where LE.LE_CODE_MDB = LignesComptaVantor.LE_CODE), LE.LE_ORDRE) where "
+               "LE.ECR_CODE = (select ECR_CODE from ECRITURE where ECR_CODE_MDB = %2)")
         .arg(ordresWeb.Joindre(QStringLiteral(" union all ")))
         .arg(ecriture_.ECR_CODE);
 }
@@ -394,9 +411,10 @@ void TGenererEcriture::GererEcartConversion() {
     PositionnerEcriture();
     Monnaie ecart;
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE "
-                                                            "ECR_CODE = %1")
-                                                 .arg(ecriture_.ECR_CODE));
+        auto q = CreerObjetRequete(kDCompta,
+                                   QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE "
+                                                  "ECR_CODE = %1")
+                                       .arg(ecriture_.ECR_CODE));
         for (q->First(); !q->Eof(); q->Next())
             ecart += q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency() -
                      q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
@@ -444,8 +462,8 @@ void TGenererEcriture::GererEcartConversion() {
     if (GetMAJBalance()) {
         compteRouteTouche(compte);
         // The web balance follows whatever the entry's web state, once the web state is known.
-        Balance().MAJBalance(compte, debit, credit, dateLigne, !route_ || !route_->Active(), IgnorerRazVisasRevNp1, true,
-                             true);
+        Balance().MAJBalance(compte, debit, credit, dateLigne, !route_ || !route_->Active(),
+                             IgnorerRazVisasRevNp1, true, true);
     } else
         Balance().GererDerevision(compte, debit, credit, dateLigne, IgnorerRazVisasRevNp1);
     ligneEcartConv_ = {leCode, ordre, quint8(jour), compte, libelle, debit, credit};
@@ -504,8 +522,9 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
     // The web base takes the new order once the save's other statements are there, in the
     // background: the save does not wait for it (inside another road, it goes with that road's).
     if (webSuivi)
-        EnvoyerSurBaseWebEnArrierePlan(QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecriture_.ECR_CODE), ordreWeb,
-                                       {{TGenreRetardWeb::Ecriture, QString::number(ecriture_.ECR_CODE), QString()}});
+        EnvoyerSurBaseWebEnArrierePlan(
+            QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecriture_.ECR_CODE), ordreWeb,
+            {{TGenreRetardWeb::Ecriture, QString::number(ecriture_.ECR_CODE), QString()}});
     if (lignes_.size() < 2)
         throw EGestion(QStringLiteral("L'écriture doit être composée d'au moins deux lignes !"));
     derNumEcrValidee_ = ecriture_.ECR_CODE;
@@ -516,14 +535,17 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
 
 void TGenererEcriture::CopierDansQuorel() {
     if (!RepliquerSurBaseWeb())
-        copieImpossible(QStringLiteral("Pas de connexion au dossier i-Ordane Vantor ou Dossier publié avec une date "
-                                       "arrêtée (mode photo) !"));
+        copieImpossible(
+            QStringLiteral("Pas de connexion au dossier i-Ordane Vantor ou Dossier publié avec une date "
+                           "arrêtée (mode photo) !"));
     if (ecriture_.ECR_CODE < 1)
         copieImpossible(QStringLiteral("Ecriture non chargée !"));
-    if (EnregExisteNumDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE) ||
+    if (EnregExisteNumDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
+                          QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE) ||
         EcrQuorelExiste())
         copieImpossible(QStringLiteral("Ecriture déjà présente dans Quorel !"));
-    if (!EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("JOURNAL"), QStringLiteral("JNL_CODE"), ecriture_.JNL_CODE))
+    if (!EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("JOURNAL"), QStringLiteral("JNL_CODE"),
+                        ecriture_.JNL_CODE))
         copieImpossible(QStringLiteral("Journal Quorel introuvable !"));
 
     // The entry goes to the web copy as one transaction (the accounts it lacks, header, lines with
@@ -565,9 +587,11 @@ void TGenererEcriture::CopierDansQuorel() {
     // workstation's task could be).
     const qint64 taCode = ExecuterSQLInsert(
         kDCompta,
-        QStringLiteral("INSERT INTO TACHE (TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
-                       "TA_CATEGORIE, ECR_CODE) VALUES(DATESERIAL(%1, %2, %3), %4, %5, FALSE, 0, \"Client\", 0)")
-            .arg(QString::number(jour.year()), QString::number(jour.month()), QString::number(jour.day()), LitteralTexteJet(sujet), LitteralTexteJet(note)),
+        QStringLiteral(
+            "INSERT INTO TACHE (TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
+            "TA_CATEGORIE, ECR_CODE) VALUES(DATESERIAL(%1, %2, %3), %4, %5, FALSE, 0, \"Client\", 0)")
+            .arg(QString::number(jour.year()), QString::number(jour.month()), QString::number(jour.day()),
+                 LitteralTexteJet(sujet), LitteralTexteJet(note)),
         true, QStringLiteral("TA_CODE"));
     web.Ajouter(
         QStringLiteral(
@@ -577,12 +601,14 @@ void TGenererEcriture::CopierDansQuorel() {
     if (!web.Envoyer()) {
         // The task would tell of a copy that did not happen, and the next run writes its own.
         try {
-            ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM TACHE WHERE TA_CODE = %1").arg(QString::number(taCode)));
+            ExecuterSQL(kDCompta,
+                        QStringLiteral("DELETE FROM TACHE WHERE TA_CODE = %1").arg(QString::number(taCode)));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            EcrireLigneErreur(QStringLiteral("Copie de l'écriture %1 : tâche %2 non retirée : %3")
-                                  .arg(QString::number(ecriture_.ECR_CODE), QString::number(taCode), MessageException(e)));
+            EcrireLigneErreur(
+                QStringLiteral("Copie de l'écriture %1 : tâche %2 non retirée : %3")
+                    .arg(QString::number(ecriture_.ECR_CODE), QString::number(taCode), MessageException(e)));
         }
         Abort();
     }
@@ -590,14 +616,17 @@ void TGenererEcriture::CopierDansQuorel() {
     // The task takes the web entry's code, read once the copy is there (a read that fails leaves
     // it without: logged).
     try {
-        const int code = std::max(0, LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
-                                                              QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE,
-                                                              QStringLiteral("ECR_CODE")));
+        const int code =
+            std::max(0, LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
+                                                 QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE,
+                                                 QStringLiteral("ECR_CODE")));
         ecriture_.ECR_CODE_MYSQL = code;
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE TACHE SET ECR_CODE = %1 WHERE TA_CODE = %2").arg(QString::number(code), QString::number(taCode)));
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE TACHE SET ECR_CODE = %1 WHERE TA_CODE = %2")
+                                  .arg(QString::number(code), QString::number(taCode)));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        JournaliserEchecLocal(QStringLiteral("Copie de l'écriture %1, tâche %2").arg(ecriture_.ECR_CODE).arg(taCode), e);
+        JournaliserEchecLocal(
+            QStringLiteral("Copie de l'écriture %1, tâche %2").arg(ecriture_.ECR_CODE).arg(taCode), e);
     }
 }

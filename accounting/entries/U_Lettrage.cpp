@@ -88,16 +88,17 @@ QString CodeLettrageSuivant(const QString& Code) {
 TLettrage::TLettrage(const QString& Compte, Monnaie SeuilTolerance, int CodeContrep, double DateFinLettrage)
     : cptCode_(Compte), seuil_(SeuilTolerance), codeContrepartie_(CodeContrep), dateFin_(DateFinLettrage) {}
 
-TLettrage::TLettrage(const TFourchettes& FourCompte, Monnaie SeuilTolerance, int CodeContrep, double DateFinLettrage)
-    : fourchettes_(FourCompte), seuil_(SeuilTolerance), codeContrepartie_(CodeContrep), dateFin_(DateFinLettrage),
-      fourchetteDeComptes_(true) {
+TLettrage::TLettrage(const TFourchettes& FourCompte, Monnaie SeuilTolerance, int CodeContrep,
+                     double DateFinLettrage)
+    : fourchettes_(FourCompte), seuil_(SeuilTolerance), codeContrepartie_(CodeContrep),
+      dateFin_(DateFinLettrage), fourchetteDeComptes_(true) {
     remplirListeNp1();
 }
 
 TLettrage::TLettrage(const QStringList* ListeComptes, const TFourchettes& FourCompte, Monnaie SeuilTolerance,
                      int CodeContrep, double DateFinLettrage)
-    : fourchettes_(FourCompte), seuil_(SeuilTolerance), codeContrepartie_(CodeContrep), dateFin_(DateFinLettrage),
-      listeCompte_(ListeComptes) {
+    : fourchettes_(FourCompte), seuil_(SeuilTolerance), codeContrepartie_(CodeContrep),
+      dateFin_(DateFinLettrage), listeCompte_(ListeComptes) {
     fourchetteDeComptes_ = std::any_of(FourCompte.begin(), FourCompte.end(),
                                        [](const TFourchette& f) { return !f.Deb.isEmpty(); });
     if (fourchetteDeComptes_)
@@ -108,11 +109,13 @@ TLettrage::~TLettrage() = default;
 
 void TLettrage::remplirListeNp1() {
     auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT LIGNE_ECRITURE.LE_CODE FROM COMPTE INNER JOIN (ECRITURE INNER JOIN LIGNE_ECRITURE "
-                                 "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON COMPTE.CPT_CODE = "
-                                 "LIGNE_ECRITURE.CPT_CODE WHERE (COMPTE.CPT_LETTRABLE <> \"N\") AND "
-                                 "(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) %2")
-                      .arg(LitteralDateSerial(DateFinExerciceCourant()), ConditionDateFin()));
+        kDCompta,
+        QStringLiteral(
+            "SELECT LIGNE_ECRITURE.LE_CODE FROM COMPTE INNER JOIN (ECRITURE INNER JOIN LIGNE_ECRITURE "
+            "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON COMPTE.CPT_CODE = "
+            "LIGNE_ECRITURE.CPT_CODE WHERE (COMPTE.CPT_LETTRABLE <> \"N\") AND "
+            "(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) %2")
+            .arg(LitteralDateSerial(DateFinExerciceCourant()), ConditionDateFin()));
     for (q->First(); !q->Eof(); q->Next())
         ListeLE_NP1.insert(q->Fields(0)->AsInteger());
 }
@@ -120,7 +123,8 @@ void TLettrage::remplirListeNp1() {
 QString TLettrage::ConditionDateFin() const {
     if (dateFin_ == 0)
         return QString();
-    return QStringLiteral("AND (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) <= %1)").arg(LitteralDateSerial(dateFin_));
+    return QStringLiteral("AND (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) <= %1)")
+        .arg(LitteralDateSerial(dateFin_));
 }
 
 QString TLettrage::ConditionCompte(bool Web) const {
@@ -158,8 +162,9 @@ void TLettrage::LettrageContinu() {
 void TLettrage::Lettrage() {
     if (cptCode_.isEmpty())
         return;
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_LETTRABLE FROM COMPTE WHERE (CPT_CODE = %1)")
-                                             .arg(LitteralTexteJet(cptCode_)));
+    auto q =
+        CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_LETTRABLE FROM COMPTE WHERE (CPT_CODE = %1)")
+                                        .arg(LitteralTexteJet(cptCode_)));
     if (q->IsEmpty() || q->Fields(0)->AsString() == QStringLiteral("N"))
         throw EGestion(QStringLiteral("Compte %1 non trouvé ou non lettrable").arg(cptCode_));
 }
@@ -196,15 +201,17 @@ QString TLettrage::IncDernierLettrage() {
     // A wrapped sequence, or codes brought from elsewhere, may still stand on lines of the
     // account: taking one of them again would merge two groups.
     QSet<QString> enUsage;
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
-                                                        "AND (LE_LET <> \"\")")
-                                             .arg(LitteralTexteJet(cptCode_)));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
+                                 "AND (LE_LET <> \"\")")
+                      .arg(LitteralTexteJet(cptCode_)));
     for (q->First(); !q->Eof(); q->Next())
         enUsage.insert(q->Fields(0)->AsString().trimmed().toUpper());
     QString code = CodeLettrageSuivant(dernier);
     for (int essais = 1; enUsage.contains(code); ++essais) {
         if (essais >= kNombreCodes)
-            throw EGestion(QStringLiteral("Aucun code de lettrage n'est libre pour le compte %1 !").arg(cptCode_));
+            throw EGestion(
+                QStringLiteral("Aucun code de lettrage n'est libre pour le compte %1 !").arg(cptCode_));
         code = CodeLettrageSuivant(code);
     }
     TZuvTable* c = DataModuleBDDCompta().TableCOMPTE();
@@ -250,7 +257,8 @@ void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, 
     });
 }
 
-void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, const QString& CodeLettre) {
+void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
+                                     const QString& CodeLettre) {
     enRoute([&] {
         if (!CodeLettre.isEmpty())
             MettreAJourLettrage(DictionaryLeCodeDateLet, CodeLettre, true, true);
@@ -263,10 +271,12 @@ void TLettrage::DelettrerLignes(const TDictionnaireLeCodeDate& DictionaryLeCodeD
     enRoute([&] { MettreAJourLettrage(DictionaryLeCodeDateLet, QString(), false, true); });
 }
 
-void TLettrage::DelettrerLignePartiel(int CodeLE) { DelettrerLignes({{CodeLE, 0}}); }
+void TLettrage::DelettrerLignePartiel(int CodeLE) {
+    DelettrerLignes({{CodeLE, 0}});
+}
 
-void TLettrage::MettreAJourLettrage(const TDictionnaireLeCodeDate& Dictionnaire, const QString& Code, bool Partiel,
-                                    bool CodeExistant) {
+void TLettrage::MettreAJourLettrage(const TDictionnaireLeCodeDate& Dictionnaire, const QString& Code,
+                                    bool Partiel, bool CodeExistant) {
     if (Dictionnaire.empty())
         return;
     TRafraichirLignes rafraichir;
@@ -286,16 +296,21 @@ void TLettrage::MettreAJourLettrage(const TDictionnaireLeCodeDate& Dictionnaire,
     const QString letP1Web = lettrage ? QString() : QStringLiteral(", LE_LETP1 = 0");
     for (qsizetype i = 0; i < groupes.size(); ++i) {
         if (Partiel)
-            ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = TRUE %2 WHERE %3")
-                                      .arg(LitteralTexteJet(Code), letP1, groupes[i]));
+            ExecuterSQL(
+                kDCompta,
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = TRUE %2 WHERE %3")
+                    .arg(LitteralTexteJet(Code), letP1, groupes[i]));
         else
-            ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = FALSE, "
-                                                 "LE_DATE_LET = %2 %3 WHERE %4")
-                                      .arg(LitteralTexteJet(Code), LitteralDateSerial(date), letP1, groupes[i]));
+            ExecuterSQL(kDCompta,
+                        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = FALSE, "
+                                       "LE_DATE_LET = %2 %3 WHERE %4")
+                            .arg(LitteralTexteJet(Code), LitteralDateSerial(date), letP1, groupes[i]));
         if (web)
-            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2 %3 %4 WHERE %5")
-                          .arg(TexteWeb(Code), Partiel ? QStringLiteral("1") : QStringLiteral("0"), letP1Web,
-                               Partiel ? QString() : QStringLiteral(", LE_DATE_LET = ") + DateWeb(date), groupesWeb[i]));
+            this->web(
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2 %3 %4 WHERE %5")
+                    .arg(TexteWeb(Code), Partiel ? QStringLiteral("1") : QStringLiteral("0"), letP1Web,
+                         Partiel ? QString() : QStringLiteral(", LE_DATE_LET = ") + DateWeb(date),
+                         groupesWeb[i]));
     }
     if (web && lettrage && !CodeExistant)
         this->web(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE (CPT_CODE = %2) ")
@@ -332,63 +347,73 @@ void TLettrage::AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire)
     t.Post();
 }
 
-void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnaire, const QStringList& Conditions,
-                                       const QString& Code, bool Partiel) {
+void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnaire,
+                                       const QStringList& Conditions, const QString& Code, bool Partiel) {
     bool marque = false;
     if (fourchetteDeComptes_)
         marque = std::any_of(Dictionnaire.begin(), Dictionnaire.end(),
                              [this](const auto& e) { return ListeLE_NP1.count(e.first) > 0; });
     else
-        marque = valeurEntiere(QStringLiteral(
-                                   "SELECT COUNT(*) AS NB FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                                   "LIGNE_ECRITURE.ECR_CODE WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) AND "
-                                   "(CPT_CODE = %2) AND (LE_LET = %3) %4")
-                                   .arg(LitteralDateSerial(DateFinExerciceCourant()), LitteralTexteJet(cptCode_), LitteralTexteJet(Code),
-                                        ConditionDateFin())) > 0;
+        marque =
+            valeurEntiere(
+                QStringLiteral(
+                    "SELECT COUNT(*) AS NB FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                    "LIGNE_ECRITURE.ECR_CODE WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) AND "
+                    "(CPT_CODE = %2) AND (LE_LET = %3) %4")
+                    .arg(LitteralDateSerial(DateFinExerciceCourant()), LitteralTexteJet(cptCode_),
+                         LitteralTexteJet(Code), ConditionDateFin())) > 0;
     if (!marque)
         return;
     const bool web = RepliquerSurBaseWeb();
     if (Partiel && !Code.isEmpty()) {
-        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
+        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
+                                   .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
         ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = TRUE ") + groupe);
         if (web)
-            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 1 WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
+            this->web(QStringLiteral(
+                          "UPDATE LIGNE_ECRITURE SET LE_LETP1 = 1 WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
                           .arg(TexteWeb(cptCode_), TexteWeb(Code)));
         return;
     }
     const QStringList conditionsWeb = conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE_MDB"));
     for (qsizetype i = 0; i < Conditions.size(); ++i) {
         ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
-                                  .arg(Code.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"), Conditions[i]));
+                                  .arg(Code.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"),
+                                       Conditions[i]));
         if (web)
             this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
-                            .arg(Code.isEmpty() ? 0 : 1)
-                            .arg(conditionsWeb[i]));
+                          .arg(Code.isEmpty() ? 0 : 1)
+                          .arg(conditionsWeb[i]));
     }
 }
 
 void TLettrage::CompleterLettragePartiel(const QString& Code) {
-    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)").arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
-                                                        "(LE_LET_PARTIEL = TRUE)")
-                                             .arg(groupe));
+    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)")
+                               .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
+                                 "(LE_LET_PARTIEL = TRUE)")
+                      .arg(groupe));
     int lignes = 0;
     Monnaie solde;
     for (q->First(); !q->Eof(); q->Next(), ++lignes)
         solde = solde + q->Fields(0)->AsCurrency() - q->Fields(1)->AsCurrency();
     if (lignes <= 1 || solde != Monnaie())
         return;
-    auto d = CreerObjetRequete(kDCompta, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
-                                                        "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                                                        "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
-                                                        "TRUE AND CPT_CODE = %2")
-                                             .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
+    auto d = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
+                                 "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                                 "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
+                                 "TRUE AND CPT_CODE = %2")
+                      .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
     const double jour = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
-    ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
-                              .arg(LitteralDateSerial(jour), groupe));
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
+                    .arg(LitteralDateSerial(jour), groupe));
     if (RepliquerSurBaseWeb())
-        web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) AND "
-                           "(LE_LET = %3)")
+        web(QStringLiteral(
+                "UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) AND "
+                "(LE_LET = %3)")
                 .arg(DateWeb(jour), TexteWeb(cptCode_), TexteWeb(Code)));
 }
 
@@ -404,38 +429,48 @@ void TLettrage::NettoyerApresDelettrage() {
     };
 
     // A partial group left with a single line is dissolved.
-    for (const QString& code :
-         codes(QStringLiteral("SELECT COUNT(*) AS NB, LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND (LE_LET_PARTIEL "
-                              "= TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY LE_LET HAVING COUNT(*) = 1")
-                   .arg(compte),
-               1)) {
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
-                                             "FALSE, LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND "
-                                             "(LE_LET_PARTIEL = TRUE)")
-                                  .arg(compte, LitteralTexteJet(code)));
+    for (const QString& code : codes(
+             QStringLiteral(
+                 "SELECT COUNT(*) AS NB, LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
+                 "(LE_LET_PARTIEL "
+                 "= TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY LE_LET HAVING COUNT(*) = 1")
+                 .arg(compte),
+             1)) {
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
+                           "FALSE, LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND "
+                           "(LE_LET_PARTIEL = TRUE)")
+                .arg(compte, LitteralTexteJet(code)));
         if (web)
-            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '', LE_LET_PARTIEL = 0, LE_LETP1 = 0, "
-                                     "LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND (LE_LET_PARTIEL = 1)")
+            this->web(QStringLiteral(
+                          "UPDATE LIGNE_ECRITURE SET LE_LET = '', LE_LET_PARTIEL = 0, LE_LETP1 = 0, "
+                          "LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND (LE_LET_PARTIEL = 1)")
                           .arg(TexteWeb(cptCode_), TexteWeb(code)));
     }
 
     // Partial groups marked for the next exercise that no longer hold a line after its start.
     QSet<QString> apresFin;
     for (const QString& code :
-         codes(QStringLiteral("SELECT DISTINCT(LE_LET) FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                              "LIGNE_ECRITURE.ECR_CODE WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) AND (CPT_CODE "
-                              "= %2) AND (LE_LET_PARTIEL = TRUE)")
+         codes(QStringLiteral(
+                   "SELECT DISTINCT(LE_LET) FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                   "LIGNE_ECRITURE.ECR_CODE WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) AND "
+                   "(CPT_CODE "
+                   "= %2) AND (LE_LET_PARTIEL = TRUE)")
                    .arg(LitteralDateSerial(DateFinExerciceCourant()), compte)))
         apresFin.insert(code.toUpper());
-    for (const QString& code : codes(QStringLiteral("SELECT DISTINCT(LE_LET) FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
-                                                    "(LE_LET_PARTIEL = TRUE) AND (LE_LETP1 = TRUE)")
-                                         .arg(compte))) {
+    for (const QString& code :
+         codes(QStringLiteral("SELECT DISTINCT(LE_LET) FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
+                              "(LE_LET_PARTIEL = TRUE) AND (LE_LETP1 = TRUE)")
+                   .arg(compte))) {
         if (apresFin.contains(code.toUpper()))
             continue;
-        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, LitteralTexteJet(code));
+        const QString groupe =
+            QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, LitteralTexteJet(code));
         ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = FALSE ") + groupe);
         if (web)
-            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
+            this->web(QStringLiteral(
+                          "UPDATE LIGNE_ECRITURE SET LE_LETP1 = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
                           .arg(TexteWeb(cptCode_), TexteWeb(code)));
     }
 
@@ -443,24 +478,29 @@ void TLettrage::NettoyerApresDelettrage() {
     std::vector<std::pair<QString, double>> soldes;
     {
         auto q = CreerObjetRequete(
-            kDCompta, QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
-                                     "LE_JOUR)) AS DATE_LET FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
-                                     "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (CPT_CODE = %1) AND "
-                                     "(LE_LET_PARTIEL = TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY "
-                                     "LE_LET HAVING (SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")
-                          .arg(compte));
+            kDCompta,
+            QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
+                           "LE_JOUR)) AS DATE_LET FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
+                           "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (CPT_CODE = %1) AND "
+                           "(LE_LET_PARTIEL = TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY "
+                           "LE_LET HAVING (SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")
+                .arg(compte));
         for (q->First(); !q->Eof(); q->Next())
             soldes.emplace_back(q->Fields(0)->AsString(), q->Fields(2)->AsDateTime());
     }
     for (const auto& [code, date] : soldes) {
-        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, LitteralTexteJet(code));
+        const QString groupe =
+            QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, LitteralTexteJet(code));
         ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 ").arg(LitteralDateSerial(date)) +
+                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 ")
+                            .arg(LitteralDateSerial(date)) +
                         groupe);
         if (web)
-            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) "
-                                     "AND (LE_LET = %3)")
-                          .arg(DateWeb(date), TexteWeb(cptCode_), TexteWeb(code)));
+            this->web(
+                QStringLiteral(
+                    "UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) "
+                    "AND (LE_LET = %3)")
+                    .arg(DateWeb(date), TexteWeb(cptCode_), TexteWeb(code)));
     }
 }
 
@@ -481,13 +521,16 @@ void TLettrage::delettrerGroupe(const QString& Groupe, bool RafraichirTableLigne
     const QString conditionCodesWeb = QStringLiteral("(LE_LET IN (%1))").arg(codesWeb.join(u','));
     const bool web = RepliquerSurBaseWeb();
     auto executer = [&](const QString& conditionComptes, const QString& conditionComptesWeb) {
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
-                                             "FALSE, LE_DATE_LET = 0 WHERE %1 AND %2")
-                                  .arg(conditionComptes, conditionCodes));
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
+                           "FALSE, LE_DATE_LET = 0 WHERE %1 AND %2")
+                .arg(conditionComptes, conditionCodes));
         if (web)
-            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '', LE_LET_PARTIEL = 0, LE_LETP1 = 0 , "
-                                     "LE_DATE_LET = 0 WHERE %1 AND %2")
-                          .arg(conditionComptesWeb, conditionCodesWeb));
+            this->web(
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '', LE_LET_PARTIEL = 0, LE_LETP1 = 0 , "
+                               "LE_DATE_LET = 0 WHERE %1 AND %2")
+                    .arg(conditionComptesWeb, conditionCodesWeb));
         if (RafraichirTableLigneEcriture) {
             TZuvTable* t = DataModuleBDDCompta().TableLIGNE_ECRITURE();
             if (t && t->Active())
@@ -530,10 +573,11 @@ double TLettrage::DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCo
     double date = 0;
     QStringList lot;
     auto lire = [&] {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS "
-                                                            "DATE_LET FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON "
-                                                            "ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LE_CODE IN (%1)")
-                                                 .arg(lot.join(u',')));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS "
+                                     "DATE_LET FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON "
+                                     "ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LE_CODE IN (%1)")
+                          .arg(lot.join(u',')));
         if (!q->IsEmpty())
             date = std::max(date, q->Fields(0)->AsDateTime());
         lot.clear();
@@ -559,24 +603,25 @@ void TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
         const double date = DateContrepartie(Dictionnaire);
         const QDate jour = JourEnDate(date);
         const auto refusee = [] {
-            return EGestion(QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+            return EGestion(
+                QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
         };
         TGenererEcriture ecriture;
         ecriture.AfficherSaisieAna = true;
         if (ecriture.InitEcriture(jour.year(), quint8(jour.month()), u'E',
-                                  ParametreDossier(QStringLiteral("PAR_CONTR_JNL")).toString(), false, QString(),
-                                  QString(), tesDefaut) != eeOk)
+                                  ParametreDossier(QStringLiteral("PAR_CONTR_JNL")).toString(), false,
+                                  QString(), QString(), tesDefaut) != eeOk)
             throw refusee();
         const QString libelle = QStringLiteral("Contrepartie lettrage automatique");
         const bool auCredit = S >= Monnaie();
         const Monnaie montant = auCredit ? S : -S;
-        const QString ecart =
-            ParametreDossier(auCredit ? QStringLiteral("PAR_CPT_ECART_DEB") : QStringLiteral("PAR_CPT_ECART_CRE"))
-                .toString();
+        const QString ecart = ParametreDossier(auCredit ? QStringLiteral("PAR_CPT_ECART_DEB")
+                                                        : QStringLiteral("PAR_CPT_ECART_CRE"))
+                                  .toString();
         const auto ligne = [&](const QString& compte, bool credit) {
             return ecriture._AjouterLigne(quint8(jour.day()), QString(), QString(), libelle,
-                                          credit ? Monnaie() : montant, credit ? montant : Monnaie(), compte, QString(),
-                                          1.0, 0, u'R');
+                                          credit ? Monnaie() : montant, credit ? montant : Monnaie(), compte,
+                                          QString(), 1.0, 0, u'R');
         };
         if (ligne(cptCode_, auCredit) != eeOk || ligne(ecart, !auCredit) != eeOk)
             throw refusee();

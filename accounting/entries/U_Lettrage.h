@@ -54,7 +54,8 @@ public:
 // Three lists handed together; none is owned.
 class TLigneLeCodeMontant {
 public:
-    TLigneLeCodeMontant(TListeEntier* ListeLeCode, TListeMontants* ListeMontants, TCleValeur* ListLCodeDateLet)
+    TLigneLeCodeMontant(TListeEntier* ListeLeCode, TListeMontants* ListeMontants,
+                        TCleValeur* ListLCodeDateLet)
         : LeCode(ListeLeCode), Montants(ListeMontants), ListeLeCodeDateLet(ListLCodeDateLet) {}
 
     TListeEntier* LeCode;
@@ -68,10 +69,11 @@ public:
     TLettrage(const QString& Compte, Monnaie SeuilTolerance, int CodeContrep, double DateFinLettrage);
     // Account ranges: ListeLE_NP1 holds the lines of every lettrable account dated after the end
     // of the current exercise (and not after DateFinLettrage when set).
-    TLettrage(const TFourchettes& FourCompte, Monnaie SeuilTolerance, int CodeContrep, double DateFinLettrage);
-    // An account list (not owned) and ranges; range mode only when a range start is given.
-    TLettrage(const QStringList* ListeComptes, const TFourchettes& FourCompte, Monnaie SeuilTolerance, int CodeContrep,
+    TLettrage(const TFourchettes& FourCompte, Monnaie SeuilTolerance, int CodeContrep,
               double DateFinLettrage);
+    // An account list (not owned) and ranges; range mode only when a range start is given.
+    TLettrage(const QStringList* ListeComptes, const TFourchettes& FourCompte, Monnaie SeuilTolerance,
+              int CodeContrep, double DateFinLettrage);
     virtual ~TLettrage();
     TLettrage(const TLettrage&) = delete;
     TLettrage& operator=(const TLettrage&) = delete;
@@ -98,7 +100,8 @@ public:
     // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum.
     void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
     // The lines added to the partial lettering CodeLettre, or to a new one when it is empty.
-    void LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, const QString& CodeLettre);
+    void LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
+                              const QString& CodeLettre);
     void DelettrerLignes(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet);
     void DelettrerLignePartiel(int CodeLE);
     // Unletters whole groups given as "A;B;C" on the accounts of the list, the ranges or CptCode.

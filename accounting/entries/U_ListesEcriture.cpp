@@ -24,7 +24,8 @@ namespace {
 
 // The entry of a line (0 when the line is gone).
 int ecritureDeLigne(int LeCode) {
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
 
@@ -40,14 +41,21 @@ void envoyerLigneWeb(const QString& Operation, int LeCode, const QStringList& Re
     web.Envoyer();
 }
 
-QString caractere(QChar c) { return LitteralTexteJet(c.isNull() ? QString() : QString(c)); }
-QChar premierCaractere(const QString& t) { return t.isEmpty() ? QChar() : t.at(0); }
+QString caractere(QChar c) {
+    return LitteralTexteJet(c.isNull() ? QString() : QString(c));
+}
+QChar premierCaractere(const QString& t) {
+    return t.isEmpty() ? QChar() : t.at(0);
+}
 
 // Year, month and day of a stored date; 0 gives the day of origin.
-QDate dateDe(double jour) { return jour == 0 ? DateOrigineJours() : JourEnDate(jour); }
+QDate dateDe(double jour) {
+    return jour == 0 ? DateOrigineJours() : JourEnDate(jour);
+}
 QString dateWeb(double jour) {
     const QDate d = dateDe(jour);
-    return QStringLiteral("DATE(CONCAT('%1','-', '%2','-', '%3'))").arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
+    return QStringLiteral("DATE(CONCAT('%1','-', '%2','-', '%3'))")
+        .arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
 }
 
 // The line's rows read from the cache (the rows of its code on the current index) or, without
@@ -58,7 +66,8 @@ void lireLignes(int LgnEcr, TCacheEcriture* Cache, const QString& sql, Lecture l
         TMemDataSet& t = Cache->Table();
         if (!t.Active() || !t.FindKey({QVariant(qlonglong(LgnEcr))}))
             return;
-        for (TField* le = t.FieldByName(QStringLiteral("LE_CODE")); !t.Eof() && le->AsInteger() == LgnEcr; t.Next())
+        for (TField* le = t.FieldByName(QStringLiteral("LE_CODE")); !t.Eof() && le->AsInteger() == LgnEcr;
+             t.Next())
             lire(static_cast<TMemDataSet&>(t));
         return;
     }
@@ -71,41 +80,35 @@ void lireLignes(int LgnEcr, TCacheEcriture* Cache, const QString& sql, Lecture l
 
 // ---- Common part
 
-template <class TEnreg, class IListe>
-void TListeDansLigneEcr<TEnreg, IListe>::SetCount(int Nombre) {
+template <class TEnreg, class IListe> void TListeDansLigneEcr<TEnreg, IListe>::SetCount(int Nombre) {
     Nombre = std::max(Nombre, 0);
     while (Count() > Nombre)
         retirer(Count() - 1);
     items_.resize(size_t(Nombre));
 }
 
-template <class TEnreg, class IListe>
-void TListeDansLigneEcr<TEnreg, IListe>::ToutSupprimerCache() {
+template <class TEnreg, class IListe> void TListeDansLigneEcr<TEnreg, IListe>::ToutSupprimerCache() {
     while (!items_.empty())
         retirer(Count() - 1);
 }
 
-template <class TEnreg, class IListe>
-void TListeDansLigneEcr<TEnreg, IListe>::ToutSupprimer() {
+template <class TEnreg, class IListe> void TListeDansLigneEcr<TEnreg, IListe>::ToutSupprimer() {
     for (int i = Count() - 1; i >= 0; --i)
         this->Supprimer(i);
     ToutSupprimerCache();
 }
 
-template <class TEnreg, class IListe>
-const TEnreg& TListeDansLigneEcr<TEnreg, IListe>::item(int i) const {
+template <class TEnreg, class IListe> const TEnreg& TListeDansLigneEcr<TEnreg, IListe>::item(int i) const {
     if (i < 0 || i >= Count())
         throw std::out_of_range("TListeDansLigneEcr");
     return items_[size_t(i)];
 }
 
-template <class TEnreg, class IListe>
-TEnreg& TListeDansLigneEcr<TEnreg, IListe>::item(int i) {
+template <class TEnreg, class IListe> TEnreg& TListeDansLigneEcr<TEnreg, IListe>::item(int i) {
     return const_cast<TEnreg&>(std::as_const(*this).item(i));
 }
 
-template <class TEnreg, class IListe>
-void TListeDansLigneEcr<TEnreg, IListe>::retirer(int i) {
+template <class TEnreg, class IListe> void TListeDansLigneEcr<TEnreg, IListe>::retirer(int i) {
     item(i);
     items_.erase(items_.begin() + i);
 }
@@ -115,24 +118,27 @@ template class TListeDansLigneEcr<TAnalytique, IListeAnalytique>;
 
 // ---- Due dates
 
-void TListeEcheances::Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier, int EchBqeTiers,
-                              QChar EchRegl, bool ModeRapide, int) {
+void TListeEcheances::Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier,
+                              int EchBqeTiers, QChar EchRegl, bool ModeRapide, int) {
     if (FExportIN && !items_.empty())
         throw EGestion(QStringLiteral("Dans un export IN il est impossible d'avoir plusieurs échéances !"));
     int code = -3;
     if (!FExportIN) {
         const qint64 lu = ExecuterSQLInsert(
             kDCompta,
-            QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, ECH_BQE_DOSSIER, ECH_BQE_TIERS, "
+            QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, "
+                           "ECH_BQE_DOSSIER, ECH_BQE_TIERS, "
                            "ECH_REGL) VALUES (%1, %2, %3, %4, %5, %6, %7)")
-                .arg(QString::number(FLeCode), LitteralDateSerial(EchDate), MontantEnTexteSQL(EchMontant), QString::number(EchValEcr), QString::number(EchBqeDossier), QString::number(EchBqeTiers),
+                .arg(QString::number(FLeCode), LitteralDateSerial(EchDate), MontantEnTexteSQL(EchMontant),
+                     QString::number(EchValEcr), QString::number(EchBqeDossier), QString::number(EchBqeTiers),
                      caractere(EchRegl)),
             !ModeRapide, QStringLiteral("ECH_CODE"));
         code = ModeRapide ? -1 : int(lu);
     }
     items_.push_back({FLeCode, code, EchDate, EchMontant, EchValEcr, EchBqeDossier, EchBqeTiers, EchRegl});
     if (!FExportIN)
-        envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(FLeCode), FLeCode, RequetesEcheancesWeb(FLeCode));
+        envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(FLeCode), FLeCode,
+                        RequetesEcheancesWeb(FLeCode));
 }
 
 void TListeEcheances::Modifier(int Idx, const TEcheance& Echeance) {
@@ -142,12 +148,17 @@ void TListeEcheances::Modifier(int Idx, const TEcheance& Echeance) {
     TEcheance e = Echeance;
     e.ECH_CODE = code;
     if (!FExportIN) {
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, "
-                                             "ECH_BQE_DOSSIER = %4, ECH_BQE_TIERS = %5, ECH_REGL = %6, LE_CODE = %7 WHERE "
-                                             "(ECH_CODE = %8)")
-                                  .arg(LitteralDateSerial(e.ECH_DATE), MontantEnTexteSQL(e.ECH_MONTANT), QString::number(e.ECH_VAL_ECR), QString::number(e.ECH_BQE_DOSSIER),
-                                       QString::number(e.ECH_BQE_TIERS), caractere(e.ECH_REGL), QString::number(e.LE_CODE), QString::number(code)));
-        envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(e.LE_CODE), e.LE_CODE, RequetesEcheancesWeb(e.LE_CODE));
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, "
+                           "ECH_BQE_DOSSIER = %4, ECH_BQE_TIERS = %5, ECH_REGL = %6, LE_CODE = %7 WHERE "
+                           "(ECH_CODE = %8)")
+                .arg(LitteralDateSerial(e.ECH_DATE), MontantEnTexteSQL(e.ECH_MONTANT),
+                     QString::number(e.ECH_VAL_ECR), QString::number(e.ECH_BQE_DOSSIER),
+                     QString::number(e.ECH_BQE_TIERS), caractere(e.ECH_REGL), QString::number(e.LE_CODE),
+                     QString::number(code)));
+        envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(e.LE_CODE), e.LE_CODE,
+                        RequetesEcheancesWeb(e.LE_CODE));
     }
     item(Idx) = e;
 }
@@ -182,13 +193,14 @@ void TListeEcheances::ChargerEcheances(int LgnEcr, TCacheEcriture* CacheEchEcr) 
 
 // ---- Analytic lines
 
-void TListeAnalytique::Ajouter(const QString& AnaN1, const QString& AnaN2, const QString& AnaN3, Monnaie AnaDeb,
-                               Monnaie AnaCre, bool ModeRapide) {
+void TListeAnalytique::Ajouter(const QString& AnaN1, const QString& AnaN2, const QString& AnaN3,
+                               Monnaie AnaDeb, Monnaie AnaCre, bool ModeRapide) {
     if ((AnaDeb != Monnaie()) == (AnaCre != Monnaie()))
         throw EGestion(QStringLiteral("Analytique : impossible de renseigner le débit et le crédit !"));
     int code = -3;
     if (!FExportIN)
-        code = InsererAnalytique(AnaCre != Monnaie(), AnaN1, AnaN2, AnaDeb + AnaCre, AnaN3, FLeCode, Monnaie(), !ModeRapide);
+        code = InsererAnalytique(AnaCre != Monnaie(), AnaN1, AnaN2, AnaDeb + AnaCre, AnaN3, FLeCode,
+                                 Monnaie(), !ModeRapide);
     items_.push_back({FLeCode, code, AnaN1, AnaN2, AnaN3, AnaDeb, AnaCre});
 }
 
@@ -205,11 +217,14 @@ void TListeAnalytique::Modifier(int Idx, const TAnalytique& Analytique, QChar Mo
             debPiv = ConvertirMontantMonnaie(dossier, MonnaieEcr, 0, a.ANA_DEB, LeTaux);
             crePiv = ConvertirMontantMonnaie(dossier, MonnaieEcr, 0, a.ANA_CRE, LeTaux);
         }
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = %4, "
-                                             "ANA_CRE_ORG = %5, ANA_DEB_PIV = %6, ANA_CRE_PIV = %7, LE_CODE = %8 WHERE "
-                                             "(ANA_CODE = %9)")
-                                  .arg(LitteralTexteJet(a.ANA_N1), LitteralTexteJet(a.ANA_N2), LitteralTexteJet(a.ANA_N3), MontantEnTexteSQL(a.ANA_DEB),
-                                       MontantEnTexteSQL(a.ANA_CRE), MontantEnTexteSQL(debPiv), MontantEnTexteSQL(crePiv), QString::number(a.LE_CODE), QString::number(code)));
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = %4, "
+                           "ANA_CRE_ORG = %5, ANA_DEB_PIV = %6, ANA_CRE_PIV = %7, LE_CODE = %8 WHERE "
+                           "(ANA_CODE = %9)")
+                .arg(LitteralTexteJet(a.ANA_N1), LitteralTexteJet(a.ANA_N2), LitteralTexteJet(a.ANA_N3),
+                     MontantEnTexteSQL(a.ANA_DEB), MontantEnTexteSQL(a.ANA_CRE), MontantEnTexteSQL(debPiv),
+                     MontantEnTexteSQL(crePiv), QString::number(a.LE_CODE), QString::number(code)));
     }
     item(Idx) = a;
 }
@@ -263,18 +278,21 @@ TContexteLigne contexteLigne(int LeCode) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     TZuvTable* lignes = m.TableLIGNE_ECRITURE();
     TZuvTable* ecritures = m.TableECRITURE();
-    const auto champ = [](TMemDataSet* t, const char* nom) { return t->FieldByName(QString::fromLatin1(nom)); };
-    if (lignes && ecritures && lignes->Active() && ecritures->Active() && !lignes->IsEmpty() && !ecritures->IsEmpty() &&
-        champ(lignes, "LE_CODE")->AsInteger() == LeCode &&
+    const auto champ = [](TMemDataSet* t, const char* nom) {
+        return t->FieldByName(QString::fromLatin1(nom));
+    };
+    if (lignes && ecritures && lignes->Active() && ecritures->Active() && !lignes->IsEmpty() &&
+        !ecritures->IsEmpty() && champ(lignes, "LE_CODE")->AsInteger() == LeCode &&
         champ(lignes, "ECR_CODE")->AsInteger() == champ(ecritures, "ECR_CODE")->AsInteger())
         return {premierCaractere(champ(ecritures, "ECR_MON")->AsString()),
-                dateLigne(champ(ecritures, "ECR_ANNEE")->AsInteger(), champ(ecritures, "ECR_MOIS")->AsInteger(),
-                          champ(lignes, "LE_JOUR")->AsInteger()),
+                dateLigne(champ(ecritures, "ECR_ANNEE")->AsInteger(),
+                          champ(ecritures, "ECR_MOIS")->AsInteger(), champ(lignes, "LE_JOUR")->AsInteger()),
                 champ(lignes, "LE_TAUX")->AsFloat()};
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, ECR_MON, LE_JOUR, LE_TAUX FROM "
-                                                        "LIGNE_ECRITURE INNER JOIN ECRITURE ON (LIGNE_ECRITURE.ECR_CODE = "
-                                                        "ECRITURE.ECR_CODE) WHERE (LE_CODE = %1)")
-                                             .arg(LeCode));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, ECR_MON, LE_JOUR, LE_TAUX FROM "
+                                 "LIGNE_ECRITURE INNER JOIN ECRITURE ON (LIGNE_ECRITURE.ECR_CODE = "
+                                 "ECRITURE.ECR_CODE) WHERE (LE_CODE = %1)")
+                      .arg(LeCode));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Ligne écriture %1 non trouvée !").arg(LeCode));
     return {premierCaractere(champ(q.get(), "ECR_MON")->AsString()),
@@ -289,42 +307,52 @@ int InsererAnalytique(bool Credit, const QString& N1, const QString& N2, Monnaie
                       int LeCode, Monnaie Qte, bool RenvoyerCode) {
     const TContexteLigne ligne = contexteLigne(LeCode);
     const QChar dossier = MonnaieDossierCourant();
-    const Monnaie pivot =
-        ligne.monnaie == dossier ? Montant : ConvertirMontantMonnaie(dossier, ligne.monnaie, ligne.date, Montant, ligne.taux);
+    const Monnaie pivot = ligne.monnaie == dossier ? Montant
+                                                   : ConvertirMontantMonnaie(dossier, ligne.monnaie,
+                                                                             ligne.date, Montant, ligne.taux);
     const QString cote = Credit ? QStringLiteral("CRE") : QStringLiteral("DEB");
-    const qint64 code =
-        ExecuterSQLInsert(kDCompta,
-                          QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, LE_CODE, "
-                                         "ANA_QTE) VALUES (%2, %3, %4, %5, %6, %7, %8)")
-                              .arg(cote, LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), MontantEnTexteSQL(Montant), MontantEnTexteSQL(pivot), QString::number(LeCode),
-                                   MontantEnTexteSQL(Qte)),
-                          RenvoyerCode, QStringLiteral("ANA_CODE"));
+    const qint64 code = ExecuterSQLInsert(
+        kDCompta,
+        QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, LE_CODE, "
+                       "ANA_QTE) VALUES (%2, %3, %4, %5, %6, %7, %8)")
+            .arg(cote, LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3),
+                 MontantEnTexteSQL(Montant), MontantEnTexteSQL(pivot), QString::number(LeCode),
+                 MontantEnTexteSQL(Qte)),
+        RenvoyerCode, QStringLiteral("ANA_CODE"));
     // The web line's rows as the dossier holds them.
-    envoyerLigneWeb(QStringLiteral("Analytique de la ligne %1").arg(LeCode), LeCode, RequetesAnalytiqueWeb(LeCode));
+    envoyerLigneWeb(QStringLiteral("Analytique de la ligne %1").arg(LeCode), LeCode,
+                    RequetesAnalytiqueWeb(LeCode));
     SupprimerSectionAnaRev(N1, N2, N3);
     return RenvoyerCode ? int(code) : -1;
 }
 
 QString CleRepartitionAutoCompte(const QString& CptCode) {
-    auto compte = CreerObjetRequete(kDCompta,
-                                    QStringLiteral("SELECT CR_CODE FROM COMPTE WHERE (CPT_CODE = %1)").arg(LitteralTexteJet(CptCode)));
+    auto compte = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT CR_CODE FROM COMPTE WHERE (CPT_CODE = %1)").arg(LitteralTexteJet(CptCode)));
     const QString cle = compte->IsEmpty() ? QString() : compte->Fields(0)->AsString();
     if (cle.isEmpty())
         return QString();
-    auto auto_ = CreerObjetRequete(kDCompta,
-                                   QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)").arg(LitteralTexteJet(cle)));
+    auto auto_ =
+        CreerObjetRequete(kDCompta, QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)")
+                                        .arg(LitteralTexteJet(cle)));
     return !auto_->IsEmpty() && auto_->Fields(0)->AsBoolean() ? cle : QString();
 }
 
 void CreerCleRepartitionDefaut() {
-    auto q = CreerObjetRequete(kDCompta,
-                               QStringLiteral("SELECT COUNT(CR_CODE) AS CRDEFAUT FROM CLE_REPARTITION WHERE CR_CODE = '#ANA'"));
+    auto q = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT COUNT(CR_CODE) AS CRDEFAUT FROM CLE_REPARTITION WHERE CR_CODE = '#ANA'"));
     if (q->FieldByName(QStringLiteral("CRDEFAUT"))->AsInteger() != 0)
         return;
-    ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB) VALUES ('#ANA', 'Clé analytique par "
-                                         "défaut')"));
-    ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO LIGNE_REPARTITION (LR_REPARTITION, LR_ORDRE, CR_CODE, LR_N1) VALUES "
-                                         "(100, 0, '#ANA', '#ANA')"));
+    ExecuterSQL(
+        kDCompta,
+        QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB) VALUES ('#ANA', 'Clé analytique par "
+                       "défaut')"));
+    ExecuterSQL(
+        kDCompta,
+        QStringLiteral("INSERT INTO LIGNE_REPARTITION (LR_REPARTITION, LR_ORDRE, CR_CODE, LR_N1) VALUES "
+                       "(100, 0, '#ANA', '#ANA')"));
 }
 
 void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
@@ -332,9 +360,9 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
     TEcrituresWeb web(QStringLiteral("Analytique de la ligne %1").arg(LeCode));
     SupprimerAnalytiqueLigne(LeCode);
     SupprimerAnalytiqueLigneWeb(LeCode);
-    auto ligne = CreerObjetRequete(kDCompta,
-                                   QStringLiteral("SELECT LE_DEB_ORG, LE_CRE_ORG FROM LIGNE_ECRITURE WHERE (LE_CODE = %1)")
-                                       .arg(LeCode));
+    auto ligne = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT LE_DEB_ORG, LE_CRE_ORG FROM LIGNE_ECRITURE WHERE (LE_CODE = %1)").arg(LeCode));
     const Monnaie debit =
         ligne->IsEmpty() ? Monnaie() : ligne->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency();
     const Monnaie credit =
@@ -342,16 +370,18 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
     const bool auCredit = debit == Monnaie();
     const Monnaie total = auCredit ? credit : debit;
     // In the key's order, so that the same row always takes what is left.
-    auto cle = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM LIGNE_REPARTITION WHERE (CR_CODE = %1) ORDER BY "
-                                                          "LR_ORDRE")
-                                               .arg(LitteralTexteJet(CrCode)));
+    auto cle = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT * FROM LIGNE_REPARTITION WHERE (CR_CODE = %1) ORDER BY "
+                                 "LR_ORDRE")
+                      .arg(LitteralTexteJet(CrCode)));
     const int nb = cle->RecordCount();
     Monnaie reste = total;
     int i = 0;
     for (cle->First(); !cle->Eof(); cle->Next()) {
         ++i;
         const Monnaie part =
-            i < nb ? ArrondirMontant(cle->FieldByName(QStringLiteral("LR_REPARTITION"))->AsFloat() / 100.0 * total.versDouble())
+            i < nb ? ArrondirMontant(cle->FieldByName(QStringLiteral("LR_REPARTITION"))->AsFloat() / 100.0 *
+                                     total.versDouble())
                    : reste;
         if (part == Monnaie())
             continue;
@@ -370,41 +400,56 @@ void SupprimerAnalytiqueLigne(int LeCode) {
 
 void SupprimerAnalytiqueLigneWeb(int LeCode) {
     if (AnalytiqueActive())
-        envoyerLigneWeb(QStringLiteral("Analytique de la ligne %1").arg(LeCode), LeCode,
-                        {QStringLiteral("delete analytique from ligne_ecriture inner join analytique on "
-                                        "ligne_ecriture.le_code = analytique.le_code where ligne_ecriture.le_code_mdb = %1")
-                             .arg(LeCode)});
+        envoyerLigneWeb(
+            QStringLiteral("Analytique de la ligne %1").arg(LeCode), LeCode,
+            {QStringLiteral(
+                 "delete analytique from ligne_ecriture inner join analytique on "
+                 "ligne_ecriture.le_code = analytique.le_code where ligne_ecriture.le_code_mdb = %1")
+                 .arg(LeCode)});
 }
 
 QStringList RequetesEcheancesWeb(int LeCode) {
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_CODE").arg(LeCode));
+    auto q = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_CODE").arg(LeCode));
     QStringList codes;
     QStringList r;
-    const QString ligneWeb = QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
+    const QString ligneWeb =
+        QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
     for (q->First(); !q->Eof(); q->Next()) {
         const auto champ = [&q](const char* nom) { return q->FieldByName(QString::fromLatin1(nom)); };
         const QString code = QString::number(champ("ECH_CODE")->AsInteger());
         codes << code;
-        const QString valeurs = QStringList{dateWeb(champ("ECH_DATE")->AsDateTime()), MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
-                                            QString::number(champ("ECH_VAL_ECR")->AsInteger()), QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
+        const QString valeurs = QStringList{dateWeb(champ("ECH_DATE")->AsDateTime()),
+                                            MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
+                                            QString::number(champ("ECH_VAL_ECR")->AsInteger()),
+                                            QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
                                             QString::number(champ("ECH_BQE_TIERS")->AsInteger()),
                                             CaractereWeb(premierCaractere(champ("ECH_REGL")->AsString()))}
                                     .join(QStringLiteral(", "));
-        r << QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, ECH_BQE_DOSSIER, ECH_BQE_TIERS, "
-                            "ECH_REGL, ECH_CODE_MDB) SELECT LE_CODE, %1, %2 FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %3 AND "
-                            "(SELECT COUNT(*) FROM LIGNE_ECRITURE D WHERE D.LE_CODE_MDB = %3) = 1 AND NOT EXISTS (SELECT * "
+        r << QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, "
+                            "ECH_BQE_DOSSIER, ECH_BQE_TIERS, "
+                            "ECH_REGL, ECH_CODE_MDB) SELECT LE_CODE, %1, %2 FROM LIGNE_ECRITURE WHERE "
+                            "LE_CODE_MDB = %3 AND "
+                            "(SELECT COUNT(*) FROM LIGNE_ECRITURE D WHERE D.LE_CODE_MDB = %3) = 1 AND NOT "
+                            "EXISTS (SELECT * "
                             "FROM ECHEANCE WHERE ECH_CODE_MDB = %2)")
                  .arg(valeurs, code, QString::number(LeCode))
-          << QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, ECH_BQE_DOSSIER = %4, "
+          << QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, "
+                            "ECH_BQE_DOSSIER = %4, "
                             "ECH_BQE_TIERS = %5, ECH_REGL = %6 WHERE (ECH_CODE_MDB = %7)")
-                 .arg(dateWeb(champ("ECH_DATE")->AsDateTime()), MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
-                      QString::number(champ("ECH_VAL_ECR")->AsInteger()), QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
+                 .arg(dateWeb(champ("ECH_DATE")->AsDateTime()),
+                      MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
+                      QString::number(champ("ECH_VAL_ECR")->AsInteger()),
+                      QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
                       QString::number(champ("ECH_BQE_TIERS")->AsInteger()),
                       CaractereWeb(premierCaractere(champ("ECH_REGL")->AsString())), code);
     }
     // The web line's due dates of this dossier that it no longer has go first.
-    r.prepend(QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN %1 AND ECH_CODE_MDB > 0%2")
-                  .arg(ligneWeb, codes.isEmpty() ? QString()
-                                                 : QStringLiteral(" AND ECH_CODE_MDB NOT IN (%1)").arg(codes.join(u','))));
+    r.prepend(
+        QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN %1 AND ECH_CODE_MDB > 0%2")
+            .arg(ligneWeb, codes.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" AND ECH_CODE_MDB NOT IN (%1)").arg(codes.join(u','))));
     return r;
 }

@@ -3,8 +3,8 @@
 // distribute a line on the sections of a distribution key.
 //
 // Each change of a list is written at once to the dossier base "DB_D_COMPTA" and then, for due
-// dates and analytic rows, to the dossier's web base when writes are replicated there (U_EcrituresWeb). In the export
-// mode nothing is written. Codes of items: the row's code; -1 when it was not read back (fast
+// dates and analytic rows, to the dossier's web base when writes are replicated there (U_EcrituresWeb). In
+// the export mode nothing is written. Codes of items: the row's code; -1 when it was not read back (fast
 // mode): such an item cannot be changed or deleted through its list; -3 in the export mode.
 //
 // A list is shared by the copies of its line record (std::shared_ptr): the last record to drop it
@@ -47,8 +47,8 @@ public:
     virtual void AjouterEnregCache(const TEcheance& Echeance) = 0;
     // Writes a due date of the line and appends it; the code is read back unless ModeRapide.
     // EchCode is not used. In the export mode a second due date raises EGestion.
-    virtual void Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier, int EchBqeTiers,
-                         QChar EchRegl, bool ModeRapide, int EchCode = -1) = 0;
+    virtual void Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier,
+                         int EchBqeTiers, QChar EchRegl, bool ModeRapide, int EchCode = -1) = 0;
     // Rewrites the item's row with the record's values; the item keeps its row code. An item
     // without code raises EGestion and stays as it was.
     virtual void Modifier(int Idx, const TEcheance& Echeance) = 0;
@@ -73,8 +73,7 @@ public:
 };
 
 // The common part of the two lists.
-template <class TEnreg, class IListe>
-class TListeDansLigneEcr : public IListe {
+template <class TEnreg, class IListe> class TListeDansLigneEcr : public IListe {
 public:
     void Clear() override { ToutSupprimerCache(); }
     void SetCount(int Nombre) override;
@@ -107,8 +106,8 @@ public:
     void EEcheances(int Idx, const TEcheance& Value) override { item(Idx) = Value; }
     TEcheance LEcheances(int Idx) const override { return item(Idx); }
     void AjouterEnregCache(const TEcheance& Echeance) override { items_.push_back(Echeance); }
-    void Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier, int EchBqeTiers, QChar EchRegl,
-                 bool ModeRapide, int EchCode = -1) override;
+    void Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier, int EchBqeTiers,
+                 QChar EchRegl, bool ModeRapide, int EchCode = -1) override;
     void Modifier(int Idx, const TEcheance& Echeance) override;
     // Outside the export mode an item without code raises EGestion; its row goes from both bases.
     void Supprimer(int Num) override;
@@ -121,8 +120,8 @@ public:
     void EAnalytique(int Idx, const TAnalytique& Value) override { item(Idx) = Value; }
     TAnalytique LAnalytique(int Idx) const override { return item(Idx); }
     void AjouterEnregCache(const TAnalytique& Analytique) override { items_.push_back(Analytique); }
-    void Ajouter(const QString& AnaN1, const QString& AnaN2, const QString& AnaN3, Monnaie AnaDeb, Monnaie AnaCre,
-                 bool ModeRapide) override;
+    void Ajouter(const QString& AnaN1, const QString& AnaN2, const QString& AnaN3, Monnaie AnaDeb,
+                 Monnaie AnaCre, bool ModeRapide) override;
     void Modifier(int Idx, const TAnalytique& Analytique, QChar MonnaieEcr, double LeTaux) override;
     // The row goes from the dossier base only (the web base keeps its row).
     void Supprimer(int Num) override;
@@ -150,6 +149,6 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode);
 void SupprimerAnalytiqueLigne(int LeCode);
 void SupprimerAnalytiqueLigneWeb(int LeCode);
 // The web copy's statements that give the web line of LeCode (found by the local code it carries;
-// nothing when several web lines carry it) the due dates the dossier holds for it: those of the dossier it no longer has deleted, the
-// others inserted when missing and set (none reads the web copy).
+// nothing when several web lines carry it) the due dates the dossier holds for it: those of the dossier it no
+// longer has deleted, the others inserted when missing and set (none reads the web copy).
 QStringList RequetesEcheancesWeb(int LeCode);

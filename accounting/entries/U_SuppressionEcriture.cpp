@@ -35,20 +35,24 @@ namespace {
 // Table ECRITURE of the data module on the entry (searched in the base when it is not loaded).
 TZuvTable& positionnerEntete(int EcrCode) {
     TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
-    const bool dessus = t.Active() && !t.IsEmpty() &&
-                        t.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() == EcrCode;
+    const bool dessus =
+        t.Active() && !t.IsEmpty() && t.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() == EcrCode;
     if (!dessus && !t.FindKey({QVariant(qlonglong(EcrCode))}, true))
         ecritureNonTrouvee(EcrCode);
     return t;
 }
 
-QString operationWeb(int EcrCode) { return QStringLiteral("Suppression de l'écriture %1").arg(EcrCode); }
+QString operationWeb(int EcrCode) {
+    return QStringLiteral("Suppression de l'écriture %1").arg(EcrCode);
+}
 
 // The web copy's lines of a local entry, with their due dates and analytic rows.
 QString suppressionLignesWeb(int EcrCode) {
-    return QStringLiteral("delete echeance, analytique, ligne_ecriture from ecriture inner join ((ligne_ecriture left join "
+    return QStringLiteral("delete echeance, analytique, ligne_ecriture from ecriture inner join "
+                          "((ligne_ecriture left join "
                           "analytique on ligne_ecriture.le_code = analytique.le_code) left join echeance on "
-                          "ligne_ecriture.le_code = echeance.le_code) on ecriture.ecr_code = ligne_ecriture.ecr_code where "
+                          "ligne_ecriture.le_code = echeance.le_code) on ecriture.ecr_code = "
+                          "ligne_ecriture.ecr_code where "
                           "ecriture.ecr_code_mdb = %1")
         .arg(EcrCode);
 }
@@ -56,10 +60,12 @@ QString suppressionLignesWeb(int EcrCode) {
 // The web copy's header of a local entry (once its lines are gone there) and the web side's
 // request to delete it.
 QStringList suppressionEnteteWeb(int EcrCode) {
-    return {QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1) AND NOT EXISTS (SELECT * FROM LIGNE_ECRITURE "
-                           "WHERE LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE)")
+    return {QStringLiteral(
+                "DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1) AND NOT EXISTS (SELECT * FROM LIGNE_ECRITURE "
+                "WHERE LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE)")
                 .arg(EcrCode),
-            QStringLiteral("delete from synchro_enreg where (se_fonc_code = \"CCOR\") and (se_commentaire = \"%1\")")
+            QStringLiteral(
+                "delete from synchro_enreg where (se_fonc_code = \"CCOR\") and (se_commentaire = \"%1\")")
                 .arg(EcrCode)};
 }
 
@@ -84,10 +90,11 @@ void supprimerEntete(int EcrCode, const QString& Reference) {
 // The accounts of the web copy's lines of a local entry.
 QStringList comptesLignesWeb(int EcrCode) {
     QStringList comptes;
-    auto q = CreerObjetRequeteDAL(BaseWebDossierConnectee(),
-                                  QStringLiteral("SELECT DISTINCT L.CPT_CODE FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON "
-                                                 "L.ECR_CODE = E.ECR_CODE WHERE E.ECR_CODE_MDB = %1")
-                                      .arg(EcrCode));
+    auto q = CreerObjetRequeteDAL(
+        BaseWebDossierConnectee(),
+        QStringLiteral("SELECT DISTINCT L.CPT_CODE FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON "
+                       "L.ECR_CODE = E.ECR_CODE WHERE E.ECR_CODE_MDB = %1")
+            .arg(EcrCode));
     for (q->First(); !q->Eof(); q->Next())
         comptes << q->Fields(0)->AsString();
     return comptes;
@@ -100,25 +107,30 @@ QStringList lettrageWebDesGroupes(int EcrCode) {
     QStringList requetes;
     auto q = CreerObjetRequeteDAL(
         BaseWebDossierConnectee(),
-        QStringLiteral("SELECT DISTINCT L.LE_CODE_MDB FROM LIGNE_ECRITURE L INNER JOIN ECRITURE A ON L.ECR_CODE = "
-                       "A.ECR_CODE INNER JOIN (SELECT DISTINCT S.CPT_CODE, S.LE_LET FROM LIGNE_ECRITURE S INNER JOIN "
-                       "ECRITURE E ON S.ECR_CODE = E.ECR_CODE WHERE (E.ECR_CODE_MDB = %1) AND (S.LE_LET <> '')) G ON "
-                       "(L.CPT_CODE = G.CPT_CODE) AND (L.LE_LET = G.LE_LET) WHERE (A.ECR_CODE_MDB <> %1) AND "
-                       "(L.LE_CODE_MDB > 0)")
+        QStringLiteral(
+            "SELECT DISTINCT L.LE_CODE_MDB FROM LIGNE_ECRITURE L INNER JOIN ECRITURE A ON L.ECR_CODE = "
+            "A.ECR_CODE INNER JOIN (SELECT DISTINCT S.CPT_CODE, S.LE_LET FROM LIGNE_ECRITURE S INNER JOIN "
+            "ECRITURE E ON S.ECR_CODE = E.ECR_CODE WHERE (E.ECR_CODE_MDB = %1) AND (S.LE_LET <> '')) G ON "
+            "(L.CPT_CODE = G.CPT_CODE) AND (L.LE_LET = G.LE_LET) WHERE (A.ECR_CODE_MDB <> %1) AND "
+            "(L.LE_CODE_MDB > 0)")
             .arg(EcrCode));
     for (q->First(); !q->Eof(); q->Next()) {
         const int leCode = q->Fields(0)->AsInteger();
-        auto l = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
-                                                            "LIGNE_ECRITURE WHERE LE_CODE = %1")
-                                                 .arg(leCode));
+        auto l = CreerObjetRequete(kDCompta,
+                                   QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
+                                                  "LIGNE_ECRITURE WHERE LE_CODE = %1")
+                                       .arg(leCode));
         if (l->IsEmpty())
             continue;
-        requetes << QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2, LE_LETP1 = %3, LE_DATE_LET = "
-                                   "%4 WHERE LE_CODE_MDB = %5")
-                        .arg(TexteWeb(l->Fields(0)->AsString()), l->Fields(1)->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"),
-                             l->Fields(2)->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"),
-                             DateWeb(l->Fields(3)->AsDateTime()))
-                        .arg(leCode);
+        requetes
+            << QStringLiteral(
+                   "UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2, LE_LETP1 = %3, LE_DATE_LET = "
+                   "%4 WHERE LE_CODE_MDB = %5")
+                   .arg(TexteWeb(l->Fields(0)->AsString()),
+                        l->Fields(1)->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"),
+                        l->Fields(2)->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"),
+                        DateWeb(l->Fields(3)->AsDateTime()))
+                   .arg(leCode);
     }
     return requetes;
 }
@@ -134,11 +146,14 @@ struct TLigneSupprimee {
 };
 
 // The columns of a history row, in the order of the values below.
-const QString kColonnesHistorique = QStringLiteral(
-    "ES_DATE_SUPPR, ES_COL_SUPPR, ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_QUOREL, "
-    "ECR_DATE_VAL, ECR_COL_VAL, ECR_DATE_SAI, ECR_COL_SAI, ECR_STATUT, ECR_DATE_VALEUR_TESSALD, ECR_NUM_FEC, LE_CODE, "
-    "LE_JOUR, LE_ORDRE, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_REGL, LE_QTE, UN_CODE, LE_PIECE, LE_FACTURE, LE_LIB, "
-    "ECR_DATE_ORG, ECR_COL_ORG, LE_QTE2, UN_CODE2");
+const QString kColonnesHistorique =
+    QStringLiteral("ES_DATE_SUPPR, ES_COL_SUPPR, ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_EXT, ECR_REF, JNL_CODE, "
+                   "ECR_GED, ECR_QUOREL, "
+                   "ECR_DATE_VAL, ECR_COL_VAL, ECR_DATE_SAI, ECR_COL_SAI, ECR_STATUT, "
+                   "ECR_DATE_VALEUR_TESSALD, ECR_NUM_FEC, LE_CODE, "
+                   "LE_JOUR, LE_ORDRE, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_REGL, LE_QTE, UN_CODE, LE_PIECE, "
+                   "LE_FACTURE, LE_LIB, "
+                   "ECR_DATE_ORG, ECR_COL_ORG, LE_QTE2, UN_CODE2");
 
 QString historique(TZuvQuery& q) {
     auto champ = [&](const char* nom) { return q.FieldByName(QString::fromLatin1(nom)); };
@@ -186,12 +201,16 @@ QString historique(TZuvQuery& q) {
 std::vector<TLigneSupprimee> lireLignes(int EcrCode) {
     auto q = CreerObjetRequete(
         kDCompta,
-        QStringLiteral("SELECT ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, CPT_CODE, ECR_EXT, ECR_REF, JNL_CODE, "
-                       "ECR_GED, ECR_QUOREL, ECR_DATE_VAL, ECR_COL_VAL, ECR_DATE_SAI, ECR_COL_SAI, ECR_STATUT, "
-                       "ECR_DATE_VALEUR_TESSALD, ECR_NUM_FEC, ECR_DATE_ORG, ECR_COL_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_LET, "
-                       "LE_ORDRE, LE_REGL, LE_QTE, UN_CODE, LE_PIECE, LE_FACTURE, LE_LIB, LE_LET_PARTIEL, LE_QTE2, UN_CODE2 "
-                       "FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE "
-                       "LIGNE_ECRITURE.ECR_CODE = %1")
+        QStringLiteral(
+            "SELECT ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, CPT_CODE, ECR_EXT, ECR_REF, "
+            "JNL_CODE, "
+            "ECR_GED, ECR_QUOREL, ECR_DATE_VAL, ECR_COL_VAL, ECR_DATE_SAI, ECR_COL_SAI, ECR_STATUT, "
+            "ECR_DATE_VALEUR_TESSALD, ECR_NUM_FEC, ECR_DATE_ORG, ECR_COL_ORG, LE_DEB_PIV, LE_CRE_PIV, "
+            "LE_LET, "
+            "LE_ORDRE, LE_REGL, LE_QTE, UN_CODE, LE_PIECE, LE_FACTURE, LE_LIB, LE_LET_PARTIEL, LE_QTE2, "
+            "UN_CODE2 "
+            "FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE "
+            "LIGNE_ECRITURE.ECR_CODE = %1")
             .arg(EcrCode));
     std::vector<TLigneSupprimee> lignes;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -213,14 +232,17 @@ std::vector<TLigneSupprimee> lireLignes(int EcrCode) {
     return lignes;
 }
 
-bool questionOui(const QString& Question) { return _MessageDlg(Question, mtConfirmation, mbYes | mbNo) == mrYes; }
+bool questionOui(const QString& Question) {
+    return _MessageDlg(Question, mtConfirmation, mbYes | mbNo) == mrYes;
+}
 
 } // namespace
 
 void RelireTablesModuleCompta(const QString& Contexte) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    for (TZuvTable* t : {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableBALANCE(),
-                         m.TableCOMPTE(), m.TableCOMPTE_DEREVISE(), m.TablePARAMETRE(), m.TableSECTION_ANA()}) {
+    for (TZuvTable* t :
+         {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableBALANCE(),
+          m.TableCOMPTE(), m.TableCOMPTE_DEREVISE(), m.TablePARAMETRE(), m.TableSECTION_ANA()}) {
         try {
             if (t && t->Active())
                 RafraichirTables({t});
@@ -236,7 +258,8 @@ bool IgnorerSynchroWebEcriture(int EcrCode) {
     return !(CodeEcritureWeb(EcrCode) > 0 && !SuppressionEcritureWebDemandee(EcrCode));
 }
 
-bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const TProgressionSuppression& Progression) {
+bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
+                             const TProgressionSuppression& Progression) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     // The web unlettering and deletions leave once the local transaction is committed (with the
     // header's, when the deletion of the entry runs this); a rollback drops them.
@@ -293,7 +316,8 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
                                       "LIGNE_ECRITURE SET LE_VAL_ECR = 0 WHERE (LE_VAL_ECR",
                                       "CLT_MT_FORCE_ECHEANCE SET MFE_VAL_ECR = 0 WHERE (MFE_VAL_ECR",
                                       "FOURN_MT_FORCE_ECHEANCE SET FMFE_VAL_ECR = 0 WHERE (FMFE_VAL_ECR"})
-                ExecuterSQL(kDCompta, QStringLiteral("UPDATE %1 = %2)").arg(QLatin1String(table)).arg(EcrCode), true);
+                ExecuterSQL(kDCompta,
+                            QStringLiteral("UPDATE %1 = %2)").arg(QLatin1String(table)).arg(EcrCode), true);
             for (const TLigneSupprimee& l : lignes)
                 if (!l.Historique.isEmpty())
                     ExecuterSQL(kDCompta, l.Historique, true);
@@ -335,11 +359,13 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
 
 TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT ECR_REF, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECRITURE.ECR_CODE, LE_JOUR, "
-                                 "LE_DEB_ORG, LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_PIECE, LE_LIB, CPT_CODE FROM ECRITURE "
-                                 "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
-                                 "(ECRITURE.ECR_CODE = %1) ")
-                      .arg(EcrCode));
+        kDCompta,
+        QStringLiteral(
+            "SELECT ECR_REF, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECRITURE.ECR_CODE, LE_JOUR, "
+            "LE_DEB_ORG, LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_PIECE, LE_LIB, CPT_CODE FROM ECRITURE "
+            "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
+            "(ECRITURE.ECR_CODE = %1) ")
+            .arg(EcrCode));
     if (q->IsEmpty())
         return eeEcritureInexistante;
     const QString reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString();
@@ -348,7 +374,8 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     // anything is written (it would be cut on the reversal and refused on the reversed entry).
     const TField* colonne = DataModuleBDDCompta().TableECRITURE()->FindField(QStringLiteral("ECR_REF"));
     if (colonne && colonne->Size() > 0 && referenceExtourne.size() > colonne->Size()) {
-        _MessageDlg(QStringLiteral("Extourne de l'écriture %1 impossible : la référence \"%2\" dépasse %3 caractères !")
+        _MessageDlg(QStringLiteral(
+                        "Extourne de l'écriture %1 impossible : la référence \"%2\" dépasse %3 caractères !")
                         .arg(EcrCode)
                         .arg(referenceExtourne)
                         .arg(colonne->Size()),
@@ -356,10 +383,11 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
         return eeFichier;
     }
     const QString monnaie = q->FieldByName(QStringLiteral("ECR_MON"))->AsString();
-    const double date = DateExtourne != 0 ? DateExtourne
-                                          : DateDansPeriode(q->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger(),
-                                                            q->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger(),
-                                                            q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+    const double date = DateExtourne != 0
+                            ? DateExtourne
+                            : DateDansPeriode(q->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger(),
+                                              q->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger(),
+                                              q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
     const QDate jour = JourEnDate(date);
     // The reversing entry and the reversed entry's new reference: one road, whose web statements
     // leave after every local write. A local success is reported as such whatever the web copy
@@ -374,7 +402,8 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
         try {
             moteur.Annuler();
         } catch (const std::exception& e) {
-            EcrireLigneErreur(QStringLiteral("ExtournerEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
+            EcrireLigneErreur(
+                QStringLiteral("ExtournerEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
         }
     };
     try {
@@ -387,7 +416,8 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
                                      q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
                                      q->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency(),
                                      q->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency(),
-                                     q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(), 1.0, 0, u'R');
+                                     q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(), 1.0,
+                                     0, u'R');
         if (r == eeOk)
             r = moteur.Valider(true);
         if (r != eeOk) {
@@ -418,7 +448,8 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
 void ReinitialiserControleOrigine(const QString& Reference, double DateEcriture, bool Confirmer) {
     if (!(AppliEnCours & aORI) || !Confirmer || !Reference.contains(QStringLiteral("ORI")))
         return;
-    const QString periodeN = DateEcriture > DateFinExerciceCourant() ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+    const QString periodeN =
+        DateEcriture > DateFinExerciceCourant() ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
     auto motif = [](const TEnregORI& o) {
         const qsizetype etoile = o.RefEcr.indexOf(u'*');
         return etoile < 0 ? o.RefEcr : o.RefEcr.left(etoile);
@@ -436,25 +467,30 @@ void ReinitialiserControleOrigine(const QString& Reference, double DateEcriture,
             origine = &table[i];
     if (!origine)
         return;
-    ExecuterSQL(kDRevision,
-                QStringLiteral("UPDATE CONTROLE_ORI_GEN SET COG_COLLAB_GEN = \"\", COG_DATE_GEN = 0, COG_COLLAB_VISA = \"\", "
-                               "COG_DATE_VISA = 0 WHERE COG_CODE_ORI = %1 AND COG_PERIODE_N = %2")
-                    .arg(origine->Code)
-                    .arg(periodeN));
+    ExecuterSQL(
+        kDRevision,
+        QStringLiteral(
+            "UPDATE CONTROLE_ORI_GEN SET COG_COLLAB_GEN = \"\", COG_DATE_GEN = 0, COG_COLLAB_VISA = \"\", "
+            "COG_DATE_VISA = 0 WHERE COG_CODE_ORI = %1 AND COG_PERIODE_N = %2")
+            .arg(origine->Code)
+            .arg(periodeN));
 }
 
-TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, const TProgressionSuppression& Progression,
-                                  bool MAJBalance, bool ProposerExtourne, bool RazControleOrigine) {
+TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer,
+                                  const TProgressionSuppression& Progression, bool MAJBalance,
+                                  bool ProposerExtourne, bool RazControleOrigine) {
     if (EcrCode < 0)
         return eeOk;
     QString journal, reference;
     double date = 0;
     {
         auto q = CreerObjetRequete(
-            kDCompta, QStringLiteral("SELECT MAX(LE_JOUR) AS JOUR, ECR_MOIS, ECR_ANNEE, JNL_CODE, ECR_REF FROM ECRITURE LEFT "
-                                     "JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
-                                     "ECRITURE.ECR_CODE = %1 GROUP BY JNL_CODE, ECR_ANNEE, ECR_MOIS, ECR_REF")
-                          .arg(EcrCode));
+            kDCompta,
+            QStringLiteral(
+                "SELECT MAX(LE_JOUR) AS JOUR, ECR_MOIS, ECR_ANNEE, JNL_CODE, ECR_REF FROM ECRITURE LEFT "
+                "JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
+                "ECRITURE.ECR_CODE = %1 GROUP BY JNL_CODE, ECR_ANNEE, ECR_MOIS, ECR_REF")
+                .arg(EcrCode));
         if (q->IsEmpty()) {
             // A deletion whose web part failed left the entry on the web copy: it goes now; the
             // letter groups of its lines and the balances of its accounts take there what they are
@@ -495,11 +531,13 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
         return eeCptSurpervise;
     if (!Forcer && JournalBloque(journal, 2, true, date)) {
         if (ProposerExtourne) {
-            const double premier = DateEnJour(JourEnDate(date).addMonths(1).addDays(1 - JourEnDate(date).day()));
+            const double premier =
+                DateEnJour(JourEnDate(date).addMonths(1).addDays(1 - JourEnDate(date).day()));
             if (!JournalBloque(journal, 2, false, premier) && premier <= DateFinExerciceDecalee(1) &&
                 premier <= DateRevisionDossier() &&
-                questionOui(QStringLiteral("L'écriture déjà générée est sur un journal bloqué, souhaitez-vous extourner "
-                                           "cette écriture au 1er jour du mois suivant ?")))
+                questionOui(QStringLiteral(
+                    "L'écriture déjà générée est sur un journal bloqué, souhaitez-vous extourner "
+                    "cette écriture au 1er jour du mois suivant ?")))
                 return ExtournerEcriture(EcrCode, premier);
         }
         return eeJournalBloque;
@@ -518,7 +556,8 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
         web.Envoyer();
         return eeOk;
     }
-    if (Confirmer && !questionOui(QStringLiteral("Cette écriture a été validée, souhaitez-vous l'extourner ?")))
+    if (Confirmer &&
+        !questionOui(QStringLiteral("Cette écriture a été validée, souhaitez-vous l'extourner ?")))
         return eeEcritureValidee;
     return ExtournerEcriture(EcrCode, 0);
 }

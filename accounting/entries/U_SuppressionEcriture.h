@@ -21,8 +21,9 @@ using TProgressionSuppression = std::function<void(int Total, int Position)>;
 // reversing a validated entry (without it the entry is reversed at its own date); ProposerExtourne
 // offers, on a locked journal, the reversal at the first day of the next month; RazControleOrigine
 // clears the review-generation marks of the entry's origin.
-TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, const TProgressionSuppression& Progression,
-                                  bool MAJBalance, bool ProposerExtourne, bool RazControleOrigine);
+TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer,
+                                  const TProgressionSuppression& Progression, bool MAJBalance,
+                                  bool ProposerExtourne, bool RazControleOrigine);
 
 // The local deletion of the entry's lines in one transaction of "DB_D_COMPTA": unlettering (with
 // Delettrer), analytic rows, balance amounts (MAJBalance; else the de-reviewed accounts), history
@@ -30,7 +31,8 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
 // after the commit (balances, then the lines with their due dates and analytic rows). True on
 // failure: everything local is rolled back, the data module's tables are read again and the
 // error goes to the error log.
-bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const TProgressionSuppression& Progression);
+bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
+                             const TProgressionSuppression& Progression);
 
 // After a rolled-back transaction of "DB_D_COMPTA": the data module's entry, balance, account,
 // parameter and section tables read the base again; a failure goes to the error log after Contexte.

@@ -11,10 +11,13 @@ std::shared_ptr<const TEtatCourant>& etat() {
 
 } // namespace
 
-void DefinirEtatCourant(std::shared_ptr<const TEtatCourant> Etat) { etat() = std::move(Etat); }
+void DefinirEtatCourant(std::shared_ptr<const TEtatCourant> Etat) {
+    etat() = std::move(Etat);
+}
 
 const TEtatCourant& EtatCourant() {
     if (!etat())
-        throw EGestion(QStringLiteral("Aucun état n'est en cours de préparation : récupération impossible !"));
+        throw EGestion(
+            QStringLiteral("Aucun état n'est en cours de préparation : récupération impossible !"));
     return *etat();
 }

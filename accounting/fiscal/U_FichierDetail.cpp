@@ -81,7 +81,8 @@ QByteArray EncoderFichierDetail(const TFichierDetail& Fichier) {
 TFichierDetail LireFichierDetail(const QString& Chemin) {
     QFile f(CheminUnix(Chemin));
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\" : %2").arg(Chemin, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible d'ouvrir le fichier \"%1\" : %2").arg(Chemin, f.errorString()));
     return DecoderFichierDetail(f.readAll());
 }
 
@@ -89,11 +90,13 @@ void RemplacerFichierDetail(const QString& Chemin, const QByteArray& Octets) {
     const QString cible = CheminUnix(Chemin);
     const QFileInfo info(cible);
     // A name of our own beside the target: the rename then stays within one file system.
-    const QString temporaire = JoindreChemin(
-        info.path(), QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                             QLatin1Char('0')));
+    const QString temporaire =
+        JoindreChemin(info.path(), QStringLiteral(".%1.%2.tmp")
+                                       .arg(info.fileName())
+                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     QFile f(temporaire);
-    bool ecrit = f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(Octets) == Octets.size() && f.flush();
+    bool ecrit =
+        f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(Octets) == Octets.size() && f.flush();
     // The new file keeps the permissions of the one it replaces (a dossier folder shared by the
     // firm's collaborators gives its files to a group).
     struct stat ancien;
@@ -126,20 +129,25 @@ QStringList NomsColonnesEntete(const QString& Entete) {
     return noms;
 }
 
-QString LibelleDetail(const QString& Libelle) { return QString(Libelle).replace(u';', u' '); }
+QString LibelleDetail(const QString& Libelle) {
+    return QString(Libelle).replace(u';', u' ');
+}
 
 QString CheminModelePersonnel(const QString& NomDetail) {
     const TDataModuleBDDPlaq& plaquette = DataModuleBDDPlaq();
-    const QString dossier = plaquette.Radical().isEmpty() ? JoindreChemin(CheminUnix(RepEtat), QStringLiteral("PERS"))
-                                                          : plaquette.RepertoirePlaquettePersonnalisee();
+    const QString dossier = plaquette.Radical().isEmpty()
+                                ? JoindreChemin(CheminUnix(RepEtat), QStringLiteral("PERS"))
+                                : plaquette.RepertoirePlaquettePersonnalisee();
     return TrouverFichierSansCasse(dossier, NomDetail + QStringLiteral(".det"));
 }
 
 QString CheminModeleMillesime(const QString& NomDetail, int Millesime) {
-    return TrouverFichierSansCasse(CheminUnix(RepEtat),
-                                   QStringLiteral("%1/%2.det").arg(Millesime, 4, 10, QLatin1Char('0')).arg(NomDetail));
+    return TrouverFichierSansCasse(
+        CheminUnix(RepEtat),
+        QStringLiteral("%1/%2.det").arg(Millesime, 4, 10, QLatin1Char('0')).arg(NomDetail));
 }
 
 QString CheminCopieDossier(const QString& NomDetail, int Millesime) {
-    return TrouverFichierSansCasse(RepertoireDossierCourant(), QStringLiteral("%1_%2.det").arg(NomDetail).arg(Millesime));
+    return TrouverFichierSansCasse(RepertoireDossierCourant(),
+                                   QStringLiteral("%1_%2.det").arg(NomDetail).arg(Millesime));
 }

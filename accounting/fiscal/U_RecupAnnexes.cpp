@@ -18,7 +18,9 @@
 namespace {
 
 // A date of an item as "dd/mm/yyyy"; empty when it is not after day 0.
-QString dateItem(double jour) { return jour > 0 ? FormaterDateHeure(QStringLiteral("dd/mm/yyyy"), jour) : QString(); }
+QString dateItem(double jour) {
+    return jour > 0 ? FormaterDateHeure(QStringLiteral("dd/mm/yyyy"), jour) : QString();
+}
 
 bool entre(const QString& texte, const char* bas, const char* haut) {
     return texte >= QLatin1String(bas) && texte <= QLatin1String(haut);
@@ -77,10 +79,11 @@ QString TRecupAnnexeORI::ConditionExerciceSuivant() const {
 }
 
 int TRecupAnnexeORI::NombreLignesAnnexe() const {
-    auto q = CreerObjetRequete(kDRevision, QStringLiteral("SELECT COUNT(CAO_CODE) AS NB_ENREG FROM CENTRAL_ANNEXE_ORI "
-                                                         "WHERE (CAO_ANNEXE = %1) %2")
-                                              .arg(int(FTypeAnnexe))
-                                              .arg(ConditionExerciceSuivant()));
+    auto q = CreerObjetRequete(kDRevision,
+                               QStringLiteral("SELECT COUNT(CAO_CODE) AS NB_ENREG FROM CENTRAL_ANNEXE_ORI "
+                                              "WHERE (CAO_ANNEXE = %1) %2")
+                                   .arg(int(FTypeAnnexe))
+                                   .arg(ConditionExerciceSuivant()));
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
 
@@ -88,10 +91,11 @@ void TRecupAnnexeCAP_PAR::Executer() {
     TRecupAnnexeORI::Executer();
     TCopieDetail copie = PreparerFichier(NomDetailAnnexe(FTypeAnnexe), FMillesime, true);
     if (NombreLignesAnnexe() > 0) {
-        auto q = CreerObjetRequete(kDRevision, QStringLiteral("SELECT CAO_LIB, CAO_MT FROM CENTRAL_ANNEXE_ORI WHERE "
-                                                             "(CAO_ANNEXE = %1) %2 ORDER BY CODE_ORI")
-                                                  .arg(int(FTypeAnnexe))
-                                                  .arg(ConditionExerciceSuivant()));
+        auto q = CreerObjetRequete(kDRevision,
+                                   QStringLiteral("SELECT CAO_LIB, CAO_MT FROM CENTRAL_ANNEXE_ORI WHERE "
+                                                  "(CAO_ANNEXE = %1) %2 ORDER BY CODE_ORI")
+                                       .arg(int(FTypeAnnexe))
+                                       .arg(ConditionExerciceSuivant()));
         for (q->First(); !q->Eof(); q->Next())
             copie.Fichier.Lignes << LibelleDetail(q->Fields(0)->AsString()) + u';' + q->Fields(1)->AsString();
     }
@@ -118,11 +122,12 @@ void TRecupAnnexeConstateAvance::Executer() {
     TRecupAnnexeORI::Executer();
     TCopieDetail copie = PreparerFichier(NomDetailAnnexe(FTypeAnnexe), FMillesime, true);
     if (NombreLignesAnnexe() > 0) {
-        auto q = CreerObjetRequete(kDRevision, QStringLiteral("SELECT CAO_LIB, CAO_MT, CAO_DATE_DEB, CAO_DATE_FIN, CPT_CODE "
-                                                             "FROM CENTRAL_ANNEXE_ORI WHERE (CAO_ANNEXE = %1) %2 ORDER BY "
-                                                             "CODE_ORI")
-                                                  .arg(int(FTypeAnnexe))
-                                                  .arg(ConditionExerciceSuivant()));
+        auto q = CreerObjetRequete(
+            kDRevision, QStringLiteral("SELECT CAO_LIB, CAO_MT, CAO_DATE_DEB, CAO_DATE_FIN, CPT_CODE "
+                                       "FROM CENTRAL_ANNEXE_ORI WHERE (CAO_ANNEXE = %1) %2 ORDER BY "
+                                       "CODE_ORI")
+                            .arg(int(FTypeAnnexe))
+                            .arg(ConditionExerciceSuivant()));
         for (q->First(); !q->Eof(); q->Next()) {
             const int colonne = ColonneMontant(q->Fields(4)->AsString());
             if (colonne == 0)
@@ -153,8 +158,10 @@ void TCalculDetailPointDet::Totaliser(const QString& NomDetail) {
     for (qsizetype i = 1; i < fichier.Lignes.size(); ++i) {
         const QStringList champs = fichier.Lignes[i].split(u';');
         if (champs.size() < 9)
-            throw EConvertError(QStringLiteral("Ligne %1 du fichier \"%2\" : moins de neuf champs !").arg(i + 1).arg(chemin));
-        const Monnaie a = TexteEnMontant(champs[6]), b = TexteEnMontant(champs[7]), r = TexteEnMontant(champs[8]);
+            throw EConvertError(
+                QStringLiteral("Ligne %1 du fichier \"%2\" : moins de neuf champs !").arg(i + 1).arg(chemin));
+        const Monnaie a = TexteEnMontant(champs[6]), b = TexteEnMontant(champs[7]),
+                      r = TexteEnMontant(champs[8]);
         FTotMt += r != Monnaie() ? appliquerTaux(a - b, r) : Monnaie();
     }
 }

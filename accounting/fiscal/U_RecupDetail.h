@@ -15,8 +15,8 @@
 // The dossier copy of a detail file being rebuilt from its model.
 class TCopieDetail {
 public:
-    QString NomDetail; // "2053_DET1-1" ...
-    QString Chemin;    // the dossier copy
+    QString NomDetail;      // "2053_DET1-1" ...
+    QString Chemin;         // the dossier copy
     TFichierDetail Fichier; // the model's lines; the filler appends its rows
 
     // Writes the copy in place of the former one (RemplacerFichierDetail): the model as it is when

@@ -31,26 +31,32 @@ QString conditionPeriode(double debut, double fin) {
 // Columns: debit, credit, day, month, year, account, label, assimilated account.
 QString requeteLignes(const char* bas, const char* haut, bool assimileQualifie, bool jointureCompteDabord,
                       const QString& periode) {
-    const QString assimile = assimileQualifie ? QStringLiteral("COMPTE.CPT_ASSIMILE") : QStringLiteral("CPT_ASSIMILE");
-    const QString jointure = jointureCompteDabord ? QStringLiteral("(COMPTE.CPT_CODE = LIGNE_ECRITURE.CPT_CODE)")
-                                                  : QStringLiteral("(LIGNE_ECRITURE.CPT_CODE = COMPTE.CPT_CODE)");
-    return QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV, LE_JOUR, ECR_MOIS, ECR_ANNEE, COMPTE.CPT_CODE, LE_LIB, %1 "
-                          "FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE, COMPTE "
-                          "WHERE (((COMPTE.CPT_CODE >= \"%2\") AND (COMPTE.CPT_CODE < \"%3\")) OR ((%1 >= \"%2\") AND "
-                          "(%1 < \"%3\"))) AND %4 AND %5 ORDER BY COMPTE.CPT_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR")
+    const QString assimile =
+        assimileQualifie ? QStringLiteral("COMPTE.CPT_ASSIMILE") : QStringLiteral("CPT_ASSIMILE");
+    const QString jointure = jointureCompteDabord
+                                 ? QStringLiteral("(COMPTE.CPT_CODE = LIGNE_ECRITURE.CPT_CODE)")
+                                 : QStringLiteral("(LIGNE_ECRITURE.CPT_CODE = COMPTE.CPT_CODE)");
+    return QStringLiteral(
+               "SELECT LE_DEB_PIV, LE_CRE_PIV, LE_JOUR, ECR_MOIS, ECR_ANNEE, COMPTE.CPT_CODE, LE_LIB, %1 "
+               "FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE, "
+               "COMPTE "
+               "WHERE (((COMPTE.CPT_CODE >= \"%2\") AND (COMPTE.CPT_CODE < \"%3\")) OR ((%1 >= \"%2\") AND "
+               "(%1 < \"%3\"))) AND %4 AND %5 ORDER BY COMPTE.CPT_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR")
         .arg(assimile, QLatin1String(bas), QLatin1String(haut), periode, jointure);
 }
 
 // The sums of the lines per account and assimilated account. Columns: debit sum, credit sum,
 // account, account label, assimilated account.
 QString requeteSoldes(const char* bas, const char* haut, const QString& periode) {
-    return QStringLiteral("SELECT SUM(LE_DEB_PIV) AS SOMME_LE_DEB, SUM(LE_CRE_PIV) AS SOMME_LE_CRED, "
-                          "LIGNE_ECRITURE.CPT_CODE, COMPTE.CPT_LIB, CPT_ASSIMILE FROM COMPTE INNER JOIN (ECRITURE INNER "
-                          "JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON COMPTE.CPT_CODE = "
-                          "LIGNE_ECRITURE.CPT_CODE WHERE (((LIGNE_ECRITURE.CPT_CODE >= \"%1\") AND "
-                          "(LIGNE_ECRITURE.CPT_CODE < \"%2\")) OR ((CPT_ASSIMILE >= \"%1\") AND (CPT_ASSIMILE < \"%2\"))) "
-                          "AND %3 GROUP BY LIGNE_ECRITURE.CPT_CODE, COMPTE.CPT_LIB, COMPTE.CPT_ASSIMILE ORDER BY "
-                          "LIGNE_ECRITURE.CPT_CODE")
+    return QStringLiteral(
+               "SELECT SUM(LE_DEB_PIV) AS SOMME_LE_DEB, SUM(LE_CRE_PIV) AS SOMME_LE_CRED, "
+               "LIGNE_ECRITURE.CPT_CODE, COMPTE.CPT_LIB, CPT_ASSIMILE FROM COMPTE INNER JOIN (ECRITURE INNER "
+               "JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON COMPTE.CPT_CODE = "
+               "LIGNE_ECRITURE.CPT_CODE WHERE (((LIGNE_ECRITURE.CPT_CODE >= \"%1\") AND "
+               "(LIGNE_ECRITURE.CPT_CODE < \"%2\")) OR ((CPT_ASSIMILE >= \"%1\") AND (CPT_ASSIMILE < "
+               "\"%2\"))) "
+               "AND %3 GROUP BY LIGNE_ECRITURE.CPT_CODE, COMPTE.CPT_LIB, COMPTE.CPT_ASSIMILE ORDER BY "
+               "LIGNE_ECRITURE.CPT_CODE")
         .arg(QLatin1String(bas), QLatin1String(haut), periode);
 }
 
@@ -60,26 +66,29 @@ Monnaie montant(TZuvQuery& q, int colonne) {
 }
 
 // The first amount when it is not zero, else the second negated.
-Monnaie premierOuOppose(Monnaie premier, Monnaie second) { return premier != Monnaie() ? premier : -second; }
+Monnaie premierOuOppose(Monnaie premier, Monnaie second) {
+    return premier != Monnaie() ? premier : -second;
+}
 
 // A row of the 2053 detail: the amount in the charge or the product column.
 QString ligne2053(const QString& libelle, Monnaie m, bool charge) {
     const QString texte = MontantEnTexte(m);
-    return LibelleDetail(libelle) + u';' + (charge ? texte : kSansMontant) + u';' + (charge ? kSansMontant : texte) + u';';
+    return LibelleDetail(libelle) + u';' + (charge ? texte : kSansMontant) + u';' +
+           (charge ? kSansMontant : texte) + u';';
 }
 
-const char* const kRacines2053[] = {"771", "772", "773", "775", "777", "778", "787", "797", "671", "672",
+const char* const kRacines2053[] = {"771", "772", "773", "775",  "777",  "778",  "787",  "797",  "671", "672",
                                     "673", "675", "678", "6871", "6872", "6873", "6874", "6875", "6876"};
-const char* const kRacines2035ADet1[] = {"74",  "75",  "771", "772", "773", "774", "776",  "777", "778",
-                                         "779", "781", "782", "783", "784", "785", "787",  "788", "789",
+const char* const kRacines2035ADet1[] = {"74",   "75",  "771", "772", "773", "774", "776", "777", "778",
+                                         "779",  "781", "782", "783", "784", "785", "787", "788", "789",
                                          "7912", "792", "793", "794", "795", "797", "798", "799"};
-const char* const kRacines2035ADet2[] = {"670", "671", "672", "673", "674", "676", "677", "654", "6817", "6872", "688",
-                                         "689", "690", "691", "692", "693", "694", "696", "697", "698", "699"};
+const char* const kRacines2035ADet2[] = {"670", "671",  "672",  "673", "674", "676", "677",
+                                         "654", "6817", "6872", "688", "689", "690", "691",
+                                         "692", "693",  "694",  "696", "697", "698", "699"};
 const char* const kRacines2035BDet1[] = {"7910", "801"};
 const char* const kRacines2035BDet2[] = {"6489", "6788", "805"};
 
-template <std::size_t N>
-QStringList liste(const char* const (&racines)[N]) {
+template <std::size_t N> QStringList liste(const char* const (&racines)[N]) {
     QStringList l;
     for (const char* r : racines)
         l << QLatin1String(r);
@@ -130,21 +139,23 @@ void TRecup2053Detail::Remplir(const QString& periode) {
         for (q->First(); !q->Eof(); q->Next()) {
             const QString compte = q->Fields(5)->AsString(), assimile = q->Fields(7)->AsString();
             if (RacineTrouvee(compte, {3, 4}) || RacineTrouvee(assimile, {3, 4}))
-                LstFicDest << ligne2053(q->Fields(6)->AsString(), premierOuOppose(montant(*q, 0), montant(*q, 1)), true);
+                LstFicDest << ligne2053(q->Fields(6)->AsString(),
+                                        premierOuOppose(montant(*q, 0), montant(*q, 1)), true);
         }
     }
     auto q = CreerObjetRequete(kDCompta, requeteLignes("771", "797", false, false, periode));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString compte = q->Fields(5)->AsString(), assimile = q->Fields(7)->AsString();
         if (RacineTrouvee(compte, {3}) || RacineTrouvee(assimile, {3}))
-            LstFicDest << ligne2053(q->Fields(6)->AsString(), premierOuOppose(montant(*q, 1), montant(*q, 0)), false);
+            LstFicDest << ligne2053(q->Fields(6)->AsString(), premierOuOppose(montant(*q, 1), montant(*q, 0)),
+                                    false);
     }
 }
 
 void TRecup2053Soldes::Remplir(const QString& periode) {
     for (const bool charges : {true, false}) {
         auto q = CreerObjetRequete(kDCompta, charges ? requeteSoldes("671", "6877", periode)
-                                                  : requeteSoldes("771", "797", periode));
+                                                     : requeteSoldes("771", "797", periode));
         for (q->First(); !q->Eof(); q->Next()) {
             const QString compte = q->Fields(2)->AsString(), assimile = q->Fields(4)->AsString();
             const bool retenu = charges ? RacineTrouvee(compte, {3, 4}) || RacineTrouvee(assimile, {3, 4})
@@ -152,7 +163,8 @@ void TRecup2053Soldes::Remplir(const QString& periode) {
             if (!retenu)
                 continue;
             const Monnaie solde = charges ? montant(*q, 0) - montant(*q, 1) : montant(*q, 1) - montant(*q, 0);
-            LstFicDest << ligne2053(compte.trimmed() + QStringLiteral(" - ") + q->Fields(3)->AsString(), solde, charges);
+            LstFicDest << ligne2053(compte.trimmed() + QStringLiteral(" - ") + q->Fields(3)->AsString(),
+                                    solde, charges);
         }
     }
 }

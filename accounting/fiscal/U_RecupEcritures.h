@@ -17,10 +17,10 @@ class TRecupEcritures : public TExecuter {
 public:
     void Executer() override;
 
-    QString FicSeul;          // detail name
-    QString FicDest;          // the dossier copy
-    int Millesime = 0;        // from the statement context when Executer starts
-    QStringList LstFicDest;   // the copy's lines, rows appended
+    QString FicSeul;             // detail name
+    QString FicDest;             // the dossier copy
+    int Millesime = 0;           // from the statement context when Executer starts
+    QStringList LstFicDest;      // the copy's lines, rows appended
     QStringList LstRacineCompte; // the detail's account roots, sorted
 
 protected:

@@ -33,8 +33,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <array>
-#include <cmath>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -58,7 +58,9 @@ int nbLignes() {
     std::abort();
 }
 
-double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+double jour(int a, int m, int j) {
+    return DateEnJour(QDate(a, m, j));
+}
 
 // The rebuild's four periods for the exercise 2025 reviewed up to 30/06/2025.
 const TPeriode kPeriodes[4] = {{jour(2025, 1, 1), jour(2025, 12, 31)},
@@ -85,7 +87,8 @@ struct Dossier {
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         const QString repBase = racine + QStringLiteral("/Base");
         QDir().mkpath(repBase);
-        TJetStore::creer(repBase + QStringLiteral("/TEMP.MDB")).executer(QStringLiteral("CREATE TABLE MODELE (X INTEGER)"));
+        TJetStore::creer(repBase + QStringLiteral("/TEMP.MDB"))
+            .executer(QStringLiteral("CREATE TABLE MODELE (X INTEGER)"));
         ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
         InitialiserFichierErreurs(racine, QStringLiteral("balance.rpt"), true);
         RepTemporaire = racine + QStringLiteral("/tmp");
@@ -113,7 +116,8 @@ struct Dossier {
             commun.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
         }
         const QString code = QStringLiteral("0001");
-        base = RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) + QStringLiteral("/D_COMPTA.MDB");
+        base = RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) +
+               QStringLiteral("/D_COMPTA.MDB");
         remplir();
         DataModuleBDDCompta().OuvrirCommun();
         OuvrirDossierGeneral(code, aCompta);
@@ -131,28 +135,36 @@ struct Dossier {
             s.executer(QStringLiteral("DELETE FROM ECRITURE"));
         }
         sqlite3* db = nullptr;
-        if (sqlite3_open(QFile::encodeName(base).constData(), &db) != SQLITE_OK || jet::EnregistrerFonctionsJet(db) != SQLITE_OK ||
-            jet::EnregistrerComparaisonsJet(db) != SQLITE_OK)
+        if (sqlite3_open(QFile::encodeName(base).constData(), &db) != SQLITE_OK ||
+            jet::EnregistrerFonctionsJet(db) != SQLITE_OK || jet::EnregistrerComparaisonsJet(db) != SQLITE_OK)
             echec(QStringLiteral("Base %1 illisible.").arg(base));
         executerSqlite(db, "BEGIN");
-        executerSqlite(db, "INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('BAL', 'Banc', 4, 0)");
+        executerSqlite(
+            db,
+            "INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('BAL', 'Banc', 4, 0)");
         const std::string comptes =
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(NbComptes - 1) +
-            ") INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) SELECT (1 + i % 7) || printf('%07d', i), "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(NbComptes - 1) +
+            ") INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) SELECT (1 + i % 7) || "
+            "printf('%07d', i), "
             "'Compte ' || i, 0, 'N', 'N' FROM n";
         executerSqlite(db, comptes.c_str());
         const int ecritures = lignes / LignesParEcriture;
-        const std::string entrees = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                    std::to_string(ecritures - 1) +
-                                    ") INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) SELECT 100000 + i, "
-                                    "2025 + (i % 24) / 12, 1 + i % 12, 'BAL', CASE WHEN i % 50 = 3 THEN 'SIMU_' || i "
-                                    "WHEN i % 7 = 1 THEN NULL ELSE '' END FROM n";
+        const std::string entrees =
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(ecritures - 1) +
+            ") INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) SELECT 100000 + i, "
+            "2025 + (i % 24) / 12, 1 + i % 12, 'BAL', CASE WHEN i % 50 = 3 THEN 'SIMU_' || i "
+            "WHEN i % 7 = 1 THEN NULL ELSE '' END FROM n";
         executerSqlite(db, entrees.c_str());
         const std::string lignesSql =
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(ecritures * LignesParEcriture - 1) +
-            ") INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) SELECT 100000 + i / 10, "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(ecritures * LignesParEcriture - 1) +
+            ") INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) "
+            "SELECT 100000 + i / 10, "
             "i % 10, 1 + (i / 10) % 28, (1 + (i * 7919 % 5000) % 7) || printf('%07d', i * 7919 % 5000), "
-            "CASE WHEN i % 2 = 0 THEN (i % 99991) / 100.0 ELSE 0 END, CASE WHEN i % 2 = 1 THEN (i % 99989) / 100.0 ELSE 0 END "
+            "CASE WHEN i % 2 = 0 THEN (i % 99991) / 100.0 ELSE 0 END, CASE WHEN i % 2 = 1 THEN (i % 99989) / "
+            "100.0 ELSE 0 END "
             "FROM n";
         executerSqlite(db, lignesSql.c_str());
         executerSqlite(db, "COMMIT");
@@ -195,9 +207,12 @@ void verifier(const Soldes& s, benchmark::State& etat) {
         QStringList ecarts;
         for (const auto& [cle, l] : s)
             if (auto it = m.find(cle); it == m.end() || it->second != l)
-                ecarts << QString::fromStdString(cle) + QStringLiteral(": ") + montants(l) + QStringLiteral(" / ") +
+                ecarts << QString::fromStdString(cle) + QStringLiteral(": ") + montants(l) +
+                              QStringLiteral(" / ") +
                               (it == m.end() ? QStringLiteral("absent") : montants(it->second));
-        echec(QStringLiteral("Soldes différents de ceux du moteur (%1 comptes contre %2) :\n").arg(s.size()).arg(m.size()) +
+        echec(QStringLiteral("Soldes différents de ceux du moteur (%1 comptes contre %2) :\n")
+                  .arg(s.size())
+                  .arg(m.size()) +
               ecarts.mid(0, 10).join(u'\n'));
     }
     etat.SetItemsProcessed(etat.iterations() * LeDossier().lignes);
@@ -250,15 +265,16 @@ int dateEntiere(double j) {
 void BM_Reference(benchmark::State& etat) {
     LeDossier();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(LeDossier().base).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(QFile::encodeName(LeDossier().base).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         jet::EnregistrerComparaisonsJet(db) != SQLITE_OK)
         echec(QStringLiteral("Base illisible."));
     // Each line once, in the table's order, with its entry's date and reference, and its account.
-    const char* sql = "SELECT C.CPT_CODE, C.CPT_ACT, E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR, "
-                      "substr(E.ECR_REF, 1, 5) = 'SIMU_', L.LE_DEB_PIV, L.LE_CRE_PIV FROM LIGNE_ECRITURE L "
-                      "INNER JOIN ECRITURE E ON E.ECR_CODE = L.ECR_CODE INNER JOIN JOURNAL J ON J.JNL_CODE = E.JNL_CODE "
-                      "INNER JOIN COMPTE C ON C.CPT_CODE = L.CPT_CODE";
+    const char* sql =
+        "SELECT C.CPT_CODE, C.CPT_ACT, E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR, "
+        "substr(E.ECR_REF, 1, 5) = 'SIMU_', L.LE_DEB_PIV, L.LE_CRE_PIV FROM LIGNE_ECRITURE L "
+        "INNER JOIN ECRITURE E ON E.ECR_CODE = L.ECR_CODE INNER JOIN JOURNAL J ON J.JNL_CODE = E.JNL_CODE "
+        "INNER JOIN COMPTE C ON C.CPT_CODE = L.CPT_CODE";
     int bornes[4][2];
     for (int per = 0; per < 4; ++per) {
         bornes[per][0] = dateEntiere(kPeriodes[per].Deb);
@@ -298,7 +314,8 @@ void BM_Reference(benchmark::State& etat) {
         for (const auto& [cle, c] : comptes) {
             std::array<long long, 8>* l = nullptr;
             for (size_t per = 0; per < 4; ++per) {
-                const long long debit = std::llround(c.montants[2 * per] * 100), credit = std::llround(c.montants[2 * per + 1] * 100);
+                const long long debit = std::llround(c.montants[2 * per] * 100),
+                                credit = std::llround(c.montants[2 * per + 1] * 100);
                 if (c.lignes[per] == 0 || (debit == 0 && credit == 0 && !c.actif))
                     continue;
                 if (!l)

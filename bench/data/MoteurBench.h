@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
-inline QString VariableBench(const char* nom) { return QString::fromLocal8Bit(qgetenv(nom)); }
+inline QString VariableBench(const char* nom) {
+    return QString::fromLocal8Bit(qgetenv(nom));
+}
 
 // True, with the benchmark skipped, when no server is named.
 inline bool ServeurAbsentBench(benchmark::State& etat) {

@@ -18,13 +18,16 @@ namespace {
 constexpr int NbLignes = 2000;
 constexpr int NbOrdres = 401;
 
-QString schema() { return QStringLiteral("bench_bloc_%1").arg(QCoreApplication::applicationPid()); }
+QString schema() {
+    return QStringLiteral("bench_bloc_%1").arg(QCoreApplication::applicationPid());
+}
 
 TZuvMoteurMySQL& moteur() {
     static TZuvMoteurMySQL* m = [] {
         TZuvMoteurMySQL* e = &CreerMoteurBench(schema());
         for (const QString& table : {QStringLiteral("RELEVE_BQ"), QStringLiteral("RELEVE_BQ_INDEXE")}) {
-            e->Executer(QStringLiteral("CREATE TABLE %1.%2 (RB_CODE INT AUTO_INCREMENT PRIMARY KEY, DAA_ID INT, N INT)")
+            e->Executer(QStringLiteral(
+                            "CREATE TABLE %1.%2 (RB_CODE INT AUTO_INCREMENT PRIMARY KEY, DAA_ID INT, N INT)")
                             .arg(schema(), table));
             QString sql = QStringLiteral("INSERT INTO %1 (DAA_ID, N) VALUES ").arg(table);
             for (int i = 1; i <= NbLignes; ++i)
@@ -72,9 +75,15 @@ void reparer(benchmark::State& etat, TFacon facon) {
     etat.SetItemsProcessed(etat.iterations() * NbOrdres);
 }
 
-void BM_LotsAvecComptes(benchmark::State& etat) { reparer(etat, TFacon::LotsAvecComptes); }
-void BM_LotsSansCompte(benchmark::State& etat) { reparer(etat, TFacon::LotsSansCompte); }
-void BM_ImmediatAvecComptes(benchmark::State& etat) { reparer(etat, TFacon::ImmediatAvecComptes); }
+void BM_LotsAvecComptes(benchmark::State& etat) {
+    reparer(etat, TFacon::LotsAvecComptes);
+}
+void BM_LotsSansCompte(benchmark::State& etat) {
+    reparer(etat, TFacon::LotsSansCompte);
+}
+void BM_ImmediatAvecComptes(benchmark::State& etat) {
+    reparer(etat, TFacon::ImmediatAvecComptes);
+}
 
 } // namespace
 

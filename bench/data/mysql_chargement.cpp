@@ -2,13 +2,13 @@
 // - into a dataset through the MySQL engine (fields created from the result, rows converted);
 // - with a plain Connector/C loop (mysql_use_result, each row's text and integer read).
 // Needs the server's variables OMBRISEL_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/mariadb start).
-#include "data/U_ZuvDataSet.h"
 #include "bench/data/MoteurBench.h"
+#include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include <QtCore/QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <mariadb/mysql.h>
 #include <cstdlib>
+#include <mariadb/mysql.h>
 
 namespace {
 
@@ -18,17 +18,23 @@ struct DataSetRequete : TZuvDataSet {
     QString NomTable(bool) const override { return QStringLiteral("ADRESSE"); }
 };
 
-QString schema() { return QStringLiteral("bench_mysql_%1").arg(QCoreApplication::applicationPid()); }
+QString schema() {
+    return QStringLiteral("bench_mysql_%1").arg(QCoreApplication::applicationPid());
+}
 
 // The server's engine on the benchmark schema, with the table filled once.
 TZuvMoteurMySQL& moteur() {
     static TZuvMoteurMySQL* m = [] {
         TZuvMoteurMySQL* e = &CreerMoteurBench(schema());
-        e->Executer(QStringLiteral("CREATE TABLE %1.ADRESSE (ADR_CODE VARCHAR(20), DAA_ID INT)").arg(schema()));
+        e->Executer(
+            QStringLiteral("CREATE TABLE %1.ADRESSE (ADR_CODE VARCHAR(20), DAA_ID INT)").arg(schema()));
         for (int debut = 0; debut < N; debut += 10000) {
             QString sql = QStringLiteral("INSERT INTO ADRESSE (ADR_CODE, DAA_ID) VALUES ");
             for (int i = debut; i < debut + 10000; ++i)
-                sql += QStringLiteral("%1('ADR%2', %3)").arg(i == debut ? QString() : QStringLiteral(",")).arg(i, 7, 10, QChar(u'0')).arg(i);
+                sql += QStringLiteral("%1('ADR%2', %3)")
+                           .arg(i == debut ? QString() : QStringLiteral(","))
+                           .arg(i, 7, 10, QChar(u'0'))
+                           .arg(i);
             e->EnvoyerRequete(sql);
         }
         return e;

@@ -51,8 +51,12 @@ int nbRecherches() {
     std::abort();
 }
 
-QString etablissement(int k) { return QStringLiteral("E%1").arg(k, 2, 10, QChar(u'0')); }
-QString caisse(int code) { return code % 4 == 0 ? QStringLiteral("CAI1") : QStringLiteral("CAI2"); }
+QString etablissement(int k) {
+    return QStringLiteral("E%1").arg(k, 2, 10, QChar(u'0'));
+}
+QString caisse(int code) {
+    return code % 4 == 0 ? QStringLiteral("CAI1") : QStringLiteral("CAI2");
+}
 
 // One level's row: the amounts it gives (elements 1 to 6).
 struct Ligne {
@@ -110,8 +114,7 @@ void poser(Ligne& valeur, const Ligne* niveau) {
         }
 }
 
-template <class Cle>
-const Ligne* trouver(const std::unordered_map<Cle, Ligne>& m, const Cle& cle) {
+template <class Cle> const Ligne* trouver(const std::unordered_map<Cle, Ligne>& m, const Cle& cle) {
     const auto it = m.find(cle);
     return it == m.end() ? nullptr : &it->second;
 }
@@ -152,7 +155,8 @@ struct Firme {
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         const QString repBase = racine + QStringLiteral("/Base");
         QDir().mkpath(repBase);
-        TJetStore::creer(repBase + QStringLiteral("/TEMP.MDB")).executer(QStringLiteral("CREATE TABLE MODELE (X INTEGER)"));
+        TJetStore::creer(repBase + QStringLiteral("/TEMP.MDB"))
+            .executer(QStringLiteral("CREATE TABLE MODELE (X INTEGER)"));
         ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
         InitialiserFichierErreurs(racine, QStringLiteral("paie.rpt"), true);
         RepTemporaire = racine + QStringLiteral("/tmp");
@@ -172,7 +176,8 @@ struct Firme {
         const generateur::TCabinetGenere cabinet = generateur::GenererCabinet(options);
         ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
-        const QString dossierPaie = cabinet.repPaie + u'/' + NomRepertoireDossier(cabinet.codeCabinet, QStringLiteral("0001"));
+        const QString dossierPaie =
+            cabinet.repPaie + u'/' + NomRepertoireDossier(cabinet.codeCabinet, QStringLiteral("0001"));
         remplir(cabinet.repCommun, dossierPaie + QStringLiteral("/D_PAIE%1.MDB").arg(Millesime));
 
         TDataModuleBDDCommun& commun = DataModuleBDDCommun();
@@ -195,8 +200,10 @@ struct Firme {
             TJetStore cd(repCommun + QStringLiteral("/C_PAIECD.MDB"));
             TJetTransaction t(cd);
             for (int c = PremiereRubrique; c < PremiereRubrique + NbRubriques; ++c)
-                cd.executer(QStringLiteral("INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB, RUB_TYPE_CHARGE) VALUES (?, ?, ?)"),
-                            {c, QStringLiteral("Rubrique %1").arg(c), c % 7 == 0 ? QStringLiteral("3") : QString()});
+                cd.executer(
+                    QStringLiteral(
+                        "INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB, RUB_TYPE_CHARGE) VALUES (?, ?, ?)"),
+                    {c, QStringLiteral("Rubrique %1").arg(c), c % 7 == 0 ? QStringLiteral("3") : QString()});
             t.valider();
         }
         generateur::EcrireCachesRubriques(repCommun + QStringLiteral("/C_PAIECD.MDB"), repCommun);
@@ -205,16 +212,19 @@ struct Firme {
         p.executer(QStringLiteral("INSERT INTO TYPE_BORDEREAU (TB_CODE) VALUES ('CAI1'), ('CAI2')"));
         p.executer(QStringLiteral("INSERT INTO PARAMETRE_CONVENTIONNEL (PC_CODE) VALUES ('CC1')"));
         for (int c = PremiereRubrique; c < PremiereRubrique + NbRubriques; ++c) {
-            p.executer(QStringLiteral("INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB, VAR_BASE_SAL, "
-                                      "VAR_TX_SAL) VALUES (?, 2025, 1, 'Générale', ?, 1)"),
-                       {c, c});
+            p.executer(
+                QStringLiteral("INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB, VAR_BASE_SAL, "
+                               "VAR_TX_SAL) VALUES (?, 2025, 1, 'Générale', ?, 1)"),
+                {c, c});
             if (c % 2 == 0)
-                p.executer(QStringLiteral("INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, "
-                                          "VARC_TX_SAL) VALUES (?, ?, 2025, 1, 2)"),
-                           {caisse(c), c});
+                p.executer(
+                    QStringLiteral("INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, "
+                                   "VARC_TX_SAL) VALUES (?, ?, 2025, 1, 2)"),
+                    {caisse(c), c});
             if (c % 3 == 0)
-                p.executer(QStringLiteral("INSERT INTO VARIABLE_CONVENTIONNELLE (PC_CODE, TB_CODE, VC_CODE, VC_ANNEE, "
-                                          "VC_MOIS, VC_BASE_SAL) VALUES ('CC1', '', ?, 2025, 1, 3)"),
+                p.executer(QStringLiteral(
+                               "INSERT INTO VARIABLE_CONVENTIONNELLE (PC_CODE, TB_CODE, VC_CODE, VC_ANNEE, "
+                               "VC_MOIS, VC_BASE_SAL) VALUES ('CC1', '', ?, 2025, 1, 3)"),
                            {c});
         }
         tp.valider();
@@ -223,16 +233,20 @@ struct Firme {
         for (int e = 1; e <= NbEtablissements; ++e) {
             d.executer(QStringLiteral("INSERT INTO ETABLISSEMENT (ETA_CODE, PC_CODE) VALUES (?, ?)"),
                        {etablissement(e), e % 2 == 0 ? QStringLiteral("CC1") : QString()});
-            d.executer(QStringLiteral("INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE, PC_CODE) VALUES (?, 'S', ?, ?)"),
-                       {e, etablissement(e), e % 2 == 0 ? QStringLiteral("CC1") : QString()});
+            d.executer(
+                QStringLiteral(
+                    "INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE, PC_CODE) VALUES (?, 'S', ?, ?)"),
+                {e, etablissement(e), e % 2 == 0 ? QStringLiteral("CC1") : QString()});
         }
         for (int c = PremiereRubrique; c < PremiereRubrique + NbRubriques; ++c) {
             if (c % 2 == 0)
-                d.executer(QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, TB_CODE) VALUES ('', ?, ?)"),
+                d.executer(QStringLiteral(
+                               "INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, TB_CODE) VALUES ('', ?, ?)"),
                            {c, caisse(c)});
             for (int e = 1; e <= NbEtablissements; ++e) {
-                const QString var = QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, %1) "
-                                                   "VALUES (?, ?, ?, 3, ?)");
+                const QString var =
+                    QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, %1) "
+                                   "VALUES (?, ?, ?, 3, ?)");
                 if (c % 10 == 0)
                     d.executer(var.arg(QStringLiteral("VAR_MT_SAL")), {etablissement(e), 0, c, 5});
                 if (c % 20 == 0)
@@ -249,7 +263,8 @@ struct Firme {
                 const TInfosVariable i = module->InfosVariableActivite(c, Millesime, Periode, e);
                 const Ligne r = reference(donnees, c, e);
                 for (size_t k = 0; k < 6; ++k)
-                    if (i.ZeroNull[k] == r.donnes[k] || (r.donnes[k] && i.Montants[k].dixMilliemes() != r.montants[k]))
+                    if (i.ZeroNull[k] == r.donnes[k] ||
+                        (r.donnes[k] && i.Montants[k].dixMilliemes() != r.montants[k]))
                         echec(QStringLiteral("Rubrique %1, activité %2, élément %3 : %4 au lieu de %5")
                                   .arg(c)
                                   .arg(e)
@@ -275,12 +290,13 @@ void BM_InfosVariableActivite(benchmark::State& etat) {
     const int n = nbRecherches();
     for (auto _ : etat)
         for (int k = 0; k < n; ++k) {
-            const TInfosVariable i = f.module->InfosVariableActivite(PremiereRubrique + k % NbRubriques, Millesime, Periode,
-                                                                     1 + (k / NbRubriques) % NbEtablissements);
+            const TInfosVariable i =
+                f.module->InfosVariableActivite(PremiereRubrique + k % NbRubriques, Millesime, Periode,
+                                                1 + (k / NbRubriques) % NbEtablissements);
             benchmark::DoNotOptimize(i.Montants);
         }
-    etat.counters["par_recherche"] =
-        benchmark::Counter(double(n) * double(etat.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    etat.counters["par_recherche"] = benchmark::Counter(
+        double(n) * double(etat.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InfosVariableActivite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
@@ -289,11 +305,12 @@ void BM_Reference(benchmark::State& etat) {
     const int n = nbRecherches();
     for (auto _ : etat)
         for (int k = 0; k < n; ++k) {
-            const Ligne l = reference(d, PremiereRubrique + k % NbRubriques, 1 + (k / NbRubriques) % NbEtablissements);
+            const Ligne l =
+                reference(d, PremiereRubrique + k % NbRubriques, 1 + (k / NbRubriques) % NbEtablissements);
             benchmark::DoNotOptimize(l.montants);
         }
-    etat.counters["par_recherche"] =
-        benchmark::Counter(double(n) * double(etat.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    etat.counters["par_recherche"] = benchmark::Counter(
+        double(n) * double(etat.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 

@@ -13,23 +13,21 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <malloc.h>
-#include <string>
 #include <random>
+#include <string>
 #include <unordered_map>
 
 namespace {
 
 constexpr int N = 1000000;
 
-size_t octetsAlloues()
-{
+size_t octetsAlloues() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd; // heap chunks and the large blocks mapped apart
 }
 
 // The text of record i: ten characters.
-QString texte(int i)
-{
+QString texte(int i) {
     QString t(10, u'A');
     for (int k = 9; k >= 2 && i; --k, i /= 10)
         t[k] = QChar(u'0' + i % 10);
@@ -38,8 +36,7 @@ QString texte(int i)
 
 // Appending the records to a vector and reading each one back, the memory taken per record.
 template <typename TLigne, typename Faire, typename Lire>
-void AjoutLectureVector(benchmark::State& state, Faire faire, Lire lire)
-{
+void AjoutLectureVector(benchmark::State& state, Faire faire, Lire lire) {
     size_t octets = 0;
     for (auto _ : state) {
         const size_t avant = octetsAlloues();
@@ -60,10 +57,12 @@ struct Ligne {
     qint64 valeur;
 };
 
-void BM_AjoutLecture_Vector(benchmark::State& state)
-{
+void BM_AjoutLecture_Vector(benchmark::State& state) {
     AjoutLectureVector<Ligne>(
-        state, [](int i) { return Ligne{texte(i), qint64(i) * 3}; },
+        state,
+        [](int i) {
+            return Ligne{texte(i), qint64(i) * 3};
+        },
         [](const Ligne& l) {
             const QString t = l.texte;
             return t.size() + l.valeur;
@@ -72,8 +71,7 @@ void BM_AjoutLecture_Vector(benchmark::State& state)
 BENCHMARK(BM_AjoutLecture_Vector)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The text of record i as the plain records hold it: ten characters, no conversion.
-void texteBrut(int i, char (&t)[10])
-{
+void texteBrut(int i, char (&t)[10]) {
     std::memset(t, 'A', sizeof t);
     for (int k = 9; k >= 2 && i; --k, i /= 10)
         t[k] = char('0' + i % 10);
@@ -84,8 +82,7 @@ struct LigneString {
     qint64 valeur;
 };
 
-void BM_AjoutLecture_String(benchmark::State& state)
-{
+void BM_AjoutLecture_String(benchmark::State& state) {
     AjoutLectureVector<LigneString>(
         state,
         [](int i) {
@@ -107,8 +104,7 @@ struct LigneFixe {
     qint64 valeur;
 };
 
-void BM_AjoutLecture_Fixe(benchmark::State& state)
-{
+void BM_AjoutLecture_Fixe(benchmark::State& state) {
     AjoutLectureVector<LigneFixe>(
         state,
         [](int i) {
@@ -125,8 +121,7 @@ void BM_AjoutLecture_Fixe(benchmark::State& state)
 }
 BENCHMARK(BM_AjoutLecture_Fixe)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_AjoutLecture_TMemDataSet(benchmark::State& state)
-{
+void BM_AjoutLecture_TMemDataSet(benchmark::State& state) {
     size_t octets = 0;
     for (auto _ : state) {
         const size_t avant = octetsAlloues();
@@ -152,8 +147,7 @@ void BM_AjoutLecture_TMemDataSet(benchmark::State& state)
 }
 BENCHMARK(BM_AjoutLecture_TMemDataSet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-std::vector<qint64> clesAleatoires()
-{
+std::vector<qint64> clesAleatoires() {
     std::mt19937_64 g(42);
     std::vector<qint64> c(N);
     for (auto& k : c)
@@ -161,8 +155,7 @@ std::vector<qint64> clesAleatoires()
     return c;
 }
 
-std::vector<qint64> recherches(const std::vector<qint64>& cles)
-{
+std::vector<qint64> recherches(const std::vector<qint64>& cles) {
     std::mt19937 g(7);
     std::uniform_int_distribution<int> d(0, N - 1);
     std::vector<qint64> r(1 << 16);
@@ -173,9 +166,7 @@ std::vector<qint64> recherches(const std::vector<qint64>& cles)
 
 // lire: the record found is read before the next search (a dependent chain, as a caller that
 // uses each record found); otherwise the searches are independent.
-template <bool lire>
-void BM_Recherche_UnorderedMap(benchmark::State& state)
-{
+template <bool lire> void BM_Recherche_UnorderedMap(benchmark::State& state) {
     const auto cles = clesAleatoires();
     std::unordered_map<qint64, quint32> m;
     m.reserve(N);
@@ -201,9 +192,7 @@ void BM_Recherche_UnorderedMap(benchmark::State& state)
 BENCHMARK(BM_Recherche_UnorderedMap<false>);
 BENCHMARK(BM_Recherche_UnorderedMap<true>);
 
-template <bool lire>
-void BM_Recherche_FindKey(benchmark::State& state)
-{
+template <bool lire> void BM_Recherche_FindKey(benchmark::State& state) {
     const auto cles = clesAleatoires();
     TMemDataSet ds;
     TField* c = ds.CreerChamp(QStringLiteral("CLE"), ftLargeint);
@@ -238,8 +227,7 @@ void BM_Recherche_FindKey(benchmark::State& state)
 BENCHMARK(BM_Recherche_FindKey<false>);
 BENCHMARK(BM_Recherche_FindKey<true>);
 
-void BM_Index_StdSort(benchmark::State& state)
-{
+void BM_Index_StdSort(benchmark::State& state) {
     const auto cles = clesAleatoires();
     for (auto _ : state) {
         auto c = cles;
@@ -249,8 +237,7 @@ void BM_Index_StdSort(benchmark::State& state)
 }
 BENCHMARK(BM_Index_StdSort)->Unit(benchmark::kMillisecond);
 
-void BM_Index_Construction(benchmark::State& state)
-{
+void BM_Index_Construction(benchmark::State& state) {
     const auto cles = clesAleatoires();
     TMemDataSet ds;
     TField* c = ds.CreerChamp(QStringLiteral("CLE"), ftLargeint);

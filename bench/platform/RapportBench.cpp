@@ -112,20 +112,22 @@ void BM_BouclePlaine(benchmark::State& state) {
             p = std::make_unique<QPainter>(image.get());
             p->drawLine(zone.left(), zone.top() + 2, zone.right(), zone.top() + 2);
             p->setFont(titre);
-            p->drawText(QRect(zone.left(), zone.top() + 10, zone.width(), 30), Qt::AlignHCenter | Qt::AlignTop,
-                        QStringLiteral("Grand livre"));
+            p->drawText(QRect(zone.left(), zone.top() + 10, zone.width(), 30),
+                        Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Grand livre"));
             p->setFont(police);
             y = zone.top() + 45;
         };
         const auto fermer = [&] {
             p->setFont(piedPolice);
-            p->drawText(QPoint(zone.left() + 600, bas + 5 + 12), QStringLiteral("Page - %1").arg(pages.size() + 1));
+            p->drawText(QPoint(zone.left() + 600, bas + 5 + 12),
+                        QStringLiteral("Page - %1").arg(pages.size() + 1));
             p->end();
             pages.push_back(*image);
         };
         ouvrir();
         for (const QString& t : textes) {
-            const QRect r = metriques.boundingRect(QRect(zone.left() + 4, 0, 710, 100000), Qt::TextWordWrap, t);
+            const QRect r =
+                metriques.boundingRect(QRect(zone.left() + 4, 0, 710, 100000), Qt::TextWordWrap, t);
             const int h = std::max(14, r.height());
             if (y + h > bas) {
                 fermer();

@@ -37,7 +37,8 @@ Base& LaBase() {
 // The sqlite3 C API as it opens by default (serialized), and without its mutex as the store opens.
 void LectureSqliteDirecte(benchmark::State& state, int drapeaux) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(LaBase().chemin).constData(), &db, SQLITE_OPEN_READWRITE | drapeaux, nullptr);
+    sqlite3_open_v2(QFile::encodeName(LaBase().chemin).constData(), &db, SQLITE_OPEN_READWRITE | drapeaux,
+                    nullptr);
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "SELECT COL FROM T WHERE COL > 0", -1, &s, nullptr);
@@ -83,9 +84,12 @@ void TraductionSansCache(benchmark::State& state) {
     TJetStore store(LaBase().chemin);
     int n = 0;
     for (auto _ : state) {
-        const QString jet = QStringLiteral(
-            "SELECT TOP 10 E.LE_COMPTE, SUM(E.LE_DEB_PIV - E.LE_CRE_PIV) AS SOLDE FROM [ECRITURE] AS E "
-            "WHERE E.LE_DATE >= #1/1/2024# AND E.LE_LIB LIKE \"FAC*\" AND E.ID <> %1 GROUP BY E.LE_COMPTE").arg(++n);
+        const QString jet =
+            QStringLiteral(
+                "SELECT TOP 10 E.LE_COMPTE, SUM(E.LE_DEB_PIV - E.LE_CRE_PIV) AS SOLDE FROM [ECRITURE] AS E "
+                "WHERE E.LE_DATE >= #1/1/2024# AND E.LE_LIB LIKE \"FAC*\" AND E.ID <> %1 GROUP BY "
+                "E.LE_COMPTE")
+                .arg(++n);
         benchmark::DoNotOptimize(store.traduire(jet));
     }
 }

@@ -38,19 +38,26 @@ QByteArray Paragraphes(int n) {
 QByteArray Tableau(int lignes) {
     QByteArray corps = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 ";
     for (int i = 0; i < lignes; ++i)
-        corps += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl " + QByteArray::number(i) + "\\cell b\\cell\\row\n";
+        corps +=
+            "\\trowd\\cellx2000\\cellx4000\\pard\\intbl " + QByteArray::number(i) + "\\cell b\\cell\\row\n";
     return corps + '}';
 }
 
 // The row's text at its size: the base count times the multiplier.
 QByteArray Texte(int ligne, int fois) {
     switch (ligne) {
-    case 0: return Repeter("\\ls1 a\\par ", 4000 * fois);
-    case 1: return Repeter("{\\*\\pn\\pnlvlbody\\pndec} a\\par ", 4000 * fois);
-    case 2: return Repeter("{\\*\\pn\\pnlvlbody\\pndec}\\ilvl9\\ls99999 a\\par ", 50000 * fois);
-    case 3: return Repeter("a\\par ", 500000 * fois);
-    case 4: return Paragraphes(2000 * fois);
-    default: return Tableau(20000 * fois);
+    case 0:
+        return Repeter("\\ls1 a\\par ", 4000 * fois);
+    case 1:
+        return Repeter("{\\*\\pn\\pnlvlbody\\pndec} a\\par ", 4000 * fois);
+    case 2:
+        return Repeter("{\\*\\pn\\pnlvlbody\\pndec}\\ilvl9\\ls99999 a\\par ", 50000 * fois);
+    case 3:
+        return Repeter("a\\par ", 500000 * fois);
+    case 4:
+        return Paragraphes(2000 * fois);
+    default:
+        return Tableau(20000 * fois);
     }
 }
 
@@ -62,7 +69,7 @@ void BM_Lecture(benchmark::State& state) {
     for (auto _ : state) {
         auto doc = std::make_unique<QTextDocument>();
         benchmark::DoNotOptimize(LireRTF(rtf, *doc));
-        state.PauseTiming();  // the document's destruction is not part of reading
+        state.PauseTiming(); // the document's destruction is not part of reading
         doc.reset();
         state.ResumeTiming();
     }
@@ -102,7 +109,7 @@ void BM_DessinParPages(benchmark::State& state) {
     QTextDocument doc;
     LireRTF(Texte(int(state.range(0)), int(state.range(1))), doc);
     state.SetLabel(NomsLignes[state.range(0)]);
-    const QRect zone(0, 0, 416, 189);  // 110 x 50 mm
+    const QRect zone(0, 0, 416, 189); // 110 x 50 mm
     QImage page(zone.size(), QImage::Format_RGB32);
     int pages = 0;
     for (auto _ : state) {
@@ -126,11 +133,15 @@ void Tailles(benchmark::internal::Benchmark* b, std::initializer_list<int> ligne
 
 // With --benchmark_repetitions, the fastest run of each row beside the median: the one least
 // disturbed by the rest of the machine.
-double Minimum(const std::vector<double>& temps) { return *std::min_element(temps.begin(), temps.end()); }
+double Minimum(const std::vector<double>& temps) {
+    return *std::min_element(temps.begin(), temps.end());
+}
 
-BENCHMARK(BM_Lecture)->Apply([](auto* b) { Tailles(b, {0, 1, 2, 3, 5}); })->ComputeStatistics("min", Minimum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lecture)->Apply([](auto* b) {
+                         Tailles(b, {0, 1, 2, 3, 5});
+                     }) -> ComputeStatistics("min", Minimum) -> Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlancherDocument)->ArgsProduct({{1, 2, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DessinParPages)->Apply([](auto* b) { Tailles(b, {4, 5}); })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DessinParPages)->Apply([](auto* b) { Tailles(b, {4, 5}); }) -> Unit(benchmark::kMillisecond);
 
 } // namespace
 

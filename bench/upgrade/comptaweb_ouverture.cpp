@@ -11,16 +11,22 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include <QtCore/QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <mariadb/mysql.h>
 #include <cstdlib>
+#include <mariadb/mysql.h>
 
 namespace {
 
 constexpr int NbAutresSchemas = 1000;
 
-QString variable(const char* nom) { return QString::fromLocal8Bit(qgetenv(nom)); }
-QString prefixe() { return QStringLiteral("d_bench_%1_").arg(QCoreApplication::applicationPid()); }
-QString schema() { return prefixe() + QStringLiteral("web"); }
+QString variable(const char* nom) {
+    return QString::fromLocal8Bit(qgetenv(nom));
+}
+QString prefixe() {
+    return QStringLiteral("d_bench_%1_").arg(QCoreApplication::applicationPid());
+}
+QString schema() {
+    return prefixe() + QStringLiteral("web");
+}
 
 bool serveurAbsent(benchmark::State& etat) {
     if (variable("OMBRISEL_MYSQL_PORT").isEmpty()) {
@@ -42,15 +48,18 @@ void preparer() {
         for (int i = 0; i < NbAutresSchemas; ++i) {
             const QString s = prefixe() + QString::number(i);
             e->Executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + s);
-            e->Executer(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.ECRITURE (ECR_CODE INT, ECR_QUOREL DATETIME)").arg(s));
+            e->Executer(
+                QStringLiteral("CREATE TABLE IF NOT EXISTS %1.ECRITURE (ECR_CODE INT, ECR_QUOREL DATETIME)")
+                    .arg(s));
         }
         const QString s = schema();
-        for (const QString& sql : {QStringLiteral("CREATE DATABASE IF NOT EXISTS %1"),
-                                   QStringLiteral("CREATE TABLE IF NOT EXISTS %1.VERSION (VER_NUM INT)"),
-                                   QStringLiteral("INSERT INTO %1.VERSION VALUES (315)"),
-                                   QStringLiteral("CREATE TABLE IF NOT EXISTS %1.ECRITURE (ECR_CODE INT PRIMARY KEY, "
-                                                  "ECR_CODE_MDB INT, ECR_QUOREL DATETIME)"),
-                                   QStringLiteral("INSERT INTO %1.ECRITURE VALUES (1, 1, '2024-01-02')")})
+        for (const QString& sql :
+             {QStringLiteral("CREATE DATABASE IF NOT EXISTS %1"),
+              QStringLiteral("CREATE TABLE IF NOT EXISTS %1.VERSION (VER_NUM INT)"),
+              QStringLiteral("INSERT INTO %1.VERSION VALUES (315)"),
+              QStringLiteral("CREATE TABLE IF NOT EXISTS %1.ECRITURE (ECR_CODE INT PRIMARY KEY, "
+                             "ECR_CODE_MDB INT, ECR_QUOREL DATETIME)"),
+              QStringLiteral("INSERT INTO %1.ECRITURE VALUES (1, 1, '2024-01-02')")})
             e->Executer(sql.arg(s));
         std::atexit([] {
             try {
@@ -91,14 +100,15 @@ void BM_ConnecteurSeul(benchmark::State& etat) {
     if (serveurAbsent(etat))
         return;
     preparer();
-    const QByteArray hote = variable("OMBRISEL_MYSQL_HOST").toUtf8(), util = variable("OMBRISEL_MYSQL_USER").toUtf8(),
+    const QByteArray hote = variable("OMBRISEL_MYSQL_HOST").toUtf8(),
+                     util = variable("OMBRISEL_MYSQL_USER").toUtf8(),
                      mdp = variable("OMBRISEL_MYSQL_PASSWORD").toUtf8(), base = schema().toUtf8();
     const unsigned port = variable("OMBRISEL_MYSQL_PORT").toUInt();
     for (auto _ : etat) {
         MYSQL* m = mysql_init(nullptr);
         mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        if (!mysql_real_connect(m, hote.constData(), util.constData(), mdp.constData(), base.constData(), port, nullptr,
-                                CLIENT_MULTI_RESULTS)) {
+        if (!mysql_real_connect(m, hote.constData(), util.constData(), mdp.constData(), base.constData(),
+                                port, nullptr, CLIENT_MULTI_RESULTS)) {
             etat.SkipWithError(mysql_error(m));
             mysql_close(m);
             return;

@@ -40,24 +40,26 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <mariadb/mysql.h>
 #include <sqlite3.h>
+#include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
-#include <string>
-#include <cstring>
-#include <map>
 #include <unordered_map>
 
 namespace {
 
 constexpr int ReferencesParColonne = 210; // 19 columns: about 4,000 references per dossier
 
-QString variable(const char* nom) { return QString::fromLocal8Bit(qgetenv(nom)); }
+QString variable(const char* nom) {
+    return QString::fromLocal8Bit(qgetenv(nom));
+}
 
 int nbDossiers() {
     const int n = variable("OMBRISEL_BENCH_DOSSIERS").toInt();
@@ -108,11 +110,13 @@ struct Firme {
     std::vector<std::string> codesYav;
     std::unordered_map<std::string, int> numeros;
     std::map<int, std::pair<QByteArray, QByteArray>> rapports; // the project's report files per size
-    bool conserve = false; // kept for later runs: the central schema stays
+    bool conserve = false;      // kept for later runs: the central schema stays
     size_t lignesCentrales = 0; // the snapshot's rows, counted once outside the measures
     // Where a kept firm keeps the project's report files of a run over n dossiers (0: the report,
     // 1: the lines to verify), for the baseline of a later process to compare with.
-    QString copieRapport(int n, int i) const { return dir + QStringLiteral("/projet-%1-%2.txt").arg(n).arg(i); }
+    QString copieRapport(int n, int i) const {
+        return dir + QStringLiteral("/projet-%1-%2.txt").arg(n).arg(i);
+    }
 
     // The baseline's view of the snapshot, read by a plain Connector/C loop.
     void chargerDocuments() {
@@ -188,11 +192,13 @@ struct Firme {
         const generateur::TConnexionMariaDB s = serveur();
         central = std::make_unique<TZuvDataBase>();
         central->SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
-        central->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
-                             s.motDePasse, schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        central->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL),
+                             QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                             schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
         central->Open();
         MYSQL* h = dynamic_cast<TZuvMoteurMySQL&>(*central->Moteur()).MySQLDataBase().Handle();
-        if (mysql_query(h, "SELECT COUNT(*) FROM ADRESSE LEFT JOIN DOC_ARBO_ADR ON (ADRESSE.ADR_ID = DOC_ARBO_ADR.ADR_ID)") != 0)
+        if (mysql_query(h, "SELECT COUNT(*) FROM ADRESSE LEFT JOIN DOC_ARBO_ADR ON (ADRESSE.ADR_ID = "
+                           "DOC_ARBO_ADR.ADR_ID)") != 0)
             std::abort();
         MYSQL_RES* r = mysql_store_result(h);
         MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
@@ -308,7 +314,9 @@ void BM_InstantaneConnecteur(benchmark::State& etat) {
 }
 
 // The first n dossiers of the firm (n = the argument's share of the whole firm, in percent).
-int dossiersMesures(const benchmark::State& etat) { return std::max(1, int(Firme::firme().codes.size() * etat.range(0) / 100)); }
+int dossiersMesures(const benchmark::State& etat) {
+    return std::max(1, int(Firme::firme().codes.size() * etat.range(0) / 100));
+}
 
 void BM_Verification(benchmark::State& etat) {
     if (serveurAbsent(etat))
@@ -413,7 +421,9 @@ void ansi(std::string& sortie, const char* t, size_t n) {
         }
     }
 }
-void ansi(std::string& sortie, const std::string& t) { ansi(sortie, t.data(), t.size()); }
+void ansi(std::string& sortie, const std::string& t) {
+    ansi(sortie, t.data(), t.size());
+}
 
 struct Ecrivain {
     FILE* f;
@@ -463,7 +473,8 @@ void BM_Reference(benchmark::State& etat) {
     const int n = dossiersMesures(etat);
     f.chargerDocuments();
     const std::string log = (f.sorties.path() + QStringLiteral("/reference-log.txt")).toStdString();
-    const std::string aVerifier = (f.sorties.path() + QStringLiteral("/reference-a-verifier.txt")).toStdString();
+    const std::string aVerifier =
+        (f.sorties.path() + QStringLiteral("/reference-a-verifier.txt")).toStdString();
     size_t anomalies = 0;
     for (auto _ : etat) {
         std::vector<std::string> rapport;
@@ -474,12 +485,14 @@ void BM_Reference(benchmark::State& etat) {
             const std::string code = f.codes[d].toStdString();
             const auto ici = f.numeros.find(code);
             const int numeroDossier = ici == f.numeros.end() ? -1 : ici->second;
-            const std::string rep = (f.repCompta + u'/' + NomRepertoireDossier(f.codeCabinet, f.codes[d])).toStdString() + "/";
+            const std::string rep =
+                (f.repCompta + u'/' + NomRepertoireDossier(f.codeCabinet, f.codes[d])).toStdString() + "/";
             for (const char* nom : {"D_COMPTA", "D_IMMO", "D_REVISION"}) {
                 sqlite3* db = nullptr;
-                if (sqlite3_open_v2((rep + nom + ".MDB").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-                        SQLITE_OK ||
-                    sqlite3_create_collation(db, "JET", SQLITE_UTF8, nullptr, plain::collation) != SQLITE_OK) {
+                if (sqlite3_open_v2((rep + nom + ".MDB").c_str(), &db,
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+                    sqlite3_create_collation(db, "JET", SQLITE_UTF8, nullptr, plain::collation) !=
+                        SQLITE_OK) {
                     etat.SkipWithError(sqlite3_errmsg(db));
                     sqlite3_close(db);
                     return;
@@ -490,9 +503,10 @@ void BM_Reference(benchmark::State& etat) {
                     const std::string table = col.table;
                     const bool journal = table == "ECRITURE" || table == "HISTO_ECRITURE";
                     const bool piece = table == "LIGNE_ECRITURE" || table == "HISTO_LIGNE_ECRITURE";
-                    const std::string sql = std::string("SELECT ") + col.colonne +
-                                            (col.compagnon ? std::string(", ") + col.compagnon : std::string()) + " FROM " +
-                                            col.table + " WHERE " + col.colonne + (col.numerique ? " > 0" : " <> ''");
+                    const std::string sql =
+                        std::string("SELECT ") + col.colonne +
+                        (col.compagnon ? std::string(", ") + col.compagnon : std::string()) + " FROM " +
+                        col.table + " WHERE " + col.colonne + (col.numerique ? " > 0" : " <> ''");
                     sqlite3_stmt* st = nullptr;
                     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
                         etat.SkipWithError((sql + " : " + sqlite3_errmsg(db)).c_str());
@@ -506,7 +520,8 @@ void BM_Reference(benchmark::State& etat) {
                             num = sqlite3_column_int64(st, 0);
                         } else {
                             const char* texte = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                            num = plain::numeroGed(texte, plain::sansBlancs(texte, sqlite3_column_bytes(st, 0)));
+                            num = plain::numeroGed(texte,
+                                                   plain::sansBlancs(texte, sqlite3_column_bytes(st, 0)));
                             if (num == -1)
                                 continue;
                         }
@@ -514,7 +529,9 @@ void BM_Reference(benchmark::State& etat) {
                         const auto it = f.documents.find(num);
                         if (it != f.documents.end()) {
                             bool meme = it->second == numeroDossier;
-                            const std::string* plusPetit = f.codesYav[size_t(it->second)].empty() ? nullptr : &f.codesYav[size_t(it->second)];
+                            const std::string* plusPetit = f.codesYav[size_t(it->second)].empty()
+                                                               ? nullptr
+                                                               : &f.codesYav[size_t(it->second)];
                             for (auto [e, fin] = f.autres.equal_range(num); e != fin && !meme; ++e) {
                                 meme = e->second == numeroDossier;
                                 const std::string& c = f.codesYav[size_t(e->second)];
@@ -526,21 +543,28 @@ void BM_Reference(benchmark::State& etat) {
                             autre = plusPetit->c_str();
                         }
                         std::string l;
-                        const char* comp = col.compagnon ? reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) : nullptr;
+                        const char* comp = col.compagnon
+                                               ? reinterpret_cast<const char*>(sqlite3_column_text(st, 1))
+                                               : nullptr;
                         const int nComp = comp ? plain::sansBlancs(comp, sqlite3_column_bytes(st, 1)) : 0;
                         if (journal) {
                             plain::ansi(l, comp ? comp : "", size_t(nComp));
                             l += " - ";
                         }
-                        l += code + " - " + nom + " - " + table + " - " + col.colonne + " - " + std::to_string(num);
+                        l += code + " - " + nom + " - " + table + " - " + col.colonne + " - " +
+                             std::to_string(num);
                         if (piece) {
                             l += " - ";
                             plain::ansi(l, comp ? comp : "", size_t(nComp));
                         }
                         if (autre)
-                            (l += " est r\xE9" "f\xE9renc\xE9" "e dans le dossier YAV ") += autre;
+                            (l += " est r\xE9"
+                                  "f\xE9renc\xE9"
+                                  "e dans le dossier YAV ") += autre;
                         else
-                            l += " n'est pas r\xE9" "f\xE9renc\xE9" "e dans la base YAV";
+                            l += " n'est pas r\xE9"
+                                 "f\xE9renc\xE9"
+                                 "e dans la base YAV";
                         fLog.ligne(l);
                         rapport.push_back(std::move(l));
                     }

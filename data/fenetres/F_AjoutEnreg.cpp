@@ -12,7 +12,8 @@
 TFormAjoutEnreg::TFormAjoutEnreg(QWidget* Owner) : TFicheMacro(Owner) {
     setObjectName(QStringLiteral("FormAjoutEnreg"));
     setWindowTitle(QStringLiteral("Ajouter"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setModal(true);
 
     QFont gras = font();

@@ -3,8 +3,8 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/fenetres/F_HintFenetre.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
@@ -31,15 +31,23 @@ const QString ValeurMode = QStringLiteral("TagBoutonAvance");
 // ---- Look of the grid.
 
 // Background of a record row (odd record numbers: normal; even ones: alternate).
-QColor CouleurFondLigne(bool alternee) { return alternee ? QColor(0xF2, 0xF2, 0xF2) : QColor(Qt::white); }
+QColor CouleurFondLigne(bool alternee) {
+    return alternee ? QColor(0xF2, 0xF2, 0xF2) : QColor(Qt::white);
+}
 
-bool EstFlottant(const TField* f) { return f && (f->DataType() == ftFloat || f->DataType() == ftCurrency); }
+bool EstFlottant(const TField* f) {
+    return f && (f->DataType() == ftFloat || f->DataType() == ftCurrency);
+}
 
 bool EstEntier(const TField* f) {
     if (!f)
         return false;
     switch (f->DataType()) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
         return true;
     default:
         return false;
@@ -75,7 +83,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation == Qt::Horizontal && MarquerTri && section == ColonneTri) {
             if (role == Qt::DisplayRole)
-                return QString(TModeleDataSet::headerData(section, orientation, role).toString() + QLatin1Char('>'));
+                return QString(TModeleDataSet::headerData(section, orientation, role).toString() +
+                               QLatin1Char('>'));
             if (role == Qt::FontRole) {
                 QFont f;
                 f.setBold(true);
@@ -98,13 +107,32 @@ QString TexteSansAccentMinuscule(const QString& Texte) {
     QString t = Texte.toLower();
     for (QChar& c : t) {
         switch (c.unicode()) {
-        case u'à': case u'â': c = u'a'; break;
-        case u'ç': c = u'c'; break;
-        case u'é': case u'è': case u'ê': case u'ë': c = u'e'; break;
-        case u'ï': case u'î': c = u'i'; break;
-        case u'ù': case u'û': c = u'u'; break;
-        case u'ô': c = u'o'; break;
-        default: break;
+        case u'à':
+        case u'â':
+            c = u'a';
+            break;
+        case u'ç':
+            c = u'c';
+            break;
+        case u'é':
+        case u'è':
+        case u'ê':
+        case u'ë':
+            c = u'e';
+            break;
+        case u'ï':
+        case u'î':
+            c = u'i';
+            break;
+        case u'ù':
+        case u'û':
+            c = u'u';
+            break;
+        case u'ô':
+            c = u'o';
+            break;
+        default:
+            break;
         }
     }
     return t;
@@ -198,10 +226,13 @@ TFormChoixEnreg::~TFormChoixEnreg() {
     modele_ = nullptr;
 }
 
-TMemDataSet* TFormChoixEnreg::DataSetGrille() const { return TriColonne ? kbmMemTable : dataSetOrg_; }
+TMemDataSet* TFormChoixEnreg::DataSetGrille() const {
+    return TriColonne ? kbmMemTable : dataSetOrg_;
+}
 
 TField* TFormChoixEnreg::ChampColonne(int Colonne) const {
-    return modele_ && Colonne >= 0 && Colonne < modele_->columnCount() ? modele_->ChampColonne(Colonne) : nullptr;
+    return modele_ && Colonne >= 0 && Colonne < modele_->columnCount() ? modele_->ChampColonne(Colonne)
+                                                                       : nullptr;
 }
 
 TField* TFormChoixEnreg::ChampRecherche() const {
@@ -289,7 +320,8 @@ void TFormChoixEnreg::FormShow() {
     bool avance = false;
     QString mots;
     if (!CleFenetre.isEmpty()) {
-        const QString sauve = LireRegistreIni(HKEY_CURRENT_USER, CleRegistre + QLatin1Char('\\') + CleFenetre, ValeurMode);
+        const QString sauve =
+            LireRegistreIni(HKEY_CURRENT_USER, CleRegistre + QLatin1Char('\\') + CleFenetre, ValeurMode);
         if (!sauve.isEmpty()) {
             avance = sauve.section(QLatin1Char(','), 0, 0).trimmed() == QStringLiteral("0");
             mots = sauve.section(QLatin1Char(','), 1);
@@ -613,7 +645,8 @@ void TFormChoixEnreg::done(int r) {
     if (!CleFenetre.isEmpty()) {
         const QString valeur = (modeAvance_ ? QStringLiteral("0") : QStringLiteral("1")) + QLatin1Char(',') +
                                MemoFiltre->toPlainText();
-        if (!EcrireRegistreIni(HKEY_CURRENT_USER, CleRegistre + QLatin1Char('\\') + CleFenetre, ValeurMode, valeur))
+        if (!EcrireRegistreIni(HKEY_CURRENT_USER, CleRegistre + QLatin1Char('\\') + CleFenetre, ValeurMode,
+                               valeur))
             EcrireLigneErreur(QStringLiteral("TFormChoixEnreg : mode non enregistré (%1)").arg(CleFenetre));
     }
     {
@@ -744,6 +777,7 @@ bool TChoixEnreg::Executer() {
 
     f->DBGrid->horizontalHeader()->setVisible(TitreGrille);
     if (!ChampInfo.isEmpty())
-        f->DBGrid->setToolTip(QStringLiteral("Cliquez avec le bouton droit de la souris pour avoir plus d'informations."));
+        f->DBGrid->setToolTip(
+            QStringLiteral("Cliquez avec le bouton droit de la souris pour avoir plus d'informations."));
     return f->exec() == QDialog::Accepted;
 }

@@ -145,7 +145,8 @@ public:
     // The window to create (a descendant of TFormChoixEnreg) and "name=value" texts for its
     // properties; names that are not properties of the window are ignored.
     using TFabriqueFormChoixEnreg = std::function<TFormChoixEnreg*()>;
-    void AffecterFormClass(TFabriqueFormChoixEnreg FormClass, const QStringList& ValeursProps = QStringList());
+    void AffecterFormClass(TFabriqueFormChoixEnreg FormClass,
+                           const QStringList& ValeursProps = QStringList());
 
     // Shows the window modally; true when the user confirmed with OK (the source is then on the
     // chosen record).

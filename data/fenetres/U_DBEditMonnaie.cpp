@@ -198,9 +198,10 @@ void TDBEditMonnaie::paintEvent(QPaintEvent* Evenement) {
     const QString texte = TexteAffiche();
     if (texte.isEmpty())
         return;
-    const TCouleur couleur = !isEnabled()                       ? clInactiveCaptionText
-                             : champ->AsCurrency() < Monnaie() ? ZuvUtilsTheme::ObtenirCouleurMontantNegatif()
-                                                               : ZuvUtilsTheme::ObtenirCouleurMontantPositif();
+    const TCouleur couleur = !isEnabled() ? clInactiveCaptionText
+                             : champ->AsCurrency() < Monnaie()
+                                 ? ZuvUtilsTheme::ObtenirCouleurMontantNegatif()
+                                 : ZuvUtilsTheme::ObtenirCouleurMontantPositif();
     peintre.setPen(CouleurEnQColor(couleur));
     peintre.setFont(font());
     const QRect zone = rect().adjusted(0, 2, -2, 0);

@@ -4,24 +4,23 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/fenetres/U_AideEnLigne.h"
+#include "foundation/fenetres/U_UtilsDiversFenetres.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/fenetres/U_UtilsDiversFenetres.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 #include "platform/Registre.h"
 #include "platform/dataset/TModeleDataSet.h"
-#include "platform/Plateforme.h"
 
 #include <QtCore/QTimer>
-#include <utility>
-#include <QtGui/QPainter>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -30,6 +29,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabWidget>
+#include <utility>
 
 namespace {
 
@@ -87,7 +87,11 @@ QString FiltreEnClauseJet(const QString& filtre) {
 
 bool EstChampEntier(const TField* f) {
     switch (f->DataType()) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
         return true;
     default:
         return false;
@@ -176,8 +180,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
     PopupMenuCopier->setObjectName(QStringLiteral("PopupMenuCopier"));
     connect(PopupMenuCopier->addAction(QStringLiteral("Copier dans Excel")), &QAction::triggered, this,
             [this] { CopierVersExcel(); });
-    connect(PopupMenuCopier->addAction(QStringLiteral("Copier dans presse papier")), &QAction::triggered, this,
-            [this] { CopierPressePapier(); });
+    connect(PopupMenuCopier->addAction(QStringLiteral("Copier dans presse papier")), &QAction::triggered,
+            this, [this] { CopierPressePapier(); });
     // The top-left corner of the titles opens the copy menu instead of selecting everything.
     setCornerButtonEnabled(true);
     if (QAbstractButton* coin = findChild<QAbstractButton*>())
@@ -282,7 +286,9 @@ TFabriquePrevisuFiche DefinirFabriquePrevisuFiche(TFabriquePrevisuFiche Fabrique
     return std::exchange(fabriquePrevisu(), std::move(Fabrique));
 }
 
-const TFabriquePrevisuFiche& FabriquePrevisuFiche() { return fabriquePrevisu(); }
+const TFabriquePrevisuFiche& FabriquePrevisuFiche() {
+    return fabriquePrevisu();
+}
 
 TFormPrevisuGen* TFicheBDD::Previsualiser() {
     if (!QuickRep || !fabriquePrevisu())
@@ -338,7 +344,8 @@ void TFicheBDD::Cataloguer() {
 void TFicheBDD::OuvrirTable(TZuvDataSet* Table) {
     if (!Table)
         return;
-    Tracer(QStringLiteral("%1.OuvrirTable").arg(objectName()), Table->DatabaseName() + QLatin1Char('/') + Table->NomTable(false));
+    Tracer(QStringLiteral("%1.OuvrirTable").arg(objectName()),
+           Table->DatabaseName() + QLatin1Char('/') + Table->NomTable(false));
     if (Table->Active()) {
         RafraichirTables({Table});
         return;
@@ -368,14 +375,16 @@ void TFicheBDD::FermerTables() {
 }
 
 void TFicheBDD::FermerRequetes() {
-    Tracer(QStringLiteral("%1.FermerRequetes").arg(objectName()), QStringLiteral("Nb : %1").arg(Requetes.size()));
+    Tracer(QStringLiteral("%1.FermerRequetes").arg(objectName()),
+           QStringLiteral("Nb : %1").arg(Requetes.size()));
     for (TZuvDataSet* r : std::as_const(Requetes))
         if (TagComposant(r) != -2)
             r->Close();
 }
 
 void TFicheBDD::FermerKbmMemTables() {
-    Tracer(QStringLiteral("%1.FermerKbmMemTable").arg(objectName()), QStringLiteral("Nb : %1").arg(KbmMemTables.size()));
+    Tracer(QStringLiteral("%1.FermerKbmMemTable").arg(objectName()),
+           QStringLiteral("Nb : %1").arg(KbmMemTables.size()));
     for (TMemDataSet* m : std::as_const(KbmMemTables))
         if (TagComposant(m) != -2)
             m->Close();
@@ -453,9 +462,12 @@ bool TFicheBDD::Ajouter(TZuvDataSet* Table, QLineEdit* DBEdit, const QString& Li
     const qint64 nb = requete->FieldCount() > 0 && !requete->IsEmpty() ? requete->Fields(0)->AsLargeInt() : 0;
 
     if (EstChampIndex(Table, champ->FieldName()) && nb > 0) {
-        const bool surIndex = Table->IndexFieldNames().section(QLatin1Char(';'), 0, 0).trimmed().compare(
-                                  champ->FieldName(), Qt::CaseInsensitive) == 0;
-        const bool trouve = surIndex ? Table->FindKey({QVariant(cle)}) : Table->Locate(champ->FieldName(), cle, 0);
+        const bool surIndex = Table->IndexFieldNames()
+                                  .section(QLatin1Char(';'), 0, 0)
+                                  .trimmed()
+                                  .compare(champ->FieldName(), Qt::CaseInsensitive) == 0;
+        const bool trouve =
+            surIndex ? Table->FindKey({QVariant(cle)}) : Table->Locate(champ->FieldName(), cle, 0);
         if (!trouve && !Table->Filtered())
             throw Exception(QStringLiteral("Code non trouvé !"));
         _MessageDlg(QStringLiteral("Code déjà existant !"), mtWarning, mbOK);
@@ -551,7 +563,8 @@ void TFicheBDD::ChargerCoordonnees(bool TesterHorsEcran) {
     if (etat == 2) {
         resize(ecran.size());
         if (plusieursEcrans)
-            move(LireEntier(reg, section, QStringLiteral("Left"), 0), LireEntier(reg, section, QStringLiteral("Top"), 0));
+            move(LireEntier(reg, section, QStringLiteral("Left"), 0),
+                 LireEntier(reg, section, QStringLiteral("Top"), 0));
         setWindowState(Qt::WindowMaximized);
     } else if (etat == 1) {
         setWindowState(Qt::WindowMinimized);
@@ -561,10 +574,12 @@ void TFicheBDD::ChargerCoordonnees(bool TesterHorsEcran) {
         const int top = LireEntier(reg, section, QStringLiteral("Top"), 0);
         const int left = LireEntier(reg, section, QStringLiteral("Left"), 0);
         const auto centrer = [&] {
-            move(ecran.left() + ecran.width() / 2 - width() / 2, ecran.top() + ecran.height() / 2 - height() / 2);
+            move(ecran.left() + ecran.width() / 2 - width() / 2,
+                 ecran.top() + ecran.height() / 2 - height() / 2);
         };
-        if (TesterHorsEcran && (top + height() > ecran.bottom() + 1 || left + width() > ecran.right() + 1 + 7 ||
-                                top < ecran.top() || left < ecran.left() - 7)) {
+        if (TesterHorsEcran &&
+            (top + height() > ecran.bottom() + 1 || left + width() > ecran.right() + 1 + 7 ||
+             top < ecran.top() || left < ecran.left() - 7)) {
             centrer();
             return;
         }
@@ -577,21 +592,25 @@ void TFicheBDD::ChargerCoordonnees(bool TesterHorsEcran) {
     }
     for (QWidget* p : std::as_const(PanelsRedim)) {
         const QString sp = SectionRegistre(p->objectName());
-        p->resize(LireEntier(reg, sp, QStringLiteral("Width"), p->width()), LireEntier(reg, sp, QStringLiteral("Height"), p->height()));
+        p->resize(LireEntier(reg, sp, QStringLiteral("Width"), p->width()),
+                  LireEntier(reg, sp, QStringLiteral("Height"), p->height()));
     }
 }
 
 void TFicheBDD::SauvegarderCoordonnees() {
     FichierRegistre reg = Registre(HKEY_CURRENT_USER);
-    const int etat = (windowState() & Qt::WindowMaximized) ? 2 : (windowState() & Qt::WindowMinimized) ? 1 : 0;
+    const int etat = (windowState() & Qt::WindowMaximized)   ? 2
+                     : (windowState() & Qt::WindowMinimized) ? 1
+                                                             : 0;
     reg.ecrireValeurs(SectionRegistre(), {TValeurRegistre::entier(QStringLiteral("Top"), y()),
                                           TValeurRegistre::entier(QStringLiteral("Left"), x()),
                                           TValeurRegistre::entier(QStringLiteral("Width"), width()),
                                           TValeurRegistre::entier(QStringLiteral("Height"), height()),
                                           TValeurRegistre::entier(QStringLiteral("WindowState"), etat)});
     for (QWidget* p : std::as_const(PanelsRedim))
-        reg.ecrireValeurs(SectionRegistre(p->objectName()), {TValeurRegistre::entier(QStringLiteral("Width"), p->width()),
-                                                             TValeurRegistre::entier(QStringLiteral("Height"), p->height())});
+        reg.ecrireValeurs(SectionRegistre(p->objectName()),
+                          {TValeurRegistre::entier(QStringLiteral("Width"), p->width()),
+                           TValeurRegistre::entier(QStringLiteral("Height"), p->height())});
 }
 
 void TFicheBDD::PlacerSurFenetre() {

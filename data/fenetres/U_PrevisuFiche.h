@@ -14,9 +14,9 @@ class TFormPrevisuGen;
 
 // GED filing of the generated PDF: the preview, the file, the user's choices and whether the file
 // was sealed.
-using TSurGEDClickEvnt = std::function<void(TFormPrevisuGen* Sender, const QString& Fichier,
-                                            TEnsembleChoixUtilImpression ChoixUtilImpression,
-                                            bool FichierCertifie)>;
+using TSurGEDClickEvnt =
+    std::function<void(TFormPrevisuGen* Sender, const QString& Fichier,
+                       TEnsembleChoixUtilImpression ChoixUtilImpression, bool FichierCertifie)>;
 // Mailing of the generated PDF: the preview, the recipient address and the file.
 using TSurMailClickEvnt =
     std::function<void(TFormPrevisuGen* Sender, const QString& EMail, const QString& Fichier)>;

@@ -42,21 +42,34 @@ QString cleChemin(const QString& chemin) {
 
 TFieldType typeChamp(TTypeJet t) {
     switch (t) {
-    case TTypeJet::Texte: return ftString;
-    case TTypeJet::Memo: return ftWideMemo;
-    case TTypeJet::Octet: return ftWord;
-    case TTypeJet::Entier: return ftSmallint;
-    case TTypeJet::EntierLong: return ftInteger;
-    case TTypeJet::Compteur: return ftAutoInc;
-    case TTypeJet::Monnaie: return ftCurrency;
+    case TTypeJet::Texte:
+        return ftString;
+    case TTypeJet::Memo:
+        return ftWideMemo;
+    case TTypeJet::Octet:
+        return ftWord;
+    case TTypeJet::Entier:
+        return ftSmallint;
+    case TTypeJet::EntierLong:
+        return ftInteger;
+    case TTypeJet::Compteur:
+        return ftAutoInc;
+    case TTypeJet::Monnaie:
+        return ftCurrency;
     case TTypeJet::ReelSimple:
     case TTypeJet::Reel:
-    case TTypeJet::Decimal: return ftFloat;
-    case TTypeJet::DateHeure: return ftDateTime;
-    case TTypeJet::OuiNon: return ftBoolean;
-    case TTypeJet::Binaire: return ftBlob;
-    case TTypeJet::GrandEntier: return ftLargeint;
-    case TTypeJet::Inconnu: break;
+    case TTypeJet::Decimal:
+        return ftFloat;
+    case TTypeJet::DateHeure:
+        return ftDateTime;
+    case TTypeJet::OuiNon:
+        return ftBoolean;
+    case TTypeJet::Binaire:
+        return ftBlob;
+    case TTypeJet::GrandEntier:
+        return ftLargeint;
+    case TTypeJet::Inconnu:
+        break;
     }
     return ftWideMemo;
 }
@@ -139,34 +152,48 @@ void verifierTaillesTexte(const QString& sql) {
     while ((p = maj.indexOf(QStringLiteral(" TEXT"), p)) >= 0) {
         qsizetype i = p + 5;
         if (maj.size() - i < 2)
-            throw TZuvDALException(QStringLiteral("Il faut indiquer la taille du champ TEXT. Requete: %1").arg(sql));
+            throw TZuvDALException(
+                QStringLiteral("Il faut indiquer la taille du champ TEXT. Requete: %1").arg(sql));
         while (i < maj.size() && (maj[i] == u' ' || (maj[i] >= u'A' && maj[i] <= u'Z')))
             ++i;
         if (i >= maj.size() || maj[i] != u'(')
-            throw TZuvDALException(QStringLiteral("Il faut indiquer la taille du champ TEXT. Requete: %1").arg(sql));
+            throw TZuvDALException(
+                QStringLiteral("Il faut indiquer la taille du champ TEXT. Requete: %1").arg(sql));
         p = i;
     }
 }
 
 QString typeSQL(TFieldType t, int taille) {
     switch (t) {
-    case ftString: return QStringLiteral("VARCHAR(%1)").arg(taille);
-    case ftSmallint: return QStringLiteral("SMALLINT");
-    case ftInteger: return taille ? QStringLiteral("LONG(%1)").arg(taille) : QStringLiteral("LONG");
-    case ftWord: return QStringLiteral("BYTE");
-    case ftBoolean: return QStringLiteral("YESNO");
-    case ftFloat: return taille ? QStringLiteral("FLOAT(%1)").arg(taille) : QStringLiteral("FLOAT");
+    case ftString:
+        return QStringLiteral("VARCHAR(%1)").arg(taille);
+    case ftSmallint:
+        return QStringLiteral("SMALLINT");
+    case ftInteger:
+        return taille ? QStringLiteral("LONG(%1)").arg(taille) : QStringLiteral("LONG");
+    case ftWord:
+        return QStringLiteral("BYTE");
+    case ftBoolean:
+        return QStringLiteral("YESNO");
+    case ftFloat:
+        return taille ? QStringLiteral("FLOAT(%1)").arg(taille) : QStringLiteral("FLOAT");
     case ftDate:
-    case ftDateTime: return QStringLiteral("TIMESTAMP");
-    case ftAutoInc: return QStringLiteral("AUTOINCREMENT");
+    case ftDateTime:
+        return QStringLiteral("TIMESTAMP");
+    case ftAutoInc:
+        return QStringLiteral("AUTOINCREMENT");
     case ftMemo:
-    case ftWideMemo: return QStringLiteral("MEMO");
-    case ftLargeint: return QStringLiteral("BIGINT");
+    case ftWideMemo:
+        return QStringLiteral("MEMO");
+    case ftLargeint:
+        return QStringLiteral("BIGINT");
     default: {
-        static const char* const noms[] = {"Unknown", "String", "WideString", "SmallInt", "Integer", "Word",
-                                           "Boolean", "Float", "Currency", "Date", "Time", "DateTime",
-                                           "AutoInc", "LargeInt", "Memo", "WideMemo", "Blob"};
-        throw TZuvDALException(QStringLiteral("%1 n'est pas un DataType connue !").arg(QString::fromLatin1(noms[t])));
+        static const char* const noms[] = {"Unknown",  "String",   "WideString", "SmallInt", "Integer",
+                                           "Word",     "Boolean",  "Float",      "Currency", "Date",
+                                           "Time",     "DateTime", "AutoInc",    "LargeInt", "Memo",
+                                           "WideMemo", "Blob"};
+        throw TZuvDALException(
+            QStringLiteral("%1 n'est pas un DataType connue !").arg(QString::fromLatin1(noms[t])));
     }
     }
 }
@@ -189,20 +216,24 @@ void EnregistrerMoteurJet() {
     EnregistrerClasseMoteur(TGenreMoteur::Jet, [] { return std::make_unique<TZuvMoteurJet>(); });
 }
 
-void TZuvMoteurJet::ParametrerCreation(const QString& cheminBase, const QString& mdp, const QString&, const QString&,
-                                       const QString&) {
+void TZuvMoteurJet::ParametrerCreation(const QString& cheminBase, const QString& mdp, const QString&,
+                                       const QString&, const QString&) {
     Source = cheminBase;
     MotDePasse = mdp;
 }
 
-QString TZuvMoteurJet::nomBase() const { return ZuvDataBaseReliee ? ZuvDataBaseReliee->DatabaseName() : QString(); }
+QString TZuvMoteurJet::nomBase() const {
+    return ZuvDataBaseReliee ? ZuvDataBaseReliee->DatabaseName() : QString();
+}
 
 QStringList TZuvMoteurJet::BasesReliees(const QString& chemin) {
     auto it = listeConnexionsJet().find(cleChemin(chemin));
     return it == listeConnexionsJet().end() ? QStringList() : it->second.nomsBases;
 }
 
-bool TZuvMoteurJet::Connecte() const { return bool(store_); }
+bool TZuvMoteurJet::Connecte() const {
+    return bool(store_);
+}
 
 TJetStore& TZuvMoteurJet::Store() {
     if (!store_)
@@ -266,15 +297,18 @@ void TZuvMoteurJet::AppliquerTimeOut(int millisecondes) {
         store_->appliquerTimeOut(millisecondes);
 }
 
-void TZuvMoteurJet::AdapterRequete(QString& requete) { AdapterRequeteJet(requete); }
+void TZuvMoteurJet::AdapterRequete(QString& requete) {
+    AdapterRequeteJet(requete);
+}
 
 QString TZuvMoteurJet::ValeurDateHeure(double dh, int annee, int mois, int jour) {
     const QDateTime t = JourEnDateHeure(dh);
     const QTime h = t.isValid() ? t.time() : QTime(0, 0);
     const bool sansHeure = h.hour() == 0 && h.minute() == 0 && h.second() == 0;
     if (annee == 0 && mois == 0 && jour == 0)
-        return sansHeure ? QStringLiteral("0")
-                         : QStringLiteral("TIMESERIAL(%1,%2,%3)").arg(h.hour()).arg(h.minute()).arg(h.second());
+        return sansHeure
+                   ? QStringLiteral("0")
+                   : QStringLiteral("TIMESERIAL(%1,%2,%3)").arg(h.hour()).arg(h.minute()).arg(h.second());
     if (sansHeure)
         return QStringLiteral("DATESERIAL(%1,%2,%3)").arg(annee).arg(mois).arg(jour);
     return u'\'' + t.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) + u'\'';
@@ -323,7 +357,9 @@ void TZuvMoteurJet::AnnulerBlocTransactionnel() noexcept {
     blocImmediat_ = false;
 }
 
-void TZuvMoteurJet::DebutLectureGroupee() { Store().debutLecture(); }
+void TZuvMoteurJet::DebutLectureGroupee() {
+    Store().debutLecture();
+}
 
 void TZuvMoteurJet::FinLectureGroupee() noexcept {
     if (store_)
@@ -351,7 +387,8 @@ void TZuvMoteurJet::chargerLignes(TZuvDataSet& ds, const QString& sql, bool cree
     chrono.start();
     TJetCurseur curseur = Store().curseur(sql);
     if (ModeTrace)
-        Tracer(QStringLiteral("TZuvMoteurJet.CreerADOAlimentation (tps ouverture ADOQuery)"), FormaterDuree(chrono.elapsed()));
+        Tracer(QStringLiteral("TZuvMoteurJet.CreerADOAlimentation (tps ouverture ADOQuery)"),
+               FormaterDuree(chrono.elapsed()));
     const QList<TColonneResultat>& colonnes = curseur.colonnes();
     if (creerChamps && !ds.Active() && ds.FieldCount() == 0) {
         for (const TColonneResultat& c : colonnes) {
@@ -464,7 +501,9 @@ struct TLigneCurseurJet : TLigneLue {
     std::vector<bool> rogner; // per column: its texts lose their final blanks, as in a load
     int NbColonnes() const override { return int(c->colonnes().size()); }
     bool EstNul(int i) const override { return c->estNul(i); }
-    QString Texte(int i) const override { return rogner[size_t(i)] ? SansBlancsFinaux(c->texte(i)) : c->texte(i); }
+    QString Texte(int i) const override {
+        return rogner[size_t(i)] ? SansBlancsFinaux(c->texte(i)) : c->texte(i);
+    }
     QString TexteStocke(int i) const override { return c->texte(i); }
     bool Utf8(int i, QByteArrayView& octets) const override {
         if (!c->texteUtf8(i, octets))
@@ -473,14 +512,13 @@ struct TLigneCurseurJet : TLigneLue {
             octets = SansBlancsFinaux(octets);
         return true;
     }
-    bool Entier(int i, qint64& v) const override {
-        return c->lireEntier(i, v) || TLigneLue::Entier(i, v);
-    }
+    bool Entier(int i, qint64& v) const override { return c->lireEntier(i, v) || TLigneLue::Entier(i, v); }
 };
 
 } // namespace
 
-void TZuvMoteurJet::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
+void TZuvMoteurJet::ParcourirRequete(const QString& requete,
+                                     const std::function<void(const TLigneLue&)>& surLigne) {
     Tracer(QStringLiteral("TZuvMoteurJet.ParcourirRequete"), requete);
     // The same readings come again for every base of a kind: their adapted text is kept.
     static std::mutex verrouAdaptees;
@@ -518,8 +556,8 @@ qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete,
     QString sql = requete;
     AdapterRequete(sql);
     if (renvoyerAutoInc && BlocTransactionnelActif() && !blocImmediat_)
-        throw TZuvDALException(
-            QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
+        throw TZuvDALException(QStringLiteral(
+            "Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     ExecuterSQL(ds, sql, false, false, false, false);
     // The new counter value is read on the same connection, from the insert just made.
     return renvoyerAutoInc ? Store().dernierCompteur() : -1;
@@ -527,12 +565,15 @@ qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete,
 
 void TZuvMoteurJet::VerifierAjout(TZuvDataSet& ds) {
     const bool compteur = !ds.ChampAutoInc.isEmpty() && !ChampAutoAIgnorer;
-    if (BlocTransactionnelActif() && !blocImmediat_ && compteur && nomBase().compare(kTemp, Qt::CaseInsensitive) != 0)
-        throw TZuvDALException(
-            QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
+    if (BlocTransactionnelActif() && !blocImmediat_ && compteur &&
+        nomBase().compare(kTemp, Qt::CaseInsensitive) != 0)
+        throw TZuvDALException(QStringLiteral(
+            "Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
 }
 
-void TZuvMoteurJet::EnvoyerRequete(const QString& requete) { executerInstruction(requete); }
+void TZuvMoteurJet::EnvoyerRequete(const QString& requete) {
+    executerInstruction(requete);
+}
 
 void TZuvMoteurJet::ViderTable(const QString& table) {
     executerInstruction(QStringLiteral("DELETE * FROM [%1]").arg(table));
@@ -551,10 +592,12 @@ void TZuvMoteurJet::CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataS
             colonnes << d.Name + u' ' + typeSQL(d.DataType, d.Size);
     } else {
         for (int i = 0; i < source.FieldCount(); ++i)
-            colonnes << source.Fields(i)->FieldName() + u' ' + typeSQL(source.Fields(i)->DataType(), source.Fields(i)->Size());
+            colonnes << source.Fields(i)->FieldName() + u' ' +
+                            typeSQL(source.Fields(i)->DataType(), source.Fields(i)->Size());
     }
     if (colonnes.isEmpty())
-        throw TZuvDALException(QStringLiteral("Aucun champ n'a été indiqué pour la création de la table \"%1\" !").arg(table));
+        throw TZuvDALException(
+            QStringLiteral("Aucun champ n'a été indiqué pour la création de la table \"%1\" !").arg(table));
     if (Store().tables().contains(table, Qt::CaseInsensitive))
         throw TZuvDALException(QStringLiteral("Table: \"%1\" existe déjà !").arg(table));
     executerInstruction(QStringLiteral("CREATE TABLE [%1] (%2);").arg(table, colonnes.join(u',')));
@@ -563,7 +606,8 @@ void TZuvMoteurJet::CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataS
             const QString champs = QString(ix.Fields).replace(u';', u',');
             QString sql;
             if (ix.Options & ixPrimary)
-                sql = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)").arg(table, ix.Name, champs);
+                sql = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+                          .arg(table, ix.Name, champs);
             else if (ix.Options & ixUnique)
                 sql = QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(ix.Name, table, champs);
             else
@@ -613,8 +657,11 @@ void TZuvMoteurJet::Rafraichir() {
             QString tri;
             for (bool d : ix.descendant)
                 tri += d ? QStringLiteral("D;") : QStringLiteral("C;");
-            const QString prop = ix.primaire ? QStringLiteral("P") : ix.unique ? QStringLiteral("U") : QStringLiteral("D");
-            ZuvDataBaseReliee->AjouterStructureIndex(table, ix.nom, prop, tri, ix.champs.join(u';').toUpper());
+            const QString prop = ix.primaire ? QStringLiteral("P")
+                                 : ix.unique ? QStringLiteral("U")
+                                             : QStringLiteral("D");
+            ZuvDataBaseReliee->AjouterStructureIndex(table, ix.nom, prop, tri,
+                                                     ix.champs.join(u';').toUpper());
         }
     }
     if (ZuvDataBaseReliee) {
@@ -627,9 +674,12 @@ bool TZuvMoteurJet::BaseDeDonneesExiste(const QString& nomBase) {
     return QFileInfo(QString(nomBase).replace(u'\\', u'/')).isFile();
 }
 
-void TZuvMoteurJet::ObtenirListeTables(QStringList& liste) { liste = Store().tables(); }
+void TZuvMoteurJet::ObtenirListeTables(QStringList& liste) {
+    liste = Store().tables();
+}
 
-std::unique_ptr<TDataSetReference> TZuvMoteurJet::ObtenirDataSetReference(TZuvDataSet& ds, const QString& champsClePrimaire) {
+std::unique_ptr<TDataSetReference> TZuvMoteurJet::ObtenirDataSetReference(TZuvDataSet& ds,
+                                                                          const QString& champsClePrimaire) {
     auto ref = std::make_unique<TReferenceJet>();
     const QStringList champs = champsClePrimaire.split(u';', Qt::SkipEmptyParts);
     QStringList groupes;
@@ -642,7 +692,8 @@ std::unique_ptr<TDataSetReference> TZuvMoteurJet::ObtenirDataSetReference(TZuvDa
         }
         groupes << u'(' + termes.join(QStringLiteral(" AND ")) + u')';
     }
-    ref->sql = RequeteSelect(ds, QString(), false) + QStringLiteral(" WHERE ") + groupes.join(QStringLiteral(" OR "));
+    ref->sql = RequeteSelect(ds, QString(), false) + QStringLiteral(" WHERE ") +
+               groupes.join(QStringLiteral(" OR "));
     AdapterRequeteGeneree(ref->sql);
     return ref;
 }
@@ -653,7 +704,8 @@ void TZuvMoteurJet::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReference*
     const QStringList champs = champsClePrimaire.split(u';', Qt::SkipEmptyParts);
     QVariantList parametres;
     for (int n = 0; n < NbEnregLecture; ++n) {
-        const QStringList parties = n < valeurs.size() ? valeurs[n].split(QStringLiteral("£¤")) : QStringList();
+        const QStringList parties =
+            n < valeurs.size() ? valeurs[n].split(QStringLiteral("£¤")) : QStringList();
         for (int k = 0; k < champs.size(); ++k) {
             if (n >= valeurs.size()) {
                 parametres << QVariant();
@@ -672,40 +724,46 @@ void TZuvMoteurJet::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReference*
         ref->ligne = 0;
     } catch (const EJetStore&) {
         EcrireLigneErreur(QStringLiteral("Erreur récupération d'enregistrements : ") + ref->sql);
-        throw TZuvDALException(QStringLiteral("Une erreur est survenue lors de la récupération des données de la table \"%1\" !")
-                                   .arg(ds.NomTable(false)));
+        throw TZuvDALException(
+            QStringLiteral("Une erreur est survenue lors de la récupération des données de la table \"%1\" !")
+                .arg(ds.NomTable(false)));
     }
 }
 
-QVariant TZuvMoteurJet::ObtenirValeurChamp(TZuvDataSet& ds, TDataSetReference* reference, int noZuvDataSetChamp,
-                                           int noDataSetChamp) {
+QVariant TZuvMoteurJet::ObtenirValeurChamp(TZuvDataSet& ds, TDataSetReference* reference,
+                                           int noZuvDataSetChamp, int noDataSetChamp) {
     auto* ref = static_cast<TReferenceJet*>(reference);
     const QVariant v = ref->resultat.lignes.value(ref->ligne).value(noDataSetChamp);
     return valeurLue(v, *ds.Fields(noZuvDataSetChamp));
 }
 
-void TZuvMoteurJet::RenseignerTableDetail(TZuvDataSet& ds, const QString& champsCle, const QVariantList& valeursCle) {
-    ChargerDetail(ds, champsCle, valeursCle, [this](TZuvDataSet& d, const QString& sql) { chargerLignes(d, sql, false); });
+void TZuvMoteurJet::RenseignerTableDetail(TZuvDataSet& ds, const QString& champsCle,
+                                          const QVariantList& valeursCle) {
+    ChargerDetail(ds, champsCle, valeursCle,
+                  [this](TZuvDataSet& d, const QString& sql) { chargerLignes(d, sql, false); });
 }
 
-bool TZuvMoteurJet::ChargerEnregistrement(TZuvDataSet& ds, const QString& champsIndex, const QVariantList& valeurs) {
+bool TZuvMoteurJet::ChargerEnregistrement(TZuvDataSet& ds, const QString& champsIndex,
+                                          const QVariantList& valeurs) {
     const QStringList champs = champsIndex.split(u';', Qt::SkipEmptyParts);
     QStringList conditions;
     for (int i = 0; i < champs.size(); ++i) {
         const TField* f = ds.FieldByName(champs[i]);
         const QVariant v = valeurs.value(i);
-        const QString texte = (f->DataType() == ftDate || f->DataType() == ftDateTime) && v.canConvert<double>() &&
-                                      v.typeId() != QMetaType::QString
-                                  ? TexteDepuisValeur(ftDateTime, [&] {
-                                        TValeurChamp tv;
-                                        tv.nul = false;
-                                        tv.d = v.toDouble();
-                                        return tv;
-                                    }())
+        const QString texte = (f->DataType() == ftDate || f->DataType() == ftDateTime) &&
+                                      v.canConvert<double>() && v.typeId() != QMetaType::QString
+                                  ? TexteDepuisValeur(ftDateTime,
+                                                      [&] {
+                                                          TValeurChamp tv;
+                                                          tv.nul = false;
+                                                          tv.d = v.toDouble();
+                                                          return tv;
+                                                      }())
                                   : ConvertirVariantEnChaine(v);
         conditions << QStringLiteral("%1=%2").arg(champs[i], ValeurChamp(*f, texte, true));
     }
-    QString sql = RequeteSelect(ds, QString(), false) + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    QString sql = RequeteSelect(ds, QString(), false) + QStringLiteral(" WHERE ") +
+                  conditions.join(QStringLiteral(" AND "));
     AdapterRequeteGeneree(sql);
     const TJetResultat r = Store().requete(sql);
     if (r.lignes.isEmpty())
@@ -717,19 +775,23 @@ bool TZuvMoteurJet::ChargerEnregistrement(TZuvDataSet& ds, const QString& champs
 }
 
 namespace {
-[[noreturn]] void terminerProcessus(int code) { std::exit(code); }
+[[noreturn]] void terminerProcessus(int code) {
+    std::exit(code);
+}
 } // namespace
 
 void (*TerminerProcessusJet)(int) = [](int code) { terminerProcessus(code); };
 
 void InstallerMoteurAccess(bool) {
     // No installer can exist here: the missing-installer path, whatever Silencieux says.
-    _MessageDlg(QStringLiteral("Un module complémentaire doit être installé pour exécuter le logiciel. Vous allez être "
-                               "redirigé vers un lien de téléchargement. Ensuite exécutez l'installation du module en "
-                               "suivant les instructions à l'écran. Une fois l'installation terminée, vous pourrez "
-                               "relancer le logiciel.\r\nDésirez-vous continuer ?"),
+    _MessageDlg(QStringLiteral(
+                    "Un module complémentaire doit être installé pour exécuter le logiciel. Vous allez être "
+                    "redirigé vers un lien de téléchargement. Ensuite exécutez l'installation du module en "
+                    "suivant les instructions à l'écran. Une fois l'installation terminée, vous pourrez "
+                    "relancer le logiciel.\r\nDésirez-vous continuer ?"),
                 mtConfirmation, TMsgDlgButtons(mbYes | mbNo), 0, mrNo);
-    EcrireLigneErreur(QStringLiteral("Le moteur de base de données Access n'est pas disponible sur ce système."));
+    EcrireLigneErreur(
+        QStringLiteral("Le moteur de base de données Access n'est pas disponible sur ce système."));
     DemanderFinApplication();
     TerminerProcessusJet(1);
 }

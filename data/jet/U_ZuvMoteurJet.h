@@ -13,7 +13,7 @@ public:
     TZuvMoteurJet();
     ~TZuvMoteurJet() override;
 
-    QString Source;      // path of the base file
+    QString Source; // path of the base file
     QString MotDePasse;
     bool ConserverConnexion = true;
     QStringList ListeTablesModifie; // upper-case names of tables whose structure this engine changed
@@ -44,15 +44,19 @@ public:
     void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                      bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;
     qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) override;
-    void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) override;
+    void ParcourirRequete(const QString& requete,
+                          const std::function<void(const TLigneLue&)>& surLigne) override;
     std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
                                                                const QString& champsClePrimaire) override;
     bool BaseDeDonneesExiste(const QString& nomBase) override;
     void ObtenirListeTables(QStringList& liste) override;
-    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle) override;
-    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference, const QString& champsClePrimaire,
+    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
+                               const QVariantList& valeursCle) override;
+    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference,
+                                  const QString& champsClePrimaire,
                                   const QStringList& valeurClesPrimaires) override;
-    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex, const QVariantList& valeurs) override;
+    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex,
+                               const QVariantList& valeurs) override;
     QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference, int noZuvDataSetChamp,
                                 int noDataSetChamp) override;
     int NbEnregFindKey(TZuvDataSet&) override { return 1; }
@@ -90,7 +94,6 @@ private:
     int lignesAffectees_ = -1;
     bool blocImmediat_ = false;
 };
-
 
 // The installer of Microsoft's Access database engine does not exist on Linux (bases are Jet
 // stores): the routine takes the missing-installer path: it tells the user, opens nothing, asks

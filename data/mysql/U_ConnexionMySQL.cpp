@@ -40,7 +40,8 @@ struct TCleUnite {
     QString hote, utilisateur, schema;
     int port = 3306;
     bool operator<(const TCleUnite& autre) const {
-        return std::tie(hote, port, utilisateur, schema) < std::tie(autre.hote, autre.port, autre.utilisateur, autre.schema);
+        return std::tie(hote, port, utilisateur, schema) <
+               std::tie(autre.hote, autre.port, autre.utilisateur, autre.schema);
     }
 };
 TCleUnite cleUnite(const QString& hote, int port, const QString& utilisateur, const QString& schema) {
@@ -60,7 +61,8 @@ std::atomic<int> nbUnitesOuvertes{0};
 // Server errors of a value its column refuses (strict mode).
 bool erreurDeValeur(unsigned code) {
     return code == ER_DATA_TOO_LONG || code == ER_WARN_DATA_OUT_OF_RANGE || code == WARN_DATA_TRUNCATED ||
-           code == ER_TRUNCATED_WRONG_VALUE_FOR_FIELD || code == ER_TRUNCATED_WRONG_VALUE || code == ER_DIVISION_BY_ZERO;
+           code == ER_TRUNCATED_WRONG_VALUE_FOR_FIELD || code == ER_TRUNCATED_WRONG_VALUE ||
+           code == ER_DIVISION_BY_ZERO;
 }
 
 } // namespace
@@ -117,13 +119,15 @@ void TConnexionMySQL::Connecter() {
         return;
     MYSQL* m = mysql_init(nullptr);
     if (!m)
-        throw TZuvDALException(QStringLiteral("Connexion au serveur de données impossible : mémoire insuffisante !"));
+        throw TZuvDALException(
+            QStringLiteral("Connexion au serveur de données impossible : mémoire insuffisante !"));
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     AppliquerDelaisServeur(m);
     const my_bool non = 0;
     mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &non);
-    const QByteArray hote = TexteVersMySQL(Host.isEmpty() ? QStringLiteral("localhost") : Host), util = TexteVersMySQL(UserName),
-                     mdp = TexteVersMySQL(Password), schema = TexteVersMySQL(DatabaseName);
+    const QByteArray hote = TexteVersMySQL(Host.isEmpty() ? QStringLiteral("localhost") : Host),
+                     util = TexteVersMySQL(UserName), mdp = TexteVersMySQL(Password),
+                     schema = TexteVersMySQL(DatabaseName);
     if (!mysql_real_connect(m, hote.constData(), util.constData(), mdp.constData(),
                             DatabaseName.isEmpty() ? nullptr : schema.constData(),
                             static_cast<unsigned>(Port == 0 ? 3306 : Port), nullptr, CLIENT_MULTI_RESULTS)) {
@@ -157,15 +161,18 @@ QString ModeSQLCompatible(const QString& mode) {
     // The combined modes are taken off too (the server lists their parts beside them): set again,
     // they would bring back the modes refused.
     static const QStringList refuses = {
-        QStringLiteral("ANSI_QUOTES"), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("NO_ZERO_DATE"),
-        QStringLiteral("NO_ZERO_IN_DATE"), QStringLiteral("ANSI"),        QStringLiteral("TRADITIONAL"),
-        QStringLiteral("DB2"),          QStringLiteral("ORACLE"),        QStringLiteral("MSSQL"),
-        QStringLiteral("POSTGRESQL"),   QStringLiteral("MAXDB")};
+        QStringLiteral("ANSI_QUOTES"),  QStringLiteral("NO_BACKSLASH_ESCAPES"),
+        QStringLiteral("NO_ZERO_DATE"), QStringLiteral("NO_ZERO_IN_DATE"),
+        QStringLiteral("ANSI"),         QStringLiteral("TRADITIONAL"),
+        QStringLiteral("DB2"),          QStringLiteral("ORACLE"),
+        QStringLiteral("MSSQL"),        QStringLiteral("POSTGRESQL"),
+        QStringLiteral("MAXDB")};
     QStringList gardes;
     for (const QString& brut : mode.split(u',', Qt::SkipEmptyParts)) {
         const QString m = brut.trimmed();
         const bool nom = !m.isEmpty() && std::all_of(m.cbegin(), m.cend(), [](QChar c) {
-            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                   c == u'_';
         });
         if (nom && !refuses.contains(m, Qt::CaseInsensitive))
             gardes << m;
@@ -192,8 +199,9 @@ bool TConnexionMySQL::Perdue() {
 }
 
 void ErreurTransactionInterrompue() {
-    throw TZuvDALException(QStringLiteral("La connexion au serveur de données a été interrompue pendant le bloc "
-                                          "transactionnel : tous ses ordres ont été annulés !"));
+    throw TZuvDALException(
+        QStringLiteral("La connexion au serveur de données a été interrompue pendant le bloc "
+                       "transactionnel : tous ses ordres ont été annulés !"));
 }
 
 st_mysql* TConnexionMySQL::Handle() {
@@ -285,25 +293,33 @@ QString TConnexionMySQL::Echapper(const QString& valeur) {
 // ---- Units of work
 
 bool ValideImplicitement(const QString& sql) {
-    static const QStringList mots = {QStringLiteral("ALTER"),   QStringLiteral("CREATE"),   QStringLiteral("DROP"),
-                                     QStringLiteral("RENAME"),  QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),
-                                     QStringLiteral("REVOKE"),  QStringLiteral("LOCK"),     QStringLiteral("UNLOCK"),
-                                     QStringLiteral("ANALYZE"), QStringLiteral("OPTIMIZE"), QStringLiteral("REPAIR"),
-                                     QStringLiteral("FLUSH")};
+    static const QStringList mots = {
+        QStringLiteral("ALTER"),   QStringLiteral("CREATE"),   QStringLiteral("DROP"),
+        QStringLiteral("RENAME"),  QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),
+        QStringLiteral("REVOKE"),  QStringLiteral("LOCK"),     QStringLiteral("UNLOCK"),
+        QStringLiteral("ANALYZE"), QStringLiteral("OPTIMIZE"), QStringLiteral("REPAIR"),
+        QStringLiteral("FLUSH")};
     const QString texte = sql.trimmed();
     const QString mot = PremierMot(texte);
     if (!mots.contains(mot))
         return false;
     // CREATE TEMPORARY TABLE and DROP TEMPORARY TABLE stay inside the transaction.
     const QString suite = texte.mid(mot.size()).trimmed();
-    return !((mot == u"CREATE" || mot == u"DROP") && suite.startsWith(QStringLiteral("TEMPORARY"), Qt::CaseInsensitive));
+    return !((mot == u"CREATE" || mot == u"DROP") &&
+             suite.startsWith(QStringLiteral("TEMPORARY"), Qt::CaseInsensitive));
 }
 
-QByteArray TConnexionMySQL::NouveauPointSauvegarde() { return "ombrisel_pt" + QByteArray::number(++pointsSauvegarde_); }
+QByteArray TConnexionMySQL::NouveauPointSauvegarde() {
+    return "ombrisel_pt" + QByteArray::number(++pointsSauvegarde_);
+}
 
-int TConnexionMySQL::GenerationUnite() const { return unite_ ? unite_->generation_ : 0; }
+int TConnexionMySQL::GenerationUnite() const {
+    return unite_ ? unite_->generation_ : 0;
+}
 
-void TConnexionMySQL::FinTransactionBloc() { SessionTransaction = unite_ ? unite_->session_ : 0; }
+void TConnexionMySQL::FinTransactionBloc() {
+    SessionTransaction = unite_ ? unite_->session_ : 0;
+}
 
 void TConnexionMySQL::ExecuterValidantImplicitement(const std::function<void()>& executer) {
     TUniteMySQL* unite = unite_;
@@ -318,8 +334,8 @@ void TConnexionMySQL::ExecuterValidantImplicitement(const std::function<void()>&
     executer();
 }
 
-std::shared_ptr<TConnexionMySQL> ConnexionUniteOuverte(const QString& hote, int port, const QString& utilisateur,
-                                                       const QString& schema) {
+std::shared_ptr<TConnexionMySQL> ConnexionUniteOuverte(const QString& hote, int port,
+                                                       const QString& utilisateur, const QString& schema) {
     if (!UnitesMySQLOuvertes())
         return nullptr;
     std::lock_guard garde(mutexUnites());
@@ -327,12 +343,15 @@ std::shared_ptr<TConnexionMySQL> ConnexionUniteOuverte(const QString& hote, int 
     return it == unitesOuvertes().end() ? nullptr : it->second.lock();
 }
 
-bool UnitesMySQLOuvertes() { return nbUnitesOuvertes.load() > 0; }
+bool UnitesMySQLOuvertes() {
+    return nbUnitesOuvertes.load() > 0;
+}
 
 TUniteMySQL::TUniteMySQL(std::shared_ptr<TConnexionMySQL> connexion) : connexion_(std::move(connexion)) {
     TConnexionMySQL& c = *connexion_;
     if (c.unite_)
-        throw TZuvDALException(QStringLiteral("Une unité de travail est déjà ouverte sur la connexion au serveur de données !"));
+        throw TZuvDALException(
+            QStringLiteral("Une unité de travail est déjà ouverte sur la connexion au serveur de données !"));
     std::lock_guard verrou(VerrouConnexionMySQL(&c));
     MYSQL* h = c.Handle();
     if (mysql_real_query(h, "START TRANSACTION", 17) != 0)

@@ -14,8 +14,12 @@ class TUniteMySQL;
 
 // Texts to and from the client library, in UTF-8 (the connections' character set); a null
 // pointer reads as an empty text.
-inline QByteArray TexteVersMySQL(const QString& s) { return s.toUtf8(); }
-inline QString TexteDepuisMySQL(const char* p) { return p ? QString::fromUtf8(p) : QString(); }
+inline QByteArray TexteVersMySQL(const QString& s) {
+    return s.toUtf8();
+}
+inline QString TexteDepuisMySQL(const char* p) {
+    return p ? QString::fromUtf8(p) : QString();
+}
 
 // One client connection to a server and its settings. Engines that share a connection share its
 // lock (`VerrouConnexionMySQL`). A connection the server closed while it was idle is reopened
@@ -145,8 +149,8 @@ private:
 
 // The connection of the unit open on this schema of this server for this account (names compared
 // without regard to case, port 0 meaning 3306); nullptr when none is.
-std::shared_ptr<TConnexionMySQL> ConnexionUniteOuverte(const QString& hote, int port, const QString& utilisateur,
-                                                       const QString& schema);
+std::shared_ptr<TConnexionMySQL> ConnexionUniteOuverte(const QString& hote, int port,
+                                                       const QString& utilisateur, const QString& schema);
 // Whether a unit is open anywhere in the process (a check without lock before the one above).
 bool UnitesMySQLOuvertes();
 // Whether the server commits the transaction before running the statement (ALTER, CREATE, DROP,

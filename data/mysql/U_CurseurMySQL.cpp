@@ -177,8 +177,8 @@ bool TypeEntier(enum_field_types t) {
     }
 }
 bool TypeDate(enum_field_types t) {
-    return t == MYSQL_TYPE_DATE || t == MYSQL_TYPE_NEWDATE || t == MYSQL_TYPE_DATETIME || t == MYSQL_TYPE_TIMESTAMP ||
-           t == MYSQL_TYPE_TIME;
+    return t == MYSQL_TYPE_DATE || t == MYSQL_TYPE_NEWDATE || t == MYSQL_TYPE_DATETIME ||
+           t == MYSQL_TYPE_TIMESTAMP || t == MYSQL_TYPE_TIME;
 }
 namespace {
 
@@ -376,7 +376,9 @@ QByteArrayView TLigne::octets(int i) const {
     return rogner[size_t(i)] ? SansBlancsFinaux(v) : v;
 }
 
-QString TLigne::Texte(int i) const { return ligne[i] ? QString::fromUtf8(octets(i)) : QString(); }
+QString TLigne::Texte(int i) const {
+    return ligne[i] ? QString::fromUtf8(octets(i)) : QString();
+}
 
 QString TLigne::TexteStocke(int i) const {
     return ligne[i] ? QString::fromUtf8(ligne[i], qsizetype(longueurs[i])) : QString();

@@ -30,7 +30,8 @@ void Jet2MySQL::Transformer(QString& Requete) {
     ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) -> QString {
         const QStringList A = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
         if (A.size() != 3 || A[0].isEmpty() || A[1].isEmpty() || A[2].isEmpty())
-            throw Exception(QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
+            throw Exception(
+                QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
         int H, M, S;
         if (LireEntier(A[0], H) && LireEntier(A[1], M) && LireEntier(A[2], S)) {
             const qint64 Secondes = qint64(H) * 3600 + qint64(M) * 60 + S;
@@ -40,7 +41,8 @@ void Jet2MySQL::Transformer(QString& Requete) {
                     .arg(Secondes / 60 % 60, 2, 10, QLatin1Char('0'))
                     .arg(Secondes % 60, 2, 10, QLatin1Char('0'));
         }
-        return QStringLiteral("CAST(CONCAT('0000-00-00 ', SEC_TO_TIME((%1) * 3600 + (%2) * 60 + (%3))) AS DATETIME)")
+        return QStringLiteral(
+                   "CAST(CONCAT('0000-00-00 ', SEC_TO_TIME((%1) * 3600 + (%2) * 60 + (%3))) AS DATETIME)")
             .arg(A[0], A[1], A[2]);
     });
 }
@@ -64,14 +66,29 @@ void Jet2MySQL::GererCaractereEchappement(QString& Requete) {
         Resultat += C;
         for (qsizetype k = i + 1; k < Fin; ++k) {
             switch (Requete[k].unicode()) {
-            case u'\'': Resultat += u"\\'"; break;
-            case u'"': Resultat += u"\\\""; break;
-            case u'\\': Resultat += u"\\\\"; break;
-            case u'\t': Resultat += u"\\t"; break;
-            case u'\n': Resultat += u"\\n"; break;
-            case u'\r': Resultat += u"\\r"; break;
-            case 0: Resultat += u"\\0"; break;
-            default: Resultat += Requete[k];
+            case u'\'':
+                Resultat += u"\\'";
+                break;
+            case u'"':
+                Resultat += u"\\\"";
+                break;
+            case u'\\':
+                Resultat += u"\\\\";
+                break;
+            case u'\t':
+                Resultat += u"\\t";
+                break;
+            case u'\n':
+                Resultat += u"\\n";
+                break;
+            case u'\r':
+                Resultat += u"\\r";
+                break;
+            case 0:
+                Resultat += u"\\0";
+                break;
+            default:
+                Resultat += Requete[k];
             }
         }
         Resultat += C;
@@ -98,27 +115,34 @@ void Jet2MySQL::RemplacerDateSerial(QString& Requete, TFormeLitteraux Forme) {
         Depuis = Pos + 9;
     }
 
-    ReecrireAppels(Requete, u"DATESERIAL", [Forme](const QString& Interieur) {
-        QStringList A = ArgumentsAppel(Interieur, Forme);
-        while (A.size() < 3)
-            A << QString();
-        // Expressions: date arithmetic keeps Jet's roll-over (DATESERIAL(Y, M + 1, 0), the last day
-        // of month M, is a date, not NULL).
-        if (!EstNumerique(A[0]) || !EstNumerique(A[1]) || !EstNumerique(A[2]))
-            return QStringLiteral("DATE_ADD(DATE_ADD(MAKEDATE(%1, 1), INTERVAL (%2) - 1 MONTH), INTERVAL (%3) - 1 DAY)")
-                .arg(AnneeJetSQL(A[0]), A[1], A[2]);
-        if (A[0] == u"1899" && A[1] == u"12" && A[2] == u"30")
-            return QStringLiteral("DATE('0000-00-00')");
-        int Annee, Mois, Jour;
-        if (LireEntier(A[0], Annee) && LireEntier(A[1], Mois) && LireEntier(A[2], Jour)) {
-            // Jet rolls months and days over (day 0 is the last day of the month before) and reads
-            // two-digit years its own way (MySQL would read 30 as 2030).
-            const QDate Date = DateSerialJet(Annee, Mois, Jour);
-            if (Date.isValid())
-                return QStringLiteral("DATE('%1-%2-%3')").arg(Date.year()).arg(Date.month()).arg(Date.day());
-        }
-        return QStringLiteral("DATE('%1-%2-%3')").arg(A[0], A[1], A[2]);
-    }, Forme);
+    ReecrireAppels(
+        Requete, u"DATESERIAL",
+        [Forme](const QString& Interieur) {
+            QStringList A = ArgumentsAppel(Interieur, Forme);
+            while (A.size() < 3)
+                A << QString();
+            // Expressions: date arithmetic keeps Jet's roll-over (DATESERIAL(Y, M + 1, 0), the last day
+            // of month M, is a date, not NULL).
+            if (!EstNumerique(A[0]) || !EstNumerique(A[1]) || !EstNumerique(A[2]))
+                return QStringLiteral("DATE_ADD(DATE_ADD(MAKEDATE(%1, 1), INTERVAL (%2) - 1 MONTH), INTERVAL "
+                                      "(%3) - 1 DAY)")
+                    .arg(AnneeJetSQL(A[0]), A[1], A[2]);
+            if (A[0] == u"1899" && A[1] == u"12" && A[2] == u"30")
+                return QStringLiteral("DATE('0000-00-00')");
+            int Annee, Mois, Jour;
+            if (LireEntier(A[0], Annee) && LireEntier(A[1], Mois) && LireEntier(A[2], Jour)) {
+                // Jet rolls months and days over (day 0 is the last day of the month before) and reads
+                // two-digit years its own way (MySQL would read 30 as 2030).
+                const QDate Date = DateSerialJet(Annee, Mois, Jour);
+                if (Date.isValid())
+                    return QStringLiteral("DATE('%1-%2-%3')")
+                        .arg(Date.year())
+                        .arg(Date.month())
+                        .arg(Date.day());
+            }
+            return QStringLiteral("DATE('%1-%2-%3')").arg(A[0], A[1], A[2]);
+        },
+        Forme);
 }
 
 // Replaces "= TRUE" / "= FALSE" and their forms without blank by "= 1" / "= 0".
@@ -145,4 +169,3 @@ void AdapterRequeteMySQL(QString& Requete, bool Transformer, bool GestionCaracte
     if (PremierMot(Requete) == u"SELECT")
         AliaserColonnesHomonymes(Requete);
 }
-

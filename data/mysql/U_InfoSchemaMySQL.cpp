@@ -2,8 +2,8 @@
 
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 
-#include <mysql.h>
 #include <mutex>
+#include <mysql.h>
 
 QString EchapperMySQL(TZuvMoteurMySQL& moteur, const QString& valeur) {
     TConnexionMySQL& c = moteur.MySQLDataBase();
@@ -38,9 +38,10 @@ QStringList PremiereColonneMySQL(TZuvMoteurMySQL& moteur, const QString& sql) {
 }
 
 bool TableSchemaMySQLExiste(TZuvMoteurMySQL& moteur, const QString& table) {
-    return !PremiereColonneMySQL(moteur, QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE "
-                                                        "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2'")
-                                             .arg(EchapperMySQL(moteur, moteur.NomBaseDeDonnees()),
-                                                  EchapperMySQL(moteur, table)))
+    return !PremiereColonneMySQL(
+                moteur,
+                QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE "
+                               "TABLE_SCHEMA = '%1' AND TABLE_NAME = '%2'")
+                    .arg(EchapperMySQL(moteur, moteur.NomBaseDeDonnees()), EchapperMySQL(moteur, table)))
                 .isEmpty();
 }

@@ -28,7 +28,9 @@ int TDataSetReferenceMySQL::IndexChamp(const QString& nom) const {
 // ---------------------------------------------------------------------------------------------
 // TZuvMoteurMySQL
 
-TZuvMoteurMySQL::TZuvMoteurMySQL() : TZuvDAL(ClasseMoteur(TGenreMoteur::MySQL)) { NbEnregLecture = 50; }
+TZuvMoteurMySQL::TZuvMoteurMySQL() : TZuvDAL(ClasseMoteur(TGenreMoteur::MySQL)) {
+    NbEnregLecture = 50;
+}
 
 TZuvMoteurMySQL::~TZuvMoteurMySQL() {
     try {
@@ -56,13 +58,21 @@ template <class T> void TZuvMoteurMySQL::Changer(T& membre, const T& valeur, T T
     connexion_->Deconnecter();
 }
 
-void TZuvMoteurMySQL::SetNomUtilisateur(const QString& v) { Changer(nomUtilisateur_, v, &TConnexionMySQL::UserName); }
-void TZuvMoteurMySQL::SetMotDePasse(const QString& v) { Changer(motDePasse_, v, &TConnexionMySQL::Password); }
+void TZuvMoteurMySQL::SetNomUtilisateur(const QString& v) {
+    Changer(nomUtilisateur_, v, &TConnexionMySQL::UserName);
+}
+void TZuvMoteurMySQL::SetMotDePasse(const QString& v) {
+    Changer(motDePasse_, v, &TConnexionMySQL::Password);
+}
 void TZuvMoteurMySQL::SetNomBaseDeDonnees(const QString& v) {
     Changer(nomBaseDeDonnees_, v, &TConnexionMySQL::DatabaseName);
 }
-void TZuvMoteurMySQL::SetHost(const QString& v) { Changer(host_, v, &TConnexionMySQL::Host); }
-void TZuvMoteurMySQL::SetPort(int v) { Changer(port_, v, &TConnexionMySQL::Port); }
+void TZuvMoteurMySQL::SetHost(const QString& v) {
+    Changer(host_, v, &TConnexionMySQL::Host);
+}
+void TZuvMoteurMySQL::SetPort(int v) {
+    Changer(port_, v, &TConnexionMySQL::Port);
+}
 
 void TZuvMoteurMySQL::suivreUnite() {
     if (transactionOuverte_)
@@ -74,7 +84,8 @@ void TZuvMoteurMySQL::suivreUnite() {
     }
     if (!UnitesMySQLOuvertes())
         return;
-    std::shared_ptr<TConnexionMySQL> unite = ConnexionUniteOuverte(host_, port_, nomUtilisateur_, nomBaseDeDonnees_);
+    std::shared_ptr<TConnexionMySQL> unite =
+        ConnexionUniteOuverte(host_, port_, nomUtilisateur_, nomBaseDeDonnees_);
     if (!unite || unite == connexion_)
         return;
     propre_ = std::move(connexion_);
@@ -154,8 +165,8 @@ template <class F> auto TZuvMoteurMySQL::SansSchema(F&& executer) {
     }
 }
 
-void TZuvMoteurMySQL::ParametrerCreation(const QString& cheminBase, const QString& mdp, const QString& nomBase,
-                                         const QString&, const QString& user) {
+void TZuvMoteurMySQL::ParametrerCreation(const QString& cheminBase, const QString& mdp,
+                                         const QString& nomBase, const QString&, const QString& user) {
     SetMotDePasse(mdp);
     const qsizetype deuxPoints = cheminBase.indexOf(u':');
     SetHost(deuxPoints < 0 ? cheminBase.trimmed() : cheminBase.left(deuxPoints).trimmed());
@@ -224,7 +235,8 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
     });
 }
 
-void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
+void TZuvMoteurMySQL::ParcourirRequete(const QString& requete,
+                                       const std::function<void(const TLigneLue&)>& surLigne) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.ParcourirRequete"), requete);
     QString sql = requete;
     AdapterRequete(sql);
@@ -255,14 +267,19 @@ void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::functi
     }
 }
 
-void TZuvMoteurMySQL::AdapterRequete(QString& requete) { AdapterRequeteMySQL(requete, true, GestionCaractereEchappement); }
+void TZuvMoteurMySQL::AdapterRequete(QString& requete) {
+    AdapterRequeteMySQL(requete, true, GestionCaractereEchappement);
+}
 
-void TZuvMoteurMySQL::AdapterRequeteGeneree(QString& requete) { AdapterRequeteGenereeMySQL(requete); }
+void TZuvMoteurMySQL::AdapterRequeteGeneree(QString& requete) {
+    AdapterRequeteGenereeMySQL(requete);
+}
 
 QString TZuvMoteurMySQL::ValeurDateHeure(double dateHeure, int annee, int mois, int jour) {
     // The time of the day number's fraction (to the nearest millisecond).
     const double fraction = std::fabs(dateHeure - std::trunc(dateHeure));
-    const QTime t = QTime::fromMSecsSinceStartOfDay(int(std::min(86399999.0, std::round(fraction * 86400000.0))));
+    const QTime t =
+        QTime::fromMSecsSinceStartOfDay(int(std::min(86399999.0, std::round(fraction * 86400000.0))));
     if (annee == 0 && mois == 0 && jour == 0) {
         if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
             return QStringLiteral("DATE(0-0-0)");
@@ -280,8 +297,9 @@ QString TZuvMoteurMySQL::ValeurDateHeure(double dateHeure, int annee, int mois, 
 namespace {
 
 [[noreturn]] void BlocEchoue() {
-    throw TZuvDALException(QStringLiteral("Le bloc transactionnel n'a pas été enregistré : un de ses ordres a échoué "
-                                          "et tous ont été annulés !"));
+    throw TZuvDALException(
+        QStringLiteral("Le bloc transactionnel n'a pas été enregistré : un de ses ordres a échoué "
+                       "et tous ont été annulés !"));
 }
 
 } // namespace
@@ -357,13 +375,16 @@ void TZuvMoteurMySQL::FinBlocTransactionnel() {
             ErreurTransactionInterrompue();
         }
         const QByteArray fin = texteValider();
-        if (!pointPerime(c) && mysql_real_query(c.Brut(), fin.constData(), static_cast<unsigned long>(fin.size())) != 0)
+        if (!pointPerime(c) &&
+            mysql_real_query(c.Brut(), fin.constData(), static_cast<unsigned long>(fin.size())) != 0)
             c.Erreur(); // the guard above rolls back what the server kept
         transactionOuverte_ = false;
     }
 }
 
-void TZuvMoteurMySQL::AnnulerBlocTransactionnel() noexcept { TerminerBloc(); }
+void TZuvMoteurMySQL::AnnulerBlocTransactionnel() noexcept {
+    TerminerBloc();
+}
 
 void TZuvMoteurMySQL::AnnulerTransactionServeur() noexcept {
     if (!transactionOuverte_)
@@ -373,17 +394,21 @@ void TZuvMoteurMySQL::AnnulerTransactionServeur() noexcept {
         return;
     // A session that ended took its transaction with it; a savepoint of a unit is gone once the
     // unit's transaction it belonged to ended.
-    if (connexion_->Connected() && connexion_->NbConnexions() == sessionTransaction_ && !pointPerime(*connexion_)) {
+    if (connexion_->Connected() && connexion_->NbConnexions() == sessionTransaction_ &&
+        !pointPerime(*connexion_)) {
         std::lock_guard verrou(VerrouConnexionMySQL(connexion_.get()));
         const QByteArray annuler = texteAnnuler();
         // The server drops the transaction with the session (never a unit's: only its savepoint).
-        if (mysql_real_query(connexion_->Brut(), annuler.constData(), static_cast<unsigned long>(annuler.size())) != 0 &&
+        if (mysql_real_query(connexion_->Brut(), annuler.constData(),
+                             static_cast<unsigned long>(annuler.size())) != 0 &&
             pointSauvegarde_.isEmpty())
             connexion_->Deconnecter();
     }
 }
 
-QString TZuvMoteurMySQL::NomMoteur() const { return QStringLiteral("MySQL"); }
+QString TZuvMoteurMySQL::NomMoteur() const {
+    return QStringLiteral("MySQL");
+}
 
 void TZuvMoteurMySQL::Rafraichir() {
     // A new session would end the unit open on the connection.
@@ -421,12 +446,15 @@ void TZuvMoteurMySQL::FermerConnexion() {
         ordresCollectes_.clear(); // reported once
         const QString base = ZuvDataBaseReliee ? ZuvDataBaseReliee->DatabaseName() : nomBaseDeDonnees_;
         throw TZuvDALException(
-            QStringLiteral("%1 - %2 transactions n'ont pas été envoyées au serveur de données !").arg(base).arg(n));
+            QStringLiteral("%1 - %2 transactions n'ont pas été envoyées au serveur de données !")
+                .arg(base)
+                .arg(n));
     }
 }
 
 void TZuvMoteurMySQL::CreerTable(bool, TZuvDataSet&, TZuvDataSet&) {
-    throw TZuvDALException(QStringLiteral("Il n'est pas possible de créer une table avec le moteur web service !"));
+    throw TZuvDALException(
+        QStringLiteral("Il n'est pas possible de créer une table avec le moteur web service !"));
 }
 
 void TZuvMoteurMySQL::DetruireTable(TZuvDataSet& dataSet) {
@@ -472,8 +500,9 @@ void TZuvMoteurMySQL::Modifier(TZuvDataSet& dataSet, const QString& champsModifi
         compagnon->EnvoyerRequeteUpdate(dataSet, champsModifies, champsClePrimaireModifies, valeurChamps);
         SynchroEffectuee = true;
     }
-    ExecuterSQLInterne(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies),
-                       false, false);
+    ExecuterSQLInterne(&dataSet,
+                       RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies), false,
+                       false);
 }
 
 void TZuvMoteurMySQL::Supprimer(TZuvDataSet& dataSet) {
@@ -575,7 +604,8 @@ void TZuvMoteurMySQL::ExecuterModification(const QString& requete) {
 
 void TZuvMoteurMySQL::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                                   bool forcerAdapterRequete, bool, bool) {
-    const bool adapter = (dataSet && !dataSet->EstTable() && !dataSet->RequeteModifiable()) || forcerAdapterRequete;
+    const bool adapter =
+        (dataSet && !dataSet->EstTable() && !dataSet->RequeteModifiable()) || forcerAdapterRequete;
     ExecuterSQLInterne(dataSet, requete, creerChampsPersistants, adapter);
 }
 
@@ -583,8 +613,9 @@ void TZuvMoteurMySQL::ExecuterSQLCompte(const QString& requete, const std::funct
     ExecuterSQLInterne(nullptr, requete, false, true, surLignes);
 }
 
-void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
-                                         bool adapter, const std::function<void(int)>& surLignes) {
+void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete,
+                                         bool creerChampsPersistants, bool adapter,
+                                         const std::function<void(int)>& surLignes) {
     auto verrou = Verrouiller();
     QString sql = requete.trimmed();
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQL"), sql);
@@ -613,8 +644,8 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
         champAutoInc = dataSet->FindField(dataSet->ChampAutoInc);
     if (Collecter()) {
         if (champAutoInc && !ChampAutoAIgnorer)
-            throw TZuvDALException(
-                QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
+            throw TZuvDALException(QStringLiteral(
+                "Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
         verrou.unlock();
         lignesAffectees_ = -1;
         // its count comes with its batch's answer
@@ -635,8 +666,8 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
         }
     } else if (mot == QStringLiteral("UPDATE") || mot == QStringLiteral("DELETE")) {
         ecrire();
-    } else if (mot == QStringLiteral("DROP") && sql.contains(QStringLiteral(" TABLE "), Qt::CaseInsensitive) &&
-               dataSet) {
+    } else if (mot == QStringLiteral("DROP") &&
+               sql.contains(QStringLiteral(" TABLE "), Qt::CaseInsensitive) && dataSet) {
         verrou.unlock();
         DetruireTable(*dataSet);
     } else {
@@ -649,13 +680,14 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
     }
 }
 
-qint64 TZuvMoteurMySQL::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) {
+qint64 TZuvMoteurMySQL::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete,
+                                          bool renvoyerAutoInc) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQLInsert"), requete);
     QString sql = requete;
     AdapterRequete(sql);
     if (renvoyerAutoInc && Collecter())
-        throw TZuvDALException(
-            QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
+        throw TZuvDALException(QStringLiteral(
+            "Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     auto verrou = Verrouiller();
     ExecuterSQLInterne(dataSet, sql, false, false); // already rewritten: a second pass would escape twice
     // The value the server gave on this connection to this statement's row.
@@ -715,7 +747,8 @@ void TZuvMoteurMySQL::EnvoyerBloc(bool finBloc) {
     signaler();
 }
 
-void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool valider, std::vector<int>* lignes) {
+void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool valider,
+                                  std::vector<int>* lignes) {
     QStringList lot = ordres;
     for (QString& ordre : lot)
         if (!ordre.endsWith(u';'))
@@ -730,12 +763,14 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
     }
     // Inside a unit, a batch of its own holding a change of structure cannot be a savepoint of it
     // (the server commits before the change): it runs as it stands, the unit told first.
-    const bool structure = ouvrir && valider && c.UniteActive() &&
-                           std::any_of(lot.cbegin(), lot.cend(), [](const QString& o) { return ValideImplicitement(o); });
+    const bool structure =
+        ouvrir && valider && c.UniteActive() &&
+        std::any_of(lot.cbegin(), lot.cend(), [](const QString& o) { return ValideImplicitement(o); });
     if (ouvrir && !structure)
         marquerDebut(c);
     const QByteArray debut = ouvrir && !structure ? texteDebut() + ";\n" : QByteArray();
-    const QByteArray fin = valider && !structure && !pointPerime(c) ? "\n" + texteValider() + ';' : QByteArray();
+    const QByteArray fin =
+        valider && !structure && !pointPerime(c) ? "\n" + texteValider() + ';' : QByteArray();
     const QByteArray texte = debut + TexteVersMySQL(lot.join(u'\n')) + fin;
     if (mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
         c.Erreur();
@@ -787,14 +822,16 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
     const int n = int(lot.size());
     const int numero = std::clamp(rang, 1, n);
     throw TZuvDALException(
-        QStringLiteral("Erreur lors de l'envoi d'un lot de %1 ordres au serveur de données : %2\n"
-                       "Ordre n°%3 : %4\nLes ordres %3 à %1 du lot n'ont pas été exécutés et les précédents ont été "
-                       "annulés (tables transactionnelles)%5.")
+        QStringLiteral(
+            "Erreur lors de l'envoi d'un lot de %1 ordres au serveur de données : %2\n"
+            "Ordre n°%3 : %4\nLes ordres %3 à %1 du lot n'ont pas été exécutés et les précédents ont été "
+            "annulés (tables transactionnelles)%5.")
             .arg(n)
             .arg(message)
             .arg(numero)
-            .arg(lot.at(numero - 1), lotsPrecedents ? QStringLiteral(", avec les lots déjà envoyés du bloc transactionnel")
-                                                    : QString()));
+            .arg(lot.at(numero - 1),
+                 lotsPrecedents ? QStringLiteral(", avec les lots déjà envoyés du bloc transactionnel")
+                                : QString()));
 }
 
 void TZuvMoteurMySQL::marquerDebut(TConnexionMySQL& c) {
@@ -815,8 +852,8 @@ bool TZuvMoteurMySQL::pointPerime(const TConnexionMySQL& c) const {
     return !pointSauvegarde_.isEmpty() && c.GenerationUnite() != generationPoint_;
 }
 
-std::unique_ptr<TDataSetReference> TZuvMoteurMySQL::ObtenirDataSetReference(TZuvDataSet& dataSet,
-                                                                            const QString& champsClePrimaire) {
+std::unique_ptr<TDataSetReference>
+TZuvMoteurMySQL::ObtenirDataSetReference(TZuvDataSet& dataSet, const QString& champsClePrimaire) {
     auto ref = std::make_unique<TDataSetReferenceMySQL>();
     ref->SelectBase = RequeteSelect(dataSet, QString(), false);
     for (const QString& c : champsClePrimaire.split(u';', Qt::SkipEmptyParts))
@@ -827,9 +864,10 @@ std::unique_ptr<TDataSetReference> TZuvMoteurMySQL::ObtenirDataSetReference(TZuv
 bool TZuvMoteurMySQL::BaseDeDonneesExiste(const QString& nomBase) {
     auto verrou = Verrouiller();
     return SansSchema([&](TConnexionMySQL& c) {
-               return c.Executer(TexteVersMySQL(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA "
-                                                     "WHERE SCHEMA_NAME = '%1'")
-                                          .arg(c.Echapper(nomBase))));
+               return c.Executer(
+                   TexteVersMySQL(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA "
+                                                 "WHERE SCHEMA_NAME = '%1'")
+                                      .arg(c.Echapper(nomBase))));
            }) > 0;
 }
 
@@ -872,7 +910,8 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
             int taille = 0;
             const TFieldType type = CurseurMySQL::TypeChamp(champs[i], base, taille);
             const bool memo = type == ftBlob || type == ftMemo || type == ftWideMemo;
-            const bool requis = (champs[i].flags & NOT_NULL_FLAG) && !(champs[i].flags & AUTO_INCREMENT_FLAG) && !memo;
+            const bool requis =
+                (champs[i].flags & NOT_NULL_FLAG) && !(champs[i].flags & AUTO_INCREMENT_FLAG) && !memo;
             if (base && type != ftTime)
                 base->CreerChamp(ds, type, nom, nom, taille, true, requis);
             else
@@ -920,8 +959,9 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
                     throw;
                 } catch (const std::exception& e) {
                     ds.Cancel();
-                    throw TZuvDALException(QStringLiteral("Erreur de conversion pour le champ \"%1\"\n%2")
-                                               .arg(QString::fromUtf8(champs[col.source].name), MessageException(e)));
+                    throw TZuvDALException(
+                        QStringLiteral("Erreur de conversion pour le champ \"%1\"\n%2")
+                            .arg(QString::fromUtf8(champs[col.source].name), MessageException(e)));
                 }
             }
             col.champ->EcrireValeur(std::move(v));
@@ -945,7 +985,8 @@ void TZuvMoteurMySQL::AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPer
 
 void TZuvMoteurMySQL::RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
                                             const QVariantList& valeursCle) {
-    ChargerDetail(dataSet, champsCle, valeursCle, [this](TZuvDataSet& d, const QString& sql) { ChargerLignes(d, sql, false); });
+    ChargerDetail(dataSet, champsCle, valeursCle,
+                  [this](TZuvDataSet& d, const QString& sql) { ChargerLignes(d, sql, false); });
 }
 
 bool TZuvMoteurMySQL::ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex,
@@ -957,8 +998,9 @@ bool TZuvMoteurMySQL::ChargerEnregistrement(TZuvDataSet& dataSet, const QString&
         conditions << QStringLiteral("%1=%2").arg(NomChampMotReserve(f->FieldName()),
                                                   ValeurChampVariant(*f, valeurs.value(i)));
     }
-    QString sql = QStringLiteral("%1 WHERE %2").arg(RequeteSelect(dataSet, QString(), false),
-                                                    conditions.join(QStringLiteral(" AND ")));
+    QString sql =
+        QStringLiteral("%1 WHERE %2")
+            .arg(RequeteSelect(dataSet, QString(), false), conditions.join(QStringLiteral(" AND ")));
     AdapterRequeteGeneree(sql);
     return ChargerLignes(dataSet, sql, false, 1) == 1;
 }
@@ -984,7 +1026,8 @@ void TZuvMoteurMySQL::RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetRef
             const TFieldType type = f ? f->DataType() : ftString;
             QString litteral;
             if (type == ftBoolean) {
-                litteral = valeur.toUpper() == QStringLiteral("VRAI") ? QStringLiteral("1") : QStringLiteral("0");
+                litteral =
+                    valeur.toUpper() == QStringLiteral("VRAI") ? QStringLiteral("1") : QStringLiteral("0");
             } else if (type == ftDate || type == ftDateTime) {
                 const QDate d = QDate::fromString(valeur.left(10), QStringLiteral("dd/MM/yyyy"));
                 litteral = (valeur == QStringLiteral("30/12/1899") || !d.isValid())
@@ -1053,7 +1096,9 @@ QVariant TZuvMoteurMySQL::ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetRefer
     return texte;
 }
 
-int TZuvMoteurMySQL::NbEnregFindKey(TZuvDataSet&) { return 1; }
+int TZuvMoteurMySQL::NbEnregFindKey(TZuvDataSet&) {
+    return 1;
+}
 
 void EnregistrerMoteurMySQL() {
     EnregistrerClasseMoteur(TGenreMoteur::MySQL, [] { return std::make_unique<TZuvMoteurMySQL>(); });

@@ -86,7 +86,8 @@ public:
     // count of that statement when its batch returns (one count per statement of the
     // multi-statement request).
     void ExecuterSQLCompte(const QString& requete, const std::function<void(int)>& surLignes) override;
-    void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) override;
+    void ParcourirRequete(const QString& requete,
+                          const std::function<void(const TLigneLue&)>& surLigne) override;
     void AdapterRequete(QString& requete) override;
     void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
     void AdapterRequeteGeneree(QString& requete) override;
@@ -117,10 +118,13 @@ public:
                                                                const QString& champsClePrimaire) override;
     bool BaseDeDonneesExiste(const QString& nomBase) override;
     void ObtenirListeTables(QStringList& liste) override;
-    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle) override;
-    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference, const QString& champsClePrimaire,
+    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
+                               const QVariantList& valeursCle) override;
+    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference,
+                                  const QString& champsClePrimaire,
                                   const QStringList& valeurClesPrimaires) override;
-    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex, const QVariantList& valeurs) override;
+    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex,
+                               const QVariantList& valeurs) override;
     QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference, int noZuvDataSetChamp,
                                 int noDataSetChamp) override;
     int NbEnregFindKey(TZuvDataSet& table) override;
@@ -134,8 +138,8 @@ private:
     TZuvDAL* Compagnon() const;
     // `surLignes` (when set) is told the rows the write changed: at once, or when its batch
     // returns for a collected one; -1 for a statement that changes no row (a read, a DROP).
-    void ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants, bool adapter,
-                            const std::function<void(int)>& surLignes = nullptr);
+    void ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
+                            bool adapter, const std::function<void(int)>& surLignes = nullptr);
     // Sends the next batch of the block's statements; `finBloc`: the block ends with its last one.
     // The rows each statement changed are then told to those who asked, in order, also for the
     // statements that ran before a failing one (before its error is raised).
@@ -169,7 +173,8 @@ private:
     QByteArray texteAnnuler() const;
     bool pointPerime(const TConnexionMySQL& c) const;
     // Streams the rows of a statement into the dataset; returns the number of rows copied.
-    int ChargerLignes(TZuvDataSet& dataSet, const QString& requete, bool creerChampsPersistants, int maxLignes = -1);
+    int ChargerLignes(TZuvDataSet& dataSet, const QString& requete, bool creerChampsPersistants,
+                      int maxLignes = -1);
     void ExecuterModification(const QString& requete);
 
     QString nomUtilisateur_, motDePasse_, nomBaseDeDonnees_, host_;
@@ -194,7 +199,7 @@ private:
     std::shared_ptr<TConnexionMySQL> propre_;
     QByteArray pointSauvegarde_; // the savepoint of the engine's transaction inside a unit
     int generationPoint_ = 0;
-    QString requeteCourante_; // the statement query's SQL
+    QString requeteCourante_;   // the statement query's SQL
     qint64 dernierAutoInc_ = 0; // mysql_insert_id of the last write
     int lignesAffectees_ = -1;  // rows the last write changed (-1: not known)
 };

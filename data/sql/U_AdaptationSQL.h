@@ -21,8 +21,7 @@ QString PremierMot(const QString& SQL);
 // Position (from 1) of Sous in Texte ignoring case; 0 when absent.
 int PosSansCasse(const QString& Sous, const QString& Texte);
 // First position (from 1), outside quoted literals, at which Mot begins ignoring case; 0 when none.
-int PosHorsGuillemets(const QString& Mot, const QString& Texte,
-                      TFormeLitteraux Forme = TFormeLitteraux::Jet);
+int PosHorsGuillemets(const QString& Mot, const QString& Texte, TFormeLitteraux Forme = TFormeLitteraux::Jet);
 // Trims the text, then removes every blank that follows a blank outside literals.
 void SupprimerEspacesMultiples(QString& SQL, TFormeLitteraux Forme = TFormeLitteraux::Jet);
 
@@ -37,7 +36,9 @@ void RemplacerCrochets(QString& SQL, TFormeLitteraux Forme = TFormeLitteraux::Je
 // FETCH FIRST n ROWS WITH TIES (MariaDB 10.6 and later), so that the rows tied with the last one
 // come too, as in Jet.
 void RemplacerTopParLimit(QString& SQL, bool GarderEgalites);
-inline void RemplacerTopParLimit(QString& SQL) { RemplacerTopParLimit(SQL, false); }
+inline void RemplacerTopParLimit(QString& SQL) {
+    RemplacerTopParLimit(SQL, false);
+}
 // LIKE patterns: "*" becomes "%", "?" becomes "_" and escaped wildcards take the target's literal
 // form; for SQLite every other square bracket of the pattern is removed. For Jet a "%" or "_" of
 // the pattern stays the literal character it is in Jet's LIKE ("[%]", "[_]").
@@ -50,5 +51,6 @@ void AdapterRequeteGeneree(QString& Requete, TFormeLitteraux Forme = TFormeLitte
 // DELETE * FROM T becomes DELETE  FROM T; DELETE T.* FROM T stays.
 void RetirerEtoileDelete(QString& Requete);
 // Qualified columns that share a name, aliased by their table (MySQL and SQLite would give one name
-// twice): "SELECT A.CODE, B.CODE FROM A, B" becomes "SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE' FROM A, B".
+// twice): "SELECT A.CODE, B.CODE FROM A, B" becomes "SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE' FROM A,
+// B".
 void AliaserColonnesHomonymes(QString& Requete);

@@ -19,9 +19,13 @@ QString RognerGauche(QStringView Texte) {
     return Texte.mid(Debut).toString();
 }
 
-bool EstCaractereNom(QChar C) { return C.isLetterOrNumber() || C == u'_'; }
+bool EstCaractereNom(QChar C) {
+    return C.isLetterOrNumber() || C == u'_';
+}
 
-bool EstBlanc(QChar C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n'; }
+bool EstBlanc(QChar C) {
+    return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n';
+}
 
 std::vector<bool> MasqueLitteraux(QStringView Texte, TFormeLitteraux Forme) {
     std::vector<bool> Masque(static_cast<size_t>(Texte.size()), false);
@@ -221,7 +225,9 @@ bool LireEntier(const QString& Texte, int& Valeur) {
     return Ok;
 }
 
-int AnneeJet(int Annee) { return jet::AnSurDeuxChiffres(Annee); }
+int AnneeJet(int Annee) {
+    return jet::AnSurDeuxChiffres(Annee);
+}
 
 QString AnneeJetSQL(const QString& Annee) {
     return QStringLiteral("CASE WHEN (%1) BETWEEN 0 AND 29 THEN (%1) + 2000 WHEN (%1) BETWEEN 30 AND 99 "

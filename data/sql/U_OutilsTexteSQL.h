@@ -38,8 +38,7 @@ qsizetype ChercherHorsLitteraux(QStringView Texte, QStringView Mot, const std::v
 // With MotEntier only whole-word occurrences; Accepter may refuse an occurrence by its index.
 QString RemplacerHorsLitteraux(QStringView Texte, QStringView Ancien, QStringView Nouveau,
                                TFormeLitteraux Forme, Qt::CaseSensitivity Casse = Qt::CaseInsensitive,
-                               bool MotEntier = true,
-                               const std::function<bool(qsizetype)>& Accepter = {});
+                               bool MotEntier = true, const std::function<bool(qsizetype)>& Accepter = {});
 
 // A blank inserted after every line break (outside literals) that is followed by Mot (ignoring case).
 QString BlancApresSautDeLigne(QStringView Texte, QStringView Mot, TFormeLitteraux Forme);

@@ -40,8 +40,9 @@ static void RemplacerType(QString& Requete, const QString& Ancien, const QString
     // A type at the start of a line gets the blank that the patterns below look for.
     Requete = BlancApresSautDeLigne(Requete, Ancien, TFormeLitteraux::Jet);
     for (const QChar Suite : {u' ', u';', u','})
-        Requete = RemplacerHorsLitteraux(Requete, QString(u' ' + Ancien + Suite), QString(u' ' + Nouveau + Suite),
-                                         TFormeLitteraux::Jet, Qt::CaseInsensitive, false);
+        Requete =
+            RemplacerHorsLitteraux(Requete, QString(u' ' + Ancien + Suite), QString(u' ' + Nouveau + Suite),
+                                   TFormeLitteraux::Jet, Qt::CaseInsensitive, false);
     Requete = RemplacerHorsLitteraux(Requete, QString(u' ' + Ancien + u')'), QString(u' ' + Nouveau + u')'),
                                      TFormeLitteraux::Jet, Qt::CaseSensitive, false);
 }
@@ -77,7 +78,8 @@ static QStringList TroisArguments(const QString& Interieur, const QString& Messa
 void DialecteSQLite::AdapterFonctionsDate(QString& Requete) {
     ReecrireAppels(Requete, u"DATEVALUE", DateValueEnDateSerial);
     ReecrireAppels(Requete, u"DATESERIAL", [](const QString& Interieur) -> QString {
-        const QString Message = QStringLiteral("Utilisation d'opérateurs dans la fonction DateSerial non géré !");
+        const QString Message =
+            QStringLiteral("Utilisation d'opérateurs dans la fonction DateSerial non géré !");
         const QStringList A = TroisArguments(Interieur, Message);
         int V[3];
         if (LireEntier(A[0], V[0]) && LireEntier(A[1], V[1]) && LireEntier(A[2], V[2])) {
@@ -98,8 +100,8 @@ void DialecteSQLite::AdapterFonctionsDate(QString& Requete) {
     });
     // A time alone is a time of day 0, 30/12/1899 (whole days past 24 hours are kept).
     ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) -> QString {
-        const QStringList A =
-            TroisArguments(Interieur, QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
+        const QStringList A = TroisArguments(
+            Interieur, QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
         int V[3];
         if (LireEntier(A[0], V[0]) && LireEntier(A[1], V[1]) && LireEntier(A[2], V[2])) {
             const qint64 Secondes = qint64(V[0]) * 3600 + qint64(V[1]) * 60 + V[2];
@@ -219,7 +221,8 @@ void DialecteSQLite::RemplacerConcatenation(QString& Requete) {
             while (Fin < Requete.size() && !M[size_t(Fin)] && EstBlanc(Requete[Fin]))
                 ++Fin;
         }
-        if (Operandes[0].isEmpty() || Operandes.size() < 2) { // not an operator between two operands: as it was
+        if (Operandes[0].isEmpty() ||
+            Operandes.size() < 2) { // not an operator between two operands: as it was
             Requete.replace(Pos, 1, QStringLiteral("||"));
             Depuis = Pos + 2;
             continue;
@@ -253,9 +256,9 @@ void DialecteSQLite::RemplacerBooleens(QString& Requete) {
         const char16_t* Ancien;
         const char16_t* Nouveau;
     } Paires[] = {
-        {u"= TRUE", u"= 1"},  {u"=TRUE", u"= 1"},   {u"= FALSE", u"= 0"}, {u"=FALSE", u"= 0"},
-        {u", TRUE", u", 1"},  {u",TRUE", u", 1"},   {u", FALSE", u", 0"}, {u",FALSE", u", 0"},
-        {u"TRUE,", u"1 ,"},   {u"TRUE ,", u"1 ,"},  {u"FALSE,", u"0 ,"},  {u"FALSE ,", u"0 ,"},
+        {u"= TRUE", u"= 1"}, {u"=TRUE", u"= 1"},  {u"= FALSE", u"= 0"}, {u"=FALSE", u"= 0"},
+        {u", TRUE", u", 1"}, {u",TRUE", u", 1"},  {u", FALSE", u", 0"}, {u",FALSE", u", 0"},
+        {u"TRUE,", u"1 ,"},  {u"TRUE ,", u"1 ,"}, {u"FALSE,", u"0 ,"},  {u"FALSE ,", u"0 ,"},
     };
     for (const auto& P : Paires)
         Requete = RemplacerHorsLitteraux(Requete, P.Ancien, P.Nouveau, TFormeLitteraux::Jet);
@@ -309,7 +312,8 @@ const QString ErreurJointure = QStringLiteral("Erreur de syntaxe dans l'opérati
 
 bool ContientJointure(const QString& T) {
     for (const Morceau& m : Morceaux(T))
-        if (!m.Groupe && QStringView(T).mid(m.Debut, m.Fin - m.Debut).compare(u"JOIN", Qt::CaseInsensitive) == 0)
+        if (!m.Groupe &&
+            QStringView(T).mid(m.Debut, m.Fin - m.Debut).compare(u"JOIN", Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -361,7 +365,8 @@ void LireJointure(const QString& T, QList<TableJointe>& Tables, QStringList& Con
         ++k;
         while (k < L.size() && (L[k].Groupe || !EstMotJointure(texte(k))))
             ++k;
-        const QString Condition = Rogner(QStringView(T).mid(Debut, (k < L.size() ? L[k].Debut : T.size()) - Debut));
+        const QString Condition =
+            Rogner(QStringView(T).mid(Debut, (k < L.size() ? L[k].Debut : T.size()) - Debut));
         if (Condition.isEmpty())
             throw Exception(ErreurJointure);
         Conditions << Condition;
@@ -386,8 +391,8 @@ void DialecteSQLite::AdapterMiseAJourJointe(QString& Requete) {
     LireJointure(Jointure, Tables, Conditions);
     // (both positions are those of the blank before the word)
     const qsizetype Where = ChercherMotIsole(Texte, u"WHERE", M, Set);
-    QStringList Affectations =
-        ArgumentsAppel(QStringView(Texte).mid(Set + 4, (Where < 0 ? Texte.size() : Where) - Set - 4), TFormeLitteraux::Jet);
+    QStringList Affectations = ArgumentsAppel(
+        QStringView(Texte).mid(Set + 4, (Where < 0 ? Texte.size() : Where) - Set - 4), TFormeLitteraux::Jet);
     // The table updated is the one the SET columns name (the first of the join when none).
     qsizetype Cible = -1;
     for (QString& A : Affectations) {
@@ -398,7 +403,8 @@ void DialecteSQLite::AdapterMiseAJourJointe(QString& Requete) {
             continue;
         const QString Qualifiant = Colonne.left(Point).remove(u'[').remove(u']');
         qsizetype t = 0;
-        while (t < Tables.size() && Qualifiant.compare(Tables[t].Nom.remove(u'[').remove(u']'), Qt::CaseInsensitive) != 0 &&
+        while (t < Tables.size() &&
+               Qualifiant.compare(Tables[t].Nom.remove(u'[').remove(u']'), Qt::CaseInsensitive) != 0 &&
                Qualifiant.compare(Tables[t].Alias, Qt::CaseInsensitive) != 0)
             ++t;
         if (t == Tables.size() || (Cible >= 0 && Cible != t))
@@ -417,8 +423,9 @@ void DialecteSQLite::AdapterMiseAJourJointe(QString& Requete) {
     if (Where >= 0)
         Conditions << u'(' + Rogner(QStringView(Texte).mid(Where + 6)) + u')';
     Requete = QStringLiteral("UPDATE ") + Tables[Cible].Reference + QStringLiteral(" SET ") +
-              Affectations.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + Autres.join(QStringLiteral(", ")) +
-              QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
+              Affectations.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+              Autres.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+              Conditions.join(QStringLiteral(" AND "));
 }
 
 void AdapterRequeteSQLite(QString& Requete) {

@@ -6,8 +6,8 @@
 
 class DialecteSQLite {
 public:
-    // The whole chain, in order: UPDATE over joins, column types, date functions, MID, concatenation, the star of
-    // DELETE, DROP INDEX, boolean literals. Raises Exception for calls it cannot translate.
+    // The whole chain, in order: UPDATE over joins, column types, date functions, MID, concatenation, the
+    // star of DELETE, DROP INDEX, boolean literals. Raises Exception for calls it cannot translate.
     static void Adapter(QString& Requete);
 
     // UPDATE a INNER JOIN (b INNER JOIN c ON k) ON j SET c.x = ... WHERE w becomes

@@ -9,17 +9,17 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "foundation/texte/U_ZuvType.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
+#include "platform/jet/JetFonctions.h"
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
-#include "platform/jet/JetFonctions.h"
-#include "platform/Plateforme.h"
-#include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 
 QString RepertoireLibrairieSQLite;
 
@@ -77,8 +77,10 @@ private:
 // A column's value as SQLite stores it: qint64, double, QString, QByteArray or null.
 QVariant valeurBrute(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, i));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, i));
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
         return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, i)));
@@ -87,7 +89,8 @@ QVariant valeurBrute(sqlite3_stmt* s, int i) {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
         return QVariant(QByteArray(p, sqlite3_column_bytes(s, i)));
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -115,25 +118,63 @@ TFieldType typeDeclare(const QString& declare, int& taille) {
         const char16_t* nom;
         TFieldType type;
     } types[] = {
-        {u"VARCHAR", ftString},    {u"NVARCHAR", ftString},     {u"CHAR", ftString},
-        {u"NCHAR", ftString},      {u"VARCHAR2", ftString},     {u"CHARACTER", ftString},
-        {u"CHARACTER VARYING", ftString}, {u"STRING", ftString}, {u"TEXT", ftString},
-        {u"MEMO", ftWideMemo},     {u"LONGTEXT", ftWideMemo},   {u"MEDIUMTEXT", ftWideMemo},
-        {u"NTEXT", ftWideMemo},    {u"CLOB", ftWideMemo},       {u"LONGCHAR", ftWideMemo},
-        {u"SMALLINT", ftSmallint}, {u"INT2", ftSmallint},       {u"INTEGER", ftInteger},
-        {u"INT", ftInteger},       {u"LONG", ftInteger},        {u"COUNTER", ftInteger},
-        {u"AUTOINC", ftInteger},   {u"MEDIUMINT", ftInteger},   {u"INT4", ftInteger},
-        {u"BIGINT", ftLargeint},   {u"INT8", ftLargeint},       {u"LARGEINT", ftLargeint},
-        {u"BYTES", ftWord},        {u"BYTE", ftWord},           {u"TINYINT", ftWord},
-        {u"WORD", ftWord},         {u"BIT", ftBoolean},         {u"BOOLEAN", ftBoolean},
-        {u"BOOL", ftBoolean},      {u"YESNO", ftBoolean},       {u"LOGICAL", ftBoolean},
-        {u"FLOAT", ftFloat},       {u"REAL", ftFloat},          {u"DOUBLE", ftFloat},
-        {u"DOUBLE PRECISION", ftFloat}, {u"SINGLE", ftFloat},   {u"NUMERIC", ftFloat},
-        {u"DECIMAL", ftFloat},     {u"NUMBER", ftFloat},        {u"CURRENCY", ftCurrency},
-        {u"MONEY", ftCurrency},    {u"DATETIME", ftDateTime},   {u"DATE", ftDateTime},
-        {u"TIMESTAMP", ftDateTime}, {u"TIME", ftDateTime},      {u"SMALLDATETIME", ftDateTime},
-        {u"BLOB", ftBlob},         {u"BINARY", ftBlob},         {u"VARBINARY", ftBlob},
-        {u"LONGBINARY", ftBlob},   {u"IMAGE", ftBlob},          {u"GRAPHIC", ftBlob},
+        {u"VARCHAR", ftString},
+        {u"NVARCHAR", ftString},
+        {u"CHAR", ftString},
+        {u"NCHAR", ftString},
+        {u"VARCHAR2", ftString},
+        {u"CHARACTER", ftString},
+        {u"CHARACTER VARYING", ftString},
+        {u"STRING", ftString},
+        {u"TEXT", ftString},
+        {u"MEMO", ftWideMemo},
+        {u"LONGTEXT", ftWideMemo},
+        {u"MEDIUMTEXT", ftWideMemo},
+        {u"NTEXT", ftWideMemo},
+        {u"CLOB", ftWideMemo},
+        {u"LONGCHAR", ftWideMemo},
+        {u"SMALLINT", ftSmallint},
+        {u"INT2", ftSmallint},
+        {u"INTEGER", ftInteger},
+        {u"INT", ftInteger},
+        {u"LONG", ftInteger},
+        {u"COUNTER", ftInteger},
+        {u"AUTOINC", ftInteger},
+        {u"MEDIUMINT", ftInteger},
+        {u"INT4", ftInteger},
+        {u"BIGINT", ftLargeint},
+        {u"INT8", ftLargeint},
+        {u"LARGEINT", ftLargeint},
+        {u"BYTES", ftWord},
+        {u"BYTE", ftWord},
+        {u"TINYINT", ftWord},
+        {u"WORD", ftWord},
+        {u"BIT", ftBoolean},
+        {u"BOOLEAN", ftBoolean},
+        {u"BOOL", ftBoolean},
+        {u"YESNO", ftBoolean},
+        {u"LOGICAL", ftBoolean},
+        {u"FLOAT", ftFloat},
+        {u"REAL", ftFloat},
+        {u"DOUBLE", ftFloat},
+        {u"DOUBLE PRECISION", ftFloat},
+        {u"SINGLE", ftFloat},
+        {u"NUMERIC", ftFloat},
+        {u"DECIMAL", ftFloat},
+        {u"NUMBER", ftFloat},
+        {u"CURRENCY", ftCurrency},
+        {u"MONEY", ftCurrency},
+        {u"DATETIME", ftDateTime},
+        {u"DATE", ftDateTime},
+        {u"TIMESTAMP", ftDateTime},
+        {u"TIME", ftDateTime},
+        {u"SMALLDATETIME", ftDateTime},
+        {u"BLOB", ftBlob},
+        {u"BINARY", ftBlob},
+        {u"VARBINARY", ftBlob},
+        {u"LONGBINARY", ftBlob},
+        {u"IMAGE", ftBlob},
+        {u"GRAPHIC", ftBlob},
     };
     TFieldType type = ftUnknown;
     for (const auto& d : types)
@@ -163,24 +204,30 @@ TFieldType typeDeclare(const QString& declare, int& taille) {
 // Field type of a column without declared type, from its first value. A text in the form
 // DATETIME() gives ("yyyy-mm-dd hh:mm:ss": a date the statement computed) is a date.
 TFieldType typeValeur(const QVariant& v) {
-    static const QRegularExpression dateCalculee(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    static const QRegularExpression dateCalculee(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
     switch (v.typeId()) {
-    case QMetaType::QString: return dateCalculee.match(v.toString()).hasMatch() ? ftDateTime : ftWideMemo;
+    case QMetaType::QString:
+        return dateCalculee.match(v.toString()).hasMatch() ? ftDateTime : ftWideMemo;
     case QMetaType::LongLong: {
         const qint64 n = v.toLongLong();
         return n >= INT32_MIN && n <= INT32_MAX ? ftInteger : ftLargeint;
     }
-    case QMetaType::Double: return ftFloat;
-    case QMetaType::QByteArray: return ftBlob;
-    default: return ftWideMemo;
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftWideMemo;
     }
 }
 
 // Day number of a date-time text as SQLite writes them ("yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss",
 // "hh:mm:ss", with or without seconds and fractions); false when the text is none of them.
 bool lireDateSQLite(const QString& texte, double& jour) {
-    static const QRegularExpression motif(QStringLiteral(
-        "^\\s*(?:(\\d{4})-(\\d{1,2})-(\\d{1,2}))?(?:(?:^\\s*|[ T])(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?\\s*$"));
+    static const QRegularExpression motif(
+        QStringLiteral("^\\s*(?:(\\d{4})-(\\d{1,2})-(\\d{1,2}))?(?:(?:^\\s*|[ "
+                       "T])(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?\\s*$"));
     const QRegularExpressionMatch m = motif.match(texte);
     if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(4).isEmpty()))
         return false;
@@ -242,7 +289,8 @@ QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet&, const TField&
             return n;
         if (const double d = t.toDouble(&ok); ok)
             return d;
-        throw EConvertError(u'\'' + brut.toString() + QStringLiteral("' n'est pas une valeur entière correcte"));
+        throw EConvertError(u'\'' + brut.toString() +
+                            QStringLiteral("' n'est pas une valeur entière correcte"));
     }
     case ftFloat:
     case ftCurrency: {
@@ -303,13 +351,15 @@ QString citer(const QString& nom) {
 }
 
 // A name as a statement writes it: plain when it is a plain word, else quoted.
-QString identifiant(const QString& nom) { return estIdentifiant(nom) ? nom : citer(nom); }
+QString identifiant(const QString& nom) {
+    return estIdentifiant(nom) ? nom : citer(nom);
+}
 
 // A name without its quotes ([x], "x", `x`).
 QString sansGuillemets(const QString& nom) {
     const QString t = nom.trimmed();
-    if (t.size() >= 2 && ((t.front() == u'[' && t.back() == u']') || (t.front() == u'"' && t.back() == u'"') ||
-                          (t.front() == u'`' && t.back() == u'`')))
+    if (t.size() >= 2 && ((t.front() == u'[' && t.back() == u']') ||
+                          (t.front() == u'"' && t.back() == u'"') || (t.front() == u'`' && t.back() == u'`')))
         return t.mid(1, t.size() - 2);
     return t;
 }
@@ -317,7 +367,10 @@ QString sansGuillemets(const QString& nom) {
 // Line breaks and tabs made blanks, trimmed.
 QString texteSurUneLigne(const QString& sql) {
     QString t = sql;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+        .replace(u'\r', u' ')
+        .replace(u'\n', u' ')
+        .replace(u'\t', u' ');
     return Rogner(t);
 }
 
@@ -390,42 +443,53 @@ void lireColonnes(const QString& liste, QString& colonnes, QString& tri) {
         if (mots.isEmpty())
             continue;
         noms << sansGuillemets(mots.first());
-        tri += mots.size() > 1 && mots.last().compare(u"DESC", Qt::CaseInsensitive) == 0 ? QStringLiteral("D;")
-                                                                                         : QStringLiteral("C;");
+        tri += mots.size() > 1 && mots.last().compare(u"DESC", Qt::CaseInsensitive) == 0
+                   ? QStringLiteral("D;")
+                   : QStringLiteral("C;");
     }
     colonnes = noms.join(u';');
 }
 
 // Text between the "(" at Ouvrante and its closing parenthesis; the rest of the text when none.
 QString entreParentheses(const QString& texte, qsizetype ouvrante) {
-    const qsizetype fermante = ParentheseFermante(texte, ouvrante, MasqueLitteraux(texte, TFormeLitteraux::Jet));
+    const qsizetype fermante =
+        ParentheseFermante(texte, ouvrante, MasqueLitteraux(texte, TFormeLitteraux::Jet));
     return fermante < 0 ? texte.mid(ouvrante + 1) : texte.mid(ouvrante + 1, fermante - ouvrante - 1);
 }
 
 // Platform name of a field type, for messages.
 QString nomTypePlateforme(TFieldType t) {
-    static const char* const noms[] = {"Unknown",  "String",   "WideString", "SmallInt", "Integer", "Word",
-                                       "Boolean",  "Float",    "Currency",   "Date",     "Time",    "DateTime",
-                                       "AutoInc",  "LargeInt", "Memo",       "WideMemo", "Blob"};
+    static const char* const noms[] = {"Unknown", "String",   "WideString", "SmallInt", "Integer", "Word",
+                                       "Boolean", "Float",    "Currency",   "Date",     "Time",    "DateTime",
+                                       "AutoInc", "LargeInt", "Memo",       "WideMemo", "Blob"};
     return QString::fromLatin1(noms[t]);
 }
 
 // Column type CreerTable declares for a field type.
 QString typeSQLite(TFieldType t, int taille) {
     switch (t) {
-    case ftString: return QStringLiteral("VARCHAR(%1)").arg(taille);
-    case ftSmallint: return QStringLiteral("SMALLINT");
+    case ftString:
+        return QStringLiteral("VARCHAR(%1)").arg(taille);
+    case ftSmallint:
+        return QStringLiteral("SMALLINT");
     case ftInteger:
     case ftAutoInc:
-    case ftLargeint: return QStringLiteral("INTEGER");
-    case ftWord: return QStringLiteral("BYTES");
-    case ftBoolean: return QStringLiteral("BIT");
-    case ftFloat: return QStringLiteral("FLOAT");
+    case ftLargeint:
+        return QStringLiteral("INTEGER");
+    case ftWord:
+        return QStringLiteral("BYTES");
+    case ftBoolean:
+        return QStringLiteral("BIT");
+    case ftFloat:
+        return QStringLiteral("FLOAT");
     case ftMemo:
-    case ftWideMemo: return QStringLiteral("TEXT");
+    case ftWideMemo:
+        return QStringLiteral("TEXT");
     case ftDate:
-    case ftDateTime: return QStringLiteral("DATETIME");
-    default: throw TZuvDALException(QStringLiteral("%1 n'est pas un DataType connue !").arg(nomTypePlateforme(t)));
+    case ftDateTime:
+        return QStringLiteral("DATETIME");
+    default:
+        throw TZuvDALException(QStringLiteral("%1 n'est pas un DataType connue !").arg(nomTypePlateforme(t)));
     }
 }
 
@@ -433,7 +497,9 @@ QString typeSQLite(TFieldType t, int taille) {
 void lierCle(sqlite3_stmt* s, int indice, const TField* f, const QString& texte) {
     const TFieldType type = f ? f->DataType() : ftString;
     const QByteArray utf8 = texte.toUtf8();
-    auto lierTexte = [&] { sqlite3_bind_text(s, indice, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT); };
+    auto lierTexte = [&] {
+        sqlite3_bind_text(s, indice, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    };
     if (type == ftBoolean) {
         // TRUE is written 1 on this engine (the dialect's boolean literals).
         sqlite3_bind_int(s, indice, texte.toUpper() == QStringLiteral("VRAI") ? 1 : 0);
@@ -486,9 +552,13 @@ private:
     std::lock_guard<std::recursive_mutex> verrou_;
 };
 
-TDataSetReferenceSQLite::~TDataSetReferenceSQLite() { sqlite3_finalize(instruction_); }
+TDataSetReferenceSQLite::~TDataSetReferenceSQLite() {
+    sqlite3_finalize(instruction_);
+}
 
-TZuvMoteurSQLite::TZuvMoteurSQLite() : TZuvMoteurFichier(ClasseMoteur(TGenreMoteur::SQLite)) { NbEnregLecture = 50; }
+TZuvMoteurSQLite::TZuvMoteurSQLite() : TZuvMoteurFichier(ClasseMoteur(TGenreMoteur::SQLite)) {
+    NbEnregLecture = 50;
+}
 
 TZuvMoteurSQLite::~TZuvMoteurSQLite() {
     FermerConnexion();
@@ -500,8 +570,8 @@ void EnregistrerMoteurSQLite() {
     EnregistrerClasseMoteur(TGenreMoteur::SQLite, [] { return std::make_unique<TZuvMoteurSQLite>(); });
 }
 
-void TZuvMoteurSQLite::ParametrerCreation(const QString& cheminBase, const QString& mdp, const QString& nomBase,
-                                          const QString&, const QString&) {
+void TZuvMoteurSQLite::ParametrerCreation(const QString& cheminBase, const QString& mdp,
+                                          const QString& nomBase, const QString&, const QString&) {
     SetSource(cheminBase);
     MotDePasse = mdp;
     NomBaseDeDonnees = nomBase;
@@ -520,9 +590,11 @@ sqlite3* TZuvMoteurSQLite::Connexion() {
     const QString chemin = QString(source_).replace(u'\\', u'/');
     sqlite3* db = nullptr;
     jet::PreparerBibliothequeSQLite();
-    const int rc = sqlite3_open_v2(QFile::encodeName(chemin).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(chemin).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         throw ESQLite(QStringLiteral("%1 (%2)").arg(message, chemin), rc);
     }
@@ -542,7 +614,9 @@ void TZuvMoteurSQLite::AppliquerTimeOut(int millisecondes) {
         sqlite3_busy_timeout(db_, millisecondes);
 }
 
-void TZuvMoteurSQLite::OuvrirConnexion() { Connexion(); }
+void TZuvMoteurSQLite::OuvrirConnexion() {
+    Connexion();
+}
 
 void TZuvMoteurSQLite::FermerConnexion() {
     std::lock_guard verrou(scTransaction_);
@@ -601,7 +675,8 @@ void TZuvMoteurSQLite::AdapterRequeteGeneree(QString& requete) {
 
 QString TZuvMoteurSQLite::ValeurDateHeure(double dateHeure, int annee, int mois, int jour) {
     const double fraction = std::fabs(dateHeure - std::trunc(dateHeure));
-    const QTime t = QTime::fromMSecsSinceStartOfDay(int(std::min(86399999.0, std::round(fraction * 86400000.0))));
+    const QTime t =
+        QTime::fromMSecsSinceStartOfDay(int(std::min(86399999.0, std::round(fraction * 86400000.0))));
     const bool sansHeure = t.hour() == 0 && t.minute() == 0 && t.second() == 0;
     auto deux = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     const QString heure = deux(t.hour()) + u':' + deux(t.minute()) + u':' + deux(t.second());
@@ -709,7 +784,8 @@ QString TZuvMoteurSQLite::creerIndex(const QString& sql) {
 void TZuvMoteurSQLite::reconstruireAvecClePrimaire(const QString& table, const QString& nomIndex,
                                                    const QString& colonnes) {
     sqlite3* db = Connexion();
-    const QString nonVide = QStringLiteral("Impossible de créer la clé primaire sur une table non vide ou avec d'autres indexes");
+    const QString nonVide =
+        QStringLiteral("Impossible de créer la clé primaire sur une table non vide ou avec d'autres indexes");
     if (TCurseur q(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(citer(table))); q.suivante())
         throw TZuvDALException(nonVide);
     // The table's other indexes and triggers, made again on the new table.
@@ -730,8 +806,9 @@ void TZuvMoteurSQLite::reconstruireAvecClePrimaire(const QString& table, const Q
         if (q.suivante())
             definition = Rogner(q.texte(0));
     }
-    if (definition.isEmpty() || texteSurUneLigne(definition).simplified().contains(QStringLiteral("PRIMARY KEY"),
-                                                                                    Qt::CaseInsensitive))
+    if (definition.isEmpty() || texteSurUneLigne(definition)
+                                    .simplified()
+                                    .contains(QStringLiteral("PRIMARY KEY"), Qt::CaseInsensitive))
         throw TZuvDALException(QStringLiteral("Impossible de créer l'index primaire"));
     if (!definition.endsWith(u')'))
         throw TZuvDALException(nonVide);
@@ -830,7 +907,8 @@ qint64 TZuvMoteurSQLite::ExecuterSQLInsert(TZuvDataSet* ds, const QString& reque
         return -1;
     // Read under the same lock, on the same connection, before it may close.
     const QString table = ds ? ds->NomTable(true) : QString();
-    const QString champ = ZuvDataBaseReliee && !table.isEmpty() ? ZuvDataBaseReliee->ObtenirChampAutoInc(table) : QString();
+    const QString champ =
+        ZuvDataBaseReliee && !table.isEmpty() ? ZuvDataBaseReliee->ObtenirChampAutoInc(table) : QString();
     return nouvelAutoInc(table, champ);
 }
 
@@ -857,8 +935,9 @@ void TZuvMoteurSQLite::ObtenirListeTables(QStringList& liste) {
 
 bool TZuvMoteurSQLite::TableExiste(const QString& table) {
     TAppel appel(*this, false);
-    TCurseur q(Connexion(),
-               QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    TCurseur q(
+        Connexion(),
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
     q.lier(1, table);
     return q.suivante();
 }
@@ -899,7 +978,8 @@ void TZuvMoteurSQLite::CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDa
                 continue;
             }
             index << QStringLiteral("%1 %2 ON %3 (%4)")
-                         .arg(ix.Options & ixUnique ? QStringLiteral("CREATE UNIQUE INDEX") : QStringLiteral("CREATE INDEX"),
+                         .arg(ix.Options & ixUnique ? QStringLiteral("CREATE UNIQUE INDEX")
+                                                    : QStringLiteral("CREATE INDEX"),
                               citer(table.toUpper() + u'_' + ix.Name), citer(table), champs(ix.Fields));
         }
     }
@@ -948,7 +1028,8 @@ void TZuvMoteurSQLite::Rafraichir() {
                 while (q.suivante())
                     colonnes.push_back({q.texte(0), q.texte(1), sqlite3_column_int(q.instruction(), 2)});
             }
-            const auto nbCles = std::count_if(colonnes.begin(), colonnes.end(), [](const Colonne& c) { return c.cle > 0; });
+            const auto nbCles =
+                std::count_if(colonnes.begin(), colonnes.end(), [](const Colonne& c) { return c.cle > 0; });
             std::vector<QVariant> valeurs(colonnes.size());
             if (!colonnes.empty()) {
                 TCurseur premiere(db, QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(citer(table)));
@@ -960,13 +1041,15 @@ void TZuvMoteurSQLite::Rafraichir() {
                 TFieldType type = typeDeclare(colonnes[i].type, taille);
                 if (type == ftUnknown)
                     type = typeValeur(i < valeurs.size() ? valeurs[i] : QVariant());
-                if (nbCles == 1 && colonnes[i].cle > 0 && colonnes[i].type.compare(u"INTEGER", Qt::CaseInsensitive) == 0)
+                if (nbCles == 1 && colonnes[i].cle > 0 &&
+                    colonnes[i].type.compare(u"INTEGER", Qt::CaseInsensitive) == 0)
                     type = ftAutoInc;
                 else if (type == ftCurrency)
                     type = ftFloat; // the structure has no currency type
                 else if (type == ftBlob)
                     continue; // nor a binary one
-                ZuvDataBaseReliee->AjouterStructureTable(table, colonnes[i].nom.toUpper(), taille, type, true, false);
+                ZuvDataBaseReliee->AjouterStructureTable(table, colonnes[i].nom.toUpper(), taille, type, true,
+                                                         false);
             }
             lireIndex(table);
         }
@@ -1008,7 +1091,8 @@ void TZuvMoteurSQLite::lireIndex(const QString& table) {
         } else if (genre == u"table") {
             // The primary key: a table constraint "[CONSTRAINT name] PRIMARY KEY (...)" or a
             // column declared "... PRIMARY KEY".
-            for (const QString& element : ArgumentsAppel(entreParentheses(sql, ouvrante), TFormeLitteraux::Jet)) {
+            for (const QString& element :
+                 ArgumentsAppel(entreParentheses(sql, ouvrante), TFormeLitteraux::Jet)) {
                 const QString simple = element.simplified();
                 const qsizetype pk = simple.indexOf(QStringLiteral("PRIMARY KEY"), 0, Qt::CaseInsensitive);
                 if (pk < 0)
@@ -1044,7 +1128,8 @@ void TZuvMoteurSQLite::lireIndex(const QString& table) {
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-int TZuvMoteurSQLite::chargerLignes(TZuvDataSet& ds, const QString& sql, bool creerChampsPersistants, int maxLignes) {
+int TZuvMoteurSQLite::chargerLignes(TZuvDataSet& ds, const QString& sql, bool creerChampsPersistants,
+                                    int maxLignes) {
     TAppel appel(*this, false);
     QElapsedTimer chrono;
     chrono.start();
@@ -1066,7 +1151,8 @@ int TZuvMoteurSQLite::chargerLignes(TZuvDataSet& ds, const QString& sql, bool cr
     }
     const int nbColonnes = q.colonnes();
     std::vector<QVariant> courante =
-        maxLignes >= 0 ? tampon.front() : (ligne ? lireLigne(q.instruction()) : std::vector<QVariant>(size_t(nbColonnes)));
+        maxLignes >= 0 ? tampon.front()
+                       : (ligne ? lireLigne(q.instruction()) : std::vector<QVariant>(size_t(nbColonnes)));
 
     TZuvDataBase* base = ds.DataBase() ? ds.DataBase() : ZuvDataBaseReliee;
     if (creerChampsPersistants && !ds.Active()) {
@@ -1083,8 +1169,9 @@ int TZuvMoteurSQLite::chargerLignes(TZuvDataSet& ds, const QString& sql, bool cr
             const char* tableOrigine = sqlite3_column_table_name(q.instruction(), i);
             const char* colonneOrigine = sqlite3_column_origin_name(q.instruction(), i);
             if (tableOrigine && colonneOrigine)
-                sqlite3_table_column_metadata(Connexion(), sqlite3_column_database_name(q.instruction(), i), tableOrigine,
-                                              colonneOrigine, nullptr, nullptr, &nonNul, &cle, &autoInc);
+                sqlite3_table_column_metadata(Connexion(), sqlite3_column_database_name(q.instruction(), i),
+                                              tableOrigine, colonneOrigine, nullptr, nullptr, &nonNul, &cle,
+                                              &autoInc);
             const bool requis = nonNul && !cle && type != ftWideMemo && type != ftBlob;
             if (base) {
                 base->CreerChamp(ds, type, nom, nom, taille, true, requis);
@@ -1119,13 +1206,14 @@ int TZuvMoteurSQLite::chargerLignes(TZuvDataSet& ds, const QString& sql, bool cr
         ds.Append();
         for (const auto& [f, i] : mappage) {
             try {
-                f->EcrireValeur(ValeurDepuisVariant(f->DataType(), valeurPourChamp(courante[size_t(i)], ds, *f)));
+                f->EcrireValeur(
+                    ValeurDepuisVariant(f->DataType(), valeurPourChamp(courante[size_t(i)], ds, *f)));
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception& e) {
                 ds.Cancel();
-                throw TZuvDALException(
-                    QStringLiteral("Erreur de conversion pour le champ \"%1\"\r\n%2").arg(q.nom(i), MessageException(e)));
+                throw TZuvDALException(QStringLiteral("Erreur de conversion pour le champ \"%1\"\r\n%2")
+                                           .arg(q.nom(i), MessageException(e)));
             }
         }
         ds.Post();
@@ -1142,11 +1230,14 @@ void TZuvMoteurSQLite::AlimenterDataSet(TZuvDataSet& ds, bool creerChampsPersist
     chargerLignes(ds, sql, creerChampsPersistants);
 }
 
-void TZuvMoteurSQLite::RenseignerTableDetail(TZuvDataSet& ds, const QString& champsCle, const QVariantList& valeursCle) {
-    ChargerDetail(ds, champsCle, valeursCle, [this](TZuvDataSet& d, const QString& sql) { chargerLignes(d, sql, false); });
+void TZuvMoteurSQLite::RenseignerTableDetail(TZuvDataSet& ds, const QString& champsCle,
+                                             const QVariantList& valeursCle) {
+    ChargerDetail(ds, champsCle, valeursCle,
+                  [this](TZuvDataSet& d, const QString& sql) { chargerLignes(d, sql, false); });
 }
 
-bool TZuvMoteurSQLite::ChargerEnregistrement(TZuvDataSet& ds, const QString& champsIndex, const QVariantList& valeurs) {
+bool TZuvMoteurSQLite::ChargerEnregistrement(TZuvDataSet& ds, const QString& champsIndex,
+                                             const QVariantList& valeurs) {
     TAppel appel(*this, false);
     const QStringList champs = champsIndex.split(u';', Qt::SkipEmptyParts);
     QStringList conditions;
@@ -1162,15 +1253,17 @@ bool TZuvMoteurSQLite::ChargerEnregistrement(TZuvDataSet& ds, const QString& cha
         } else {
             texte = ConvertirVariantEnChaine(v);
         }
-        conditions << QStringLiteral("%1=%2").arg(NomChampMotReserve(f->FieldName()), ValeurChamp(*f, texte, true));
+        conditions << QStringLiteral("%1=%2").arg(NomChampMotReserve(f->FieldName()),
+                                                  ValeurChamp(*f, texte, true));
     }
-    QString sql = RequeteSelect(ds, QString(), false) + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    QString sql = RequeteSelect(ds, QString(), false) + QStringLiteral(" WHERE ") +
+                  conditions.join(QStringLiteral(" AND "));
     AdapterRequeteGeneree(sql);
     return chargerLignes(ds, sql, false, 1) == 1;
 }
 
-std::unique_ptr<TDataSetReference> TZuvMoteurSQLite::ObtenirDataSetReference(TZuvDataSet& ds,
-                                                                             const QString& champsClePrimaire) {
+std::unique_ptr<TDataSetReference>
+TZuvMoteurSQLite::ObtenirDataSetReference(TZuvDataSet& ds, const QString& champsClePrimaire) {
     TAppel appel(*this, false);
     auto ref = std::make_unique<TDataSetReferenceSQLite>();
     for (const QString& c : champsClePrimaire.split(u';', Qt::SkipEmptyParts))
@@ -1181,7 +1274,8 @@ std::unique_ptr<TDataSetReference> TZuvMoteurSQLite::ObtenirDataSetReference(TZu
         QStringList liste;
         for (int n = 1; n <= NbEnregLecture; ++n)
             for (int k = 0; k < ref->ChampsCle.size(); ++k)
-                liste << (numerotes ? QStringLiteral("P%1_%2").arg(k + 1).arg(n) : ref->ChampsCle[k] + QString::number(n));
+                liste << (numerotes ? QStringLiteral("P%1_%2").arg(k + 1).arg(n)
+                                    : ref->ChampsCle[k] + QString::number(n));
         return liste;
     };
     ref->Parametres = noms(false);
@@ -1200,7 +1294,8 @@ std::unique_ptr<TDataSetReference> TZuvMoteurSQLite::ObtenirDataSetReference(TZu
                                                    ref->Parametres[n * ref->ChampsCle.size() + k]);
         groupes << u'(' + termes.join(QStringLiteral(" AND ")) + u')';
     }
-    ref->SQL = RequeteSelect(ds, QString(), false) + QStringLiteral(" WHERE ") + groupes.join(QStringLiteral(" OR "));
+    ref->SQL = RequeteSelect(ds, QString(), false) + QStringLiteral(" WHERE ") +
+               groupes.join(QStringLiteral(" OR "));
     AdapterRequeteGeneree(ref->SQL);
     // Prepared now, so that a wrong statement is reported at once.
     const QByteArray texte = ref->SQL.toUtf8();
@@ -1227,7 +1322,8 @@ void TZuvMoteurSQLite::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReferen
             sqlite3_finalize(ref->instruction_);
             ref->instruction_ = nullptr;
             const QByteArray texte = ref->SQL.toUtf8();
-            const int rc = sqlite3_prepare_v2(db, texte.constData(), int(texte.size()), &ref->instruction_, nullptr);
+            const int rc =
+                sqlite3_prepare_v2(db, texte.constData(), int(texte.size()), &ref->instruction_, nullptr);
             if (rc != SQLITE_OK)
                 erreurSQLite(db, rc);
             ref->generation_ = generation_;
@@ -1257,16 +1353,17 @@ void TZuvMoteurSQLite::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReferen
     } catch (const ESQLite&) {
         ref->Lignes.clear();
         EcrireLigneErreur(QStringLiteral("Erreur récupération d'enregistrements : ") + ref->SQL);
-        throw TZuvDALException(QStringLiteral("Une erreur est survenue lors de la récupération des données de la table \"%1\" !")
-                                   .arg(ds.NomTable(false)));
+        throw TZuvDALException(
+            QStringLiteral("Une erreur est survenue lors de la récupération des données de la table \"%1\" !")
+                .arg(ds.NomTable(false)));
     }
 }
 
-QVariant TZuvMoteurSQLite::ObtenirValeurChamp(TZuvDataSet& ds, TDataSetReference* reference, int noZuvDataSetChamp,
-                                              int noDataSetChamp) {
+QVariant TZuvMoteurSQLite::ObtenirValeurChamp(TZuvDataSet& ds, TDataSetReference* reference,
+                                              int noZuvDataSetChamp, int noDataSetChamp) {
     auto* ref = dynamic_cast<TDataSetReferenceSQLite*>(reference);
-    if (!ref || ref->Eof() || noDataSetChamp < 0 || noDataSetChamp >= ref->FieldCount() || noZuvDataSetChamp < 0 ||
-        noZuvDataSetChamp >= ds.FieldCount())
+    if (!ref || ref->Eof() || noDataSetChamp < 0 || noDataSetChamp >= ref->FieldCount() ||
+        noZuvDataSetChamp < 0 || noZuvDataSetChamp >= ds.FieldCount())
         return {};
     const std::vector<QVariant>& ligne = ref->Lignes[size_t(ref->Courante)];
     return valeurPourChamp(ligne[size_t(noDataSetChamp)], ds, *ds.Fields(noZuvDataSetChamp));

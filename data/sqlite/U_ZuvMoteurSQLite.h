@@ -32,10 +32,10 @@ class TDataSetReferenceSQLite : public TDataSetReference {
 public:
     ~TDataSetReferenceSQLite() override;
 
-    QString SQL;                // the statement, as prepared
-    QStringList ChampsCle;      // key fields
-    QStringList Parametres;     // parameter names, key field after key field, round after round
-    QStringList Champs;         // field names of the rows
+    QString SQL;            // the statement, as prepared
+    QStringList ChampsCle;  // key fields
+    QStringList Parametres; // parameter names, key field after key field, round after round
+    QStringList Champs;     // field names of the rows
     std::vector<std::vector<QVariant>> Lignes; // values as SQLite stores them
     int Courante = 0;
 
@@ -105,10 +105,13 @@ public:
     bool BaseDeDonneesExiste(const QString& nomBase) override;
     void ObtenirListeTables(QStringList& liste) override;
     bool TableExiste(const QString& table) override;
-    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle) override;
-    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference, const QString& champsClePrimaire,
+    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
+                               const QVariantList& valeursCle) override;
+    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference,
+                                  const QString& champsClePrimaire,
                                   const QStringList& valeurClesPrimaires) override;
-    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex, const QVariantList& valeurs) override;
+    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex,
+                               const QVariantList& valeurs) override;
     QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference, int noZuvDataSetChamp,
                                 int noDataSetChamp) override;
     int NbEnregFindKey(TZuvDataSet&) override { return 1; }
@@ -127,7 +130,8 @@ private:
     void marquerTableModifiee(const QString& table);
     void oublierTable(const QString& table);
     // Loads the rows of a query into the dataset; with maxLignes >= 0, raises when there are more.
-    int chargerLignes(TZuvDataSet& dataSet, const QString& sql, bool creerChampsPersistants, int maxLignes = -1);
+    int chargerLignes(TZuvDataSet& dataSet, const QString& sql, bool creerChampsPersistants,
+                      int maxLignes = -1);
     // The value the last insert of this connection gave to the auto-increment field of the table.
     qint64 nouvelAutoInc(const QString& table, const QString& champ);
     // Runs an action in a savepoint: a failure leaves the base as it was.
@@ -140,6 +144,6 @@ private:
     std::recursive_mutex scTransaction_;
     QString sqlCourante_; // the statement query's text
     int lignesAffectees_ = -1;
-    int profondeur_ = 0;  // nested engine calls; the connection closes when the outermost ends
+    int profondeur_ = 0; // nested engine calls; the connection closes when the outermost ends
     bool fermerALaFin_ = false;
 };

@@ -9,7 +9,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
-TFormErreurServeur::TFormErreurServeur(TCompteARebours& essais, QWidget* parent) : QDialog(parent), essais_(essais) {
+TFormErreurServeur::TFormErreurServeur(TCompteARebours& essais, QWidget* parent)
+    : QDialog(parent), essais_(essais) {
     setWindowTitle(QStringLiteral("Problème de connexion"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* image = new QLabel(this);

@@ -2,12 +2,12 @@
 
 #include "data/U_ZuvDataSet.h"
 #include "data/webservice/F_ErreurServeur.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_WebPostService.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QElapsedTimer>
@@ -26,8 +26,9 @@ constexpr int kTimeOutLong = 90000;
 constexpr int kReponseRepeter = 6;
 constexpr int kReponseArreter = 7;
 
-
-QString texteConnexion() { return QString::fromUtf16(TexteErreurWS::Connexion); }
+QString texteConnexion() {
+    return QString::fromUtf16(TexteErreurWS::Connexion);
+}
 
 } // namespace
 
@@ -38,7 +39,9 @@ QString TCompteARebours::Titre() const {
     return QStringLiteral("Problème de connexion (%1/%2)").arg(NbEssai).arg(MaxEssais);
 }
 
-QString TCompteARebours::LibelleReessayer() const { return QStringLiteral("Réessayer [%1]").arg(TempsRestant); }
+QString TCompteARebours::LibelleReessayer() const {
+    return QStringLiteral("Réessayer [%1]").arg(TempsRestant);
+}
 
 void TCompteARebours::Afficher() {
     TempsRestant = 30;
@@ -72,14 +75,16 @@ bool TCompteARebours::Annuler(const std::function<bool(const QString&)>& confirm
 // Engine
 
 void EnregistrerMoteurWebService() {
-    EnregistrerClasseMoteur(TGenreMoteur::WebService, [] { return std::make_unique<TZuvMoteurWebService>(); });
+    EnregistrerClasseMoteur(TGenreMoteur::WebService,
+                            [] { return std::make_unique<TZuvMoteurWebService>(); });
 }
 
 TZuvMoteurWebService::TZuvMoteurWebService() : TZuvDAL(ClasseMoteur(TGenreMoteur::WebService)) {
     NbEnregLecture = 50;
     Parametres.SetService(QStringLiteral("ServiceZuvProd.svc"));
     // The dialog belongs to the user's thread, and only a program with windows has one.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && QThread::currentThread() == QCoreApplication::instance()->thread())
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+        QThread::currentThread() == QCoreApplication::instance()->thread())
         DialogueErreur = std::make_shared<TFormErreurServeur>(Essais);
     Terminateur = [](const QString&) {
         DemanderFinApplication();
@@ -103,8 +108,9 @@ TZuvMoteurWebService::~TZuvMoteurWebService() {
         ZuvDataBaseReliee->SetMoteur(nullptr);
 }
 
-void TZuvMoteurWebService::ParametrerCreation(const QString& cheminBase, const QString&, const QString& nomBase,
-                                              const QString& baseReference, const QString&) {
+void TZuvMoteurWebService::ParametrerCreation(const QString& cheminBase, const QString&,
+                                              const QString& nomBase, const QString& baseReference,
+                                              const QString&) {
     Parametres.SetUrl(cheminBase);
     Parametres.NomBaseDeDonnees = nomBase;
     Parametres.BaseDeReference = baseReference;
@@ -173,7 +179,8 @@ void TZuvMoteurWebService::Terminer(const QString& message) {
 
 // ---- Connection
 
-void TZuvMoteurWebService::ExecuterDirect(TWebPostService& client, const QString& action, const QString& body) {
+void TZuvMoteurWebService::ExecuterDirect(TWebPostService& client, const QString& action,
+                                          const QString& body) {
     client.SetAction(adresse_.ActionWebPost + action);
     client.SetMethode(TMethode::POST);
     client.SetBody(body);
@@ -228,7 +235,8 @@ void TZuvMoteurWebService::OuvrirConnexion() {
         Terminer(e.Message());
     }
     baseMySQL_ = reponse.TypeMoteur.toUpper() == u"MYSQL";
-    if (!reinitialisationConnexion_ && reponse.Message.contains(QStringLiteral("mise à jour"), Qt::CaseInsensitive))
+    if (!reinitialisationConnexion_ &&
+        reponse.Message.contains(QStringLiteral("mise à jour"), Qt::CaseInsensitive))
         _MessageDlg(reponse.Message, mtWarning, mbOK);
     {
         std::lock_guard g(scDivers_);
@@ -344,8 +352,8 @@ void TZuvMoteurWebService::ReinitialiserConnexion() {
 
 // ---- Requests
 
-void TZuvMoteurWebService::Poster(const QString& action, const QString& body, bool synchrone, QString& reponse,
-                                  const QString& texteClair) {
+void TZuvMoteurWebService::Poster(const QString& action, const QString& body, bool synchrone,
+                                  QString& reponse, const QString& texteClair) {
     // The repeat cache compares the request in clear: enciphered values differ at every sending.
     const QString message = texteClair.isEmpty() ? body : action + u'\n' + texteClair;
     std::lock_guard poster(scPoster_);
@@ -394,7 +402,8 @@ void TZuvMoteurWebService::Poster(const QString& action, const QString& body, bo
             } else if (premiereConnexion_) {
                 premiereConnexion_ = false;
                 reponseDlg_ = kReponseRepeter;
-            } else if (client.WaitResponse() && action.compare(QStringLiteral("Select"), Qt::CaseInsensitive) != 0) {
+            } else if (client.WaitResponse() &&
+                       action.compare(QStringLiteral("Select"), Qt::CaseInsensitive) != 0) {
                 client.SetTimeOut(timeOutSauve);
                 throw TZuvDALException(e.Message());
             } else if (!client.WaitResponse() && client.TimeOut() != timeOutSauve) {
@@ -489,7 +498,9 @@ void TZuvMoteurWebService::FermerApplicationSurErreur(const QString& message) {
 
 void TZuvMoteurWebService::AttendreThreadSuspendu() {
     std::unique_lock t(scTransaction_);
-    repos_.wait(t, [this] { return threadSuspendu_ && (file_.empty() || BlocTransactionnelActif() || !thread_.joinable()); });
+    repos_.wait(t, [this] {
+        return threadSuspendu_ && (file_.empty() || BlocTransactionnelActif() || !thread_.joinable());
+    });
 }
 
 void TZuvMoteurWebService::ExecuterSelect(const QString& sql, const QString& table, bool champs) {
@@ -549,7 +560,8 @@ void TZuvMoteurWebService::AdapterRequeteGeneree(QString& requete) {
 }
 
 void TZuvMoteurWebService::AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) {
-    AlimenterDataSetWS(*this, dataSet.DataBase() ? dataSet.DataBase() : ZuvDataBaseReliee, dataSet, LireJeuResultat(json_), creerChampsPersistants);
+    AlimenterDataSetWS(*this, dataSet.DataBase() ? dataSet.DataBase() : ZuvDataBaseReliee, dataSet,
+                       LireJeuResultat(json_), creerChampsPersistants);
 }
 
 QString TZuvMoteurWebService::ValeurDateHeure(double dateHeure, int annee, int mois, int jour) {
@@ -557,7 +569,8 @@ QString TZuvMoteurWebService::ValeurDateHeure(double dateHeure, int annee, int m
 }
 
 void TZuvMoteurWebService::CreerTable(bool, TZuvDataSet&, TZuvDataSet&) {
-    throw TZuvDALException(QStringLiteral("Il n'est pas possible de créer une table avec le moteur web service !"));
+    throw TZuvDALException(
+        QStringLiteral("Il n'est pas possible de créer une table avec le moteur web service !"));
 }
 
 void TZuvMoteurWebService::OuvrirTable(TZuvDataSet& dataSet) {
@@ -565,18 +578,22 @@ void TZuvMoteurWebService::OuvrirTable(TZuvDataSet& dataSet) {
     ExecuterSQL(&dataSet, RequeteSelect(dataSet, QString(), false), false, false, false, false);
 }
 
-void TZuvMoteurWebService::ViderTable(const QString& table) { EnvoyerRequete(QStringLiteral("DELETE FROM ") + table); }
+void TZuvMoteurWebService::ViderTable(const QString& table) {
+    EnvoyerRequete(QStringLiteral("DELETE FROM ") + table);
+}
 
 void TZuvMoteurWebService::Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps) {
     Tracer(QStringLiteral("ZuvMoteurWebService.Ajouter"));
-    ExecuterSQL(&dataSet, RequeteInsert(dataSet, valeurChamps), false, false, dataSet.ForcerOrdreSynchrone, false);
+    ExecuterSQL(&dataSet, RequeteInsert(dataSet, valeurChamps), false, false, dataSet.ForcerOrdreSynchrone,
+                false);
 }
 
 void TZuvMoteurWebService::Modifier(TZuvDataSet& dataSet, const QString& champsModifies,
-                                   QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps) {
+                                    QStringList& champsClePrimaireModifies,
+                                    const QVariantList& valeurChamps) {
     Tracer(QStringLiteral("ZuvMoteurWebService.Modifier"));
-    ExecuterSQL(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies), false,
-                false, dataSet.ForcerOrdreSynchrone, false);
+    ExecuterSQL(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies),
+                false, false, dataSet.ForcerOrdreSynchrone, false);
 }
 
 void TZuvMoteurWebService::Supprimer(TZuvDataSet& dataSet) {
@@ -584,7 +601,9 @@ void TZuvMoteurWebService::Supprimer(TZuvDataSet& dataSet) {
     ExecuterSQL(&dataSet, RequeteDelete(dataSet), false, false, dataSet.ForcerOrdreSynchrone, false);
 }
 
-void TZuvMoteurWebService::EnvoyerRequete(const QString& requete) { EnvoyerRequeteInterne(requete, true); }
+void TZuvMoteurWebService::EnvoyerRequete(const QString& requete) {
+    EnvoyerRequeteInterne(requete, true);
+}
 
 void TZuvMoteurWebService::EnvoyerRequeteSansAdaptation(const QString& requete) {
     EnvoyerRequeteInterne(requete, false);
@@ -616,8 +635,9 @@ void TZuvMoteurWebService::EnvoyerRequeteInterne(const QString& requete, bool re
     asynchrone_->SetTimeOut(sauve);
 }
 
-void TZuvMoteurWebService::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
-                                       bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) {
+void TZuvMoteurWebService::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete,
+                                       bool creerChampsPersistants, bool forcerAdapterRequete,
+                                       bool forcerSynchrone, bool forcerEnvoi) {
     ConnecterSiBesoin();
     Tracer(QStringLiteral("ZuvMoteurWebService.ExecuterSQL"), requete);
     QString sql = requete;
@@ -642,17 +662,18 @@ void TZuvMoteurWebService::ExecuterSQL(TZuvDataSet* dataSet, const QString& requ
         AjouterTransaction(ActionNature(nature), corps_.Transaction(sql, table), forcerSynchrone, false);
         break;
     case TNatureRequeteWS::Insert: {
-        const bool autoInc = dataSet && !dataSet->ChampAutoInc.isEmpty() && !dataSet->ChampAutoIncForce &&
-                             !ChampAutoAIgnorer;
+        const bool autoInc =
+            dataSet && !dataSet->ChampAutoInc.isEmpty() && !dataSet->ChampAutoIncForce && !ChampAutoAIgnorer;
         if (!autoInc) {
-            AjouterTransaction(QStringLiteral("Insert"), corps_.Transaction(sql, table), forcerSynchrone, false);
+            AjouterTransaction(QStringLiteral("Insert"), corps_.Transaction(sql, table), forcerSynchrone,
+                               false);
             break;
         }
         if (BlocTransactionnelActif())
             throw TZuvDALException(QStringLiteral(
                 "Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
-        const int code = AjouterTransaction(QStringLiteral("Insert"),
-                                            corps_.Transaction(sql, table, dataSet->ChampAutoInc), false, true);
+        const int code = AjouterTransaction(
+            QStringLiteral("Insert"), corps_.Transaction(sql, table, dataSet->ChampAutoInc), false, true);
         QString message;
         qint64 valeur = -1;
         std::unique_lock r(scResultat_);
@@ -678,15 +699,16 @@ void TZuvMoteurWebService::ExecuterSQL(TZuvDataSet* dataSet, const QString& requ
     }
 }
 
-qint64 TZuvMoteurWebService::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) {
+qint64 TZuvMoteurWebService::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete,
+                                               bool renvoyerAutoInc) {
     Tracer(QStringLiteral("ZuvMoteurWebService.ExecuterSQLInsert"), requete);
     if (!renvoyerAutoInc) {
         ExecuterSQL(dataSet, requete, false, false, false, false);
         return -1;
     }
     if (BlocTransactionnelActif())
-        throw TZuvDALException(
-            QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
+        throw TZuvDALException(QStringLiteral(
+            "Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     ConnecterSiBesoin();
     QString sql = requete;
     AdapterRequete(sql);
@@ -743,7 +765,8 @@ TDataSetReferenceWS::TDataSetReferenceWS(const TZuvDataSet& modele) {
     }
 }
 
-std::unique_ptr<TDataSetReference> TZuvMoteurWebService::ObtenirDataSetReference(TZuvDataSet& dataSet, const QString&) {
+std::unique_ptr<TDataSetReference> TZuvMoteurWebService::ObtenirDataSetReference(TZuvDataSet& dataSet,
+                                                                                 const QString&) {
     return std::make_unique<TDataSetReferenceWS>(dataSet);
 }
 
@@ -754,7 +777,8 @@ void TZuvMoteurWebService::RenseignerTableDetail(TZuvDataSet& dataSet, const QSt
         QString sql = requete;
         AdapterRequeteGeneree(sql);
         ExecuterSelect(sql, ds.NomTable(false), false);
-        AlimenterDataSetWS(*this, ds.DataBase() ? ds.DataBase() : ZuvDataBaseReliee, ds, LireJeuResultat(json_), false);
+        AlimenterDataSetWS(*this, ds.DataBase() ? ds.DataBase() : ZuvDataBaseReliee, ds,
+                           LireJeuResultat(json_), false);
     });
 }
 
@@ -824,10 +848,12 @@ int TZuvMoteurWebService::AjouterTransaction(const QString& ordre, const QString
     return code;
 }
 
-bool TZuvMoteurWebService::ExecuterTransaction(const QString& ordre, QString& requete, bool synchrone, int code) {
+bool TZuvMoteurWebService::ExecuterTransaction(const QString& ordre, QString& requete, bool synchrone,
+                                               int code) {
     const QString suffixe = code == -1 ? QString() : QStringLiteral(" - ") + QString::number(code);
     Tracer(QStringLiteral("ZuvMoteurWebService.ExecuterTransaction (demande%1)").arg(suffixe), requete);
-    static const QStringList autorises{QStringLiteral("Insert"), QStringLiteral("Update"), QStringLiteral("Delete")};
+    static const QStringList autorises{QStringLiteral("Insert"), QStringLiteral("Update"),
+                                       QStringLiteral("Delete")};
     if (!autorises.contains(ordre, Qt::CaseInsensitive))
         throw TZuvDALException(
             QStringLiteral("Ordre de transaction inconnu ou non autorisé pour ce type de moteur !"));
@@ -842,10 +868,12 @@ bool TZuvMoteurWebService::ExecuterTransaction(const QString& ordre, QString& re
         requete = client.PostResult().isEmpty() ? e.Message() : client.PostResult();
         if (synchrone)
             throw TZuvDALException(requete);
-        Tracer(QStringLiteral("ZuvMoteurWebService.ExecuterTransaction (retour serveur%1)").arg(suffixe), requete);
+        Tracer(QStringLiteral("ZuvMoteurWebService.ExecuterTransaction (retour serveur%1)").arg(suffixe),
+               requete);
         return true;
     }
-    Tracer(QStringLiteral("ZuvMoteurWebService.ExecuterTransaction (retour serveur%1)").arg(suffixe), requete);
+    Tracer(QStringLiteral("ZuvMoteurWebService.ExecuterTransaction (retour serveur%1)").arg(suffixe),
+           requete);
     return client.PostErreur();
 }
 
@@ -856,7 +884,8 @@ void TZuvMoteurWebService::BoucleThread() {
         if (file_.empty() || BlocTransactionnelActif()) {
             threadSuspendu_ = true;
             repos_.notify_all();
-            reveil_.wait(t, [this] { return threadTerminer_ || (!file_.empty() && !BlocTransactionnelActif()); });
+            reveil_.wait(
+                t, [this] { return threadTerminer_ || (!file_.empty() && !BlocTransactionnelActif()); });
             // A statement of a block left unfinished is not sent.
             if (threadTerminer_ && (file_.empty() || BlocTransactionnelActif()))
                 break;
@@ -982,7 +1011,8 @@ void TZuvMoteurWebService::FermerConnexionService() {
     }
 }
 
-TZuvMoteurWebService::TTempsTransmission TZuvMoteurWebService::RecupererTempsTransmission(const QString& sql) {
+TZuvMoteurWebService::TTempsTransmission
+TZuvMoteurWebService::RecupererTempsTransmission(const QString& sql) {
     ConnecterSiBesoin();
     const QString action = QStringLiteral("RecupererTempsTransmission");
     std::lock_guard poster(scPoster_);
@@ -1005,12 +1035,14 @@ TZuvMoteurWebService::TTempsTransmission TZuvMoteurWebService::RecupererTempsTra
 
 QString TZuvMoteurWebService::ObtenirFichiersModifies(const QString& rep, const QStringList& listeHash,
                                                       const QStringList& listeTailles,
-                                                      const QStringList& extensionsARecuperer, QString& fichNonTrouves) {
+                                                      const QStringList& extensionsARecuperer,
+                                                      QString& fichNonTrouves) {
     ConnecterSiBesoin();
     std::lock_guard poster(scPoster_);
     try {
-        ExecuterDirect(*synchrone_, QStringLiteral("SynchroOuvertureDossier"),
-                       corps_.SynchroOuverture(RepertoireDossier(rep), extensionsARecuperer, listeHash, listeTailles));
+        ExecuterDirect(
+            *synchrone_, QStringLiteral("SynchroOuvertureDossier"),
+            corps_.SynchroOuverture(RepertoireDossier(rep), extensionsARecuperer, listeHash, listeTailles));
     } catch (const Exception&) {
         throw TZuvDALException(QString::fromUtf16(TexteErreurWS::SynchroOuverture));
     }
@@ -1023,9 +1055,11 @@ QString TZuvMoteurWebService::RecevoirFichier(const QString& fichier) {
     ConnecterSiBesoin();
     std::lock_guard poster(scPoster_);
     try {
-        ExecuterDirect(*synchrone_, QStringLiteral("SynchroRecuperationFichier"), corps_.SynchroRecuperation(fichier));
+        ExecuterDirect(*synchrone_, QStringLiteral("SynchroRecuperationFichier"),
+                       corps_.SynchroRecuperation(fichier));
     } catch (const Exception&) {
-        throw TZuvDALException(QString::fromUtf16(TexteErreurWS::SynchroFichier).replace(QStringLiteral("%s"), fichier));
+        throw TZuvDALException(
+            QString::fromUtf16(TexteErreurWS::SynchroFichier).replace(QStringLiteral("%s"), fichier));
     }
     return LireReponseSynchroRecuperation(synchrone_->PostResult());
 }
@@ -1035,8 +1069,9 @@ void TZuvMoteurWebService::EnvoyerFichiers(const QString& rep, const QString& fi
     ConnecterSiBesoin();
     std::lock_guard poster(scPoster_);
     try {
-        ExecuterDirect(*synchrone_, QStringLiteral("SynchroFermetureDossier"),
-                       corps_.SynchroFermeture(RepertoireDossier(rep), fichiersASupprimer, nomFichier, contenuFichier));
+        ExecuterDirect(
+            *synchrone_, QStringLiteral("SynchroFermetureDossier"),
+            corps_.SynchroFermeture(RepertoireDossier(rep), fichiersASupprimer, nomFichier, contenuFichier));
     } catch (const Exception&) {
         throw TZuvDALException(
             QString::fromUtf16(TexteErreurWS::SynchroFichier).replace(QStringLiteral("%s"), nomFichier));

@@ -101,11 +101,14 @@ public:
     qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) override;
     bool BaseDeDonneesExiste(const QString& nomBase) override;
     void ObtenirListeTables(QStringList& liste) override;
-    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex, const QVariantList& valeurs) override;
+    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex,
+                               const QVariantList& valeurs) override;
     std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
                                                                const QString& champsClePrimaire) override;
-    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle) override;
-    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference, const QString& champsClePrimaire,
+    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
+                               const QVariantList& valeursCle) override;
+    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference,
+                                  const QString& champsClePrimaire,
                                   const QStringList& valeurClesPrimaires) override;
     QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference, int noZuvDataSetChamp,
                                 int noDataSetChamp) override;
@@ -129,8 +132,9 @@ public:
     // followed by ";", and fichNonTrouves those the service does not hold), one file's content,
     // and the closing of the dossier (deletions ";"-separated, one file sent).
     QString RepertoireDossier(const QString& rep) const { return NomDossierSynchro(rep); }
-    QString ObtenirFichiersModifies(const QString& rep, const QStringList& listeHash, const QStringList& listeTailles,
-                                    const QStringList& extensionsARecuperer, QString& fichNonTrouves);
+    QString ObtenirFichiersModifies(const QString& rep, const QStringList& listeHash,
+                                    const QStringList& listeTailles, const QStringList& extensionsARecuperer,
+                                    QString& fichNonTrouves);
     QString RecevoirFichier(const QString& fichier);
     void EnvoyerFichiers(const QString& rep, const QString& fichiersASupprimer, const QString& nomFichier,
                          const QString& contenuFichier);

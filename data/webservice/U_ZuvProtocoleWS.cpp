@@ -5,9 +5,9 @@
 #include "data/jet/U_DialecteJet.h"
 #include "data/mysql/U_DialecteMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
-#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
@@ -30,10 +30,18 @@ QString remplir(const char16_t* modele, const QString& valeur) {
     return i < 0 ? m : m.replace(i, 2, valeur);
 }
 
-std::string u8(const QString& s) { return s.toStdString(); }
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-const char* drapeau(bool b) { return b ? "true" : "false"; }
-QString dump(const ojson& j) { return qs(j.dump()); }
+std::string u8(const QString& s) {
+    return s.toStdString();
+}
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+const char* drapeau(bool b) {
+    return b ? "true" : "false";
+}
+QString dump(const ojson& j) {
+    return qs(j.dump());
+}
 
 // A JSON value read as the service's text (numbers and booleans as written, null as "NULL").
 QString texteJSON(const ojson& v) {
@@ -85,7 +93,8 @@ QString CleEncryptageWSParDefaut() {
 
 // ---- Settings
 
-TParametresServiceWeb::TParametresServiceWeb() : service_(kServiceDefaut + u'/'), cle_(CleEncryptageWSParDefaut()) {}
+TParametresServiceWeb::TParametresServiceWeb()
+    : service_(kServiceDefaut + u'/'), cle_(CleEncryptageWSParDefaut()) {}
 
 void TParametresServiceWeb::SetUrl(const QString& valeur) {
     if (valeur.isEmpty()) {
@@ -154,7 +163,9 @@ void ParametrerClientServiceWeb(TWebPostService& client, const TAdresseServiceWe
 
 // ---- Bodies
 
-QString TCorpsServiceWeb::Encrypter(const QString& texte) const { return CryptageAES::Encrypter(p_.CleEncryptage(), texte); }
+QString TCorpsServiceWeb::Encrypter(const QString& texte) const {
+    return CryptageAES::Encrypter(p_.CleEncryptage(), texte);
+}
 
 void TCorpsServiceWeb::CalculerNomBaseEncrypte() {
     if (nomBaseEncrypte_.isEmpty())
@@ -214,7 +225,8 @@ QString TCorpsServiceWeb::Requete(const QString& sql) const {
     return dump(j);
 }
 
-QString TCorpsServiceWeb::Transaction(const QString& sql, const QString& table, const QString& champAutoInc) const {
+QString TCorpsServiceWeb::Transaction(const QString& sql, const QString& table,
+                                      const QString& champAutoInc) const {
     ojson j;
     j["Rq"] = u8(Encrypter(sql));
     j["Db"] = u8(nomBaseEncrypte_);
@@ -227,7 +239,8 @@ QString TCorpsServiceWeb::Transaction(const QString& sql, const QString& table, 
 
 QString TCorpsServiceWeb::Bloc(const QList<QPair<QString, QString>>& requetes) {
     if (requetes.size() > NbMaxBloc)
-        throw TZuvDALException(QStringLiteral("Bloc de %1 requêtes : %2 au plus.").arg(requetes.size()).arg(NbMaxBloc));
+        throw TZuvDALException(
+            QStringLiteral("Bloc de %1 requêtes : %2 au plus.").arg(requetes.size()).arg(NbMaxBloc));
     ojson j = ojson::array();
     for (const auto& [action, corps] : requetes) {
         ojson e;
@@ -249,7 +262,8 @@ QString TCorpsServiceWeb::TempsTransmission(const QString& sql) const {
 }
 
 QString TCorpsServiceWeb::SynchroOuverture(const QString& dossier, const QStringList& extensions,
-                                           const QStringList& listeHash, const QStringList& listeTailles) const {
+                                           const QStringList& listeHash,
+                                           const QStringList& listeTailles) const {
     QString as;
     for (const QString& e : extensions)
         as += e + u';';
@@ -279,8 +293,8 @@ QString TCorpsServiceWeb::SynchroRecuperation(const QString& fichier) const {
     return dump(j);
 }
 
-QString TCorpsServiceWeb::SynchroFermeture(const QString& dossier, const QString& suppressions, const QString& fichier,
-                                           const QString& contenu) const {
+QString TCorpsServiceWeb::SynchroFermeture(const QString& dossier, const QString& suppressions,
+                                           const QString& fichier, const QString& contenu) const {
     ojson fs = ojson::array();
     for (const QString& nom : suppressions.split(u';', Qt::SkipEmptyParts))
         fs.push_back(u8(Encrypter(nom)));
@@ -409,13 +423,18 @@ QString LireReponseSynchroRecuperation(const QString& reponse) {
     return j.is_object() && j.contains("Ct") ? texteJSON(j["Ct"]) : QString();
 }
 
-bool ErreurCacheWS(const QString& reponse) { return reponse.contains(QLatin1String("ERREUR CACHE"), Qt::CaseInsensitive); }
-
-void LeverErreurExecuter(const QString& reponse) {
-    throw TZuvDALException(reponse.trimmed().isEmpty() ? QString::fromUtf16(TexteErreurWS::EnvoiDemande) : reponse);
+bool ErreurCacheWS(const QString& reponse) {
+    return reponse.contains(QLatin1String("ERREUR CACHE"), Qt::CaseInsensitive);
 }
 
-void LeverErreurBloc(const QString& reponse) { throw TZuvDALException(remplir(TexteErreurWS::ErreurServeur, reponse)); }
+void LeverErreurExecuter(const QString& reponse) {
+    throw TZuvDALException(reponse.trimmed().isEmpty() ? QString::fromUtf16(TexteErreurWS::EnvoiDemande)
+                                                       : reponse);
+}
+
+void LeverErreurBloc(const QString& reponse) {
+    throw TZuvDALException(remplir(TexteErreurWS::ErreurServeur, reponse));
+}
 
 void LeverErreurTempsTransmission(const QString& message, const QString& action) {
     if (!action.isEmpty() && message.contains(action))
@@ -449,10 +468,14 @@ TNatureRequeteWS NatureRequeteWS(const QString& sql, const QString& nomMoteur) {
 
 QString ActionNature(TNatureRequeteWS nature) {
     switch (nature) {
-    case TNatureRequeteWS::Insert: return QStringLiteral("Insert");
-    case TNatureRequeteWS::Update: return QStringLiteral("Update");
-    case TNatureRequeteWS::Delete: return QStringLiteral("Delete");
-    case TNatureRequeteWS::Requete: break;
+    case TNatureRequeteWS::Insert:
+        return QStringLiteral("Insert");
+    case TNatureRequeteWS::Update:
+        return QStringLiteral("Update");
+    case TNatureRequeteWS::Delete:
+        return QStringLiteral("Delete");
+    case TNatureRequeteWS::Requete:
+        break;
     }
     return QStringLiteral("Requete");
 }
@@ -468,11 +491,17 @@ QString ValeurDateHeureWS(bool baseMySQL, double dh, int annee, int mois, int jo
         if (sansDate)
             return QStringLiteral("'0-0-0 %1:%2:%3'").arg(h.hour()).arg(h.minute()).arg(h.second());
         return QStringLiteral("TIMESTAMP('%1-%2-%3 %4:%5:%6')")
-            .arg(annee).arg(mois).arg(jour).arg(h.hour()).arg(h.minute()).arg(h.second());
+            .arg(annee)
+            .arg(mois)
+            .arg(jour)
+            .arg(h.hour())
+            .arg(h.minute())
+            .arg(h.second());
     }
     if (sansDate)
-        return sansHeure ? QStringLiteral("0")
-                         : QStringLiteral("TIMESERIAL(%1,%2,%3)").arg(h.hour()).arg(h.minute()).arg(h.second());
+        return sansHeure
+                   ? QStringLiteral("0")
+                   : QStringLiteral("TIMESERIAL(%1,%2,%3)").arg(h.hour()).arg(h.minute()).arg(h.second());
     if (sansHeure)
         return QStringLiteral("DATESERIAL(%1,%2,%3)").arg(annee).arg(mois).arg(jour);
     return u'\'' + t.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) + u'\'';
@@ -503,7 +532,8 @@ void AlimenterDataSetWS(TZuvDAL& moteur, TZuvDataBase* base, TZuvDataSet& ds, co
                 nom = QStringLiteral("%1_%2").arg(nom).arg(n);
                 requis = false;
             }
-            base->CreerChamp(ds, TZuvDataBase::ObtenirTypeChamp(d.Type), d.Libelle, nom, d.Taille, true, requis);
+            base->CreerChamp(ds, TZuvDataBase::ObtenirTypeChamp(d.Type), d.Libelle, nom, d.Taille, true,
+                             requis);
         }
     }
     if (!ds.Active())
@@ -513,7 +543,8 @@ void AlimenterDataSetWS(TZuvDAL& moteur, TZuvDataBase* base, TZuvDataSet& ds, co
         for (const TDescripteurChampWS& d : jeu.Champs)
             colonnes << d.Nom;
     if (colonnes.size() > kMaxColonnes)
-        throw ERangeError(QStringLiteral("Réponse de %1 colonnes : %2 au plus.").arg(colonnes.size()).arg(kMaxColonnes));
+        throw ERangeError(
+            QStringLiteral("Réponse de %1 colonnes : %2 au plus.").arg(colonnes.size()).arg(kMaxColonnes));
     // A name given twice (the same column of two tables of a join) goes, the second time, to the
     // field renamed for it when the fields were created, never again to the first one.
     QList<TField*> champs;
@@ -527,7 +558,8 @@ void AlimenterDataSetWS(TZuvDAL& moteur, TZuvDataBase* base, TZuvDataSet& ds, co
     }
     for (const QStringList& ligne : jeu.Lignes) {
         if (ligne.size() > kMaxColonnes)
-            throw ERangeError(QStringLiteral("Ligne de %1 valeurs : %2 au plus.").arg(ligne.size()).arg(kMaxColonnes));
+            throw ERangeError(
+                QStringLiteral("Ligne de %1 valeurs : %2 au plus.").arg(ligne.size()).arg(kMaxColonnes));
         ds.Append();
         for (qsizetype i = 0; i < ligne.size() && i < champs.size(); ++i)
             if (TField* f = champs.at(i))
@@ -536,7 +568,8 @@ void AlimenterDataSetWS(TZuvDAL& moteur, TZuvDataBase* base, TZuvDataSet& ds, co
     }
 }
 
-QString ConditionChargementWS(TZuvDAL& moteur, TZuvDataSet& ds, const QString& champsIndex, const QVariantList& valeurs) {
+QString ConditionChargementWS(TZuvDAL& moteur, TZuvDataSet& ds, const QString& champsIndex,
+                              const QVariantList& valeurs) {
     QStringList conditions;
     const QStringList noms = champsIndex.split(u';', Qt::SkipEmptyParts);
     const TFormatSettings& fs = FormatSettings();
@@ -546,7 +579,8 @@ QString ConditionChargementWS(TZuvDAL& moteur, TZuvDataSet& ds, const QString& c
         const QVariant v = i < valeurs.size() ? valeurs.at(i) : QVariant();
         QString texte;
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-            const double dh = v.typeId() == QMetaType::QDate ? DateEnJour(v.toDate()) : DateHeureEnJour(v.toDateTime());
+            const double dh =
+                v.typeId() == QMetaType::QDate ? DateEnJour(v.toDate()) : DateHeureEnJour(v.toDateTime());
             texte = FormaterDateHeure(fs.ShortDateFormat + u' ' + fs.LongTimeFormat, dh);
         } else if (v.typeId() == QMetaType::Double) {
             texte = QString::number(v.toDouble(), 'g', 15).replace(u'.', fs.DecimalSeparator);

@@ -24,16 +24,19 @@ inline constexpr char16_t Connexion[] = u"Impossible d'effectuer la connexion au
 inline constexpr char16_t EnvoiDemande[] = u"Erreur lors de l'envoi d'une demande au serveur !";
 inline constexpr char16_t ErreurServeur[] = u"Le serveur à renvoyé une erreur: \r\n\"%s\"";
 inline constexpr char16_t TempsNonDisponible[] =
-    u"Fonctionnalité non disponible ! La version 1.0.0.11 du service Windows pour Comptabilité Dastel Web est "
+    u"Fonctionnalité non disponible ! La version 1.0.0.11 du service Windows pour Comptabilité Dastel Web "
+    u"est "
     u"necessaire.\r\nSi le problème persiste, contactez votre cabinet comptable.";
 inline constexpr char16_t TempsErreur[] =
     u"Une erreur est survenue lors de la récupération du temps de traitement du serveur : %s";
-inline constexpr char16_t SynchroOuverture[] = u"Impossible d'établir la synchronisation des fichiers avec le serveur !";
+inline constexpr char16_t SynchroOuverture[] =
+    u"Impossible d'établir la synchronisation des fichiers avec le serveur !";
 inline constexpr char16_t SynchroFichier[] = u"Fichier \"%s\" n'a pas pu être synchronisé !";
 inline constexpr char16_t CleInvalide[] = u"La clé de chiffrement ne correspond pas à une clé de 128 bits !";
 inline constexpr char16_t NonConnectee[] = u"La base de données n'est pas connectée !";
 inline constexpr char16_t PlusieursEnregistrements[] = u"La requête a renvoyé plus qu'un enregistrement !";
-inline constexpr char16_t Structure[] = u"Moteur \"%s\" ne permet pas la modification de structure des tables !";
+inline constexpr char16_t Structure[] =
+    u"Moteur \"%s\" ne permet pas la modification de structure des tables !";
 inline constexpr char16_t MethodeNonGeree[] = u"%s: méthode non gérée !";
 inline constexpr char16_t ReponseIllisible[] = u"Réponse du serveur illisible : %s";
 } // namespace TexteErreurWS
@@ -100,14 +103,15 @@ public:
     QString Existe(const QString& nomBase) const;
     QString Requete(const QString& sql) const;
     // One statement of the queue; champAutoInc (in clear) when the new counter value is awaited.
-    QString Transaction(const QString& sql, const QString& table, const QString& champAutoInc = QString()) const;
+    QString Transaction(const QString& sql, const QString& table,
+                        const QString& champAutoInc = QString()) const;
     // Action name and transaction body of each statement of a block, at most NbMaxBloc.
     static constexpr int NbMaxBloc = 300;
     static QString Bloc(const QList<QPair<QString, QString>>& requetes);
     QString TempsTransmission(const QString& sql) const;
     // Hash and size lists are "path=value" lines; extensions are given without their ";".
-    QString SynchroOuverture(const QString& dossier, const QStringList& extensions, const QStringList& listeHash,
-                             const QStringList& listeTailles) const;
+    QString SynchroOuverture(const QString& dossier, const QStringList& extensions,
+                             const QStringList& listeHash, const QStringList& listeTailles) const;
     QString SynchroRecuperation(const QString& fichier) const;
     // fichier empty: no file is sent (empty "Cf").
     QString SynchroFermeture(const QString& dossier, const QString& suppressions, const QString& fichier,
@@ -121,15 +125,15 @@ private:
 // Synchronisation values.
 QString NomDossierSynchro(const QString& cheminDossier); // last component + "\"
 QString NomFichierSansDossier(const QString& chemin);
-QString Base64Lignes(const QByteArray& octets);          // lines of 76 characters, CR LF between
+QString Base64Lignes(const QByteArray& octets); // lines of 76 characters, CR LF between
 
 // ---- Answers
 struct TDescripteurChampWS {
-    QString Nom;      // "Fn"
+    QString Nom; // "Fn"
     bool Requis = false;
-    QString Libelle;  // "Dl"
-    int Taille = 0;   // "Sz"
-    QString Type;     // "Dt"
+    QString Libelle; // "Dl"
+    int Taille = 0;  // "Sz"
+    QString Type;    // "Dt"
 };
 
 struct TJeuResultatWS {
@@ -167,8 +171,8 @@ QString LireReponseSynchroRecuperation(const QString& reponse); // "Ct"
 bool ErreurCacheWS(const QString& reponse);
 
 // Error mapping of a request that the client reported as failed.
-[[noreturn]] void LeverErreurExecuter(const QString& reponse);                 // Executer, Select (liste)
-[[noreturn]] void LeverErreurBloc(const QString& reponse);                     // BlocTransactionnel, background errors
+[[noreturn]] void LeverErreurExecuter(const QString& reponse); // Executer, Select (liste)
+[[noreturn]] void LeverErreurBloc(const QString& reponse);     // BlocTransactionnel, background errors
 [[noreturn]] void LeverErreurTempsTransmission(const QString& message, const QString& action);
 
 // ---- Statement kinds, literals, record loads

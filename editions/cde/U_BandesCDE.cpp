@@ -39,7 +39,9 @@ TCComposant* TListeComposants::Supprime(int n) {
     return c;
 }
 
-void TListeComposants::Echange(int n1, int n2) { FItems.swapItemsAt(n1 - 1, n2 - 1); }
+void TListeComposants::Echange(int n1, int n2) {
+    FItems.swapItemsAt(n1 - 1, n2 - 1);
+}
 
 void TListeComposants::ToutEffacer() {
     FIndexChamp.clear();
@@ -75,10 +77,16 @@ void TListeComposants::InvaliderChampsdeCalcul() {
 
 // ---- TListeBandes ----
 
-TCBande* TListeBandes::LComposant(int n) const { return static_cast<TCBande*>(TListeComposants::LComposant(n)); }
+TCBande* TListeBandes::LComposant(int n) const {
+    return static_cast<TCBande*>(TListeComposants::LComposant(n));
+}
 
-int TListeBandes::DebutX() const { return FItems.isEmpty() ? 20 : FItems.first()->Left(); }
-int TListeBandes::DebutY() const { return FItems.isEmpty() ? 20 : FItems.first()->Top(); }
+int TListeBandes::DebutX() const {
+    return FItems.isEmpty() ? 20 : FItems.first()->Left();
+}
+int TListeBandes::DebutY() const {
+    return FItems.isEmpty() ? 20 : FItems.first()->Top();
+}
 
 void TListeBandes::Ajoute(TCBande* Bande, bool Recalculer) {
     TListeComposants::Ajoute(Bande);
@@ -169,14 +177,23 @@ void TCBande::SetTypeBande(TTypeBande Valeur) {
     FTypeBande = Valeur;
     int h = Height();
     switch (Valeur) {
-    case tbFDP: h = 1078; break;
-    case tbDetail: h = 64; break;
+    case tbFDP:
+        h = 1078;
+        break;
+    case tbDetail:
+        h = 64;
+        break;
     case tbDebutRupture:
-    case tbFinRupture: h = 96; break;
+    case tbFinRupture:
+        h = 96;
+        break;
     case tbHautDePage:
-    case tbBasDePage: h = 128; break;
+    case tbBasDePage:
+        h = 128;
+        break;
     case tbComplementaire:
-    case tbEnfant: break;
+    case tbEnfant:
+        break;
     }
     SetHeight(h);
 }
@@ -210,7 +227,9 @@ TEnregComposant TCBande::Copier() const {
     return e;
 }
 
-void TCBande::Coller(const TEnregComposant& Enreg) { CollerBande(std::get<TEnregBande>(Enreg)); }
+void TCBande::Coller(const TEnregComposant& Enreg) {
+    CollerBande(std::get<TEnregBande>(Enreg));
+}
 
 void TCBande::Imprime(TDestinationImpression Destination, QRect& Rect) {
     const int contour = Contour();
@@ -225,14 +244,28 @@ void TCBande::Imprime(TDestinationImpression Destination, QRect& Rect) {
 QString TCBande::Legende() const {
     QString t;
     switch (FTypeBande) {
-    case tbFDP: return {};
-    case tbHautDePage: t = QStringLiteral("Haut de page"); break;
-    case tbDetail: t = QStringLiteral("Détail"); break;
-    case tbBasDePage: t = QStringLiteral("Bas de page"); break;
-    case tbDebutRupture: t = QStringLiteral("Début de rupture "); break;
-    case tbFinRupture: t = QStringLiteral("Fin de rupture"); break;
-    case tbComplementaire: break;
-    case tbEnfant: t = QStringLiteral("Bande enfant"); break;
+    case tbFDP:
+        return {};
+    case tbHautDePage:
+        t = QStringLiteral("Haut de page");
+        break;
+    case tbDetail:
+        t = QStringLiteral("Détail");
+        break;
+    case tbBasDePage:
+        t = QStringLiteral("Bas de page");
+        break;
+    case tbDebutRupture:
+        t = QStringLiteral("Début de rupture ");
+        break;
+    case tbFinRupture:
+        t = QStringLiteral("Fin de rupture");
+        break;
+    case tbComplementaire:
+        break;
+    case tbEnfant:
+        t = QStringLiteral("Bande enfant");
+        break;
     }
     return t + QStringLiteral(" (") + Nom + u')';
 }
@@ -287,7 +320,9 @@ void TCBande::Peindre(QPainter& Canvas) {
 
 // ---- TCRupture ----
 
-TCRupture::TCRupture() { SetTypeBande(tbDebutRupture); }
+TCRupture::TCRupture() {
+    SetTypeBande(tbDebutRupture);
+}
 
 TEnregComposant TCRupture::Copier() const {
     TEnregRupture e;

@@ -16,7 +16,9 @@ class TCChampDynamique;
 // Comparison of the code index: without regard to case, as the platform's sorted string list.
 struct TCleSansCasse {
     QString Cle;
-    bool operator<(const TCleSansCasse& o) const { return QString::compare(Cle, o.Cle, Qt::CaseInsensitive) < 0; }
+    bool operator<(const TCleSansCasse& o) const {
+        return QString::compare(Cle, o.Cle, Qt::CaseInsensitive) < 0;
+    }
 };
 
 class TListeComposants {

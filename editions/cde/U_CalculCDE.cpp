@@ -1,8 +1,8 @@
 #include "editions/cde/U_CalculCDE.h"
 
 #include "editions/cde/U_BandesCDE.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
@@ -22,7 +22,9 @@ void marquer(TCChampDynamique& Champ, const QString& Marque) {
 }
 
 // The parts of a code before and after its first ";".
-QString avantPointVirgule(const QString& Code) { return Code.section(u';', 0, 0); }
+QString avantPointVirgule(const QString& Code) {
+    return Code.section(u';', 0, 0);
+}
 QString apresPointVirgule(const QString& Code) {
     const qsizetype p = Code.indexOf(u';');
     return p < 0 ? QString() : Code.mid(p + 1);
@@ -57,7 +59,8 @@ void ecrireDonnees(TMemDataSet* Donnees, const QString& Cle, const QString& Cham
             Donnees->Cancel();
         } catch (const std::exception&) {
         }
-        EcrireLigneErreur(QStringLiteral("Mise à jour de la rubrique \"%1\" impossible (%2)").arg(Code, MessageException(e)));
+        EcrireLigneErreur(QStringLiteral("Mise à jour de la rubrique \"%1\" impossible (%2)")
+                              .arg(Code, MessageException(e)));
         throw;
     }
 }
@@ -72,7 +75,9 @@ TEnregComposant TCDyna::Copier() const {
     return e;
 }
 
-void TCDyna::Coller(const TEnregComposant& Enreg) { CollerDyna(std::get<TEnregDyna>(Enreg)); }
+void TCDyna::Coller(const TEnregComposant& Enreg) {
+    CollerDyna(std::get<TEnregDyna>(Enreg));
+}
 
 void TCDyna::Evaluer() {
     if (SurEvaluer)
@@ -94,23 +99,36 @@ void TCRubrique::Coller(const TEnregComposant& Enreg) {
     TailleChamp = e.LongueurMax;
 }
 
-void TCRubrique::Evaluer() { Fusion(); }
+void TCRubrique::Evaluer() {
+    Fusion();
+}
 
-QString TCRubrique::ChampDeFusion() const { return avantPointVirgule(Code); }
-QString TCRubrique::CleDeFusion() const { return apresPointVirgule(Code); }
-void TCRubrique::SetChampDeFusion(const QString& Valeur) { SetCode(codeFusion(Valeur.left(64), CleDeFusion())); }
-void TCRubrique::SetCleDeFusion(const QString& Valeur) { SetCode(codeFusion(ChampDeFusion(), Valeur.left(64))); }
+QString TCRubrique::ChampDeFusion() const {
+    return avantPointVirgule(Code);
+}
+QString TCRubrique::CleDeFusion() const {
+    return apresPointVirgule(Code);
+}
+void TCRubrique::SetChampDeFusion(const QString& Valeur) {
+    SetCode(codeFusion(Valeur.left(64), CleDeFusion()));
+}
+void TCRubrique::SetCleDeFusion(const QString& Valeur) {
+    SetCode(codeFusion(ChampDeFusion(), Valeur.left(64)));
+}
 
 void TCRubrique::Fusion() {
     try {
         SetEnChaine(champDonnees(Donnees, CleDeFusion(), ChampDeFusion()).AsString());
     } catch (const std::exception& e) {
-        EcrireLigneErreur(QStringLiteral("Fusion de la rubrique \"%1\" impossible (%2)").arg(Code, MessageException(e)));
+        EcrireLigneErreur(
+            QStringLiteral("Fusion de la rubrique \"%1\" impossible (%2)").arg(Code, MessageException(e)));
         Caption = QStringLiteral("#CHAMP");
     }
 }
 
-void TCRubrique::MAJDonnees() { ecrireDonnees(Donnees, CleDeFusion(), ChampDeFusion(), EnChaine(), Code); }
+void TCRubrique::MAJDonnees() {
+    ecrireDonnees(Donnees, CleDeFusion(), ChampDeFusion(), EnChaine(), Code);
+}
 
 void TCRubrique::SetModifie(bool Valeur) {
     if (Valeur == FModifie)
@@ -131,7 +149,9 @@ void TCRubrique::AnnulerSaisie() {
 // ---- TCCalcul ----
 
 TCCalcul::TCCalcul() {
-    FEvaluateur.SurErreurConversion = [this](const QString& Operande) { return ConversionOperande(Operande); };
+    FEvaluateur.SurErreurConversion = [this](const QString& Operande) {
+        return ConversionOperande(Operande);
+    };
 }
 
 TCCalcul::~TCCalcul() = default;
@@ -154,9 +174,13 @@ TEnregComposant TCCalcul::Copier() const {
     return e;
 }
 
-void TCCalcul::Coller(const TEnregComposant& Enreg) { CollerCalcul(std::get<TEnregCalcul>(Enreg)); }
+void TCCalcul::Coller(const TEnregComposant& Enreg) {
+    CollerCalcul(std::get<TEnregCalcul>(Enreg));
+}
 
-void TCCalcul::Evaluer() { Calculer(false); }
+void TCCalcul::Evaluer() {
+    Calculer(false);
+}
 
 void TCCalcul::SetBandeMere(TCBande* Bande) {
     const TListeComposants* precedente = BandeMere() ? &BandeMere()->ComposantsEnfants() : nullptr;
@@ -176,7 +200,8 @@ double TCCalcul::ConversionOperande(const QString& Operande) {
             if (auto* calcul = dynamic_cast<TCCalcul*>(champ)) {
                 // A calculation that needs its own value (directly or through others) has none.
                 if (calcul->FEnCalcul) {
-                    EcrireLigneErreur(QStringLiteral("Calcul circulaire : \"%1\" dans %2").arg(Operande, Code));
+                    EcrireLigneErreur(
+                        QStringLiteral("Calcul circulaire : \"%1\" dans %2").arg(Operande, Code));
                     throw EMoteurImpression(ceAutreErreur, Operande);
                 }
                 calcul->Calculer(false);
@@ -206,17 +231,24 @@ void TCCalcul::Calculer(bool Forcer) {
             FEvaluateur.Formule = FRegle;
             const double valeur = FEvaluateur.Calculer();
             switch (TypeCalcul) {
-            case tcAucun: SetEnDecimal(valeur); break;
-            case tcSomme: SetEnDecimal(EnDecimal() + valeur); break;
-            case tcDifference: SetEnDecimal(EnDecimal() - valeur); break;
+            case tcAucun:
+                SetEnDecimal(valeur);
+                break;
+            case tcSomme:
+                SetEnDecimal(EnDecimal() + valeur);
+                break;
+            case tcDifference:
+                SetEnDecimal(EnDecimal() - valeur);
+                break;
             }
             // A result beyond the cache's range is computed again next time.
             const double dixMilliemes = std::round(EnDecimal() * 10000);
             if (std::isfinite(dixMilliemes) && std::fabs(dixMilliemes) < 9.2e18)
                 FResultatCalcul = qint64(dixMilliemes);
         } catch (const EEvaluateur& e) {
-            marquer(*this, e.Categorie() == TCategorieEvaluateur::DivisionParZero ? QStringLiteral("#DPZ")
-                                                                                 : QStringLiteral("#CALCUL"));
+            marquer(*this, e.Categorie() == TCategorieEvaluateur::DivisionParZero
+                               ? QStringLiteral("#DPZ")
+                               : QStringLiteral("#CALCUL"));
         } catch (const std::exception&) {
             marquer(*this, QStringLiteral("#CALCUL"));
         }
@@ -227,7 +259,9 @@ void TCCalcul::Calculer(bool Forcer) {
 
 // ---- TCCalculDyna ----
 
-TCCalculDyna::TCCalculDyna() { OperandeObligatoire = false; }
+TCCalculDyna::TCCalculDyna() {
+    OperandeObligatoire = false;
+}
 
 TEnregComposant TCCalculDyna::Copier() const {
     TEnregCalculDyna e;
@@ -242,8 +276,12 @@ void TCCalculDyna::Coller(const TEnregComposant& Enreg) {
     ChampDeFusion = e.ChampFormule;
 }
 
-QString TCCalculDyna::ChampDeReponse() const { return avantPointVirgule(Code); }
-QString TCCalculDyna::CleDeFusion() const { return apresPointVirgule(Code); }
+QString TCCalculDyna::ChampDeReponse() const {
+    return avantPointVirgule(Code);
+}
+QString TCCalculDyna::CleDeFusion() const {
+    return apresPointVirgule(Code);
+}
 
 void TCCalculDyna::Fusion() {
     InvaliderResultat();
@@ -263,7 +301,9 @@ void TCCalculDyna::Evaluer() {
     Calculer(false);
 }
 
-void TCCalculDyna::MAJDonnees() { ecrireDonnees(Donnees, CleDeFusion(), ChampDeReponse(), EnChaine(), Code); }
+void TCCalculDyna::MAJDonnees() {
+    ecrireDonnees(Donnees, CleDeFusion(), ChampDeReponse(), EnChaine(), Code);
+}
 
 void TCCalculDyna::Peindre(QPainter& Canvas) {
     TCCalcul::Peindre(Canvas);
@@ -278,7 +318,9 @@ void TCCalculDyna::Peindre(QPainter& Canvas) {
 
 // ---- TCSysteme ----
 
-TCSysteme::TCSysteme() { SetCode(QStringLiteral("DATE")); }
+TCSysteme::TCSysteme() {
+    SetCode(QStringLiteral("DATE"));
+}
 
 TEnregComposant TCSysteme::Copier() const {
     TEnregSysteme e;
@@ -286,14 +328,17 @@ TEnregComposant TCSysteme::Copier() const {
     return e;
 }
 
-void TCSysteme::Coller(const TEnregComposant& Enreg) { CollerDyna(std::get<TEnregSysteme>(Enreg)); }
+void TCSysteme::Coller(const TEnregComposant& Enreg) {
+    CollerDyna(std::get<TEnregSysteme>(Enreg));
+}
 
 void TCSysteme::Evaluer() {
     const QString code = Code.toUpper();
     if (code == u"DATE") {
         SetEnChaine(FormaterDateHeure(FormatSettings().ShortDateFormat, DateEnJour(QDate::currentDate())));
     } else if (code == u"HEURE") {
-        SetEnChaine(FormaterDateHeure(FormatSettings().LongTimeFormat, DateHeureEnJour(QDateTime::currentDateTime())));
+        SetEnChaine(FormaterDateHeure(FormatSettings().LongTimeFormat,
+                                      DateHeureEnJour(QDateTime::currentDateTime())));
     } else if (code == u"PAGE(L)" || code == u"PAGE(G)") {
         const int page = (code == u"PAGE(G)" ? NbPagesAvant : 0) + NumeroDePageLocal;
         if (page > 0)
@@ -307,16 +352,29 @@ void TCSysteme::Evaluer() {
 
 void AppliquerTypeChampsVivants(TCChampDynamique& Champ, TTypeChampsVivants Type) {
     switch (Type) {
-    case tcvOrigine: Champ.TypeChamp = Champ.TypeChampOrg; break;
+    case tcvOrigine:
+        Champ.TypeChamp = Champ.TypeChampOrg;
+        break;
     case tcvCts:
         switch (Champ.TypeChamp) {
-        case tcMonnetaireSansZeroEtCts: Champ.TypeChamp = tcMonnetaireSansZero; break;
-        case tcMonnetaireSansCts: Champ.TypeChamp = tcMonnetaire; break;
-        case tcMonnetaireSansZeroEtCtsCpt: Champ.TypeChamp = tcMonnetaireSansZeroCpt; break;
-        case tcMonnetaireSansCtsCpt: Champ.TypeChamp = tcMonnetaireCpt; break;
-        default: break;
+        case tcMonnetaireSansZeroEtCts:
+            Champ.TypeChamp = tcMonnetaireSansZero;
+            break;
+        case tcMonnetaireSansCts:
+            Champ.TypeChamp = tcMonnetaire;
+            break;
+        case tcMonnetaireSansZeroEtCtsCpt:
+            Champ.TypeChamp = tcMonnetaireSansZeroCpt;
+            break;
+        case tcMonnetaireSansCtsCpt:
+            Champ.TypeChamp = tcMonnetaireCpt;
+            break;
+        default:
+            break;
         }
         break;
-    case tcvSansCts: Champ.TypeChamp = TypeChampSansCentimes(Champ.TypeChamp); break;
+    case tcvSansCts:
+        Champ.TypeChamp = TypeChampSansCentimes(Champ.TypeChamp);
+        break;
     }
 }

@@ -61,7 +61,7 @@ public:
     // becomes CouleurModif while modified and 0x00BFD3AD otherwise.
     void SetModifie(bool Valeur);
 
-    quint8 TailleChamp = 0; // maximum entry length, 0: none
+    quint8 TailleChamp = 0;         // maximum entry length, 0: none
     TMemDataSet* Donnees = nullptr; // the data source, not owned
     qint64 CouleurModif = -1;       // -1: the colour does not change
 

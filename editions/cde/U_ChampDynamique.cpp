@@ -20,10 +20,14 @@
 
 namespace {
 
-QString L(const char* texte) { return QString::fromUtf8(texte); }
+QString L(const char* texte) {
+    return QString::fromUtf8(texte);
+}
 
 // A day number as the short date; no date (0, "30/12/1899") is empty.
-QString texteDate(double Jour) { return DateEnTexteOuVide(Jour); }
+QString texteDate(double Jour) {
+    return DateEnTexteOuVide(Jour);
+}
 
 // A date column or parameter, whichever form it comes in (day number, date, or the date's text).
 QString texteDate(const QVariant& Valeur) {
@@ -91,8 +95,9 @@ bool evaluerContexte(TCChampDynamique& Champ, const QString& Code, const TPeriod
     if (Code == u"TITRE_DOSSIER")
         return texte(TitreDossierCourant());
     if (Code == u"CODE_NOM_DOSSIER")
-        return texte(QStringLiteral(" %1 - %2")
-                         .arg(NomRepertoireDossier(CodeCabinetCourant(), CodeDossierCourant()), NomDossierCourant()));
+        return texte(
+            QStringLiteral(" %1 - %2")
+                .arg(NomRepertoireDossier(CodeCabinetCourant(), CodeDossierCourant()), NomDossierCourant()));
     if (Code == u"DATE")
         return texte(date());
     if (Code == u"HEURE")
@@ -103,10 +108,11 @@ bool evaluerContexte(TCChampDynamique& Champ, const QString& Code, const TPeriod
         return texte(QStringLiteral("Du ") + texteDate(Periodes[0].Deb) + QStringLiteral(" au ") +
                      texteDate(Periodes[0].Fin));
     if (Code == u"EDITION_PROVISOIRE")
-        return texte(DateEditionDefinitive() < Periodes[0].Fin ? QStringLiteral("Edition provisoire") : QString());
+        return texte(DateEditionDefinitive() < Periodes[0].Fin ? QStringLiteral("Edition provisoire")
+                                                               : QString());
     if (Code == u"SITUATION")
         return texte(DateRevisionDossier() != DateFinExerciceCourant() ? QStringLiteral("Situation")
-                                                                        : QStringLiteral("Exercice"));
+                                                                       : QStringLiteral("Exercice"));
     if (Code == u"RESULTAT_EX") {
         const ::Monnaie resultat = ResultatExercice(false);
         if (resultat == ::Monnaie())
@@ -125,8 +131,8 @@ bool evaluerContexte(TCChampDynamique& Champ, const QString& Code, const TPeriod
     if (Code == u"ADR_EMAIL_CAB")
         return texte(EmailCabinetCourant());
     if (Code == u"NB_PARTS_ACTIONS")
-        return texte(premiereValeur(kDCompta, QStringLiteral("SELECT DIV_NBPART FROM DIVIDENDE"),
-                                    "DIV_NBPART"));
+        return texte(
+            premiereValeur(kDCompta, QStringLiteral("SELECT DIV_NBPART FROM DIVIDENDE"), "DIV_NBPART"));
     return false;
 }
 
@@ -169,7 +175,8 @@ bool evaluerDate(TCChampDynamique& Champ, const QString& Code, const TPeriodes& 
         return false;
     const double deb = DateDebutExerciceCourant(), fin = DateFinExerciceCourant();
     const bool exerciceDeDouze = NombreMois(deb, fin) == 12;
-    Champ.SetEnChaine(exerciceDeDouze == douze ? texteDate(code.startsWith(u"DATE_DEB_") ? deb : fin) : QString());
+    Champ.SetEnChaine(exerciceDeDouze == douze ? texteDate(code.startsWith(u"DATE_DEB_") ? deb : fin)
+                                               : QString());
     return true;
 }
 
@@ -180,7 +187,9 @@ bool evaluerNombre(TCChampDynamique& Champ, const QString& Code, const TPeriodes
     const bool mois = code.startsWith(u"NB_MOIS_");
     if (!mois && !code.startsWith(u"NB_JOUR_"))
         return false;
-    const auto compter = [mois](double deb, double fin) { return mois ? NombreMois(deb, fin) : NombreJours30(deb, fin); };
+    const auto compter = [mois](double deb, double fin) {
+        return mois ? NombreMois(deb, fin) : NombreJours30(deb, fin);
+    };
     QStringView reste = code.mid(8);
     const bool exercice = reste.startsWith(u"EX_");
     if (exercice)
@@ -211,30 +220,46 @@ bool evaluerNombre(TCChampDynamique& Champ, const QString& Code, const TPeriodes
 
 const QHash<QString, const char*>& colonnesDossier() {
     static const QHash<QString, const char*> c{
-        {QStringLiteral("CHAMP_LIBRE_1"), "DOS_LIBRE_1"}, {QStringLiteral("CHAMP_LIBRE_2"), "DOS_LIBRE_2"},
-        {QStringLiteral("CHAMP_LIBRE_3"), "DOS_LIBRE_3"}, {QStringLiteral("ADRESSE_2"), "DOS_HAMEAU"},
-        {QStringLiteral("ADRESSE_3"), "DOS_CPLT"},        {QStringLiteral("CODE_POSTAL"), "DOS_POSTAL"},
-        {QStringLiteral("BUREAU_DISTRI"), "DOS_BUREAU"},  {QStringLiteral("NUM_VOIE"), "DOS_NUM_VOIE"},
-        {QStringLiteral("NATURE_NOM_VOIE"), "DOS_NAT_VOIE"}, {QStringLiteral("SIREN"), "DOS_SIREN"},
-        {QStringLiteral("NIC"), "DOS_NIC"},               {QStringLiteral("STATUT"), "STA_ABRG"},
-        {QStringLiteral("LIB_STATUT"), "STA_LIB"},        {QStringLiteral("APE"), "DOS_NAF"},
-        {QStringLiteral("FRP"), "DOS_FRP"},               {QStringLiteral("INSEE"), "DOS_INSEE"},
-        {QStringLiteral("DATE_INTERV"), "DOS_DAT_INT"},   {QStringLiteral("ASSO_SIGN"), "DOS_ASSOCIE"},
-        {QStringLiteral("REG_FIS"), "DOS_REG_FISC"},      {QStringLiteral("IMPOSITION"), "DOS_IMP"},
-        {QStringLiteral("NB_SAL"), "DOS_NB_SAL"},         {QStringLiteral("TYPE_DOS"), "PR_CODE"},
-        {QStringLiteral("CDI"), "DOS_CDI"},               {QStringLiteral("INSP"), "DOS_INSP"},
-        {QStringLiteral("REGIME"), "DOS_REG"},            {QStringLiteral("PROFESSION"), "DOS_PROFESSION"},
-        {QStringLiteral("NUM_TEL"), "DOS_TEL"},           {QStringLiteral("NUM_FAX"), "DOS_FAX"},
-        {QStringLiteral("ADR_EMAIL"), "DOS_ADR_EMAIL"},   {QStringLiteral("DOS_CEE"), "DOS_CEE"},
+        {QStringLiteral("CHAMP_LIBRE_1"), "DOS_LIBRE_1"},
+        {QStringLiteral("CHAMP_LIBRE_2"), "DOS_LIBRE_2"},
+        {QStringLiteral("CHAMP_LIBRE_3"), "DOS_LIBRE_3"},
+        {QStringLiteral("ADRESSE_2"), "DOS_HAMEAU"},
+        {QStringLiteral("ADRESSE_3"), "DOS_CPLT"},
+        {QStringLiteral("CODE_POSTAL"), "DOS_POSTAL"},
+        {QStringLiteral("BUREAU_DISTRI"), "DOS_BUREAU"},
+        {QStringLiteral("NUM_VOIE"), "DOS_NUM_VOIE"},
+        {QStringLiteral("NATURE_NOM_VOIE"), "DOS_NAT_VOIE"},
+        {QStringLiteral("SIREN"), "DOS_SIREN"},
+        {QStringLiteral("NIC"), "DOS_NIC"},
+        {QStringLiteral("STATUT"), "STA_ABRG"},
+        {QStringLiteral("LIB_STATUT"), "STA_LIB"},
+        {QStringLiteral("APE"), "DOS_NAF"},
+        {QStringLiteral("FRP"), "DOS_FRP"},
+        {QStringLiteral("INSEE"), "DOS_INSEE"},
+        {QStringLiteral("DATE_INTERV"), "DOS_DAT_INT"},
+        {QStringLiteral("ASSO_SIGN"), "DOS_ASSOCIE"},
+        {QStringLiteral("REG_FIS"), "DOS_REG_FISC"},
+        {QStringLiteral("IMPOSITION"), "DOS_IMP"},
+        {QStringLiteral("NB_SAL"), "DOS_NB_SAL"},
+        {QStringLiteral("TYPE_DOS"), "PR_CODE"},
+        {QStringLiteral("CDI"), "DOS_CDI"},
+        {QStringLiteral("INSP"), "DOS_INSP"},
+        {QStringLiteral("REGIME"), "DOS_REG"},
+        {QStringLiteral("PROFESSION"), "DOS_PROFESSION"},
+        {QStringLiteral("NUM_TEL"), "DOS_TEL"},
+        {QStringLiteral("NUM_FAX"), "DOS_FAX"},
+        {QStringLiteral("ADR_EMAIL"), "DOS_ADR_EMAIL"},
+        {QStringLiteral("DOS_CEE"), "DOS_CEE"},
     };
     return c;
 }
 
 bool estCodeDossier(const QString& Code) {
     static const QStringList composes{
-        QStringLiteral("ADRESSE_1"), QStringLiteral("ADRESSE_4"), QStringLiteral("STATUT_RS"), QStringLiteral("FRP_REC"),
-        QStringLiteral("FRP_NUM_DOS"), QStringLiteral("FRP_CLE"), QStringLiteral("CEE1"), QStringLiteral("CEE2"),
-        QStringLiteral("REG_RN"), QStringLiteral("REG_RS"), QStringLiteral("REG_SS"), QStringLiteral("REG_CA3"),
+        QStringLiteral("ADRESSE_1"), QStringLiteral("ADRESSE_4"),   QStringLiteral("STATUT_RS"),
+        QStringLiteral("FRP_REC"),   QStringLiteral("FRP_NUM_DOS"), QStringLiteral("FRP_CLE"),
+        QStringLiteral("CEE1"),      QStringLiteral("CEE2"),        QStringLiteral("REG_RN"),
+        QStringLiteral("REG_RS"),    QStringLiteral("REG_SS"),      QStringLiteral("REG_CA3"),
         QStringLiteral("REG_CA12")};
     return colonnesDossier().contains(Code) || composes.contains(Code) || Code.startsWith(u"SIRET") ||
            Code.startsWith(u"APE");
@@ -244,9 +269,12 @@ bool estCodeDossier(const QString& Code) {
 QHash<QString, QString> lireDossier() {
     auto q = CreerObjetRequete(
         kCCommun,
-        QStringLiteral("SELECT DOS_LIBRE_1, DOS_LIBRE_2, DOS_LIBRE_3, DOS_ASSOCIE, DOS_NUM_VOIE, DOS_NAT_VOIE, DOS_CPLT, "
-                       "DOS_HAMEAU, DOS_POSTAL, DOS_BUREAU, DOS_SIREN, DOS_NIC, DOS_NAF, DOS_FRP, DOS_INSEE, DOS_DAT_INT, "
-                       "DOS_REG_FISC, DOS_REG, DOS_IMP, DOS_NB_SAL, PR_CODE, DOS_CDI, DOS_INSP, DOS_PROFESSION, DOS_TEL, "
+        QStringLiteral("SELECT DOS_LIBRE_1, DOS_LIBRE_2, DOS_LIBRE_3, DOS_ASSOCIE, DOS_NUM_VOIE, "
+                       "DOS_NAT_VOIE, DOS_CPLT, "
+                       "DOS_HAMEAU, DOS_POSTAL, DOS_BUREAU, DOS_SIREN, DOS_NIC, DOS_NAF, DOS_FRP, DOS_INSEE, "
+                       "DOS_DAT_INT, "
+                       "DOS_REG_FISC, DOS_REG, DOS_IMP, DOS_NB_SAL, PR_CODE, DOS_CDI, DOS_INSP, "
+                       "DOS_PROFESSION, DOS_TEL, "
                        "DOS_FAX, DOS_ADR_EMAIL, DOS_CEE, STA_ABRG, STA_LIB FROM DOSSIER LEFT JOIN STATUT ON "
                        "DOSSIER.STA_CODE = STATUT.STA_CODE WHERE ((CAB_CODE = %1) AND (DOS_CODE = %2))")
             .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
@@ -256,7 +284,8 @@ QHash<QString, QString> lireDossier() {
     for (int i = 0; i < q->FieldCount(); ++i) {
         const TField* f = q->Fields(i);
         const bool estDate = f->DataType() == ftDate || f->DataType() == ftDateTime;
-        valeurs.insert(f->FieldName().toUpper(), estDate ? (f->IsNull() ? QString() : texteDate(f->AsDateTime())) : f->AsString());
+        valeurs.insert(f->FieldName().toUpper(),
+                       estDate ? (f->IsNull() ? QString() : texteDate(f->AsDateTime())) : f->AsString());
     }
     return valeurs;
 }
@@ -271,14 +300,16 @@ QString caractere(const QString& Texte, QStringView Suffixe) {
 bool evaluerDossier(TCChampDynamique& Champ, const QString& Code) {
     if (!estCodeDossier(Code))
         return false;
-    const bool parCaractere = (Code.startsWith(u"SIRET") && Code != u"SIRET") || (Code.startsWith(u"APE") && Code != u"APE");
+    const bool parCaractere =
+        (Code.startsWith(u"SIRET") && Code != u"SIRET") || (Code.startsWith(u"APE") && Code != u"APE");
     if (parCaractere) {
         try {
             const QHash<QString, QString> d = lireDossier();
-            Champ.SetEnChaine(Code.startsWith(u"SIRET")
-                                  ? caractere(d.value(QStringLiteral("DOS_SIREN")) + d.value(QStringLiteral("DOS_NIC")),
-                                              QStringView(Code).mid(5))
-                                  : caractere(d.value(QStringLiteral("DOS_NAF")), QStringView(Code).mid(3)));
+            Champ.SetEnChaine(
+                Code.startsWith(u"SIRET")
+                    ? caractere(d.value(QStringLiteral("DOS_SIREN")) + d.value(QStringLiteral("DOS_NIC")),
+                                QStringView(Code).mid(5))
+                    : caractere(d.value(QStringLiteral("DOS_NAF")), QStringView(Code).mid(3)));
         } catch (...) {
             Champ.SetEnChaine(QString());
         }
@@ -315,7 +346,8 @@ bool evaluerDossier(TCChampDynamique& Champ, const QString& Code) {
     else if (Code == u"REG_SS")
         valeur = croix(v("DOS_REG_FISC") == u"SS");
     else if (Code == u"REG_CA3" || Code == u"REG_CA12") {
-        static const QStringList simplifies{QStringLiteral("AST"), QStringLiteral("ADT"), QStringLiteral("ST")};
+        static const QStringList simplifies{QStringLiteral("AST"), QStringLiteral("ADT"),
+                                            QStringLiteral("ST")};
         const QString regime = v("DOS_REG");
         const bool simplifie = simplifies.contains(regime);
         const bool ca3 = !regime.isEmpty() && !simplifie && regime != u"NI";
@@ -332,23 +364,28 @@ bool evaluerCabinet(TCChampDynamique& Champ, const QString& Code) {
         return false;
     using TLire = QString (*)(const TEnregCabinet&);
     static const QHash<QString, TLire> colonnes{
-        {QStringLiteral("CAB_L1"), [](const TEnregCabinet&) -> QString { return RaisonSocialeCabinetCourant(); }},
-        {QStringLiteral("CAB_L2"), [](const TEnregCabinet& c) -> QString { return c.CAB_NUM_VOIE + u' ' + c.CAB_NAT_VOIE; }},
+        {QStringLiteral("CAB_L1"),
+         [](const TEnregCabinet&) -> QString { return RaisonSocialeCabinetCourant(); }},
+        {QStringLiteral("CAB_L2"),
+         [](const TEnregCabinet& c) -> QString { return c.CAB_NUM_VOIE + u' ' + c.CAB_NAT_VOIE; }},
         {QStringLiteral("CAB_L3"), [](const TEnregCabinet& c) -> QString { return c.CAB_CPLT; }},
         {QStringLiteral("CAB_L4"), [](const TEnregCabinet& c) -> QString { return c.CAB_HAMEAU; }},
-        {QStringLiteral("CAB_L5"), [](const TEnregCabinet& c) -> QString { return c.CAB_POSTAL + u' ' + c.CAB_BUREAU; }},
+        {QStringLiteral("CAB_L5"),
+         [](const TEnregCabinet& c) -> QString { return c.CAB_POSTAL + u' ' + c.CAB_BUREAU; }},
         {QStringLiteral("CAB_L6"), [](const TEnregCabinet& c) -> QString { return c.CAB_TEL; }},
         {QStringLiteral("CAB_L7"), [](const TEnregCabinet& c) -> QString { return c.CAB_FAX; }},
         {QStringLiteral("CAB_SIREN"), [](const TEnregCabinet& c) -> QString { return c.CAB_SIREN; }},
         {QStringLiteral("CAB_NIC"), [](const TEnregCabinet& c) -> QString { return c.CAB_NIC; }},
-        {QStringLiteral("CAB_SIRET"), [](const TEnregCabinet& c) -> QString { return c.CAB_SIREN + c.CAB_NIC; }},
+        {QStringLiteral("CAB_SIRET"),
+         [](const TEnregCabinet& c) -> QString { return c.CAB_SIREN + c.CAB_NIC; }},
         {QStringLiteral("CAB_NOM_EXPERT"), [](const TEnregCabinet& c) -> QString { return c.CAB_EXPERT; }},
         {QStringLiteral("CAB_VILLE"), [](const TEnregCabinet& c) -> QString { return c.CAB_BUREAU; }},
         {QStringLiteral("CAB_CP"), [](const TEnregCabinet& c) -> QString { return c.CAB_POSTAL; }},
         {QStringLiteral("CAB_NOM"),
          [](const TEnregCabinet&) -> QString {
              // The client company working in the web access does not see the firm's name.
-             const bool clientSeul = DataModuleBDDCommunCree() && DataModuleBDDCommun().AccesClientComptaDastelWeb();
+             const bool clientSeul =
+                 DataModuleBDDCommunCree() && DataModuleBDDCommun().AccesClientComptaDastelWeb();
              return clientSeul ? QString() : RaisonSocialeCabinetCourant();
          }},
         {QStringLiteral("CAB_EXPERT"),
@@ -357,9 +394,13 @@ bool evaluerCabinet(TCChampDynamique& Champ, const QString& Code) {
              return associe.isEmpty() ? c.CAB_EXPERT : associe;
          }},
         {QStringLiteral("CAB_NUM_AGR_OGA"),
-         [](const TEnregCabinet&) -> QString { return ParametreCabinet(QStringLiteral("CAB_NUM_AGR_OGA")).toString(); }},
+         [](const TEnregCabinet&) -> QString {
+             return ParametreCabinet(QStringLiteral("CAB_NUM_AGR_OGA")).toString();
+         }},
         {QStringLiteral("CAB_DATE_AGR_OGA"),
-         [](const TEnregCabinet&) -> QString { return texteDate(ParametreCabinet(QStringLiteral("CAB_DATE_AGR_OGA"))); }},
+         [](const TEnregCabinet&) -> QString {
+             return texteDate(ParametreCabinet(QStringLiteral("CAB_DATE_AGR_OGA")));
+         }},
     };
     const auto it = colonnes.constFind(Code);
     if (it == colonnes.constEnd())
@@ -380,7 +421,8 @@ bool evaluerOga(TCChampDynamique& Champ, const QString& Code) {
         if (!oga.isEmpty())
             Champ.SetEnChaine(premiereValeur(
                 kCCompta,
-                QStringLiteral("SELECT DEST_AGR_OGA FROM DESTINATAIRE WHERE (DEST_CODE = %1) AND (DEST_TYPE = \"OGA\")")
+                QStringLiteral(
+                    "SELECT DEST_AGR_OGA FROM DESTINATAIRE WHERE (DEST_CODE = %1) AND (DEST_TYPE = \"OGA\")")
                     .arg(LitteralTexteJet(oga)),
                 "DEST_AGR_OGA", QStringLiteral("#REF")));
     } else

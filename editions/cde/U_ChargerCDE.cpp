@@ -5,8 +5,8 @@
 #include "editions/cde/U_FichierCDE.h"
 #include "editions/cde/U_FormesCDE.h"
 #include "editions/cde/U_LabelsCDE.h"
-#include "editions/impression/U_MoteurImpression.h"
 #include "editions/cde/U_ObjetsCDE.h"
+#include "editions/impression/U_MoteurImpression.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "foundation/fichiers/U_ZuvFichier.h"
@@ -33,24 +33,42 @@ QString& nomBaseCommune() {
 
 std::unique_ptr<TCComposant> creerComposant(TTypeEnreg Type) {
     switch (Type) {
-    case teLabel: return std::make_unique<TCLabel>();
-    case teShape: return std::make_unique<TCShape>();
-    case teImage: return std::make_unique<TCImage>();
-    case teXLabel: return std::make_unique<TCXLabel>();
-    case teBande: return std::make_unique<TCBande>();
-    case teRubrique: return std::make_unique<TCRubrique>();
-    case teRupture: return std::make_unique<TCRupture>();
-    case teCalcul: return std::make_unique<TCCalcul>();
-    case teChart: return std::make_unique<TCChart>();
-    case teSysteme: return std::make_unique<TCSysteme>();
-    case teLabelCourt: return std::make_unique<TCLabelCourt>();
-    case teCalculDyna: return std::make_unique<TCCalculDyna>();
-    case teDyna: return std::make_unique<TCDyna>();
-    case teCommentaire: return std::make_unique<TCCommentaire>();
-    case teLigneDer: return std::make_unique<TCLigneDer>();
-    case teBouton: return std::make_unique<TCBouton>();
-    case teOle: return std::make_unique<TCOle>();
-    case teIndefini: break;
+    case teLabel:
+        return std::make_unique<TCLabel>();
+    case teShape:
+        return std::make_unique<TCShape>();
+    case teImage:
+        return std::make_unique<TCImage>();
+    case teXLabel:
+        return std::make_unique<TCXLabel>();
+    case teBande:
+        return std::make_unique<TCBande>();
+    case teRubrique:
+        return std::make_unique<TCRubrique>();
+    case teRupture:
+        return std::make_unique<TCRupture>();
+    case teCalcul:
+        return std::make_unique<TCCalcul>();
+    case teChart:
+        return std::make_unique<TCChart>();
+    case teSysteme:
+        return std::make_unique<TCSysteme>();
+    case teLabelCourt:
+        return std::make_unique<TCLabelCourt>();
+    case teCalculDyna:
+        return std::make_unique<TCCalculDyna>();
+    case teDyna:
+        return std::make_unique<TCDyna>();
+    case teCommentaire:
+        return std::make_unique<TCCommentaire>();
+    case teLigneDer:
+        return std::make_unique<TCLigneDer>();
+    case teBouton:
+        return std::make_unique<TCBouton>();
+    case teOle:
+        return std::make_unique<TCOle>();
+    case teIndefini:
+        break;
     }
     throw EMoteurImpression(ceFichierEndommage, QString());
 }
@@ -83,7 +101,9 @@ private:
 
 // ---- Kinds of sources ----
 
-bool EstFichierCDE(const QString& Fichier) { return extension(Fichier).left(4) == u".CDE"; }
+bool EstFichierCDE(const QString& Fichier) {
+    return extension(Fichier).left(4) == u".CDE";
+}
 
 bool EstFichierExcel(const QString& Fichier) {
     const QString e = extension(Fichier);
@@ -95,9 +115,15 @@ bool EstFichierWord(const QString& Fichier) {
     return e == u".DOC" || e == u".DOCX";
 }
 
-bool EstFichierPDF(const QString& Fichier) { return extension(Fichier) == u".PDF"; }
-bool EstFichierCMT(const QString& Fichier) { return extension(Fichier) == u".CMT"; }
-bool EstEtatQuickRep(const QString& Fichier) { return Fichier.startsWith(u'*'); }
+bool EstFichierPDF(const QString& Fichier) {
+    return extension(Fichier) == u".PDF";
+}
+bool EstFichierCMT(const QString& Fichier) {
+    return extension(Fichier) == u".CMT";
+}
+bool EstEtatQuickRep(const QString& Fichier) {
+    return Fichier.startsWith(u'*');
+}
 
 TFormatEtat FormatFichierEtat(const QString& Fichier) {
     if (EstFichierCDE(Fichier))
@@ -148,7 +174,9 @@ void TChargerCDE::Charger() {
     const TFormatEtat format = FormatFichierEtat(Fichier);
     bool appliquerStyle = false;
     switch (format) {
-    case feCDE: appliquerStyle = !LireFichierCDE(Fichier, nullptr, QString()) && !FichierStyle.isEmpty(); break;
+    case feCDE:
+        appliquerStyle = !LireFichierCDE(Fichier, nullptr, QString()) && !FichierStyle.isEmpty();
+        break;
     case feExcel:
     case feWord:
     case fePDF:
@@ -157,7 +185,8 @@ void TChargerCDE::Charger() {
         break;
     case feInconnu:
     case feCmt:
-    case feQuickRep: return;
+    case feQuickRep:
+        return;
     }
     if (appliquerStyle) {
         const QString document = format == feExcel || format == feWord ? Fichier : QString();
@@ -170,7 +199,8 @@ void TChargerCDE::Charger() {
     Bandes->TrouverComposantsEnfants(*Composants);
 }
 
-bool TChargerCDE::LireFichierCDE(const QString& NomFichier, TListeComposants* ListeStyle, const QString& Document) {
+bool TChargerCDE::LireFichierCDE(const QString& NomFichier, TListeComposants* ListeStyle,
+                                 const QString& Document) {
     TLectureFichierCDE lecture(NomFichier);
     QIODevice& flux = lecture.Flux();
     const int version = LireVersionCDE(flux);
@@ -320,7 +350,9 @@ std::optional<TPoliceCDE> PoliceZoneCommentaire(const QString& FichierStyle) {
     return std::nullopt;
 }
 
-QString NomBaseCommuneCDE() { return nomBaseCommune(); }
+QString NomBaseCommuneCDE() {
+    return nomBaseCommune();
+}
 
 void DemarrerChargeurCDE() {
     DefinirListesFichierCDE([] { return std::make_unique<TListesChargeur>(); });

@@ -46,8 +46,8 @@ class TChargerCDE {
 public:
     TChargerCDE();
 
-    QString Fichier;      // the source
-    QString FichierStyle; // empty: none
+    QString Fichier;                        // the source
+    QString FichierStyle;                   // empty: none
     TListeBandes* Bandes = nullptr;         // not owned
     TListeComposants* Composants = nullptr; // not owned
     const TEnregHeader& Header() const { return FHeader; }

@@ -45,8 +45,9 @@ QFont PoliceDepuisCDE(const TPoliceCDE& Police) {
     if (Police.Taille > 0)
         f.setPixelSize(std::max(1, MulDiv(Police.Taille, PixelsParPouceEcran, 72)));
     else
-        f.setPixelSize(defaut.pixelSize() > 0 ? defaut.pixelSize()
-                                              : std::max(1, qRound(defaut.pointSizeF() * PixelsParPouceEcran / 72)));
+        f.setPixelSize(defaut.pixelSize() > 0
+                           ? defaut.pixelSize()
+                           : std::max(1, qRound(defaut.pointSizeF() * PixelsParPouceEcran / 72)));
     f.setBold(Police.Style & 1);
     f.setItalic(Police.Style & 2);
     f.setUnderline(Police.Style & 4);
@@ -67,12 +68,21 @@ TPoliceCDE PoliceVersCDE(const QFont& Police, quint32 Couleur) {
 QPainter& CanvasDestination(TDestinationImpression Destination) {
     QPainter* c = nullptr;
     switch (Destination) {
-    case diNeant: c = PrinterPrevuNeant().Canvas(); break;
-    case diImprimante: c = Imprimante().Canvas(); break;
+    case diNeant:
+        c = PrinterPrevuNeant().Canvas();
+        break;
+    case diImprimante:
+        c = Imprimante().Canvas();
+        break;
     case diPrevu:
-    case diEMF: c = PrinterPrevu().Canvas(); break;
-    case diPDF: c = ImprimantePDF(nullptr).Canvas(); break;
-    default: break;
+    case diEMF:
+        c = PrinterPrevu().Canvas();
+        break;
+    case diPDF:
+        c = ImprimantePDF(nullptr).Canvas();
+        break;
+    default:
+        break;
     }
     if (!c)
         throw EMoteurImpression(ceAutreErreur, QStringLiteral("Canvas non défini pour cette destination !"));
@@ -117,7 +127,8 @@ void DefinirRepertoireImagesCDE(const QString& Repertoire) {
 }
 
 void TextOutCDE(QPainter& Canvas, int x, int y, const QString& Texte) {
-    Canvas.drawText(QRect(x, y, 1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, Texte);
+    Canvas.drawText(QRect(x, y, 1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
+                    Texte);
 }
 
 // ---- TCComposant ----
@@ -132,7 +143,9 @@ void TCComposant::SetBounds(int Left, int Top, int Width, int Height) {
     FHeight = Height;
 }
 
-int TCComposant::GetTailleEnreg() const { return TailleEnregCDE(GetTypeEnreg(), VersionCDE); }
+int TCComposant::GetTailleEnreg() const {
+    return TailleEnregCDE(GetTypeEnreg(), VersionCDE);
+}
 
 void TCComposant::Lire(int Version, QIODevice& Fichier) {
     if (Version < 4 || Version > VersionCDE)
@@ -146,9 +159,13 @@ void TCComposant::Lire(int Version, QIODevice& Fichier) {
     ConvertirDonnees(Version);
 }
 
-void TCComposant::Ecrire(QIODevice& Fichier) const { EcrireEnregCDE(Fichier, Copier()); }
+void TCComposant::Ecrire(QIODevice& Fichier) const {
+    EcrireEnregCDE(Fichier, Copier());
+}
 
-bool TCComposant::ConvertirFormat(int, QIODevice&) { return false; }
+bool TCComposant::ConvertirFormat(int, QIODevice&) {
+    return false;
+}
 void TCComposant::ConvertirDonnees(int) {}
 
 void TCComposant::CollerCadre(const TCadreCDE& Cadre) {
@@ -199,7 +216,8 @@ TOrientationImpression TCComposant::OrientationImpression() const {
 
 QFont TCComposant::PoliceImpression(TDestinationImpression Destination, QFont Police) const {
     if (Destination == diImprimante && Police.pixelSize() > 0)
-        Police.setPixelSize(std::max(1, MulDiv(Police.pixelSize(), ResolutionImprimante(), PixelsParPouceEcran)));
+        Police.setPixelSize(
+            std::max(1, MulDiv(Police.pixelSize(), ResolutionImprimante(), PixelsParPouceEcran)));
     return Police;
 }
 
@@ -234,7 +252,8 @@ QPainter& TCComposant::CanvasDestination(TDestinationImpression Destination) {
     return ::CanvasDestination(Destination);
 }
 
-QString TCComposant::CouperLignes(TDestinationImpression Destination, int Largeur, const QFont& Police) const {
+QString TCComposant::CouperLignes(TDestinationImpression Destination, int Largeur,
+                                  const QFont& Police) const {
     if (Destination == diNeant || Caption.isEmpty())
         return Caption;
     QString texte = Caption;
@@ -248,8 +267,8 @@ QString TCComposant::CouperLignes(TDestinationImpression Destination, int Largeu
             continue;
         }
         const int n = int(std::lround(double(Largeur) / (double(largeurP) / p.size())));
-        QString ligne;   // the current line
-        QString sortie;  // the paragraph with its breaks
+        QString ligne;  // the current line
+        QString sortie; // the paragraph with its breaks
         for (const QChar c : p) {
             ligne += c;
             if (ligne.size() >= n - 1) {

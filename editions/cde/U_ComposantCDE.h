@@ -77,7 +77,7 @@ public:
     int Top() const { return FTop; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
-    int Right() const { return FLeft + FWidth; }   // first pixel after the component
+    int Right() const { return FLeft + FWidth; } // first pixel after the component
     int Bottom() const { return FTop + FHeight; }
     QRect BoundsRect() const { return QRect(FLeft, FTop, FWidth, FHeight); }
     virtual void SetBounds(int Left, int Top, int Width, int Height);

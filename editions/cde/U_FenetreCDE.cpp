@@ -9,8 +9,8 @@
 #include "editions/cde/U_ObjetsCDE.h"
 #include "editions/cde/U_UtilsCDE.h"
 #include "foundation/monnaie/U_Evaluateur.h"
-#include "foundation/noyau/U_Test.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Formats.h"
 #include "platform/Monnaie.h"
@@ -32,15 +32,25 @@ constexpr quint32 CouleurVerte = 0x008000;
 constexpr quint32 CouleurRouge = 0x0000FF;
 constexpr int Loin = 10240;
 
-bool EstRubrique(const TCComposant* c) { return c && c->TypeEnreg() == teRubrique; }
+bool EstRubrique(const TCComposant* c) {
+    return c && c->TypeEnreg() == teRubrique;
+}
 
-TCRubrique* CommeRubrique(TCComposant* c) { return EstRubrique(c) ? static_cast<TCRubrique*>(c) : nullptr; }
+TCRubrique* CommeRubrique(TCComposant* c) {
+    return EstRubrique(c) ? static_cast<TCRubrique*>(c) : nullptr;
+}
 
-bool EstCalcul(const TCComposant* c) { return c && c->TypeEnreg() == teCalcul; }
+bool EstCalcul(const TCComposant* c) {
+    return c && c->TypeEnreg() == teCalcul;
+}
 
-bool EstDate(const TCChampDynamique& c) { return EstTypeChampDate(c.TypeChamp, c.FormatPerso); }
+bool EstDate(const TCChampDynamique& c) {
+    return EstTypeChampDate(c.TypeChamp, c.FormatPerso);
+}
 
-bool EstNumerique(TTypeChamp t) { return (t >= tcNumerique && t <= tcMonnetaireSansCtsCpt) || t == tc5Decimales; }
+bool EstNumerique(TTypeChamp t) {
+    return (t >= tcNumerique && t <= tcMonnetaireSansCtsCpt) || t == tc5Decimales;
+}
 
 void Palette(QWidget* w, quint32 Couleur) {
     QPalette p = w->palette();
@@ -70,10 +80,12 @@ TCComposant* ChercherTabulation(QPoint Ref, const TListeComposants& Liste, TNive
         // A candidate of the reference row was refused above: taking it here would send Tab back
         // and forth between two fields of one row.
         if (!Arriere && c->Top() > Ref.y() + 5) {
-            if (!trouve || (std::abs(c->Top() - trouve->Top()) <= 5 ? c->Left() < trouve->Left() : c->Top() < trouve->Top()))
+            if (!trouve || (std::abs(c->Top() - trouve->Top()) <= 5 ? c->Left() < trouve->Left()
+                                                                    : c->Top() < trouve->Top()))
                 trouve = c;
         } else if (Arriere && c->Top() < Ref.y() - 5) {
-            if (!trouve || (std::abs(c->Top() - trouve->Top()) <= 5 ? c->Left() > trouve->Left() : c->Top() > trouve->Top()))
+            if (!trouve || (std::abs(c->Top() - trouve->Top()) <= 5 ? c->Left() > trouve->Left()
+                                                                    : c->Top() > trouve->Top()))
                 trouve = c;
         }
     }
@@ -89,7 +101,9 @@ bool EstIdentifiant(const QString& t) {
 
 // ---- TPageCDE ----
 
-TPageCDE::TPageCDE(TCFenetre* Fenetre) : QWidget(Fenetre), FFenetre(Fenetre) { setObjectName(QStringLiteral("Page")); }
+TPageCDE::TPageCDE(TCFenetre* Fenetre) : QWidget(Fenetre), FFenetre(Fenetre) {
+    setObjectName(QStringLiteral("Page"));
+}
 
 void TPageCDE::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -125,11 +139,13 @@ TCFenetre::TCFenetre(QWidget* Owner) : QWidget(Owner), FPage(new TPageCDE(this))
     MAJTitre();
 }
 
-TCFenetre::~TCFenetre() { FeuilleVierge(); }
+TCFenetre::~TCFenetre() {
+    FeuilleVierge();
+}
 
 void TCFenetre::MAJTitre() {
-    setWindowTitle(RaccourcirChemin(FNomFichier) + QStringLiteral(" [") + FInformations._NomEtat + QStringLiteral(" (") +
-                   FInformations._Auteur + QStringLiteral(")]"));
+    setWindowTitle(RaccourcirChemin(FNomFichier) + QStringLiteral(" [") + FInformations._NomEtat +
+                   QStringLiteral(" (") + FInformations._Auteur + QStringLiteral(")]"));
 }
 
 void TCFenetre::SetNomFichier(const QString& Valeur) {
@@ -252,8 +268,8 @@ void TCFenetre::ScrollingXY(int x, int y) {
 }
 
 QRect TCFenetre::VersEcran(const QRect& m) const {
-    return QRect(qRound((m.left() - FDefX) * FZoom), qRound((m.top() - FDefY) * FZoom), qRound(m.width() * FZoom),
-                 qRound(m.height() * FZoom));
+    return QRect(qRound((m.left() - FDefX) * FZoom), qRound((m.top() - FDefY) * FZoom),
+                 qRound(m.width() * FZoom), qRound(m.height() * FZoom));
 }
 
 void TCFenetre::MettreAJourPage() {
@@ -261,12 +277,14 @@ void TCFenetre::MettreAJourPage() {
     FPage->update();
 }
 
-TCComposant* TCFenetre::FocaliserAvecTabulation(TCComposant* Courant, const TListeComposants& Liste, TNiveauTab Niveau,
-                                                bool Arriere) {
-    const QPoint ref = Courant ? QPoint(Courant->Left(), Courant->Top()) : (Arriere ? QPoint(Loin, Loin) : QPoint(-Loin, -Loin));
+TCComposant* TCFenetre::FocaliserAvecTabulation(TCComposant* Courant, const TListeComposants& Liste,
+                                                TNiveauTab Niveau, bool Arriere) {
+    const QPoint ref = Courant ? QPoint(Courant->Left(), Courant->Top())
+                               : (Arriere ? QPoint(Loin, Loin) : QPoint(-Loin, -Loin));
     TCComposant* trouve = ChercherTabulation(ref, Liste, Niveau, Arriere);
     if (!trouve)
-        trouve = ChercherTabulation(Arriere ? QPoint(Loin, Loin) : QPoint(-Loin, -Loin), Liste, Niveau, Arriere);
+        trouve =
+            ChercherTabulation(Arriere ? QPoint(Loin, Loin) : QPoint(-Loin, -Loin), Liste, Niveau, Arriere);
     if (trouve)
         ChangerSelection(trouve, false);
     return trouve;
@@ -277,19 +295,32 @@ TCComposant* TCFenetre::FocaliserComposant(TCComposant* Courant, const TListeCom
         return nullptr;
     auto milieu = [](const TCComposant* c, int cote) {
         switch (cote) {
-        case Qt::Key_Left: return QPoint(c->Left(), c->Top() + c->Height() / 2);
-        case Qt::Key_Right: return QPoint(c->Right(), c->Top() + c->Height() / 2);
-        case Qt::Key_Up: return QPoint(c->Left() + c->Width() / 2, c->Top());
-        default: return QPoint(c->Left() + c->Width() / 2, c->Bottom());
+        case Qt::Key_Left:
+            return QPoint(c->Left(), c->Top() + c->Height() / 2);
+        case Qt::Key_Right:
+            return QPoint(c->Right(), c->Top() + c->Height() / 2);
+        case Qt::Key_Up:
+            return QPoint(c->Left() + c->Width() / 2, c->Top());
+        default:
+            return QPoint(c->Left() + c->Width() / 2, c->Bottom());
         }
     };
     int oppose;
     switch (Touche) {
-    case Qt::Key_Left: oppose = Qt::Key_Right; break;
-    case Qt::Key_Right: oppose = Qt::Key_Left; break;
-    case Qt::Key_Up: oppose = Qt::Key_Down; break;
-    case Qt::Key_Down: oppose = Qt::Key_Up; break;
-    default: return nullptr;
+    case Qt::Key_Left:
+        oppose = Qt::Key_Right;
+        break;
+    case Qt::Key_Right:
+        oppose = Qt::Key_Left;
+        break;
+    case Qt::Key_Up:
+        oppose = Qt::Key_Down;
+        break;
+    case Qt::Key_Down:
+        oppose = Qt::Key_Up;
+        break;
+    default:
+        return nullptr;
     }
     const QPoint ref = milieu(Courant, Touche);
     const bool horizontal = Touche == Qt::Key_Left || Touche == Qt::Key_Right;
@@ -299,8 +330,9 @@ TCComposant* TCFenetre::FocaliserComposant(TCComposant* Courant, const TListeCom
         if (c == Courant)
             continue;
         const QPoint p = milieu(c, oppose);
-        const bool dansLeSens = (Touche == Qt::Key_Left && p.x() <= ref.x()) || (Touche == Qt::Key_Right && p.x() >= ref.x()) ||
-                                (Touche == Qt::Key_Up && p.y() <= ref.y()) || (Touche == Qt::Key_Down && p.y() >= ref.y());
+        const bool dansLeSens =
+            (Touche == Qt::Key_Left && p.x() <= ref.x()) || (Touche == Qt::Key_Right && p.x() >= ref.x()) ||
+            (Touche == Qt::Key_Up && p.y() <= ref.y()) || (Touche == Qt::Key_Down && p.y() >= ref.y());
         if (!dansLeSens)
             continue;
         const QPoint a = horizontal ? QPoint(ref.x(), ref.y() * 2) : QPoint(ref.x() * 2, ref.y());
@@ -329,11 +361,20 @@ void TCFenetre::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) {
 
 void TCFenetre::Touche(int& Key) {
     switch (Key) {
-    case Qt::Key_PageUp: ScrollingXY(FDefX, std::max(0, FDefY - 32)); break;
-    case Qt::Key_PageDown: ScrollingXY(FDefX, std::min(FPlage.height(), FDefY + 32)); break;
-    case Qt::Key_End: ScrollingXY(FDefX, FPlage.height()); break;
-    case Qt::Key_Home: ScrollingXY(0, 0); break;
-    default: break;
+    case Qt::Key_PageUp:
+        ScrollingXY(FDefX, std::max(0, FDefY - 32));
+        break;
+    case Qt::Key_PageDown:
+        ScrollingXY(FDefX, std::min(FPlage.height(), FDefY + 32));
+        break;
+    case Qt::Key_End:
+        ScrollingXY(FDefX, FPlage.height());
+        break;
+    case Qt::Key_Home:
+        ScrollingXY(0, 0);
+        break;
+    default:
+        break;
     }
 }
 
@@ -373,11 +414,17 @@ TCCase::TCCase(TCModification* Fenetre, TCRubrique* Rubrique)
     show();
 }
 
-TCCase::~TCCase() { delete Edit; }
+TCCase::~TCCase() {
+    delete Edit;
+}
 
-TCRubrique* TCCase::Rubrique() const { return static_cast<TCRubrique*>(FContenu); }
+TCRubrique* TCCase::Rubrique() const {
+    return static_cast<TCRubrique*>(FContenu);
+}
 
-bool TCCase::ModeEdition() const { return !Edit->isHidden(); }
+bool TCCase::ModeEdition() const {
+    return !Edit->isHidden();
+}
 
 void TCCase::MAJPosEdition() {
     const QRect r = FFenetre->VersEcran(FContenu->BoundsRect()).adjusted(-3, -3, 3, 3);
@@ -408,7 +455,9 @@ void TCCase::Calculatrice() {
     Edit->Entrer();
 }
 
-void TCCase::Valider() { Edit->ToucheValidation(Qt::Key_Return, Qt::NoModifier); }
+void TCCase::Valider() {
+    Edit->ToucheValidation(Qt::Key_Return, Qt::NoModifier);
+}
 
 void TCCase::mouseDoubleClickEvent(QMouseEvent*) {
     if (FModif->FSurCaseDblClick)
@@ -419,7 +468,8 @@ void TCCase::mouseDoubleClickEvent(QMouseEvent*) {
 
 void TCCase::mousePressEvent(QMouseEvent* e) {
     if (FModif->FSurCaseMouseDown)
-        FModif->FSurCaseMouseDown(this, e->button(), e->modifiers(), int(e->position().x()), int(e->position().y()));
+        FModif->FSurCaseMouseDown(this, e->button(), e->modifiers(), int(e->position().x()),
+                                  int(e->position().y()));
 }
 
 // ---- TCEdit ----
@@ -432,17 +482,22 @@ TCEdit::TCEdit(TCModification* Fenetre) : QLineEdit(Fenetre->Page()), FFenetre(F
     setToolTip(QStringLiteral("Saisissez vos informations"));
 }
 
-TCEdit::~TCEdit() { delete FHint; }
+TCEdit::~TCEdit() {
+    delete FHint;
+}
 
 void TCEdit::SetFils(TCRubrique* Rubrique) {
     FFils = Rubrique;
     setFont(Rubrique->Font);
     setMaxLength(Rubrique->TailleChamp > 0 ? Rubrique->TailleChamp : 32767);
     if (FormatListe())
-        setToolTip(QStringLiteral("Pour accéder à la liste des choix possible appuyer sur la barre d'espacement"));
+        setToolTip(
+            QStringLiteral("Pour accéder à la liste des choix possible appuyer sur la barre d'espacement"));
 }
 
-bool TCEdit::FormatListe() const { return FFils && FFils->TypeChamp == tcPersonnalise && FFils->FormatPerso.startsWith(u'@'); }
+bool TCEdit::FormatListe() const {
+    return FFils && FFils->TypeChamp == tcPersonnalise && FFils->FormatPerso.startsWith(u'@');
+}
 
 bool TCEdit::FiltrerTouche(QChar& Key) {
     const QChar retour(u'\r'), echap(u'\x1b'), effacement(u'\b');
@@ -572,7 +627,8 @@ void TCEdit::Quitter() {
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception&) {
-            _MessageDlg(QStringLiteral("Erreur de conversion (%1) !").arg(FFils->EnChaine()), mtError, TMsgDlgButtons(mbOK));
+            _MessageDlg(QStringLiteral("Erreur de conversion (%1) !").arg(FFils->EnChaine()), mtError,
+                        TMsgDlgButtons(mbOK));
             FFils->SetEnChaine(AncienneValeur);
         }
     }
@@ -592,10 +648,11 @@ bool TCEdit::ChoisirValeur(QChar Premier) {
     const QString base = elements.value(0).mid(1), champ = elements.value(1), table = elements.value(2);
     // The names go into the statement's text: plain identifiers and a base we know, nothing else.
     if (!EstIdentifiant(champ) || !EstIdentifiant(table) || !TrouverDataBase(base)) {
-        _MessageDlg(QStringLiteral("La liste de choix \"%1\" est invalide : base inconnue, ou champ ou table qui "
-                                   "n'est pas un nom simple !")
-                        .arg(FFils->FormatPerso),
-                    mtError, TMsgDlgButtons(mbOK));
+        _MessageDlg(
+            QStringLiteral("La liste de choix \"%1\" est invalide : base inconnue, ou champ ou table qui "
+                           "n'est pas un nom simple !")
+                .arg(FFils->FormatPerso),
+            mtError, TMsgDlgButtons(mbOK));
         return false;
     }
     std::unique_ptr<TZuvQuery> requete =
@@ -666,7 +723,9 @@ TCModification::~TCModification() {
     FSelecteur = nullptr;
 }
 
-void TCModification::MAJTitre() { setWindowTitle(QStringLiteral("Modification d'état")); }
+void TCModification::MAJTitre() {
+    setWindowTitle(QStringLiteral("Modification d'état"));
+}
 
 void TCModification::RecupererSurFeuille(const QString& Fichier) {
     delete FSelecteur;
@@ -704,7 +763,9 @@ void TCModification::AffilierComposant(TCComposant* Composant) {
         FSurAffilierRubrique(this, rubrique);
 }
 
-void TCModification::SetBandeActive(TCBande* Bande) { TCFenetre::SetBandeActive(Bande); }
+void TCModification::SetBandeActive(TCBande* Bande) {
+    TCFenetre::SetBandeActive(Bande);
+}
 
 void TCModification::CliquerPage(QPoint Point, Qt::MouseButton Bouton, Qt::KeyboardModifiers Shift) {
     Q_UNUSED(Shift);
@@ -821,7 +882,8 @@ void TCModification::Touche(int& Key) {
         if (FSelecteur)
             FSelecteur->Calculatrice();
         break;
-    default: TCFenetre::Touche(Key);
+    default:
+        TCFenetre::Touche(Key);
     }
 }
 
@@ -844,7 +906,8 @@ void TCModification::GererTabulation(bool Arriere, bool Ctrl) {
     if (FSelecteur && FSelecteur->ModeEdition())
         return;
     TCComposant* courant = FSelecteur ? FSelecteur->Rubrique() : nullptr;
-    TCComposant* trouve = Ctrl ? nullptr : FocaliserAvecTabulation(courant, FListeRubriques, ntModif, Arriere);
+    TCComposant* trouve =
+        Ctrl ? nullptr : FocaliserAvecTabulation(courant, FListeRubriques, ntModif, Arriere);
     const bool interactif = courant && static_cast<TCRubrique*>(courant)->NiveauTab == ntInter;
     if (!trouve && (interactif || Ctrl))
         FocaliserAvecTabulation(courant, FListeRubriques, ntInter, Arriere);
@@ -881,8 +944,8 @@ void TCModification::closeEvent(QCloseEvent* Event) {
     bool garder = false;
     if (EtatModifie()) {
         if (FermeOp == foDemander) {
-            const int r = _MessageDlg(QStringLiteral("Voulez-vous valider les modifications ?"), mtConfirmation,
-                                      TMsgDlgButtons(mbYes | mbNo | mbCancel));
+            const int r = _MessageDlg(QStringLiteral("Voulez-vous valider les modifications ?"),
+                                      mtConfirmation, TMsgDlgButtons(mbYes | mbNo | mbCancel));
             if (r == mrCancel) {
                 Event->ignore();
                 return;
@@ -987,7 +1050,8 @@ void TCModification::RecalculerTotaux(TCRubrique* Rubrique, const QString& Ancie
                 calcul->SetEnDecimal(0);
                 calcul->Calculer(true);
                 EssayerTexteEnFlottant(calcul->EnChaine(), c2);
-                const qint64 dixMilliemes = std::llround(total * 10000) - std::llround(c1 * 10000) + std::llround(c2 * 10000);
+                const qint64 dixMilliemes =
+                    std::llround(total * 10000) - std::llround(c1 * 10000) + std::llround(c2 * 10000);
                 calcul->SetEnDecimal(double(dixMilliemes) / 10000);
                 Rubrique->SetEnChaine(nouvelle);
             } else if (calcul->BandeMere() == bandeRubrique) {

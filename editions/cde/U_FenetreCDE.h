@@ -70,8 +70,7 @@ public:
     // top-left point (else band 1) when they have none.
     virtual void AffilierComposant(TCComposant* Composant);
     // A new component of that class at (x, y), affiliated.
-    template <class T>
-    T* CreerComposantSurFeuille(int x, int y) {
+    template <class T> T* CreerComposantSurFeuille(int x, int y) {
         auto* c = new T;
         c->SetBounds(x, y, c->Width(), c->Height());
         AffilierComposant(c);
@@ -93,8 +92,8 @@ public:
     double Zoom() const { return FZoom; }
 
     // The next dynamic field at that entry level in tab order (wrapping), selected and returned.
-    TCComposant* FocaliserAvecTabulation(TCComposant* Courant, const TListeComposants& Liste, TNiveauTab Niveau,
-                                         bool Arriere);
+    TCComposant* FocaliserAvecTabulation(TCComposant* Courant, const TListeComposants& Liste,
+                                         TNiveauTab Niveau, bool Arriere);
     // The nearest component of the list in an arrow key's direction, selected and returned.
     TCComposant* FocaliserComposant(TCComposant* Courant, const TListeComposants& Liste, int Touche);
     virtual void ChangerSelection(TCComposant* Composant, bool Multiple) = 0;

@@ -2,9 +2,9 @@
 
 #include "editions/impression/U_MoteurImpression.h"
 #include "environment/configuration/U_ConfigRep.h"
-#include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/echanges/U_Zip.h"
 #include "foundation/fichiers/U_ZuvChemin.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_ZuvWPChaine.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
@@ -87,8 +87,12 @@ public:
         const qsizetype fin = v.indexOf('\0');
         return fin < 0 ? v : v.first(fin);
     }
-    TCadreCDE Cadre(int Pos) const { return {Entier(Pos), Entier(Pos + 4), Entier(Pos + 8), Entier(Pos + 12)}; }
-    TPoliceCDE Police(int Pos) const { return {Octet(Pos), Chaine(Pos + 1, 32), Entier(Pos + 34), Couleur(Pos + 38)}; }
+    TCadreCDE Cadre(int Pos) const {
+        return {Entier(Pos), Entier(Pos + 4), Entier(Pos + 8), Entier(Pos + 12)};
+    }
+    TPoliceCDE Police(int Pos) const {
+        return {Octet(Pos), Chaine(Pos + 1, 32), Entier(Pos + 34), Couleur(Pos + 38)};
+    }
 
 private:
     QByteArrayView o_;
@@ -165,7 +169,8 @@ void EcrireCalcul(TEcriture& e, const TEnregCalcul& r) {
     EcrireDyna(e, r);
     const QByteArray formule = UnicodeVersAnsi(r.Formule);
     if (formule.size() > TailleFormuleCDE)
-        throw EMoteurImpression(ceAutreErreur, QStringLiteral("Formule mathématique trop longue [%1]").arg(r.Code));
+        throw EMoteurImpression(ceAutreErreur,
+                                QStringLiteral("Formule mathématique trop longue [%1]").arg(r.Code));
     e.Octet(486, r.TypeCalcul);
     e.Brut(487, formule, TailleFormuleCDE);
 }
@@ -283,8 +288,7 @@ struct TEncodeur {
     }
 };
 
-template <class T>
-T LireDynaSeul(const TLecture& l, int Version) {
+template <class T> T LireDynaSeul(const TLecture& l, int Version) {
     T r;
     LireDyna(l, r, Version);
     return r;
@@ -375,8 +379,10 @@ TEnregComposant Decoder(TTypeEnreg Type, int Version, const TLecture& l) {
         r.ChampRupture = l.Chaine(p + 2, 128);
         return r;
     }
-    case teDyna: return LireDynaSeul<TEnregDyna>(l, Version);
-    case teSysteme: return LireDynaSeul<TEnregSysteme>(l, Version);
+    case teDyna:
+        return LireDynaSeul<TEnregDyna>(l, Version);
+    case teSysteme:
+        return LireDynaSeul<TEnregSysteme>(l, Version);
     case teRubrique: {
         TEnregRubrique r;
         r.LongueurMax = l.Octet(LireDyna(l, r, Version));
@@ -400,12 +406,15 @@ TEnregComposant Decoder(TTypeEnreg Type, int Version, const TLecture& l) {
         r.Style = l.Octet(337);
         return r;
     }
-    case teIndefini: break;
+    case teIndefini:
+        break;
     }
     throw TEnregEndommage{};
 }
 
-bool VersionEnregValide(int Version) { return Version >= 4 && Version <= VersionCDE; }
+bool VersionEnregValide(int Version) {
+    return Version >= 4 && Version <= VersionCDE;
+}
 
 // A new private folder inside the system's temporary folder (else the program's own), for the
 // copies of one read or write: two loads at once never share a file. Invalid when neither exists.
@@ -433,7 +442,8 @@ bool EcrireAtomique(const QString& Fichier, const QByteArray& Octets) {
 // renamed over it, then the ".sav" deleted.
 void EcrireZippe(const QString& Chemin, const QString& Fichier, const QByteArray& Octets) {
     const QFileInfo cible(Chemin);
-    const QString sav = QDir(cible.absolutePath()).filePath(cible.completeBaseName() + QStringLiteral(".sav"));
+    const QString sav =
+        QDir(cible.absolutePath()).filePath(cible.completeBaseName() + QStringLiteral(".sav"));
     if (cible.exists()) {
         QFile::remove(sav);
         if (!QFile::copy(Chemin, sav))
@@ -491,29 +501,47 @@ TCadreCDE CadreRect(const QRect& Rect) {
     return {Rect.left(), Rect.top(), Rect.left() + Rect.width(), Rect.top() + Rect.height()};
 }
 
-TTypeEnreg TypeEnreg(const TEnregComposant& Enreg) { return TTypeEnreg(Enreg.index() + 1); }
+TTypeEnreg TypeEnreg(const TEnregComposant& Enreg) {
+    return TTypeEnreg(Enreg.index() + 1);
+}
 
 int TailleEnregCDE(TTypeEnreg Type, int Version) {
     const bool avant10 = Version <= 9;
     switch (Type) {
-    case teLabel: return 322;
+    case teLabel:
+        return 322;
     case teShape:
-    case teLigneDer: return 31;
-    case teImage: return Version <= 7 ? 273 : 274;
-    case teXLabel: return 325;
-    case teBande: return Version <= 12 ? 25 : 90;
-    case teRubrique: return avant10 ? 454 : 487;
-    case teRupture: return Version <= 12 ? 156 : 221;
-    case teCalcul: return avant10 ? 966 : 999;
-    case teChart: return 4382;
+    case teLigneDer:
+        return 31;
+    case teImage:
+        return Version <= 7 ? 273 : 274;
+    case teXLabel:
+        return 325;
+    case teBande:
+        return Version <= 12 ? 25 : 90;
+    case teRubrique:
+        return avant10 ? 454 : 487;
+    case teRupture:
+        return Version <= 12 ? 156 : 221;
+    case teCalcul:
+        return avant10 ? 966 : 999;
+    case teChart:
+        return 4382;
     case teSysteme:
-    case teDyna: return avant10 ? 453 : 486;
-    case teLabelCourt: return 131;
-    case teCalculDyna: return avant10 ? 1031 : 1064;
-    case teCommentaire: return Version <= 5 ? 592 : 586;
-    case teBouton: return 338;
-    case teOle: return 275;
-    case teIndefini: break;
+    case teDyna:
+        return avant10 ? 453 : 486;
+    case teLabelCourt:
+        return 131;
+    case teCalculDyna:
+        return avant10 ? 1031 : 1064;
+    case teCommentaire:
+        return Version <= 5 ? 592 : 586;
+    case teBouton:
+        return 338;
+    case teOle:
+        return 275;
+    case teIndefini:
+        break;
     }
     return 0;
 }
@@ -524,7 +552,8 @@ QByteArray EncoderEnregCDE(const TEnregComposant& Enreg) {
     return e.Octets();
 }
 
-TEnregComposant DecoderEnregCDE(TTypeEnreg Type, int Version, QByteArrayView Octets, const QString& NomFichier) {
+TEnregComposant DecoderEnregCDE(TTypeEnreg Type, int Version, QByteArrayView Octets,
+                                const QString& NomFichier) {
     const int taille = TailleEnregCDE(Type, Version);
     if (taille == 0 || !VersionEnregValide(Version) || Octets.size() != taille)
         throw EMoteurImpression(ceFichierEndommage, NomFichier);
@@ -620,7 +649,9 @@ void Ecrire(QIODevice& Fichier, const QByteArray& Octets) {
 }
 } // namespace
 
-void EcrireEnteteCDE(QIODevice& Fichier, const TEnregHeader& Entete) { Ecrire(Fichier, EncoderEntete(Entete)); }
+void EcrireEnteteCDE(QIODevice& Fichier, const TEnregHeader& Entete) {
+    Ecrire(Fichier, EncoderEntete(Entete));
+}
 
 bool LireTypeEnregCDE(QIODevice& Fichier, TTypeEnreg& Type) {
     char c;
@@ -637,7 +668,9 @@ TEnregComposant LireEnregCDE(TTypeEnreg Type, int Version, QIODevice& Fichier) {
     return DecoderEnregCDE(Type, Version, Fichier.read(taille), NomDuFlux(Fichier));
 }
 
-void EcrireEnregCDE(QIODevice& Fichier, const TEnregComposant& Enreg) { Ecrire(Fichier, AvecType(Enreg)); }
+void EcrireEnregCDE(QIODevice& Fichier, const TEnregComposant& Enreg) {
+    Ecrire(Fichier, AvecType(Enreg));
+}
 
 // =============================================================================================
 // Whole files
@@ -708,7 +741,9 @@ TLectureFichierCDE::TLectureFichierCDE(const QString& Fichier) : FDonnees(std::m
 
 TLectureFichierCDE::~TLectureFichierCDE() = default;
 
-QIODevice& TLectureFichierCDE::Flux() { return FDonnees->fichier; }
+QIODevice& TLectureFichierCDE::Flux() {
+    return FDonnees->fichier;
+}
 
 TFichierCDE LireFichierCDE(const QString& Fichier) {
     TLectureFichierCDE lecture(Fichier);
@@ -722,8 +757,8 @@ QByteArray EncoderFichierCDE(const TEnregHeader& Entete, const QList<TEnregCompo
     return octets;
 }
 
-void EcrireFichierCDE(const QString& Fichier, const TEnregHeader& Entete, const QList<TEnregComposant>& Enregs,
-                      const TOptionsEcritureCDE& Options) {
+void EcrireFichierCDE(const QString& Fichier, const TEnregHeader& Entete,
+                      const QList<TEnregComposant>& Enregs, const TOptionsEcritureCDE& Options) {
     QByteArray octets;
     try {
         octets = EncoderFichierCDE(Entete, Enregs);
@@ -782,7 +817,8 @@ QStringList LignesIndexCDE(const QList<TEnregComposant>& Enregs) {
         else if (const auto* p = std::get_if<TEnregCalculDyna>(&r))
             lignes << QStringLiteral("TCCALCULDYNA=") + p->Code;
         else if (const auto* p = std::get_if<TEnregCalcul>(&r))
-            lignes << QStringLiteral("TCCALCUL=%1=%2").arg(p->Code, QString(p->Formule).remove(QStringLiteral("\r\n")));
+            lignes << QStringLiteral("TCCALCUL=%1=%2")
+                          .arg(p->Code, QString(p->Formule).remove(QStringLiteral("\r\n")));
     }
     return lignes;
 }
@@ -829,8 +865,9 @@ void EcrirePageCDE(const QString& NomDestination, int Page, const TEnregHeader& 
 }
 
 QByteArray TexteCommentaireVide() {
-    return QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1036{\\fonttbl{\\f0\\froman\\fprq2"
-                             "\\fcharset0 Times New Roman;}}\\viewkind4\\uc1\\pard\\lang1036\\f0\\fs20\\par}");
+    return QByteArrayLiteral(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1036{\\fonttbl{\\f0\\froman\\fprq2"
+        "\\fcharset0 Times New Roman;}}\\viewkind4\\uc1\\pard\\lang1036\\f0\\fs20\\par}");
 }
 
 void CreerFichierCommentaire(const QString& Fichier) {

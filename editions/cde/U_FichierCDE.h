@@ -26,31 +26,87 @@
 
 class QIODevice;
 
-inline constexpr int VersionCDE = 13;            // every writer writes this version
-inline constexpr int TailleEnteteCDE = 1522;      // header of versions 5 and later
+inline constexpr int VersionCDE = 13;              // every writer writes this version
+inline constexpr int TailleEnteteCDE = 1522;       // header of versions 5 and later
 inline constexpr int TailleEnteteCDEAncien = 1523; // header of versions 4 and below
 inline constexpr int DebutEnregsCDE = 5 + TailleEnteteCDE;
 
 enum TTypeAcces : quint8 { taNormal, taEnreg, taCommentaire };
 
 enum TTypeEnreg : quint8 {
-    teIndefini, teLabel, teShape, teImage, teXLabel, teBande, teRubrique, teRupture, teCalcul, teChart,
-    teSysteme, teLabelCourt, teCalculDyna, teDyna, teCommentaire, teLigneDer, teBouton, teOle
+    teIndefini,
+    teLabel,
+    teShape,
+    teImage,
+    teXLabel,
+    teBande,
+    teRubrique,
+    teRupture,
+    teCalcul,
+    teChart,
+    teSysteme,
+    teLabelCourt,
+    teCalculDyna,
+    teDyna,
+    teCommentaire,
+    teLigneDer,
+    teBouton,
+    teOle
 };
 
 enum TEltStyle : quint8 {
-    esAucun, esFDP, esTitre, esTitre1, esTitre2, esTitre3, esTitre4, esTitre5, esTexte1, esTexte2, esTexte3,
-    esTexte4, esTexte5, esNombre1, esNombre2, esNombre3, esNombre4, esNombre5, esForme1, esForme2, esForme3,
-    esForme4, esForme5, esCommentaire
+    esAucun,
+    esFDP,
+    esTitre,
+    esTitre1,
+    esTitre2,
+    esTitre3,
+    esTitre4,
+    esTitre5,
+    esTexte1,
+    esTexte2,
+    esTexte3,
+    esTexte4,
+    esTexte5,
+    esNombre1,
+    esNombre2,
+    esNombre3,
+    esNombre4,
+    esNombre5,
+    esForme1,
+    esForme2,
+    esForme3,
+    esForme4,
+    esForme5,
+    esCommentaire
 };
 
 enum TTypeBande : quint8 {
-    tbFDP, tbHautDePage, tbDetail, tbBasDePage, tbDebutRupture, tbFinRupture, tbComplementaire, tbEnfant
+    tbFDP,
+    tbHautDePage,
+    tbDetail,
+    tbBasDePage,
+    tbDebutRupture,
+    tbFinRupture,
+    tbComplementaire,
+    tbEnfant
 };
 
 enum TCShapeType : quint8 {
-    cstRectangle, cstRoundRect, cstEllipse, cstVGLigne, cstVDLigne, cstHHLigne, cstHBLigne, cstGDLigne,
-    cstDGLigne, cstHGArc, cstHDArc, cstBDArc, cstBGArc, cstPoints
+    cstRectangle,
+    cstRoundRect,
+    cstEllipse,
+    cstVGLigne,
+    cstVDLigne,
+    cstHHLigne,
+    cstHBLigne,
+    cstGDLigne,
+    cstDGLigne,
+    cstHGArc,
+    cstHDArc,
+    cstBDArc,
+    cstBGArc,
+    cstPoints
 };
 
 enum TNiveauTab : quint8 { ntDispo, ntInter, ntModif };
@@ -60,10 +116,10 @@ enum TTypeCalcul : quint8 { tcAucun, tcSomme, tcDifference };
 struct TEnregHeader {
     quint8 _TypeAcces = taEnreg;
     bool _UtiliserMDP = false;
-    QString _NomEtat = QStringLiteral("Sans titre");   // 64 characters
+    QString _NomEtat = QStringLiteral("Sans titre");    // 64 characters
     QString _Auteur = QStringLiteral("Auteur inconnu"); // 64 characters
-    QString _MDP;                                        // 64 characters
-    QString _Commentaires; // also read as the sheet's tax-form code
+    QString _MDP;                                       // 64 characters
+    QString _Commentaires;                              // also read as the sheet's tax-form code
     QString _Alias;
     QString _Table;
     QString _CheminCom;
@@ -190,7 +246,7 @@ struct TEnregRupture : TEnregBande {
 // dynamic calculation (type 12). Libelle holds the raw value, or "[" + code + "]" in design
 // display.
 struct TEnregDyna : TEnregLabel {
-    QString Code;        // 128 characters
+    QString Code; // 128 characters
     quint8 TypeChamp = tcAlphaNum;
     QString FormatPerso; // 32 characters
     quint8 Niveau = ntDispo;
@@ -225,9 +281,9 @@ struct TEnregBouton {
 
 // One component's record; the alternative's index + 1 is its type byte.
 using TEnregComposant =
-    std::variant<TEnregLabel, TEnregShape, TEnregImage, TEnregXLabel, TEnregBande, TEnregRubrique, TEnregRupture,
-                 TEnregCalcul, TEnregChart, TEnregSysteme, TEnregLabelCourt, TEnregCalculDyna, TEnregDyna,
-                 TEnregCommentaire, TEnregLigneDer, TEnregBouton, TEnregOle>;
+    std::variant<TEnregLabel, TEnregShape, TEnregImage, TEnregXLabel, TEnregBande, TEnregRubrique,
+                 TEnregRupture, TEnregCalcul, TEnregChart, TEnregSysteme, TEnregLabelCourt, TEnregCalculDyna,
+                 TEnregDyna, TEnregCommentaire, TEnregLigneDer, TEnregBouton, TEnregOle>;
 
 TTypeEnreg TypeEnreg(const TEnregComposant& Enreg);
 // Size of a record of that type in a file of that version (the older layouts for older
@@ -242,7 +298,8 @@ QByteArray EncoderEnregCDE(const TEnregComposant& Enreg);
 // The record of a file of that version from exactly TailleEnregCDE(Type, Version) bytes, older
 // layouts converted. Raises EMoteurImpression(ceFichierEndommage, NomFichier) for an unknown
 // type, a version outside 4 to 13, a wrong size or a display type that cannot be converted.
-TEnregComposant DecoderEnregCDE(TTypeEnreg Type, int Version, QByteArrayView Octets, const QString& NomFichier = {});
+TEnregComposant DecoderEnregCDE(TTypeEnreg Type, int Version, QByteArrayView Octets,
+                                const QString& NomFichier = {});
 
 // Display type of a dynamic field stored by an older file, in the current numbering; -1 when the
 // stored type cannot be converted (above 9 once shifted, in a file older than version 9).
@@ -316,8 +373,8 @@ struct TOptionsEcritureCDE {
 // ceCompressionImpossible when the archive cannot be made (the ".sav" copy then also holds the
 // previous sheet). Once the sheet is written, its index is deleted and written again (see
 // EcrireIndexCDE); a failed save leaves the previous index with the previous sheet.
-void EcrireFichierCDE(const QString& Fichier, const TEnregHeader& Entete, const QList<TEnregComposant>& Enregs,
-                      const TOptionsEcritureCDE& Options = {});
+void EcrireFichierCDE(const QString& Fichier, const TEnregHeader& Entete,
+                      const QList<TEnregComposant>& Enregs, const TOptionsEcritureCDE& Options = {});
 
 // A band's record and the records of its components in the band's order.
 struct TBandeCDE {
@@ -353,10 +410,10 @@ void CreerFichierCommentaire(const QString& Fichier);
 // One series of a chart's series text.
 struct TCSerie {
     QString NomSerie;
-    int TypeSerie = 0;   // 0 bars, 1 pie, 2 lines
-    QString Marques;     // "V": value marks shown
+    int TypeSerie = 0; // 0 bars, 1 pie, 2 lines
+    QString Marques;   // "V": value marks shown
     quint32 Couleur = 0;
-    QString Champs;      // data elements
+    QString Champs; // data elements
     bool operator==(const TCSerie&) const = default;
 };
 // One data element of a series: its label and the code of its dynamic field.

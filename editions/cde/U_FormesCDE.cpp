@@ -9,14 +9,22 @@ namespace {
 
 Qt::BrushStyle styleBrosse(TStyleBrosseCDE s) {
     switch (s) {
-    case sbSolide: return Qt::SolidPattern;
-    case sbAucun: return Qt::NoBrush;
-    case sbHorizontal: return Qt::HorPattern;
-    case sbVertical: return Qt::VerPattern;
-    case sbFDiagonale: return Qt::FDiagPattern;
-    case sbBDiagonale: return Qt::BDiagPattern;
-    case sbCroix: return Qt::CrossPattern;
-    case sbDiagCroix: return Qt::DiagCrossPattern;
+    case sbSolide:
+        return Qt::SolidPattern;
+    case sbAucun:
+        return Qt::NoBrush;
+    case sbHorizontal:
+        return Qt::HorPattern;
+    case sbVertical:
+        return Qt::VerPattern;
+    case sbFDiagonale:
+        return Qt::FDiagPattern;
+    case sbBDiagonale:
+        return Qt::BDiagPattern;
+    case sbCroix:
+        return Qt::CrossPattern;
+    case sbDiagCroix:
+        return Qt::DiagCrossPattern;
     }
     return Qt::NoBrush;
 }
@@ -42,11 +50,16 @@ void TCShape::SetShape(TCShapeType Valeur) {
     FShape = Valeur;
     switch (Valeur) {
     case cstVGLigne:
-    case cstVDLigne: SetWidth(5); break;
+    case cstVDLigne:
+        SetWidth(5);
+        break;
     case cstHHLigne:
     case cstHBLigne:
-    case cstPoints: SetHeight(5); break;
-    default: break;
+    case cstPoints:
+        SetHeight(5);
+        break;
+    default:
+        break;
     }
 }
 
@@ -76,11 +89,17 @@ TEnregComposant TCShape::Copier() const {
     return e;
 }
 
-void TCShape::Coller(const TEnregComposant& Enreg) { CollerShape(std::get<TEnregShape>(Enreg)); }
+void TCShape::Coller(const TEnregComposant& Enreg) {
+    CollerShape(std::get<TEnregShape>(Enreg));
+}
 
-void TCShape::Peindre(QPainter& Canvas) { Dessiner(Canvas, QRect(QPoint(0, 0), QPoint(Width(), Height())), diFenModif); }
+void TCShape::Peindre(QPainter& Canvas) {
+    Dessiner(Canvas, QRect(QPoint(0, 0), QPoint(Width(), Height())), diFenModif);
+}
 
-bool TCShape::MarqueStyleVisible() const { return Width() > 5 && Height() > 5; }
+bool TCShape::MarqueStyleVisible() const {
+    return Width() > 5 && Height() > 5;
+}
 
 void TCShape::Imprime(TDestinationImpression Destination, QRect& Rect) {
     TCComposant::Imprime(Destination, Rect);
@@ -121,23 +140,47 @@ void TCShape::Dessiner(QPainter& Canvas, const QRect& Rect, TDestinationImpressi
         figure.adjust(plume.Largeur / 2.0, plume.Largeur / 2.0, -plume.Largeur / 2.0, -plume.Largeur / 2.0);
     const bool fenetre = Destination == diFenModif;
     switch (FShape) {
-    case cstRectangle: Canvas.drawRect(figure); break;
+    case cstRectangle:
+        Canvas.drawRect(figure);
+        break;
     case cstRoundRect: {
         const double coin = std::lround(16 * s) / 2.0;
         Canvas.drawRoundedRect(figure, coin, coin);
         break;
     }
-    case cstEllipse: Canvas.drawEllipse(figure); break;
-    case cstVGLigne: Canvas.drawLine(l, t, l, b); break;
-    case cstVDLigne: Canvas.drawLine(fenetre ? r - 1 : r, t, fenetre ? r - 1 : r, b); break;
-    case cstHHLigne: Canvas.drawLine(l, t, r, t); break;
-    case cstHBLigne: Canvas.drawLine(l, fenetre ? b - 1 : b, r, fenetre ? b - 1 : b); break;
-    case cstGDLigne: Canvas.drawLine(l, t, r, b); break;
-    case cstDGLigne: Canvas.drawLine(r, t, l, b); break;
-    case cstHGArc: Canvas.drawArc(figure, 90 * 16, 90 * 16); break;
-    case cstHDArc: Canvas.drawArc(figure, 0, 90 * 16); break;
-    case cstBDArc: Canvas.drawArc(figure, 270 * 16, 90 * 16); break;
-    case cstBGArc: Canvas.drawArc(figure, 180 * 16, 90 * 16); break;
+    case cstEllipse:
+        Canvas.drawEllipse(figure);
+        break;
+    case cstVGLigne:
+        Canvas.drawLine(l, t, l, b);
+        break;
+    case cstVDLigne:
+        Canvas.drawLine(fenetre ? r - 1 : r, t, fenetre ? r - 1 : r, b);
+        break;
+    case cstHHLigne:
+        Canvas.drawLine(l, t, r, t);
+        break;
+    case cstHBLigne:
+        Canvas.drawLine(l, fenetre ? b - 1 : b, r, fenetre ? b - 1 : b);
+        break;
+    case cstGDLigne:
+        Canvas.drawLine(l, t, r, b);
+        break;
+    case cstDGLigne:
+        Canvas.drawLine(r, t, l, b);
+        break;
+    case cstHGArc:
+        Canvas.drawArc(figure, 90 * 16, 90 * 16);
+        break;
+    case cstHDArc:
+        Canvas.drawArc(figure, 0, 90 * 16);
+        break;
+    case cstBDArc:
+        Canvas.drawArc(figure, 270 * 16, 90 * 16);
+        break;
+    case cstBGArc:
+        Canvas.drawArc(figure, 180 * 16, 90 * 16);
+        break;
     case cstPoints: {
         const int d = std::max(1, int(std::lround(plume.Largeur * s)));
         for (int x = l; x + d < r; x += 4 * d)
@@ -148,7 +191,9 @@ void TCShape::Dessiner(QPainter& Canvas, const QRect& Rect, TDestinationImpressi
     Canvas.restore();
 }
 
-TCHBLigne::TCHBLigne() { SetShape(cstHBLigne); }
+TCHBLigne::TCHBLigne() {
+    SetShape(cstHBLigne);
+}
 
 TEnregComposant TCLigneDer::Copier() const {
     TEnregLigneDer e;
@@ -156,7 +201,9 @@ TEnregComposant TCLigneDer::Copier() const {
     return e;
 }
 
-void TCLigneDer::Coller(const TEnregComposant& Enreg) { CollerShape(std::get<TEnregLigneDer>(Enreg)); }
+void TCLigneDer::Coller(const TEnregComposant& Enreg) {
+    CollerShape(std::get<TEnregLigneDer>(Enreg));
+}
 
 void TCLigneDer::Peindre(QPainter& Canvas) {
     if (ModeConception())
@@ -167,8 +214,10 @@ void TCLigneDer::Imprime(TDestinationImpression Destination, QRect& Rect) {
     bool imprimer = ModeConception();
     if (!imprimer) {
         const TCBande* bande = BandeMere();
-        const TOrientationImpression o = ImpressionCDE ? ImpressionCDE->Orientation() : TOrientationImpression::poPortrait;
-        imprimer = bande && bande->TypeBande() == tbDetail && Bottom() + bande->Height() + HauteurBDP > HauteurPageCDE(o);
+        const TOrientationImpression o =
+            ImpressionCDE ? ImpressionCDE->Orientation() : TOrientationImpression::poPortrait;
+        imprimer = bande && bande->TypeBande() == tbDetail &&
+                   Bottom() + bande->Height() + HauteurBDP > HauteurPageCDE(o);
     }
     if (imprimer)
         TCShape::Imprime(Destination, Rect);

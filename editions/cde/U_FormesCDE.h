@@ -13,7 +13,16 @@ struct TPlumeCDE {
 };
 
 // Brush styles as stored: 0 solid, 1 clear, 2 to 7 hatchings.
-enum TStyleBrosseCDE : quint8 { sbSolide, sbAucun, sbHorizontal, sbVertical, sbFDiagonale, sbBDiagonale, sbCroix, sbDiagCroix };
+enum TStyleBrosseCDE : quint8 {
+    sbSolide,
+    sbAucun,
+    sbHorizontal,
+    sbVertical,
+    sbFDiagonale,
+    sbBDiagonale,
+    sbCroix,
+    sbDiagCroix
+};
 
 class TCShape : public TCComposant {
 public:

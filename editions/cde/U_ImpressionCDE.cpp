@@ -1,8 +1,8 @@
 #include "editions/cde/U_ImpressionCDE.h"
 #include "data/U_ZuvDataBase.h"
-#include "editions/cde/U_IntegrationQR.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
+#include "editions/cde/U_IntegrationQR.h"
 #include "editions/cde/U_ObjetsCDE.h"
 #include "editions/impression/U_PrinterPrevu.h"
 #include "foundation/fenetres/F_Progression.h"
@@ -10,11 +10,11 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Traduction.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/Plateforme.h"
+#include "platform/dataset/TMemDataSet.h"
 #include "platform/rendu/Dessin.h"
 #include "platform/rendu/DocumentPDF.h"
-#include "platform/Plateforme.h"
 #include "platform/rendu/Rapport.h"
-#include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -1022,7 +1022,8 @@ TIntegrationQR* TImpressionCDE::IQR() {
         if (!objet) {
             FIQRPropre = ClassesIntegrationQR().Creer(classe);
             if (!FIQRPropre)
-                throw EClassNotFound(QStringLiteral("TImpressionCDE.IQR : Classe non trouvée \"%1\" !").arg(classe));
+                throw EClassNotFound(
+                    QStringLiteral("TImpressionCDE.IQR : Classe non trouvée \"%1\" !").arg(classe));
             objet = FIQRPropre.get();
         }
         FIQR = objet;
@@ -1069,7 +1070,8 @@ void TImpressionCDE::ImprimerQuickRep() {
                 c->setPen(Qt::black);
                 const QFontMetricsF mesure(police, c->device());
                 c->drawText(QPointF(32, 32 + mesure.ascent()),
-                            u'(' + FPagesQR->ReportTitle + QStringLiteral(" : Aucune information à imprimer.)"));
+                            u'(' + FPagesQR->ReportTitle +
+                                QStringLiteral(" : Aucune information à imprimer.)"));
                 c->restore();
             }
     } else {

@@ -265,7 +265,7 @@ private:
     std::unique_ptr<TWPPDFPrinterOrientable> FPDFInterne;
     std::unique_ptr<TDocumentPDF> FDocumentPDF;
     std::unique_ptr<TVisualisateurPDF> FVisualisateurPDF;
-    bool FSurPrevuPDF = false; // the preview's page change is the engine's
+    bool FSurPrevuPDF = false;     // the preview's page change is the engine's
     QString FSourceExcelConvertie; // the source FichierExcelEnPdf was made from
     QString FFichierWordEnPdf, FSourceWordConvertie;
     // The report object of a report-class source: registered (not owned) or the engine's own.

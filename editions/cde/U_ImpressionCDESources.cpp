@@ -4,16 +4,16 @@
 #include "editions/cde/U_ImpressionCDE.h"
 
 #include "editions/cde/U_ObjetsCDE.h"
-#include "editions/impression/U_PrinterPrevu.h"
 #include "editions/cde/U_ZuvExcel.h"
+#include "editions/impression/U_PrinterPrevu.h"
+#include "foundation/echanges/U_Office.h"
 #include "foundation/fenetres/F_Progression.h"
 #include "foundation/fenetres/Progression.h"
 #include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/echanges/U_Office.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Chemins.h"
-#include "platform/rendu/DocumentPDF.h"
 #include "platform/Plateforme.h"
+#include "platform/rendu/DocumentPDF.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -148,7 +148,8 @@ void TImpressionCDE::ImprimerWord() {
         ImprimerCDE();
         return;
     }
-    if (FFichierWordEnPdf.isEmpty() || FSourceWordConvertie != FFichierSource || !QFile::exists(FFichierWordEnPdf)) {
+    if (FFichierWordEnPdf.isEmpty() || FSourceWordConvertie != FFichierSource ||
+        !QFile::exists(FFichierWordEnPdf)) {
         if (!FFichierWordEnPdf.isEmpty()) {
             LibererPrevisualisateurPDF();
             QFile::remove(FFichierWordEnPdf);
@@ -157,10 +158,11 @@ void TImpressionCDE::ImprimerWord() {
         FSourceWordConvertie.clear();
         const QString copie = CopieTemporaire(FFichierSource);
         if (copie.isEmpty())
-            throw EMoteurImpression(ceAutreErreur,
-                                    QStringLiteral("Le fichier \"%1\" est introuvable !").arg(FFichierSource));
+            throw EMoteurImpression(
+                ceAutreErreur, QStringLiteral("Le fichier \"%1\" est introuvable !").arg(FFichierSource));
         const auto supprimer = qScopeGuard([&] { QFile::remove(copie); });
-        const QString cible = DossierTemporaire() + QFileInfo(copie).completeBaseName() + QStringLiteral(".pdf");
+        const QString cible =
+            DossierTemporaire() + QFileInfo(copie).completeBaseName() + QStringLiteral(".pdf");
         FournisseurOffice()->ConvertirEnPdf(copie, cible);
         FFichierWordEnPdf = cible;
         FSourceWordConvertie = FFichierSource;

@@ -22,7 +22,9 @@ Qt::Alignment alignementQt(quint8 a) {
 
 // ---- TCLabel ----
 
-TCLabel::TCLabel() { CollerLabel(EnregLabelDefaut()); }
+TCLabel::TCLabel() {
+    CollerLabel(EnregLabelDefaut());
+}
 
 void TCLabel::CollerLabel(const TEnregLabel& e) {
     Caption = e.Libelle;
@@ -53,7 +55,9 @@ TEnregComposant TCLabel::Copier() const {
     return e;
 }
 
-void TCLabel::Coller(const TEnregComposant& Enreg) { CollerLabel(std::get<TEnregLabel>(Enreg)); }
+void TCLabel::Coller(const TEnregComposant& Enreg) {
+    CollerLabel(std::get<TEnregLabel>(Enreg));
+}
 
 void TCLabel::Peindre(QPainter& Canvas) {
     Canvas.setFont(Font);
@@ -72,7 +76,8 @@ void TCLabel::Peindre(QPainter& Canvas) {
     Canvas.setPen(CouleurCDE(FontColor));
     QString texte = Caption;
     texte.replace(crlfLabels, QStringLiteral("\n"));
-    Canvas.drawText(client, int(alignementQt(Alignment) | Qt::AlignTop) | (RetourALaLigne ? Qt::TextWordWrap : 0), texte);
+    Canvas.drawText(
+        client, int(alignementQt(Alignment) | Qt::AlignTop) | (RetourALaLigne ? Qt::TextWordWrap : 0), texte);
 }
 
 void TCLabel::Imprime(TDestinationImpression Destination, QRect& Rect) {
@@ -137,7 +142,9 @@ TEnregComposant TCLabelCourt::Copier() const {
     return e;
 }
 
-void TCLabelCourt::Coller(const TEnregComposant& Enreg) { CollerLabel(std::get<TEnregLabelCourt>(Enreg)); }
+void TCLabelCourt::Coller(const TEnregComposant& Enreg) {
+    CollerLabel(std::get<TEnregLabelCourt>(Enreg));
+}
 
 // ---- TCXLabel ----
 
@@ -216,7 +223,9 @@ QSize TCXLabel::TracerTexteIncline(QPainter& Canvas, int x, int y, bool Redimens
     return QSize(W, H);
 }
 
-void TCXLabel::Peindre(QPainter& Canvas) { TracerTexteIncline(Canvas, 0, 0, true); }
+void TCXLabel::Peindre(QPainter& Canvas) {
+    TracerTexteIncline(Canvas, 0, 0, true);
+}
 
 void TCXLabel::Imprime(TDestinationImpression Destination, QRect& Rect) {
     TCLabel::Imprime(Destination, Rect);
@@ -261,7 +270,9 @@ double TCChampDynamique::EnDecimal() const {
     return TexteEnFlottant(Valeur);
 }
 
-void TCChampDynamique::SetEnDecimal(double Valeur) { SetEnChaine(FlottantEnTexte(Valeur)); }
+void TCChampDynamique::SetEnDecimal(double Valeur) {
+    SetEnChaine(FlottantEnTexte(Valeur));
+}
 
 void TCChampDynamique::Imprime(TDestinationImpression Destination, QRect& Rect) {
     if (SurAvantImpression)

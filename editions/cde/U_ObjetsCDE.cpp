@@ -6,11 +6,11 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Chemins.h"
 #include "platform/CodecRTF.h"
+#include "platform/Plateforme.h"
+#include "platform/dataset/TMemDataSet.h"
 #include "platform/rendu/Dessin.h"
 #include "platform/rendu/DessinRTF.h"
 #include "platform/rendu/Graphique.h"
-#include "platform/Plateforme.h"
-#include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -29,7 +29,9 @@ namespace {
 constexpr int TwipsParPixel = 1440 / PixelsParPouceEcran;
 
 // The name's file part, whatever its separators.
-QString partieFichier(const QString& Nom) { return QFileInfo(CheminUnix(Nom)).fileName(); }
+QString partieFichier(const QString& Nom) {
+    return QFileInfo(CheminUnix(Nom)).fileName();
+}
 
 // A path read from a sheet: both separators, the file found without regard to case.
 QString cheminLu(const QString& Nom) {
@@ -173,16 +175,35 @@ QString TCCommentaire::EvaluerCodeCommentaire(const QString& Code) {
             else if (suite[0] != u'D')
                 throw erreur();
             switch (suite[1].unicode()) {
-            case 'A': type = tcAlphaNum; break;
-            case 'C': type = tcDate1; break;
-            case 'L': type = tcDate2; break;
-            case 'M': type = tcMonnetaire; break;
-            case 'N': type = tcNumerique; break;
-            case 'P': type = tcPourcentage; break;
-            case 'V': type = tcMonnetaireSansCts; break;
-            case 'W': type = tcMonnetaireSansZero; break;
-            case 'Z': type = tcMonnetaireSansZeroEtCts; break;
-            default: throw erreur();
+            case 'A':
+                type = tcAlphaNum;
+                break;
+            case 'C':
+                type = tcDate1;
+                break;
+            case 'L':
+                type = tcDate2;
+                break;
+            case 'M':
+                type = tcMonnetaire;
+                break;
+            case 'N':
+                type = tcNumerique;
+                break;
+            case 'P':
+                type = tcPourcentage;
+                break;
+            case 'V':
+                type = tcMonnetaireSansCts;
+                break;
+            case 'W':
+                type = tcMonnetaireSansZero;
+                break;
+            case 'Z':
+                type = tcMonnetaireSansZeroEtCts;
+                break;
+            default:
+                throw erreur();
             }
             if (suite.size() > 2) {
                 if (suite.size() > 3 || suite[2] != u'D')
@@ -245,7 +266,8 @@ void TCCommentaire::Dessiner(QPainter& Canvas, const QRect& Rect, TDestinationIm
         const int h = MargesImprimante().Hauteur;
         marge = MulDiv(12, h, 1078) + MulDiv(pen, h, 1078);
     }
-    const QRect zone(QPoint(Rect.left() + marge, Rect.top() + marge), QPoint(Rect.right() - marge, Rect.bottom() - marge));
+    const QRect zone(QPoint(Rect.left() + marge, Rect.top() + marge),
+                     QPoint(Rect.right() - marge, Rect.bottom() - marge));
     const int suivante = DessinerLignesRTF(Canvas, *FDocument, LgnDebut, zone);
     LgnDebut = suivante < 0 ? 0 : suivante;
 }
@@ -318,7 +340,9 @@ void TCImage::DessinerImage(QPainter& Canvas, const QRect& Rect, TDestinationImp
     DessinerBitmapDIB(Canvas, FImage, Rect, Transparence);
 }
 
-void TCImage::Peindre(QPainter& Canvas) { DessinerImage(Canvas, QRect(0, 0, Width(), Height()), diPrevu); }
+void TCImage::Peindre(QPainter& Canvas) {
+    DessinerImage(Canvas, QRect(0, 0, Width(), Height()), diPrevu);
+}
 
 void TCImage::Imprime(TDestinationImpression Destination, QRect& Rect) {
     TCComposant::Imprime(Destination, Rect);
@@ -360,7 +384,8 @@ void TCOle::ChargerOle(const QString& Fichier) {
         return;
     try {
         const QString chemin = cheminLu(Fichier);
-        FPicture = EstFichierExcel(chemin) ? CopierFeuilleExcelEnImage(chemin, !FeuilleExcelComplete) : BitmapFichierOle(chemin);
+        FPicture = EstFichierExcel(chemin) ? CopierFeuilleExcelEnImage(chemin, !FeuilleExcelComplete)
+                                           : BitmapFichierOle(chemin);
         if (AutoSize)
             SetBounds(Left(), Top(), FPicture.width(), FPicture.height());
     } catch (const std::exception& e) {
@@ -385,7 +410,9 @@ void TCOle::DessinerOle(QPainter& Canvas, const QRect& Rect, TDestinationImpress
     }
 }
 
-void TCOle::Peindre(QPainter& Canvas) { DessinerOle(Canvas, QRect(0, 0, Width(), Height()), diFenModif); }
+void TCOle::Peindre(QPainter& Canvas) {
+    DessinerOle(Canvas, QRect(0, 0, Width(), Height()), diFenModif);
+}
 
 void TCOle::Imprime(TDestinationImpression Destination, QRect& Rect) {
     TCComposant::Imprime(Destination, Rect);
@@ -402,8 +429,12 @@ TCChart::TCChart() : FBuffer(TailleSeriesChart, '\0'), FGraphique(std::make_uniq
 
 TCChart::~TCChart() = default;
 
-QString TCChart::Titre() const { return FGraphique->Titre; }
-void TCChart::SetTitre(const QString& Titre) { FGraphique->Titre = Titre; }
+QString TCChart::Titre() const {
+    return FGraphique->Titre;
+}
+void TCChart::SetTitre(const QString& Titre) {
+    FGraphique->Titre = Titre;
+}
 
 void TCChart::appliquer() {
     FGraphique->Profondeur3D = Pourcentage3D;
@@ -450,12 +481,20 @@ void TCChart::SetSeries(const QByteArray& Texte) {
     MAJSeries();
 }
 
-int TCChart::NbSeries() const { return int(Series().count(char(0xFF))); }
+int TCChart::NbSeries() const {
+    return int(Series().count(char(0xFF)));
+}
 
-QList<TCSerie> TCChart::series() const { return DecoderSeriesChart(Series()); }
-void TCChart::ecrireSeries(const QList<TCSerie>& Liste) { SetSeries(EncoderSeriesChart(Liste)); }
+QList<TCSerie> TCChart::series() const {
+    return DecoderSeriesChart(Series());
+}
+void TCChart::ecrireSeries(const QList<TCSerie>& Liste) {
+    SetSeries(EncoderSeriesChart(Liste));
+}
 
-TCSerie TCChart::LSeries(int n) const { return series().value(n - 1); }
+TCSerie TCChart::LSeries(int n) const {
+    return series().value(n - 1);
+}
 
 void TCChart::ESeries(int n, const TCSerie& Serie) {
     QList<TCSerie> l = series();
@@ -465,7 +504,9 @@ void TCChart::ESeries(int n, const TCSerie& Serie) {
     }
 }
 
-void TCChart::AjouterSerie(const TCSerie& Serie) { ecrireSeries(series() << Serie); }
+void TCChart::AjouterSerie(const TCSerie& Serie) {
+    ecrireSeries(series() << Serie);
+}
 
 void TCChart::EffacerSerie(int n) {
     QList<TCSerie> l = series();
@@ -504,10 +545,17 @@ void TCChart::MAJSeries() {
     for (const TCSerie& s : series()) {
         TSerieGraphique g;
         switch (s.TypeSerie) {
-        case 0: g.Type = TTypeSerieGraphique::Barres; break;
-        case 1: g.Type = TTypeSerieGraphique::Secteurs; break;
-        case 2: g.Type = TTypeSerieGraphique::Lignes; break;
-        default: throw EMoteurImpression(ceAutreErreur, QStringLiteral("Type de série graphique non correct !"));
+        case 0:
+            g.Type = TTypeSerieGraphique::Barres;
+            break;
+        case 1:
+            g.Type = TTypeSerieGraphique::Secteurs;
+            break;
+        case 2:
+            g.Type = TTypeSerieGraphique::Lignes;
+            break;
+        default:
+            throw EMoteurImpression(ceAutreErreur, QStringLiteral("Type de série graphique non correct !"));
         }
         g.Nom = s.NomSerie;
         if (s.TypeSerie != 0)
@@ -552,7 +600,9 @@ TCBouton::TCBouton() {
     Caption = QStringLiteral("...");
 }
 
-TCBouton::~TCBouton() { DetacherFenetre(); }
+TCBouton::~TCBouton() {
+    DetacherFenetre();
+}
 
 TEnregComposant TCBouton::Copier() const {
     TEnregBouton e;
@@ -595,11 +645,17 @@ void TCBouton::AttacherFenetre(QWidget* Fenetre) {
     FBitBtn = b;
 }
 
-QToolButton* TCBouton::BitBtn() const { return FBitBtn.data(); }
+QToolButton* TCBouton::BitBtn() const {
+    return FBitBtn.data();
+}
 
-void TCBouton::DetacherFenetre() { delete FBitBtn.data(); }
+void TCBouton::DetacherFenetre() {
+    delete FBitBtn.data();
+}
 
-void TCBouton::Imprime(TDestinationImpression Destination, QRect& Rect) { TCComposant::Imprime(Destination, Rect); }
+void TCBouton::Imprime(TDestinationImpression Destination, QRect& Rect) {
+    TCComposant::Imprime(Destination, Rect);
+}
 
 void TCBouton::Peindre(QPainter& Canvas) {
     if (!ModeConception())

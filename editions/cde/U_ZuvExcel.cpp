@@ -1,6 +1,6 @@
 #include "editions/cde/U_ZuvExcel.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/echanges/U_Office.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"

@@ -1,9 +1,9 @@
 #include "editions/impression/F_ChoixImpression.h"
 
 #include "foundation/fichiers/U_Registre.h"
-#include "foundation/noyau/U_Test.h"
-#include "foundation/macros/U_TestImpression.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/macros/U_TestImpression.h"
+#include "foundation/noyau/U_Test.h"
 #include "ged/U_SignVantor.h"
 #include "platform/Chemins.h"
 #include "platform/rendu/Impression.h"
@@ -31,9 +31,13 @@ qsizetype dernierSeparateur(const QString& Chemin) {
     return std::max(Chemin.lastIndexOf(QLatin1Char('/')), Chemin.lastIndexOf(QLatin1Char('\\')));
 }
 // The folder part of a path with its separator; empty without one.
-QString partieDossier(const QString& Chemin) { return Chemin.left(dernierSeparateur(Chemin) + 1); }
+QString partieDossier(const QString& Chemin) {
+    return Chemin.left(dernierSeparateur(Chemin) + 1);
+}
 // The file-name part of a path.
-QString partieNom(const QString& Chemin) { return Chemin.mid(dernierSeparateur(Chemin) + 1); }
+QString partieNom(const QString& Chemin) {
+    return Chemin.mid(dernierSeparateur(Chemin) + 1);
+}
 // The folder part without its trailing separator (a root keeps it).
 QString dossierSansSeparateur(const QString& Chemin) {
     QString d = partieDossier(Chemin);
@@ -75,11 +79,12 @@ TFormChoixImpression::TFormChoixImpression(QWidget* Owner) : TFicheMacro(Owner) 
     auto* lImprimer = new QHBoxLayout(panelImprimer);
     CheckBoxImprimer = creer<QCheckBox>(panelImprimer, "CheckBoxImprimer", QStringLiteral("Imprimer"));
     ComboBoxListPrinters = creer<QComboBox>(panelImprimer, "ComboBoxListPrinters");
-    XPBitBtnImprimantes = creer<QPushButton>(panelImprimer, "XPBitBtnImprimantes", QStringLiteral("Configuration"));
+    XPBitBtnImprimantes =
+        creer<QPushButton>(panelImprimer, "XPBitBtnImprimantes", QStringLiteral("Configuration"));
     ContexteImprimante = creer<QLabel>(panelImprimer, "ContexteImprimante", QStringLiteral("(i)"));
-    ContexteImprimante->setToolTip(QStringLiteral(
-        "L'impression n'est pas disponible car aucune imprimante n'a été détectée. Veuillez résoudre ce problème "
-        "afin d'avoir accès à l'impression de vos documents."));
+    ContexteImprimante->setToolTip(QStringLiteral("L'impression n'est pas disponible car aucune imprimante "
+                                                  "n'a été détectée. Veuillez résoudre ce problème "
+                                                  "afin d'avoir accès à l'impression de vos documents."));
     lImprimer->addWidget(CheckBoxImprimer);
     lImprimer->addWidget(ComboBoxListPrinters, 1);
     lImprimer->addWidget(XPBitBtnImprimantes);
@@ -107,20 +112,23 @@ TFormChoixImpression::TFormChoixImpression(QWidget* Owner) : TFicheMacro(Owner) 
     principal->addWidget(CheckBoxPdf);
     GroupBoxPDF = creer<QGroupBox>(this, "GroupBoxPDF");
     auto* lPdf = new QVBoxLayout(GroupBoxPDF);
-    lPdf->addWidget(new QLabel(QStringLiteral("Sélectionner les nom et chemin d'enregistrement du fichier"), GroupBoxPDF));
+    lPdf->addWidget(new QLabel(QStringLiteral("Sélectionner les nom et chemin d'enregistrement du fichier"),
+                               GroupBoxPDF));
     EditCheminNomPDF = creer<QLineEdit>(GroupBoxPDF, "EditCheminNomPDF");
     XPBitBtnCheminPDF = creer<QPushButton>(GroupBoxPDF, "XPBitBtnCheminPDF", QStringLiteral("..."));
     auto* lChemin = new QHBoxLayout();
     lChemin->addWidget(EditCheminNomPDF, 1);
     lChemin->addWidget(XPBitBtnCheminPDF);
     lPdf->addLayout(lChemin);
-    CheckBoxOuvrirPDF = creer<QCheckBox>(GroupBoxPDF, "CheckBoxOuvrirPDF", QStringLiteral("Ouvrir le fichier après génération"));
+    CheckBoxOuvrirPDF = creer<QCheckBox>(GroupBoxPDF, "CheckBoxOuvrirPDF",
+                                         QStringLiteral("Ouvrir le fichier après génération"));
     lPdf->addWidget(CheckBoxOuvrirPDF);
     principal->addWidget(GroupBoxPDF);
 
     auto* groupeCertifier = creer<QGroupBox>(this, "GroupBoxCertifier");
     auto* lCertifier = new QVBoxLayout(groupeCertifier);
-    CheckBoxCertifier = creer<QCheckBox>(groupeCertifier, "CheckBoxCertifier", QStringLiteral("Sceller les documents"));
+    CheckBoxCertifier =
+        creer<QCheckBox>(groupeCertifier, "CheckBoxCertifier", QStringLiteral("Sceller les documents"));
     lCertifier->addWidget(CheckBoxCertifier);
     principal->addWidget(groupeCertifier);
 
@@ -155,7 +163,8 @@ TFormChoixImpression::TFormChoixImpression(QWidget* Owner) : TFicheMacro(Owner) 
     connect(CheckBoxPdf, &QCheckBox::toggled, this, [this] { appliquerReglePDF(); });
     connect(CheckBoxOuvrirPDF, &QCheckBox::clicked, this, [this] { appliquerReglePDF(); });
     connect(EditNomDoc, &QLineEdit::textChanged, this, [this](const QString& t) { nomDocumentChange(t); });
-    connect(EditCheminNomPDF, &QLineEdit::textChanged, this, [this](const QString& t) { cheminPDFChange(t); });
+    connect(EditCheminNomPDF, &QLineEdit::textChanged, this,
+            [this](const QString& t) { cheminPDFChange(t); });
     connect(ComboBoxListPrinters, &QComboBox::activated, this, [this](int i) { imprimanteChoisie(i); });
     connect(XPBitBtnImprimantes, &QPushButton::clicked, this, [this] { configurer(); });
     connect(XPBitBtnCheminPDF, &QPushButton::clicked, this, [this] { parcourir(); });
@@ -165,12 +174,24 @@ TFormChoixImpression::TFormChoixImpression(QWidget* Owner) : TFicheMacro(Owner) 
 
 TFormChoixImpression::~TFormChoixImpression() = default;
 
-QString TFormChoixImpression::NomDocument() const { return EditNomDoc->text(); }
-void TFormChoixImpression::SetNomDocument(const QString& Nom) { EditNomDoc->setText(Nom); }
-void TFormChoixImpression::SetEmailDossier(const QString& Adresse) { LabelMail->setText(Adresse); }
-bool TFormChoixImpression::Certifier() const { return CheckBoxCertifier->isChecked(); }
-QString TFormChoixImpression::CheminNomDuPDF() const { return EditCheminNomPDF->text(); }
-bool TFormChoixImpression::OuvrirPDF() const { return CheckBoxOuvrirPDF->isChecked(); }
+QString TFormChoixImpression::NomDocument() const {
+    return EditNomDoc->text();
+}
+void TFormChoixImpression::SetNomDocument(const QString& Nom) {
+    EditNomDoc->setText(Nom);
+}
+void TFormChoixImpression::SetEmailDossier(const QString& Adresse) {
+    LabelMail->setText(Adresse);
+}
+bool TFormChoixImpression::Certifier() const {
+    return CheckBoxCertifier->isChecked();
+}
+QString TFormChoixImpression::CheminNomDuPDF() const {
+    return EditCheminNomPDF->text();
+}
+bool TFormChoixImpression::OuvrirPDF() const {
+    return CheckBoxOuvrirPDF->isChecked();
+}
 QPrintDialog* TFormChoixImpression::PrintDialog() const {
     return printDialogExterne_ ? printDialogExterne_ : FPrintDialog;
 }
@@ -210,8 +231,8 @@ void TFormChoixImpression::lireRegistre() {
     if (dossier.isEmpty())
         dossier = RepertoireBureau();
     const QSignalBlocker bloque(EditCheminNomPDF);
-    EditCheminNomPDF->setText(JoindreChemin(dossier, SupprimerCaracteresInterdits(EditNomDoc->text()) +
-                                                         QStringLiteral(".pdf")));
+    EditCheminNomPDF->setText(
+        JoindreChemin(dossier, SupprimerCaracteresInterdits(EditNomDoc->text()) + QStringLiteral(".pdf")));
 }
 
 void TFormChoixImpression::remplirImprimantes() {
@@ -253,8 +274,8 @@ void TFormChoixImpression::appliquerReglePDF() {
 
 void TFormChoixImpression::nomDocumentChange(const QString& Texte) {
     const QSignalBlocker bloque(EditCheminNomPDF);
-    EditCheminNomPDF->setText(partieDossier(EditCheminNomPDF->text()) + partieNom(SupprimerCaracteresInterdits(Texte)) +
-                              QStringLiteral(".pdf"));
+    EditCheminNomPDF->setText(partieDossier(EditCheminNomPDF->text()) +
+                              partieNom(SupprimerCaracteresInterdits(Texte)) + QStringLiteral(".pdf"));
 }
 
 void TFormChoixImpression::cheminPDFChange(const QString& Texte) {
@@ -311,14 +332,16 @@ bool TFormChoixImpression::valider() {
     }
     const bool autre = ged || mail || pdf;
     if (imprimer && !autre && CheckBoxCertifier->isChecked()) {
-        _MessageDlg(QStringLiteral("L'option \"Certifier/Signer\" est compatible avec les sélections \"Classer dans la "
-                                   "GED - Envoyer par e-mail - Enregister au format PDF\" !"),
+        _MessageDlg(QStringLiteral(
+                        "L'option \"Certifier/Signer\" est compatible avec les sélections \"Classer dans la "
+                        "GED - Envoyer par e-mail - Enregister au format PDF\" !"),
                     mtWarning, mbOK);
         return false;
     }
     if (imprimer && autre &&
-        _MessageDlg(QStringLiteral("Attention ! Votre sélection inclut l'option \"Imprimer\", êtes-vous sûr de vouloir "
-                                   "continuer ?"),
+        _MessageDlg(QStringLiteral(
+                        "Attention ! Votre sélection inclut l'option \"Imprimer\", êtes-vous sûr de vouloir "
+                        "continuer ?"),
                     mtConfirmation, mbYesNo) == mrNo)
         return false;
     if (imprimer)
@@ -345,7 +368,8 @@ bool TFormChoixImpression::valider() {
             else if (nom.isEmpty())
                 refus = QStringLiteral("Vous devez renseigner le nom du fichier PDF !");
             else if (!EstFichierAccessible(JoindreChemin(dossier, nom), true))
-                refus = QStringLiteral("Impossible d'enregistrer le fichier \"%1\" !").arg(JoindreChemin(dossier, nom));
+                refus = QStringLiteral("Impossible d'enregistrer le fichier \"%1\" !")
+                            .arg(JoindreChemin(dossier, nom));
             if (!refus.isEmpty()) {
                 _MessageDlg(refus, mtWarning, mbOK);
                 return false;

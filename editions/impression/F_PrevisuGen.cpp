@@ -1,24 +1,24 @@
 #include "editions/impression/F_PrevisuGen.h"
 
+#include "data/fenetres/U_FicheBDD.h"
 #include "editions/impression/F_ChoixImpression.h"
 #include "editions/impression/U_ExportTexte.h"
 #include "editions/impression/U_MoteurImpression.h"
-#include "foundation/fenetres/F_Attente.h"
-#include "foundation/noyau/U_Test.h"
-#include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/echanges/U_UtilsDiversMail.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
-#include "data/fenetres/U_FicheBDD.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "ged/U_SignVantor.h"
-#include "platform/rendu/ApercuRapport.h"
 #include "platform/CodePages.h"
-#include "platform/rendu/Dessin.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
+#include "platform/rendu/ApercuRapport.h"
+#include "platform/rendu/Dessin.h"
 #include "platform/rendu/Impression.h"
 #include "platform/rendu/ImpressionPDF.h"
 #include "platform/rendu/Rapport.h"
-#include "platform/Plateforme.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -36,8 +36,8 @@
 #include <QtGui/QWheelEvent>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
@@ -45,8 +45,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSizePolicy>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -85,11 +85,12 @@ void rendrePrive(const QString& Fichier) {
 // Encryption of a generated file: with a user password always (128 bits, no archive mode), else
 // as the firm's settings say.
 void reglerProtection(TOptionsFinitionPDF& Options, const QString& MotDePasseUtilisateur) {
-    const quint16 options = MotDePasseUtilisateur.isEmpty() ? OptionsCryptagePDF
-                                                            : quint16(OptionsCryptagePDF | ppCrypterFichier);
+    const quint16 options =
+        MotDePasseUtilisateur.isEmpty() ? OptionsCryptagePDF : quint16(OptionsCryptagePDF | ppCrypterFichier);
     Options.MotDePasseUtilisateur = MotDePasseUtilisateur;
     Options.Permissions.Imprimer = options & ppImprimer;
-    Options.Permissions.ImpressionHauteQualite = (options & ppImprimer) && !(options & ppImpressionBasseQualite);
+    Options.Permissions.ImpressionHauteQualite =
+        (options & ppImprimer) && !(options & ppImpressionBasseQualite);
     Options.Permissions.Modifier = options & ppModifier;
     Options.Permissions.Copier = options & ppCopier;
     Options.Permissions.Annoter = options & ppFormulaires;
@@ -101,8 +102,8 @@ void reglerProtection(TOptionsFinitionPDF& Options, const QString& MotDePasseUti
         Options.Chiffrement = TChiffrementPDF::AES128;
     } else {
         Options.ModePDFA = ModePDFA != TModePDFA::Aucun;
-        Options.Chiffrement =
-            NiveauSecuritePDF == TNiveauSecuritePDF::AES256 ? TChiffrementPDF::AES256 : TChiffrementPDF::AES128;
+        Options.Chiffrement = NiveauSecuritePDF == TNiveauSecuritePDF::AES256 ? TChiffrementPDF::AES256
+                                                                              : TChiffrementPDF::AES128;
         if (!(options & ppCrypterFichier))
             Options.MotDePasseProprietaire.clear();
     }
@@ -118,8 +119,8 @@ bool saisirMotDePasse(QString& MotDePasse) {
     if (EstModeMacro() || gestionnaire)
         return _InputQuery(titre, invite, MotDePasse);
     bool ok = false;
-    const QString texte =
-        QInputDialog::getText(QApplication::activeWindow(), titre, invite, QLineEdit::Password, QString(), &ok);
+    const QString texte = QInputDialog::getText(QApplication::activeWindow(), titre, invite,
+                                                QLineEdit::Password, QString(), &ok);
     if (ok)
         MotDePasse = texte;
     return ok;
@@ -163,7 +164,8 @@ TFormPrevisuGen::TFormPrevisuGen(QWidget* Owner) : TFicheMacro(Owner) {
     ToolBarUtil->setObjectName(QStringLiteral("ToolBarUtil"));
     couche->addWidget(ToolBarUtil);
     for (int i = 0; i < 5; ++i) {
-        ToolButtonUtil[i] = bouton(ToolBarUtil, QStringLiteral("ToolButtonUtil%1").arg(i + 1), QString(), QString());
+        ToolButtonUtil[i] =
+            bouton(ToolBarUtil, QStringLiteral("ToolButtonUtil%1").arg(i + 1), QString(), QString());
         ToolButtonUtil[i]->setVisible(false);
     }
     ligne->addWidget(PanelUtil);
@@ -171,33 +173,38 @@ TFormPrevisuGen::TFormPrevisuGen(QWidget* Owner) : TFicheMacro(Owner) {
     auto* outils = new QToolBar(this);
     outils->setObjectName(QStringLiteral("ToolBarOutils"));
     ligne->addWidget(outils);
-    ToolButtonAjustement = bouton(outils, QStringLiteral("ToolButtonAjustement"), QStringLiteral("Ajustement"), QString());
+    ToolButtonAjustement =
+        bouton(outils, QStringLiteral("ToolButtonAjustement"), QStringLiteral("Ajustement"), QString());
     auto* menuAjustement = new QMenu(ToolButtonAjustement);
     connect(action(menuAjustement, QStringLiteral("MenuAutomatique"), QStringLiteral("&Automatique")),
             &QAction::triggered, this, [this] { ZoomAutomatique(); });
-    connect(action(menuAjustement, QStringLiteral("MenuMinimum"), QStringLiteral("&Minimum")), &QAction::triggered,
-            this, [this] { ZoomMinimum(); });
-    connect(action(menuAjustement, QStringLiteral("MenuMaximum"), QStringLiteral("&Maximum")), &QAction::triggered,
-            this, [this] { ZoomMaximum(); });
+    connect(action(menuAjustement, QStringLiteral("MenuMinimum"), QStringLiteral("&Minimum")),
+            &QAction::triggered, this, [this] { ZoomMinimum(); });
+    connect(action(menuAjustement, QStringLiteral("MenuMaximum"), QStringLiteral("&Maximum")),
+            &QAction::triggered, this, [this] { ZoomMaximum(); });
     ToolButtonAjustement->setMenu(menuAjustement);
     ToolButtonAjustement->setPopupMode(QToolButton::InstantPopup);
 
     ToolButtonZoom = bouton(outils, QStringLiteral("ToolButtonZoom"), QStringLiteral("Zoom"), QString());
     auto* menuZoom = new QMenu(ToolButtonZoom);
-    connect(action(menuZoom, QStringLiteral("MenuZoomAvant"), QStringLiteral("Zoom a&vant (+)")), &QAction::triggered,
-            this, [this] { ZoomAvant(); });
+    connect(action(menuZoom, QStringLiteral("MenuZoomAvant"), QStringLiteral("Zoom a&vant (+)")),
+            &QAction::triggered, this, [this] { ZoomAvant(); });
     connect(action(menuZoom, QStringLiteral("MenuZoomArriere"), QStringLiteral("Zoom a&rrière (-)")),
             &QAction::triggered, this, [this] { ZoomArriere(); });
     ToolButtonZoom->setMenu(menuZoom);
     ToolButtonZoom->setPopupMode(QToolButton::InstantPopup);
 
-    ToolButtonCopier = bouton(outils, QStringLiteral("ToolButtonCopier"), QStringLiteral("Copier"), QString());
+    ToolButtonCopier =
+        bouton(outils, QStringLiteral("ToolButtonCopier"), QStringLiteral("Copier"), QString());
     auto* menuCopier = new QMenu(ToolButtonCopier);
-    connect(action(menuCopier, QStringLiteral("MenuCopierTexte"), QStringLiteral("Copier dans le presse-papier...")),
+    connect(action(menuCopier, QStringLiteral("MenuCopierTexte"),
+                   QStringLiteral("Copier dans le presse-papier...")),
             &QAction::triggered, this, [this] { CopierTexte(); });
-    connect(action(menuCopier, QStringLiteral("MenuCopierImage"), QStringLiteral("Copier l'image de la page...")),
-            &QAction::triggered, this, [this] { CopierImagePage(); });
-    connect(action(menuCopier, QStringLiteral("MenuExporterTexte"), QStringLiteral("Exporter dans un fichier texte...")),
+    connect(
+        action(menuCopier, QStringLiteral("MenuCopierImage"), QStringLiteral("Copier l'image de la page...")),
+        &QAction::triggered, this, [this] { CopierImagePage(); });
+    connect(action(menuCopier, QStringLiteral("MenuExporterTexte"),
+                   QStringLiteral("Exporter dans un fichier texte...")),
             &QAction::triggered, this, [this] {
                 const QString fichier = QFileDialog::getSaveFileName(this, QString(), QString(),
                                                                      QStringLiteral("Fichier Texte (*.txt)"));
@@ -244,7 +251,8 @@ TFormPrevisuGen::TFormPrevisuGen(QWidget* Owner) : TFicheMacro(Owner) {
     for (QToolBar* b : {barre, outils})
         b->setSizePolicy(QSizePolicy::Fixed, b->sizePolicy().verticalPolicy());
     for (QLineEdit* e : {EditPage, EditDoc})
-        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
+                         2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
 
     QRPreview = new TQRPreview(this);
     QRPreview->setObjectName(QStringLiteral("QRPreview"));
@@ -284,13 +292,16 @@ TFormPrevisuGen::TFormPrevisuGen(QWidget* Owner) : TFicheMacro(Owner) {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("Erreur lors de l'initialisation de l'imprimante (%1) !").arg(MessageException(e)));
+        throw Exception(QStringLiteral("Erreur lors de l'initialisation de l'imprimante (%1) !")
+                            .arg(MessageException(e)));
     }
     SetBoutons(1, false);
     SetSurGEDClick({});
 }
 
-TFormPrevisuGen::~TFormPrevisuGen() { QRPreview->SetQuickRep(nullptr); }
+TFormPrevisuGen::~TFormPrevisuGen() {
+    QRPreview->SetQuickRep(nullptr);
+}
 
 void TFormPrevisuGen::SetSurGEDClick(TSurGEDClickEvnt Gestionnaire) {
     FSurGEDClick = std::move(Gestionnaire);
@@ -386,7 +397,9 @@ void TFormPrevisuGen::etatChargement() {
     }
 }
 
-int TFormPrevisuGen::PageCourante() const { return QRPreview->PageNumber(); }
+int TFormPrevisuGen::PageCourante() const {
+    return QRPreview->PageNumber();
+}
 
 void TFormPrevisuGen::AllerPage(int Page) {
     if (Page > FNbPages)
@@ -455,9 +468,15 @@ void TFormPrevisuGen::ValiderEditDoc() {
 
 // ---- Zoom
 
-void TFormPrevisuGen::ZoomAutomatique() { QRPreview->ZoomToWidth(); }
-void TFormPrevisuGen::ZoomMinimum() { QRPreview->SetZoom(ZoomMin); }
-void TFormPrevisuGen::ZoomMaximum() { QRPreview->SetZoom(ZoomMax); }
+void TFormPrevisuGen::ZoomAutomatique() {
+    QRPreview->ZoomToWidth();
+}
+void TFormPrevisuGen::ZoomMinimum() {
+    QRPreview->SetZoom(ZoomMin);
+}
+void TFormPrevisuGen::ZoomMaximum() {
+    QRPreview->SetZoom(ZoomMax);
+}
 
 void TFormPrevisuGen::ZoomAvant() {
     if (QRPreview->Zoom() < ZoomMax)
@@ -479,7 +498,9 @@ void TFormPrevisuGen::ClicPage(Qt::MouseButton Bouton) {
 
 // ---- Showing, keys, closing
 
-void TFormPrevisuGen::placer() { PositionnerSurEcranActif(this, FFormMultiEcrans); }
+void TFormPrevisuGen::placer() {
+    PositionnerSurEcranActif(this, FFormMultiEcrans);
+}
 
 void TFormPrevisuGen::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
@@ -538,21 +559,47 @@ bool TFormPrevisuGen::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool maj = k->modifiers() & Qt::ShiftModifier;
     switch (k->key()) {
-    case Qt::Key_PageUp: QRPreview->DefilerVertical(-4); return true;
-    case Qt::Key_PageDown: QRPreview->DefilerVertical(4); return true;
-    case Qt::Key_Home: QRPreview->AllerEnHaut(); return true;
-    case Qt::Key_End: QRPreview->AllerEnBas(); return true;
-    case Qt::Key_Up: QRPreview->DefilerVertical(-1); return true;
-    case Qt::Key_Down: QRPreview->DefilerVertical(1); return true;
-    case Qt::Key_Left: QRPreview->DefilerHorizontal(-1); return true;
-    case Qt::Key_Right: QRPreview->DefilerHorizontal(1); return true;
-    case Qt::Key_F7: maj ? Premier() : Precedent(); return true;
-    case Qt::Key_F8: maj ? Dernier() : Suivant(); return true;
+    case Qt::Key_PageUp:
+        QRPreview->DefilerVertical(-4);
+        return true;
+    case Qt::Key_PageDown:
+        QRPreview->DefilerVertical(4);
+        return true;
+    case Qt::Key_Home:
+        QRPreview->AllerEnHaut();
+        return true;
+    case Qt::Key_End:
+        QRPreview->AllerEnBas();
+        return true;
+    case Qt::Key_Up:
+        QRPreview->DefilerVertical(-1);
+        return true;
+    case Qt::Key_Down:
+        QRPreview->DefilerVertical(1);
+        return true;
+    case Qt::Key_Left:
+        QRPreview->DefilerHorizontal(-1);
+        return true;
+    case Qt::Key_Right:
+        QRPreview->DefilerHorizontal(1);
+        return true;
+    case Qt::Key_F7:
+        maj ? Premier() : Precedent();
+        return true;
+    case Qt::Key_F8:
+        maj ? Dernier() : Suivant();
+        return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: o == EditPage ? ValiderEditPage() : ValiderEditDoc(); return true;
-    case Qt::Key_Escape: ToolButtonFermer->click(); return true;
-    case Qt::Key_Backspace: return false;
-    default: break;
+    case Qt::Key_Enter:
+        o == EditPage ? ValiderEditPage() : ValiderEditDoc();
+        return true;
+    case Qt::Key_Escape:
+        ToolButtonFermer->click();
+        return true;
+    case Qt::Key_Backspace:
+        return false;
+    default:
+        break;
     }
     if (k->key() == Qt::Key_P && (k->modifiers() & Qt::ControlModifier)) {
         if (ToolButtonImprimer->isEnabled())
@@ -583,7 +630,8 @@ QString TFormPrevisuGen::texteExporte(const QString& Fichier) {
     }
     QFile f(Fichier);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Impossible de lire le fichier \"%1\" !").arg(QDir::toNativeSeparators(Fichier)));
+        throw Exception(
+            QStringLiteral("Impossible de lire le fichier \"%1\" !").arg(QDir::toNativeSeparators(Fichier)));
     QString texte = AnsiVersUnicode(f.readAll());
     texte.replace(QLatin1Char(';'), QLatin1Char('\t'));
     return texte;
@@ -618,7 +666,8 @@ void TFormPrevisuGen::ExporterFichierTexte(const QString& Fichier) {
     QFile f(Fichier);
     const QByteArray octets = UnicodeVersAnsi(texte);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size() || !f.flush())
-        throw Exception(QStringLiteral("Impossible d'écrire le fichier \"%1\" !").arg(QDir::toNativeSeparators(Fichier)));
+        throw Exception(
+            QStringLiteral("Impossible d'écrire le fichier \"%1\" !").arg(QDir::toNativeSeparators(Fichier)));
     f.close();
     _MessageDlg(QStringLiteral("Export terminé !"), mtInformation, mbOK);
 }
@@ -629,7 +678,8 @@ void TFormPrevisuGen::Imprimer() {
     if (!FQuickRepActif)
         return;
     if (!FQuickRepActif->Prepared()) {
-        _MessageDlg(QStringLiteral("Impression impossible, l'édition est en cours de chargement !"), mtWarning, mbOK);
+        _MessageDlg(QStringLiteral("Impression impossible, l'édition est en cours de chargement !"),
+                    mtWarning, mbOK);
         return;
     }
     QuickRep* rapport = FQuickRepActif;
@@ -662,7 +712,8 @@ void TFormPrevisuGen::Imprimer() {
         envoyerMail(certifier);
     if (!annule_ && (choix & EnsembleChoix(cuiPDF)))
         exporterPDF(certifier);
-    if (!annule_ && (choix & (EnsembleChoix(cuiGEDAuto) | EnsembleChoix(cuiGEDManuelle) | EnsembleChoix(cuiGEDParam))))
+    if (!annule_ &&
+        (choix & (EnsembleChoix(cuiGEDAuto) | EnsembleChoix(cuiGEDManuelle) | EnsembleChoix(cuiGEDParam))))
         classerGED(choix, certifier);
 }
 
@@ -700,7 +751,8 @@ void TFormPrevisuGen::imprimerEtats(bool Plage, int De, int A) {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        _MessageDlg(QStringLiteral("Erreur lors de l'impression : \"%1\"").arg(MessageException(e)), mtError, mbOK);
+        _MessageDlg(QStringLiteral("Erreur lors de l'impression : \"%1\"").arg(MessageException(e)), mtError,
+                    mbOK);
         throw;
     }
 }
@@ -736,7 +788,8 @@ void TFormPrevisuGen::exporterPDF(bool Certifier) {
 
 void TFormPrevisuGen::envoyerMail(bool Certifier) {
     const QString nom = SupprimerCaracteresInterdits(FQuickRepActif->ReportTitle);
-    const QString fichier = RepTempSysteme + (nom.isEmpty() ? QStringLiteral("EMail.pdf") : nom + QStringLiteral(".pdf"));
+    const QString fichier =
+        RepTempSysteme + (nom.isEmpty() ? QStringLiteral("EMail.pdf") : nom + QStringLiteral(".pdf"));
     if (!ExportQuickRepFichierPDF(fichier, true, Certifier, false))
         return;
     rendrePrive(fichier);
@@ -747,12 +800,15 @@ void TFormPrevisuGen::envoyerMail(bool Certifier) {
     EnvoyerMailMAPI(AdresseEMailDest, SujetMailEdition(), CorpsMailEdition(), fichier);
 }
 
-QString SujetMailEdition() { return QStringLiteral("Transfert d'une édition par e-mail"); }
+QString SujetMailEdition() {
+    return QStringLiteral("Transfert d'une édition par e-mail");
+}
 
 QString CorpsMailEdition() {
     const QDateTime maintenant = QDateTime::currentDateTime();
     return QStringLiteral("Edition générée le %1 à %2.")
-        .arg(maintenant.toString(QStringLiteral("dd/MM/yyyy")), maintenant.toString(QStringLiteral("HH:mm:ss")));
+        .arg(maintenant.toString(QStringLiteral("dd/MM/yyyy")),
+             maintenant.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void TFormPrevisuGen::classerGED(TEnsembleChoixUtilImpression Choix, bool Certifier) {

@@ -9,8 +9,8 @@
 // window (the database window's preview lets go of its report when the database window goes).
 #pragma once
 #include "data/fenetres/U_PrevisuFiche.h"
-#include "foundation/macros/U_FicheMacro.h"
 #include "foundation/fenetres/U_UtilsDiversFenetres.h"
+#include "foundation/macros/U_FicheMacro.h"
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -95,7 +95,8 @@ public:
     // Writes the report (every report of the list) to the PDF file Fichier. GestMotDePasse asks
     // for a user password (cancelled: false, nothing written); Certifier seals the file (the
     // result is the sealing's); GererOuvrirPDF opens the file when the dialog asks it.
-    bool ExportQuickRepFichierPDF(const QString& Fichier, bool GestMotDePasse, bool Certifier, bool GererOuvrirPDF);
+    bool ExportQuickRepFichierPDF(const QString& Fichier, bool GestMotDePasse, bool Certifier,
+                                  bool GererOuvrirPDF);
 
     void Fermer();
 

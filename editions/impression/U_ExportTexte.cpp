@@ -30,7 +30,8 @@ void TTexteExportFilter::NewPage() {
     ListeTextes.clear();
 }
 
-void TTexteExportFilter::TextOut(double X, double Y, const QFont&, const QColor&, Qt::Alignment, const QString& Text) {
+void TTexteExportFilter::TextOut(double X, double Y, const QFont&, const QColor&, Qt::Alignment,
+                                 const QString& Text) {
     QString texte = Text;
     RemplacerChaine(texte, QString(QChar(0x00A0)), QStringLiteral(" "), true);
     RemplacerChaine(texte, QString(QChar(0x00FF)), QStringLiteral(" "), true);

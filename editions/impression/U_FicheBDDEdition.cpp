@@ -9,13 +9,13 @@
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/noyau/U_Test.h"
 #include "foundation/echanges/U_UtilsDiversMail.h"
+#include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "ged/U_ClientMessagerie.h"
 #include "ged/U_UtilsGed.h"
-#include "platform/rendu/Dessin.h"
 #include "platform/Exception.h"
+#include "platform/rendu/Dessin.h"
 #include "platform/rendu/Rapport.h"
 
 #include <QtWidgets/QCheckBox>

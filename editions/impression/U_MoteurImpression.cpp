@@ -3,8 +3,8 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "platform/rendu/Dessin.h"
 #include "platform/Plateforme.h"
+#include "platform/rendu/Dessin.h"
 
 #include <QtCore/QDir>
 #include <cmath>
@@ -16,24 +16,40 @@ namespace {
 // The message of each code; %1 takes the given text where the message has a place for it.
 QString FormatMessage(TCodeErreur Code) {
     switch (Code) {
-    case ceMauvaisFormat: return QStringLiteral("Format de fichier incorrect (%1) !");
-    case ceOuvertureImpossible: return QStringLiteral("Ouverture du fichier impossible (%1) !");
-    case ceLectureImpossible: return QStringLiteral("Lecture du fichier impossible (%1) !");
-    case ceEcritureImpossible: return QStringLiteral("Ecriture du fichier impossible (%1) !");
-    case ceFichierEndommage: return QStringLiteral("Fichier endommagé (%1) !");
-    case ceGenerationImpossible: return QStringLiteral("Génération de l'état impossible (%1) !");
-    case ceErreurCommentaires: return QStringLiteral("Erreur de fichier de commentaires (%1) !");
+    case ceMauvaisFormat:
+        return QStringLiteral("Format de fichier incorrect (%1) !");
+    case ceOuvertureImpossible:
+        return QStringLiteral("Ouverture du fichier impossible (%1) !");
+    case ceLectureImpossible:
+        return QStringLiteral("Lecture du fichier impossible (%1) !");
+    case ceEcritureImpossible:
+        return QStringLiteral("Ecriture du fichier impossible (%1) !");
+    case ceFichierEndommage:
+        return QStringLiteral("Fichier endommagé (%1) !");
+    case ceGenerationImpossible:
+        return QStringLiteral("Génération de l'état impossible (%1) !");
+    case ceErreurCommentaires:
+        return QStringLiteral("Erreur de fichier de commentaires (%1) !");
     case ceErreurFormatCommentaires:
         return QStringLiteral("Erreur le fichier doit comporter une zone de commentaires !");
-    case ceRienAImprimer: return QStringLiteral("Erreur: rien à imprimer !");
-    case ceNumEtatIncorrect: return QStringLiteral("Numéro d'état incorrect (%1)");
-    case ceErreurFormatage: return QStringLiteral("Erreur de formatage (%1) !");
-    case ceErreurBDD: return QStringLiteral("La source de donnée n'est pas spécifiée !");
-    case ceCompressionImpossible: return QStringLiteral("Compression du fichier impossible (%1)");
-    case ceDecompressionImpossible: return QStringLiteral("Décompression du fichier impossible (%1)");
-    case ceInteractionImpossible: return QStringLiteral("Interaction impossible (%1) !");
-    case ceQRNonMultiThread: return QStringLiteral("La génération d'un état QR en multithread est impossible !");
-    case ceAutreErreur: return QStringLiteral("Erreur du moteur d'impression (%1) !");
+    case ceRienAImprimer:
+        return QStringLiteral("Erreur: rien à imprimer !");
+    case ceNumEtatIncorrect:
+        return QStringLiteral("Numéro d'état incorrect (%1)");
+    case ceErreurFormatage:
+        return QStringLiteral("Erreur de formatage (%1) !");
+    case ceErreurBDD:
+        return QStringLiteral("La source de donnée n'est pas spécifiée !");
+    case ceCompressionImpossible:
+        return QStringLiteral("Compression du fichier impossible (%1)");
+    case ceDecompressionImpossible:
+        return QStringLiteral("Décompression du fichier impossible (%1)");
+    case ceInteractionImpossible:
+        return QStringLiteral("Interaction impossible (%1) !");
+    case ceQRNonMultiThread:
+        return QStringLiteral("La génération d'un état QR en multithread est impossible !");
+    case ceAutreErreur:
+        return QStringLiteral("Erreur du moteur d'impression (%1) !");
     case ceOk:
     case ceRubriqueNonTrouvee:
         break;
@@ -131,13 +147,15 @@ TObjetsImpression& Objets() {
 TCiblePrevu& CiblePrevu(TDestinationImpression Destination) {
     TCiblePrevu* cible = Destination == diNeant ? Objets().prevuSilencieuse : Objets().prevuMontree;
     if (!cible)
-        throw EMoteurImpression(ceAutreErreur, QStringLiteral("L'aperçu avant impression n'est pas disponible !"));
+        throw EMoteurImpression(ceAutreErreur,
+                                QStringLiteral("L'aperçu avant impression n'est pas disponible !"));
     return *cible;
 }
 
 [[noreturn]] void DestinationIncorrecte(TDestinationImpression Destination) {
-    throw EMoteurImpression(ceAutreErreur,
-                            QStringLiteral("La destination d'impression n'est pas correcte (%1) !").arg(int(Destination)));
+    throw EMoteurImpression(
+        ceAutreErreur,
+        QStringLiteral("La destination d'impression n'est pas correcte (%1) !").arg(int(Destination)));
 }
 } // namespace
 
@@ -173,8 +191,8 @@ TWPPDFPrinterOrientable& ImprimantePDF(TWPPDFPrinterOrientable* Pdf) {
 // =============================================================================================
 // Destination routines
 
-void DebutImpression(TDestinationImpression Destination, TOrientationImpression Orientation, const QString& NomSpool,
-                     TWPPDFPrinterOrientable* Pdf) {
+void DebutImpression(TDestinationImpression Destination, TOrientationImpression Orientation,
+                     const QString& NomSpool, TWPPDFPrinterOrientable* Pdf) {
     switch (Destination) {
     case diNeant:
     case diPrevu: {
@@ -233,7 +251,8 @@ void FinImpression(TDestinationImpression Destination, TWPPDFPrinterOrientable* 
         if (pdf.Printing())
             pdf.EndPage();
         pdf.EndDoc();
-        EcrireLigneErreur(QStringLiteral("Génération du PDF terminée : \"%1\"").arg(QDir::toNativeSeparators(pdf.Filename)));
+        EcrireLigneErreur(QStringLiteral("Génération du PDF terminée : \"%1\"")
+                              .arg(QDir::toNativeSeparators(pdf.Filename)));
         return;
     }
     default:
@@ -242,20 +261,30 @@ void FinImpression(TDestinationImpression Destination, TWPPDFPrinterOrientable* 
 }
 
 void AjouterDecalageConception(const QRect& Source, QRect& Resultat) {
-    Resultat = QRect(QPoint(Source.left() + 20, Source.top() + 20), QPoint(Source.right() + 20, Source.bottom() + 20));
+    Resultat = QRect(QPoint(Source.left() + 20, Source.top() + 20),
+                     QPoint(Source.right() + 20, Source.bottom() + 20));
 }
 
 void RetirerDecalageConception(const QRect& Source, QRect& Resultat) {
-    Resultat = QRect(QPoint(Source.left() - 20, Source.top() - 20), QPoint(Source.right() - 20, Source.bottom() - 20));
+    Resultat = QRect(QPoint(Source.left() - 20, Source.top() - 20),
+                     QPoint(Source.right() - 20, Source.bottom() - 20));
 }
 
 // =============================================================================================
 // Wrapper
 
-void TSpecialPrinterWrapper::SetTitle(const QString& Titre) { Imprimante().SetTitle(Titre); }
-QString TSpecialPrinterWrapper::GetTitle() const { return Imprimante().Title(); }
-QPainter* TSpecialPrinterWrapper::GetCanvas() { return Imprimante().Canvas(); }
-int TSpecialPrinterWrapper::GetCopies() const { return Imprimante().Copies(); }
+void TSpecialPrinterWrapper::SetTitle(const QString& Titre) {
+    Imprimante().SetTitle(Titre);
+}
+QString TSpecialPrinterWrapper::GetTitle() const {
+    return Imprimante().Title();
+}
+QPainter* TSpecialPrinterWrapper::GetCanvas() {
+    return Imprimante().Canvas();
+}
+int TSpecialPrinterWrapper::GetCopies() const {
+    return Imprimante().Copies();
+}
 
 void TSpecialPrinterWrapper::SetCopies(int Nombre) {
     if (!Imprimante().Printing())
@@ -266,13 +295,27 @@ void TSpecialPrinterWrapper::GetPrinter(QString& Device, QString& Driver, QStrin
     Imprimante().GetPrinter(Device, Driver, Port);
 }
 
-void TSpecialPrinterWrapper::SetPrinter(const QString& Device) { Imprimante().SetPrinter(Device); }
-bool TSpecialPrinterWrapper::Printing() const { return Imprimante().Printing(); }
-int TSpecialPrinterWrapper::PageWidth() const { return Imprimante().PageWidth(); }
-int TSpecialPrinterWrapper::PageHeight() const { return Imprimante().PageHeight(); }
-TGeometrieImpression TSpecialPrinterWrapper::Geometrie() const { return Imprimante().Geometrie(); }
-bool TSpecialPrinterWrapper::Aborted() const { return Imprimante().Aborted(); }
-void TSpecialPrinterWrapper::NewPage() { Imprimante().NewPage(); }
+void TSpecialPrinterWrapper::SetPrinter(const QString& Device) {
+    Imprimante().SetPrinter(Device);
+}
+bool TSpecialPrinterWrapper::Printing() const {
+    return Imprimante().Printing();
+}
+int TSpecialPrinterWrapper::PageWidth() const {
+    return Imprimante().PageWidth();
+}
+int TSpecialPrinterWrapper::PageHeight() const {
+    return Imprimante().PageHeight();
+}
+TGeometrieImpression TSpecialPrinterWrapper::Geometrie() const {
+    return Imprimante().Geometrie();
+}
+bool TSpecialPrinterWrapper::Aborted() const {
+    return Imprimante().Aborted();
+}
+void TSpecialPrinterWrapper::NewPage() {
+    Imprimante().NewPage();
+}
 
 void TSpecialPrinterWrapper::BeginDoc() {
     ImpressionSeparee = !Imprimante().Printing();
@@ -297,7 +340,8 @@ void DemarrerMoteurImpression(std::unique_ptr<TPeripheriqueImpression> Peripheri
     o.imprimante = std::make_unique<TImprimante>(std::move(Peripherique));
     o.pdfDefaut = std::make_unique<TWPPDFPrinterOrientable>();
     // The foundation's private folder; never the working folder, should it not be set yet.
-    const QString dossier = RepTempSysteme.isEmpty() ? RepertoireTemporairePrive() + QLatin1Char('/') : RepTempSysteme;
+    const QString dossier =
+        RepTempSysteme.isEmpty() ? RepertoireTemporairePrive() + QLatin1Char('/') : RepTempSysteme;
     o.pdfDefaut->Filename = dossier + QStringLiteral("defaut.pdf");
     o.wrapper = std::make_unique<TSpecialPrinterWrapper>();
     o.wrapperPrecedent = DefinirWrapperImpression(o.wrapper.get());
@@ -322,4 +366,6 @@ void ArreterMoteurImpression() {
     o.wrapper.reset();
 }
 
-bool ImpressionDemarree() { return Objets().imprimante != nullptr; }
+bool ImpressionDemarree() {
+    return Objets().imprimante != nullptr;
+}

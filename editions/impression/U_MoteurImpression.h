@@ -51,9 +51,9 @@ QString MessageMoteurImpression(TCodeErreur Code, const QString& Texte);
 
 // The printable page in device pixels from the printable area's origin.
 struct TInfosMargesImp {
-    QRect Page;        // Left, Top, Right, Bottom
-    int Largeur = 0;   // Right - Left
-    int Hauteur = 0;   // Bottom - Top
+    QRect Page;      // Left, Top, Right, Bottom
+    int Largeur = 0; // Right - Left
+    int Hauteur = 0; // Bottom - Top
     bool operator==(const TInfosMargesImp&) const = default;
 };
 
@@ -64,8 +64,8 @@ TInfosMargesImp CalculerMargesImp(const TGeometrieImpression& Geometrie);
 // The application printer.
 class TImprimante : public TImprimanteSysteme {
 public:
-    using TImprimanteSysteme::TImprimanteSysteme;
     using TImprimanteSysteme::BeginDoc;
+    using TImprimanteSysteme::TImprimanteSysteme;
     // Aborts a running job, sets the orientation, computes the margins, then begins the job
     // titled NomSpool.
     void BeginDoc(TOrientationImpression Orientation, const QString& NomSpool);
@@ -143,8 +143,8 @@ TSpecialPrinterWrapper& SpecialPrinterWrapper();
 // The given PDF target, or the default one ("defaut.pdf" of the private temporary folder).
 TWPPDFPrinterOrientable& ImprimantePDF(TWPPDFPrinterOrientable* Pdf);
 
-void DebutImpression(TDestinationImpression Destination, TOrientationImpression Orientation, const QString& NomSpool,
-                     TWPPDFPrinterOrientable* Pdf);
+void DebutImpression(TDestinationImpression Destination, TOrientationImpression Orientation,
+                     const QString& NomSpool, TWPPDFPrinterOrientable* Pdf);
 void NouvellePageImpression(TDestinationImpression Destination, TWPPDFPrinterOrientable* Pdf);
 void FinImpression(TDestinationImpression Destination, TWPPDFPrinterOrientable* Pdf);
 

@@ -1,7 +1,7 @@
 #include "editions/impression/U_PrinterPrevu.h"
 
-#include "foundation/noyau/U_Test.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/rendu/DocumentPDF.h"
 
 #include <QtCore/QBuffer>
@@ -21,7 +21,9 @@ namespace {
 constexpr double ResolutionPagePDF = 300;
 } // namespace
 
-TPrinterPrevu::TPrinterPrevu() { SetOrientation(TOrientationImpression::poPortrait); }
+TPrinterPrevu::TPrinterPrevu() {
+    SetOrientation(TOrientationImpression::poPortrait);
+}
 
 TPrinterPrevu::~TPrinterPrevu() {
     if (status_ == mpFinished)
@@ -114,14 +116,16 @@ void TPrinterPrevu::SetPageNumber(int Numero) {
         if (modeVisualisateur_) {
             metaFile_.reset();
             page_ = nullptr;
-            if (TDocumentPDF* document = wpView_ ? wpView_->DocumentPDF() : nullptr; document && document->Ouvert()) {
+            if (TDocumentPDF* document = wpView_ ? wpView_->DocumentPDF() : nullptr;
+                document && document->Ouvert()) {
                 const QSize taille = document->TaillePagePixels(Numero - 1, resolution_);
                 SetOrientation(taille.width() >= taille.height() ? TOrientationImpression::poLandscape
                                                                  : TOrientationImpression::poPortrait);
                 auto image = std::make_unique<QPicture>();
                 {
                     QPainter p(image.get());
-                    p.drawImage(QRectF(QPointF(0, 0), QSizeF(taille)), document->ImagePage(Numero - 1, ResolutionPagePDF));
+                    p.drawImage(QRectF(QPointF(0, 0), QSizeF(taille)),
+                                document->ImagePage(Numero - 1, ResolutionPagePDF));
                 }
                 image->setBoundingRect(QRect(QPoint(0, 0), taille));
                 metaFile_ = std::move(image);

@@ -33,8 +33,8 @@
 
 namespace {
 
-QDoubleSpinBox* Mesure(QWidget* parent, const char* nom, double valeur, double min, double max, const QString& unite,
-                       int decimales = 2) {
+QDoubleSpinBox* Mesure(QWidget* parent, const char* nom, double valeur, double min, double max,
+                       const QString& unite, int decimales = 2) {
     auto* s = creerComposant<QDoubleSpinBox>(parent, nom);
     s->setRange(min, max);
     s->setDecimals(decimales);
@@ -83,8 +83,12 @@ TFormRTFTableau::TFormRTFTableau(QWidget* Parent) : QDialog(Parent) {
     AjouterBoutonsOkAnnuler(this, d);
 }
 
-int TFormRTFTableau::Lignes() const { return lignes_->value(); }
-int TFormRTFTableau::Colonnes() const { return colonnes_->value(); }
+int TFormRTFTableau::Lignes() const {
+    return lignes_->value();
+}
+int TFormRTFTableau::Colonnes() const {
+    return colonnes_->value();
+}
 
 // ---- TFormRTFSymbole
 
@@ -129,7 +133,10 @@ TFormRTFParagraphe::TFormRTFParagraphe(const QTextBlockFormat& Format, QWidget* 
     alignement_->addItem(QStringLiteral("Droite"), int(Qt::AlignRight | Qt::AlignAbsolute));
     alignement_->addItem(QStringLiteral("Justifié"), int(Qt::AlignJustify));
     const Qt::Alignment a = Format.alignment() & Qt::AlignHorizontal_Mask;
-    alignement_->setCurrentIndex(a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : a & Qt::AlignJustify ? 3 : 0);
+    alignement_->setCurrentIndex(a & Qt::AlignHCenter   ? 1
+                                 : a & Qt::AlignRight   ? 2
+                                 : a & Qt::AlignJustify ? 3
+                                                        : 0);
     const QString cm = QStringLiteral("cm"), pt = QStringLiteral("pt");
     gauche_ = Mesure(this, "EditRetraitGauche", Format.leftMargin() / PixelsParCm, 0, 50, cm);
     droite_ = Mesure(this, "EditRetraitDroite", Format.rightMargin() / PixelsParCm, 0, 50, cm);
@@ -139,7 +146,8 @@ TFormRTFParagraphe::TFormRTFParagraphe(const QTextBlockFormat& Format, QWidget* 
     interligne_ = creerComposant<QSpinBox>(this, "EditInterligne");
     interligne_->setRange(50, 500);
     interligne_->setSuffix(QStringLiteral(" %"));
-    interligne_->setValue(Format.lineHeightType() == QTextBlockFormat::ProportionalHeight ? int(Format.lineHeight()) : 100);
+    interligne_->setValue(
+        Format.lineHeightType() == QTextBlockFormat::ProportionalHeight ? int(Format.lineHeight()) : 100);
     f->addRow(QStringLiteral("Alignement :"), alignement_);
     f->addRow(QStringLiteral("Retrait à gauche :"), gauche_);
     f->addRow(QStringLiteral("Retrait à droite :"), droite_);
@@ -196,7 +204,8 @@ TFormRTFPuces::TFormRTFPuces(QTextListFormat::Style Style, QWidget* Parent) : QD
 
 QTextListFormat::Style TFormRTFPuces::Style() const {
     const QListWidgetItem* item = liste_->currentItem();
-    return item ? QTextListFormat::Style(item->data(Qt::UserRole).toInt()) : QTextListFormat::ListStyleUndefined;
+    return item ? QTextListFormat::Style(item->data(Qt::UserRole).toInt())
+                : QTextListFormat::ListStyleUndefined;
 }
 
 // ---- TFormRTFBordures
@@ -214,7 +223,8 @@ TFormRTFBordures::TFormRTFBordures(const QTextTableFormat& Format, QWidget* Pare
     style_->addItem(QStringLiteral("Tirets"), int(QTextFrameFormat::BorderStyle_Dashed));
     style_->addItem(QStringLiteral("Double"), int(QTextFrameFormat::BorderStyle_Double));
     style_->setCurrentIndex(std::max(0, style_->findData(int(Format.borderStyle()))));
-    marge_ = Mesure(this, "EditMargeCellules", Format.cellPadding() / PixelsParPoint, 0, 50, QStringLiteral("pt"));
+    marge_ =
+        Mesure(this, "EditMargeCellules", Format.cellPadding() / PixelsParPoint, 0, 50, QStringLiteral("pt"));
     couleur_ = Format.borderBrush().color();
     auto* couleur = creerComposant<QPushButton>(this, "BtnCouleur", QStringLiteral("Couleur..."));
     connect(couleur, &QPushButton::clicked, this, [this] {
@@ -273,7 +283,9 @@ TFormRTFTabulations::TFormRTFTabulations(const QList<QTextOption::Tab>& Tabulati
     Afficher();
 }
 
-QList<QTextOption::Tab> TFormRTFTabulations::Tabulations() const { return tabs_; }
+QList<QTextOption::Tab> TFormRTFTabulations::Tabulations() const {
+    return tabs_;
+}
 
 void TFormRTFTabulations::Ajouter() {
     const qreal position = position_->value() * PixelsParCm;
@@ -287,7 +299,8 @@ void TFormRTFTabulations::Ajouter() {
         }
     if (!remplace)
         tabs_.append(QTextOption::Tab(position, type, delimiteur));
-    std::sort(tabs_.begin(), tabs_.end(), [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
+    std::sort(tabs_.begin(), tabs_.end(),
+              [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
     Afficher();
 }
 
@@ -306,12 +319,14 @@ void TFormRTFTabulations::ToutSupprimer() {
 void TFormRTFTabulations::Afficher() {
     liste_->clear();
     for (const QTextOption::Tab& t : tabs_)
-        liste_->addItem(QStringLiteral("%1 cm").arg(QString::number(t.position / PixelsParCm, 'f', 2).replace(u'.', u',')));
+        liste_->addItem(QStringLiteral("%1 cm").arg(
+            QString::number(t.position / PixelsParCm, 'f', 2).replace(u'.', u',')));
 }
 
 // ---- TFormRTFMiseEnPage
 
-TFormRTFMiseEnPage::TFormRTFMiseEnPage(bool Paysage, const int MargesTwips[4], QWidget* Parent) : QDialog(Parent) {
+TFormRTFMiseEnPage::TFormRTFMiseEnPage(bool Paysage, const int MargesTwips[4], QWidget* Parent)
+    : QDialog(Parent) {
     setObjectName(QStringLiteral("FormRTFMiseEnPage"));
     setWindowTitle(QStringLiteral("Mise en page"));
     auto* d = new QVBoxLayout(this);
@@ -336,7 +351,9 @@ TFormRTFMiseEnPage::TFormRTFMiseEnPage(bool Paysage, const int MargesTwips[4], Q
     AjouterBoutonsOkAnnuler(this, d);
 }
 
-bool TFormRTFMiseEnPage::Paysage() const { return paysage_->isChecked(); }
+bool TFormRTFMiseEnPage::Paysage() const {
+    return paysage_->isChecked();
+}
 
 void TFormRTFMiseEnPage::Marges(int MargesTwips[4]) const {
     for (int i = 0; i < 4; ++i)
@@ -384,7 +401,8 @@ TFormRTFRecherche::TFormRTFRecherche(QTextEdit* RichText, bool Remplacer, QWidge
 }
 
 bool TFormRTFRecherche::Occurrence(const QString& Texte) const {
-    return casse_->isChecked() ? Texte == recherche_->text() : Texte.compare(recherche_->text(), Qt::CaseInsensitive) == 0;
+    return casse_->isChecked() ? Texte == recherche_->text()
+                               : Texte.compare(recherche_->text(), Qt::CaseInsensitive) == 0;
 }
 
 bool TFormRTFRecherche::Suivant() {
@@ -439,7 +457,8 @@ int TFormRTFRecherche::ToutRemplacer() {
 
 // ---- TFormApercuRTF
 
-std::unique_ptr<QTextDocument> MiseEnPageApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm) {
+std::unique_ptr<QTextDocument> MiseEnPageApercuRTF(const QTextDocument& Document, bool Paysage,
+                                                   const QMarginsF& MargesMm) {
     // The pages at 96 pixels per inch, A4, the margins kept inside.
     std::unique_ptr<QTextDocument> copie(Document.clone());
     QSizeF page = QPageSize(QPageSize::A4).sizePixels(96);
@@ -469,7 +488,8 @@ void DessinerPageApercuRTF(QPainter& Peintre, const QTextDocument& Pages, int Nu
     Peintre.restore();
 }
 
-TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm, QWidget* Parent)
+TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm,
+                               QWidget* Parent)
     : QDialog(Parent) {
     setObjectName(QStringLiteral("FormApercuRTF"));
     setWindowTitle(QStringLiteral("Aperçu avant impression"));

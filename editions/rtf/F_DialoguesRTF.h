@@ -160,14 +160,16 @@ private:
 // The pages of the preview: a copy of Document laid out on A4 pages at 96 pixels per inch, the
 // margins kept inside, its page fields filled; and the drawing of its page Numero (from 0) with
 // the page's corner at the painter's origin.
-std::unique_ptr<QTextDocument> MiseEnPageApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm);
+std::unique_ptr<QTextDocument> MiseEnPageApercuRTF(const QTextDocument& Document, bool Paysage,
+                                                   const QMarginsF& MargesMm);
 void DessinerPageApercuRTF(QPainter& Peintre, const QTextDocument& Pages, int Numero);
 
 // "Aperçu avant impression": the pages of a document at the editor's page size and margins.
 class TFormApercuRTF : public QDialog {
     Q_OBJECT
 public:
-    TFormApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm, QWidget* Parent = nullptr);
+    TFormApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm,
+                   QWidget* Parent = nullptr);
     int NombrePages() const { return pages_; }
 
 signals:

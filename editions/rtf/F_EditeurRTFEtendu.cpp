@@ -1,18 +1,18 @@
 #include "editions/rtf/F_EditeurRTFEtendu.h"
 
 #include "editions/rtf/F_DialoguesRTF.h"
-#include "editions/rtf/F_RegleRTF.h"
 #include "editions/rtf/F_RTFSignets.h"
+#include "editions/rtf/F_RegleRTF.h"
+#include "foundation/fichiers/U_Registre.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/macros/U_TestImpression.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/theme/U_ZuvUtilsStyle.h"
 #include "platform/CodePages.h"
 #include "platform/CodecRTF.h"
-#include "platform/rendu/Impression.h"
-#include "foundation/fichiers/U_Registre.h"
-#include "foundation/macros/U_TestImpression.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
+#include "platform/rendu/Impression.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
@@ -81,7 +81,8 @@ protected:
             } else if (defaut.pointSizeF() > 0) {
                 affiche.setFontPointSize(defaut.pointSizeF() * echelle_);
             } else if (defaut.pixelSize() > 0) {
-                affiche.setProperty(QTextFormat::FontPixelSize, std::max(1, qRound(defaut.pixelSize() * echelle_)));
+                affiche.setProperty(QTextFormat::FontPixelSize,
+                                    std::max(1, qRound(defaut.pixelSize() * echelle_)));
             } else {
                 continue;
             }
@@ -101,36 +102,60 @@ struct TCodeBarre {
     int Icone; // index in the theme's sheet of the editor's icons, -1 for none
 };
 const TCodeBarre CodesBarre[] = {
-    {"D2", "ActionNouveau", 0},          {"D3", "ActionOuvrir", 14},
-    {"D4", "ActionEnregistrer", 15},     {"F2", "ActionImprimer", 16},
-    {"F4", "ActionApercu", 17},          {"F9", "ActionCouper", 20},
-    {"Fa", "ActionCopier", 21},          {"Fb", "ActionColler", 22},
-    {"E1", "ActionAnnuler", 23},         {"E2", "ActionRetablir", 24},
-    {"E6", "ActionRechercher", 25},      {"E7", "ActionRemplacer", 26},
-    {"E5", "ActionToutSelectionner", 27}, {"E9", "Zoom", -1},
-    {"Ea", "ActionRetoursChariots", 28}, {"1b", "ActionInsererTableau", 30},
-    {"1c", "ActionImage", 31},           {"B1", "ActionParagraphe", 32},
-    {"B2", "ActionPuces", 33},           {"B4", "ActionBordures", 34},
-    {"B5", "ActionTabulations", 35},     {"B6", "ActionMiseEnPage", 36},
-    {"B9", "ActionSymbole", 37},         {"B7", "ActionDate", 38},
-    {"B8", "ActionHeure", 39},           {"1d", "ActionNumeroPage", 40},
-    {"1e", "ActionNombrePages", 41},     {"Ca", "Police", -1},
-    {"Cb", "Taille", -1},                {"Jb", "ActionCouleurTexte", 42},
-    {"Cc", "ActionSurlignage", 43},      {"Cd", "ActionPolice", 44},
-    {"C1", "ActionGras", 50},            {"C2", "ActionItalique", 51},
-    {"C4", "ActionSouligne", 52},        {"C3", "ActionBarre", 53},
-    {"H1", "ActionAlignerGauche", 60},   {"H2", "ActionCentrer", 61},
-    {"H3", "ActionAlignerDroite", 62},   {"H4", "ActionJustifier", 63},
-    {"H5", "ActionListePuces", 64},      {"H6", "ActionListeNumeros", 65},
-    {"H7", "ActionDiminuerRetrait", 66}, {"H8", "ActionAugmenterRetrait", 67},
-    {"J1", "ActionExposant", 70},        {"J2", "ActionIndice", 71},
+    {"D2", "ActionNouveau", 0},
+    {"D3", "ActionOuvrir", 14},
+    {"D4", "ActionEnregistrer", 15},
+    {"F2", "ActionImprimer", 16},
+    {"F4", "ActionApercu", 17},
+    {"F9", "ActionCouper", 20},
+    {"Fa", "ActionCopier", 21},
+    {"Fb", "ActionColler", 22},
+    {"E1", "ActionAnnuler", 23},
+    {"E2", "ActionRetablir", 24},
+    {"E6", "ActionRechercher", 25},
+    {"E7", "ActionRemplacer", 26},
+    {"E5", "ActionToutSelectionner", 27},
+    {"E9", "Zoom", -1},
+    {"Ea", "ActionRetoursChariots", 28},
+    {"1b", "ActionInsererTableau", 30},
+    {"1c", "ActionImage", 31},
+    {"B1", "ActionParagraphe", 32},
+    {"B2", "ActionPuces", 33},
+    {"B4", "ActionBordures", 34},
+    {"B5", "ActionTabulations", 35},
+    {"B6", "ActionMiseEnPage", 36},
+    {"B9", "ActionSymbole", 37},
+    {"B7", "ActionDate", 38},
+    {"B8", "ActionHeure", 39},
+    {"1d", "ActionNumeroPage", 40},
+    {"1e", "ActionNombrePages", 41},
+    {"Ca", "Police", -1},
+    {"Cb", "Taille", -1},
+    {"Jb", "ActionCouleurTexte", 42},
+    {"Cc", "ActionSurlignage", 43},
+    {"Cd", "ActionPolice", 44},
+    {"C1", "ActionGras", 50},
+    {"C2", "ActionItalique", 51},
+    {"C4", "ActionSouligne", 52},
+    {"C3", "ActionBarre", 53},
+    {"H1", "ActionAlignerGauche", 60},
+    {"H2", "ActionCentrer", 61},
+    {"H3", "ActionAlignerDroite", 62},
+    {"H4", "ActionJustifier", 63},
+    {"H5", "ActionListePuces", 64},
+    {"H6", "ActionListeNumeros", 65},
+    {"H7", "ActionDiminuerRetrait", 66},
+    {"H8", "ActionAugmenterRetrait", 67},
+    {"J1", "ActionExposant", 70},
+    {"J2", "ActionIndice", 71},
 };
 
 } // namespace
 
 // ---- TMenuItemEditeurRTF
 
-TMenuItemEditeurRTF::TMenuItemEditeurRTF(TOutilsEditeurRTF* Outil, QObject* Parent) : QAction(Parent), FOutil(Outil) {
+TMenuItemEditeurRTF::TMenuItemEditeurRTF(TOutilsEditeurRTF* Outil, QObject* Parent)
+    : QAction(Parent), FOutil(Outil) {
     setText(Outil ? Outil->Libelle() : QString());
 }
 
@@ -243,14 +268,17 @@ TFormEditeurRTFEtendu::TFormEditeurRTFEtendu(QWidget* Owner) : TFicheBDD(Owner) 
     setWindowTitle(Titre);
 }
 
-TFormEditeurRTFEtendu::~TFormEditeurRTFEtendu() { SupprimerOutil(nullptr); }
+TFormEditeurRTFEtendu::~TFormEditeurRTFEtendu() {
+    SupprimerOutil(nullptr);
+}
 
 QAction* TFormEditeurRTFEtendu::CreerAction(QMenu* Menu, const QString& Nom, const QString& Libelle,
                                             void (TFormEditeurRTFEtendu::*Commande)()) {
     auto* a = new QAction(Libelle, this);
     a->setObjectName(Nom);
     if (Commande)
-        connect(a, &QAction::triggered, this, [this, Commande] { Executer([this, Commande] { (this->*Commande)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, Commande] { Executer([this, Commande] { (this->*Commande)(); }); });
     if (Menu)
         Menu->addAction(a);
     actions_.insert(Nom, a);
@@ -270,54 +298,69 @@ void TFormEditeurRTFEtendu::ConstruireMenus() {
     QMenu* fichier = sousMenu(nullptr, QStringLiteral("MenuFichier"), QStringLiteral("&Fichier"));
     CreerAction(fichier, QStringLiteral("ActionNouveau"), QStringLiteral("Nouveau..."), nullptr);
     CreerAction(fichier, QStringLiteral("ActionOuvrir"), QStringLiteral("Ouvrir..."), &F::CmdOuvrir);
-    CreerAction(fichier, QStringLiteral("ActionEnregistrer"), QStringLiteral("Enregistrer..."), &F::CmdEnregistrer);
-    CreerAction(fichier, QStringLiteral("ActionEnregistrerSous"), QStringLiteral("En&registrer sous..."), &F::CmdEnregistrerSous);
+    CreerAction(fichier, QStringLiteral("ActionEnregistrer"), QStringLiteral("Enregistrer..."),
+                &F::CmdEnregistrer);
+    CreerAction(fichier, QStringLiteral("ActionEnregistrerSous"), QStringLiteral("En&registrer sous..."),
+                &F::CmdEnregistrerSous);
     fichier->addSeparator();
-    CreerAction(fichier, QStringLiteral("ActionMiseEnPage"), QStringLiteral("Mise en &page..."), &F::CmdMiseEnPage);
+    CreerAction(fichier, QStringLiteral("ActionMiseEnPage"), QStringLiteral("Mise en &page..."),
+                &F::CmdMiseEnPage);
     CreerAction(fichier, QStringLiteral("ActionImprimer"), QStringLiteral("&Imprimer..."), &F::CmdImprimer);
-    CreerAction(fichier, QStringLiteral("ActionApercu"), QStringLiteral("&Aperçu avant impression"), &F::CmdApercu);
+    CreerAction(fichier, QStringLiteral("ActionApercu"), QStringLiteral("&Aperçu avant impression"),
+                &F::CmdApercu);
     fichier->addSeparator();
     for (int i = 0; i < 4; ++i) {
-        QAction* a = CreerAction(fichier, QStringLiteral("ActionFichierRecent%1").arg(i + 1), QString(), nullptr);
+        QAction* a =
+            CreerAction(fichier, QStringLiteral("ActionFichierRecent%1").arg(i + 1), QString(), nullptr);
         connect(a, &QAction::triggered, this, [this, i] { Executer([this, i] { OuvrirRecent(i); }); });
     }
     fichier->addSeparator();
     CreerAction(fichier, QStringLiteral("ActionQuitter"), QStringLiteral("&Quitter"), &F::CmdQuitter);
 
     QMenu* edition = sousMenu(nullptr, QStringLiteral("MenuEdition"), QStringLiteral("&Edition"));
-    connect(CreerAction(edition, QStringLiteral("ActionAnnuler"), QStringLiteral("&Annuler"), nullptr), &QAction::triggered,
-            richText_, &QTextEdit::undo);
-    connect(CreerAction(edition, QStringLiteral("ActionRetablir"), QStringLiteral("&Rétablir"), nullptr), &QAction::triggered,
-            richText_, &QTextEdit::redo);
+    connect(CreerAction(edition, QStringLiteral("ActionAnnuler"), QStringLiteral("&Annuler"), nullptr),
+            &QAction::triggered, richText_, &QTextEdit::undo);
+    connect(CreerAction(edition, QStringLiteral("ActionRetablir"), QStringLiteral("&Rétablir"), nullptr),
+            &QAction::triggered, richText_, &QTextEdit::redo);
     edition->addSeparator();
-    connect(CreerAction(edition, QStringLiteral("ActionCouper"), QStringLiteral("Co&uper"), nullptr), &QAction::triggered,
-            richText_, &QTextEdit::cut);
-    connect(CreerAction(edition, QStringLiteral("ActionCopier"), QStringLiteral("&Copier"), nullptr), &QAction::triggered,
-            richText_, &QTextEdit::copy);
-    connect(CreerAction(edition, QStringLiteral("ActionColler"), QStringLiteral("C&oller"), nullptr), &QAction::triggered,
-            richText_, &QTextEdit::paste);
-    connect(CreerAction(edition, QStringLiteral("ActionToutSelectionner"), QStringLiteral("&Tout sélectionner"), nullptr),
+    connect(CreerAction(edition, QStringLiteral("ActionCouper"), QStringLiteral("Co&uper"), nullptr),
+            &QAction::triggered, richText_, &QTextEdit::cut);
+    connect(CreerAction(edition, QStringLiteral("ActionCopier"), QStringLiteral("&Copier"), nullptr),
+            &QAction::triggered, richText_, &QTextEdit::copy);
+    connect(CreerAction(edition, QStringLiteral("ActionColler"), QStringLiteral("C&oller"), nullptr),
+            &QAction::triggered, richText_, &QTextEdit::paste);
+    connect(CreerAction(edition, QStringLiteral("ActionToutSelectionner"),
+                        QStringLiteral("&Tout sélectionner"), nullptr),
             &QAction::triggered, richText_, &QTextEdit::selectAll);
     edition->addSeparator();
-    CreerAction(edition, QStringLiteral("ActionRechercher"), QStringLiteral("&Rechercher..."), &F::CmdRechercher);
-    CreerAction(edition, QStringLiteral("ActionRemplacer"), QStringLiteral("R&emplacer..."), &F::CmdRemplacer);
+    CreerAction(edition, QStringLiteral("ActionRechercher"), QStringLiteral("&Rechercher..."),
+                &F::CmdRechercher);
+    CreerAction(edition, QStringLiteral("ActionRemplacer"), QStringLiteral("R&emplacer..."),
+                &F::CmdRemplacer);
 
     QMenu* insertion = sousMenu(nullptr, QStringLiteral("MenuInsertion"), QStringLiteral("&Insertion"));
-    CreerAction(insertion, QStringLiteral("ActionSautPage"), QStringLiteral("&Saut de page"), &F::CmdSautPage);
+    CreerAction(insertion, QStringLiteral("ActionSautPage"), QStringLiteral("&Saut de page"),
+                &F::CmdSautPage);
     CreerAction(insertion, QStringLiteral("ActionImage"), QStringLiteral("Image"), &F::CmdImage);
     CreerAction(insertion, QStringLiteral("ActionDate"), QStringLiteral("&Date"), &F::CmdDate);
     CreerAction(insertion, QStringLiteral("ActionHeure"), QStringLiteral("&Heure"), &F::CmdHeure);
-    CreerAction(insertion, QStringLiteral("ActionNumeroPage"), QStringLiteral("Numéro de page"), &F::CmdNumeroPage);
-    CreerAction(insertion, QStringLiteral("ActionNombrePages"), QStringLiteral("Nombre de pages"), &F::CmdNombrePages);
-    CreerAction(insertion, QStringLiteral("ActionCaracteresSpeciaux"), QStringLiteral("Caractères s&péciaux"), nullptr);
+    CreerAction(insertion, QStringLiteral("ActionNumeroPage"), QStringLiteral("Numéro de page"),
+                &F::CmdNumeroPage);
+    CreerAction(insertion, QStringLiteral("ActionNombrePages"), QStringLiteral("Nombre de pages"),
+                &F::CmdNombrePages);
+    CreerAction(insertion, QStringLiteral("ActionCaracteresSpeciaux"), QStringLiteral("Caractères s&péciaux"),
+                nullptr);
     CreerAction(nullptr, QStringLiteral("ActionSymbole"), QStringLiteral("Symbole..."), &F::CmdSymbole);
 
     QMenu* format = sousMenu(nullptr, QStringLiteral("MenuFormat"), QStringLiteral("Forma&t"));
     CreerAction(format, QStringLiteral("ActionPolice"), QStringLiteral("P&olice..."), &F::CmdPolice);
-    CreerAction(format, QStringLiteral("ActionParagraphe"), QStringLiteral("Pa&ragraphe..."), &F::CmdParagraphe);
+    CreerAction(format, QStringLiteral("ActionParagraphe"), QStringLiteral("Pa&ragraphe..."),
+                &F::CmdParagraphe);
     CreerAction(format, QStringLiteral("ActionPuces"), QStringLiteral("P&uces et numéros..."), &F::CmdPuces);
-    CreerAction(format, QStringLiteral("ActionBordures"), QStringLiteral("Bor&dures et trames..."), &F::CmdBordures);
-    CreerAction(format, QStringLiteral("ActionTabulations"), QStringLiteral("&Tabulations..."), &F::CmdTabulations);
+    CreerAction(format, QStringLiteral("ActionBordures"), QStringLiteral("Bor&dures et trames..."),
+                &F::CmdBordures);
+    CreerAction(format, QStringLiteral("ActionTabulations"), QStringLiteral("&Tabulations..."),
+                &F::CmdTabulations);
     // Tool-bar formatting commands.
     auto cochable = [this](const QString& nom, const QString& libelle, void (F::*cmd)()) {
         QAction* a = CreerAction(nullptr, nom, libelle, cmd);
@@ -328,64 +371,87 @@ void TFormEditeurRTFEtendu::ConstruireMenus() {
     cochable(QStringLiteral("ActionItalique"), QStringLiteral("Italique"), &F::CmdItalique);
     cochable(QStringLiteral("ActionSouligne"), QStringLiteral("Souligné"), &F::CmdSouligne);
     cochable(QStringLiteral("ActionBarre"), QStringLiteral("Barré"), &F::CmdBarre);
-    connect(cochable(QStringLiteral("ActionAlignerGauche"), QStringLiteral("Aligner à gauche"), nullptr), &QAction::triggered,
-            this, [this] { CmdAlignement(Qt::AlignLeft | Qt::AlignAbsolute); });
-    connect(cochable(QStringLiteral("ActionCentrer"), QStringLiteral("Centrer"), nullptr), &QAction::triggered, this,
-            [this] { CmdAlignement(Qt::AlignHCenter); });
-    connect(cochable(QStringLiteral("ActionAlignerDroite"), QStringLiteral("Aligner à droite"), nullptr), &QAction::triggered,
-            this, [this] { CmdAlignement(Qt::AlignRight | Qt::AlignAbsolute); });
-    connect(cochable(QStringLiteral("ActionJustifier"), QStringLiteral("Justifier"), nullptr), &QAction::triggered, this,
-            [this] { CmdAlignement(Qt::AlignJustify); });
-    CreerAction(nullptr, QStringLiteral("ActionCouleurTexte"), QStringLiteral("Couleur du texte"), &F::CmdCouleurTexte);
+    connect(cochable(QStringLiteral("ActionAlignerGauche"), QStringLiteral("Aligner à gauche"), nullptr),
+            &QAction::triggered, this, [this] { CmdAlignement(Qt::AlignLeft | Qt::AlignAbsolute); });
+    connect(cochable(QStringLiteral("ActionCentrer"), QStringLiteral("Centrer"), nullptr),
+            &QAction::triggered, this, [this] { CmdAlignement(Qt::AlignHCenter); });
+    connect(cochable(QStringLiteral("ActionAlignerDroite"), QStringLiteral("Aligner à droite"), nullptr),
+            &QAction::triggered, this, [this] { CmdAlignement(Qt::AlignRight | Qt::AlignAbsolute); });
+    connect(cochable(QStringLiteral("ActionJustifier"), QStringLiteral("Justifier"), nullptr),
+            &QAction::triggered, this, [this] { CmdAlignement(Qt::AlignJustify); });
+    CreerAction(nullptr, QStringLiteral("ActionCouleurTexte"), QStringLiteral("Couleur du texte"),
+                &F::CmdCouleurTexte);
     CreerAction(nullptr, QStringLiteral("ActionSurlignage"), QStringLiteral("Surlignage"), &F::CmdSurlignage);
-    connect(CreerAction(nullptr, QStringLiteral("ActionListePuces"), QStringLiteral("Puces"), nullptr), &QAction::triggered, this,
-            [this] { CmdListe(false); });
-    connect(CreerAction(nullptr, QStringLiteral("ActionListeNumeros"), QStringLiteral("Numéros"), nullptr), &QAction::triggered,
-            this, [this] { CmdListe(true); });
-    connect(CreerAction(nullptr, QStringLiteral("ActionDiminuerRetrait"), QStringLiteral("Diminuer le retrait"), nullptr),
+    connect(CreerAction(nullptr, QStringLiteral("ActionListePuces"), QStringLiteral("Puces"), nullptr),
+            &QAction::triggered, this, [this] { CmdListe(false); });
+    connect(CreerAction(nullptr, QStringLiteral("ActionListeNumeros"), QStringLiteral("Numéros"), nullptr),
+            &QAction::triggered, this, [this] { CmdListe(true); });
+    connect(CreerAction(nullptr, QStringLiteral("ActionDiminuerRetrait"),
+                        QStringLiteral("Diminuer le retrait"), nullptr),
             &QAction::triggered, this, [this] { CmdRetrait(-1); });
-    connect(CreerAction(nullptr, QStringLiteral("ActionAugmenterRetrait"), QStringLiteral("Augmenter le retrait"), nullptr),
+    connect(CreerAction(nullptr, QStringLiteral("ActionAugmenterRetrait"),
+                        QStringLiteral("Augmenter le retrait"), nullptr),
             &QAction::triggered, this, [this] { CmdRetrait(1); });
-    connect(cochable(QStringLiteral("ActionExposant"), QStringLiteral("Exposant"), nullptr), &QAction::triggered, this,
-            [this] { CmdExposant(true); });
-    connect(cochable(QStringLiteral("ActionIndice"), QStringLiteral("Indice"), nullptr), &QAction::triggered, this,
-            [this] { CmdExposant(false); });
+    connect(cochable(QStringLiteral("ActionExposant"), QStringLiteral("Exposant"), nullptr),
+            &QAction::triggered, this, [this] { CmdExposant(true); });
+    connect(cochable(QStringLiteral("ActionIndice"), QStringLiteral("Indice"), nullptr), &QAction::triggered,
+            this, [this] { CmdExposant(false); });
 
     QMenu* tableau = sousMenu(nullptr, QStringLiteral("MenuTableau"), QStringLiteral("T&ableau"));
     QMenu* inserer = sousMenu(tableau, QStringLiteral("MenuTableauInserer"), QStringLiteral("&Insérer"));
-    CreerAction(inserer, QStringLiteral("ActionInsererTableau"), QStringLiteral("&Tableau..."), &F::CmdInsererTableau);
-    CreerAction(inserer, QStringLiteral("ActionInsererColonne"), QStringLiteral("&Colonne"), &F::CmdInsererColonne);
+    CreerAction(inserer, QStringLiteral("ActionInsererTableau"), QStringLiteral("&Tableau..."),
+                &F::CmdInsererTableau);
+    CreerAction(inserer, QStringLiteral("ActionInsererColonne"), QStringLiteral("&Colonne"),
+                &F::CmdInsererColonne);
     CreerAction(inserer, QStringLiteral("ActionInsererLigne"), QStringLiteral("&Ligne"), &F::CmdInsererLigne);
-    QMenu* supprimer = sousMenu(tableau, QStringLiteral("MenuTableauSupprimer"), QStringLiteral("&Supprimer"));
-    CreerAction(supprimer, QStringLiteral("ActionSupprimerTableau"), QStringLiteral("&Tableau"), &F::CmdSupprimerTableau);
-    CreerAction(supprimer, QStringLiteral("ActionSupprimerColonne"), QStringLiteral("&Colonne"), &F::CmdSupprimerColonne);
-    CreerAction(supprimer, QStringLiteral("ActionSupprimerLigne"), QStringLiteral("&Ligne"), &F::CmdSupprimerLigne);
-    QMenu* selectionner = sousMenu(tableau, QStringLiteral("MenuTableauSelectionner"), QStringLiteral("Sélecti&onner"));
-    CreerAction(selectionner, QStringLiteral("ActionSelectionnerTableau"), QStringLiteral("&Tableau"), &F::CmdSelectionnerTableau);
-    CreerAction(selectionner, QStringLiteral("ActionSelectionnerColonne"), QStringLiteral("&Colonne"), &F::CmdSelectionnerColonne);
-    CreerAction(selectionner, QStringLiteral("ActionSelectionnerLigne"), QStringLiteral("&Ligne"), &F::CmdSelectionnerLigne);
+    QMenu* supprimer =
+        sousMenu(tableau, QStringLiteral("MenuTableauSupprimer"), QStringLiteral("&Supprimer"));
+    CreerAction(supprimer, QStringLiteral("ActionSupprimerTableau"), QStringLiteral("&Tableau"),
+                &F::CmdSupprimerTableau);
+    CreerAction(supprimer, QStringLiteral("ActionSupprimerColonne"), QStringLiteral("&Colonne"),
+                &F::CmdSupprimerColonne);
+    CreerAction(supprimer, QStringLiteral("ActionSupprimerLigne"), QStringLiteral("&Ligne"),
+                &F::CmdSupprimerLigne);
+    QMenu* selectionner =
+        sousMenu(tableau, QStringLiteral("MenuTableauSelectionner"), QStringLiteral("Sélecti&onner"));
+    CreerAction(selectionner, QStringLiteral("ActionSelectionnerTableau"), QStringLiteral("&Tableau"),
+                &F::CmdSelectionnerTableau);
+    CreerAction(selectionner, QStringLiteral("ActionSelectionnerColonne"), QStringLiteral("&Colonne"),
+                &F::CmdSelectionnerColonne);
+    CreerAction(selectionner, QStringLiteral("ActionSelectionnerLigne"), QStringLiteral("&Ligne"),
+                &F::CmdSelectionnerLigne);
     tableau->addSeparator();
-    CreerAction(tableau, QStringLiteral("ActionFusionnerCellules"), QStringLiteral("&Fusionner les cellules"), &F::CmdFusionnerCellules);
-    CreerAction(tableau, QStringLiteral("ActionScinderCellules"), QStringLiteral("Sc&inder les cellules"), &F::CmdScinderCellules);
+    CreerAction(tableau, QStringLiteral("ActionFusionnerCellules"), QStringLiteral("&Fusionner les cellules"),
+                &F::CmdFusionnerCellules);
+    CreerAction(tableau, QStringLiteral("ActionScinderCellules"), QStringLiteral("Sc&inder les cellules"),
+                &F::CmdScinderCellules);
     tableau->addSeparator();
-    CreerAction(tableau, QStringLiteral("ActionLargeurColonne"), QStringLiteral("L&argeur de colonne..."), &F::CmdLargeurColonne);
-    CreerAction(tableau, QStringLiteral("ActionHauteurLigne"), QStringLiteral("&Hauteur de ligne(s)..."), &F::CmdHauteurLigne);
-    CreerAction(tableau, QStringLiteral("ActionFractionnerTableau"), QStringLiteral("F&ractionner le tableau"), &F::CmdFractionnerTableau);
+    CreerAction(tableau, QStringLiteral("ActionLargeurColonne"), QStringLiteral("L&argeur de colonne..."),
+                &F::CmdLargeurColonne);
+    CreerAction(tableau, QStringLiteral("ActionHauteurLigne"), QStringLiteral("&Hauteur de ligne(s)..."),
+                &F::CmdHauteurLigne);
+    CreerAction(tableau, QStringLiteral("ActionFractionnerTableau"),
+                QStringLiteral("F&ractionner le tableau"), &F::CmdFractionnerTableau);
 
     QMenu* signets = sousMenu(nullptr, QStringLiteral("MenuSignets"), QStringLiteral("Si&gnets"));
-    CreerAction(signets, QStringLiteral("ActionCreerSignet"), QStringLiteral("&Créer le signet"), &F::CmdCreerSignet);
-    CreerAction(signets, QStringLiteral("ActionAfficherSignets"), QStringLiteral("&Afficher les signets"), &F::CmdAfficherSignets)
+    CreerAction(signets, QStringLiteral("ActionCreerSignet"), QStringLiteral("&Créer le signet"),
+                &F::CmdCreerSignet);
+    CreerAction(signets, QStringLiteral("ActionAfficherSignets"), QStringLiteral("&Afficher les signets"),
+                &F::CmdAfficherSignets)
         ->setCheckable(true);
-    CreerAction(signets, QStringLiteral("ActionGestionSignets"), QStringLiteral("&Gestion des signets..."), &F::CmdGestionSignets);
+    CreerAction(signets, QStringLiteral("ActionGestionSignets"), QStringLiteral("&Gestion des signets..."),
+                &F::CmdGestionSignets);
 
     QMenu* options = sousMenu(nullptr, QStringLiteral("MenuOptions"), QStringLiteral("O&ptions"));
     CreerAction(options, QStringLiteral("ActionUniteCm"), QStringLiteral("Unité : &centimètres"), nullptr);
     CreerAction(options, QStringLiteral("ActionUnitePouces"), QStringLiteral("Unité : &pouces"), nullptr);
-    CreerAction(options, QStringLiteral("ActionOptionsEnregistrement"), QStringLiteral("Options d'en&registrement..."), nullptr);
-    CreerAction(options, QStringLiteral("ActionRetoursChariots"), QStringLiteral("Afficher les &retours chariots"), &F::CmdRetoursChariots)
+    CreerAction(options, QStringLiteral("ActionOptionsEnregistrement"),
+                QStringLiteral("Options d'en&registrement..."), nullptr);
+    CreerAction(options, QStringLiteral("ActionRetoursChariots"),
+                QStringLiteral("Afficher les &retours chariots"), &F::CmdRetoursChariots)
         ->setCheckable(true);
-    CreerAction(options, QStringLiteral("ActionTabulationsVisibles"), QStringLiteral("Afficher les ta&bulations"),
-                &F::CmdTabulationsVisibles)
+    CreerAction(options, QStringLiteral("ActionTabulationsVisibles"),
+                QStringLiteral("Afficher les ta&bulations"), &F::CmdTabulationsVisibles)
         ->setCheckable(true);
 
     menuOutils_ = sousMenu(nullptr, QStringLiteral("MenuOutils"), QStringLiteral("Outils"));
@@ -451,9 +517,13 @@ void TFormEditeurRTFEtendu::ConstruireBarre(QToolBar* Barre, const QString& Conf
 
 // ---- Text and file
 
-QString TFormEditeurRTFEtendu::TexteRTF() const { return QString::fromLatin1(EcrireRTF(*richText_->document())); }
+QString TFormEditeurRTFEtendu::TexteRTF() const {
+    return QString::fromLatin1(EcrireRTF(*richText_->document()));
+}
 
-void TFormEditeurRTFEtendu::SetTexteRTF(const QString& Texte) { ChargerOctets(UnicodeVersAnsi(Texte)); }
+void TFormEditeurRTFEtendu::SetTexteRTF(const QString& Texte) {
+    ChargerOctets(UnicodeVersAnsi(Texte));
+}
 
 void TFormEditeurRTFEtendu::ChargerOctets(const QByteArray& Octets) {
     QTextDocument* doc = richText_->document();
@@ -462,11 +532,17 @@ void TFormEditeurRTFEtendu::ChargerOctets(const QByteArray& Octets) {
     AppliquerAffichageSignets(*doc, afficherSignets_);
 }
 
-bool TFormEditeurRTFEtendu::DocModifie() const { return richText_->document()->isModified(); }
+bool TFormEditeurRTFEtendu::DocModifie() const {
+    return richText_->document()->isModified();
+}
 
-void TFormEditeurRTFEtendu::SetDocModifie(bool Valeur) { richText_->document()->setModified(Valeur); }
+void TFormEditeurRTFEtendu::SetDocModifie(bool Valeur) {
+    richText_->document()->setModified(Valeur);
+}
 
-bool TFormEditeurRTFEtendu::EstVide() const { return richText_->document()->isEmpty(); }
+bool TFormEditeurRTFEtendu::EstVide() const {
+    return richText_->document()->isEmpty();
+}
 
 void TFormEditeurRTFEtendu::SetDocument(const QString& Nom) {
     FDocument = Nom;
@@ -478,8 +554,9 @@ void TFormEditeurRTFEtendu::OuvrirFichier(const QString& Nom) {
         QuestionEnregistrer();
     QString fichier = Nom;
     if (fichier.isEmpty()) {
-        fichier = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir"), QString(),
-                                               QStringLiteral("Texte formaté (*.rtf);;Tous les fichiers (*)"));
+        fichier =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir"), QString(),
+                                         QStringLiteral("Texte formaté (*.rtf);;Tous les fichiers (*)"));
         if (fichier.isEmpty())
             return;
     }
@@ -521,15 +598,22 @@ void TFormEditeurRTFEtendu::QuestionEnregistrer() {
     // Before the first showing there is no original text: an empty document is not modified.
     if (TexteRTF() == TexteOrigine || (TexteOrigine.isEmpty() && EstVide()))
         return;
-    if (_MessageDlg(QStringLiteral("Voulez-vous enregistrer les modifications ?"), mtConfirmation, mbYesNo) == mrYes)
+    if (_MessageDlg(QStringLiteral("Voulez-vous enregistrer les modifications ?"), mtConfirmation, mbYesNo) ==
+        mrYes)
         Enregistrer(dernierFichier_);
     else
         SetDocModifie(false);
 }
 
-void TFormEditeurRTFEtendu::CmdOuvrir() { OuvrirFichier(QString()); }
-void TFormEditeurRTFEtendu::CmdEnregistrer() { Enregistrer(dernierFichier_); }
-void TFormEditeurRTFEtendu::CmdEnregistrerSous() { Enregistrer(QString()); }
+void TFormEditeurRTFEtendu::CmdOuvrir() {
+    OuvrirFichier(QString());
+}
+void TFormEditeurRTFEtendu::CmdEnregistrer() {
+    Enregistrer(dernierFichier_);
+}
+void TFormEditeurRTFEtendu::CmdEnregistrerSous() {
+    Enregistrer(QString());
+}
 
 void TFormEditeurRTFEtendu::OuvrirRecent(int Index) {
     if (Index >= 0 && Index < 4 && !TabFichier[Index].isEmpty())
@@ -604,9 +688,11 @@ bool TFormEditeurRTFEtendu::FermetureAutorisee() {
     FTexteRTFCorrecte = TexteRTF().size() <= TailleRTFMaximale;
     if (FTexteRTFCorrecte)
         return true;
-    return _MessageDlg(QStringLiteral("Le texte saisi dépasse la taille maximale autorisée !\r\nImpossible d'enregistrer les "
-                                      "données.\r\n\r\nVoulez-vous fermer la fenêtre sans enregistrer ?"),
-                       mtConfirmation, mbYesNo, 0, mrNo) == mrYes;
+    return _MessageDlg(
+               QStringLiteral(
+                   "Le texte saisi dépasse la taille maximale autorisée !\r\nImpossible d'enregistrer les "
+                   "données.\r\n\r\nVoulez-vous fermer la fenêtre sans enregistrer ?"),
+               mtConfirmation, mbYesNo, 0, mrNo) == mrYes;
 }
 
 void TFormEditeurRTFEtendu::Fermer() {
@@ -617,7 +703,8 @@ void TFormEditeurRTFEtendu::Fermer() {
     QuestionEnregistrer();
     if (SupprimerMenuOutils)
         for (QAction* a : menuOutils_->actions())
-            if (auto* item = qobject_cast<TMenuItemEditeurRTF*>(a); item && !(item->Outil() && item->Outil()->Persistant()))
+            if (auto* item = qobject_cast<TMenuItemEditeurRTF*>(a);
+                item && !(item->Outil() && item->Outil()->Persistant()))
                 delete item;
 }
 
@@ -657,7 +744,8 @@ void TFormEditeurRTFEtendu::AjouterOutil(TOutilsEditeurRTF* Outil) {
         if (auto* item = qobject_cast<TMenuItemEditeurRTF*>(a); item && item->Outil() == Outil)
             return;
     auto* item = new TMenuItemEditeurRTF(Outil, menuOutils_);
-    connect(item, &QAction::triggered, this, [this, item] { Executer([this, item] { item->Outil()->Executer(this); }); });
+    connect(item, &QAction::triggered, this,
+            [this, item] { Executer([this, item] { item->Outil()->Executer(this); }); });
     menuOutils_->addAction(item);
     if (isVisible())
         menuOutils_->menuAction()->setVisible(true);
@@ -688,13 +776,15 @@ void TFormEditeurRTFEtendu::GererMenu() {
     actions_.value(QStringLiteral("PopupColler"))->setEnabled(collable && !richText_->isReadOnly());
 
     const bool tableau = c.currentTable() != nullptr;
-    for (const char* nom : {"ActionInsererColonne", "ActionInsererLigne", "ActionSupprimerTableau", "ActionSupprimerColonne",
-                            "ActionSupprimerLigne", "ActionSelectionnerTableau", "ActionSelectionnerColonne",
-                            "ActionSelectionnerLigne", "ActionFusionnerCellules", "ActionScinderCellules",
-                            "ActionLargeurColonne", "ActionHauteurLigne", "ActionFractionnerTableau", "ActionBordures"})
+    for (const char* nom :
+         {"ActionInsererColonne", "ActionInsererLigne", "ActionSupprimerTableau", "ActionSupprimerColonne",
+          "ActionSupprimerLigne", "ActionSelectionnerTableau", "ActionSelectionnerColonne",
+          "ActionSelectionnerLigne", "ActionFusionnerCellules", "ActionScinderCellules",
+          "ActionLargeurColonne", "ActionHauteurLigne", "ActionFractionnerTableau", "ActionBordures"})
         actions_.value(QString::fromLatin1(nom))->setEnabled(tableau);
-    for (const char* nom : {"PopupInsererLigne", "PopupInsererColonne", "PopupSupprimerLigne", "PopupSupprimerColonne",
-                            "PopupFusionnerCellules", "PopupLargeurColonne", "PopupHauteurLigne", "PopupFractionnerTableau"}) {
+    for (const char* nom :
+         {"PopupInsererLigne", "PopupInsererColonne", "PopupSupprimerLigne", "PopupSupprimerColonne",
+          "PopupFusionnerCellules", "PopupLargeurColonne", "PopupHauteurLigne", "PopupFractionnerTableau"}) {
         QAction* a = actions_.value(QString::fromLatin1(nom));
         a->setEnabled(tableau);
         a->setVisible(tableau && !visu);
@@ -715,8 +805,10 @@ void TFormEditeurRTFEtendu::MettreAJourFormat() {
     actions_.value(QStringLiteral("ActionItalique"))->setChecked(f.fontItalic());
     actions_.value(QStringLiteral("ActionSouligne"))->setChecked(f.fontUnderline());
     actions_.value(QStringLiteral("ActionBarre"))->setChecked(f.fontStrikeOut());
-    actions_.value(QStringLiteral("ActionExposant"))->setChecked(f.verticalAlignment() == QTextCharFormat::AlignSuperScript);
-    actions_.value(QStringLiteral("ActionIndice"))->setChecked(f.verticalAlignment() == QTextCharFormat::AlignSubScript);
+    actions_.value(QStringLiteral("ActionExposant"))
+        ->setChecked(f.verticalAlignment() == QTextCharFormat::AlignSuperScript);
+    actions_.value(QStringLiteral("ActionIndice"))
+        ->setChecked(f.verticalAlignment() == QTextCharFormat::AlignSubScript);
     const Qt::Alignment a = richText_->alignment() & Qt::AlignHorizontal_Mask;
     actions_.value(QStringLiteral("ActionAlignerGauche"))->setChecked(a & Qt::AlignLeft);
     actions_.value(QStringLiteral("ActionCentrer"))->setChecked(a & Qt::AlignHCenter);
@@ -769,7 +861,8 @@ QTextDocument* TFormEditeurRTFEtendu::DocumentAImprimer() const {
 }
 
 void TFormEditeurRTFEtendu::Imprimer() {
-    if (_MessageDlg(QStringLiteral("Etes-vous sûr de vouloir imprimer ?"), mtConfirmation, mbOKCancel) != mrOk)
+    if (_MessageDlg(QStringLiteral("Etes-vous sûr de vouloir imprimer ?"), mtConfirmation, mbOKCancel) !=
+        mrOk)
         return;
     std::unique_ptr<QTextDocument> document(DocumentAImprimer());
     ImprimerDocument(*document);
@@ -795,7 +888,8 @@ bool TFormEditeurRTFEtendu::ImprimerDocument(const QTextDocument& Document) {
         wrapper.SetPrinter(imprimante.printerName());
     wrapper.SetCopies(std::max(1, imprimante.copyCount()));
     const bool paysage = imprimante.pageLayout().orientation() == QPageLayout::Landscape;
-    ImprimanteCourante().SetOrientation(paysage ? TOrientationImpression::poLandscape : TOrientationImpression::poPortrait);
+    ImprimanteCourante().SetOrientation(paysage ? TOrientationImpression::poLandscape
+                                                : TOrientationImpression::poPortrait);
     wrapper.SetTitle(windowTitle());
     ImprimerTexteRiche(Document, wrapper, MargesMm());
     return true;
@@ -804,7 +898,8 @@ bool TFormEditeurRTFEtendu::ImprimerDocument(const QTextDocument& Document) {
 void TFormEditeurRTFEtendu::Apercu() {
     std::unique_ptr<QTextDocument> document(DocumentAImprimer());
     TFormApercuRTF apercu(*document, Paysage, MargesMm(), this);
-    connect(&apercu, &TFormApercuRTF::ImpressionDemandee, this, [&] { Executer([&] { ImprimerDocument(*document); }); });
+    connect(&apercu, &TFormApercuRTF::ImpressionDemandee, this,
+            [&] { Executer([&] { ImprimerDocument(*document); }); });
     apercu.exec();
 }
 
@@ -831,7 +926,9 @@ void TFormEditeurRTFEtendu::CmdCreerSignet() {
         GestionSignets();
 }
 
-void TFormEditeurRTFEtendu::CmdAfficherSignets() { SetAfficherSignets(!afficherSignets_); }
+void TFormEditeurRTFEtendu::CmdAfficherSignets() {
+    SetAfficherSignets(!afficherSignets_);
+}
 
 void TFormEditeurRTFEtendu::GestionSignets() {
     TFormRTFGestionSignet gestion(richText_, afficherSignets_, this);

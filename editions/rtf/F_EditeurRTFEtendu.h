@@ -177,7 +177,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QAction* CreerAction(QMenu* Menu, const QString& Nom, const QString& Libelle, void (TFormEditeurRTFEtendu::*Commande)());
+    QAction* CreerAction(QMenu* Menu, const QString& Nom, const QString& Libelle,
+                         void (TFormEditeurRTFEtendu::*Commande)());
     void ConstruireMenus();
     void ConstruireBarre(QToolBar* Barre, const QString& Configuration);
     void AppliquerMode();

@@ -70,7 +70,8 @@ void TFormEditeurRTFEtendu::LargeurColonne() {
     if (dialogue.exec() != QDialog::Accepted)
         return;
     for (int k = s.colonne; k < s.colonne + s.colonnes; ++k)
-        largeurs[k] = dialogue.Valeur() > 0 ? QTextLength(QTextLength::FixedLength, dialogue.Valeur() / 15.0) : QTextLength();
+        largeurs[k] = dialogue.Valeur() > 0 ? QTextLength(QTextLength::FixedLength, dialogue.Valeur() / 15.0)
+                                            : QTextLength();
     format.setColumnWidthConstraints(largeurs);
     t->setFormat(format);
 }
@@ -87,8 +88,9 @@ void TFormEditeurRTFEtendu::HauteurLigne() {
     TFormRTFSelectionValeur dialogue(this);
     dialogue.SetLibelle(QStringLiteral("Hauteur de ligne"));
     // An exact height in twips (15 to a pixel of the text); 0 for the font's own height.
-    const int actuelle =
-        paragraphe.lineHeightType() == QTextBlockFormat::FixedHeight ? qRound(paragraphe.lineHeight() * 15) : 0;
+    const int actuelle = paragraphe.lineHeightType() == QTextBlockFormat::FixedHeight
+                             ? qRound(paragraphe.lineHeight() * 15)
+                             : 0;
     dialogue.SetValeur(actuelle);
     if (dialogue.exec() != QDialog::Accepted)
         return;
@@ -220,8 +222,9 @@ void TFormEditeurRTFEtendu::CmdSautPage() {
 }
 
 void TFormEditeurRTFEtendu::CmdImage() {
-    const QString fichier = QFileDialog::getOpenFileName(this, QStringLiteral("Insérer une image"), QString(),
-                                                         QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString fichier =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Insérer une image"), QString(),
+                                     QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (fichier.isEmpty())
         return;
     const QImage image(fichier);
@@ -236,9 +239,13 @@ void TFormEditeurRTFEtendu::CmdImage() {
     richText_->textCursor().insertImage(f);
 }
 
-void TFormEditeurRTFEtendu::CmdDate() { richText_->insertPlainText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))); }
+void TFormEditeurRTFEtendu::CmdDate() {
+    richText_->insertPlainText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
 
-void TFormEditeurRTFEtendu::CmdHeure() { richText_->insertPlainText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
+void TFormEditeurRTFEtendu::CmdHeure() {
+    richText_->insertPlainText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
 
 void TFormEditeurRTFEtendu::InsererChamp(const QString& Champ, const QString& Texte) {
     QTextCharFormat dehors = richText_->currentCharFormat();
@@ -251,10 +258,13 @@ void TFormEditeurRTFEtendu::InsererChamp(const QString& Champ, const QString& Te
     richText_->setTextCursor(c);
 }
 
-void TFormEditeurRTFEtendu::CmdNumeroPage() { InsererChamp(QStringLiteral("PAGE"), QStringLiteral("1")); }
+void TFormEditeurRTFEtendu::CmdNumeroPage() {
+    InsererChamp(QStringLiteral("PAGE"), QStringLiteral("1"));
+}
 
 void TFormEditeurRTFEtendu::CmdNombrePages() {
-    InsererChamp(QStringLiteral("NUMPAGES"), QString::number(std::max(1, richText_->document()->pageCount())));
+    InsererChamp(QStringLiteral("NUMPAGES"),
+                 QString::number(std::max(1, richText_->document()->pageCount())));
 }
 
 void TFormEditeurRTFEtendu::CmdSymbole() {
@@ -267,7 +277,8 @@ void TFormEditeurRTFEtendu::CmdSymbole() {
 
 void TFormEditeurRTFEtendu::CmdPolice() {
     bool ok = false;
-    const QFont police = QFontDialog::getFont(&ok, richText_->currentCharFormat().font(), this, QStringLiteral("Police"));
+    const QFont police =
+        QFontDialog::getFont(&ok, richText_->currentCharFormat().font(), this, QStringLiteral("Police"));
     if (ok) {
         QTextCharFormat f;
         f.setFont(police);
@@ -284,7 +295,8 @@ void TFormEditeurRTFEtendu::CmdParagraphe() {
 
 void TFormEditeurRTFEtendu::CmdPuces() {
     QTextCursor c = richText_->textCursor();
-    TFormRTFPuces dialogue(c.currentList() ? c.currentList()->format().style() : QTextListFormat::ListStyleUndefined, this);
+    TFormRTFPuces dialogue(
+        c.currentList() ? c.currentList()->format().style() : QTextListFormat::ListStyleUndefined, this);
     if (dialogue.exec() != QDialog::Accepted)
         return;
     c.beginEditBlock();
@@ -397,7 +409,8 @@ void TFormEditeurRTFEtendu::CmdSurlignage() {
 void TFormEditeurRTFEtendu::CmdExposant(bool Haut) {
     const auto voulu = Haut ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript;
     QTextCharFormat f;
-    f.setVerticalAlignment(richText_->currentCharFormat().verticalAlignment() == voulu ? QTextCharFormat::AlignNormal : voulu);
+    f.setVerticalAlignment(
+        richText_->currentCharFormat().verticalAlignment() == voulu ? QTextCharFormat::AlignNormal : voulu);
     richText_->mergeCurrentCharFormat(f);
     MettreAJourFormat();
 }
@@ -420,14 +433,16 @@ void TFormEditeurRTFEtendu::CmdRetoursChariots() {
     QTextOption o = richText_->document()->defaultTextOption();
     o.setFlags(o.flags() ^ QTextOption::ShowLineAndParagraphSeparators);
     richText_->document()->setDefaultTextOption(o);
-    actions_.value(QStringLiteral("ActionRetoursChariots"))->setChecked(o.flags() & QTextOption::ShowLineAndParagraphSeparators);
+    actions_.value(QStringLiteral("ActionRetoursChariots"))
+        ->setChecked(o.flags() & QTextOption::ShowLineAndParagraphSeparators);
 }
 
 void TFormEditeurRTFEtendu::CmdTabulationsVisibles() {
     QTextOption o = richText_->document()->defaultTextOption();
     o.setFlags(o.flags() ^ QTextOption::ShowTabsAndSpaces);
     richText_->document()->setDefaultTextOption(o);
-    actions_.value(QStringLiteral("ActionTabulationsVisibles"))->setChecked(o.flags() & QTextOption::ShowTabsAndSpaces);
+    actions_.value(QStringLiteral("ActionTabulationsVisibles"))
+        ->setChecked(o.flags() & QTextOption::ShowTabsAndSpaces);
 }
 
 void TFormEditeurRTFEtendu::CmdAPropos() {

@@ -45,13 +45,18 @@ TFormRTFAjoutSignet::TFormRTFAjoutSignet(QWidget* Parent) : QDialog(Parent) {
     editNom_->installEventFilter(this);
     disposition->addWidget(editNom_);
     ok_ = AjouterBoutonsOkAnnuler(this, disposition);
-    connect(editNom_, &QLineEdit::textChanged, this, [this](const QString& t) { ok_->setEnabled(!t.isEmpty()); });
+    connect(editNom_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { ok_->setEnabled(!t.isEmpty()); });
     ok_->setEnabled(false);
 }
 
-void TFormRTFAjoutSignet::SetNom(const QString& Nom) { editNom_->setText(NettoyerNomSignet(Nom).trimmed()); }
+void TFormRTFAjoutSignet::SetNom(const QString& Nom) {
+    editNom_->setText(NettoyerNomSignet(Nom).trimmed());
+}
 
-QString TFormRTFAjoutSignet::Nom() const { return editNom_->text().trimmed(); }
+QString TFormRTFAjoutSignet::Nom() const {
+    return editNom_->text().trimmed();
+}
 
 bool TFormRTFAjoutSignet::eventFilter(QObject* o, QEvent* e) {
     QChar c;
@@ -80,9 +85,13 @@ TFormRTFSelectionValeur::TFormRTFSelectionValeur(QWidget* Parent) : QDialog(Pare
     ok_ = AjouterBoutonsOkAnnuler(this, disposition);
 }
 
-void TFormRTFSelectionValeur::SetLibelle(const QString& Libelle) { libelle_->setText(Libelle); }
+void TFormRTFSelectionValeur::SetLibelle(const QString& Libelle) {
+    libelle_->setText(Libelle);
+}
 
-void TFormRTFSelectionValeur::SetValeur(int Valeur) { edit_->setText(QString::number(Valeur)); }
+void TFormRTFSelectionValeur::SetValeur(int Valeur) {
+    edit_->setText(QString::number(Valeur));
+}
 
 int TFormRTFSelectionValeur::Valeur() const {
     bool ok = false;
@@ -154,7 +163,9 @@ TFormRTFGestionSignet::TFormRTFGestionSignet(QTextEdit* RichText, bool AfficherS
     Recharger(0);
 }
 
-bool TFormRTFGestionSignet::AfficherSignets() const { return afficher_->isChecked(); }
+bool TFormRTFGestionSignet::AfficherSignets() const {
+    return afficher_->isChecked();
+}
 
 void TFormRTFGestionSignet::AppliquerAffichage() {
     AppliquerAffichageSignets(*richText_->document(), afficher_->isChecked());
@@ -195,8 +206,8 @@ void TFormRTFGestionSignet::Supprimer() {
     if (!liste_->currentItem())
         return;
     const QString nom = liste_->currentItem()->text();
-    if (_MessageDlg(QStringLiteral("Etes-vous sûr de vouloir supprimer le signet \"%1\" ?").arg(nom), mtConfirmation,
-                    mbYesNo, 0, mrNo) != mrYes)
+    if (_MessageDlg(QStringLiteral("Etes-vous sûr de vouloir supprimer le signet \"%1\" ?").arg(nom),
+                    mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
         return;
     const int index = liste_->currentRow();
     QTextDocument& doc = *richText_->document();

@@ -43,12 +43,14 @@ TRegleRTF::TRegleRTF(QTextEdit* RichText, QWidget* Parent) : QWidget(Parent), ri
     connect(RichText->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-QSize TRegleRTF::sizeHint() const { return QSize(200, 20); }
+QSize TRegleRTF::sizeHint() const {
+    return QSize(200, 20);
+}
 
 double TRegleRTF::XTexte(double Distance) const {
     const double marge = richText_->document()->documentMargin();
-    return richText_->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x() + marge -
-           richText_->horizontalScrollBar()->value() + Distance;
+    return richText_->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x() +
+           marge - richText_->horizontalScrollBar()->value() + Distance;
 }
 
 double TRegleRTF::LargeurTexte() const {
@@ -77,12 +79,16 @@ void TRegleRTF::paintEvent(QPaintEvent*) {
     // The mark being dragged stands where the mouse put it.
     if (deplace_) {
         switch (prise_.marque) {
-        case rmPremiereLigne: f.setTextIndent(position_ - f.leftMargin()); break;
+        case rmPremiereLigne:
+            f.setTextIndent(position_ - f.leftMargin());
+            break;
         case rmRetraitGauche:
             f.setTextIndent(f.leftMargin() + f.textIndent() - position_);
             f.setLeftMargin(position_);
             break;
-        case rmRetraitDroit: f.setRightMargin(largeur - position_); break;
+        case rmRetraitDroit:
+            f.setRightMargin(largeur - position_);
+            break;
         case rmTabulation:
             if (prise_.tabulation >= 0 && prise_.tabulation < tabulations.size()) {
                 if (dehors_)
@@ -91,7 +97,8 @@ void TRegleRTF::paintEvent(QPaintEvent*) {
                     tabulations[prise_.tabulation].position = position_;
             }
             break;
-        case rmAucune: break;
+        case rmAucune:
+            break;
         }
     }
     for (const QTextOption::Tab& t : tabulations) {
@@ -138,9 +145,14 @@ double TRegleRTF::Position(double X) const {
     const double droite = largeur - f.rightMargin() - PixelsParCmRegle;
     switch (prise_.marque) {
     case rmPremiereLigne:
-    case rmRetraitGauche: d = std::min(d, droite); break;
-    case rmRetraitDroit: d = std::max(d, std::max(f.leftMargin(), f.leftMargin() + f.textIndent()) + PixelsParCmRegle); break;
-    default: break;
+    case rmRetraitGauche:
+        d = std::min(d, droite);
+        break;
+    case rmRetraitDroit:
+        d = std::max(d, std::max(f.leftMargin(), f.leftMargin() + f.textIndent()) + PixelsParCmRegle);
+        break;
+    default:
+        break;
     }
     return std::clamp(d, 0.0, std::max(0.0, largeur));
 }
@@ -183,12 +195,16 @@ void TRegleRTF::Appliquer() {
     const QTextBlockFormat actuel = c.blockFormat();
     QTextBlockFormat f;
     switch (prise_.marque) {
-    case rmPremiereLigne: f.setTextIndent(position_ - actuel.leftMargin()); break;
+    case rmPremiereLigne:
+        f.setTextIndent(position_ - actuel.leftMargin());
+        break;
     case rmRetraitGauche:
         f.setLeftMargin(position_);
         f.setTextIndent(actuel.leftMargin() + actuel.textIndent() - position_);
         break;
-    case rmRetraitDroit: f.setRightMargin(LargeurTexte() - position_); break;
+    case rmRetraitDroit:
+        f.setRightMargin(LargeurTexte() - position_);
+        break;
     case rmTabulation: {
         QList<QTextOption::Tab> tabulations = actuel.tabPositions();
         QTextOption::Tab tabulation(position_, QTextOption::LeftTab);
@@ -199,23 +215,28 @@ void TRegleRTF::Appliquer() {
         if (!dehors_) {
             // One stop at a position: the one dragged or set takes the place of one already there.
             tabulations.erase(std::remove_if(tabulations.begin(), tabulations.end(),
-                                             [&](const QTextOption::Tab& t) { return std::abs(t.position - position_) < 0.5; }),
+                                             [&](const QTextOption::Tab& t) {
+                                                 return std::abs(t.position - position_) < 0.5;
+                                             }),
                               tabulations.end());
             tabulations.append(tabulation);
         }
-        std::sort(tabulations.begin(), tabulations.end(),
-                  [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
+        std::sort(
+            tabulations.begin(), tabulations.end(),
+            [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
         f.setTabPositions(tabulations);
         break;
     }
-    case rmAucune: return;
+    case rmAucune:
+        return;
     }
     c.mergeBlockFormat(f);
 }
 
 // ---- TRegleVerticaleRTF
 
-TRegleVerticaleRTF::TRegleVerticaleRTF(QTextEdit* RichText, QWidget* Parent) : QWidget(Parent), richText_(RichText) {
+TRegleVerticaleRTF::TRegleVerticaleRTF(QTextEdit* RichText, QWidget* Parent)
+    : QWidget(Parent), richText_(RichText) {
     setObjectName(QStringLiteral("RegleVerticale"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(RichText, &QTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
@@ -223,12 +244,14 @@ TRegleVerticaleRTF::TRegleVerticaleRTF(QTextEdit* RichText, QWidget* Parent) : Q
     connect(RichText->document(), &QTextDocument::contentsChanged, this, qOverload<>(&QWidget::update));
 }
 
-QSize TRegleVerticaleRTF::sizeHint() const { return QSize(20, 200); }
+QSize TRegleVerticaleRTF::sizeHint() const {
+    return QSize(20, 200);
+}
 
 double TRegleVerticaleRTF::YTexte(double Distance) const {
     const double marge = richText_->document()->documentMargin();
-    return richText_->viewport()->mapTo(window(), QPoint(0, 0)).y() - mapTo(window(), QPoint(0, 0)).y() + marge -
-           richText_->verticalScrollBar()->value() + Distance;
+    return richText_->viewport()->mapTo(window(), QPoint(0, 0)).y() - mapTo(window(), QPoint(0, 0)).y() +
+           marge - richText_->verticalScrollBar()->value() + Distance;
 }
 
 void TRegleVerticaleRTF::paintEvent(QPaintEvent*) {

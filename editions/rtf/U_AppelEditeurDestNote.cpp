@@ -182,7 +182,9 @@ bool estBorneCompte(const QString& Borne) {
 }
 
 // The recipient's row, current after the call; false when there is none.
-bool chercher(TZuvTable& Table, const QString& DnCode) { return Table.FindKey({QVariant(DnCode)}); }
+bool chercher(TZuvTable& Table, const QString& DnCode) {
+    return Table.FindKey({QVariant(DnCode)});
+}
 
 // The whole text of a template file, read as Windows-1252 lines, its final NUL removed.
 QString lireModele(const QString& Fichier) {
@@ -251,7 +253,8 @@ const QStringList& ListeChampsDynamiques() {
 void TOutilsEditeurRTFGR::Executer(TFormEditeurRTFEtendu* Sender) {
     if (!Sender)
         return;
-    if (_MessageDlg(QStringLiteral("Voulez-vous insérer le modèle \"%1\" au début de ce document ?").arg(FichierModele),
+    if (_MessageDlg(QStringLiteral("Voulez-vous insérer le modèle \"%1\" au début de ce document ?")
+                        .arg(FichierModele),
                     mtConfirmation, mbYesNo) != mrYes)
         return;
     QTextEdit* texte = Sender->RichText();
@@ -277,14 +280,17 @@ QString RequeteBalanceNote(const QString& Premier, QString Dernier) {
     // The bounds come from the text: only account codes reach the statement.
     if (!estBorneCompte(Premier) || !estBorneCompte(Dernier))
         return QString();
-    return QStringLiteral("SELECT BALANCE.CPT_CODE As Compte, COMPTE.CPT_LIB As Intitulé, BALANCE.BAL_DEB_N As Débit, "
-                          "BALANCE.BAL_CRE_N As Crédit, BALANCE.BAL_DEB_NP1 As [Débit N+1], BALANCE.BAL_CRE_NP1 As [Crédit "
-                          "N+1] FROM COMPTE INNER JOIN BALANCE ON COMPTE.CPT_CODE = BALANCE.CPT_CODE WHERE "
-                          "((BALANCE.CPT_CODE >= %1) AND (BALANCE.CPT_CODE <= %2)) ORDER BY BALANCE.CPT_CODE ")
+    return QStringLiteral(
+               "SELECT BALANCE.CPT_CODE As Compte, COMPTE.CPT_LIB As Intitulé, BALANCE.BAL_DEB_N As Débit, "
+               "BALANCE.BAL_CRE_N As Crédit, BALANCE.BAL_DEB_NP1 As [Débit N+1], BALANCE.BAL_CRE_NP1 As "
+               "[Crédit "
+               "N+1] FROM COMPTE INNER JOIN BALANCE ON COMPTE.CPT_CODE = BALANCE.CPT_CODE WHERE "
+               "((BALANCE.CPT_CODE >= %1) AND (BALANCE.CPT_CODE <= %2)) ORDER BY BALANCE.CPT_CODE ")
         .arg(LitteralTexteJet(Premier), LitteralTexteJet(Dernier));
 }
 
-QString TOutilsEditeurRTFTraiterCommentaire::TraiterCommentaire(QTextEdit* RichText, int Position, const QString& Code) {
+QString TOutilsEditeurRTFTraiterCommentaire::TraiterCommentaire(QTextEdit* RichText, int Position,
+                                                                const QString& Code) {
     const qsizetype pointVirgule = Code.indexOf(u';');
     if ((pointVirgule < 0 ? Code : Code.left(pointVirgule)) != u"BALANCE")
         return ValeurChampDynamique(Code);
@@ -309,7 +315,9 @@ TOutilSelectionChampDyna::TOutilSelectionChampDyna() {
     SetPersistant(false);
 }
 
-TOutilSelectionChampDyna::~TOutilSelectionChampDyna() { delete selection_.data(); }
+TOutilSelectionChampDyna::~TOutilSelectionChampDyna() {
+    delete selection_.data();
+}
 
 void TOutilSelectionChampDyna::Executer(TFormEditeurRTFEtendu* Sender) {
     if (!selection_)
@@ -325,7 +333,8 @@ void TOutilSelectionChampDyna::Executer(TFormEditeurRTFEtendu* Sender) {
 
 // ---- Note windows
 
-TAppelEditeurDestNote::TAppelEditeurDestNote() : outilCommentaire_(std::make_unique<TOutilsEditeurRTFTraiterCommentaire>()) {}
+TAppelEditeurDestNote::TAppelEditeurDestNote()
+    : outilCommentaire_(std::make_unique<TOutilsEditeurRTFTraiterCommentaire>()) {}
 
 TAppelEditeurDestNote::~TAppelEditeurDestNote() {
     qDeleteAll(listeFiches_);
@@ -390,9 +399,11 @@ void TAppelEditeurDestNote::AppelerEditeurRTF(const QString& DnCode, const QStri
         } else {
             fiche->SetTexteRTF(QString());
             if (!modele->FichierModele.isEmpty() &&
-                _MessageDlg(QStringLiteral("Le fichier de modèle de note \"%1\" n'existe pas. \r\nVoulez-vous continuer ?")
-                                .arg(modele->FichierModele),
-                            mtConfirmation, mbYesNo) != mrYes)
+                _MessageDlg(
+                    QStringLiteral(
+                        "Le fichier de modèle de note \"%1\" n'existe pas. \r\nVoulez-vous continuer ?")
+                        .arg(modele->FichierModele),
+                    mtConfirmation, mbYesNo) != mrYes)
                 return;
         }
         if (modeleExiste) {
@@ -470,11 +481,15 @@ void TAppelEditeurDestNote::LiberationFiches() {
 
 // ---- The process's instance
 
-TAppelEditeurDestNote* AppelEditeurDestNote() { return instance().get(); }
+TAppelEditeurDestNote* AppelEditeurDestNote() {
+    return instance().get();
+}
 
 void CreerAppelEditeurDestNote() {
     if (!instance())
         instance() = std::make_unique<TAppelEditeurDestNote>();
 }
 
-void LibererAppelEditeurDestNote() { instance().reset(); }
+void LibererAppelEditeurDestNote() {
+    instance().reset();
+}

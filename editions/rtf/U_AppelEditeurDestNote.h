@@ -6,14 +6,13 @@
 // turns "BALANCE;first:last" into a table of account balances and any other code into the value
 // of a dynamic field; the note is written back when its window closes.
 #pragma once
-#include "editions/rtf/F_EditeurRTFEtendu.h"
 #include "editions/cde/F_SelectionChampDyna.h"
+#include "editions/rtf/F_EditeurRTFEtendu.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <memory>
-
 
 // The year argument of a note: 0 year N, 10 year N+1 (both editable), any other k year N-k
 // (read-only).

@@ -14,7 +14,9 @@ struct TEnregInfo {
     std::function<TBoutonMiseEnPage*(QWidget*)> Creer;
 };
 
-template <class T> TBoutonMiseEnPage* creerBouton(QWidget* Parent) { return new T(Parent); }
+template <class T> TBoutonMiseEnPage* creerBouton(QWidget* Parent) {
+    return new T(Parent);
+}
 
 const std::array<TEnregInfo, NbBoutonsToolBar>& infos() {
     static const std::array<TEnregInfo, NbBoutonsToolBar> t{{
@@ -36,11 +38,15 @@ const std::array<TEnregInfo, NbBoutonsToolBar>& infos() {
     return t;
 }
 
-QString texteUtf8(const char* texte) { return QString::fromUtf8(texte); }
+QString texteUtf8(const char* texte) {
+    return QString::fromUtf8(texte);
+}
 
 } // namespace
 
-QString NomBoutonToolBar(TBoutonToolBar Bouton) { return QLatin1String(infos()[Bouton].Nom); }
+QString NomBoutonToolBar(TBoutonToolBar Bouton) {
+    return QLatin1String(infos()[Bouton].Nom);
+}
 
 // ---- Buttons
 
@@ -62,7 +68,8 @@ TBoutonMiseEnPage::~TBoutonMiseEnPage() {
 TBarreMiseEnPage* TBoutonMiseEnPage::BarreMiseEnPage() const {
     auto* barre = dynamic_cast<TBarreMiseEnPage*>(parentWidget());
     if (!barre)
-        throw EInvalidCast(texteUtf8("Transtypage incorrect : le parent du bouton n'est pas une barre de mise en page"));
+        throw EInvalidCast(
+            texteUtf8("Transtypage incorrect : le parent du bouton n'est pas une barre de mise en page"));
     return barre;
 }
 
@@ -89,9 +96,12 @@ void appliquer(QTextEdit& Edit, const std::function<void(QTextCharFormat&)>& Mod
 }
 } // namespace
 
-TBoutonGras::TBoutonGras(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(QStringLiteral("Gras"), true); }
+TBoutonGras::TBoutonGras(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
+    Preparer(QStringLiteral("Gras"), true);
+}
 void TBoutonGras::Executer(QTextEdit& Edit) {
-    appliquer(Edit, [this](QTextCharFormat& f) { f.setFontWeight(isChecked() ? QFont::Bold : QFont::Normal); });
+    appliquer(Edit,
+              [this](QTextCharFormat& f) { f.setFontWeight(isChecked() ? QFont::Bold : QFont::Normal); });
 }
 TBoutonItalique::TBoutonItalique(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
     Preparer(QStringLiteral("Italique"), true);
@@ -99,7 +109,9 @@ TBoutonItalique::TBoutonItalique(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
 void TBoutonItalique::Executer(QTextEdit& Edit) {
     appliquer(Edit, [this](QTextCharFormat& f) { f.setFontItalic(isChecked()); });
 }
-TBoutonSouligne::TBoutonSouligne(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(texteUtf8("Souligné"), true); }
+TBoutonSouligne::TBoutonSouligne(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
+    Preparer(texteUtf8("Souligné"), true);
+}
 void TBoutonSouligne::Executer(QTextEdit& Edit) {
     appliquer(Edit, [this](QTextCharFormat& f) { f.setFontUnderline(isChecked()); });
 }
@@ -112,29 +124,47 @@ void TBoutonAlignement::Executer(QTextEdit& Edit) {
     if (isChecked())
         Edit.setAlignment(FAlignement);
 }
-TBoutonGauche::TBoutonGauche(QWidget* Parent) : TBoutonAlignement(Parent, QStringLiteral("Gauche"), Qt::AlignLeft) {}
+TBoutonGauche::TBoutonGauche(QWidget* Parent)
+    : TBoutonAlignement(Parent, QStringLiteral("Gauche"), Qt::AlignLeft) {}
 TBoutonCentrer::TBoutonCentrer(QWidget* Parent)
     : TBoutonAlignement(Parent, QStringLiteral("Centrer"), Qt::AlignHCenter) {}
-TBoutonDroite::TBoutonDroite(QWidget* Parent) : TBoutonAlignement(Parent, QStringLiteral("Droite"), Qt::AlignRight) {}
+TBoutonDroite::TBoutonDroite(QWidget* Parent)
+    : TBoutonAlignement(Parent, QStringLiteral("Droite"), Qt::AlignRight) {}
 
-TBoutonPolice::TBoutonPolice(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(QStringLiteral("Police"), false); }
+TBoutonPolice::TBoutonPolice(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
+    Preparer(QStringLiteral("Police"), false);
+}
 void TBoutonPolice::Executer(QTextEdit& Edit) {
     QFontDialog dialogue(Edit.currentCharFormat().font(), window());
     if (dialogue.exec() == QDialog::Accepted)
         Edit.setCurrentFont(dialogue.selectedFont());
     Edit.setFocus();
 }
-TBoutonAnnuler::TBoutonAnnuler(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(QStringLiteral("Annuler"), false); }
+TBoutonAnnuler::TBoutonAnnuler(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
+    Preparer(QStringLiteral("Annuler"), false);
+}
 void TBoutonAnnuler::Executer(QTextEdit& Edit) {
     if (Edit.document()->isUndoAvailable())
         Edit.undo();
 }
-TBoutonCouper::TBoutonCouper(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(QStringLiteral("Couper"), false); }
-void TBoutonCouper::Executer(QTextEdit& Edit) { Edit.cut(); }
-TBoutonCopier::TBoutonCopier(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(QStringLiteral("Copier"), false); }
-void TBoutonCopier::Executer(QTextEdit& Edit) { Edit.copy(); }
-TBoutonColler::TBoutonColler(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(QStringLiteral("Coller"), false); }
-void TBoutonColler::Executer(QTextEdit& Edit) { Edit.paste(); }
+TBoutonCouper::TBoutonCouper(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
+    Preparer(QStringLiteral("Couper"), false);
+}
+void TBoutonCouper::Executer(QTextEdit& Edit) {
+    Edit.cut();
+}
+TBoutonCopier::TBoutonCopier(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
+    Preparer(QStringLiteral("Copier"), false);
+}
+void TBoutonCopier::Executer(QTextEdit& Edit) {
+    Edit.copy();
+}
+TBoutonColler::TBoutonColler(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
+    Preparer(QStringLiteral("Coller"), false);
+}
+void TBoutonColler::Executer(QTextEdit& Edit) {
+    Edit.paste();
+}
 TBoutonSeparateur::TBoutonSeparateur(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
     setFixedWidth(8);
     setEnabled(false);
@@ -179,7 +209,8 @@ void TBarreMiseEnPage::SetRichEditValide(QWidget* Edit) {
     disconnect(FConnexion);
     FRichEditValide = riche;
     if (riche)
-        FConnexion = connect(riche, &QTextEdit::cursorPositionChanged, this, [this] { MettreAJourBoutons(); });
+        FConnexion =
+            connect(riche, &QTextEdit::cursorPositionChanged, this, [this] { MettreAJourBoutons(); });
 }
 
 void TBarreMiseEnPage::MettreAJourBoutons() {

@@ -3,8 +3,8 @@
 // buttons through ListeBouton; the bar creates them on its form (named "BitBtnGras"...) or frees
 // them, and keeps their pressed state in step with the text under the edit's cursor.
 #pragma once
-#include "foundation/noyau/U_RegistreClasses.h"
 #include "foundation/fenetres/mdCONTROLS.h"
+#include "foundation/noyau/U_RegistreClasses.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QMetaObject>
@@ -16,8 +16,20 @@ class QTextEdit;
 class TBarreMiseEnPage;
 
 enum TBoutonToolBar : quint8 {
-    BtGras, BtItalique, BtSouligne, BtSeparateur1, BtGauche, BtCentrer, BtDroite, BtSeparateur2, BtPolice,
-    BtAnnuler, BtSeparateur3, BtCouper, BtCopier, BtColler
+    BtGras,
+    BtItalique,
+    BtSouligne,
+    BtSeparateur1,
+    BtGauche,
+    BtCentrer,
+    BtDroite,
+    BtSeparateur2,
+    BtPolice,
+    BtAnnuler,
+    BtSeparateur3,
+    BtCouper,
+    BtCopier,
+    BtColler
 };
 constexpr int NbBoutonsToolBar = BtColler + 1;
 using TListeBouton = std::bitset<NbBoutonsToolBar>;
@@ -51,18 +63,21 @@ private:
 class TBoutonGras : public TBoutonMiseEnPage {
 public:
     explicit TBoutonGras(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit& Edit) override;
 };
 class TBoutonItalique : public TBoutonMiseEnPage {
 public:
     explicit TBoutonItalique(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit& Edit) override;
 };
 class TBoutonSouligne : public TBoutonMiseEnPage {
 public:
     explicit TBoutonSouligne(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit& Edit) override;
 };
@@ -71,8 +86,10 @@ class TBoutonAlignement : public TBoutonMiseEnPage {
 public:
     TBoutonAlignement(QWidget* Parent, const QString& Indication, Qt::Alignment Alignement);
     Qt::Alignment Alignement() const { return FAlignement; }
+
 protected:
     void Executer(QTextEdit& Edit) override;
+
 private:
     Qt::Alignment FAlignement;
 };
@@ -92,30 +109,35 @@ public:
 class TBoutonPolice : public TBoutonMiseEnPage {
 public:
     explicit TBoutonPolice(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit& Edit) override;
 };
 class TBoutonAnnuler : public TBoutonMiseEnPage {
 public:
     explicit TBoutonAnnuler(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit& Edit) override;
 };
 class TBoutonCouper : public TBoutonMiseEnPage {
 public:
     explicit TBoutonCouper(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit& Edit) override;
 };
 class TBoutonCopier : public TBoutonMiseEnPage {
 public:
     explicit TBoutonCopier(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit& Edit) override;
 };
 class TBoutonColler : public TBoutonMiseEnPage {
 public:
     explicit TBoutonColler(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit& Edit) override;
 };
@@ -123,6 +145,7 @@ protected:
 class TBoutonSeparateur : public TBoutonMiseEnPage {
 public:
     explicit TBoutonSeparateur(QWidget* Parent = nullptr);
+
 protected:
     void Executer(QTextEdit&) override {}
 };

@@ -26,8 +26,7 @@ struct Morceau {
 };
 
 // Every fragment of the document for which Garder holds.
-template <class Predicat>
-std::vector<Morceau> Morceaux(const QTextDocument& Document, Predicat Garder) {
+template <class Predicat> std::vector<Morceau> Morceaux(const QTextDocument& Document, Predicat Garder) {
     std::vector<Morceau> r;
     for (QTextBlock bloc = Document.begin(); bloc.isValid(); bloc = bloc.next())
         for (auto it = bloc.begin(); !it.atEnd(); ++it) {
@@ -59,10 +58,14 @@ int BlocAvantTableau(QTextTable* Tableau) {
 
 QString ConfigurationBarreOutils1(TModeUtilisation Mode) {
     switch (Mode) {
-    case tmuVisuSeul: return QStringLiteral("F2F4|F9FaFb|E9");
-    case tmuSansFichier: return QStringLiteral("F2F4") + BarreEdition;
-    case tmuUnFichier: return QStringLiteral("D4F2F4") + BarreEdition;
-    case tmuPlusieurFichier: return QStringLiteral("D2D3D4F2F4") + BarreEdition;
+    case tmuVisuSeul:
+        return QStringLiteral("F2F4|F9FaFb|E9");
+    case tmuSansFichier:
+        return QStringLiteral("F2F4") + BarreEdition;
+    case tmuUnFichier:
+        return QStringLiteral("D4F2F4") + BarreEdition;
+    case tmuPlusieurFichier:
+        return QStringLiteral("D2D3D4F2F4") + BarreEdition;
     }
     return QString();
 }
@@ -115,9 +118,8 @@ void RemplacerCodesCommentaire(QTextEdit* RichText, const TCodeCommentaireRTFEvn
 
 QTextDocument* DocumentSansTexteMasque(const QTextDocument& Document) {
     QTextDocument* copie = Document.clone();
-    const auto masques = Morceaux(*copie, [](const QTextCharFormat& f) {
-        return f.property(ProprieteTexteMasque).toBool();
-    });
+    const auto masques =
+        Morceaux(*copie, [](const QTextCharFormat& f) { return f.property(ProprieteTexteMasque).toBool(); });
     for (auto it = masques.rbegin(); it != masques.rend(); ++it) {
         QTextCursor c(copie);
         c.setPosition(it->debut);
@@ -131,14 +133,17 @@ QTextDocument* DocumentSansTexteMasque(const QTextDocument& Document) {
 
 QStringList ListeSignets(const QTextDocument& Document) {
     QStringList r;
-    for (const Morceau& m : Morceaux(Document, [](const QTextCharFormat& f) { return f.isAnchor() || !f.anchorNames().isEmpty(); }))
+    for (const Morceau& m : Morceaux(
+             Document, [](const QTextCharFormat& f) { return f.isAnchor() || !f.anchorNames().isEmpty(); }))
         for (const QString& nom : m.format.anchorNames())
             if (!r.contains(nom))
                 r.append(nom);
     return r;
 }
 
-bool ExisteSignet(const QTextDocument& Document, const QString& Nom) { return ListeSignets(Document).contains(Nom); }
+bool ExisteSignet(const QTextDocument& Document, const QString& Nom) {
+    return ListeSignets(Document).contains(Nom);
+}
 
 QString NomSignetSelection(QTextCursor& Curseur) {
     QString texte = Curseur.selectedText();
@@ -177,7 +182,8 @@ bool CreerSignet(QTextCursor& Curseur, const QString& Nom, bool Afficher) {
 bool AllerAuSignet(QTextCursor& Curseur, const QString& Nom) {
     if (!Curseur.document())
         return false;
-    const auto m = Morceaux(*Curseur.document(), [&](const QTextCharFormat& f) { return f.anchorNames().contains(Nom); });
+    const auto m = Morceaux(*Curseur.document(),
+                            [&](const QTextCharFormat& f) { return f.anchorNames().contains(Nom); });
     if (m.empty())
         return false;
     Curseur.setPosition(m.front().debut);
@@ -185,7 +191,8 @@ bool AllerAuSignet(QTextCursor& Curseur, const QString& Nom) {
 }
 
 bool SupprimerSignet(QTextDocument& Document, const QString& Nom) {
-    auto morceaux = Morceaux(Document, [&](const QTextCharFormat& f) { return f.anchorNames().contains(Nom); });
+    auto morceaux =
+        Morceaux(Document, [&](const QTextCharFormat& f) { return f.anchorNames().contains(Nom); });
     for (Morceau& m : morceaux) {
         QStringList noms = m.format.anchorNames();
         noms.removeAll(Nom);
@@ -228,7 +235,9 @@ QString NettoyerNomSignet(const QString& Nom) {
 
 // ---- Tables
 
-QTextTable* TableauCourant(const QTextCursor& Curseur) { return Curseur.currentTable(); }
+QTextTable* TableauCourant(const QTextCursor& Curseur) {
+    return Curseur.currentTable();
+}
 
 void FractionnerTableau(QTextCursor& Curseur) {
     QTextTable* tableau = Curseur.currentTable();
@@ -264,7 +273,8 @@ void FractionnerTableau(QTextCursor& Curseur) {
         }
     QTextCursor apres(doc);
     apres.setPosition(tableau->lastPosition() + 1);
-    apres.insertBlock(apres.blockFormat(), FormatHorsSignet(apres.charFormat())); // the paragraph between the two parts
+    apres.insertBlock(apres.blockFormat(),
+                      FormatHorsSignet(apres.charFormat())); // the paragraph between the two parts
     QTextTableFormat format = tableau->format();
     format.setHeaderRowCount(0);
     QTextTable* suite = apres.insertTable(lignes - ligne, colonnes, format);
@@ -313,7 +323,9 @@ void InsererTableauRequete(QTextEdit* RichText, TMemDataSet* Requete, bool Nouve
         for (TField* champ : champs) {
             const bool montant = champ->DataType() == ftFloat || champ->DataType() == ftCurrency;
             if (montant)
-                ligne.push_back({champ->IsNull() ? QString() : FormaterNombre(tcMonnetaireSansZero, champ->AsFloat()), true});
+                ligne.push_back(
+                    {champ->IsNull() ? QString() : FormaterNombre(tcMonnetaireSansZero, champ->AsFloat()),
+                     true});
             else
                 ligne.push_back({champ->AsString(), false});
         }

@@ -29,7 +29,8 @@ enum TModeUtilisation {
 // Code handler: the replacement text of Code, found at Position (the character position of its
 // "[" in RichText's document, where RichText's cursor stands when the handler is called). The
 // handler may edit RichText at its cursor (insert a table, say).
-using TCodeCommentaireRTFEvnt = std::function<QString(QTextEdit* RichText, int Position, const QString& Code)>;
+using TCodeCommentaireRTFEvnt =
+    std::function<QString(QTextEdit* RichText, int Position, const QString& Code)>;
 
 // ---- Tool bars
 
@@ -56,8 +57,8 @@ QTextDocument* DocumentSansTexteMasque(const QTextDocument& Document);
 QStringList ListeSignets(const QTextDocument& Document);
 bool ExisteSignet(const QTextDocument& Document, const QString& Nom);
 // The name a selection proposes: the trimmed selected text upper-cased without accents, its
-// blanks as "_"; empty when the trimmed selection is empty. With a name the selection is cleared and the cursor put at
-// its start.
+// blanks as "_"; empty when the trimmed selection is empty. With a name the selection is cleared and the
+// cursor put at its start.
 QString NomSignetSelection(QTextCursor& Curseur);
 // Creates bookmark Nom at the cursor: Nom typed between two blanks, the cursor after it (what
 // is typed next is outside the bookmark), the display switch applied. False, nothing done, when

@@ -67,14 +67,16 @@ bool CheminConfigurationValide(const QString& texte, bool transfert) {
 
 namespace {
 
-const QString kPointVirgule = QStringLiteral("Le caractère \";\" n'est pas autorisé dans un paramètre de configuration (%1) !");
+const QString kPointVirgule =
+    QStringLiteral("Le caractère \";\" n'est pas autorisé dans un paramètre de configuration (%1) !");
 
 } // namespace
 
 QString VerifierNomConfiguration(const QString& nom, const QStringList& entrees) {
     if (nom.isEmpty() || nom.endsWith(u'*'))
-        return QStringLiteral("Vous ne pouvez pas utiliser un nom de configuration vide ou qui se termine par le "
-                              "caractère \"%1\".")
+        return QStringLiteral(
+                   "Vous ne pouvez pas utiliser un nom de configuration vide ou qui se termine par le "
+                   "caractère \"%1\".")
             .arg(QStringLiteral("*"));
     if (nom.contains(u';'))
         return kPointVirgule.arg(nom);
@@ -88,7 +90,8 @@ QString VerifierNomConfiguration(const QString& nom, const QStringList& entrees)
     return QString();
 }
 
-TResultatValidation ValiderValeursConfiguration(const TValeursValidation& v, const TQuestionDisque& question) {
+TResultatValidation ValiderValeursConfiguration(const TValeursValidation& v,
+                                                const TQuestionDisque& question) {
     TResultatValidation r;
     auto echec = [&r](const QString& message, const QString& controle = QString(), bool edition = false) {
         r.Valide = false;
@@ -103,7 +106,8 @@ TResultatValidation ValiderValeursConfiguration(const TValeursValidation& v, con
             if (c.Texte.contains(u';'))
                 return echec(kPointVirgule.arg(c.Texte), c.Controle, true);
             if (!CheminConfigurationValide(c.Texte, c.Transfert))
-                return echec(QStringLiteral("Le chemin spécifié n'est pas valide (%1) !").arg(c.Texte), c.Controle, true);
+                return echec(QStringLiteral("Le chemin spécifié n'est pas valide (%1) !").arg(c.Texte),
+                             c.Controle, true);
         }
         if (!c.Temporaire || repondu)
             continue;
@@ -111,16 +115,18 @@ TResultatValidation ValiderValeursConfiguration(const TValeursValidation& v, con
             repondu = true;
         } else if (DisqueNonLocal(c.Texte)) {
             const QString q =
-                QStringLiteral("Le disque spécifié pour le répertoire temporaire n'est pas un lecteur local. Nous vous "
-                               "conseillons d'utiliser un disque local (par exemple le disque \"C\").\r\nVoulez-vous "
-                               "continuer et utiliser le répertoire \"%1\" ?")
+                QStringLiteral(
+                    "Le disque spécifié pour le répertoire temporaire n'est pas un lecteur local. Nous vous "
+                    "conseillons d'utiliser un disque local (par exemple le disque \"C\").\r\nVoulez-vous "
+                    "continuer et utiliser le répertoire \"%1\" ?")
                     .arg(c.Texte);
             if (!question(q))
                 return echec(QString(), c.Controle, true);
             repondu = true;
         }
     }
-    for (const QString* t : {&v.SrvCommuns, &v.SrvDossiers, &v.YavServeur, &v.YavBase, &v.GedServeur, &v.GedBase})
+    for (const QString* t :
+         {&v.SrvCommuns, &v.SrvDossiers, &v.YavServeur, &v.YavBase, &v.GedServeur, &v.GedBase})
         if (t->contains(u';'))
             return echec(kPointVirgule.arg(*t));
 
@@ -133,8 +139,9 @@ TResultatValidation ValiderValeursConfiguration(const TValeursValidation& v, con
         return echec(communs ? dossiersVide : communsVide);
     if (communs && dossiers) {
         if (v.YavServeur.trimmed().isEmpty() || v.YavBase.trimmed().isEmpty())
-            return echec(QStringLiteral("Vous devez renseigner le serveur et la base de l'onglet \"YavClient SQL\".\r\n"
-                                        "Ensuite vous devrez vous connecter aux Serveurs SQL des communs et des dossiers."));
+            return echec(QStringLiteral(
+                "Vous devez renseigner le serveur et la base de l'onglet \"YavClient SQL\".\r\n"
+                "Ensuite vous devrez vous connecter aux Serveurs SQL des communs et des dossiers."));
         if (v.ConnecterCommunsActif)
             return echec(QStringLiteral("Vous devez vous connecter au Serveur SQL des communs !"));
         if (v.ConnecterDossiersActif)
@@ -190,16 +197,20 @@ bool saisirTexte(const QString& titre, const QString& invite, QString& valeur) {
     if (const auto& f = CrochetsFormConfiguration().SaisirTexte)
         return f(titre, invite, valeur);
     bool ok = false;
-    const QString v = QInputDialog::getText(QApplication::activeWindow(), titre, invite, QLineEdit::Normal, valeur, &ok);
+    const QString v =
+        QInputDialog::getText(QApplication::activeWindow(), titre, invite, QLineEdit::Normal, valeur, &ok);
     if (ok)
         valeur = v;
     return ok;
 }
 
-void informer(const QString& message) { _MessageDlg(message, mtInformation, mbOK, 0); }
+void informer(const QString& message) {
+    _MessageDlg(message, mtInformation, mbOK, 0);
+}
 
-const char* const kEditsProduction[] = {"EditWinCommun", "EditWinCompta", "EditWinPaie", "EditWinTemporaire",
-                                        "EditWinEtats", "EditWinImages", "EditWinTransfert", "EditWinScanBank"};
+const char* const kEditsProduction[] = {"EditWinCommun",     "EditWinCompta",  "EditWinPaie",
+                                        "EditWinTemporaire", "EditWinEtats",   "EditWinImages",
+                                        "EditWinTransfert",  "EditWinScanBank"};
 
 QString cleActualites(const QString& produit) {
     return QStringLiteral("Software\\TILGO-DREMU\\") + produit + QStringLiteral("\\ZuvNotification");
@@ -209,16 +220,20 @@ QString cleActualites(const QString& produit) {
 
 // ---- Window
 
-TFormConfiguration::TFormConfiguration(QWidget* Owner) : TFicheMacro(Owner), ConfigRep(std::make_unique<TConfigRep>()) {
+TFormConfiguration::TFormConfiguration(QWidget* Owner)
+    : TFicheMacro(Owner), ConfigRep(std::make_unique<TConfigRep>()) {
     setObjectName(QStringLiteral("FormConfiguration"));
     setWindowTitle(QStringLiteral("Configuration"));
     construire();
-    ExeEnCours = NomExecutable().contains(QStringLiteral("joxmenu"), Qt::CaseInsensitive) ? tecJOXMenu : tecProduction;
+    ExeEnCours =
+        NomExecutable().contains(QStringLiteral("joxmenu"), Qt::CaseInsensitive) ? tecJOXMenu : tecProduction;
 }
 
 TFormConfiguration::~TFormConfiguration() = default;
 
-void TFormConfiguration::SetBoutonsParamDefaut(bool v) { PanelBas->setVisible(v); }
+void TFormConfiguration::SetBoutonsParamDefaut(bool v) {
+    PanelBas->setVisible(v);
+}
 
 void TFormConfiguration::showEvent(QShowEvent* e) {
     TFicheMacro::showEvent(e);
@@ -235,14 +250,16 @@ void TFormConfiguration::FormShow() {
         throw;
     } catch (const std::exception& e) {
         UserAdmin = false;
-        _MessageDlg(QStringLiteral("Erreur lors de la récupération des droits administrateur : \"%1\")").arg(MessageException(e)),
+        _MessageDlg(QStringLiteral("Erreur lors de la récupération des droits administrateur : \"%1\")")
+                        .arg(MessageException(e)),
                     mtError, mbOK, 0);
     }
     modifEnCours_ = false;
     RepExeSpec = RepertoireExecutablesProduit();
     for (const auto& [boite, produit] : {std::pair{CheckBoxActuPaie, QStringLiteral("JoxPaie")},
                                          std::pair{CheckBoxActuCompta, QStringLiteral("DazAdoroz")}}) {
-        const QString v = LireRegistreIni(HKEY_CURRENT_USER, cleActualites(produit), QStringLiteral("MontrerAuLancement"));
+        const QString v =
+            LireRegistreIni(HKEY_CURRENT_USER, cleActualites(produit), QStringLiteral("MontrerAuLancement"));
         boite->setChecked(v.isEmpty() || v == u"VRAI");
     }
     InstalEnCours = NouvelleConfig = !ConfigurationRegistreExiste();
@@ -280,7 +297,8 @@ void TFormConfiguration::FormShow() {
                 base.SetDatabaseName(QStringLiteral("DB_CONFIG"));
                 InitBDD(&base, communs, false);
                 QStringList valeurs;
-                base.Executer(QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE (CAB_CODE = \"1\")"), valeurs);
+                base.Executer(QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE (CAB_CODE = \"1\")"),
+                              valeurs);
                 yavVisible = !valeurs.isEmpty() && valeurs.first().trimmed() == u"O";
                 base.Close();
             } catch (const EAbort&) {
@@ -296,13 +314,15 @@ void TFormConfiguration::FormShow() {
 
 void TFormConfiguration::adapterPageGed() {
     const bool yavVisible = PageControl->isTabVisible(PageControl->indexOf(TabSheetYavClient));
-    const bool installee = IniSectionExiste(CheminIniClientVeskel(), QStringLiteral("DOVIVADUZIR")) || GedInstallee();
+    const bool installee =
+        IniSectionExiste(CheminIniClientVeskel(), QStringLiteral("DOVIVADUZIR")) || GedInstallee();
     QPalette p = LabelInfoGed->palette();
     if (installee) {
         PanelYavClient->show();
         PanelGedVantorServeur->setVisible(!yavVisible);
         CheckBoxGedVantorForcerCodeCabinet->setVisible(!yavVisible);
-        LabelInfoGed->setText(QStringLiteral("Le paramétrage utilisé par GedVantor est défini dans l'onglet YavClient"));
+        LabelInfoGed->setText(
+            QStringLiteral("Le paramétrage utilisé par GedVantor est défini dans l'onglet YavClient"));
         p.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
         LabelInfoGed->setVisible(yavVisible);
     } else {
@@ -365,8 +385,9 @@ bool TFormConfiguration::saisirNom(const QString& titre, const QString& invite, 
 
 bool TFormConfiguration::estConfigurationParDefaut(int index) const {
     return index >= 0 && index < libelles_.size() &&
-           libelles_[index].compare(LireRegistreIni(HKEY_CURRENT_USER, CleConfiguration(-1), QStringLiteral("Libelle")),
-                                    Qt::CaseInsensitive) == 0;
+           libelles_[index].compare(
+               LireRegistreIni(HKEY_CURRENT_USER, CleConfiguration(-1), QStringLiteral("Libelle")),
+               Qt::CaseInsensitive) == 0;
 }
 
 bool TFormConfiguration::configurationEditable() const {
@@ -394,18 +415,28 @@ void TFormConfiguration::AfficherConfig() {
     } else {
         programmesSpecifiques->hide();
     }
-    const std::pair<const char*, const QString*> textes[] = {
-        {"EditWinCommun", &c.WinCommun},         {"EditWinCompta", &c.WinCompta},
-        {"EditWinPaie", &c.WinPaie},             {"EditWinTemporaire", &c.WinTemporaire},
-        {"EditWinEtats", &c.WinEtats},           {"EditWinImages", &c.WinImages},
-        {"EditWinTransfert", &c.WinTransfert},   {"EditWinScanBank", &c.WinScanBank},
-        {"EditDOSProgramme", &c.DOSProgramme},   {"EditDOSCommun", &c.DOSCommun},
-        {"EditDOSCompta", &c.DOSCompta},         {"EditDOSPaie", &c.DOSPaie},
-        {"EditDOSGestCab", &c.DOSGestCab},       {"EditDOSTemporaire", &c.DOSTemporaire},
-        {"EditDOSRevAO", &c.DOSRevAO},           {"EditGedVantorServeur", &c.GedVantorServeur},
-        {"EditGedVantorBase", &c.GedVantorBase}, {"EditYavClientServeur", &c.GedVantorServeur},
-        {"EditYavClientBase", &c.GedVantorBase}, {"EditWinSrvSQLCommun", &c.WinAdrSrvCommuns},
-        {"EditWinSrvSQLDonnee", &c.WinAdrSrvDonnees}, {"EditImageFond", &c.ImageFond}};
+    const std::pair<const char*, const QString*> textes[] = {{"EditWinCommun", &c.WinCommun},
+                                                             {"EditWinCompta", &c.WinCompta},
+                                                             {"EditWinPaie", &c.WinPaie},
+                                                             {"EditWinTemporaire", &c.WinTemporaire},
+                                                             {"EditWinEtats", &c.WinEtats},
+                                                             {"EditWinImages", &c.WinImages},
+                                                             {"EditWinTransfert", &c.WinTransfert},
+                                                             {"EditWinScanBank", &c.WinScanBank},
+                                                             {"EditDOSProgramme", &c.DOSProgramme},
+                                                             {"EditDOSCommun", &c.DOSCommun},
+                                                             {"EditDOSCompta", &c.DOSCompta},
+                                                             {"EditDOSPaie", &c.DOSPaie},
+                                                             {"EditDOSGestCab", &c.DOSGestCab},
+                                                             {"EditDOSTemporaire", &c.DOSTemporaire},
+                                                             {"EditDOSRevAO", &c.DOSRevAO},
+                                                             {"EditGedVantorServeur", &c.GedVantorServeur},
+                                                             {"EditGedVantorBase", &c.GedVantorBase},
+                                                             {"EditYavClientServeur", &c.GedVantorServeur},
+                                                             {"EditYavClientBase", &c.GedVantorBase},
+                                                             {"EditWinSrvSQLCommun", &c.WinAdrSrvCommuns},
+                                                             {"EditWinSrvSQLDonnee", &c.WinAdrSrvDonnees},
+                                                             {"EditImageFond", &c.ImageFond}};
     for (const auto& [nom, valeur] : textes)
         ligne(QString::fromLatin1(nom))->setText(*valeur);
     CheckBoxConfigMaj->setChecked(c.WinConfigMaj);
@@ -448,9 +479,10 @@ void TFormConfiguration::AfficherConfig() {
         ligne(QString::fromLatin1(nom))->setEnabled(ExeEnCours == tecZUVConfigProd);
     LabelConfigCentrale = findChild<QLabel*>(QStringLiteral("LabelConfigCentrale"));
     if (!LabelConfigCentrale) {
-        LabelConfigCentrale = new QLabel(QStringLiteral("Configuration enregistrée dans la gestion interne et déploiement "
-                                                        "implicite sur les postes et/ou sessions TSE."),
-                                         TabSheetProduction);
+        LabelConfigCentrale =
+            new QLabel(QStringLiteral("Configuration enregistrée dans la gestion interne et déploiement "
+                                      "implicite sur les postes et/ou sessions TSE."),
+                       TabSheetProduction);
         LabelConfigCentrale->setObjectName(QStringLiteral("LabelConfigCentrale"));
         LabelConfigCentrale->setWordWrap(true);
         TabSheetProduction->layout()->addWidget(LabelConfigCentrale);
@@ -467,14 +499,16 @@ void TFormConfiguration::changerModeEdition(bool actif) {
     modifEnCours_ = actif;
     for (const char* nom : kEditsProduction) {
         ligne(QString::fromLatin1(nom))->setEnabled(actif);
-        findChild<QPushButton*>(QStringLiteral("XPBitBtn") + QString::fromLatin1(nom).mid(4))->setEnabled(actif);
+        findChild<QPushButton*>(QStringLiteral("XPBitBtn") + QString::fromLatin1(nom).mid(4))
+            ->setEnabled(actif);
     }
     ligne(QStringLiteral("EditWinProgramme"))->setEnabled(actif && RepExeSpec.isEmpty());
     findChild<QPushButton*>(QStringLiteral("XPBitBtnWinProgramme"))->setEnabled(actif);
     const bool yav = !ligne(QStringLiteral("EditYavClientServeur"))->text().isEmpty() &&
                      !ligne(QStringLiteral("EditYavClientBase"))->text().isEmpty();
-    const bool serveurs = (NouvelleConfig && yav) ||
-                          (EnvironnementZuv().EnvironnementCommunsSQL(ConfigRep->NumConfig) && !(AppliEnCours & (aCompta | aPaie)));
+    const bool serveurs =
+        (NouvelleConfig && yav) || (EnvironnementZuv().EnvironnementCommunsSQL(ConfigRep->NumConfig) &&
+                                    !(AppliEnCours & (aCompta | aPaie)));
     for (const char* nom : {"EditWinSrvSQLCommun", "EditWinSrvSQLDonnee"})
         ligne(QString::fromLatin1(nom))->setEnabled(serveurs && actif);
     BitBtnConnecterCommun->setEnabled(actif && NouvelleConfig && yav);
@@ -501,17 +535,21 @@ bool TFormConfiguration::Valider() {
         remplacerLocalAppData(ligne(QString::fromLatin1(nom)));
     TValeursValidation v;
     const std::tuple<const char*, bool, bool> chemins[] = {
-        {"EditWinProgramme", false, false}, {"EditWinCommun", false, false},    {"EditWinCompta", false, false},
-        {"EditWinPaie", false, false},      {"EditWinTemporaire", false, true}, {"EditWinEtats", false, false},
-        {"EditWinImages", false, false},    {"EditWinTransfert", true, false},  {"EditWinScanBank", false, false},
-        {"EditDOSProgramme", false, false}, {"EditDOSCommun", false, false},    {"EditDOSCompta", false, false},
-        {"EditDOSPaie", false, false},      {"EditDOSGestCab", false, false},   {"EditDOSTemporaire", false, true},
-        {"EditDOSRevAO", false, false}};
+        {"EditWinProgramme", false, false}, {"EditWinCommun", false, false},
+        {"EditWinCompta", false, false},    {"EditWinPaie", false, false},
+        {"EditWinTemporaire", false, true}, {"EditWinEtats", false, false},
+        {"EditWinImages", false, false},    {"EditWinTransfert", true, false},
+        {"EditWinScanBank", false, false},  {"EditDOSProgramme", false, false},
+        {"EditDOSCommun", false, false},    {"EditDOSCompta", false, false},
+        {"EditDOSPaie", false, false},      {"EditDOSGestCab", false, false},
+        {"EditDOSTemporaire", false, true}, {"EditDOSRevAO", false, false}};
     for (const auto& [nom, transfert, temporaire] : chemins)
-        v.Chemins << TCheminAValider{QString::fromLatin1(nom), ligne(QString::fromLatin1(nom))->text(), transfert, temporaire};
+        v.Chemins << TCheminAValider{QString::fromLatin1(nom), ligne(QString::fromLatin1(nom))->text(),
+                                     transfert, temporaire};
     v.NouvelleConfig = NouvelleConfig;
-    v.CommunsSQLExiges =
-        !NouvelleConfig && EnvironnementZuv().EnvironnementCommunsSQL(ConfigRep->NumConfig) && !(AppliEnCours & (aCompta | aPaie));
+    v.CommunsSQLExiges = !NouvelleConfig &&
+                         EnvironnementZuv().EnvironnementCommunsSQL(ConfigRep->NumConfig) &&
+                         !(AppliEnCours & (aCompta | aPaie));
     v.SrvCommuns = ligne(QStringLiteral("EditWinSrvSQLCommun"))->text();
     v.SrvDossiers = ligne(QStringLiteral("EditWinSrvSQLDonnee"))->text();
     v.YavServeur = ligne(QStringLiteral("EditYavClientServeur"))->text();
@@ -540,17 +578,25 @@ bool TFormConfiguration::Valider() {
 
 void TFormConfiguration::Enregistrer() {
     TConfigRep& c = *ConfigRep;
-    const std::pair<const char*, QString*> textes[] = {
-        {"EditWinProgramme", &c.WinProgramme},  {"EditWinCommun", &c.WinCommun},
-        {"EditWinCompta", &c.WinCompta},        {"EditWinPaie", &c.WinPaie},
-        {"EditWinTemporaire", &c.WinTemporaire}, {"EditWinEtats", &c.WinEtats},
-        {"EditWinImages", &c.WinImages},        {"EditWinTransfert", &c.WinTransfert},
-        {"EditWinScanBank", &c.WinScanBank},    {"EditWinSrvSQLCommun", &c.WinAdrSrvCommuns},
-        {"EditWinSrvSQLDonnee", &c.WinAdrSrvDonnees}, {"EditDOSProgramme", &c.DOSProgramme},
-        {"EditDOSCommun", &c.DOSCommun},        {"EditDOSCompta", &c.DOSCompta},
-        {"EditDOSPaie", &c.DOSPaie},            {"EditDOSGestCab", &c.DOSGestCab},
-        {"EditDOSTemporaire", &c.DOSTemporaire}, {"EditDOSRevAO", &c.DOSRevAO},
-        {"EditImageFond", &c.ImageFond}};
+    const std::pair<const char*, QString*> textes[] = {{"EditWinProgramme", &c.WinProgramme},
+                                                       {"EditWinCommun", &c.WinCommun},
+                                                       {"EditWinCompta", &c.WinCompta},
+                                                       {"EditWinPaie", &c.WinPaie},
+                                                       {"EditWinTemporaire", &c.WinTemporaire},
+                                                       {"EditWinEtats", &c.WinEtats},
+                                                       {"EditWinImages", &c.WinImages},
+                                                       {"EditWinTransfert", &c.WinTransfert},
+                                                       {"EditWinScanBank", &c.WinScanBank},
+                                                       {"EditWinSrvSQLCommun", &c.WinAdrSrvCommuns},
+                                                       {"EditWinSrvSQLDonnee", &c.WinAdrSrvDonnees},
+                                                       {"EditDOSProgramme", &c.DOSProgramme},
+                                                       {"EditDOSCommun", &c.DOSCommun},
+                                                       {"EditDOSCompta", &c.DOSCompta},
+                                                       {"EditDOSPaie", &c.DOSPaie},
+                                                       {"EditDOSGestCab", &c.DOSGestCab},
+                                                       {"EditDOSTemporaire", &c.DOSTemporaire},
+                                                       {"EditDOSRevAO", &c.DOSRevAO},
+                                                       {"EditImageFond", &c.ImageFond}};
     for (const auto& [nom, valeur] : textes)
         *valeur = ligne(QString::fromLatin1(nom))->text();
     c.WinConfigMaj = CheckBoxConfigMaj->isChecked();
@@ -588,7 +634,8 @@ void TFormConfiguration::Ajouter() {
     if (!Valider())
         return;
     if (ComboBoxConfig->count() >= 100) {
-        MessageAvertissement(QStringLiteral("Vous avez atteint le nombre maximum de configuration autorisées !"));
+        MessageAvertissement(
+            QStringLiteral("Vous avez atteint le nombre maximum de configuration autorisées !"));
         return;
     }
     QString nom;
@@ -615,7 +662,8 @@ void TFormConfiguration::ModifierLibelle() {
     if (index < 0)
         return;
     QString nom = libelles_[index];
-    if (!saisirNom(QStringLiteral("Modifier le libellé de la configuration"), QStringLiteral("Entrez le nouveau libellé"), nom))
+    if (!saisirNom(QStringLiteral("Modifier le libellé de la configuration"),
+                   QStringLiteral("Entrez le nouveau libellé"), nom))
         return;
     if (estConfigurationParDefaut(index)) {
         EcrireRegistreIni(HKEY_CURRENT_USER, CleConfiguration(-1), QStringLiteral("Libelle"), nom);
@@ -636,8 +684,8 @@ void TFormConfiguration::Supprimer() {
         MessageAvertissement(QStringLiteral("Impossible de supprimer la configuration active !"));
         return;
     }
-    if (_MessageDlg(QStringLiteral("Etes-vous sûr de vouloir supprimer cette configuration ?"), mtConfirmation, mbYesNo, 0,
-                    mrNo) != mrYes)
+    if (_MessageDlg(QStringLiteral("Etes-vous sûr de vouloir supprimer cette configuration ?"),
+                    mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
         return;
     if (ComboBoxConfig->count() <= 1) {
         MessageAvertissement(QStringLiteral("Impossible de supprimer la dernière configuration !"));
@@ -652,7 +700,9 @@ void TFormConfiguration::Supprimer() {
     AfficherConfig();
 }
 
-bool TFormConfiguration::FormCloseQuery() { return Valider(); }
+bool TFormConfiguration::FormCloseQuery() {
+    return Valider();
+}
 
 void TFormConfiguration::FormClose() {
     Enregistrer();
@@ -661,10 +711,23 @@ void TFormConfiguration::FormClose() {
     if (!ConfigRep->WinAdrSrvCommuns.trimmed().isEmpty())
         return;
     const TConfigRep& c = *ConfigRep;
-    const QString dossiers[] = {c.WinProgramme, c.WinCommun, c.WinCommun.isEmpty() ? QString() : c.WinCommun + QStringLiteral("/Base"),
-                                c.WinCompta, c.WinPaie, c.WinTemporaire, c.WinEtats, c.WinImages, c.WinTransfert,
-                                c.WinScanBank, c.DOSProgramme, c.DOSCommun, c.DOSCompta, c.DOSPaie, c.DOSGestCab,
-                                c.DOSTemporaire, c.DOSRevAO};
+    const QString dossiers[] = {c.WinProgramme,
+                                c.WinCommun,
+                                c.WinCommun.isEmpty() ? QString() : c.WinCommun + QStringLiteral("/Base"),
+                                c.WinCompta,
+                                c.WinPaie,
+                                c.WinTemporaire,
+                                c.WinEtats,
+                                c.WinImages,
+                                c.WinTransfert,
+                                c.WinScanBank,
+                                c.DOSProgramme,
+                                c.DOSCommun,
+                                c.DOSCompta,
+                                c.DOSPaie,
+                                c.DOSGestCab,
+                                c.DOSTemporaire,
+                                c.DOSRevAO};
     for (const QString& d : dossiers)
         if (!d.trimmed().isEmpty() && QDir::isAbsolutePath(d) && !QFileInfo::exists(d))
             QDir().mkpath(d);
@@ -707,9 +770,10 @@ void TFormConfiguration::keyPressEvent(QKeyEvent* e) {
 // ---- Handlers
 
 void TFormConfiguration::serveurModifie() {
-    for (const auto& [edit, bouton, enCours] :
-         {std::tuple{ligne(QStringLiteral("EditWinSrvSQLCommun")), BitBtnConnecterCommun, &SrvSQLCommunsEnCours},
-          std::tuple{ligne(QStringLiteral("EditWinSrvSQLDonnee")), BitBtnConnecterDonnee, &SrvSQLDossiersEnCours}})
+    for (const auto& [edit, bouton, enCours] : {std::tuple{ligne(QStringLiteral("EditWinSrvSQLCommun")),
+                                                           BitBtnConnecterCommun, &SrvSQLCommunsEnCours},
+                                                std::tuple{ligne(QStringLiteral("EditWinSrvSQLDonnee")),
+                                                           BitBtnConnecterDonnee, &SrvSQLDossiersEnCours}})
         if (!bouton->isHidden() && !edit->text().trimmed().isEmpty())
             bouton->setEnabled(edit->text() != *enCours);
 }
@@ -726,7 +790,8 @@ void TFormConfiguration::yavClientQuitte() {
     QLineEdit* communs = ligne(QStringLiteral("EditWinSrvSQLCommun"));
     QLineEdit* dossiers = ligne(QStringLiteral("EditWinSrvSQLDonnee"));
     if (remplis && communs->isEnabled() && communs->text().isEmpty() && dossiers->text().isEmpty()) {
-        for (QWidget* w : std::initializer_list<QWidget*>{BitBtnConnecterCommun, BitBtnConnecterDonnee, communs, dossiers})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{BitBtnConnecterCommun, BitBtnConnecterDonnee, communs, dossiers})
             w->setEnabled(true);
     }
 }
@@ -758,7 +823,8 @@ void TFormConfiguration::appliquerRacine() {
     }
     if (!racine.endsWith(u'/') && !racine.endsWith(u'\\'))
         racine += u'/';
-    for (const char* nom : {"EditWinProgramme", "EditWinCommun", "EditWinCompta", "EditWinPaie", "EditWinEtats"}) {
+    for (const char* nom :
+         {"EditWinProgramme", "EditWinCommun", "EditWinCompta", "EditWinPaie", "EditWinEtats"}) {
         QLineEdit* e = ligne(QString::fromLatin1(nom));
         if (e->text().trimmed().isEmpty())
             continue;
@@ -783,7 +849,8 @@ void TFormConfiguration::repExeSpecQuitte() {
         return;
     }
     FichierRegistre hklm(FichierRacineRegistre(HKEY_LOCAL_MACHINE), false);
-    if (hklm.ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), TValeurRegistre::chaine(QStringLiteral("RepExe"), texte)))
+    if (hklm.ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
+                          TValeurRegistre::chaine(QStringLiteral("RepExe"), texte)))
         RepExeSpec = texte;
 }
 
@@ -843,7 +910,8 @@ void TFormConfiguration::DefinirParDefaut() {
     const QString communs = ConfigRep->WinCommun;
     QFile f(fichierListe(communs));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(contenu) != contenu.size()) {
-        MessageAvertissement(QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(f.fileName(), f.errorString()));
+        MessageAvertissement(
+            QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(f.fileName(), f.errorString()));
         return;
     }
     informer(QStringLiteral("Enregistrement terminé dans le répertoire \"%1\".").arg(communs));
@@ -851,10 +919,12 @@ void TFormConfiguration::DefinirParDefaut() {
 
 void TFormConfiguration::ReprendreParDefaut() {
     const QString chemin = fichierListe(ligne(QStringLiteral("EditWinCommun"))->text());
-    if (_MessageDlg(QStringLiteral("Attention cette manipulation va remplacer les configurations existantes par celles qui "
-                                   "ont été définies par défaut dans le fichier \"%1\"\r\nVoulez-vous continuer ?")
-                        .arg(chemin),
-                    mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
+    if (_MessageDlg(
+            QStringLiteral(
+                "Attention cette manipulation va remplacer les configurations existantes par celles qui "
+                "ont été définies par défaut dans le fichier \"%1\"\r\nVoulez-vous continuer ?")
+                .arg(chemin),
+            mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
         return;
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -885,17 +955,22 @@ void TFormConfiguration::ReprendreParDefaut() {
 // ---- Connection of the SQL servers
 
 void TFormConfiguration::Connecter(bool communs) {
-    QLineEdit* serveurEdit = ligne(communs ? QStringLiteral("EditWinSrvSQLCommun") : QStringLiteral("EditWinSrvSQLDonnee"));
+    QLineEdit* serveurEdit =
+        ligne(communs ? QStringLiteral("EditWinSrvSQLCommun") : QStringLiteral("EditWinSrvSQLDonnee"));
     const QString yavServeur = ligne(QStringLiteral("EditYavClientServeur"))->text();
     const QString yavBase = ligne(QStringLiteral("EditYavClientBase"))->text();
     QString repBase;
     if (communs) {
-        const QString programmes = ligne(QStringLiteral("EditWinProgramme"))->text() + QStringLiteral("/Base");
-        repBase = (QFileInfo(programmes).isDir() ? programmes : ligne(QStringLiteral("EditWinCommun"))->text() + QStringLiteral("/Base")) +
+        const QString programmes =
+            ligne(QStringLiteral("EditWinProgramme"))->text() + QStringLiteral("/Base");
+        repBase = (QFileInfo(programmes).isDir()
+                       ? programmes
+                       : ligne(QStringLiteral("EditWinCommun"))->text() + QStringLiteral("/Base")) +
                   u'/';
         if (!QFileInfo::exists(repBase + QStringLiteral("prod_commun.ini"))) {
-            MessageAvertissement(QStringLiteral("Initialisation du serveur SQL des communs impossible ! \r\nVeuillez vérifier le chemin du "
-                                   "répertoire des programmes ainsi que le chemin du répertoire des communs."));
+            MessageAvertissement(QStringLiteral(
+                "Initialisation du serveur SQL des communs impossible ! \r\nVeuillez vérifier le chemin du "
+                "répertoire des programmes ainsi que le chemin du répertoire des communs."));
             return;
         }
     }
@@ -910,19 +985,23 @@ void TFormConfiguration::Connecter(bool communs) {
     QString echec;
     if (!valeur("/USER=").isEmpty() && !valeur("/PASSCRYPTE=").isEmpty() && !valeur("/SERVER=").isEmpty() &&
         !valeur("/BASE=").isEmpty()) {
-        ok = connexion->Connecter(valeur("/USER="), clair(valeur("/PASSCRYPTE=")), valeur("/SERVER="), valeur("/BASE="));
-    } else if (ParametrePresent(QStringLiteral("/UTIL=")) && ParametrePresent(QStringLiteral("/PASSCRYPTE="))) {
+        ok = connexion->Connecter(valeur("/USER="), clair(valeur("/PASSCRYPTE=")), valeur("/SERVER="),
+                                  valeur("/BASE="));
+    } else if (ParametrePresent(QStringLiteral("/UTIL=")) &&
+               ParametrePresent(QStringLiteral("/PASSCRYPTE="))) {
         ok = connexion->Connecter(valeur("/UTIL="), clair(valeur("/PASSCRYPTE=")), yavServeur, yavBase);
     } else {
-        informer(QStringLiteral("Afin d'initialiser la connexion veuillez saisir vos identifiants administrateur de YavClient."));
+        informer(QStringLiteral(
+            "Afin d'initialiser la connexion veuillez saisir vos identifiants administrateur de YavClient."));
         ok = connexion->ConnectAvecIHM(QString(), yavServeur, yavBase, QStringLiteral("Choix collaborateur"));
         const QString s = connexion->GetServeur();
         const bool memeServeur = s.compare(yavServeur, Qt::CaseInsensitive) == 0 ||
                                  yavServeur.compare(s + QStringLiteral(":3306"), Qt::CaseInsensitive) == 0;
         if (ok && (!memeServeur || connexion->GetDatabase().compare(yavBase, Qt::CaseInsensitive) != 0)) {
             ok = false;
-            echec = QStringLiteral("Erreur de connexion ! Les informations serveur/base sélectionnées sont différentes de "
-                                   "celles saisies de l'onglet \"YavClient SQL\"");
+            echec = QStringLiteral(
+                "Erreur de connexion ! Les informations serveur/base sélectionnées sont différentes de "
+                "celles saisies de l'onglet \"YavClient SQL\"");
         }
     }
     if (!ok) {
@@ -938,14 +1017,16 @@ void TFormConfiguration::Connecter(bool communs) {
         MessageAvertissement(QStringLiteral("Impossible de dialoguer avec YavClient !"));
         return;
     }
-    const QString titre = communs ? QStringLiteral("Choix du serveur des communs") : QStringLiteral("Choix du serveur des dossiers");
+    const QString titre = communs ? QStringLiteral("Choix du serveur des communs")
+                                  : QStringLiteral("Choix du serveur des dossiers");
     for (;;) {
         const bool connecte = maintenance->ConnectMaintenanceAvecIHM(serveurEdit->text(), titre);
         if (!connecte || maintenance->GetServeur().isEmpty())
             return; // the user gave up
         if (maintenance->IsMariaDb())
             break;
-        MessageAvertissement(QStringLiteral("Le système de gestion de base de données du serveur doit être en MariaDB !"));
+        MessageAvertissement(
+            QStringLiteral("Le système de gestion de base de données du serveur doit être en MariaDB !"));
     }
     TCompteSystemeBDD compte;
     try {
@@ -967,18 +1048,22 @@ void TFormConfiguration::Connecter(bool communs) {
     try {
         existe = schemaExiste(serveur, compte.Login, compte.Password, QStringLiteral("prod_commun"));
     } catch (const std::exception& e) {
-        MessageAvertissement(QStringLiteral("Erreur lors de la création des communs : ") + MessageException(e));
+        MessageAvertissement(QStringLiteral("Erreur lors de la création des communs : ") +
+                             MessageException(e));
         return;
     }
-    if (!existe &&
-        !maintenance->CreerBaseDeDonneesSQL(QStringLiteral("prod_commun"), repBase + QStringLiteral("prod_commun.ini"),
-                                            repBase + QStringLiteral("prod_commun.sql")))
-        MessageAvertissement(QStringLiteral("Erreur lors de la création des communs : ") + maintenance->MessageErreurComplet());
+    if (!existe && !maintenance->CreerBaseDeDonneesSQL(QStringLiteral("prod_commun"),
+                                                       repBase + QStringLiteral("prod_commun.ini"),
+                                                       repBase + QStringLiteral("prod_commun.sql")))
+        MessageAvertissement(QStringLiteral("Erreur lors de la création des communs : ") +
+                             maintenance->MessageErreurComplet());
 }
 
 // ---- Starter
 
-TConfiguration::TConfiguration(QObject* AOwner) : QObject(AOwner) { setObjectName(QStringLiteral("Configuration")); }
+TConfiguration::TConfiguration(QObject* AOwner) : QObject(AOwner) {
+    setObjectName(QStringLiteral("Configuration"));
+}
 
 void TConfiguration::Executer() {
     TFormConfiguration f;

@@ -41,10 +41,10 @@ QString VerifierNomConfiguration(const QString& nom, const QStringList& entrees)
 
 // One edit of the validation, in order.
 struct TCheminAValider {
-    QString Controle;          // object name of the edit
+    QString Controle; // object name of the edit
     QString Texte;
-    bool Transfert = false;    // may be an address and port
-    bool Temporaire = false;   // the local-disk question
+    bool Transfert = false;  // may be an address and port
+    bool Temporaire = false; // the local-disk question
 };
 
 struct TValeursValidation {
@@ -61,8 +61,8 @@ struct TValeursValidation {
 
 struct TResultatValidation {
     bool Valide = true;
-    QString Message;   // warning to show (empty: none, the user said No to the question)
-    QString Controle;  // edit to activate and focus (empty: none)
+    QString Message;  // warning to show (empty: none, the user said No to the question)
+    QString Controle; // edit to activate and focus (empty: none)
     bool ModeEdition = false;
     bool PageGed = false;
 };
@@ -171,16 +171,18 @@ private:
 public:
     // Components (object names as given).
     QComboBox* ComboBoxConfig = nullptr;
-    QLabel *LabelNumero = nullptr, *LabelNote = nullptr, *LabelInfoGed = nullptr, *LabelConfigCentrale = nullptr;
+    QLabel *LabelNumero = nullptr, *LabelNote = nullptr, *LabelInfoGed = nullptr,
+           *LabelConfigCentrale = nullptr;
     QPushButton *BitBtnAjouter = nullptr, *BitBtnModifier = nullptr, *BitBtnSupprimer = nullptr,
                 *BitBtnFermer = nullptr, *BitBtnAvance = nullptr, *BitBtnAppliquer = nullptr,
                 *BitBtnConnecterCommun = nullptr, *BitBtnConnecterDonnee = nullptr,
                 *BitBtnDefinirParDefaut = nullptr, *BitBtnReprendreParDefaut = nullptr;
     QTabWidget* PageControl = nullptr;
     QWidget *TabSheetProduction = nullptr, *TabSheetYavClient = nullptr, *TabSheetGED = nullptr,
-            *TabSheetDOS = nullptr, *TabSheetPreferences = nullptr, *PanelBas = nullptr, *PanelBoutons = nullptr,
-            *PanelSrvSQLCommun = nullptr, *PanelSrvSQLDonnee = nullptr, *PanelRepExeSpec = nullptr,
-            *PanelGedVantorServeur = nullptr, *PanelYavClient = nullptr, *PanelRevAO = nullptr;
+            *TabSheetDOS = nullptr, *TabSheetPreferences = nullptr, *PanelBas = nullptr,
+            *PanelBoutons = nullptr, *PanelSrvSQLCommun = nullptr, *PanelSrvSQLDonnee = nullptr,
+            *PanelRepExeSpec = nullptr, *PanelGedVantorServeur = nullptr, *PanelYavClient = nullptr,
+            *PanelRevAO = nullptr;
     QStackedWidget* PageControlGED = nullptr;
     QRadioButton *RadioButtonAucun = nullptr, *RadioButtonGedVantor = nullptr;
     QCheckBox *CheckBoxConfigMaj = nullptr, *CheckBoxRecupParamPerso = nullptr,

@@ -52,7 +52,9 @@ QString TFormConfiguration::choisirImage(const QString& filtre, const QString& d
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), depart, filtre);
 }
 
-QLineEdit* TFormConfiguration::ligne(const QString& nom) const { return findChild<QLineEdit*>(nom); }
+QLineEdit* TFormConfiguration::ligne(const QString& nom) const {
+    return findChild<QLineEdit*>(nom);
+}
 
 QWidget* TFormConfiguration::ligneDossier(QWidget* page, const char* libelle, const char* nom, bool bouton) {
     auto* rangee = new QWidget(page);
@@ -150,10 +152,12 @@ void TFormConfiguration::construirePageProduction() {
     TabSheetProduction = new QWidget(this);
     TabSheetProduction->setObjectName(QStringLiteral("TabSheetProduction"));
     new QVBoxLayout(TabSheetProduction);
-    CheckBoxConfigMaj = new QCheckBox(QStringLiteral("Utiliser cette configuration comme source pour les mises à jour locales"),
-                                      TabSheetProduction);
+    CheckBoxConfigMaj = new QCheckBox(
+        QStringLiteral("Utiliser cette configuration comme source pour les mises à jour locales"),
+        TabSheetProduction);
     CheckBoxConfigMaj->setObjectName(QStringLiteral("CheckBoxConfigMaj"));
-    CheckBoxRecupParamPerso = new QCheckBox(QStringLiteral("Récupération des paramétrages personnels"), TabSheetProduction);
+    CheckBoxRecupParamPerso =
+        new QCheckBox(QStringLiteral("Récupération des paramétrages personnels"), TabSheetProduction);
     CheckBoxRecupParamPerso->setObjectName(QStringLiteral("CheckBoxRecupParamPerso"));
     CheckBoxRecupParamPerso->setEnabled(false);
     TabSheetProduction->layout()->addWidget(CheckBoxConfigMaj);
@@ -175,19 +179,22 @@ void TFormConfiguration::construirePageProduction() {
         panel->layout()->addWidget(icone);
         return b;
     };
-    PanelSrvSQLCommun = ligneDossier(TabSheetProduction, "Serveur SQL des communs", "EditWinSrvSQLCommun", false);
+    PanelSrvSQLCommun =
+        ligneDossier(TabSheetProduction, "Serveur SQL des communs", "EditWinSrvSQLCommun", false);
     PanelSrvSQLCommun->setObjectName(QStringLiteral("PanelSrvSQLCommun"));
     BitBtnConnecterCommun = connecter(PanelSrvSQLCommun, "BitBtnConnecterCommun");
     PanelSrvSQLCommun->hide();
     ligneDossier(TabSheetProduction, "Répertoire des communs", "EditWinCommun");
-    PanelSrvSQLDonnee = ligneDossier(TabSheetProduction, "Serveur SQL des dossiers", "EditWinSrvSQLDonnee", false);
+    PanelSrvSQLDonnee =
+        ligneDossier(TabSheetProduction, "Serveur SQL des dossiers", "EditWinSrvSQLDonnee", false);
     PanelSrvSQLDonnee->setObjectName(QStringLiteral("PanelSrvSQLDonnee"));
     BitBtnConnecterDonnee = connecter(PanelSrvSQLDonnee, "BitBtnConnecterDonnee");
     PanelSrvSQLDonnee->hide();
     ligneDossier(TabSheetProduction, "Répertoire de comptabilité/immobilisation", "EditWinCompta");
     ligneDossier(TabSheetProduction, "Répertoire de paie", "EditWinPaie");
     ligneDossier(TabSheetProduction,
-                 "Répertoire temporaire (si vide, le logiciel utilise le répertoire temporaire utilisateur de windows)",
+                 "Répertoire temporaire (si vide, le logiciel utilise le répertoire temporaire utilisateur "
+                 "de windows)",
                  "EditWinTemporaire");
     ligneDossier(TabSheetProduction, "Répertoire des états", "EditWinEtats");
     ligneDossier(TabSheetProduction, "Répertoire des images", "EditWinImages");
@@ -214,12 +221,14 @@ void TFormConfiguration::construirePageProduction() {
     connect(BitBtnConnecterCommun, &QPushButton::clicked, this, [this] { Connecter(true); });
     connect(BitBtnConnecterDonnee, &QPushButton::clicked, this, [this] { Connecter(false); });
     for (const char* nom : {"EditWinSrvSQLCommun", "EditWinSrvSQLDonnee"})
-        connect(ligne(QString::fromLatin1(nom)), &QLineEdit::textEdited, this, &TFormConfiguration::serveurModifie);
+        connect(ligne(QString::fromLatin1(nom)), &QLineEdit::textEdited, this,
+                &TFormConfiguration::serveurModifie);
     for (const char* nom : {"EditWinCommun", "EditWinCompta", "EditWinPaie"}) {
         QLineEdit* e = ligne(QString::fromLatin1(nom));
         connect(e, &QLineEdit::editingFinished, this, [this, e] { remplacerLocalAppData(e); });
     }
-    connect(ligne(QStringLiteral("EditRepExeSpec")), &QLineEdit::editingFinished, this, &TFormConfiguration::repExeSpecQuitte);
+    connect(ligne(QStringLiteral("EditRepExeSpec")), &QLineEdit::editingFinished, this,
+            &TFormConfiguration::repExeSpecQuitte);
 }
 
 // Page "YavClient SQL": the central client's server, base and program.
@@ -236,7 +245,8 @@ void TFormConfiguration::construirePageYavClient() {
     CheckBoxYavClientForcerCodeCabinet->hide();
     TabSheetYavClient->layout()->addWidget(CheckBoxYavClientForcerCodeCabinet);
     for (const char* nom : {"EditYavClientServeur", "EditYavClientBase"})
-        connect(ligne(QString::fromLatin1(nom)), &QLineEdit::editingFinished, this, &TFormConfiguration::yavClientQuitte);
+        connect(ligne(QString::fromLatin1(nom)), &QLineEdit::editingFinished, this,
+                &TFormConfiguration::yavClientQuitte);
 }
 
 // Page "G.E.D.": the product used and, for the document store, its server or its program.
@@ -324,11 +334,13 @@ void TFormConfiguration::construirePagePreferences() {
         TabSheetPreferences->layout()->addWidget(c);
         return c;
     };
-    CheckBoxVerifierMaj = boite("CheckBoxVerifierMaj",
-                                "Vérifier la présence d'une mise à jour internet lors du lancement de l'application ");
+    CheckBoxVerifierMaj =
+        boite("CheckBoxVerifierMaj",
+              "Vérifier la présence d'une mise à jour internet lors du lancement de l'application ");
     CheckBoxActuPaie = boite("CheckBoxActuPaie", "Affichage des actualités de la paie");
     CheckBoxActuCompta = boite("CheckBoxActuCompta", "Affichage des actualités de la comptabilité");
-    connect(CheckBoxActuPaie, &QCheckBox::clicked, this, [this] { actualitesModifiees(CheckBoxActuPaie, QStringLiteral("JoxPaie")); });
+    connect(CheckBoxActuPaie, &QCheckBox::clicked, this,
+            [this] { actualitesModifiees(CheckBoxActuPaie, QStringLiteral("JoxPaie")); });
     connect(CheckBoxActuCompta, &QCheckBox::clicked, this,
             [this] { actualitesModifiees(CheckBoxActuCompta, QStringLiteral("DazAdoroz")); });
 }
@@ -338,8 +350,10 @@ void TFormConfiguration::construireParametrageParDefaut(QVBoxLayout& principal) 
     PanelBas = new QWidget(this);
     PanelBas->setObjectName(QStringLiteral("PanelBas"));
     new QHBoxLayout(PanelBas);
-    BitBtnDefinirParDefaut = boutonDans(PanelBas, "BitBtnDefinirParDefaut", "&Définir comme paramétrage par défaut");
-    BitBtnReprendreParDefaut = boutonDans(PanelBas, "BitBtnReprendreParDefaut", "Reprendre le &paramétrage par défaut");
+    BitBtnDefinirParDefaut =
+        boutonDans(PanelBas, "BitBtnDefinirParDefaut", "&Définir comme paramétrage par défaut");
+    BitBtnReprendreParDefaut =
+        boutonDans(PanelBas, "BitBtnReprendreParDefaut", "Reprendre le &paramétrage par défaut");
     principal.addWidget(PanelBas);
     connect(BitBtnDefinirParDefaut, &QPushButton::clicked, this, &TFormConfiguration::DefinirParDefaut);
     connect(BitBtnReprendreParDefaut, &QPushButton::clicked, this, &TFormConfiguration::ReprendreParDefaut);
@@ -349,22 +363,26 @@ void TFormConfiguration::construireParametrageParDefaut(QVBoxLayout& principal) 
 void TFormConfiguration::brancherChoixSpeciaux() {
     disconnect(findChild<QPushButton*>(QStringLiteral("XPBitBtnRacine")), nullptr, this, nullptr);
     connect(findChild<QPushButton*>(QStringLiteral("XPBitBtnRacine")), &QPushButton::clicked, this, [this] {
-        const QString r = choisirRepertoire(QStringLiteral("Choix du répertoire racine"), ligne(QStringLiteral("EditRacine"))->text());
+        const QString r = choisirRepertoire(QStringLiteral("Choix du répertoire racine"),
+                                            ligne(QStringLiteral("EditRacine"))->text());
         if (!r.isEmpty())
             ligne(QStringLiteral("EditRacine"))->setText(r);
     });
     disconnect(findChild<QPushButton*>(QStringLiteral("XPBitBtnRepExeSpec")), nullptr, this, nullptr);
-    connect(findChild<QPushButton*>(QStringLiteral("XPBitBtnRepExeSpec")), &QPushButton::clicked, this, [this] {
-        const QString r = choisirRepertoire(QString(), ligne(QStringLiteral("EditRepExeSpec"))->text());
-        if (!r.isEmpty()) {
-            ligne(QStringLiteral("EditRepExeSpec"))->setText(r);
-            repExeSpecQuitte();
-        }
-    });
+    connect(
+        findChild<QPushButton*>(QStringLiteral("XPBitBtnRepExeSpec")), &QPushButton::clicked, this, [this] {
+            const QString r = choisirRepertoire(QString(), ligne(QStringLiteral("EditRepExeSpec"))->text());
+            if (!r.isEmpty()) {
+                ligne(QStringLiteral("EditRepExeSpec"))->setText(r);
+                repExeSpecQuitte();
+            }
+        });
     disconnect(findChild<QPushButton*>(QStringLiteral("XPBitBtnImageFond")), nullptr, this, nullptr);
-    connect(findChild<QPushButton*>(QStringLiteral("XPBitBtnImageFond")), &QPushButton::clicked, this, [this] {
-        const QString r = choisirImage(QStringLiteral("Bitmaps (*.bmp);;JPEG (*.jpg)"), ligne(QStringLiteral("EditImageFond"))->text());
-        if (!r.isEmpty())
-            ligne(QStringLiteral("EditImageFond"))->setText(r);
-    });
+    connect(findChild<QPushButton*>(QStringLiteral("XPBitBtnImageFond")), &QPushButton::clicked, this,
+            [this] {
+                const QString r = choisirImage(QStringLiteral("Bitmaps (*.bmp);;JPEG (*.jpg)"),
+                                               ligne(QStringLiteral("EditImageFond"))->text());
+                if (!r.isEmpty())
+                    ligne(QStringLiteral("EditImageFond"))->setText(r);
+            });
 }

@@ -1,16 +1,16 @@
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "environment/gestion/U_UtilsGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
-#include "foundation/texte/U_Cryptage.h"
-#include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/fichiers/U_Registre.h"
-#include "foundation/noyau/U_Test.h"
-#include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/fenetres/U_AideEnLigne.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/Registre.h"
@@ -72,7 +72,9 @@ QMap<QString, QString> lireValeurs(const QStringList& lignes) {
     return v;
 }
 
-QString lireRegistre(const QString& cle, const QString& nom) { return LireRegistreIni(HKEY_CURRENT_USER, cle, nom); }
+QString lireRegistre(const QString& cle, const QString& nom) {
+    return LireRegistreIni(HKEY_CURRENT_USER, cle, nom);
+}
 
 bool lireBooleenRegistre(const QString& cle, const QString& nom) {
     const auto v = Registre(HKEY_CURRENT_USER).valeur(cle, nom);
@@ -87,7 +89,9 @@ bool lireBooleenRegistre(const QString& cle, const QString& nom) {
     return false;
 }
 
-bool seulementPaie() { return AppliEnCours == aPaie; }
+bool seulementPaie() {
+    return AppliEnCours == aPaie;
+}
 
 void remplirSiVide(QString& global, const QString& valeur) {
     if (global.isEmpty())
@@ -95,9 +99,13 @@ void remplirSiVide(QString& global, const QString& valeur) {
 }
 
 // Value of a query parameter of an address (names compared in upper case), empty when absent.
-QString parametreAdresse(const QString& adresse, const QString& nom) { return ValeurParametreURL(adresse, nom); }
+QString parametreAdresse(const QString& adresse, const QString& nom) {
+    return ValeurParametreURL(adresse, nom);
+}
 
-QString encoder(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); }
+QString encoder(const QString& v) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(v));
+}
 
 // Appends "name=value" to the query of an address ("?" or "&").
 void ajouterParametreAdresse(QString& adresse, const QString& nom, const QString& valeur) {
@@ -128,22 +136,27 @@ QString ResoudreCheminRelatif(const QString& chemin) {
     const QString parent = QFileInfo(prog).absolutePath();
     if (chemin == u"." || chemin == u".\\" || chemin == u"./")
         return prog + u'/';
-    if (chemin.size() > 2 && (chemin.startsWith(QStringLiteral(".\\")) || chemin.startsWith(QStringLiteral("./"))))
+    if (chemin.size() > 2 &&
+        (chemin.startsWith(QStringLiteral(".\\")) || chemin.startsWith(QStringLiteral("./"))))
         return prog + u'/' + QString(chemin.mid(2)).replace(u'\\', u'/');
     if (chemin == u".." || chemin == u"..\\" || chemin == u"../")
         return parent;
-    if (chemin.size() > 2 && (chemin.startsWith(QStringLiteral("..\\")) || chemin.startsWith(QStringLiteral("../"))))
+    if (chemin.size() > 2 &&
+        (chemin.startsWith(QStringLiteral("..\\")) || chemin.startsWith(QStringLiteral("../"))))
         return parent + u'/' + QString(chemin.mid(3)).replace(u'\\', u'/');
     return chemin;
 }
 
-QString FichierAutoConfig() { return dossierProgramme() + QStringLiteral("/autoconfig.zuv"); }
+QString FichierAutoConfig() {
+    return dossierProgramme() + QStringLiteral("/autoconfig.zuv");
+}
 
 void LireFichierConfiguration(const QString& chemin) {
     OrigineReglages = QStringLiteral("du fichier d'environnement \"%1\"").arg(ValeurReglageCitee(chemin));
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Lecture du fichier \"%1\" impossible : %2").arg(chemin, f.errorString()));
+        throw Exception(
+            QStringLiteral("Lecture du fichier \"%1\" impossible : %2").arg(chemin, f.errorString()));
     QStringList lignes = AnsiVersUnicode(f.readAll()).split(u'\n');
     for (QString& l : lignes)
         if (l.endsWith(u'\r'))
@@ -165,14 +178,29 @@ void LireFichierConfiguration(const QString& chemin) {
     const QMap<QString, QString> v = lireValeurs(lignes);
     // A file that gives none of the settings (random bytes, another kind of file) is refused by its
     // name, rather than leaving every folder empty for a later error to blame a base.
-    static const char* const cles[] = {"RepProgramme", "RepCommun", "AdrSrvDonnees", "AdrSrvDossiers", "RepEtat",
-                                       "RepImages", "RepCompta", "RepPaie", "Reptransfert", "RepScanBank",
-                                       "YavClientSQLServeur", "YavClientSqlBase", "RepTemporaire", "ProgGED",
-                                       "Acces", "ImageFond"};
+    static const char* const cles[] = {"RepProgramme",
+                                       "RepCommun",
+                                       "AdrSrvDonnees",
+                                       "AdrSrvDossiers",
+                                       "RepEtat",
+                                       "RepImages",
+                                       "RepCompta",
+                                       "RepPaie",
+                                       "Reptransfert",
+                                       "RepScanBank",
+                                       "YavClientSQLServeur",
+                                       "YavClientSqlBase",
+                                       "RepTemporaire",
+                                       "ProgGED",
+                                       "Acces",
+                                       "ImageFond"};
     if (std::none_of(std::begin(cles), std::end(cles),
                      [&](const char* cle) { return v.contains(QString::fromLatin1(cle).toUpper()); }))
-        throw EGestion(QStringLiteral("Fichier d'environnement \"%1\" illisible : aucun paramètre reconnu !").arg(chemin));
-    auto val = [&](const char* cle) { return ResoudreCheminRelatif(v.value(QString::fromLatin1(cle).toUpper()).trimmed()); };
+        throw EGestion(QStringLiteral("Fichier d'environnement \"%1\" illisible : aucun paramètre reconnu !")
+                           .arg(chemin));
+    auto val = [&](const char* cle) {
+        return ResoudreCheminRelatif(v.value(QString::fromLatin1(cle).toUpper()).trimmed());
+    };
     RepProgramme = val("RepProgramme");
     RepCommun = val("RepCommun");
     AdrSrvDonnees = val("AdrSrvDonnees");
@@ -182,7 +210,8 @@ void LireFichierConfiguration(const QString& chemin) {
     const QString uuid = parametreAdresse(AdrSrvDonnees, QStringLiteral("UUID"));
     if (ParametrePresent(QStringLiteral("/CNX="))) {
         if (cnx.isEmpty())
-            ajouterParametreAdresse(AdrSrvDonnees, QStringLiteral("cnx"), ValeurParametre(QStringLiteral("/CNX="), u'=', u' '));
+            ajouterParametreAdresse(AdrSrvDonnees, QStringLiteral("cnx"),
+                                    ValeurParametre(QStringLiteral("/CNX="), u'=', u' '));
     } else if (!cnx.isEmpty()) {
         AjouterParametre(QStringLiteral("/CNX=") + cnx);
     }
@@ -190,7 +219,8 @@ void LireFichierConfiguration(const QString& chemin) {
         if (!uuid.isEmpty())
             AjouterParametre(QStringLiteral("/UUID=") + uuid);
     } else if (uuid.isEmpty()) {
-        ajouterParametreAdresse(AdrSrvDonnees, QStringLiteral("UUID"), ValeurParametre(QStringLiteral("/UUID="), u'=', u' '));
+        ajouterParametreAdresse(AdrSrvDonnees, QStringLiteral("UUID"),
+                                ValeurParametre(QStringLiteral("/UUID="), u'=', u' '));
     }
 
     RepEtat = val("RepEtat");
@@ -276,7 +306,8 @@ void AppliquerEnvironnement(const TZuvEnvironnement& e) {
     DOSCommun = e.DOSCommun;
     DOSRevAO = e.DOSRevAO;
     const QString maj = e.VerifierMiseAJour.trimmed();
-    VerifierMiseAJour = maj == u"-1" || maj == u"1" || maj.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+    VerifierMiseAJour =
+        maj == u"-1" || maj == u"1" || maj.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
     if (seulementPaie()) {
         AdrSrvDonnees.clear();
         AdrSrvDossiers.clear();
@@ -288,7 +319,9 @@ void AppliquerEnvironnement(const TZuvEnvironnement& e) {
     signalerRepertoireEtats();
 }
 
-bool ConfigurationRegistreExiste() { return !lireRegistre(kRepertoires, QStringLiteral("Libelle")).isEmpty(); }
+bool ConfigurationRegistreExiste() {
+    return !lireRegistre(kRepertoires, QStringLiteral("Libelle")).isEmpty();
+}
 
 void ChargerParametrageCommun() {
     const TCrochetsEnvironnement& c = CrochetsEnvironnement();
@@ -311,10 +344,12 @@ void ChargerParametrageCommun() {
             QString numero = ValeurParametre(QStringLiteral("/CONFIG"), u':', u' ');
             if (!ParametrePresent(QStringLiteral("/CONFIG:"))) {
                 numero = QStringLiteral("-1");
-                const QString libelle = c.LibelleConfigurationCourante ? c.LibelleConfigurationCourante() : QString();
+                const QString libelle =
+                    c.LibelleConfigurationCourante ? c.LibelleConfigurationCourante() : QString();
                 const QStringList cles = Registre(HKEY_CURRENT_USER).sousCles(kCle);
                 for (const QString& cle : cles)
-                    if (cle.startsWith(QStringLiteral("Repertoires"), Qt::CaseInsensitive) && cle.size() > 11 &&
+                    if (cle.startsWith(QStringLiteral("Repertoires"), Qt::CaseInsensitive) &&
+                        cle.size() > 11 &&
                         lireRegistre(kCle + u'\\' + cle, QStringLiteral("Libelle")) == libelle) {
                         numero = cle.mid(11);
                         break;
@@ -325,10 +360,10 @@ void ChargerParametrageCommun() {
             if (e && !e->JsonConfig.isEmpty()) {
                 AppliquerEnvironnement(*e);
             } else if (EstInstallationMSIX()) {
-                const QString texte =
-                    QStringLiteral("Le lancement du programme est impossible car la configuration est incomplète !\r\n"
-                                   "Veuillez accéder à la configuration des applications pour resynchroniser les "
-                                   "paramétrages.\r\nL'application va se terminer.");
+                const QString texte = QStringLiteral(
+                    "Le lancement du programme est impossible car la configuration est incomplète !\r\n"
+                    "Veuillez accéder à la configuration des applications pour resynchroniser les "
+                    "paramétrages.\r\nL'application va se terminer.");
                 EcrireLigneErreur(texte);
                 MessageDlg(texte, mtError, mbOK);
                 DemanderFinApplication();
@@ -348,20 +383,29 @@ void ChargerParametrageCommun() {
             }
         }
         if (ParametrePresent(QStringLiteral("/CNX=")))
-            ajouterParametreAdresse(AdrSrvDonnees, QStringLiteral("cnx"), ValeurParametre(QStringLiteral("/CNX="), u'=', u' '));
+            ajouterParametreAdresse(AdrSrvDonnees, QStringLiteral("cnx"),
+                                    ValeurParametre(QStringLiteral("/CNX="), u'=', u' '));
         const bool fichiers = AdrSrvDonnees.trimmed().isEmpty();
-        Tracer(QStringLiteral("ChargerParametrageCommun"), QStringLiteral("YavClientSQLServeur : ") + YavClientSQLServeur);
-        Tracer(QStringLiteral("ChargerParametrageCommun"), QStringLiteral("YavClientSQLBase : ") + YavClientSqlBase);
-        const std::pair<const char*, QString*> dossiers[] = {
-            {"RepTemporaire : ", &RepTemporaire}, {"RepProgramme : ", &RepProgramme}, {"RepCommun : ", &RepCommun},
-            {"RepEtat : ", &RepEtat}, {"RepCheminImages : ", &RepImages}, {"RepCompta : ", &RepCompta},
-            {"RepPaie : ", &RepPaie}, {"RepTransfert : ", &RepTransfert}};
+        Tracer(QStringLiteral("ChargerParametrageCommun"),
+               QStringLiteral("YavClientSQLServeur : ") + YavClientSQLServeur);
+        Tracer(QStringLiteral("ChargerParametrageCommun"),
+               QStringLiteral("YavClientSQLBase : ") + YavClientSqlBase);
+        const std::pair<const char*, QString*> dossiers[] = {{"RepTemporaire : ", &RepTemporaire},
+                                                             {"RepProgramme : ", &RepProgramme},
+                                                             {"RepCommun : ", &RepCommun},
+                                                             {"RepEtat : ", &RepEtat},
+                                                             {"RepCheminImages : ", &RepImages},
+                                                             {"RepCompta : ", &RepCompta},
+                                                             {"RepPaie : ", &RepPaie},
+                                                             {"RepTransfert : ", &RepTransfert}};
         for (const auto& [libelle, valeur] : dossiers) {
             Tracer(QStringLiteral("ChargerParametrageCommun"), QString::fromLatin1(libelle) + *valeur);
             if (!valeur->isEmpty() && fichiers && !QDir().mkpath(*valeur))
-                throw Exception(QStringLiteral("Impossible de créer le répertoire \"%1\"").arg(ValeurReglageCitee(*valeur)) +
-                                ReglageEnCause(valeur == &RepImages ? QStringLiteral("RepImages")
-                                                                    : QString::fromLatin1(libelle).section(u' ', 0, 0)));
+                throw Exception(QStringLiteral("Impossible de créer le répertoire \"%1\"")
+                                    .arg(ValeurReglageCitee(*valeur)) +
+                                ReglageEnCause(valeur == &RepImages
+                                                   ? QStringLiteral("RepImages")
+                                                   : QString::fromLatin1(libelle).section(u' ', 0, 0)));
         }
     }
     if (AdrSrvDossiers.isEmpty() && !AdrSrvDonnees.isEmpty())
@@ -372,7 +416,8 @@ void ChargerParametrageCommun() {
         AideEnLigneGlobale = new TAideEnLigne(aide);
     if (VerifierMiseAJour) {
         const QString exe = NomExecutable();
-        if ((MemeNomExecutable(exe, QStringLiteral("dazadoroz.exe")) && !ParametrePresent(QStringLiteral("/SAISIEPANIERE"))) ||
+        if ((MemeNomExecutable(exe, QStringLiteral("dazadoroz.exe")) &&
+             !ParametrePresent(QStringLiteral("/SAISIEPANIERE"))) ||
             MemeNomExecutable(exe, QStringLiteral("joxpaie.exe")))
             ExecWin(u'"' + RepProgramme + QStringLiteral("/joxmajweb\" \"/PROG=") +
                         QCoreApplication::applicationFilePath() + u'"',

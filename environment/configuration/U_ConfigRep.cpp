@@ -9,8 +9,8 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/CodePages.h"
-#include "platform/Registre.h"
 #include "platform/Plateforme.h"
+#include "platform/Registre.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -24,11 +24,14 @@ namespace {
 
 const QString kGlobal = QStringLiteral("Software\\TILGO-DREMU\\Global\\");
 
-bool fichierConfigActif() { return !ValeurParametre(QStringLiteral("/FICHIERCONFIG="), u'=', u' ').isEmpty(); }
+bool fichierConfigActif() {
+    return !ValeurParametre(QStringLiteral("/FICHIERCONFIG="), u'=', u' ').isEmpty();
+}
 
 // Parent of the executable's folder, without trailing delimiter.
 QString racineInstallation() {
-    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString exe =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QFileInfo(exe).absolutePath();
 }
 
@@ -83,9 +86,15 @@ bool texteEnBooleen(const QString& texte) {
     return t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
 }
 
-QString booleenRegistre(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-QString booleenCentral(bool v) { return v ? QStringLiteral("-1") : QStringLiteral("0"); }
-QString booleenTexte(bool v) { return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+QString booleenRegistre(bool v) {
+    return v ? QStringLiteral("1") : QStringLiteral("0");
+}
+QString booleenCentral(bool v) {
+    return v ? QStringLiteral("-1") : QStringLiteral("0");
+}
+QString booleenTexte(bool v) {
+    return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
 
 int entierOuErreur(const QString& texte) {
     bool ok = false;
@@ -101,7 +110,8 @@ void ecrireFichierAnsi(const QString& chemin, const QStringList& lignes) {
         contenu += UnicodeVersAnsi(l) + "\r\n";
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(contenu) != contenu.size())
-        throw Exception(QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(chemin, f.errorString()));
+        throw Exception(
+            QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(chemin, f.errorString()));
 }
 
 // File system types that are not fixed local disks.
@@ -171,7 +181,8 @@ bool UtilisateurAdministrateur() {
 }
 
 QString CleConfiguration(int NumConfig) {
-    return kGlobal + QStringLiteral("Repertoires") + (NumConfig == -1 ? QString() : QString::number(NumConfig));
+    return kGlobal + QStringLiteral("Repertoires") +
+           (NumConfig == -1 ? QString() : QString::number(NumConfig));
 }
 
 // ---- TConfigRep
@@ -196,8 +207,8 @@ void TConfigRep::AppliquerDefauts() {
     WinTemporaire.clear();
     WinScanBank = racine + QStringLiteral("/WScan");
     WinConfigMaj = WinRecupParamPerso = GedVantorForcerCodeCabinet = VerifierMajFtp = false;
-    for (QString* t : {&DOSProgramme, &DOSCommun, &DOSCompta, &DOSPaie, &DOSGestCab, &DOSTemporaire, &DOSRevAO,
-                       &Libelle, &GedVantorServeur, &GedVantorBase})
+    for (QString* t : {&DOSProgramme, &DOSCommun, &DOSCompta, &DOSPaie, &DOSGestCab, &DOSTemporaire,
+                       &DOSRevAO, &Libelle, &GedVantorServeur, &GedVantorBase})
         t->clear();
     ProgrammeGed = 0;
     ImageFond = racine + QStringLiteral("/Etats/Bmp/daredudarera.jpg");
@@ -264,14 +275,26 @@ void TConfigRep::Lire(bool SeulementBaseDeRegistre) {
     lireChaine(r, cle, QStringLiteral("WinProgramme"), WinProgramme);
     if (configRecupereeDepuisGI_)
         return;
-    const std::pair<const char*, QString*> textes[] = {
-        {"WinAdrSrvDonnees", &WinAdrSrvDonnees}, {"WinCommun", &WinCommun},       {"WinCompta", &WinCompta},
-        {"WinPaie", &WinPaie},                   {"WinEtats", &WinEtats},         {"WinImages", &WinImages},
-        {"WinTransfert", &WinTransfert},         {"WinTemporaire", &WinTemporaire}, {"WinScanBank", &WinScanBank},
-        {"DOSProgramme", &DOSProgramme},         {"DOSCommun", &DOSCommun},       {"DOSCompta", &DOSCompta},
-        {"DOSPaie", &DOSPaie},                   {"DOSGestCab", &DOSGestCab},     {"DOSTemporaire", &DOSTemporaire},
-        {"DOSRevAO", &DOSRevAO},                 {"Libelle", &Libelle},           {"GedVantorServeur", &GedVantorServeur},
-        {"GedVantorBase", &GedVantorBase},       {"Image de fond", &ImageFond}};
+    const std::pair<const char*, QString*> textes[] = {{"WinAdrSrvDonnees", &WinAdrSrvDonnees},
+                                                       {"WinCommun", &WinCommun},
+                                                       {"WinCompta", &WinCompta},
+                                                       {"WinPaie", &WinPaie},
+                                                       {"WinEtats", &WinEtats},
+                                                       {"WinImages", &WinImages},
+                                                       {"WinTransfert", &WinTransfert},
+                                                       {"WinTemporaire", &WinTemporaire},
+                                                       {"WinScanBank", &WinScanBank},
+                                                       {"DOSProgramme", &DOSProgramme},
+                                                       {"DOSCommun", &DOSCommun},
+                                                       {"DOSCompta", &DOSCompta},
+                                                       {"DOSPaie", &DOSPaie},
+                                                       {"DOSGestCab", &DOSGestCab},
+                                                       {"DOSTemporaire", &DOSTemporaire},
+                                                       {"DOSRevAO", &DOSRevAO},
+                                                       {"Libelle", &Libelle},
+                                                       {"GedVantorServeur", &GedVantorServeur},
+                                                       {"GedVantorBase", &GedVantorBase},
+                                                       {"Image de fond", &ImageFond}};
     for (const auto& [nom, valeur] : textes)
         lireChaine(r, cle, QString::fromLatin1(nom), *valeur);
     lireBooleen(r, cle, QStringLiteral("WinConfigMaj"), WinConfigMaj);
@@ -287,7 +310,9 @@ void TConfigRep::Enregistrer(bool AjoutConfig, bool SynchroniserAvecYav) {
     auto chemin = [](const char* nom, const QString& v) {
         return TValeurRegistre::chaine(QString::fromLatin1(nom), sansDelimiteurFinal(v));
     };
-    auto texte = [](const char* nom, const QString& v) { return TValeurRegistre::chaine(QString::fromLatin1(nom), v); };
+    auto texte = [](const char* nom, const QString& v) {
+        return TValeurRegistre::chaine(QString::fromLatin1(nom), v);
+    };
     const QList<TValeurRegistre> valeurs = {
         chemin("WinProgramme", WinProgramme),
         chemin("WinAdrSrvDonnees", WinAdrSrvDonnees),
@@ -359,7 +384,9 @@ void TConfigRep::Supprimer() {
         Registre(HKEY_CURRENT_USER).supprimerCle(Cle());
 }
 
-bool TConfigRep::Existe() const { return NumeroValide() && Registre(HKEY_CURRENT_USER).cleExiste(Cle()); }
+bool TConfigRep::Existe() const {
+    return NumeroValide() && Registre(HKEY_CURRENT_USER).cleExiste(Cle());
+}
 
 QString TConfigRep::Texte() const {
     return QStringList{QString::number(NumConfig),
@@ -399,12 +426,12 @@ bool TConfigRep::AffecterTexte(const QString& Valeur) {
     auto booleen = [&suivant] { return suivant() == u"TRUE"; };
     try {
         NumConfig = entierOuErreur(suivant());
-        for (QString* t : {&WinProgramme, &WinAdrSrvDonnees, &WinCommun, &WinCompta, &WinPaie, &WinGestCab, &WinEtats,
-                           &WinImages, &WinTransfert, &WinTemporaire, &WinScanBank})
+        for (QString* t : {&WinProgramme, &WinAdrSrvDonnees, &WinCommun, &WinCompta, &WinPaie, &WinGestCab,
+                           &WinEtats, &WinImages, &WinTransfert, &WinTemporaire, &WinScanBank})
             *t = suivant();
         WinConfigMaj = booleen();
-        for (QString* t : {&DOSProgramme, &DOSCommun, &DOSCompta, &DOSPaie, &DOSGestCab, &DOSTemporaire, &DOSRevAO,
-                           &Libelle, &GedVantorServeur, &GedVantorBase})
+        for (QString* t : {&DOSProgramme, &DOSCommun, &DOSCompta, &DOSPaie, &DOSGestCab, &DOSTemporaire,
+                           &DOSRevAO, &Libelle, &GedVantorServeur, &GedVantorBase})
             *t = suivant();
         GedVantorForcerCodeCabinet = booleen();
         ProgrammeGed = entierOuErreur(suivant());
@@ -416,20 +443,26 @@ bool TConfigRep::AffecterTexte(const QString& Valeur) {
         throw;
     } catch (const std::exception&) {
         AppliquerDefauts();
-        _MessageDlg(QStringLiteral("Erreur lors de la lecture des données de configuration !"), mtError, mbOK, 0);
+        _MessageDlg(QStringLiteral("Erreur lors de la lecture des données de configuration !"), mtError, mbOK,
+                    0);
         return false;
     }
 }
 
 void TConfigRep::Exporter(const QString& Chemin) const {
-    const std::pair<const char*, const QString*> lignes[] = {
-        {"RepProgramme=%1", &WinProgramme}, {"AdrSrvDonnees=%1", &WinAdrSrvDonnees},
-        {"RepCommun=%1", &WinCommun},       {"RepCompta=%1", &WinCompta},
-        {"RepPaie=%1", &WinPaie},           {"RepTemporaire=%1", &WinTemporaire},
-        {"RepEtat=%1", &WinEtats},          {"RepImages=%1", &WinImages},
-        {"RepTransfert=%1", &WinTransfert}, {"RepScanBank=%1", &WinScanBank},
-        {"YavClientSQLServeur=%1", &GedVantorServeur}, {"YavClientSQLBase=%1", &GedVantorBase},
-        {"ImageFond=%1", &ImageFond}};
+    const std::pair<const char*, const QString*> lignes[] = {{"RepProgramme=%1", &WinProgramme},
+                                                             {"AdrSrvDonnees=%1", &WinAdrSrvDonnees},
+                                                             {"RepCommun=%1", &WinCommun},
+                                                             {"RepCompta=%1", &WinCompta},
+                                                             {"RepPaie=%1", &WinPaie},
+                                                             {"RepTemporaire=%1", &WinTemporaire},
+                                                             {"RepEtat=%1", &WinEtats},
+                                                             {"RepImages=%1", &WinImages},
+                                                             {"RepTransfert=%1", &WinTransfert},
+                                                             {"RepScanBank=%1", &WinScanBank},
+                                                             {"YavClientSQLServeur=%1", &GedVantorServeur},
+                                                             {"YavClientSQLBase=%1", &GedVantorBase},
+                                                             {"ImageFond=%1", &ImageFond}};
     QStringList texte;
     for (const auto& [format, valeur] : lignes)
         texte << QString::fromLatin1(format).arg(*valeur);
@@ -517,7 +550,9 @@ TTransfertConfigGED::TTransfertConfigGED() : attente_(new TAttente()) {
     attente_->SurTraitement = [this](QObject*) { Transferer(); };
 }
 
-TTransfertConfigGED::~TTransfertConfigGED() { delete attente_; }
+TTransfertConfigGED::~TTransfertConfigGED() {
+    delete attente_;
+}
 
 void TTransfertConfigGED::Executer() {
     if (Registre(HKEY_CURRENT_USER).valeur(CleConfiguration(-1), QStringLiteral("Image de fond")))

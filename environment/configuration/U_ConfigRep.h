@@ -51,9 +51,10 @@ public:
     // -1 the default configuration, 0..99 a numbered one; any other number reads, writes,
     // deletes nothing and does not exist.
     int NumConfig = -1;
-    QString WinProgramme, WinAdrSrvDonnees, WinAdrSrvCommuns, WinCommun, WinCompta, WinPaie, WinGestCab, WinEtats,
-        WinImages, WinTransfert, WinTemporaire, WinScanBank, DOSProgramme, DOSCommun, DOSCompta, DOSPaie,
-        DOSGestCab, DOSTemporaire, DOSRevAO, Libelle, GedVantorServeur, GedVantorBase, ImageFond, FichierConnexion;
+    QString WinProgramme, WinAdrSrvDonnees, WinAdrSrvCommuns, WinCommun, WinCompta, WinPaie, WinGestCab,
+        WinEtats, WinImages, WinTransfert, WinTemporaire, WinScanBank, DOSProgramme, DOSCommun, DOSCompta,
+        DOSPaie, DOSGestCab, DOSTemporaire, DOSRevAO, Libelle, GedVantorServeur, GedVantorBase, ImageFond,
+        FichierConnexion;
     bool GedVantorForcerCodeCabinet = false, VerifierMajFtp = false, WinConfigMaj = false,
          WinRecupParamPerso = false;
     // 0 none, 2 the product line's GED.

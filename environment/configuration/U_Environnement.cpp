@@ -4,10 +4,10 @@
 #include "environment/configuration/U_ConfigRep.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/texte/U_Cryptage.h"
+#include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/fichiers/U_Registre.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/CodePages.h"
 #include "platform/Registre.h"
@@ -29,7 +29,8 @@ TEnregIdentifiantsYav identifiantsLigneDeCommande() {
     TEnregIdentifiantsYav r;
     r.Utilisateur = ValeurParametre(QStringLiteral("/UTIL="), u'=', u' ');
     if (ParametrePresent(QStringLiteral("/PASSCRYPTE=")))
-        r.MotDePasse = DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE="), u'=', u' '), CleMotDePasse());
+        r.MotDePasse =
+            DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE="), u'=', u' '), CleMotDePasse());
     else
         r.MotDePasse = ValeurParametre(QStringLiteral("/MDPC="), u'=', u' ');
     r.Serveur = YavClientSQLServeur;
@@ -84,9 +85,13 @@ TEnvironnementZuv& TEnvironnementZuv::ObtenirInstance() {
     return *i;
 }
 
-void TEnvironnementZuv::LibererInstance() { instanceEnvironnement().reset(); }
+void TEnvironnementZuv::LibererInstance() {
+    instanceEnvironnement().reset();
+}
 
-TEnvironnementZuv& EnvironnementZuv() { return TEnvironnementZuv::ObtenirInstance(); }
+TEnvironnementZuv& EnvironnementZuv() {
+    return TEnvironnementZuv::ObtenirInstance();
+}
 
 TEnvironnementZuv::TEnvironnementZuv() {
     // A central client that cannot be created leaves no production wrapper: every operation then
@@ -119,7 +124,8 @@ bool TEnvironnementZuv::ConnecterProduction(int ConfigNum) {
             }
         } else {
             try {
-                const TConfigRegistreYav config = LireConfigurationRegistreYav(NumeroConfigurationParDefaut(ConfigNum));
+                const TConfigRegistreYav config =
+                    LireConfigurationRegistreYav(NumeroConfigurationParDefaut(ConfigNum));
                 if (config.GedVantorServeur.isEmpty()) {
                     YavClientSQLServeur.clear();
                     YavClientSqlBase.clear();
@@ -171,7 +177,8 @@ TEnregEnvironnement TEnvironnementZuv::ObtenirEnvironnementYAV(int ConfigNum) {
     TEnregEnvironnement r;
     if (!ConnecterProduction(ConfigNum))
         return r;
-    const TZuvEnvironnement e = production_->getEnvironnement(QString::number(NumeroConfigurationParDefaut(ConfigNum)));
+    const TZuvEnvironnement e =
+        production_->getEnvironnement(QString::number(NumeroConfigurationParDefaut(ConfigNum)));
     r.SRV_COMMUN = e.SrvSQLCommuns;
     r.SRV_DOSSIER = e.SrvSQLDossiers;
     r.RECUPERATION_OK = true;
@@ -187,9 +194,12 @@ bool TEnvironnementZuv::EnvironnementCommunsSQL(int ConfigNum) {
     return e.RECUPERATION_OK && !e.SRV_COMMUN.isEmpty();
 }
 
-bool TEnvironnementZuv::EnvironnementCommunsSQL() { return EnvironnementCommunsSQL(numeroConfigurationLigneDeCommande()); }
+bool TEnvironnementZuv::EnvironnementCommunsSQL() {
+    return EnvironnementCommunsSQL(numeroConfigurationLigneDeCommande());
+}
 
-void TEnvironnementZuv::CreerComptesSysteme(int ConfigNum, const QString& SRVCommun, const QString& SRVDonnee) {
+void TEnvironnementZuv::CreerComptesSysteme(int ConfigNum, const QString& SRVCommun,
+                                            const QString& SRVDonnee) {
     if (!ConnecterProduction(ConfigNum))
         return;
     std::unique_ptr<TIConnexion> connexion;
@@ -203,8 +213,9 @@ void TEnvironnementZuv::CreerComptesSysteme(int ConfigNum, const QString& SRVCom
                                             identifiants_.Serveur, identifiants_.Base))
         return;
     const TZuvConnexionSysteme compte = connexion->GetCompteZuvSys(AuthentificationCompteZuvSys());
-    const std::pair<QString, QString> serveurs[] = {{SRVCommun, QStringLiteral("Choix du serveur des communs")},
-                                                    {SRVDonnee, QStringLiteral("Choix du serveur des dossiers")}};
+    const std::pair<QString, QString> serveurs[] = {
+        {SRVCommun, QStringLiteral("Choix du serveur des communs")},
+        {SRVDonnee, QStringLiteral("Choix du serveur des dossiers")}};
     for (const auto& [serveur, titre] : serveurs) {
         if (connexion->ConnectMaintenance(compte.Login, compte.Password, serveur))
             continue;
@@ -221,11 +232,13 @@ void TEnvironnementZuv::CreerComptesSysteme(int ConfigNum, const QString& SRVCom
     }
 }
 
-void TEnvironnementZuv::AffecterEnvironnementZUV(int ConfigNum, const QString& SRVCommun, const QString& SRVDonnee) {
+void TEnvironnementZuv::AffecterEnvironnementZUV(int ConfigNum, const QString& SRVCommun,
+                                                 const QString& SRVDonnee) {
     const TConfigRegistreYav config = LireConfigurationRegistreYav(ConfigNum);
     if (config.WinCommun.isEmpty())
         return;
-    const QString chemin = QDir(QString(config.WinCommun).replace(u'\\', u'/')).filePath(QStringLiteral("EnvironnementSQL.zuv"));
+    const QString chemin =
+        QDir(QString(config.WinCommun).replace(u'\\', u'/')).filePath(QStringLiteral("EnvironnementSQL.zuv"));
     QFile f(chemin);
     if (!QFileInfo(chemin).isFile() || !f.open(QIODevice::ReadOnly))
         return;
@@ -249,7 +262,8 @@ void TEnvironnementZuv::AffecterEnvironnementZUV(int ConfigNum, const QString& S
 }
 
 void InstallerEnvironnementZuv() {
-    CrochetsEnvironnement().EnvironnementCentral = [](const QString& numero) -> std::optional<TZuvEnvironnement> {
+    CrochetsEnvironnement().EnvironnementCentral =
+        [](const QString& numero) -> std::optional<TZuvEnvironnement> {
         return EnvironnementZuv().RecupererConfigurationYAV(numero);
     };
 }

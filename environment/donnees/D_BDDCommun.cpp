@@ -18,13 +18,13 @@
 #include "environment/securite/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/texte/U_Cryptage.h"
+#include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/Chemins.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -47,8 +47,10 @@ QString cheminLdb(const QString& base) {
 }
 
 [[noreturn]] void echecBaseTemp(const QString& raison) {
-    MessageFinProgramme(QStringLiteral("Erreur lors de la connexion de l'application à la base de données temporaire.\r\n\r\n") +
-                        raison + QStringLiteral("\r\n\r\nL'application va se fermer."));
+    MessageFinProgramme(
+        QStringLiteral(
+            "Erreur lors de la connexion de l'application à la base de données temporaire.\r\n\r\n") +
+        raison + QStringLiteral("\r\n\r\nL'application va se fermer."));
     TerminerApplication();
 }
 
@@ -70,8 +72,9 @@ QString PartieUtilisateurBaseTemp(const QString& utilisateur) {
 }
 
 QString CheminBaseTemp(const QString& repertoire, const QString& utilisateur, int numero) {
-    return JoindreChemin(repertoire,
-                         QStringLiteral("TEMP(%1_%2).MDB").arg(PartieUtilisateurBaseTemp(utilisateur)).arg(numero));
+    return JoindreChemin(
+        repertoire,
+        QStringLiteral("TEMP(%1_%2).MDB").arg(PartieUtilisateurBaseTemp(utilisateur)).arg(numero));
 }
 
 namespace {
@@ -100,14 +103,18 @@ TDataModuleBDDCommun::TDataModuleBDDCommun() {
     DatabaseC_COMMUN.Name = QStringLiteral("DatabaseC_COMMUN");
     DatabaseC_COMMUN.SetDatabaseName(kCCommun);
     DatabaseC_COMMUN.ListeTables = {
-        QStringLiteral("CABINET"), QStringLiteral("COLLABORATEUR"), QStringLiteral("CONTROLESECU"),
-        QStringLiteral("EDI_PAYS"), QStringLiteral("FONCTION"), QStringLiteral("IDENTITE"),
-        QStringLiteral("IMPRIMANTE"), QStringLiteral("INST_FONCTION"), QStringLiteral("LETTRE_COMMUN"),
-        QStringLiteral("LIGNE_MODELE_MULTI_TR"), QStringLiteral("MODELE_MULTI_TR"),
-        QStringLiteral("PARAMETRES_APPLICATION"), QStringLiteral("PARITE"), QStringLiteral("PARITES"),
-        QStringLiteral("PARITES_JOUR"), QStringLiteral("PLAN_CLASSEMENT"), QStringLiteral("PLAN_REFERENCE"),
-        QStringLiteral("SECURITE"), QStringLiteral("STATUT"), QStringLiteral("SYNCHRONISATION"),
-        QStringLiteral("TAMPON"), QStringLiteral("UTILISATEUR"), QStringLiteral("VERSION")};
+        QStringLiteral("CABINET"),         QStringLiteral("COLLABORATEUR"),
+        QStringLiteral("CONTROLESECU"),    QStringLiteral("EDI_PAYS"),
+        QStringLiteral("FONCTION"),        QStringLiteral("IDENTITE"),
+        QStringLiteral("IMPRIMANTE"),      QStringLiteral("INST_FONCTION"),
+        QStringLiteral("LETTRE_COMMUN"),   QStringLiteral("LIGNE_MODELE_MULTI_TR"),
+        QStringLiteral("MODELE_MULTI_TR"), QStringLiteral("PARAMETRES_APPLICATION"),
+        QStringLiteral("PARITE"),          QStringLiteral("PARITES"),
+        QStringLiteral("PARITES_JOUR"),    QStringLiteral("PLAN_CLASSEMENT"),
+        QStringLiteral("PLAN_REFERENCE"),  QStringLiteral("SECURITE"),
+        QStringLiteral("STATUT"),          QStringLiteral("SYNCHRONISATION"),
+        QStringLiteral("TAMPON"),          QStringLiteral("UTILISATEUR"),
+        QStringLiteral("VERSION")};
     DatabaseC_COMMUN.TablesChargeesEnComplet = DatabaseC_COMMUN.ListeTables;
     DatabaseTEMP.Name = QStringLiteral("DatabaseTEMP");
     DatabaseTEMP.SetDatabaseName(kTemp);
@@ -127,7 +134,9 @@ TDataModuleBDDCommun::TDataModuleBDDCommun() {
     AttenteOuvrirCommun->SetTitre(QStringLiteral("Patientez..."));
     AttenteOuvrirCommun->SetTexte(QStringLiteral("Ouverture des communs..."));
     AttenteOuvrirCommun->SetValeurMax(10);
-    AttenteOuvrirCommun->SurTraitement = [this](QObject*) { AttenteOuvrirCommunSurTraitement(AttenteOuvrirCommun.get()); };
+    AttenteOuvrirCommun->SurTraitement = [this](QObject*) {
+        AttenteOuvrirCommunSurTraitement(AttenteOuvrirCommun.get());
+    };
 }
 
 TDataModuleBDDCommun::~TDataModuleBDDCommun() {
@@ -151,7 +160,9 @@ void TDataModuleBDDCommun::Parametrer() {
                     bool ok = false;
                     const int numero = texte.toInt(&ok);
                     if (!ok)
-                        throw EGestion(QStringLiteral("Le numéro de configuration indiqué est incorrect (\"%1\") !").arg(texte));
+                        throw EGestion(
+                            QStringLiteral("Le numéro de configuration indiqué est incorrect (\"%1\") !")
+                                .arg(texte));
                     choisirConfiguration(numero);
                 } catch (const EAbort&) {
                     throw;
@@ -162,8 +173,8 @@ void TDataModuleBDDCommun::Parametrer() {
             }
         } else {
             bool environnementCentral = false;
-            if (ParametrePresent(QStringLiteral("/CONFIG:")) && ParametrePresent(QStringLiteral("/SERVER=")) &&
-                ParametrePresent(QStringLiteral("/BASE=")))
+            if (ParametrePresent(QStringLiteral("/CONFIG:")) &&
+                ParametrePresent(QStringLiteral("/SERVER=")) && ParametrePresent(QStringLiteral("/BASE=")))
                 environnementCentral = EnvironnementZuv().ObtenirEnvironnementYAV().RECUPERATION_OK;
             if (!environnementCentral && CrochetsCommun().ExecuterConfiguration)
                 CrochetsCommun().ExecuterConfiguration();
@@ -184,8 +195,8 @@ void appliquerChaineConnexion() {
     std::unique_ptr<TZuvERP> erp = CreerDialogueYavClient<TZuvERP>(true);
     if (!erp)
         return;
-    const TZuvChaineCnxAES128 c =
-        erp->DecrypterChaineConnexion(ValeurParametre(QStringLiteral("-CONNEXION")), ValeurParametre(QStringLiteral("-ZUVID")));
+    const TZuvChaineCnxAES128 c = erp->DecrypterChaineConnexion(ValeurParametre(QStringLiteral("-CONNEXION")),
+                                                                ValeurParametre(QStringLiteral("-ZUVID")));
     if (!erp->MessageErreur().isEmpty() || !erp->MessageErreurComplet().isEmpty()) {
         const QString complet = erp->MessageErreurComplet();
         _MessageDlg(complet.isEmpty() ? erp->MessageErreur() : complet, mtWarning, mbOK, 0);
@@ -195,7 +206,8 @@ void appliquerChaineConnexion() {
     if (!c.Login.isEmpty())
         ModifierParametre(QStringLiteral("/UTIL="), c.Login, egal);
     if (!c.MotDePasse.isEmpty())
-        ModifierParametre(QStringLiteral("/PASSCRYPTE="), CrypterMotDePasse(c.MotDePasse, CleMotDePasse()), egal);
+        ModifierParametre(QStringLiteral("/PASSCRYPTE="), CrypterMotDePasse(c.MotDePasse, CleMotDePasse()),
+                          egal);
     if (!c.Serveur.isEmpty())
         ModifierParametre(QStringLiteral("/SERVER="), c.Serveur, egal);
     if (!c.BDD.isEmpty())
@@ -206,8 +218,9 @@ void appliquerChaineConnexion() {
     if (!connexion || !connexion->Connecter(c.Login, c.MotDePasse, c.Serveur, c.BDD))
         return;
     const TZuvEnvironnement e = connexion->RecupererEnvironnementParDossier(c.CodeDossier);
-    const QString cabinet = NomProgramme() == QStringLiteral("joxpaie") && !e.CodeCabPaie.isEmpty() ? e.CodeCabPaie
-                                                                                                  : e.CodeCabCompta;
+    const QString cabinet = NomProgramme() == QStringLiteral("joxpaie") && !e.CodeCabPaie.isEmpty()
+                                ? e.CodeCabPaie
+                                : e.CodeCabCompta;
     if (!cabinet.isEmpty())
         ModifierParametre(QStringLiteral("/CABINET="), cabinet, egal);
     if (!e.Numero.isEmpty())
@@ -233,13 +246,15 @@ void TDataModuleBDDCommun::InitialiserCommun() {
         const QString utilisateur = ValeurParametre(QStringLiteral("/UTIL="));
         QFile f(liste);
         if (!utilisateur.isEmpty() && !liste.isEmpty() && f.open(QIODevice::ReadOnly)) {
-            const QStringList lignes = QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
+            const QStringList lignes =
+                QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
             bool trouve = false;
             for (const QString& l : lignes)
                 trouve = trouve || l.trimmed().compare(utilisateur, Qt::CaseInsensitive) == 0;
             if (trouve) {
                 if (!ParametrePresent(QStringLiteral("/REPBASE")))
-                    AjouterParametre(QStringLiteral("/REPBASE=") + JoindreChemin(RepCommun, QStringLiteral("Base")));
+                    AjouterParametre(QStringLiteral("/REPBASE=") +
+                                     JoindreChemin(RepCommun, QStringLiteral("Base")));
                 RepCommun = JoindreChemin(RepCommun, QStringLiteral("Replicas/RCommun"));
             }
         }
@@ -264,7 +279,8 @@ void TDataModuleBDDCommun::InitialiserCommun() {
         } catch (const std::exception& e) {
             if (ModeTrace)
                 Tracer(QStringLiteral("TDataModuleBDDCommun.InitialiserCommun"),
-                       QStringLiteral("Erreur de mise à jour de la base de synchro : ") + MessageException(e));
+                       QStringLiteral("Erreur de mise à jour de la base de synchro : ") +
+                           MessageException(e));
         }
     }
     if (DatabaseC_COMMUN.Connected() && DatabaseC_COMMUN.AutoriserGestionRelations())
@@ -272,8 +288,8 @@ void TDataModuleBDDCommun::InitialiserCommun() {
 
     TZuvDAL* moteur = DatabaseC_COMMUN.Moteur();
     if (AccesMoteur::EstDuGenre(moteur, TGenreMoteur::MySQL) && !serveurMariaDB(DatabaseC_COMMUN)) {
-        MessageFinProgramme(
-            QStringLiteral("Le système de gestion de base de données du serveur des communs doit être en MariaDB !"));
+        MessageFinProgramme(QStringLiteral(
+            "Le système de gestion de base de données du serveur des communs doit être en MariaDB !"));
         TerminerApplication();
     }
 
@@ -284,12 +300,15 @@ void TDataModuleBDDCommun::InitialiserCommun() {
 
 void TDataModuleBDDCommun::ConnecterCollaborateurViaYAV() {
     const QString utilisateur = ValeurParametre(QStringLiteral("/UTIL="));
-    const QString motDePasse = ParametrePresent(QStringLiteral("/PASSCRYPTE="))
-                                   ? DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse())
-                                   : ValeurParametre(QStringLiteral("/MDPC="));
-    QString serveur = ParametrePresent(QStringLiteral("/SERVER=")) ? ValeurParametre(QStringLiteral("/SERVER="))
-                                                                   : YavClientSQLServeur;
-    QString base = ParametrePresent(QStringLiteral("/BASE=")) ? ValeurParametre(QStringLiteral("/BASE=")) : YavClientSqlBase;
+    const QString motDePasse =
+        ParametrePresent(QStringLiteral("/PASSCRYPTE="))
+            ? DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse())
+            : ValeurParametre(QStringLiteral("/MDPC="));
+    QString serveur = ParametrePresent(QStringLiteral("/SERVER="))
+                          ? ValeurParametre(QStringLiteral("/SERVER="))
+                          : YavClientSQLServeur;
+    QString base = ParametrePresent(QStringLiteral("/BASE=")) ? ValeurParametre(QStringLiteral("/BASE="))
+                                                              : YavClientSqlBase;
     if ((serveur.isEmpty() || base.isEmpty()) && ParametrePresent(QStringLiteral("/CONFIG:"))) {
         bool ok = false;
         const int numero = ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' ').toInt(&ok);
@@ -314,7 +333,8 @@ void TDataModuleBDDCommun::ConnecterCollaborateurViaYAV(const QString& Utilisate
     if (!Utilisateur.isEmpty() && !Serveur.isEmpty() && !Base.isEmpty()) {
         connecte = connexion->Connecter(Utilisateur, MotDePasse, Serveur, Base);
         if (!connecte) {
-            _MessageDlg(QStringLiteral("Une erreur est survenue lors de la connexion à YavClient, veuillez réessayer."),
+            _MessageDlg(QStringLiteral(
+                            "Une erreur est survenue lors de la connexion à YavClient, veuillez réessayer."),
                         mtWarning, mbOK, 0);
             connecte = connexion->ConnectAvecIHM(Utilisateur, Serveur, Base, titre);
             ConnexionFenetreYavAuto = false;
@@ -330,9 +350,11 @@ void TDataModuleBDDCommun::ConnecterCollaborateurViaYAV(const QString& Utilisate
     }
     if (!connecte) {
         // No box of its own: the client's login window was the last one.
-        EcrireLigneErreur(QStringLiteral("Connexion à YavClient impossible (serveur \"%1\", base \"%2\", collaborateur \"%3\") : "
-                                         "l'application va se fermer.")
-                              .arg(Serveur, Base, Utilisateur));
+        EcrireLigneErreur(
+            QStringLiteral(
+                "Connexion à YavClient impossible (serveur \"%1\", base \"%2\", collaborateur \"%3\") : "
+                "l'application va se fermer.")
+                .arg(Serveur, Base, Utilisateur));
         TerminerApplication();
     }
     ConnexionCollaborateurViaYav = true;
@@ -403,22 +425,25 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
     if (!QFileInfo::exists(fichier)) {
         const QString repBase = RepertoireBase();
         if (repBase.isEmpty() || !QFileInfo(repBase).isDir())
-            echecBaseTemp(QStringLiteral("Répertoire \"Base\" introuvable !\r\n\"%1\"").arg(ValeurReglageCitee(repBase)) +
+            echecBaseTemp(QStringLiteral("Répertoire \"Base\" introuvable !\r\n\"%1\"")
+                              .arg(ValeurReglageCitee(repBase)) +
                           reglageRepertoireBase());
         QString source = TrouverFichierSansCasse(repBase, kFichierTemp);
         if (source.isEmpty() || !QFileInfo::exists(source)) {
             if (source.isEmpty())
                 source = JoindreChemin(repBase, kFichierTemp);
             echecBaseTemp(
-                QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1\"").arg(ValeurReglageCitee(source)) +
+                QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1\"")
+                    .arg(ValeurReglageCitee(source)) +
                 reglageRepertoireBase());
         }
         QDir().mkpath(QFileInfo(fichier).path());
         if (!QFile::copy(source, fichier))
-            echecBaseTemp(QStringLiteral("Impossible de copier la base de données dans le répertoire temporaire !\r\n"
-                                         "Copie de \"%1\" vers \"%2\"")
-                              .arg(ValeurReglageCitee(source), ValeurReglageCitee(fichier)) +
-                          ReglageEnCause(QStringLiteral("RepTemporaire")));
+            echecBaseTemp(
+                QStringLiteral("Impossible de copier la base de données dans le répertoire temporaire !\r\n"
+                               "Copie de \"%1\" vers \"%2\"")
+                    .arg(ValeurReglageCitee(source), ValeurReglageCitee(fichier)) +
+                ReglageEnCause(QStringLiteral("RepTemporaire")));
     }
     EcrireLigneErreur(QStringLiteral("Connexion au temporaires : \"%1\"").arg(fichier));
     InitBDDLocale(&DatabaseTEMP, fichier, false);
@@ -445,9 +470,10 @@ TZuvDataBase& TDataModuleBDDCommun::_MySQLDataBaseDB_YAV_CLIENT() {
     if (base.Connected())
         return base;
     if (YavClientSQLServeur.trimmed().isEmpty())
-        throw EGestion(QStringLiteral("Le nom du serveur MySQL n'est pas configuré  !\r\n"
-                                      "Pour le paramétrer aller dans Outils / Configuration des applications - "
-                                      "Onglet \"YavClient SQL\""));
+        throw EGestion(
+            QStringLiteral("Le nom du serveur MySQL n'est pas configuré  !\r\n"
+                           "Pour le paramétrer aller dans Outils / Configuration des applications - "
+                           "Onglet \"YavClient SQL\""));
     base.Close();
     base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL));
     base.SetDatabaseName(YavClientSqlBase);
@@ -470,27 +496,32 @@ TZuvDataBase& TDataModuleBDDCommun::_MySQLDataBaseDB_YAV_CLIENT() {
         } catch (...) {
         }
         throw EGestion(
-            QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\n"
-                           "Nous vous invitons à vérifier les noms du serveur et de la base MySQL dans le menu "
-                           "Configuration des applications / Onglet YavClient ainsi que les mots de passe des "
-                           "administrateurs de YavClient et de Ordane Vantor qui doivent être identiques.\r\n\r\n(%1)")
+            QStringLiteral(
+                "Erreur lors de la connexion à la base de données de YavClient !\r\n\r\n"
+                "Nous vous invitons à vérifier les noms du serveur et de la base MySQL dans le menu "
+                "Configuration des applications / Onglet YavClient ainsi que les mots de passe des "
+                "administrateurs de YavClient et de Ordane Vantor qui doivent être identiques.\r\n\r\n(%1)")
                 .arg(MessageException(e)));
     }
     return base;
 }
 
-void TDataModuleBDDCommun::FermerCommunMySQL() { MySQLDataBaseDB_YAV_CLIENT.Close(); }
+void TDataModuleBDDCommun::FermerCommunMySQL() {
+    MySQLDataBaseDB_YAV_CLIENT.Close();
+}
 
 TZuvConnexionSysteme TDataModuleBDDCommun::GetCompteSysteme() {
     if (!compteSysteme_.Login.trimmed().isEmpty())
         return compteSysteme_;
     if (ParametrePresent(QStringLiteral("/UTIL_SQL=")) && ParametrePresent(QStringLiteral("/MDPC_SQL="))) {
-        compteSysteme_ = {ValeurParametre(QStringLiteral("/UTIL_SQL=")), ValeurParametre(QStringLiteral("/MDPC_SQL="))};
+        compteSysteme_ = {ValeurParametre(QStringLiteral("/UTIL_SQL=")),
+                          ValeurParametre(QStringLiteral("/MDPC_SQL="))};
         return compteSysteme_;
     }
     std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
     if (!connexion || !connexion->MySqlAccessible() || !connexion->Connecter())
-        throw EGestion(QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !"));
+        throw EGestion(
+            QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !"));
     const TZuvConnexionSysteme compte = connexion->GetCompteZuvSys(AuthentificationCompteZuvSys());
     if (compte.Login.trimmed().isEmpty())
         throw EGestion(QStringLiteral("Erreur lors de la récupération du compte système !\r\n") +
@@ -510,7 +541,8 @@ bool TDataModuleBDDCommun::VerifierServeurYav() {
     }
     ServeurYavAccessible = connexion->MySqlAccessible();
     if (!ServeurYavAccessible) {
-        EcrireLigneErreur(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreur = ") + connexion->MessageErreur());
+        EcrireLigneErreur(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreur = ") +
+                          connexion->MessageErreur());
         EcrireLigneErreur(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreurComplet = ") +
                           connexion->MessageErreurComplet());
     }
@@ -534,12 +566,13 @@ void installerCrochetsModule() {
     yav.ModeAccesClient = [] { return g_module && g_module->ModeAccesClient; };
     yav.ConnexionCollaborateurViaYav = [] { return g_module && g_module->ConnexionCollaborateurViaYav; };
     yav.ParametrerServicePortail = [](TWebPostService& service) { ParametrerServicePortailCommun(service); };
-    yav.ConnecterCollaborateurViaYav = [](const QString& u, const QString& p, const QString& s, const QString& b) {
+    yav.ConnecterCollaborateurViaYav = [](const QString& u, const QString& p, const QString& s,
+                                          const QString& b) {
         DataModuleBDDCommun().ConnecterCollaborateurViaYAV(u, p, s, b);
     };
     // The commons opening of the firm opening comes here.
-    CrochetsOuvertureCommuns().OuvrirCommuns = [](const QString& cabinet, const QString& collaborateur, TAppli applis,
-                                                  TAttente& attente) {
+    CrochetsOuvertureCommuns().OuvrirCommuns = [](const QString& cabinet, const QString& collaborateur,
+                                                  TAppli applis, TAttente& attente) {
         DataModuleBDDCommun().OuvrirCommunGeneral(cabinet, collaborateur, applis, &attente);
     };
     // The database openings, the dossier server's connections and the configuration window take
@@ -579,7 +612,9 @@ TDataModuleBDDCommun& DataModuleBDDCommun() {
     return *g_module;
 }
 
-bool DataModuleBDDCommunCree() { return g_module != nullptr; }
+bool DataModuleBDDCommunCree() {
+    return g_module != nullptr;
+}
 
 void LibererDataModuleBDDCommun() {
     if (g_module) {

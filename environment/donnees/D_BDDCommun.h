@@ -57,7 +57,8 @@ public:
     void ChargerKbmMemTableRACINE_REFERENCE();
     // Filing plan of the GED: a row for a function (added when missing), and its folder.
     void AjouterPlanClassement(const QString& FoncCode);
-    void ModifierPlanClassement(const QString& FoncCode, const QString& ArbogedCh, int ArbogedID, bool PcModeAuto);
+    void ModifierPlanClassement(const QString& FoncCode, const QString& ArbogedCh, int ArbogedID,
+                                bool PcModeAuto);
     // Connects the commons: configuration, engines, remote-access list, temporary base, the
     // commons base opened with its upgrade, the server check of MySQL commons, "/DOSSIER=" in
     // upper case.
@@ -73,8 +74,8 @@ public:
     // cancellation asks the program to end (EAbort). Success writes the collaborator, the
     // scrambled password, the server and the base into the command line (a clear "/MDPC=" is
     // emptied) and fetches the system account.
-    void ConnecterCollaborateurViaYAV(const QString& Utilisateur, const QString& MotDePasse, const QString& Serveur,
-                                      const QString& Base);
+    void ConnecterCollaborateurViaYAV(const QString& Utilisateur, const QString& MotDePasse,
+                                      const QString& Serveur, const QString& Base);
 
     // Closes the central base, removes this workstation's presence row, closes the commons and
     // the temporary base (whose file is deleted unless "/NONRAZTEMP"), and forgets the running

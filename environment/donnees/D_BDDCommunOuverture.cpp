@@ -14,9 +14,9 @@
 #include "environment/securite/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/fenetres/F_Attente.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 
@@ -57,7 +57,8 @@ QChar premierCaractere(TZuvTable& t, const QString& champ, QChar defaut) {
 
 // A memory table emptied of rows, fields and indexes, then filled from a query with its structure
 // and given one unique primary index, made active.
-void chargerTableMemoire(TMemDataSet& table, const QString& sql, const QString& index, const QString& champs) {
+void chargerTableMemoire(TMemDataSet& table, const QString& sql, const QString& index,
+                         const QString& champs) {
     table.Close();
     table.SetIndexName(QString());
     table.IndexDefs.clear();
@@ -83,10 +84,12 @@ void TDataModuleBDDCommun::creerTables() {
     TablePLAN_REFERENCE = nouvelleTable(QStringLiteral("PLAN_REFERENCE"));
     TableFONCTION = nouvelleTable(QStringLiteral("FONCTION"), QString(), mcComplet);
     TableSECURITE_FONCTION = nouvelleTable(QStringLiteral("SECURITE_FONCTION"), QString(), mcComplet);
-    TableDOSSIER_SECU_EVOLUTION = nouvelleTable(QStringLiteral("DOSSIER_SECU_EVOLUTION"), QString(), mcComplet);
-    TableDOSSIER_COLLABORATEUR_SECURITE =
-        nouvelleTable(QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"), QStringLiteral("COL_CAB_DOS"), mcComplet);
-    TableMENU_COMPLEMENTAIRE = nouvelleTable(QStringLiteral("MENU_COMPLEMENTAIRE"), QStringLiteral("MCOMP_ORDRE"));
+    TableDOSSIER_SECU_EVOLUTION =
+        nouvelleTable(QStringLiteral("DOSSIER_SECU_EVOLUTION"), QString(), mcComplet);
+    TableDOSSIER_COLLABORATEUR_SECURITE = nouvelleTable(QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"),
+                                                        QStringLiteral("COL_CAB_DOS"), mcComplet);
+    TableMENU_COMPLEMENTAIRE =
+        nouvelleTable(QStringLiteral("MENU_COMPLEMENTAIRE"), QStringLiteral("MCOMP_ORDRE"));
     TableDOSSIER = nouvelleTable(QStringLiteral("DOSSIER"), QString(), mcRecherche);
 
     // The dossier table's persistent fields.
@@ -97,28 +100,73 @@ void TDataModuleBDDCommun::creerTables() {
         bool requis = false, cache = false;
     };
     static const Champ champs[] = {
-        {"CAB_CODE", ftString, 10}, {"DOS_CODE", ftString, 10}, {"DOS_RS", ftString, 50},
-        {"DOS_DEB_EX0", ftDateTime, 0, true}, {"DOS_FIN_EX0", ftDateTime, 0, true}, {"DOS_MON_EX0", ftString, 1},
-        {"DOS_APPLI", ftString, 20}, {"DOS_IMP", ftString, 1}, {"DOS_CDI", ftString, 2}, {"DOS_INSP", ftString, 3},
-        {"DOS_REG_FISC", ftString, 2}, {"DOS_ADR_EMAIL", ftString, 100}, {"DOS_GRP_TYPE", ftString, 1},
-        {"DOS_REG", ftString, 2}, {"PR_CODE", ftString, 3}, {"DOS_GRP_MERE", ftString, 10},
-        {"DOS_ARRET_ACTIVITE", ftInteger, 0}, {"DOS_MAJADR", ftBoolean, 0}, {"DOS_PUBLI_WEB_PAIE", ftBoolean, 0},
-        {"DOS_PUBLI_WEB", ftBoolean, 0}, {"DOS_GRP_SORTIE", ftBoolean, 0, false, true},
-        {"DOS_GRP_NON_INTEGRE_FISC", ftBoolean, 0, false, true}, {"CPT_CODE", ftString, 13, false, true},
-        {"DOS_MORALE", ftBoolean, 0}, {"DOS_TITRE", ftString, 30}, {"DOS_PRENOM", ftString, 50},
-        {"ADR_CODE", ftString, 10}, {"DOS_MDP", ftString, 41}, {"DOS_ADR_EMAIL_PAIE", ftString, 100},
-        {"DOS_BLOQUE_PAIE", ftInteger, 0}, {"DOS_SIREN", ftString, 9}, {"DOS_BLOQUE", ftInteger, 0},
-        {"DOS_NAT_VOIE", ftString, 27}, {"DOS_NUM_VOIE", ftString, 4}, {"DOS_HAMEAU", ftString, 32},
-        {"DOS_CPLT", ftString, 32}, {"DOS_POSTAL", ftString, 5}, {"DOS_BUREAU", ftString, 27},
-        {"DOS_TEL", ftString, 20}, {"DOS_TEL2", ftString, 20}, {"DOS_FAX", ftString, 20},
-        {"DOS_AFF_OBS", ftBoolean, 0}, {"DOS_OBS", ftMemo, 0}, {"DOS_NB_SAL", ftInteger, 0},
-        {"DOS_NIC", ftString, 5}, {"DOS_CEE", ftString, 17}, {"DOS_INSEE", ftString, 5}, {"BQE_CODE", ftInteger, 0},
-        {"TIER_REGL", ftString, 1}, {"DOS_PAYS", ftString, 3}, {"DOS_ETRANGER", ftBoolean, 0},
-        {"DOS_IMPLANTATION", ftString, 2}, {"DOS_TAILLE_PIED", ftInteger, 0}, {"DOS_ASSOCIE", ftString, 30},
-        {"DOS_FRP", ftString, 15}, {"DOS_NAF", ftString, 5}, {"STA_CODE", ftString, 10}, {"DOS_TENUE", ftBoolean, 0},
-        {"DOS_PROFESSION", ftString, 50}, {"DOS_IMPOSITION_FR", ftBoolean, 0}, {"DOS_ICS", ftString, 35},
-        {"DOS_DAT_SORTIE", ftDateTime, 0}, {"DOS_MIGRE", ftBoolean, 0}, {"DOS_FORCER_CAB_CODE", ftString, 1},
-        {"DOS_LIBERE_COMPTA", ftInteger, 0}, {"DOS_LIBERE_PAIE", ftInteger, 0}, {"DOS_DECL_2258", ftBoolean, 0},
+        {"CAB_CODE", ftString, 10},
+        {"DOS_CODE", ftString, 10},
+        {"DOS_RS", ftString, 50},
+        {"DOS_DEB_EX0", ftDateTime, 0, true},
+        {"DOS_FIN_EX0", ftDateTime, 0, true},
+        {"DOS_MON_EX0", ftString, 1},
+        {"DOS_APPLI", ftString, 20},
+        {"DOS_IMP", ftString, 1},
+        {"DOS_CDI", ftString, 2},
+        {"DOS_INSP", ftString, 3},
+        {"DOS_REG_FISC", ftString, 2},
+        {"DOS_ADR_EMAIL", ftString, 100},
+        {"DOS_GRP_TYPE", ftString, 1},
+        {"DOS_REG", ftString, 2},
+        {"PR_CODE", ftString, 3},
+        {"DOS_GRP_MERE", ftString, 10},
+        {"DOS_ARRET_ACTIVITE", ftInteger, 0},
+        {"DOS_MAJADR", ftBoolean, 0},
+        {"DOS_PUBLI_WEB_PAIE", ftBoolean, 0},
+        {"DOS_PUBLI_WEB", ftBoolean, 0},
+        {"DOS_GRP_SORTIE", ftBoolean, 0, false, true},
+        {"DOS_GRP_NON_INTEGRE_FISC", ftBoolean, 0, false, true},
+        {"CPT_CODE", ftString, 13, false, true},
+        {"DOS_MORALE", ftBoolean, 0},
+        {"DOS_TITRE", ftString, 30},
+        {"DOS_PRENOM", ftString, 50},
+        {"ADR_CODE", ftString, 10},
+        {"DOS_MDP", ftString, 41},
+        {"DOS_ADR_EMAIL_PAIE", ftString, 100},
+        {"DOS_BLOQUE_PAIE", ftInteger, 0},
+        {"DOS_SIREN", ftString, 9},
+        {"DOS_BLOQUE", ftInteger, 0},
+        {"DOS_NAT_VOIE", ftString, 27},
+        {"DOS_NUM_VOIE", ftString, 4},
+        {"DOS_HAMEAU", ftString, 32},
+        {"DOS_CPLT", ftString, 32},
+        {"DOS_POSTAL", ftString, 5},
+        {"DOS_BUREAU", ftString, 27},
+        {"DOS_TEL", ftString, 20},
+        {"DOS_TEL2", ftString, 20},
+        {"DOS_FAX", ftString, 20},
+        {"DOS_AFF_OBS", ftBoolean, 0},
+        {"DOS_OBS", ftMemo, 0},
+        {"DOS_NB_SAL", ftInteger, 0},
+        {"DOS_NIC", ftString, 5},
+        {"DOS_CEE", ftString, 17},
+        {"DOS_INSEE", ftString, 5},
+        {"BQE_CODE", ftInteger, 0},
+        {"TIER_REGL", ftString, 1},
+        {"DOS_PAYS", ftString, 3},
+        {"DOS_ETRANGER", ftBoolean, 0},
+        {"DOS_IMPLANTATION", ftString, 2},
+        {"DOS_TAILLE_PIED", ftInteger, 0},
+        {"DOS_ASSOCIE", ftString, 30},
+        {"DOS_FRP", ftString, 15},
+        {"DOS_NAF", ftString, 5},
+        {"STA_CODE", ftString, 10},
+        {"DOS_TENUE", ftBoolean, 0},
+        {"DOS_PROFESSION", ftString, 50},
+        {"DOS_IMPOSITION_FR", ftBoolean, 0},
+        {"DOS_ICS", ftString, 35},
+        {"DOS_DAT_SORTIE", ftDateTime, 0},
+        {"DOS_MIGRE", ftBoolean, 0},
+        {"DOS_FORCER_CAB_CODE", ftString, 1},
+        {"DOS_LIBERE_COMPTA", ftInteger, 0},
+        {"DOS_LIBERE_PAIE", ftInteger, 0},
+        {"DOS_DECL_2258", ftBoolean, 0},
     };
     for (const Champ& c : champs) {
         TField* f = TableDOSSIER->CreerChamp(QString::fromLatin1(c.nom), c.type, c.taille);
@@ -210,8 +258,8 @@ void TDataModuleBDDCommun::AttenteOuvrirCommunSurTraitement(TAttente* W) {
         VerifierServeurYav();
     InitialiserCabinet(EnregCabinet().CAB_CODE);
 
-    for (TZuvTable* t : {TableDOSSIER.get(), TablePLAN_CLASSEMENT.get(), TablePARITES_JOUR.get(), TableIDENTITE.get(),
-                         TableCOLLABORATEUR.get()})
+    for (TZuvTable* t : {TableDOSSIER.get(), TablePLAN_CLASSEMENT.get(), TablePARITES_JOUR.get(),
+                         TableIDENTITE.get(), TableCOLLABORATEUR.get()})
         ouvrirTable(*t, W);
     NbCollaborateurs = NbEnregTable(*TableCOLLABORATEUR);
     for (TZuvTable* t : {TableDOSSIER_COLLABORATEUR_SECURITE.get(), TableDOSSIER_SECU_EVOLUTION.get(),
@@ -219,9 +267,9 @@ void TDataModuleBDDCommun::AttenteOuvrirCommunSurTraitement(TAttente* W) {
         ouvrirTable(*t, W);
 
     TableMENU_COMPLEMENTAIRE->SetFilterOptions(0);
-    TableMENU_COMPLEMENTAIRE->SetFilter(QStringLiteral("MCOMP_COMPTA = %1")
-                                            .arg((AppliEnCours & aCompta) ? QStringLiteral("TRUE")
-                                                                          : QStringLiteral("FALSE")));
+    TableMENU_COMPLEMENTAIRE->SetFilter(
+        QStringLiteral("MCOMP_COMPTA = %1")
+            .arg((AppliEnCours & aCompta) ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
     TableMENU_COMPLEMENTAIRE->SetFiltered(true);
     ouvrirTable(*TableMENU_COMPLEMENTAIRE, W);
 
@@ -249,7 +297,9 @@ void TDataModuleBDDCommun::AttenteOuvrirCommunSurTraitement(TAttente* W) {
 
 void TDataModuleBDDCommun::enregistrerVersionProduit() {
     const QString programme = NomProgramme();
-    const int produit = programme == QStringLiteral("dazadoroz") ? 1 : programme == QStringLiteral("joxpaie") ? 2 : 0;
+    const int produit = programme == QStringLiteral("dazadoroz") ? 1
+                        : programme == QStringLiteral("joxpaie") ? 2
+                                                                 : 0;
     if (produit == 0 || !CabinetLieYavClient(EnregCabinet().CAB_CODE))
         return;
     std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
@@ -257,8 +307,8 @@ void TDataModuleBDDCommun::enregistrerVersionProduit() {
         return;
     int majeure = 0, mineure = 0, edition = 0, construction = 0;
     VersionFichier(QString(), majeure, mineure, edition, construction);
-    connexion->AjouterVersionProduit(produit,
-                                     QStringLiteral("%1.%2.%3.%4").arg(majeure).arg(mineure).arg(edition).arg(construction));
+    connexion->AjouterVersionProduit(
+        produit, QStringLiteral("%1.%2.%3.%4").arg(majeure).arg(mineure).arg(edition).arg(construction));
 }
 
 void TDataModuleBDDCommun::verifierLiaisonXum() {
@@ -278,13 +328,15 @@ void TDataModuleBDDCommun::verifierLiaisonXum() {
 void TDataModuleBDDCommun::ChargerSecuritesEnMemoire() {
     chargerTableMemoire(kbmMemTableFONCTION, QStringLiteral("SELECT * FROM FONCTION"), kIndexClePrimaire,
                         QStringLiteral("FONC_CODE"));
-    chargerTableMemoire(kbmMemTableSECURITE_FONCTION, QStringLiteral("SELECT * FROM SECURITE_FONCTION"), kIndexClePrimaire,
-                        QStringLiteral("SECU_CODE;FONC_CODE"));
-    chargerTableMemoire(kbmMemTableDOSSIER_COLLABORATEUR_SECURITE,
-                        QStringLiteral("SELECT DCS_AUTO, TRIM(COL_CODE) AS COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE "
-                                       "FROM DOSSIER_COLLABORATEUR_SECURITE"),
-                        QStringLiteral("COL_DOS"), QStringLiteral("COL_CODE;CAB_CODE;DOS_CODE"));
-    chargerTableMemoire(KbmMemTableDOSSIER_SECU_EVOLUTION, QStringLiteral("SELECT * FROM DOSSIER_SECU_EVOLUTION"),
+    chargerTableMemoire(kbmMemTableSECURITE_FONCTION, QStringLiteral("SELECT * FROM SECURITE_FONCTION"),
+                        kIndexClePrimaire, QStringLiteral("SECU_CODE;FONC_CODE"));
+    chargerTableMemoire(
+        kbmMemTableDOSSIER_COLLABORATEUR_SECURITE,
+        QStringLiteral("SELECT DCS_AUTO, TRIM(COL_CODE) AS COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE "
+                       "FROM DOSSIER_COLLABORATEUR_SECURITE"),
+        QStringLiteral("COL_DOS"), QStringLiteral("COL_CODE;CAB_CODE;DOS_CODE"));
+    chargerTableMemoire(KbmMemTableDOSSIER_SECU_EVOLUTION,
+                        QStringLiteral("SELECT * FROM DOSSIER_SECU_EVOLUTION"),
                         QStringLiteral("SECU_EVO_DOS"), QStringLiteral("CAB_CODE;DOS_CODE;SECU_CODE"));
 }
 
@@ -403,8 +455,9 @@ void TDataModuleBDDCommun::ChargerKbmMemTableRACINE_REFERENCE() {
     t.Close();
     t.SetIndexName(QString());
     t.IndexDefs.clear();
-    auto requete = CreerObjetRequete(
-        kCCommun, QStringLiteral("SELECT * FROM RACINE_REFERENCE WHERE (PR_CODE = %1)").arg(LitteralTexteJet(EnregDossier().PR_CODE)));
+    auto requete =
+        CreerObjetRequete(kCCommun, QStringLiteral("SELECT * FROM RACINE_REFERENCE WHERE (PR_CODE = %1)")
+                                        .arg(LitteralTexteJet(EnregDossier().PR_CODE)));
     t.LoadFromDataSet(requete.get(), cpStructure);
     t.AddIndex(kIndexClePrimaire, QStringLiteral("RR_CODE"), ixPrimary | ixUnique);
     t.AddIndex(QStringLiteral("RR_RAC"), QStringLiteral("RR_RAC"));
@@ -428,8 +481,8 @@ void TDataModuleBDDCommun::AjouterPlanClassement(const QString& FoncCode) {
     t.Post();
 }
 
-void TDataModuleBDDCommun::ModifierPlanClassement(const QString& FoncCode, const QString& ArbogedCh, int ArbogedID,
-                                                  bool PcModeAuto) {
+void TDataModuleBDDCommun::ModifierPlanClassement(const QString& FoncCode, const QString& ArbogedCh,
+                                                  int ArbogedID, bool PcModeAuto) {
     TZuvTable& t = *TablePLAN_CLASSEMENT;
     if (!t.Active())
         t.Open();
@@ -454,12 +507,14 @@ void MettreAJourPresenceFenetre(QWidget* fenetre) {
         return;
     if (!fenetre || fenetre->windowTitle().isEmpty())
         return;
-    const QString set = qobject_cast<TFormAttente*>(fenetre)
-                            ? QStringLiteral("UTI_TRAIT_EN_COURS = TRUE")
-                            : QStringLiteral("UTI_FICHE = %1, UTI_NOM_FICHE = %2, UTI_TRAIT_EN_COURS = FALSE")
-                                  .arg(LitteralTexteJet(fenetre->windowTitle()), LitteralTexteJet(fenetre->objectName()));
+    const QString set =
+        qobject_cast<TFormAttente*>(fenetre)
+            ? QStringLiteral("UTI_TRAIT_EN_COURS = TRUE")
+            : QStringLiteral("UTI_FICHE = %1, UTI_NOM_FICHE = %2, UTI_TRAIT_EN_COURS = FALSE")
+                  .arg(LitteralTexteJet(fenetre->windowTitle()), LitteralTexteJet(fenetre->objectName()));
     ExecuterSQL(kCCommun, QStringLiteral("UPDATE UTILISATEUR SET %1 WHERE UTI_CODE = %2 AND UTI_APPLI = %3")
-                             .arg(set, LitteralTexteJet(TConnexionUtilisateur::NomConnexion()), LitteralTexteJet(lettre)));
+                              .arg(set, LitteralTexteJet(TConnexionUtilisateur::NomConnexion()),
+                                   LitteralTexteJet(lettre)));
 }
 
 void InstallerCrochetPresence() {
@@ -478,4 +533,6 @@ void InstallerCrochetPresence() {
     });
 }
 
-bool CrochetPresenceInstalle() { return g_crochetPresence; }
+bool CrochetPresenceInstalle() {
+    return g_crochetPresence;
+}

@@ -30,9 +30,9 @@
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QDate>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QThread>
 #include <QtWidgets/QWidget>
 #include <stdexcept>
@@ -48,7 +48,8 @@ std::unique_ptr<TZuvTable> nouvelleTable(const QString& base, const QString& tab
     t->SetTableName(table);
     // Named indexes of the structure are known to the table once it is open: the primary index
     // is its default one, the others are chosen when the table is opened (ouvrirTableDossier).
-    if (index.contains(u';') || !index.compare(QStringLiteral("CYC_CODE")) || !index.compare(QStringLiteral("LET_CODE")))
+    if (index.contains(u';') || !index.compare(QStringLiteral("CYC_CODE")) ||
+        !index.compare(QStringLiteral("LET_CODE")))
         t->SetIndexFieldNames(index);
     else if (index != kIndexClePrimaire)
         t->setProperty("indexOuverture", index);
@@ -63,7 +64,9 @@ void rafraichirOuOuvrir(TZuvTable* t) {
         t->Open();
 }
 
-bool communConnecte() { return DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected(); }
+bool communConnecte() {
+    return DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected();
+}
 
 QVariant parametreDossier(const QString& colonne) {
     TZuvTable* t = DataModuleBDDCompta().TablePARAMETRE();
@@ -99,7 +102,8 @@ const TAnteriorite& TBalanceAnterieure::charger(const QString& CptCode) {
     const QChar monnaie = MonnaieDossierCourant();
     // Cumulated debit and credit of the account at the end of a month, in the dossier's currency.
     auto lire = [&](const TMoisAnneeJour& date, int k, Monnaie& deb, Monnaie& cre, Monnaie& solde) {
-        if (!archives->FindKey({QVariant(int(date.Mois)), QVariant(int(date.Annee)), QVariant(CptCode)}, false))
+        if (!archives->FindKey({QVariant(int(date.Mois)), QVariant(int(date.Annee)), QVariant(CptCode)},
+                               false))
             return;
         deb = archives->FieldByName(QStringLiteral("ARC_DEB_CUM"))->AsCurrency();
         cre = archives->FieldByName(QStringLiteral("ARC_CRE_CUM"))->AsCurrency();
@@ -117,7 +121,8 @@ const TAnteriorite& TBalanceAnterieure::charger(const QString& CptCode) {
     return comptes_[CptCode] = r;
 }
 
-TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& finsExercices, double dateRevision) {
+TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& finsExercices,
+                                                 double dateRevision) {
     TExercicesAnterieurs r;
     const QDate rev = JourEnDate(dateRevision);
     for (int i = 1; i <= 9; ++i) {
@@ -142,7 +147,8 @@ TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& fi
 }
 
 TDataModuleBDDCompta::TDataModuleBDDCompta() {
-    auto attente = [this](const QString& nom, const QString& titre, void (TDataModuleBDDCompta::*tache)(TAttente&)) {
+    auto attente = [this](const QString& nom, const QString& titre,
+                          void (TDataModuleBDDCompta::*tache)(TAttente&)) {
         auto a = std::make_unique<TAttente>();
         a->setObjectName(nom);
         a->SetTitre(titre);
@@ -169,29 +175,66 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
                                    &TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement);
     attenteOuvrirCommun_->SetTexte(QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
     DatabaseD_COMPTA.SetDatabaseName(kDCompta);
-    DatabaseD_COMPTA.TablesChargeesEnComplet = {
-        QStringLiteral("ZUV_BANQUE_PARAM"), QStringLiteral("AUTRE_COMPTE_HT"), QStringLiteral("AVANCEMENT"),
-        QStringLiteral("BI_PTS_SENSIBLES"), QStringLiteral("BORDEREAU"), QStringLiteral("BUDGET_REPARTITION"),
-        QStringLiteral("BUDGET_SECTION"), QStringLiteral("CLE_REPARTITION"), QStringLiteral("CLT_MT_FORCE"),
-        QStringLiteral("CLT_MT_FORCE_ECHEANCE"), QStringLiteral("COMMENTAIRE_RAPP"), QStringLiteral("DETAIL_SOC_MEMBRE"),
-        QStringLiteral("DUS_TVA"), QStringLiteral("ECRITURE_TYPE"), QStringLiteral("FONCTION_QUOREL"),
-        QStringLiteral("INTERFACE"), QStringLiteral("INTERFACE_BALANCE"), QStringLiteral("INTERFACE_ECRITURE"),
-        QStringLiteral("JOURNAL"), QStringLiteral("LETTRE"), QStringLiteral("LIGNE_REPARTITION"),
-        QStringLiteral("LIGNE_TYPE"), QStringLiteral("MODELE"), QStringLiteral("NOTE_CONTROLE_BAL"),
-        QStringLiteral("NOTES_CYCLE"), QStringLiteral("PARAM_FEUILLE_SAISIE"), QStringLiteral("PARAMETRE_COMPTA"),
-        QStringLiteral("ROF"), QStringLiteral("SAUVEINFOS"), QStringLiteral("SECTION_ANA"),
-        QStringLiteral("SECTION_ANA_REV"), QStringLiteral("TACHE"), QStringLiteral("TVA"), QStringLiteral("UNITE"),
-        QStringLiteral("VALIDATION"), QStringLiteral("VERSION"), QStringLiteral("NOTES_TIERS")};
+    DatabaseD_COMPTA.TablesChargeesEnComplet = {QStringLiteral("ZUV_BANQUE_PARAM"),
+                                                QStringLiteral("AUTRE_COMPTE_HT"),
+                                                QStringLiteral("AVANCEMENT"),
+                                                QStringLiteral("BI_PTS_SENSIBLES"),
+                                                QStringLiteral("BORDEREAU"),
+                                                QStringLiteral("BUDGET_REPARTITION"),
+                                                QStringLiteral("BUDGET_SECTION"),
+                                                QStringLiteral("CLE_REPARTITION"),
+                                                QStringLiteral("CLT_MT_FORCE"),
+                                                QStringLiteral("CLT_MT_FORCE_ECHEANCE"),
+                                                QStringLiteral("COMMENTAIRE_RAPP"),
+                                                QStringLiteral("DETAIL_SOC_MEMBRE"),
+                                                QStringLiteral("DUS_TVA"),
+                                                QStringLiteral("ECRITURE_TYPE"),
+                                                QStringLiteral("FONCTION_QUOREL"),
+                                                QStringLiteral("INTERFACE"),
+                                                QStringLiteral("INTERFACE_BALANCE"),
+                                                QStringLiteral("INTERFACE_ECRITURE"),
+                                                QStringLiteral("JOURNAL"),
+                                                QStringLiteral("LETTRE"),
+                                                QStringLiteral("LIGNE_REPARTITION"),
+                                                QStringLiteral("LIGNE_TYPE"),
+                                                QStringLiteral("MODELE"),
+                                                QStringLiteral("NOTE_CONTROLE_BAL"),
+                                                QStringLiteral("NOTES_CYCLE"),
+                                                QStringLiteral("PARAM_FEUILLE_SAISIE"),
+                                                QStringLiteral("PARAMETRE_COMPTA"),
+                                                QStringLiteral("ROF"),
+                                                QStringLiteral("SAUVEINFOS"),
+                                                QStringLiteral("SECTION_ANA"),
+                                                QStringLiteral("SECTION_ANA_REV"),
+                                                QStringLiteral("TACHE"),
+                                                QStringLiteral("TVA"),
+                                                QStringLiteral("UNITE"),
+                                                QStringLiteral("VALIDATION"),
+                                                QStringLiteral("VERSION"),
+                                                QStringLiteral("NOTES_TIERS")};
     DatabaseC_COMPTA.SetDatabaseName(kCCompta);
-    DatabaseC_COMPTA.TablesChargeesEnComplet = {
-        QStringLiteral("ZUV_BANQUE_INTERFACE"), QStringLiteral("ZUV_BANQUE_LIB"), QStringLiteral("CABINET_PARAMETRE"),
-        QStringLiteral("CYCLE"), QStringLiteral("CYCLE_ORI"), QStringLiteral("DESTINATAIRE"),
-        QStringLiteral("DESTINATAIRE_NOTE"), QStringLiteral("DOCUMENT_CYCLE"), QStringLiteral("ECRITURE_TYPE"),
-        QStringLiteral("INT_IMMO"), QStringLiteral("INT_IMMO_DETAIL"), QStringLiteral("INTERFACE"),
-        QStringLiteral("INTERFACE_BALANCE"), QStringLiteral("INTERFACE_ECRITURE"), QStringLiteral("LIGNE_PLAN_ECHEANCIER"),
-        QStringLiteral("LIGNE_TYPE"), QStringLiteral("MISSION"), QStringLiteral("PARAMETRAGE"),
-        QStringLiteral("PLAFOND_CO2"), QStringLiteral("PLAN_ECHEANCIER"), QStringLiteral("RACINE_CYCLE"),
-        QStringLiteral("VERSION")};
+    DatabaseC_COMPTA.TablesChargeesEnComplet = {QStringLiteral("ZUV_BANQUE_INTERFACE"),
+                                                QStringLiteral("ZUV_BANQUE_LIB"),
+                                                QStringLiteral("CABINET_PARAMETRE"),
+                                                QStringLiteral("CYCLE"),
+                                                QStringLiteral("CYCLE_ORI"),
+                                                QStringLiteral("DESTINATAIRE"),
+                                                QStringLiteral("DESTINATAIRE_NOTE"),
+                                                QStringLiteral("DOCUMENT_CYCLE"),
+                                                QStringLiteral("ECRITURE_TYPE"),
+                                                QStringLiteral("INT_IMMO"),
+                                                QStringLiteral("INT_IMMO_DETAIL"),
+                                                QStringLiteral("INTERFACE"),
+                                                QStringLiteral("INTERFACE_BALANCE"),
+                                                QStringLiteral("INTERFACE_ECRITURE"),
+                                                QStringLiteral("LIGNE_PLAN_ECHEANCIER"),
+                                                QStringLiteral("LIGNE_TYPE"),
+                                                QStringLiteral("MISSION"),
+                                                QStringLiteral("PARAMETRAGE"),
+                                                QStringLiteral("PLAFOND_CO2"),
+                                                QStringLiteral("PLAN_ECHEANCIER"),
+                                                QStringLiteral("RACINE_CYCLE"),
+                                                QStringLiteral("VERSION")};
 
     auto& t = tables_;
     t[itCOMPTE] = nouvelleTable(kDCompta, QStringLiteral("COMPTE"), kIndexClePrimaire);
@@ -202,9 +245,11 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     t[itCOLLECTIF]->SetFiltered(true);
     t[itBALANCE] = nouvelleTable(kDCompta, QStringLiteral("BALANCE"), kIndexClePrimaire);
     t[itBALANCEBrute] = nouvelleTable(kDCompta, QStringLiteral("BALANCE"), kIndexClePrimaire);
-    t[itARCHIVAGE] = nouvelleTable(kDCompta, QStringLiteral("ARCHIVAGE"), QStringLiteral("MOIS_ANNEE_CPT"), mcComplet);
+    t[itARCHIVAGE] =
+        nouvelleTable(kDCompta, QStringLiteral("ARCHIVAGE"), QStringLiteral("MOIS_ANNEE_CPT"), mcComplet);
     t[itPARAMETRE] = nouvelleTable(kDCompta, QStringLiteral("PARAMETRE_COMPTA"), kIndexClePrimaire);
-    t[itPARAMETRE_SAISIE] = nouvelleTable(kDCompta, QStringLiteral("PARAMETRE_SAISIE"), kIndexClePrimaire, mcComplet);
+    t[itPARAMETRE_SAISIE] =
+        nouvelleTable(kDCompta, QStringLiteral("PARAMETRE_SAISIE"), kIndexClePrimaire, mcComplet);
     t[itTVA] = nouvelleTable(kDCompta, QStringLiteral("TVA"), kIndexClePrimaire);
     t[itJOURNAL] = nouvelleTable(kDCompta, QStringLiteral("JOURNAL"), kIndexClePrimaire);
     t[itEXTRA_COMPTABLE] = nouvelleTable(kDCompta, QStringLiteral("EXTRA_COMPTABLE"), kIndexClePrimaire);
@@ -215,7 +260,8 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     t[itLETTRE]->SetFilter(QStringLiteral("LET_CODE < 10"));
     t[itLETTRE]->SetFiltered(true);
     t[itECRITURE] = nouvelleTable(kDCompta, QStringLiteral("ECRITURE"), kIndexClePrimaire);
-    t[itLIGNE_ECRITURE] = nouvelleTable(kDCompta, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
+    t[itLIGNE_ECRITURE] =
+        nouvelleTable(kDCompta, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
     t[itLIGNE_ECRITURE]->SetMasterFields(QStringLiteral("ECR_CODE"));
     t[itLIGNE_ECRITURE]->SetMasterSource(t[itECRITURE].get());
     t[itCYCLE] = nouvelleTable(kCCompta, QStringLiteral("CYCLE"), kIndexClePrimaire);
@@ -223,7 +269,8 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     t[itRACINE_CYCLE]->SetMasterFields(QStringLiteral("CYC_CODE"));
     t[itRACINE_CYCLE]->SetMasterSource(t[itCYCLE].get());
     t[itSECTION_ANA] = nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3"));
-    t[itSECTION_ANA_REV] = nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3"));
+    t[itSECTION_ANA_REV] =
+        nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3"));
     t[itARCHIVAGE_NOTES] = nouvelleTable(kDCompta, QStringLiteral("ARCHIVAGE_NOTES"), kIndexClePrimaire);
     t[itNOTES_CYCLE] = nouvelleTable(kDCompta, QStringLiteral("NOTES_CYCLE"), kIndexClePrimaire);
     t[itCOMPTE_DEREVISE] = nouvelleTable(kDCompta, QStringLiteral("COMPTE_DEREVISE"), kIndexClePrimaire);
@@ -305,7 +352,9 @@ TUtilisationTableDansThread::TUtilisationTableDansThread(TDataModuleBDDCompta& m
     module_.AjouterUtilisationTableDansThread(table_);
 }
 
-TUtilisationTableDansThread::~TUtilisationTableDansThread() { module_.RetirerUtilisationTableDansThread(table_); }
+TUtilisationTableDansThread::~TUtilisationTableDansThread() {
+    module_.RetirerUtilisationTableDansThread(table_);
+}
 
 TMoisAnneeJour TDataModuleBDDCompta::LNMoins(int Index) const {
     if (Index < 1 || Index > 9)
@@ -339,7 +388,9 @@ int TDataModuleBDDCompta::ArbogedIDNature(int NatureJnl) {
     const QString code = CodeCabinetCourant();
     if (!cab->FindKey({QVariant(code)}, false))
         throw EGestion(QStringLiteral("Cabinet \"%1\" introuvable !").arg(code));
-    return cab->FieldByName(QStringLiteral("ARBOGED_ID") + (NatureJnl == 1 ? QStringLiteral("_AC") : QStringLiteral("_VE")))
+    return cab
+        ->FieldByName(QStringLiteral("ARBOGED_ID") +
+                      (NatureJnl == 1 ? QStringLiteral("_AC") : QStringLiteral("_VE")))
         ->AsInteger();
 }
 
@@ -486,7 +537,9 @@ void TDataModuleBDDCompta::ouvrirParametre() {
                               .arg(nom)
                               .arg(codes.size())
                               .arg(codes.first()));
-        ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM %1 WHERE (PAR_CODE <> %2)").arg(nom).arg(codes.first().toInt()));
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("DELETE FROM %1 WHERE (PAR_CODE <> %2)").arg(nom).arg(codes.first().toInt()));
         t->Open();
     }
 }
@@ -495,7 +548,8 @@ void TDataModuleBDDCompta::MAJParametres() {
     // Emptied whatever the parameters hold, so that no amount of another dossier stays.
     balanceAnterieure_.ToutSupprimer();
     exercices_ = {};
-    Tracer(QStringLiteral("TDataModuleBDDCompta.MAJParametres"), QStringLiteral("Ouverture table \"PARAMETRE_COMPTA\""));
+    Tracer(QStringLiteral("TDataModuleBDDCompta.MAJParametres"),
+           QStringLiteral("Ouverture table \"PARAMETRE_COMPTA\""));
     TZuvTable* p = TablePARAMETRE();
     rafraichirOuOuvrir(p);
     if (!p->IsEmpty()) {
@@ -520,7 +574,8 @@ void TDataModuleBDDCompta::MAJParametres() {
     if (TField* cts = p->FindField(QStringLiteral("PAR_RETIRER_CTS")))
         AffichageSansCentimes = cts->AsBoolean();
     LierBaseAuDossier(*p, CodeDossierCourant());
-    Tracer(QStringLiteral("TDataModuleBDDCompta.MAJParametres"), QStringLiteral("Ouverture table Paramètres saisies"));
+    Tracer(QStringLiteral("TDataModuleBDDCompta.MAJParametres"),
+           QStringLiteral("Ouverture table Paramètres saisies"));
     TZuvTable* s = TablePARAMETRE_SAISIE();
     rafraichirOuOuvrir(s);
     if (s->IsEmpty()) {
@@ -549,14 +604,16 @@ void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) 
     ouvrir(TableBALANCEBrute(), QStringLiteral("Balance..."));
     for (int i : {itBALANCE, itCOMPTE_DEREVISE, itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itNOTES_TIERS})
         ouvrir(GetTableParIndex(i));
-    SetTableParIndex(itEXTRA_COMPTABLE, nouvelleTable(kDCompta, QStringLiteral("EXTRA_COMPTABLE"), kIndexClePrimaire));
+    SetTableParIndex(itEXTRA_COMPTABLE,
+                     nouvelleTable(kDCompta, QStringLiteral("EXTRA_COMPTABLE"), kIndexClePrimaire));
     ouvrir(TableEXTRA_COMPTABLE());
     ouvrir(TableJOURNAL(), QStringLiteral("Journaux..."));
     // The entry lines follow the new entries table.
     tables_[itLIGNE_ECRITURE].reset();
     SetTableParIndex(itECRITURE, nouvelleTable(kDCompta, QStringLiteral("ECRITURE"), kIndexClePrimaire));
     ouvrir(TableECRITURE());
-    auto lignes = nouvelleTable(kDCompta, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
+    auto lignes =
+        nouvelleTable(kDCompta, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
     lignes->SetMasterFields(QStringLiteral("ECR_CODE"));
     lignes->SetMasterSource(TableECRITURE());
     SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
@@ -573,18 +630,22 @@ void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) 
         if (version && version->AsInteger() != prm->FieldByName(QStringLiteral("PAR_VER_CYCLE"))->AsInteger())
             MAJCycleBalance();
     }
-    if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA")); ana && ana->AsInteger() > 0) {
+    if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA"));
+        ana && ana->AsInteger() > 0) {
         Attente.SetValeurMax(13);
-        SetTableParIndex(itSECTION_ANA, nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
+        SetTableParIndex(itSECTION_ANA,
+                         nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
         ouvrir(TableSECTION_ANA(), QStringLiteral("Analytique..."));
-        SetTableParIndex(itSECTION_ANA_REV, nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3")));
+        SetTableParIndex(itSECTION_ANA_REV, nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA_REV"),
+                                                          QStringLiteral("N1_N2_N3")));
         ouvrir(TableSECTION_ANA_REV());
     }
     if (communConnecte())
         dosObs_ = lireObservationDossier();
     TField* pasEnEuro = TablePARAMETRE()->FindField(QStringLiteral("PAR_PASEXPRIM_EURO"));
     if (FenetrePrincipale && !(pasEnEuro && pasEnEuro->AsBoolean()))
-        FenetrePrincipale->setWindowTitle(FenetrePrincipale->windowTitle() + QStringLiteral(" (dossier exprimé en ") +
+        FenetrePrincipale->setWindowTitle(FenetrePrincipale->windowTitle() +
+                                          QStringLiteral(" (dossier exprimé en ") +
                                           NomMonnaie(MonnaieDossierCourant()) + u')');
 }
 
@@ -624,7 +685,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 if (communConnecte())
                     ChargerModeReglBqDossier();
                 if (MonnaieDossierCourant() == u'F')
-                    _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "), mtInformation, mbOK);
+                    _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "),
+                                mtInformation, mbOK);
                 recalculerBalanceSiDemande();
                 ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
             }
@@ -647,7 +709,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             }
         }
         Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossier"),
-               QStringLiteral("ParQuorel = ") + (parQuorel_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+               QStringLiteral("ParQuorel = ") +
+                   (parQuorel_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
     } catch (const std::exception& e) {
         ouvert = false;
         EcrireLigneErreur(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier : \r\n") +
@@ -660,8 +723,9 @@ void TDataModuleBDDCompta::ChargerModeReglBqDossier() {
     modeReglBqDossier_ = u'R';
     auto q = CreerObjetRequete(
         kCCommun,
-        QStringLiteral("SELECT BANQUE.BQE_REGL FROM DOSSIER INNER JOIN BANQUE ON DOSSIER.BQE_CODE = BANQUE.BQE_CODE "
-                       "WHERE (DOSSIER.CAB_CODE = %1) and (DOSSIER.DOS_CODE = %2) AND (DOSSIER.BQE_CODE <> 0) ")
+        QStringLiteral(
+            "SELECT BANQUE.BQE_REGL FROM DOSSIER INNER JOIN BANQUE ON DOSSIER.BQE_CODE = BANQUE.BQE_CODE "
+            "WHERE (DOSSIER.CAB_CODE = %1) and (DOSSIER.DOS_CODE = %2) AND (DOSSIER.BQE_CODE <> 0) ")
             .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
     if (!q->IsEmpty()) {
         const QString regl = q->FieldByName(QStringLiteral("BQE_REGL"))->AsString();
@@ -671,11 +735,12 @@ void TDataModuleBDDCompta::ChargerModeReglBqDossier() {
 }
 
 QString TDataModuleBDDCompta::lireObservationDossier() {
-    auto q = CreerObjetRequete(kCCommun,
-                               QStringLiteral("SELECT DOS_OBS FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                   .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
+    auto q = CreerObjetRequete(
+        kCCommun, QStringLiteral("SELECT DOS_OBS FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                      .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
     if (q->IsEmpty())
-        throw EGestion(QStringLiteral("Dossier \"%1%2\" non trouvé !").arg(CodeCabinetCourant(), CodeDossierCourant()));
+        throw EGestion(
+            QStringLiteral("Dossier \"%1%2\" non trouvé !").arg(CodeCabinetCourant(), CodeDossierCourant()));
     QString obs = q->FieldByName(QStringLiteral("DOS_OBS"))->AsString();
     if (obs.endsWith(QChar(0)))
         obs.chop(1);
@@ -694,10 +759,12 @@ void TDataModuleBDDCompta::FermerDossier() {
     if (DatabaseD_COMPTA.Connected() && EstCommunReplique() && communConnecte()) {
         const QString obs = lireObservationDossier();
         if (obs != dosObs_)
-            ExecuterSQLCommunEtOrigine(kCCommun,
-                                       QStringLiteral("UPDATE DOSSIER SET DOS_OBS = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
-                                           .arg(LitteralTexteJet(obs), LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())),
-                                       true);
+            ExecuterSQLCommunEtOrigine(
+                kCCommun,
+                QStringLiteral("UPDATE DOSSIER SET DOS_OBS = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
+                    .arg(LitteralTexteJet(obs), LitteralTexteJet(CodeCabinetCourant()),
+                         LitteralTexteJet(CodeDossierCourant())),
+                true);
     }
     AffichageSansCentimes = false;
     if (DatabaseD_COMPTA.Connected()) {
@@ -725,12 +792,16 @@ TDataModuleBDDCompta& DataModuleBDDCompta() {
     return *g_moduleCompta;
 }
 
-void LibererDataModuleBDDCompta() { g_moduleCompta.reset(); }
+void LibererDataModuleBDDCompta() {
+    g_moduleCompta.reset();
+}
 
 void EnregistrerDataModuleBDDCompta() {
     installerCreationModuleCompta();
     CrochetsOuvertureCommuns().OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
-    CrochetsGestion().CommunsComptaConnectes = [] { return g_moduleCompta && g_moduleCompta->DatabaseC_COMPTA.Connected(); };
+    CrochetsGestion().CommunsComptaConnectes = [] {
+        return g_moduleCompta && g_moduleCompta->DatabaseC_COMPTA.Connected();
+    };
     // A client company's rights: the web user's functions, loaded from the dossier's web base when
     // it was opened in client-access mode.
     CrochetsSecurite().FonctionsAccesClient = [](QStringList& fonctions) {
@@ -747,7 +818,8 @@ void EnregistrerDataModuleBDDCompta() {
     p.ParametreCabinet = &parametreCabinet;
     p.BaseWebDossier = &BaseWebDossier;
     p.ResultatAJour = [](bool colonnesRevision, Monnaie& resultat) {
-        if (!g_moduleCompta || !g_moduleCompta->ResultatAJour || g_moduleCompta->ResultatRevision != colonnesRevision)
+        if (!g_moduleCompta || !g_moduleCompta->ResultatAJour ||
+            g_moduleCompta->ResultatRevision != colonnesRevision)
             return false;
         resultat = g_moduleCompta->Resultat;
         return true;

@@ -62,13 +62,34 @@ struct TExercicesAnterieurs {
     TNMoins NMoins{}, NMoinsRev{};
     int NbAnneesAnterieures = 0;
 };
-TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& finsExercices, double dateRevision);
+TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& finsExercices,
+                                                 double dateRevision);
 
 enum TIndexTableCompta : int {
-    itECRITURE, itLIGNE_ECRITURE, itBALANCE, itBALANCEBrute, itARCHIVAGE, itPARAMETRE, itPARAMETRE_SAISIE,
-    itJOURNAL, itEXTRA_COMPTABLE, itPARAMETRAGE, itCABINET_PARAMETRE, itLETTRE, itCYCLE, itRACINE_CYCLE,
-    itSECTION_ANA, itSECTION_ANA_REV, itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itCOMPTE_DEREVISE, itCOMPTE,
-    itCOLLECTIF, itNOTES_TIERS, NbTablesCompta
+    itECRITURE,
+    itLIGNE_ECRITURE,
+    itBALANCE,
+    itBALANCEBrute,
+    itARCHIVAGE,
+    itPARAMETRE,
+    itPARAMETRE_SAISIE,
+    itJOURNAL,
+    itEXTRA_COMPTABLE,
+    itPARAMETRAGE,
+    itCABINET_PARAMETRE,
+    itLETTRE,
+    itCYCLE,
+    itRACINE_CYCLE,
+    itSECTION_ANA,
+    itSECTION_ANA_REV,
+    itARCHIVAGE_NOTES,
+    itNOTES_CYCLE,
+    itTVA,
+    itCOMPTE_DEREVISE,
+    itCOMPTE,
+    itCOLLECTIF,
+    itNOTES_TIERS,
+    NbTablesCompta
 };
 
 class TSynchroDocuments;
@@ -202,8 +223,9 @@ public:
     // its holder, nothing written.
     // Adds an entry line's amounts to its account's balance row (created when missing), resets the
     // review visas the line invalidates and repeats the change on the web mirror.
-    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerSynchroMySQL,
-                    bool IgnorerRazVisasNp1, bool ActiverCompte, bool RazVisasRevCompte);
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                    bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
+                    bool RazVisasRevCompte);
     // The web mirror's balance row of the account brought to the dossier's stored N and N+1 totals
     // (rounded to the cent; the row created with CptCateg and CycCode when missing) and the account
     // active there: set, not added, so that a second run changes nothing more and the next update
@@ -216,7 +238,8 @@ public:
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
     // Records in COMPTE_DEREVISE the review visas an entry line takes away.
-    void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerRazVisasNp1);
+    void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                         bool IgnorerRazVisasNp1);
     // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas.
     void CreerBalance();
     void AttenteCreerBalanceSurTraitement(TAttente& Attente);
@@ -264,8 +287,8 @@ private:
     void restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne);
     void insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants);
 
-    std::unique_ptr<TAttente> attenteOuvrirDossier_, attenteOuvrirCommun_, attenteCreerBalance_, attenteMAJCycle_,
-        attenteRecadrer_;
+    std::unique_ptr<TAttente> attenteOuvrirDossier_, attenteOuvrirCommun_, attenteCreerBalance_,
+        attenteMAJCycle_, attenteRecadrer_;
     // Rebuild state: review marks saved before the rebuild and the accounts given a row.
     std::map<QString, QStringList> visasSauves_;
     QStringList comptesBalance_;

@@ -15,8 +15,8 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_Semaphore.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "foundation/texte/U_ZuvException.h"
@@ -44,8 +44,9 @@ struct TLigneBalance {
 namespace {
 const QString kVerrouBalance = QStringLiteral("MAJBALANCE");
 // Debit and credit of the periods the rebuild fills: N, N+1, then the same cut at the review date.
-const char* const kColonnesMontants[8] = {"BAL_DEB_N",     "BAL_CRE_N",     "BAL_DEB_NP1",     "BAL_CRE_NP1",
-                                          "BAL_DEB_N_REV", "BAL_CRE_N_REV", "BAL_DEB_NP1_REV", "BAL_CRE_NP1_REV"};
+const char* const kColonnesMontants[8] = {"BAL_DEB_N",       "BAL_CRE_N",      "BAL_DEB_NP1",
+                                          "BAL_CRE_NP1",     "BAL_DEB_N_REV",  "BAL_CRE_N_REV",
+                                          "BAL_DEB_NP1_REV", "BAL_CRE_NP1_REV"};
 
 TFabriqueCreationTableBalArc& fabriqueBalArc() {
     static TFabriqueCreationTableBalArc f;
@@ -68,10 +69,14 @@ double dateRevision() {
 }
 
 // The day of an entry, without its time.
-double jourEcriture(double date) { return std::floor(date); }
+double jourEcriture(double date) {
+    return std::floor(date);
+}
 
 // The review date after the exercise end.
-bool revisionApresFin() { return dateRevision() > DateFinExerciceCourant(); }
+bool revisionApresFin() {
+    return dateRevision() > DateFinExerciceCourant();
+}
 
 // Last day of the amounts of year N: the exercise end, or the review date of an interim situation
 // within the exercise.
@@ -82,9 +87,13 @@ double limiteAnneeN() {
 }
 
 // The table read again from the base (an empty or closed one too).
-void rafraichir(TZuvTable* t) { RafraichirTables({t}); }
+void rafraichir(TZuvTable* t) {
+    RafraichirTables({t});
+}
 
-void ajouterMontant(TField* f, Monnaie m) { f->SetAsCurrency((f->IsNull() ? Monnaie() : f->AsCurrency()) + m); }
+void ajouterMontant(TField* f, Monnaie m) {
+    f->SetAsCurrency((f->IsNull() ? Monnaie() : f->AsCurrency()) + m);
+}
 
 // The balance lock of the dossier, held for the guard's life; EGestion naming the holder when it
 // cannot be taken.
@@ -98,9 +107,11 @@ public:
                 detenteur = s.ValeurSemaphore(kVerrouBalance);
             } catch (const std::exception&) {
             }
-            throw EGestion(QStringLiteral("La balance du dossier est en cours de mise à jour par \"%1\" (verrou \"%2\"), "
-                                          "veuillez réessayer plus tard.")
-                               .arg(detenteur, kVerrouBalance));
+            throw EGestion(
+                QStringLiteral(
+                    "La balance du dossier est en cours de mise à jour par \"%1\" (verrou \"%2\"), "
+                    "veuillez réessayer plus tard.")
+                    .arg(detenteur, kVerrouBalance));
         }
     }
     ~TVerrouBalance() {
@@ -144,7 +155,9 @@ void validerSiEdition(TZuvTable* t) {
 
 } // namespace
 
-void DefinirCreationTableBalArc(TFabriqueCreationTableBalArc Fabrique) { fabriqueBalArc() = std::move(Fabrique); }
+void DefinirCreationTableBalArc(TFabriqueCreationTableBalArc Fabrique) {
+    fabriqueBalArc() = std::move(Fabrique);
+}
 
 std::unique_ptr<TCreationTableBalArc> CreerCreationTableBalArc() {
     if (!fabriqueBalArc())
@@ -180,7 +193,8 @@ QStringList RequetesCyclesBalance(const std::vector<std::pair<QString, QString>>
 
 // ---- Line by line
 
-void TDataModuleBDDCompta::ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr) {
+void TDataModuleBDDCompta::ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit,
+                                                  double DateEcr) {
     const double limite = Revision ? dateRevision() : DateFinExerciceCourant();
     QString suffixe = jourEcriture(DateEcr) > limite ? QStringLiteral("P1") : QString();
     if (Revision)
@@ -263,13 +277,16 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                     // A change of the exercise's result takes their N+1 visas from the result accounts.
                     if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
                         !IgnorerRazVisasNp1)
-                        ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
-                                                             "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
+                        ExecuterSQL(
+                            kDCompta,
+                            QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+                                           "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
                 }
                 ajouterMontantsBalance(false, Debit, Credit, DateEcr);
                 if (apresFin && jour <= fin) {
                     TZuvTable* p = TablePARAMETRE();
-                    if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() && EcrituresSimulationPresentes()) {
+                    if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() &&
+                        EcrituresSimulationPresentes()) {
                         ModeEdition(*p);
                         p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
                         p->Post();
@@ -307,20 +324,23 @@ namespace {
 
 // The statements that set the web balance row of an account from the dossier's: CycCode and
 // CptCateg name the row's cycle and category when given; else the local row's are taken.
-QStringList requetesBalanceWeb(const QString& CptCode, std::optional<std::pair<QString, QChar>> CycleCategorie) {
+QStringList requetesBalanceWeb(const QString& CptCode,
+                               std::optional<std::pair<QString, QChar>> CycleCategorie) {
     QStringList montants;
     QString cycle;
     QChar categorie;
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
-                                                            "CPT_CATEG FROM BALANCE WHERE CPT_CODE = %1")
-                                                 .arg(LitteralTexteJet(CptCode)));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
+                                     "CPT_CATEG FROM BALANCE WHERE CPT_CODE = %1")
+                          .arg(LitteralTexteJet(CptCode)));
         // Levelling an account without a balance row here leaves the web copy's as it is.
         if (!CycleCategorie && q->IsEmpty())
             return {};
         // The dossier's stored totals, N and N+1, rounded to the cent (none stored: 0).
         for (int i = 0; i < 4; ++i)
-            montants << MontantEnTexteSQL(q->IsEmpty() ? Monnaie() : ArrondirMontant(q->Fields(i)->AsCurrency().versDouble()));
+            montants << MontantEnTexteSQL(
+                q->IsEmpty() ? Monnaie() : ArrondirMontant(q->Fields(i)->AsCurrency().versDouble()));
         if (CycleCategorie) {
             cycle = CycleCategorie->first;
             categorie = CycleCategorie->second;
@@ -331,19 +351,23 @@ QStringList requetesBalanceWeb(const QString& CptCode, std::optional<std::pair<Q
         }
     }
     const QString code = TexteWeb(CptCode);
-    return {QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = %1").arg(code),
-            QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
-                           "BAL_CRE_NP1) SELECT %1, %2, %3, 0, 0, 0, 0 FROM DUAL WHERE NOT EXISTS (SELECT * FROM BALANCE "
-                           "WHERE CPT_CODE = %1)")
-                .arg(code, TexteWeb(categorie.isNull() ? QString() : QString(categorie)), TexteWeb(cycle)),
-            QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = %1, BAL_CRE_N = %2, BAL_DEB_NP1 = %3, BAL_CRE_NP1 = %4 WHERE "
-                           "CPT_CODE = %5")
-                .arg(montants[0], montants[1], montants[2], montants[3], code)};
+    return {
+        QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = %1").arg(code),
+        QStringLiteral(
+            "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
+            "BAL_CRE_NP1) SELECT %1, %2, %3, 0, 0, 0, 0 FROM DUAL WHERE NOT EXISTS (SELECT * FROM BALANCE "
+            "WHERE CPT_CODE = %1)")
+            .arg(code, TexteWeb(categorie.isNull() ? QString() : QString(categorie)), TexteWeb(cycle)),
+        QStringLiteral(
+            "UPDATE BALANCE SET BAL_DEB_N = %1, BAL_CRE_N = %2, BAL_DEB_NP1 = %3, BAL_CRE_NP1 = %4 WHERE "
+            "CPT_CODE = %5")
+            .arg(montants[0], montants[1], montants[2], montants[3], code)};
 }
 
 } // namespace
 
-QStringList TDataModuleBDDCompta::RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg) {
+QStringList TDataModuleBDDCompta::RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode,
+                                                       QChar CptCateg) {
     return requetesBalanceWeb(CptCode, std::pair(CycCode, CptCateg));
 }
 
@@ -358,8 +382,8 @@ bool TDataModuleBDDCompta::MAJBalanceMySQL(const QString& CptCode, const QString
     return web.Envoyer();
 }
 
-void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
-                                           bool IgnorerRazVisasNp1) {
+void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit,
+                                           double DateEcr, bool IgnorerRazVisasNp1) {
     if (Debit == Monnaie() && Credit == Monnaie())
         return;
     const double jour = jourEcriture(DateEcr);
@@ -380,9 +404,11 @@ void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit
         }
         validerSiEdition(cd);
     }
-    if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) && !IgnorerRazVisasNp1) {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_SUP_NP1 "
-                                                            "FROM BALANCE WHERE CPT_CODE LIKE \"12*\""));
+    if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
+        !IgnorerRazVisasNp1) {
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_SUP_NP1 "
+                                     "FROM BALANCE WHERE CPT_CODE LIKE \"12*\""));
         for (q->First(); !q->Eof(); q->Next()) {
             if (!aMarqueRevision(q.get()))
                 continue;
@@ -396,7 +422,9 @@ void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit
 
 // ---- Rebuild
 
-void TDataModuleBDDCompta::CreerBalance() { attenteCreerBalance_->Executer(); }
+void TDataModuleBDDCompta::CreerBalance() {
+    attenteCreerBalance_->Executer();
+}
 
 void TDataModuleBDDCompta::recalculerBalanceSiDemande() {
     TZuvTable* p = TablePARAMETRE();
@@ -404,16 +432,18 @@ void TDataModuleBDDCompta::recalculerBalanceSiDemande() {
     const bool demande = recalculer && recalculer->AsString() == u"O";
     bool incomplete = false;
     if (dateRevision() != 0) {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT COUNT(*) AS NB FROM BALANCE WHERE (BAL_DEB_N_REV IS NULL) "
-                                                            "OR (BAL_CRE_N_REV IS NULL)"));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT COUNT(*) AS NB FROM BALANCE WHERE (BAL_DEB_N_REV IS NULL) "
+                                     "OR (BAL_CRE_N_REV IS NULL)"));
         incomplete = !q->IsEmpty() && q->FieldByName(QStringLiteral("NB"))->AsInteger() > 0;
     }
     if (!demande && !incomplete)
         return;
     // Without the balance engine the dossier still opens; the rebuild waits for the next opening.
     if (!fabriqueBalArc()) {
-        EcrireLigneErreur(QStringLiteral("La balance du dossier n'a pas pu être recalculée : le calcul de la balance n'est pas "
-                                         "disponible."));
+        EcrireLigneErreur(QStringLiteral(
+            "La balance du dossier n'a pas pu être recalculée : le calcul de la balance n'est pas "
+            "disponible."));
         return;
     }
     CreerBalance();
@@ -445,15 +475,17 @@ void TDataModuleBDDCompta::restaurerVisasRevision(const QString& CptCode, TLigne
     restaurer("CD_NP1", 3, QStringLiteral("_NP1"));
 }
 
-void TDataModuleBDDCompta::insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants) {
+void TDataModuleBDDCompta::insererLigneBalance(const QString& CptCode,
+                                               const std::array<Monnaie, 8>& Montants) {
     TLigneBalance l;
     l.ajouter(QStringLiteral("CPT_CODE"), LitteralTexteJet(CptCode));
     l.ajouter(QStringLiteral("CPT_CATEG"), LitteralTexteJet(QString(ObtenirTypeCompte(CptCode))));
     for (size_t i = 0; i < Montants.size(); ++i)
         l.ajouter(QString::fromLatin1(kColonnesMontants[i]), MontantEnTexteSQL(Montants[i]));
     restaurerVisasRevision(CptCode, l);
-    ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
-                              .arg(l.colonnes.join(QStringLiteral(", ")), l.valeurs.join(QStringLiteral(", "))),
+    ExecuterSQL(kDCompta,
+                QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
+                    .arg(l.colonnes.join(QStringLiteral(", ")), l.valeurs.join(QStringLiteral(", "))),
                 true);
 }
 
@@ -476,10 +508,12 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
     visasSauves_.clear();
     comptesBalance_.clear();
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_REV, COL_CODE_SUP, BAL_REV_NP1, "
-                                                            "COL_CODE_REV_NP1, COL_CODE_SUP_NP1 FROM BALANCE WHERE (BAL_REV <> \"N\") "
-                                                            "OR (COL_CODE_SUP <> \"\") OR (BAL_REV_NP1 <> \"N\") OR "
-                                                            "(COL_CODE_SUP_NP1 <> \"\")"));
+        auto q = CreerObjetRequete(
+            kDCompta,
+            QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_REV, COL_CODE_SUP, BAL_REV_NP1, "
+                           "COL_CODE_REV_NP1, COL_CODE_SUP_NP1 FROM BALANCE WHERE (BAL_REV <> \"N\") "
+                           "OR (COL_CODE_SUP <> \"\") OR (BAL_REV_NP1 <> \"N\") OR "
+                           "(COL_CODE_SUP_NP1 <> \"\")"));
         for (q->First(); !q->Eof(); q->Next()) {
             QStringList v;
             for (int i = 1; i <= 6; ++i)
@@ -489,7 +523,8 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
     }
 
     // Periods: the exercise, what follows it, and the same two cut at the review date.
-    const double debut = DateDebutExerciceCourant(), fin = DateFinExerciceCourant(), revision = dateRevision();
+    const double debut = DateDebutExerciceCourant(), fin = DateFinExerciceCourant(),
+                 revision = dateRevision();
     auto plus24Mois = [](double d) { return DateEnJour(JourEnDate(d).addMonths(24)); };
     std::unique_ptr<TCreationTableBalArc> moteur = CreerCreationTableBalArc();
     moteur->SimulANouveauNp1 = false;
@@ -521,10 +556,11 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
             ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
             // An engine that runs the deletion at once must see the table empty before writing.
             if (!AccesMoteur::BlocEnAttente(DatabaseD_COMPTA.Moteur())) {
-                for (int essai = 0; NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
+                for (int essai = 0;
+                     NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
                     if (essai == 2)
-                        throw EGestion(
-                            QStringLiteral("Une erreur est survenue lors du calcul de la balance, la table n'est pas vide !"));
+                        throw EGestion(QStringLiteral("Une erreur est survenue lors du calcul de la balance, "
+                                                      "la table n'est pas vide !"));
                     QThread::msleep(2000);
                 }
             }
@@ -533,7 +569,8 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
                 if (!comptes->FindKey({QVariant(code)}, false))
                     continue;
                 Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance"), code);
-                comptesBalance_.insert(std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code), code);
+                comptesBalance_.insert(std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code),
+                                       code);
                 std::array<Monnaie, 8> montants{};
                 for (int p = 0; p < 4; ++p) {
                     montants[size_t(2 * p)] = bal.Lire(i, p, cdcDebit);
@@ -607,7 +644,9 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
 
 // ---- Accounts' activity
 
-void TDataModuleBDDCompta::RecadrerCompteActiveDesactive() { attenteRecadrer_->Executer(); }
+void TDataModuleBDDCompta::RecadrerCompteActiveDesactive() {
+    attenteRecadrer_->Executer();
+}
 
 void TDataModuleBDDCompta::AttenteRecadrerCompteActDesactSurTraitement(TAttente&) {
     std::set<QString> utilises;
@@ -663,7 +702,9 @@ void TDataModuleBDDCompta::MAJCycleBalance() {
         TBlocTransactionnel bloc(DatabaseD_COMPTA);
         ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CYC_CODE = NULL"), true);
         attenteMAJCycle_->Executer();
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL").arg(LitteralTexteJet(CycleAutres())),
+        ExecuterSQL(kDCompta,
+                    QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL")
+                        .arg(LitteralTexteJet(CycleAutres())),
                     true);
         bloc.Valider();
     }
@@ -684,8 +725,9 @@ void TDataModuleBDDCompta::MAJCycleBalance() {
 }
 
 void TDataModuleBDDCompta::AttenteMAJCycleSurTraitement(TAttente& Attente) {
-    auto q = CreerObjetRequete(kCCompta, QStringLiteral("SELECT Len(RC_RACINE) AS FINESSE, RC_RACINE, CYC_CODE FROM RACINE_CYCLE "
-                                                       "ORDER BY Len(RC_RACINE) DESC , CYC_CODE, RC_RACINE"));
+    auto q = CreerObjetRequete(
+        kCCompta, QStringLiteral("SELECT Len(RC_RACINE) AS FINESSE, RC_RACINE, CYC_CODE FROM RACINE_CYCLE "
+                                 "ORDER BY Len(RC_RACINE) DESC , CYC_CODE, RC_RACINE"));
     if (q->IsEmpty())
         return;
     Attente.SetValeurMax(q->RecordCount());

@@ -10,24 +10,27 @@ namespace {
 
 // Stored columns the balance table shows, in their order; the other fields are calculated.
 const QStringList& colonnesBalance() {
-    static const QStringList c = NomsLatin1({"CPT_CODE", "BAL_REV", "CPT_CATEG", "CYC_CODE", "BAL_DEB_N", "BAL_CRE_N", "BAL_DEB_NP1",
-                                       "BAL_CRE_NP1", "BAL_DEB_N_REV", "BAL_CRE_N_REV", "BAL_DEB_NP1_REV", "BAL_CRE_NP1_REV",
-                                       "COL_CODE_SUP", "BAL_REV_NP1", "COL_CODE_SUP_NP1"});
+    static const QStringList c =
+        NomsLatin1({"CPT_CODE", "BAL_REV", "CPT_CATEG", "CYC_CODE", "BAL_DEB_N", "BAL_CRE_N", "BAL_DEB_NP1",
+                    "BAL_CRE_NP1", "BAL_DEB_N_REV", "BAL_CRE_N_REV", "BAL_DEB_NP1_REV", "BAL_CRE_NP1_REV",
+                    "COL_CODE_SUP", "BAL_REV_NP1", "COL_CODE_SUP_NP1"});
     return c;
 }
 
 const QStringList& colonnesJournal() {
     static const QStringList c = [] {
-        QStringList r = NomsLatin1({"JNL_CODE", "JNL_LIB", "JNL_NATURE", "JNL_TYPE", "JNL_TVA", "JNL_CPT_TVA", "JNL_CONTR_AUTO",
-                              "JNL_DER_MOIS", "JNL_DER_ANNEE"});
+        QStringList r = NomsLatin1({"JNL_CODE", "JNL_LIB", "JNL_NATURE", "JNL_TYPE", "JNL_TVA", "JNL_CPT_TVA",
+                                    "JNL_CONTR_AUTO", "JNL_DER_MOIS", "JNL_DER_ANNEE"});
         for (int i = 0; i <= 4; ++i)
             r << QStringLiteral("JNL_RI%1").arg(i);
         for (int i = 0; i <= 9; ++i)
             r << QStringLiteral("JNL_CF%1").arg(i);
-        r << NomsLatin1({"JNL_QTE", "JNL_RECH_CPT", "JNL_GESTION_TVA", "JNL_RAZ_LIB", "JNL_RAZ_NUM_CPT", "JNL_DUP_INT", "JNL_ECH",
-                   "JNL_LIB_CONTR", "ARBOGED_ID", "ARBOGED_CH", "JNL_DATE_BLOQ", "JNL_MON", "JNL_DER_PIECE", "JNL_QUOREL",
-                   "JNL_EXT", "JNL_MASQ_PIECE", "JNL_MASQ_DATE", "JNL_RUPT_JOUR", "JNL_AJOUT_TIERS", "JNL_NUM_FACT",
-                   "JNL_AUTO_DUP_LIB", "JNL_PAR_SAISIE"});
+        r << NomsLatin1({"JNL_QTE",          "JNL_RECH_CPT",  "JNL_GESTION_TVA", "JNL_RAZ_LIB",
+                         "JNL_RAZ_NUM_CPT",  "JNL_DUP_INT",   "JNL_ECH",         "JNL_LIB_CONTR",
+                         "ARBOGED_ID",       "ARBOGED_CH",    "JNL_DATE_BLOQ",   "JNL_MON",
+                         "JNL_DER_PIECE",    "JNL_QUOREL",    "JNL_EXT",         "JNL_MASQ_PIECE",
+                         "JNL_MASQ_DATE",    "JNL_RUPT_JOUR", "JNL_AJOUT_TIERS", "JNL_NUM_FACT",
+                         "JNL_AUTO_DUP_LIB", "JNL_PAR_SAISIE"});
         return r;
     }();
     return c;
@@ -117,8 +120,10 @@ void TDataModuleBDDCompta::preparerChampsTable(TZuvTable* Table) {
         libelle(*Table, "JNL_LIB", QStringLiteral("Libellé journal"));
         libelle(*Table, "JNL_DER_PIECE", QStringLiteral("Der. pièce"));
         // Default values come from the structure file when the table opens.
-        calcule(*Table, QStringLiteral("DATE_BLOCAGE"), ftString, 15)->SetDisplayLabel(QStringLiteral("Bloqué jusqu'au"));
-        calcule(*Table, QStringLiteral("JNL_DATE"), ftString, 15)->SetDisplayLabel(QStringLiteral("Der. saisie"));
+        calcule(*Table, QStringLiteral("DATE_BLOCAGE"), ftString, 15)
+            ->SetDisplayLabel(QStringLiteral("Bloqué jusqu'au"));
+        calcule(*Table, QStringLiteral("JNL_DATE"), ftString, 15)
+            ->SetDisplayLabel(QStringLiteral("Der. saisie"));
         for (const char* visible : {"DATE_BLOCAGE", "JNL_DATE"})
             Table->FieldByName(QString::fromLatin1(visible))->Visible = true;
     }
@@ -140,12 +145,14 @@ void TDataModuleBDDCompta::TableBALANCECalcFields(TMemDataSet* DataSet) {
     for (const char* s : {"N", "NP1", "N_REV", "NP1_REV"}) {
         const QString suffixe = QString::fromLatin1(s);
         const QByteArray deb = "BAL_DEB_" + QByteArray(s), cre = "BAL_CRE_" + QByteArray(s);
-        ecrire(DataSet, QStringLiteral("BAL_SOLDE_") + suffixe, montant(DataSet, deb.constData()) - montant(DataSet, cre.constData()));
+        ecrire(DataSet, QStringLiteral("BAL_SOLDE_") + suffixe,
+               montant(DataSet, deb.constData()) - montant(DataSet, cre.constData()));
     }
     // The previous years come from the archives, which only an open dossier has.
     if (!tables_[itARCHIVAGE] || !tables_[itARCHIVAGE]->Active())
         return;
-    const TAnteriorite a = balanceAnterieure_.AnterioriteCompte(DataSet->FieldByName(QStringLiteral("CPT_CODE"))->AsString());
+    const TAnteriorite a =
+        balanceAnterieure_.AnterioriteCompte(DataSet->FieldByName(QStringLiteral("CPT_CODE"))->AsString());
     for (int k = 1; k <= 4; ++k) {
         const TAnneeAnterieure& e = a[size_t(k - 1)];
         ecrire(DataSet, QStringLiteral("BAL_DEB_NM%1").arg(k), e.BAL_DEB);

@@ -20,7 +20,6 @@
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 
-
 namespace {
 
 std::function<bool(bool)>& crochetIntegration() {
@@ -43,11 +42,13 @@ TTypeMoteurZuv classeMoteurWeb(const QString& adresse) {
 
 // Sets a web base's engine: on MySQL the central server with the system account, on the remote
 // data service the commons' address; the schema or base name is Nom.
-void preparerBaseWeb(TZuvDataBase& base, TTypeMoteurZuv classe, const QString& nom, const QString& structure) {
+void preparerBaseWeb(TZuvDataBase& base, TTypeMoteurZuv classe, const QString& nom,
+                     const QString& structure) {
     base.Close();
     if (classe->genre == TGenreMoteur::MySQL) {
         const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
-        base.CreerMoteur(classe, YavClientSQLServeur.trimmed(), compte.Password, nom, QString(), compte.Login);
+        base.CreerMoteur(classe, YavClientSQLServeur.trimmed(), compte.Password, nom, QString(),
+                         compte.Login);
     } else {
         base.CreerMoteur(classe, AdrSrvDonnees, QString(), nom);
     }
@@ -71,20 +72,26 @@ void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> In
     crochetIntegration() = std::move(Integration);
 }
 
-bool IntegrationDonneesWebDefinie() { return bool(crochetIntegration()); }
+bool IntegrationDonneesWebDefinie() {
+    return bool(crochetIntegration());
+}
 
 void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> MiseAJour) {
     crochetStructureMySQL() = std::move(MiseAJour);
 }
 
-bool MiseAJourStructureComptaMySQLDefinie() { return bool(crochetStructureMySQL()); }
+bool MiseAJourStructureComptaMySQLDefinie() {
+    return bool(crochetStructureMySQL());
+}
 
 bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
     const QString admin = QStringLiteral("ADMIN");
     if (!EnregExiste(kCCommun, QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"), admin)) {
-        _MessageDlg(QStringLiteral("Vous devez créer le code collaborateur \"%1\" pour vous connecter à la base YavClient !")
-                        .arg(admin),
-                    mtWarning, mbOK);
+        _MessageDlg(
+            QStringLiteral(
+                "Vous devez créer le code collaborateur \"%1\" pour vous connecter à la base YavClient !")
+                .arg(admin),
+            mtWarning, mbOK);
         return false;
     }
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
@@ -101,14 +108,16 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
                 AccesMoteur::DefinirCleEncryptage(miroir.Moteur(), uuid.left(16));
             const bool mysql = classe->genre == TGenreMoteur::MySQL;
             if (mysql)
-                Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),
-                       QStringLiteral("Préparation de la connexion à la base de données MySQL: %1 base=\"%2\"")
-                           .arg(serveurEtPort(), nom));
+                Tracer(
+                    QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),
+                    QStringLiteral("Préparation de la connexion à la base de données MySQL: %1 base=\"%2\"")
+                        .arg(serveurEtPort(), nom));
             if (ConnecterBase) {
                 OuvrirBaseWebDossier(crochetStructureMySQL());
                 if (mysql)
                     Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),
-                           QStringLiteral("Fin de la préparation de la connexion à la base de données MySQL: %1 base=\"%2\" "
+                           QStringLiteral("Fin de la préparation de la connexion à la base de données MySQL: "
+                                          "%1 base=\"%2\" "
                                           "OUVERTURE=%3")
                                .arg(serveurEtPort(), nom,
                                     miroir.Connected() ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
@@ -116,11 +125,13 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            _MessageDlg(QStringLiteral("Erreur lors de la connexion à la base de données du dossier accessible sur le web !\r\n"
-                                       "Nous vous invitons à vérifier les noms du serveur et de la base MySQL dans le menu \r\n"
-                                       "Configuration des applications / Onglet YavClient.\r\n\r\n(%1)")
-                            .arg(MessageException(e)),
-                        mtError, mbOK);
+            _MessageDlg(
+                QStringLiteral(
+                    "Erreur lors de la connexion à la base de données du dossier accessible sur le web !\r\n"
+                    "Nous vous invitons à vérifier les noms du serveur et de la base MySQL dans le menu \r\n"
+                    "Configuration des applications / Onglet YavClient.\r\n\r\n(%1)")
+                    .arg(MessageException(e)),
+                mtError, mbOK);
             accessible = false;
         }
     }
@@ -146,17 +157,21 @@ TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {
         const QString nom = QStringLiteral("C_COMPTA");
         preparerBaseWeb(base, classeMoteurWeb(AdrSrvDonnees), nom, QStringLiteral("DB_C_QUOREL.STRUCT"));
         // The schema may not exist yet: the base then stays closed.
-        if (base.Executer(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = \"%1\"")
-                              .arg(nom)) > 0)
+        if (base.Executer(
+                QStringLiteral(
+                    "SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = \"%1\"")
+                    .arg(nom)) > 0)
             base.Open();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw EGestion(QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\nNous vous invitons à "
-                                      "vérifier les noms du serveur et de la base MySQL dans le menu Configuration des "
-                                      "applications / Onglet YavClient ainsi que les mots de passe des administrateurs de "
-                                      "YavClient et de DareduDarera qui doivent être identiques.\r\n\r\n(%1)")
-                           .arg(MessageException(e)));
+        throw EGestion(
+            QStringLiteral(
+                "Erreur lors de la connexion à la base de données de YavClient !\r\n\r\nNous vous invitons à "
+                "vérifier les noms du serveur et de la base MySQL dans le menu Configuration des "
+                "applications / Onglet YavClient ainsi que les mots de passe des administrateurs de "
+                "YavClient et de DareduDarera qui doivent être identiques.\r\n\r\n(%1)")
+                .arg(MessageException(e)));
     }
     return base;
 }
@@ -178,7 +193,8 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
     const QString programme = NomProgrammeCourant();
     const bool compta = MemeNomExecutable(programme, QStringLiteral("dazadoroz.exe"));
     const bool paie = MemeNomExecutable(programme, QStringLiteral("joxpaie.exe"));
-    if (!(compta || paie) || !ContexteGestion().EnregDossier.DOS_PUBLI_WEB || !OuvrirDossierQuorel || EstModeMacro())
+    if (!(compta || paie) || !ContexteGestion().EnregDossier.DOS_PUBLI_WEB || !OuvrirDossierQuorel ||
+        EstModeMacro())
         return true;
     if (paie)
         return OuvrirDossierMySQL(true);
@@ -191,8 +207,8 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
     try {
         if (RepliquerSurBaseWeb(true))
-            parQuorel_ = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("PARAMETRE"), QStringLiteral("0"),
-                                                  0, QStringLiteral("PAR_QUOREL")) != 0;
+            parQuorel_ = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("PARAMETRE"),
+                                                  QStringLiteral("0"), 0, QStringLiteral("PAR_QUOREL")) != 0;
         if (commun.ModeAccesClient)
             ChargerFonctionsAccesClient();
     } catch (const EAbort&) {
@@ -206,10 +222,12 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
         return false;
     }
     if (commun.ModeAccesClient && parQuorel_ && !commun.AccesCollabComptaDastelWeb) {
-        _MessageDlg(QStringLiteral("Ce dossier a été publié pour Quorel ! \r\nVeuillez-vous rapprocher de votre cabinet si "
-                                   "toutefois vous souhaitez utiliser Comptabilité Dastel Web.\r\n\r\nL'application va se "
-                                   "fermer !"),
-                    mtWarning, mbOK);
+        _MessageDlg(
+            QStringLiteral(
+                "Ce dossier a été publié pour Quorel ! \r\nVeuillez-vous rapprocher de votre cabinet si "
+                "toutefois vous souhaitez utiliser Comptabilité Dastel Web.\r\n\r\nL'application va se "
+                "fermer !"),
+            mtWarning, mbOK);
         return false;
     }
     // While the web copy is not level with the dossier, the integration waits: it decides from
@@ -228,9 +246,10 @@ void TDataModuleBDDCompta::ChargerFonctionsAccesClient() {
     QString sql = QStringLiteral("SELECT FONC_CODE FROM FONCTION");
     const int utilisateur = DataModuleBDDCommun().WebUserId;
     if (utilisateur != -1) {
-        const QString droits = QStringLiteral("SELECT WUSERDRT_CODE AS FONC_CODE FROM WUSER_DROIT WHERE (WUSER_ID = %1) AND "
-                                              "(WUSERDRT_I_TYPE = 1)")
-                                   .arg(utilisateur);
+        const QString droits =
+            QStringLiteral("SELECT WUSERDRT_CODE AS FONC_CODE FROM WUSER_DROIT WHERE (WUSER_ID = %1) AND "
+                           "(WUSERDRT_I_TYPE = 1)")
+                .arg(utilisateur);
         if (NbEnregRequeteDAL(miroir, droits) > 0)
             sql = droits;
     }
@@ -241,11 +260,13 @@ void TDataModuleBDDCompta::ChargerFonctionsAccesClient() {
     t.IndexDefs.clear();
     t.FieldDefs.clear();
     t.CreerChamp(QStringLiteral("FONC_CODE"), ftString, 50);
-    t.AddIndex(kIndexClePrimaire, QStringLiteral("FONC_CODE"), TIndexOptions(ixPrimary | ixUnique | ixCaseInsensitive));
+    t.AddIndex(kIndexClePrimaire, QStringLiteral("FONC_CODE"),
+               TIndexOptions(ixPrimary | ixUnique | ixCaseInsensitive));
     t.Open();
     for (q->First(); !q->Eof(); q->Next()) {
         t.Append();
-        t.FieldByName(QStringLiteral("FONC_CODE"))->SetAsString(q->FieldByName(QStringLiteral("FONC_CODE"))->AsString());
+        t.FieldByName(QStringLiteral("FONC_CODE"))
+            ->SetAsString(q->FieldByName(QStringLiteral("FONC_CODE"))->AsString());
         t.Post();
     }
     t.SetIndexName(kIndexClePrimaire);

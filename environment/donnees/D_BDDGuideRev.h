@@ -19,8 +19,9 @@ public:
     TZuvDataBase DatabaseD_REVISION; // "DB_D_REVISION"
     TZuvDataBase DatabaseC_GRPERS;   // "DB_C_GRPERS"
     TZuvDataBase DatabaseC_REVISION; // "DB_C_REVISION"
-    std::unique_ptr<TZuvTable> TableChapitreCD, TableChapitrePERS, TableLettreCD, TableLettrePERS, TableQuestionLettreCD,
-        TableQuestionLettrePERS, TableQuestionCD, TableQuestionPERS, TableDESTINATAIRE_NOTE;
+    std::unique_ptr<TZuvTable> TableChapitreCD, TableChapitrePERS, TableLettreCD, TableLettrePERS,
+        TableQuestionLettreCD, TableQuestionLettrePERS, TableQuestionCD, TableQuestionPERS,
+        TableDESTINATAIRE_NOTE;
 
     // The guides (when "C_GRCD.DB" is in the Base folder or the commons are on a server), the
     // firm's review parameters, then every table of the module not yet open. Errors propagate.

@@ -32,36 +32,107 @@ struct TChampPersistant {
 
 // The asset fields, in their order. The three last currency fields are calculated by the screens.
 const TChampPersistant kChampsImmobilisations[] = {
-    {"IM_NUM", ftString, 6, "Numéro"}, {"IM_LIB", ftString, 30, "Libellé"}, {"IM_NPCI", ftString, 12, "Compte"},
-    {"IM_NPCA", ftString, 12}, {"IM_NPCD", ftString, 12}, {"IM_NPCC", ftString, 12}, {"IM_REG", ftString, 20},
-    {"IM_SEC", ftString, 20}, {"IM_CODETP", ftBoolean}, {"IM_FOUR", ftString, 30}, {"IM_DATE", ftDateTime},
-    {"IM_VAL", ftCurrency}, {"IM_VAL_OR", ftCurrency}, {"IM_TVA", ftCurrency}, {"IM_ECO_DATE", ftDateTime},
-    {"IM_ECO_MODE", ftString, 1}, {"IM_ECO_DUR", ftCurrency}, {"IM_ECO_COEFF", ftCurrency}, {"IM_ECO_TAUX", ftCurrency},
-    {"IM_ECO_BASE", ftCurrency}, {"IM_ECO_AMPRA", ftCurrency}, {"IM_FIS_DATE", ftDateTime}, {"IM_FIS_MODE", ftString, 1},
-    {"IM_FIS_DUR", ftCurrency}, {"IM_FIS_BASE", ftCurrency}, {"IM_FIS_AMPRA", ftCurrency}, {"IM_FIS_COEFF", ftCurrency},
-    {"IM_FIS_TAUX", ftCurrency}, {"IM_MTMINI", ftCurrency}, {"IM_CODEAMOR", ftBoolean}, {"IM_MONNAIE", ftString, 1},
-    {"IM_COL_TP_1003", ftString, 1}, {"IM_NEG", ftBoolean}, {"IM_CPT_VIR", ftString, 12, "Compte Orig.", true},
-    {"IM_PREV", ftBoolean}, {"IM_30PCTS", ftBoolean}, {"IM_VEH_PART", ftBoolean}, {"IM_VEH_DATE", ftDateTime},
-    {"IM_DAA_ID", ftInteger}, {"IM_STRUCT", ftString, 6, "Structure"}, {"IM_VENALE", ftCurrency},
-    {"IM_STRUCT_TYPE", ftBoolean}, {"IM_NOTES", ftMemo}, {"IM_USAGE", ftCurrency}, {"IM_NPCDEP", ftString, 13},
-    {"IM_UO_ECO", ftString, 8}, {"IM_TOTAL_UO_ECO", ftCurrency}, {"IM_ANNUEL_UO_ECO", ftCurrency},
-    {"IM_UO_FIS", ftString, 8}, {"IM_TOTAL_UO_FIS", ftCurrency}, {"IM_ANNUEL_UO_FIS", ftCurrency},
-    {"IM_UO_AUTO_ECO", ftBoolean}, {"IM_UO_AUTO_FIS", ftBoolean}, {"IM_AMPRA_DEPREC_ECO", ftCurrency},
-    {"IM_AMPRA_DEPREC_FIS", ftCurrency}, {"IM_PRAT_UO_ECO", ftCurrency}, {"IM_PRAT_UO_FIS", ftCurrency},
-    {"IM_DECOMP_DATE", ftDateTime}, {"IM_DECOMP_BASE_ORIG", ftCurrency}, {"IM_DECOMP_AMPRA_ORIG", ftCurrency},
-    {"IM_DECOMP_AMPRA_DEPREC_ORIG", ftCurrency}, {"IM_DECOMP_AMPRA", ftCurrency}, {"IM_DECOMP_AMPRA_DEPREC", ftCurrency},
-    {"IM_DECOMP_MODE", ftString, 1}, {"IM_DECOMP_DUREE", ftCurrency}, {"IM_DECOMP_COEFF", ftCurrency},
-    {"IM_DECOMP_TAUX", ftCurrency}, {"IM_DECOMP_METHODE", ftString, 1}, {"IM_DECOMP_FIS", ftBoolean},
-    {"IM_DECOMP_BASE_ORIG_FIS", ftCurrency}, {"IM_DECOMP_AMPRA_ORIG_FIS", ftCurrency},
-    {"IM_DECOMP_AMPRA_DEPREC_ORIG_FIS", ftCurrency}, {"IM_DECOMP_AMPRA_FIS", ftCurrency},
-    {"IM_DECOMP_AMPRA_DEPREC_FIS", ftCurrency}, {"IM_DECOMP_MODE_FIS", ftString, 1}, {"IM_DECOMP_DUREE_FIS", ftCurrency},
-    {"IM_DECOMP_COEFF_FIS", ftCurrency}, {"IM_DECOMP_TAUX_FIS", ftCurrency}, {"IM_RESIDUELLE", ftCurrency},
-    {"IM_DED_VR_FIS", ftBoolean}, {"TVTS_CODE", ftInteger}, {"IM_CO2", ftInteger}, {"IM_SOUMIS_TVS", ftBoolean},
-    {"IM_CALC", ftBoolean}, {"IM_DEGREV_INVEST", ftBoolean}, {"IM_QTE", ftCurrency}, {"SEC_N1", ftString, 20},
-    {"SEC_N2", ftString, 20}, {"SEC_N3", ftString, 20}, {"CR_CODE", ftString, 16}, {"IM_ANNOTATIONS_INV", ftMemo},
-    {"DOC_INCLUS_DA", ftBoolean}, {"IM_SURAMORT_40PCT", ftBoolean}, {"IM_AMPRA_SURAMORT_40PCT", ftCurrency},
-    {"IM_VEH_EXCE", ftString, 1}, {"IM_INTIT_ORIG_INT", ftInteger}, {"IM_MTDOT_FIS", ftCurrency},
-    {"IM_SURAMORT_TX", ftInteger}, {"IM_ECO_VNC", ftCurrency}, {"IM_FIS_VNC", ftCurrency}, {"IM_ACTUELLE", ftCurrency},
+    {"IM_NUM", ftString, 6, "Numéro"},
+    {"IM_LIB", ftString, 30, "Libellé"},
+    {"IM_NPCI", ftString, 12, "Compte"},
+    {"IM_NPCA", ftString, 12},
+    {"IM_NPCD", ftString, 12},
+    {"IM_NPCC", ftString, 12},
+    {"IM_REG", ftString, 20},
+    {"IM_SEC", ftString, 20},
+    {"IM_CODETP", ftBoolean},
+    {"IM_FOUR", ftString, 30},
+    {"IM_DATE", ftDateTime},
+    {"IM_VAL", ftCurrency},
+    {"IM_VAL_OR", ftCurrency},
+    {"IM_TVA", ftCurrency},
+    {"IM_ECO_DATE", ftDateTime},
+    {"IM_ECO_MODE", ftString, 1},
+    {"IM_ECO_DUR", ftCurrency},
+    {"IM_ECO_COEFF", ftCurrency},
+    {"IM_ECO_TAUX", ftCurrency},
+    {"IM_ECO_BASE", ftCurrency},
+    {"IM_ECO_AMPRA", ftCurrency},
+    {"IM_FIS_DATE", ftDateTime},
+    {"IM_FIS_MODE", ftString, 1},
+    {"IM_FIS_DUR", ftCurrency},
+    {"IM_FIS_BASE", ftCurrency},
+    {"IM_FIS_AMPRA", ftCurrency},
+    {"IM_FIS_COEFF", ftCurrency},
+    {"IM_FIS_TAUX", ftCurrency},
+    {"IM_MTMINI", ftCurrency},
+    {"IM_CODEAMOR", ftBoolean},
+    {"IM_MONNAIE", ftString, 1},
+    {"IM_COL_TP_1003", ftString, 1},
+    {"IM_NEG", ftBoolean},
+    {"IM_CPT_VIR", ftString, 12, "Compte Orig.", true},
+    {"IM_PREV", ftBoolean},
+    {"IM_30PCTS", ftBoolean},
+    {"IM_VEH_PART", ftBoolean},
+    {"IM_VEH_DATE", ftDateTime},
+    {"IM_DAA_ID", ftInteger},
+    {"IM_STRUCT", ftString, 6, "Structure"},
+    {"IM_VENALE", ftCurrency},
+    {"IM_STRUCT_TYPE", ftBoolean},
+    {"IM_NOTES", ftMemo},
+    {"IM_USAGE", ftCurrency},
+    {"IM_NPCDEP", ftString, 13},
+    {"IM_UO_ECO", ftString, 8},
+    {"IM_TOTAL_UO_ECO", ftCurrency},
+    {"IM_ANNUEL_UO_ECO", ftCurrency},
+    {"IM_UO_FIS", ftString, 8},
+    {"IM_TOTAL_UO_FIS", ftCurrency},
+    {"IM_ANNUEL_UO_FIS", ftCurrency},
+    {"IM_UO_AUTO_ECO", ftBoolean},
+    {"IM_UO_AUTO_FIS", ftBoolean},
+    {"IM_AMPRA_DEPREC_ECO", ftCurrency},
+    {"IM_AMPRA_DEPREC_FIS", ftCurrency},
+    {"IM_PRAT_UO_ECO", ftCurrency},
+    {"IM_PRAT_UO_FIS", ftCurrency},
+    {"IM_DECOMP_DATE", ftDateTime},
+    {"IM_DECOMP_BASE_ORIG", ftCurrency},
+    {"IM_DECOMP_AMPRA_ORIG", ftCurrency},
+    {"IM_DECOMP_AMPRA_DEPREC_ORIG", ftCurrency},
+    {"IM_DECOMP_AMPRA", ftCurrency},
+    {"IM_DECOMP_AMPRA_DEPREC", ftCurrency},
+    {"IM_DECOMP_MODE", ftString, 1},
+    {"IM_DECOMP_DUREE", ftCurrency},
+    {"IM_DECOMP_COEFF", ftCurrency},
+    {"IM_DECOMP_TAUX", ftCurrency},
+    {"IM_DECOMP_METHODE", ftString, 1},
+    {"IM_DECOMP_FIS", ftBoolean},
+    {"IM_DECOMP_BASE_ORIG_FIS", ftCurrency},
+    {"IM_DECOMP_AMPRA_ORIG_FIS", ftCurrency},
+    {"IM_DECOMP_AMPRA_DEPREC_ORIG_FIS", ftCurrency},
+    {"IM_DECOMP_AMPRA_FIS", ftCurrency},
+    {"IM_DECOMP_AMPRA_DEPREC_FIS", ftCurrency},
+    {"IM_DECOMP_MODE_FIS", ftString, 1},
+    {"IM_DECOMP_DUREE_FIS", ftCurrency},
+    {"IM_DECOMP_COEFF_FIS", ftCurrency},
+    {"IM_DECOMP_TAUX_FIS", ftCurrency},
+    {"IM_RESIDUELLE", ftCurrency},
+    {"IM_DED_VR_FIS", ftBoolean},
+    {"TVTS_CODE", ftInteger},
+    {"IM_CO2", ftInteger},
+    {"IM_SOUMIS_TVS", ftBoolean},
+    {"IM_CALC", ftBoolean},
+    {"IM_DEGREV_INVEST", ftBoolean},
+    {"IM_QTE", ftCurrency},
+    {"SEC_N1", ftString, 20},
+    {"SEC_N2", ftString, 20},
+    {"SEC_N3", ftString, 20},
+    {"CR_CODE", ftString, 16},
+    {"IM_ANNOTATIONS_INV", ftMemo},
+    {"DOC_INCLUS_DA", ftBoolean},
+    {"IM_SURAMORT_40PCT", ftBoolean},
+    {"IM_AMPRA_SURAMORT_40PCT", ftCurrency},
+    {"IM_VEH_EXCE", ftString, 1},
+    {"IM_INTIT_ORIG_INT", ftInteger},
+    {"IM_MTDOT_FIS", ftCurrency},
+    {"IM_SURAMORT_TX", ftInteger},
+    {"IM_ECO_VNC", ftCurrency},
+    {"IM_FIS_VNC", ftCurrency},
+    {"IM_ACTUELLE", ftCurrency},
     {"IM_TVA_CODE", ftString, 16},
 };
 const char* const kChampsCalcules[] = {"IM_ECO_VNC", "IM_FIS_VNC", "IM_ACTUELLE"};
@@ -118,8 +189,9 @@ TDataModuleBDDImmo::TDataModuleBDDImmo() {
     creerChamps(*TablePARAMS, kChampsParams, true);
     TablePARAMS->FieldByName(QStringLiteral("PA_DATE"))->EditMask = QStringLiteral("!00/00/0000;1;_");
     TableSECTION = table(QStringLiteral("SECTION"));
-    creerChamps(*TableSECTION, std::initializer_list<TChampPersistant>{{"CODE_SEC", ftString, 20, "Section"},
-                                                                       {"LIB_SEC", ftString, 50, "Libellé"}},
+    creerChamps(*TableSECTION,
+                std::initializer_list<TChampPersistant>{{"CODE_SEC", ftString, 20, "Section"},
+                                                        {"LIB_SEC", ftString, 50, "Libellé"}},
                 true);
     TableREGROUPEMENT_IMMO = table(QStringLiteral("REGROUPEMENT_IMMO"));
     creerChamps(*TableREGROUPEMENT_IMMO,
@@ -129,7 +201,8 @@ TDataModuleBDDImmo::TDataModuleBDDImmo() {
 
     QueryCOMPTE_IMMO = std::make_unique<TZuvQuery>();
     QueryCOMPTE_IMMO->SetDatabaseName(kDCompta);
-    QueryCOMPTE_IMMO->SetSQL(QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM COMPTE WHERE CPT_CODE LIKE  \"2*\""));
+    QueryCOMPTE_IMMO->SetSQL(
+        QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM COMPTE WHERE CPT_CODE LIKE  \"2*\""));
     creerChamps(*QueryCOMPTE_IMMO,
                 std::initializer_list<TChampPersistant>{{"CPT_CODE", ftString, 13, "Numéro"},
                                                         {"CPT_LIB", ftString, 30, "Libellé"}},
@@ -147,8 +220,10 @@ TDataModuleBDDImmo::~TDataModuleBDDImmo() {
 }
 
 QList<TZuvTable*> TDataModuleBDDImmo::tables() const {
-    return {TableIMMOBILISATIONS.get(), TableSECTION.get(), TableREGROUPEMENT_IMMO.get(), TablePARAMS.get(),
-            TableCESSIONS.get(), TableIMMO_MANUELLES.get(), TableARCHIVAGE_IMMO.get(), TableIMMO_MANUELLES_FIS.get(),
+    return {TableIMMOBILISATIONS.get(),   TableSECTION.get(),
+            TableREGROUPEMENT_IMMO.get(), TablePARAMS.get(),
+            TableCESSIONS.get(),          TableIMMO_MANUELLES.get(),
+            TableARCHIVAGE_IMMO.get(),    TableIMMO_MANUELLES_FIS.get(),
             TablePLAFOND_VEH_PART.get()};
 }
 
@@ -194,10 +269,12 @@ void TDataModuleBDDImmo::BrancherEvenementImmo() {
 void TDataModuleBDDImmo::ChargementMasque() {
     const auto remettre = qScopeGuard([this] { RechargerMasque = false; });
     auto q = CreerObjetRequete(
-        kDImmo, QStringLiteral("SELECT MIN(IM_NUM) AS NUM_MIN, MAX(IM_NUM) AS NUM_MAX, MIN(IM_NPCI) AS NPCI_MIN, "
-                              "MAX(IM_NPCI) AS NPCI_MAX, MIN(IM_SEC) AS SEC_MIN, MAX(IM_SEC) AS SEC_MAX, MIN(IM_REG) AS "
-                              "REG_MIN, MAX(IM_REG) AS REG_MAX, MAX(IM_DATE) AS DATE_MAX, MIN(IM_DATE) AS DATE_MIN FROM "
-                              "IMMOBILISATIONS"));
+        kDImmo,
+        QStringLiteral(
+            "SELECT MIN(IM_NUM) AS NUM_MIN, MAX(IM_NUM) AS NUM_MAX, MIN(IM_NPCI) AS NPCI_MIN, "
+            "MAX(IM_NPCI) AS NPCI_MAX, MIN(IM_SEC) AS SEC_MIN, MAX(IM_SEC) AS SEC_MAX, MIN(IM_REG) AS "
+            "REG_MIN, MAX(IM_REG) AS REG_MAX, MAX(IM_DATE) AS DATE_MAX, MIN(IM_DATE) AS DATE_MIN FROM "
+            "IMMOBILISATIONS"));
     auto texte = [&](const char* champ) { return q->FieldByName(QString::fromLatin1(champ))->AsString(); };
     TMasquesImmo& m = FMasquesImmo;
     m.NumMin = texte("NUM_MIN");
@@ -220,8 +297,8 @@ void TDataModuleBDDImmo::OuvrirDossier(bool /*VerifierReparerCompacterSiBesoin*/
     for (TZuvTable* t : {TableSECTION.get(), TableREGROUPEMENT_IMMO.get(), TableIMMOBILISATIONS.get()})
         OuvrirTableAppli(*t, kTraceOuvrirDossier, false);
     ChargementMasque();
-    for (TZuvTable* t : {TableIMMO_MANUELLES.get(), TableIMMO_MANUELLES_FIS.get(), TablePLAFOND_VEH_PART.get(),
-                         TableARCHIVAGE_IMMO.get(), TableCESSIONS.get()})
+    for (TZuvTable* t : {TableIMMO_MANUELLES.get(), TableIMMO_MANUELLES_FIS.get(),
+                         TablePLAFOND_VEH_PART.get(), TableARCHIVAGE_IMMO.get(), TableCESSIONS.get()})
         OuvrirTableAppli(*t, kTraceOuvrirDossier, false);
 
     TablePARAMS = CreerObjetTable(kDImmo, QStringLiteral("PARAMS"), QString(), false, mcPartiel);
@@ -255,9 +332,15 @@ void TDataModuleBDDImmo::ToutValider() {
             t->Post();
 }
 
-int TDataModuleBDDImmo::NBImmo() { return NbEnregTable(*TableIMMOBILISATIONS); }
-int TDataModuleBDDImmo::NBManuelle() { return NbEnregTable(*TableIMMO_MANUELLES); }
-int TDataModuleBDDImmo::NBManuelleFis() { return NbEnregTable(*TableIMMO_MANUELLES_FIS); }
+int TDataModuleBDDImmo::NBImmo() {
+    return NbEnregTable(*TableIMMOBILISATIONS);
+}
+int TDataModuleBDDImmo::NBManuelle() {
+    return NbEnregTable(*TableIMMO_MANUELLES);
+}
+int TDataModuleBDDImmo::NBManuelleFis() {
+    return NbEnregTable(*TableIMMO_MANUELLES_FIS);
+}
 
 TDataModuleBDDImmo& DataModuleBDDImmo() {
     if (!g_moduleImmo)
@@ -265,7 +348,9 @@ TDataModuleBDDImmo& DataModuleBDDImmo() {
     return *g_moduleImmo;
 }
 
-void LibererDataModuleBDDImmo() { g_moduleImmo.reset(); }
+void LibererDataModuleBDDImmo() {
+    g_moduleImmo.reset();
+}
 
 void EnregistrerDataModuleBDDImmo() {
     TCrochetsBasesDossier& c = CrochetsBasesDossier();

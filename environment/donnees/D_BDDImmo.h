@@ -25,10 +25,11 @@ public:
     TDataModuleBDDImmo& operator=(const TDataModuleBDDImmo&) = delete;
 
     TZuvDataBase DatabaseD_IMMO; // "DB_D_IMMO"
-    std::unique_ptr<TZuvTable> TableIMMOBILISATIONS, TableSECTION, TableREGROUPEMENT_IMMO, TablePARAMS, TableCESSIONS,
-        TableIMMO_MANUELLES, TableARCHIVAGE_IMMO, TableIMMO_MANUELLES_FIS, TablePLAFOND_VEH_PART;
+    std::unique_ptr<TZuvTable> TableIMMOBILISATIONS, TableSECTION, TableREGROUPEMENT_IMMO, TablePARAMS,
+        TableCESSIONS, TableIMMO_MANUELLES, TableARCHIVAGE_IMMO, TableIMMO_MANUELLES_FIS,
+        TablePLAFOND_VEH_PART;
     std::unique_ptr<TZuvQuery> QueryCOMPTE_IMMO; // asset accounts ("2...") of DB_D_COMPTA
-    TMemDataSet kbmMemTableCOMPTE_IMMO;         // its rows, indexed "PrimaryKey" on CPT_CODE
+    TMemDataSet kbmMemTableCOMPTE_IMMO;          // its rows, indexed "PrimaryKey" on CPT_CODE
 
     const TMasquesImmo& MasquesImmo() const { return FMasquesImmo; }
 

@@ -13,8 +13,8 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/ouverture/U_BasesApplis.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "platform/Chemins.h"
 
@@ -31,7 +31,8 @@ std::unique_ptr<TDataModuleBDDPlaq> g_modulePlaq;
 std::function<void(QString&)> codeRegroupementGenerique;
 std::function<std::unique_ptr<TListesFichierCDE>()> listesFichierCDE;
 
-std::unique_ptr<TZuvTable> table(const QString& base, const QString& nom, TZuvModeChargement mode = mcPartiel) {
+std::unique_ptr<TZuvTable> table(const QString& base, const QString& nom,
+                                 TZuvModeChargement mode = mcPartiel) {
     return NouvelleTableAppli(base, nom, kIndexClePrimaire, mode);
 }
 
@@ -49,16 +50,19 @@ bool radicalValide(const QString& radical) {
 }
 
 void avertirPlaquettePersonnalisee(const QString& message) {
-    _MessageDlg(QStringLiteral("Impossible d'accéder au paramétrage personnalisé de plaquette. \r\nVeuillez vérifier "
-                               "son paramétrage. (Menu -> Options -> Choix de la base de données personnelle de la "
-                               "plaquette)\r\n\r\n") +
-                    message,
-                mtWarning, mbOK);
+    _MessageDlg(
+        QStringLiteral("Impossible d'accéder au paramétrage personnalisé de plaquette. \r\nVeuillez vérifier "
+                       "son paramétrage. (Menu -> Options -> Choix de la base de données personnelle de la "
+                       "plaquette)\r\n\r\n") +
+            message,
+        mtWarning, mbOK);
 }
 
 } // namespace
 
-void DefinirCodeRegroupementGenerique(std::function<void(QString&)> f) { codeRegroupementGenerique = std::move(f); }
+void DefinirCodeRegroupementGenerique(std::function<void(QString&)> f) {
+    codeRegroupementGenerique = std::move(f);
+}
 
 void CodeRegroupementGenerique(QString& RegCode) {
     if (!codeRegroupementGenerique)
@@ -115,7 +119,8 @@ void TDataModuleBDDPlaq::AttenteOuvrirCommunSurTraitement() {
 void TDataModuleBDDPlaq::SetRadical(const QString& Value) {
     if (!radicalValide(Value)) {
         DatabaseC_PLAQPERS.Close();
-        avertirPlaquettePersonnalisee(QStringLiteral("Le radical \"%1\" n'est pas un nom de base valide !").arg(Value));
+        avertirPlaquettePersonnalisee(
+            QStringLiteral("Le radical \"%1\" n'est pas un nom de base valide !").arg(Value));
         return;
     }
     FRadical = Value;
@@ -138,7 +143,8 @@ void TDataModuleBDDPlaq::ouvrirBasePersonnalisee() {
     } else {
         MoteurBaseCommunAppli(DatabaseC_PLAQPERS, QStringLiteral("C_PLAQ") + FRadical);
     }
-    InitBDDAvecMiseAJour(&DatabaseC_PLAQPERS, CheminUnix(RepCommun) + QStringLiteral("/C_PLAQ%1.MDB").arg(FRadical));
+    InitBDDAvecMiseAJour(&DatabaseC_PLAQPERS,
+                         CheminUnix(RepCommun) + QStringLiteral("/C_PLAQ%1.MDB").arg(FRadical));
     if (DatabaseC_PLAQPERS.AutoriserGestionRelations())
         TIntegritesBase::Installer<TIntegritesC_PLAQPERS>(DatabaseC_PLAQPERS);
     for (TZuvTable* t : {TableRegroupementPers.get(), TableEtatPers.get(), TableControlePers.get()})
@@ -168,11 +174,12 @@ bool TDataModuleBDDPlaq::EtatDetailModifiable(const QString& EtaCode) {
     TZuvTable* t = TrouverTableEtat(EtaCode);
     if (!t || !t->FieldByName(QStringLiteral("ETA_DETAIL"))->AsBoolean())
         return false;
-    auto q = CreerObjetRequete(t->DatabaseName(),
-                               QStringLiteral("SELECT COUNT(*) AS NB FROM ETAT_REGROUPEMENT WHERE (ETA_CODE = %1) AND "
-                                              "(ER_NIVEAU = %2)")
-                                   .arg(LitteralTexteJet(EtaCode))
-                                   .arg(0));
+    auto q = CreerObjetRequete(
+        t->DatabaseName(),
+        QStringLiteral("SELECT COUNT(*) AS NB FROM ETAT_REGROUPEMENT WHERE (ETA_CODE = %1) AND "
+                       "(ER_NIVEAU = %2)")
+            .arg(LitteralTexteJet(EtaCode))
+            .arg(0));
     return q->FieldByName(QStringLiteral("NB"))->AsInteger() == 0;
 }
 
@@ -201,7 +208,9 @@ TDataModuleBDDPlaq& DataModuleBDDPlaq() {
     return *g_modulePlaq;
 }
 
-void LibererDataModuleBDDPlaq() { g_modulePlaq.reset(); }
+void LibererDataModuleBDDPlaq() {
+    g_modulePlaq.reset();
+}
 
 void EnregistrerDataModuleBDDPlaq() {
     CrochetsOuvertureCommuns().OuvrirCommunsPlaquette = [] { DataModuleBDDPlaq().OuvrirCommun(); };

@@ -40,8 +40,8 @@ public:
 
     TZuvDataBase DatabaseC_PLAQPERS; // "DB_C_PLAQPERS"
     TZuvDataBase DatabaseC_PLAQCD;   // "DB_C_PLAQCD", SQLite
-    std::unique_ptr<TZuvTable> TableRegroupementCD, TableRegroupementPers, TableEtatCD, TableEtatPers, TableControlePers,
-        TableControleCD;
+    std::unique_ptr<TZuvTable> TableRegroupementCD, TableRegroupementPers, TableEtatCD, TableEtatPers,
+        TableControlePers, TableControleCD;
     std::unique_ptr<TAttente> AttenteOuvrirCommun;
 
     // Radical of the personalised base. Setting it opens "C_PLAQ<radical>.MDB" (always "PERS" when

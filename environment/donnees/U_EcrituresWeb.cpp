@@ -67,9 +67,13 @@ QString TexteWeb(const QString& Texte) {
     return u'"' + LitteralTexteMySQL(Texte) + u'"';
 }
 
-QString BooleenWeb(bool Valeur) { return Valeur ? QStringLiteral("1") : QStringLiteral("0"); }
+QString BooleenWeb(bool Valeur) {
+    return Valeur ? QStringLiteral("1") : QStringLiteral("0");
+}
 
-QString CaractereWeb(QChar Caractere) { return TexteWeb(Caractere.isNull() ? QString() : QString(Caractere)); }
+QString CaractereWeb(QChar Caractere) {
+    return TexteWeb(Caractere.isNull() ? QString() : QString(Caractere));
+}
 
 QString DateWeb(double Jour) {
     return Jour == 0 ? QStringLiteral("'0000-00-00'") : FormaterDateMySQL(JourEnDate(Jour));
@@ -110,8 +114,9 @@ bool estBaseWebDossier(const TZuvDataBase& Base) {
 // The failure's log line, naming the base: the dossier's web copy by the dossier's code.
 void journaliserEchec(const QString& Operation, const std::exception& Erreur, const QString& Requete,
                       const TZuvDataBase* Base = nullptr) {
-    const QString base = !Base || estBaseWebDossier(*Base) ? QStringLiteral("Base web du dossier ") + CodeDossierCourant()
-                                                            : QStringLiteral("Base web ") + Base->DatabaseName();
+    const QString base = !Base || estBaseWebDossier(*Base)
+                             ? QStringLiteral("Base web du dossier ") + CodeDossierCourant()
+                             : QStringLiteral("Base web ") + Base->DatabaseName();
     EcrireLigneErreur(QStringLiteral("%1, %2 : %3%4")
                           .arg(base, Operation, MessageException(Erreur),
                                Requete.isEmpty() ? QString() : QStringLiteral(" (") + Requete + u')'));
@@ -178,8 +183,9 @@ void montrerEchec(const QString& MessageEchec, const std::exception& Erreur, con
     if (!threadPrincipal())
         return;
     const QString dossier = CodeDossierCourant();
-    QString texte = (MessageEchec.isEmpty() ? MessageEchecBaseWeb() : MessageEchec) + QStringLiteral("\r\n\r\n") +
-                    MessageException(Erreur) + QStringLiteral("\r\n\r\nDossier %1 : %2.").arg(dossier, Operation);
+    QString texte = (MessageEchec.isEmpty() ? MessageEchecBaseWeb() : MessageEchec) +
+                    QStringLiteral("\r\n\r\n") + MessageException(Erreur) +
+                    QStringLiteral("\r\n\r\nDossier %1 : %2.").arg(dossier, Operation);
     if (RetardsGardes)
         texte += QStringLiteral("\r\nLa base web du dossier sera mise à niveau à sa prochaine ouverture.");
     _MessageDlg(texte, mtError, mbOK);
@@ -211,7 +217,9 @@ QString nomRetard(const TRetardWeb& Retard) {
     return kPrefixeRetard + QChar::fromLatin1(char(Retard.Genre)) + u'|' + Retard.Cle;
 }
 
-bool baseDossierOuverte() { return DataModuleBDDCompta().DatabaseD_COMPTA.Connected(); }
+bool baseDossierOuverte() {
+    return DataModuleBDDCompta().DatabaseD_COMPTA.Connected();
+}
 
 // ---- Marks: SE_VAL holds a stamp of 16 hexadecimal digits between "#" and "|", new at each
 // marking, then the item's value (or the road's name). A row written before stamps has none: the
@@ -220,11 +228,13 @@ bool baseDossierOuverte() { return DataModuleBDDCompta().DatabaseD_COMPTA.Connec
 const qsizetype kLongueurMarque = 18; // "#" + 16 digits + "|"
 
 QString nouvelleMarque() {
-    return u'#' + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0') + u'|';
+    return u'#' + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0') +
+           u'|';
 }
 
 QString valeurMarque(const QString& Texte) {
-    const bool marque = Texte.size() >= kLongueurMarque && Texte.at(0) == u'#' && Texte.at(kLongueurMarque - 1) == u'|';
+    const bool marque =
+        Texte.size() >= kLongueurMarque && Texte.at(0) == u'#' && Texte.at(kLongueurMarque - 1) == u'|';
     return marque ? Texte.mid(kLongueurMarque) : Texte;
 }
 
@@ -251,17 +261,19 @@ TMarqueEcrite ecrireMarque(const TRetardWeb& Retard, const QString& Operation) {
     if (!baseDossierOuverte())
         throw EGestion(QStringLiteral("Base du dossier fermée !"));
     // Without final blanks, which a read drops: the mark compares as it was read.
-    QString texte = QString(nouvelleMarque() + (Retard.Valeur.isEmpty() ? Operation : Retard.Valeur)).left(100);
+    QString texte =
+        QString(nouvelleMarque() + (Retard.Valeur.isEmpty() ? Operation : Retard.Valeur)).left(100);
     while (texte.endsWith(u' '))
         texte.chop(1);
     const QString nom = LitteralTexteJet(nomRetard(Retard)), valeur = LitteralTexteJet(texte);
     for (int essai = 0;; ++essai) {
-        const int lignes =
-            executerCompte(QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2").arg(valeur, nom));
+        const int lignes = executerCompte(
+            QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2").arg(valeur, nom));
         if (lignes > 0)
             return {texte, true};
         try {
-            executerCompte(QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES (%1, %2)").arg(nom, valeur));
+            executerCompte(
+                QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES (%1, %2)").arg(nom, valeur));
             return {texte, essai > 0};
         } catch (const EAbort&) {
             throw;
@@ -370,8 +382,9 @@ QList<TRetardWeb> RetardsWeb() {
         return r;
     if (threadPrincipal())
         noterRetardsEnAttente();
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE WHERE SE_CODE LIKE %1")
-                                                 .arg(LitteralTexteJet(kPrefixeRetard + u'*')));
+    auto q = CreerObjetRequete(kDCompta,
+                               QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE WHERE SE_CODE LIKE %1")
+                                   .arg(LitteralTexteJet(kPrefixeRetard + u'*')));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nom = q->Fields(0)->AsString();
         const QStringList p = nom.mid(kPrefixeRetard.size()).split(u'|');
@@ -392,7 +405,7 @@ bool BaseWebEnRetard() {
     if (threadPrincipal())
         noterRetardsEnAttente();
     return NbEnregRequete(kDCompta, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE LIKE %1")
-                                            .arg(LitteralTexteJet(kPrefixeRetard + u'*'))) > 0;
+                                        .arg(LitteralTexteJet(kPrefixeRetard + u'*'))) > 0;
 }
 
 void NoterRetardsWeb(const QList<TRetardWeb>& Retards, const QString& Operation) {
@@ -406,8 +419,9 @@ void NoterRetardsWeb(const QList<TRetardWeb>& Retards, const QString& Operation)
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3 non gardé pour la base web : %4")
-                                  .arg(CodeDossierCourant(), Operation, TexteRetardWeb(r), MessageException(e)));
+            EcrireLigneErreur(
+                QStringLiteral("Dossier %1, %2 : %3 non gardé pour la base web : %4")
+                    .arg(CodeDossierCourant(), Operation, TexteRetardWeb(r), MessageException(e)));
         }
     }
     EcrireLigneErreur(QStringLiteral("Base web du dossier %1 en retard (%2) : %3")
@@ -418,29 +432,38 @@ bool OublierRetardWeb(const TRetardWeb& Retard) {
     if (Retard.Marque.isEmpty())
         return false;
     return executerCompte(QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
-                              .arg(LitteralTexteJet(nomRetard(Retard)), LitteralTexteJet(Retard.Marque))) != 0;
+                              .arg(LitteralTexteJet(nomRetard(Retard)), LitteralTexteJet(Retard.Marque))) !=
+           0;
 }
 
-void DefinirRattrapageWeb(std::function<void()> Rattrapage) { crochetRattrapage() = std::move(Rattrapage); }
+void DefinirRattrapageWeb(std::function<void()> Rattrapage) {
+    crochetRattrapage() = std::move(Rattrapage);
+}
 
-bool RattrapageWebDefini() { return bool(crochetRattrapage()); }
+bool RattrapageWebDefini() {
+    return bool(crochetRattrapage());
+}
 
 namespace {
 std::atomic<int> g_generationRattrapage{0};
 } // namespace
 
-int GenerationRattrapageWeb() { return g_generationRattrapage.load(); }
+int GenerationRattrapageWeb() {
+    return g_generationRattrapage.load();
+}
 
 QString MessageIntegrationReportee() {
     const QString cause = derniereErreurRattrapage();
-    return QStringLiteral("La base web du dossier %1 n'a pas pu être mise à niveau avec le dossier : l'intégration des "
-                          "données saisies sur le web est reportée.")
+    return QStringLiteral(
+               "La base web du dossier %1 n'a pas pu être mise à niveau avec le dossier : l'intégration des "
+               "données saisies sur le web est reportée.")
                .arg(CodeDossierCourant()) +
            (cause.isEmpty() ? QString() : QStringLiteral("\r\n\r\n(%1)").arg(cause));
 }
 
 QString MessageBaseWebPerdue(const QString& Cause) {
-    return QStringLiteral("La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.\r\n\r\n(%2)")
+    return QStringLiteral(
+               "La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.\r\n\r\n(%2)")
         .arg(CodeDossierCourant(), Cause);
 }
 
@@ -541,7 +564,8 @@ void TEcrituresWeb::fusionner(const TNote& Note) {
 void TEcrituresWeb::marquer(TNote& Note) {
     // The road this one joins marked the item already: its mark serves.
     if (englobante_)
-        if (const TNote* autre = englobante_->trouver(Note.Retard); autre && !autre->Retard.Marque.isEmpty()) {
+        if (const TNote* autre = englobante_->trouver(Note.Retard);
+            autre && !autre->Retard.Marque.isEmpty()) {
             Note.Retard.Marque = autre->Retard.Marque;
             Note.Ordre = autre->Ordre;
             Note.Anterieure = autre->Anterieure;
@@ -561,8 +585,9 @@ void TEcrituresWeb::marquer(TNote& Note) {
         throw;
     } catch (const std::exception& e) {
         // The send tries again before its statements leave.
-        EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3 non marqué pour la base web : %4")
-                              .arg(CodeDossierCourant(), operation_, TexteRetardWeb(Note.Retard), MessageException(e)));
+        EcrireLigneErreur(
+            QStringLiteral("Dossier %1, %2 : %3 non marqué pour la base web : %4")
+                .arg(CodeDossierCourant(), operation_, TexteRetardWeb(Note.Retard), MessageException(e)));
     }
 }
 
@@ -599,7 +624,9 @@ void TEcrituresWeb::NoterEcriture(int EcrCode) {
         Noter(TGenreRetardWeb::Ecriture, QString::number(EcrCode));
 }
 
-void TEcrituresWeb::NoterCompte(const QString& CptCode) { Noter(TGenreRetardWeb::Compte, CptCode.trimmed()); }
+void TEcrituresWeb::NoterCompte(const QString& CptCode) {
+    Noter(TGenreRetardWeb::Compte, CptCode.trimmed());
+}
 
 void TEcrituresWeb::Abandonner() {
     requetes_.clear();
@@ -612,7 +639,9 @@ void TEcrituresWeb::Abandonner() {
     oublierMarques(propres);
 }
 
-TEcrituresWeb* TEcrituresWeb::EnCours() { return t_route; }
+TEcrituresWeb* TEcrituresWeb::EnCours() {
+    return t_route;
+}
 
 void TEcrituresWeb::transmettre() {
     englobante_->Ajouter(std::exchange(requetes_, QStringList()));
@@ -620,9 +649,13 @@ void TEcrituresWeb::transmettre() {
         englobante_->fusionner(n);
 }
 
-bool TEcrituresWeb::Envoyer() { return envoyer(false); }
+bool TEcrituresWeb::Envoyer() {
+    return envoyer(false);
+}
 
-void TEcrituresWeb::EnvoyerOuLever() { envoyer(true); }
+void TEcrituresWeb::EnvoyerOuLever() {
+    envoyer(true);
+}
 
 bool TEcrituresWeb::envoyer(bool Lever) {
     if (englobante_) {
@@ -681,9 +714,10 @@ bool TEcrituresWeb::envoyer(bool Lever) {
         // dossier base as it then is).
         if (!notes.isEmpty() && RattrapageWebDefini() && dejaEnRetard && !RattraperBaseWeb()) {
             NoterRetardsWeb(lesRetards(), operation_);
-            const EGestion differe(QStringLiteral("La base web du dossier est en retard sur le dossier et n'a pas pu "
-                                                  "être mise à niveau : %1")
-                                       .arg(derniereErreurRattrapage()));
+            const EGestion differe(
+                QStringLiteral("La base web du dossier est en retard sur le dossier et n'a pas pu "
+                               "être mise à niveau : %1")
+                    .arg(derniereErreurRattrapage()));
             journaliserEchec(operation_, differe, QString());
             if (Lever)
                 throw differe;
@@ -736,7 +770,8 @@ void AttendreTachesMiroir() {
     t.fin.wait(verrou, [&t] { return t.enCours == 0; });
 }
 
-void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL, const QList<TRetardWeb>& Retards) {
+void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL,
+                                    const QList<TRetardWeb>& Retards) {
     if (SQL.isEmpty() || !BaseWebDossier())
         return;
     // Inside a road, the statement goes with the road's own, after its local writes.
@@ -755,8 +790,9 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception& e) {
-                EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3 non marqué pour la base web : %4")
-                                      .arg(CodeDossierCourant(), Operation, TexteRetardWeb(r), MessageException(e)));
+                EcrireLigneErreur(
+                    QStringLiteral("Dossier %1, %2 : %3 non marqué pour la base web : %4")
+                        .arg(CodeDossierCourant(), Operation, TexteRetardWeb(r), MessageException(e)));
             }
         }
     TTachesMiroir& t = tachesMiroir();
@@ -831,13 +867,15 @@ void SignalerEchecBaseWeb(const QString& Operation, const std::exception& Erreur
 }
 
 void JournaliserEchecLocal(const QString& Operation, const std::exception& Erreur) {
-    EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3").arg(CodeDossierCourant(), Operation, MessageException(Erreur)));
+    EcrireLigneErreur(
+        QStringLiteral("Dossier %1, %2 : %3").arg(CodeDossierCourant(), Operation, MessageException(Erreur)));
 }
 
 void SignalerEchecLocal(const QString& Operation, const std::exception& Erreur) {
     JournaliserEchecLocal(Operation, Erreur);
     if (threadPrincipal())
-        _MessageDlg(MessageException(Erreur) + QStringLiteral("\r\n\r\nDossier %1 : %2.").arg(CodeDossierCourant(), Operation),
+        _MessageDlg(MessageException(Erreur) +
+                        QStringLiteral("\r\n\r\nDossier %1 : %2.").arg(CodeDossierCourant(), Operation),
                     mtError, mbOK);
 }
 

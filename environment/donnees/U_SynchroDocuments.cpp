@@ -27,7 +27,8 @@ QStringList nomsRecus(const QString& liste) {
         if (NomFichierSynchroValide(nom))
             noms << nom;
         else
-            EcrireLigneErreur(QStringLiteral("Synchronisation des fichiers : nom de fichier refusé \"%1\"").arg(nom));
+            EcrireLigneErreur(
+                QStringLiteral("Synchronisation des fichiers : nom de fichier refusé \"%1\"").arg(nom));
     }
     return noms;
 }
@@ -90,8 +91,8 @@ int TSynchroDocuments::indexHash(const QString& chemin) const {
 
 void TSynchroDocuments::OuvertureDossier(const QString& Rep) {
     if (!MoteurWS)
-        throw EGestion(QStringLiteral(
-            "Ouverture dossier: aucun moteur web service n'a été défini pour la synchronisation des fichiers."));
+        throw EGestion(QStringLiteral("Ouverture dossier: aucun moteur web service n'a été défini pour la "
+                                      "synchronisation des fichiers."));
     Repertoire = CheminUnix(Rep);
     if (!Repertoire.endsWith(u'/'))
         Repertoire += u'/';
@@ -136,8 +137,8 @@ void TSynchroDocuments::tacheOuverture(TAttente& attente) {
 
 void TSynchroDocuments::FermetureDossier() {
     if (!MoteurWS)
-        throw EGestion(QStringLiteral(
-            "Fermeture dossier: aucun moteur web service n'a été défini pour la synchronisation des fichiers."));
+        throw EGestion(QStringLiteral("Fermeture dossier: aucun moteur web service n'a été défini pour la "
+                                      "synchronisation des fichiers."));
     // Without an opening there is no folder: the listing would read the working directory.
     if (Repertoire.isEmpty())
         return;

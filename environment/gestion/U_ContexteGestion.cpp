@@ -22,8 +22,8 @@ QVariant (*ParametreDossierCrochet)(const QString&) = nullptr;
 
 void ViderReglagesEnvironnement() {
     for (QString* s : {&RepProgramme, &RepCommun, &RepEtat, &RepCompta, &RepPaie, &RepTransfert, &RepScanBank,
-                       &RepTemporaire, &AdrSrvDonnees, &AdrSrvDossiers, &YavClientSQLServeur, &YavClientSqlBase,
-                       &ImageFond, &LibelleEnvironnement, &OrigineReglages})
+                       &RepTemporaire, &AdrSrvDonnees, &AdrSrvDossiers, &YavClientSQLServeur,
+                       &YavClientSqlBase, &ImageFond, &LibelleEnvironnement, &OrigineReglages})
         s->clear();
     AccesDastel = false;
 }
@@ -42,14 +42,17 @@ QString ReglagesEnCause(const QStringList& Noms) {
         return QString();
     if (Noms.size() == 1)
         return ReglageEnCause(Noms.first());
-    QString texte = QStringLiteral("\r\nParamètres ") + Noms.mid(0, Noms.size() - 1).join(QStringLiteral(", ")) +
-                    QStringLiteral(" et ") + Noms.last();
+    QString texte = QStringLiteral("\r\nParamètres ") +
+                    Noms.mid(0, Noms.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" et ") +
+                    Noms.last();
     if (!OrigineReglages.isEmpty())
         texte += u' ' + OrigineReglages;
     return texte;
 }
 
-QString ValeurReglageCitee(const QString& Valeur) { return TexteBorne(Valeur, 300); }
+QString ValeurReglageCitee(const QString& Valeur) {
+    return TexteBorne(Valeur, 300);
+}
 
 QString RepertoireTemporaireEffectif(const QString& Rep) {
     QString r = QString(Rep).replace(u'\\', u'/');
@@ -68,23 +71,53 @@ TContexteGestion& ContexteGestion() {
 }
 
 namespace {
-const TEnregDossier& dossier() { return ContexteGestion().EnregDossier; }
+const TEnregDossier& dossier() {
+    return ContexteGestion().EnregDossier;
+}
 } // namespace
 
-QString CodeCabinetCourant() { return ContexteGestion().EnregCabinet.CAB_CODE; }
-QString RaisonSocialeCabinetCourant() { return ContexteGestion().EnregCabinet.CAB_RS; }
-bool CabinetOuvert() { return !CodeCabinetCourant().isEmpty(); }
-QString CodeDossierCourant() { return dossier().DOS_CODE; }
-bool DossierOuvert() { return !CodeDossierCourant().isEmpty(); }
-QString CodeCollaborateurCourant() { return ContexteGestion().Collaborateur; }
-QString RegimeDossier() { return dossier().DOS_REG; }
-QString CodePlanReferenceDossier() { return dossier().PR_CODE; }
-QChar MonnaieDossierCourant() { return dossier().DOS_MON_EX0; }
-bool EstDossierFilleIntegre() { return dossier().DOS_GRP_TYPE == u'F' && !dossier().DOS_GRP_NON_INTEGRE_FISC; }
-bool EstDossierMereIntegre() { return dossier().DOS_GRP_TYPE == u'M' && !dossier().DOS_GRP_NON_INTEGRE_FISC; }
-double DateDebutExerciceCourant() { return dossier().DOS_DEB_EX0; }
-double DateFinExerciceCourant() { return dossier().DOS_FIN_EX0; }
-QString TitreDossierCourant() { return DossierOuvert() ? dossier().DOS_TITRE.trimmed() : QString(); }
+QString CodeCabinetCourant() {
+    return ContexteGestion().EnregCabinet.CAB_CODE;
+}
+QString RaisonSocialeCabinetCourant() {
+    return ContexteGestion().EnregCabinet.CAB_RS;
+}
+bool CabinetOuvert() {
+    return !CodeCabinetCourant().isEmpty();
+}
+QString CodeDossierCourant() {
+    return dossier().DOS_CODE;
+}
+bool DossierOuvert() {
+    return !CodeDossierCourant().isEmpty();
+}
+QString CodeCollaborateurCourant() {
+    return ContexteGestion().Collaborateur;
+}
+QString RegimeDossier() {
+    return dossier().DOS_REG;
+}
+QString CodePlanReferenceDossier() {
+    return dossier().PR_CODE;
+}
+QChar MonnaieDossierCourant() {
+    return dossier().DOS_MON_EX0;
+}
+bool EstDossierFilleIntegre() {
+    return dossier().DOS_GRP_TYPE == u'F' && !dossier().DOS_GRP_NON_INTEGRE_FISC;
+}
+bool EstDossierMereIntegre() {
+    return dossier().DOS_GRP_TYPE == u'M' && !dossier().DOS_GRP_NON_INTEGRE_FISC;
+}
+double DateDebutExerciceCourant() {
+    return dossier().DOS_DEB_EX0;
+}
+double DateFinExerciceCourant() {
+    return dossier().DOS_FIN_EX0;
+}
+QString TitreDossierCourant() {
+    return DossierOuvert() ? dossier().DOS_TITRE.trimmed() : QString();
+}
 
 QString NomMonnaie(QChar lettre) {
     if (lettre == u'E')
@@ -96,12 +129,15 @@ QString NomMonnaie(QChar lettre) {
 
 namespace {
 
-bool estControle(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); }
+bool estControle(QChar c) {
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
+}
 
 // A code, or the folder name made of the codes, that could lead a path out of its parent folder:
 // a separator, "..", a control character, a drive prefix, or a name that is "." alone.
 bool sortDuRepertoire(const QString& texte) {
-    if (texte == u'.' || texte.contains(QStringLiteral("..")) || texte.contains(u'/') || texte.contains(u'\\'))
+    if (texte == u'.' || texte.contains(QStringLiteral("..")) || texte.contains(u'/') ||
+        texte.contains(u'\\'))
         return true;
     if (texte.size() >= 2 && texte.at(1) == u':' && texte.at(0).isLetter())
         return true;
@@ -119,16 +155,19 @@ QString codeLisible(QString code) {
 } // namespace
 
 QString NomRepertoireDossier(const QString& codeCabinet, const QString& codeDossier) {
-    const QString nom =
-        codeCabinet.size() == 1 ? QString(codeCabinet + codeDossier) : QString(codeCabinet + u' ' + codeDossier);
+    const QString nom = codeCabinet.size() == 1 ? QString(codeCabinet + codeDossier)
+                                                : QString(codeCabinet + u' ' + codeDossier);
     if (sortDuRepertoire(codeCabinet) || sortDuRepertoire(codeDossier) || sortDuRepertoire(nom))
-        throw EGestion(QStringLiteral("Dossier \"%1\" du cabinet \"%2\" refusé : son code ne peut pas servir de nom de "
-                                      "répertoire (séparateur, \"..\", caractère de contrôle ou lecteur) !")
-                           .arg(codeLisible(codeDossier), codeLisible(codeCabinet)));
+        throw EGestion(
+            QStringLiteral("Dossier \"%1\" du cabinet \"%2\" refusé : son code ne peut pas servir de nom de "
+                           "répertoire (séparateur, \"..\", caractère de contrôle ou lecteur) !")
+                .arg(codeLisible(codeDossier), codeLisible(codeCabinet)));
     return nom;
 }
 
-QString NomRepertoireDossierCourant() { return NomRepertoireDossier(CodeCabinetCourant(), CodeDossierCourant()); }
+QString NomRepertoireDossierCourant() {
+    return NomRepertoireDossier(CodeCabinetCourant(), CodeDossierCourant());
+}
 
 bool DecomposerNomRepertoireDossier(const QString& nom, QString& codeCabinet, QString& codeDossier) {
     codeCabinet.clear();
@@ -189,9 +228,10 @@ QString NomDossierCourant() {
 }
 
 QString NomDossier(const QString& codeCabinet, const QString& codeDossier) {
-    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE FROM DOSSIER "
-                                                       "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
+    auto q = CreerObjetRequete(kCCommun,
+                               QStringLiteral("SELECT DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE FROM DOSSIER "
+                                              "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                                   .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
     if (q->IsEmpty())
         return QString();
     return nomSelonRegle(q->FieldByName(QStringLiteral("DOS_TITRE"))->AsString(),
@@ -203,9 +243,10 @@ QString NomDossier(const QString& codeCabinet, const QString& codeDossier) {
 QString EmailDossierCourant() {
     if (!DossierOuvert())
         return QString();
-    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_ADR_EMAIL, DOS_ADR_EMAIL_PAIE FROM DOSSIER "
-                                                       "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(LitteralTexteSQL(CodeCabinetCourant()), LitteralTexteSQL(CodeDossierCourant())));
+    auto q = CreerObjetRequete(
+        kCCommun, QStringLiteral("SELECT DOS_ADR_EMAIL, DOS_ADR_EMAIL_PAIE FROM DOSSIER "
+                                 "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                      .arg(LitteralTexteSQL(CodeCabinetCourant()), LitteralTexteSQL(CodeDossierCourant())));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(CodeDossierCourant()));
     const QString paie = q->FieldByName(QStringLiteral("DOS_ADR_EMAIL_PAIE"))->AsString();
@@ -217,8 +258,9 @@ QString EmailDossierCourant() {
 QString EmailCabinetCourant() {
     if (!DossierOuvert())
         return QString();
-    auto q = CreerObjetRequete(
-        kCCommun, QStringLiteral("SELECT CAB_ADR_EMAIL FROM CABINET WHERE (CAB_CODE = %1)").arg(LitteralTexteSQL(CodeCabinetCourant())));
+    auto q =
+        CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_ADR_EMAIL FROM CABINET WHERE (CAB_CODE = %1)")
+                                        .arg(LitteralTexteSQL(CodeCabinetCourant())));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Cabinet \"%1\" non trouvé !").arg(CodeCabinetCourant()));
     return q->FieldByName(QStringLiteral("CAB_ADR_EMAIL"))->AsString();
@@ -235,10 +277,10 @@ Monnaie ConvertirEuroFranc(QChar cible, Monnaie montant) {
 
 double PariteJour(const QString& codeMonnaie, bool dateExacte, double date) {
     // A query of its own: the dossier's shared PARITES_JOUR table stays as other readers left it.
-    auto q = CreerObjetRequete(kDCompta,
-                               QStringLiteral("SELECT PARITES_JOUR_DATE, PARITES_JOUR_TAUX, PARITES_JOUR_TAUX_DIV "
-                                              "FROM PARITES_JOUR WHERE PARITES_CODE = %1 ORDER BY PARITES_JOUR_DATE")
-                                   .arg(LitteralTexteSQL(codeMonnaie)));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT PARITES_JOUR_DATE, PARITES_JOUR_TAUX, PARITES_JOUR_TAUX_DIV "
+                                 "FROM PARITES_JOUR WHERE PARITES_CODE = %1 ORDER BY PARITES_JOUR_DATE")
+                      .arg(LitteralTexteSQL(codeMonnaie)));
     struct Ligne {
         double date, taux, tauxDiv;
     };
@@ -250,14 +292,16 @@ double PariteJour(const QString& codeMonnaie, bool dateExacte, double date) {
     size_t i = 0;
     if (lignes.size() > 1) {
         if (dateExacte) {
-            const auto it = std::find_if(lignes.begin(), lignes.end(), [&](const Ligne& l) { return l.date == date; });
+            const auto it =
+                std::find_if(lignes.begin(), lignes.end(), [&](const Ligne& l) { return l.date == date; });
             if (it == lignes.end())
                 return 0.0;
             i = size_t(it - lignes.begin());
         } else {
             // Nearest key: the first row not before the date (the last one when all are before),
             // then back one row when that row is after the date.
-            const auto it = std::find_if(lignes.begin(), lignes.end(), [&](const Ligne& l) { return l.date >= date; });
+            const auto it =
+                std::find_if(lignes.begin(), lignes.end(), [&](const Ligne& l) { return l.date >= date; });
             i = it == lignes.end() ? lignes.size() - 1 : size_t(it - lignes.begin());
             if (lignes[i].date > date && i > 0)
                 --i;
@@ -289,7 +333,8 @@ namespace {
 }
 } // namespace
 
-TAttenteOuvrirCommun::TAttenteOuvrirCommun(const QString& cabinet, const QString& collaborateur, TAppli applis)
+TAttenteOuvrirCommun::TAttenteOuvrirCommun(const QString& cabinet, const QString& collaborateur,
+                                           TAppli applis)
     : FCabinetOuverture(cabinet), FCollabOuverture(collaborateur), FAppliOuverture(applis),
       AttenteOuvrirCommun(std::make_unique<TAttente>()) {
     AttenteOuvrirCommun->SurTraitement = [this](QObject*) { ouvrir(); };
@@ -297,7 +342,9 @@ TAttenteOuvrirCommun::TAttenteOuvrirCommun(const QString& cabinet, const QString
 
 TAttenteOuvrirCommun::~TAttenteOuvrirCommun() = default;
 
-void TAttenteOuvrirCommun::Executer() { AttenteOuvrirCommun->Executer(); }
+void TAttenteOuvrirCommun::Executer() {
+    AttenteOuvrirCommun->Executer();
+}
 
 void TAttenteOuvrirCommun::ouvrir() {
     TAttente& a = *AttenteOuvrirCommun;
@@ -309,7 +356,8 @@ void TAttenteOuvrirCommun::ouvrir() {
     c.OuvrirCommuns(FCabinetOuverture, FCollabOuverture, FAppliOuverture, a);
     if (FAppliOuverture & (aCompta | aImmo | aPlaq | aORI)) {
         a.SetTexte(QStringLiteral("Ouverture des communs (Comptabilité ") +
-                   (AccesDastel ? QStringLiteral("Dastel") : QStringLiteral("Vantor")) + QStringLiteral(")..."));
+                   (AccesDastel ? QStringLiteral("Dastel") : QStringLiteral("Vantor")) +
+                   QStringLiteral(")..."));
         if (!c.OuvrirCommunsCompta)
             moduleNonDisponible(QStringLiteral("comptable"));
         c.OuvrirCommunsCompta();
@@ -354,7 +402,9 @@ QString CodeDossierGedPour(const QString& adrCode, const QString& codeCabinet, c
     return codeDossier;
 }
 
-QString CodeDossierGed() { return CodeDossierGedPour(dossier().ADR_CODE, CodeCabinetCourant(), CodeDossierCourant()); }
+QString CodeDossierGed() {
+    return CodeDossierGedPour(dossier().ADR_CODE, CodeCabinetCourant(), CodeDossierCourant());
+}
 
 QVariant ParametreDossier(const QString& colonne) {
     if (!ParametreDossierCrochet)
@@ -376,11 +426,21 @@ double DateFinExercice(int n) {
     return ParametreDossier(QStringLiteral("PAR_FIN_EX%1").arg(n)).toDouble();
 }
 
-double DateRevisionDossier() { return ParametreDossier(QStringLiteral("PAR_REV_DATE")).toDouble(); }
-double DateEditionDefinitive() { return ParametreDossier(QStringLiteral("PAR_ED_DEF")).toDouble(); }
-bool DossierMultiDevise() { return ParametreDossier(QStringLiteral("PAR_MULTI_DEVISE")).toBool(); }
-bool PariteDiviseur() { return ParametreDossier(QStringLiteral("PAR_MULTI_DEVISE_DIV")).toBool(); }
-bool DossierPasExprimeEuro() { return ParametreDossier(QStringLiteral("PAR_PASEXPRIM_EURO")).toBool(); }
+double DateRevisionDossier() {
+    return ParametreDossier(QStringLiteral("PAR_REV_DATE")).toDouble();
+}
+double DateEditionDefinitive() {
+    return ParametreDossier(QStringLiteral("PAR_ED_DEF")).toDouble();
+}
+bool DossierMultiDevise() {
+    return ParametreDossier(QStringLiteral("PAR_MULTI_DEVISE")).toBool();
+}
+bool PariteDiviseur() {
+    return ParametreDossier(QStringLiteral("PAR_MULTI_DEVISE_DIV")).toBool();
+}
+bool DossierPasExprimeEuro() {
+    return ParametreDossier(QStringLiteral("PAR_PASEXPRIM_EURO")).toBool();
+}
 
 QChar MonnaieExercice(int n) {
     if (n == 0 || DateDebutExercice(n) == 0.0)

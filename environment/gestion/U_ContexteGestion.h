@@ -2,12 +2,12 @@
 // the environment loading fills, the records of the open firm and dossier, the running
 // applications, and the small accessors every subsystem reads them through.
 #pragma once
+#include "platform/Monnaie.h"
 #include <QtCore/QChar>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QtGlobal>
-#include "platform/Monnaie.h"
 #include <functional>
 #include <memory>
 
@@ -40,15 +40,21 @@ QString RepertoireTemporaireEffectif(const QString& Rep = RepTemporaire);
 
 // Running applications.
 enum TListeAppli : quint8 {
-    aCompta = 1, aImmo = 2, aPlaq = 4, aPaie = 8, aORI = 16, aSecurite = 32, aAnalyse = 64
+    aCompta = 1,
+    aImmo = 2,
+    aPlaq = 4,
+    aPaie = 8,
+    aORI = 16,
+    aSecurite = 32,
+    aAnalyse = 64
 };
 using TAppli = quint8;
 extern TAppli AppliEnCours;
 
 // Record of the current firm (one field per CABINET column the program reads).
 struct TEnregCabinet {
-    QString CAB_CODE, CAB_RS, CAB_NUM_VOIE, CAB_NAT_VOIE, CAB_HAMEAU, CAB_CPLT, CAB_POSTAL, CAB_BUREAU, CAB_TEL,
-        CAB_FAX, CAB_EXPERT, CAB_SIREN, CAB_NIC, CAB_FRP, CAB_NUM_EMET, CAB_ENVOIMAIL_EMET,
+    QString CAB_CODE, CAB_RS, CAB_NUM_VOIE, CAB_NAT_VOIE, CAB_HAMEAU, CAB_CPLT, CAB_POSTAL, CAB_BUREAU,
+        CAB_TEL, CAB_FAX, CAB_EXPERT, CAB_SIREN, CAB_NIC, CAB_FRP, CAB_NUM_EMET, CAB_ENVOIMAIL_EMET,
         CAB_ENVOIMAIL_EMET_PAIE, CAB_PAYS, CAB_ADR_EMAIL, CAB_DISTRI_ETRANGER, CAB_WS_CPT_UTIL_PAIE;
     QChar CAB_TYPE, CAB_YAV_CLIENT;
     bool CAB_WS_ENVOI = false, CAB_VISEUR_CONV = false;
@@ -56,9 +62,9 @@ struct TEnregCabinet {
 
 // Record of the current dossier (empty DOS_CODE: no dossier open).
 struct TEnregDossier {
-    QString DOS_CODE, DOS_RS, DOS_SIREN, DOS_REG_FISC, DOS_REG, PR_CODE, DOS_TITRE, DOS_PRENOM, ADR_CODE, CAB_CODE,
-        TIER_REGL, DOS_PAYS, DOS_IMPLANTATION, DOS_ASSOCIE, DOS_ADR_EMAIL, DOS_ADR_EMAIL_PAIE, DOS_GRP_MERE,
-        DOS_TEL, DOS_TEL2;
+    QString DOS_CODE, DOS_RS, DOS_SIREN, DOS_REG_FISC, DOS_REG, PR_CODE, DOS_TITRE, DOS_PRENOM, ADR_CODE,
+        CAB_CODE, TIER_REGL, DOS_PAYS, DOS_IMPLANTATION, DOS_ASSOCIE, DOS_ADR_EMAIL, DOS_ADR_EMAIL_PAIE,
+        DOS_GRP_MERE, DOS_TEL, DOS_TEL2;
     double DOS_DEB_EX0 = 0, DOS_FIN_EX0 = 0; // day numbers
     QChar DOS_MON_EX0, DOS_IMP, DOS_GRP_TYPE;
     bool DOS_PUBLI_WEB = false, DOS_PUBLI_WEB_PAIE = false, DOS_MORALE = false, DOS_ETRANGER = false,
@@ -96,7 +102,9 @@ QString NomMonnaie(QChar lettre);
 // that could lead the path out of its parent folder (a separator, "..", a control character, a
 // drive prefix) is refused with an EGestion naming the dossier.
 QString NomRepertoireDossier(const QString& codeCabinet, const QString& codeDossier);
-inline QString ObtenirNomRepertoireDossier(const QString& c, const QString& d) { return NomRepertoireDossier(c, d); }
+inline QString ObtenirNomRepertoireDossier(const QString& c, const QString& d) {
+    return NomRepertoireDossier(c, d);
+}
 QString NomRepertoireDossierCourant();
 // The firm and dossier codes of a folder name; false for a blank name.
 bool DecomposerNomRepertoireDossier(const QString& nom, QString& codeCabinet, QString& codeDossier);
@@ -162,11 +170,12 @@ Monnaie ConvertirMontantMonnaie(QChar monnaieCible, QChar monnaieSource, double 
 // Openings of the commons done by the data modules (installed by each module when it exists).
 // A missing one makes the opening fail with "not available".
 struct TCrochetsOuvertureCommuns {
-    std::function<void(const QString& cabinet, const QString& collaborateur, TAppli applis, TAttente& attente)>
-        OuvrirCommuns;                              // common data module
-    std::function<void()> OuvrirCommunsCompta;      // accounting data module
-    std::function<void()> OuvrirCommunsPlaquette;   // plaquette data module
-    std::function<void()> OuvrirCommunsORI;         // review-guide data module
+    std::function<void(const QString& cabinet, const QString& collaborateur, TAppli applis,
+                       TAttente& attente)>
+        OuvrirCommuns;                                        // common data module
+    std::function<void()> OuvrirCommunsCompta;                // accounting data module
+    std::function<void()> OuvrirCommunsPlaquette;             // plaquette data module
+    std::function<void()> OuvrirCommunsORI;                   // review-guide data module
     std::function<void(TAttente& attente)> OuvrirCommunsPaie; // payroll data module
 };
 TCrochetsOuvertureCommuns& CrochetsOuvertureCommuns();

@@ -7,13 +7,21 @@
 
 namespace {
 
-QDate jour(double d) { return JourEnDate(d); }
-double numero(const QDate& d) { return DateEnJour(d); }
-bool finDeMois(const QDate& d) { return d.day() == d.daysInMonth(); }
+QDate jour(double d) {
+    return JourEnDate(d);
+}
+double numero(const QDate& d) {
+    return DateEnJour(d);
+}
+bool finDeMois(const QDate& d) {
+    return d.day() == d.daysInMonth();
+}
 
 } // namespace
 
-double AjouterJours(int nbJours, double date) { return std::trunc(date) + nbJours; }
+double AjouterJours(int nbJours, double date) {
+    return std::trunc(date) + nbJours;
+}
 
 double AjouterMois(int nbMois, double date) {
     if (nbMois == 0)
@@ -27,7 +35,9 @@ double AjouterMois(int nbMois, double date) {
     return numero(r);
 }
 
-double AjouterAnnees(int nbAnnees, double date) { return AjouterMois(12 * nbAnnees, date); }
+double AjouterAnnees(int nbAnnees, double date) {
+    return AjouterMois(12 * nbAnnees, date);
+}
 
 double DatePlusUnAn(bool moinsUnJour, double date) {
     const double r = AjouterAnnees(1, date);
@@ -102,7 +112,9 @@ bool EstRevisionSituation() {
     return r >= DateDebutExerciceCourant() && r != DateFinExerciceCourant();
 }
 
-bool RevisionApresFinExercice() { return DateRevisionDossier() > DateFinExerciceCourant(); }
+bool RevisionApresFinExercice() {
+    return DateRevisionDossier() > DateFinExerciceCourant();
+}
 
 QString LibelleExerciceSituation() {
     const double debut = DateDebutExerciceCourant(), fin = DateFinExerciceCourant();
@@ -110,7 +122,8 @@ QString LibelleExerciceSituation() {
     if (revision == fin)
         return QStringLiteral("Exercice du %1 au %2").arg(DateEnTexteOuVide(debut), DateEnTexteOuVide(fin));
     const double depuis = revision > fin ? AjouterJours(1, fin) : debut;
-    return QStringLiteral("Situation du %1 au %2").arg(DateEnTexteOuVide(depuis), DateEnTexteOuVide(revision));
+    return QStringLiteral("Situation du %1 au %2")
+        .arg(DateEnTexteOuVide(depuis), DateEnTexteOuVide(revision));
 }
 
 void ChargerBornesExercices(TPeriodes& periodes) {

@@ -5,8 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-template <class TModule>
-class TInstanceModule {
+template <class TModule> class TInstanceModule {
 public:
     // `absente`: the logic error raised when the module neither exists nor can be created (a
     // start-up fault).

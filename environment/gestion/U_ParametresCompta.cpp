@@ -5,8 +5,8 @@
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
-#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include <QtCore/QDir>
 #include <QtWidgets/QWidget>
 #include <algorithm>
@@ -35,10 +35,13 @@ QString colonneLibelle(int langue) {
 
 // Label of the row of that table (CPT_LIB for language 0, else CPT_LIB<n>, falling back to CPT_LIB
 // when Repli); false when there is no row.
-bool libelleLigne(const QString& table, const QString& code, int langue, QString& libelle, bool repli = true) {
-    const QString colonnes = langue == 0 ? QStringLiteral("CPT_LIB") : QStringLiteral("CPT_LIB, ") + colonneLibelle(langue);
+bool libelleLigne(const QString& table, const QString& code, int langue, QString& libelle,
+                  bool repli = true) {
+    const QString colonnes =
+        langue == 0 ? QStringLiteral("CPT_LIB") : QStringLiteral("CPT_LIB, ") + colonneLibelle(langue);
     auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT %1 FROM %2 WHERE CPT_CODE = %3").arg(colonnes, table, LitteralTexteSQL(code)));
+        kDCompta,
+        QStringLiteral("SELECT %1 FROM %2 WHERE CPT_CODE = %3").arg(colonnes, table, LitteralTexteSQL(code)));
     if (q->IsEmpty())
         return false;
     libelle = q->Fields(q->FieldCount() - 1)->AsString();
@@ -48,8 +51,9 @@ bool libelleLigne(const QString& table, const QString& code, int langue, QString
 }
 
 QString valeurCompte(const QString& compte, const QString& colonne) {
-    auto q = CreerObjetRequete(kDCompta,
-                               QStringLiteral("SELECT %1 FROM COMPTE WHERE CPT_CODE = %2").arg(colonne, LitteralTexteSQL(compte)));
+    auto q = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT %1 FROM COMPTE WHERE CPT_CODE = %2").arg(colonne, LitteralTexteSQL(compte)));
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
 }
 
@@ -79,7 +83,9 @@ TCrochetsParametresCompta& CrochetsParametresCompta() {
     return c;
 }
 
-void InstallerParametresCompta() { ForcerCodeCabinetGedCrochet = &ForcerCodeCabinetGed; }
+void InstallerParametresCompta() {
+    ForcerCodeCabinetGedCrochet = &ForcerCodeCabinetGed;
+}
 
 // ---- Account tests
 
@@ -92,14 +98,22 @@ QString RacineCompteTiers(const QString& typeTiers) {
     return typeTiers.startsWith(u'C') ? QStringLiteral("41") : QStringLiteral("40");
 }
 
-bool EstCompteTVA(const QString& compte) { return compte.startsWith(QStringLiteral("445")); }
-bool EstCompteProduit(const QString& compte) { return compte.startsWith(u'7'); }
-bool EstCompteCharge(const QString& compte) { return compte.startsWith(u'6'); }
+bool EstCompteTVA(const QString& compte) {
+    return compte.startsWith(QStringLiteral("445"));
+}
+bool EstCompteProduit(const QString& compte) {
+    return compte.startsWith(u'7');
+}
+bool EstCompteCharge(const QString& compte) {
+    return compte.startsWith(u'6');
+}
 bool EstCompteBilan(const QString& compte) {
     return !compte.isEmpty() && compte.at(0) >= u'1' && compte.at(0) <= u'5';
 }
 
-bool CompteGereEnQuantite(const QString& compte) { return valeurCompte(compte, QStringLiteral("CPT_QTE")) == u"O"; }
+bool CompteGereEnQuantite(const QString& compte) {
+    return valeurCompte(compte, QStringLiteral("CPT_QTE")) == u"O";
+}
 
 bool CompteDansRacinesReference(const QString& compte, bool utiliserAssimile) {
     const QChar type = TypeCompte(compte);
@@ -184,7 +198,8 @@ bool AfficherDateEdition() {
     if (AppliEnCours == 0 || (AppliEnCours & aPaie))
         return true;
     if (DossierOuvert())
-        return parametreTroisEtats(QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("CAB_AFF_DATE_EDITION"));
+        return parametreTroisEtats(QStringLiteral("PAR_AFF_DATE_EDITION"),
+                                   QStringLiteral("CAB_AFF_DATE_EDITION"));
     return ParametreCabinet(QStringLiteral("CAB_AFF_DATE_EDITION")).toString() == u"O";
 }
 
@@ -201,8 +216,12 @@ bool GestionEcheances() {
     return l == u'O';
 }
 
-bool GestionQuantites() { return ParametreDossier(QStringLiteral("PAR_QTE")).toBool(); }
-bool GestionMultiHT() { return ParametreDossier(QStringLiteral("PAR_GESTION_MULTI_HT")).toBool(); }
+bool GestionQuantites() {
+    return ParametreDossier(QStringLiteral("PAR_QTE")).toBool();
+}
+bool GestionMultiHT() {
+    return ParametreDossier(QStringLiteral("PAR_GESTION_MULTI_HT")).toBool();
+}
 
 int ModeRapprochementBancaire() {
     const QString v = ParametreDossier(QStringLiteral("PAR_RAPP_BQ")).toString().trimmed();
@@ -213,28 +232,39 @@ int ModeRapprochementBancaire() {
     return 1;
 }
 
-int ModePublicationTessald() { return ParametreDossier(QStringLiteral("PAR_MODE_PUBLICATION_TESSALD")).toInt(); }
-double DateValeurTessald() { return ParametreDossier(QStringLiteral("PAR_DATE_VALEUR_TESSALD")).toDouble(); }
+int ModePublicationTessald() {
+    return ParametreDossier(QStringLiteral("PAR_MODE_PUBLICATION_TESSALD")).toInt();
+}
+double DateValeurTessald() {
+    return ParametreDossier(QStringLiteral("PAR_DATE_VALEUR_TESSALD")).toDouble();
+}
 
 bool DossierUtiliseVOVUzo() {
     return DossierOuvert() && !ParametreDossier(QStringLiteral("PAR_WS_VOVUZO_UTIL")).toString().isEmpty();
 }
 
-QString CodeDossierCabinetParametre() { return ParametreCabinet(QStringLiteral("CAB_DOS_CODE")).toString(); }
+QString CodeDossierCabinetParametre() {
+    return ParametreCabinet(QStringLiteral("CAB_DOS_CODE")).toString();
+}
 
-bool BudgetSaisi() { return !CreerObjetRequete(kDCompta, QStringLiteral("SELECT TOP 1 * FROM BUDGET"))->IsEmpty(); }
+bool BudgetSaisi() {
+    return !CreerObjetRequete(kDCompta, QStringLiteral("SELECT TOP 1 * FROM BUDGET"))->IsEmpty();
+}
 
 bool EcrituresSimulationPresentes() {
-    return !CreerObjetRequete(kDCompta, QStringLiteral("SELECT TOP 1 ECR_REF FROM ECRITURE WHERE (ECR_REF LIKE \"SIMU_*\")"))
+    return !CreerObjetRequete(
+                kDCompta,
+                QStringLiteral("SELECT TOP 1 ECR_REF FROM ECRITURE WHERE (ECR_REF LIKE \"SIMU_*\")"))
                 ->IsEmpty();
 }
 
 bool ForcerCodeCabinetGed(const QString& codeCabinet, const QString& codeDossier) {
     if (codeCabinet.isEmpty() || codeDossier.isEmpty())
         return false;
-    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_FORCER_CAB_CODE FROM DOSSIER "
-                                                       "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
+    auto q =
+        CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_FORCER_CAB_CODE FROM DOSSIER "
+                                                   "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                                        .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Code cabinet ou code dossier incorrect(s) !"));
     const QString v = q->Fields(0)->AsString();
@@ -256,10 +286,11 @@ Monnaie ResultatExercice(bool revision) {
     if (c.ResultatAJour && c.ResultatAJour(colonnesRevision, resultat))
         return resultat;
     const QString s = colonnesRevision ? QStringLiteral("_REV") : QString();
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SUM(BAL_DEB_N%1 - BAL_CRE_N%1) AS SOLDE FROM BALANCE "
-                                                       "WHERE (CPT_CODE LIKE \"6*\") OR (CPT_CODE LIKE \"7*\") OR "
-                                                       "(CPT_CODE LIKE \"8*\")")
-                                            .arg(s));
+    auto q = CreerObjetRequete(kDCompta,
+                               QStringLiteral("SELECT SUM(BAL_DEB_N%1 - BAL_CRE_N%1) AS SOLDE FROM BALANCE "
+                                              "WHERE (CPT_CODE LIKE \"6*\") OR (CPT_CODE LIKE \"7*\") OR "
+                                              "(CPT_CODE LIKE \"8*\")")
+                                   .arg(s));
     if (!q->IsEmpty())
         resultat = Monnaie::depuisDouble(q->Fields(0)->AsFloat(), Arrondi::AuPlusProchePair);
     if (c.MemoriserResultat)
@@ -271,10 +302,11 @@ void PeriodeLigneEcriture(int leCode, QChar& monnaie, int& mois, int& annee) {
     const TCrochetsParametresCompta& c = CrochetsParametresCompta();
     if (c.PeriodeLigneCourante && c.PeriodeLigneCourante(leCode, monnaie, mois, annee))
         return;
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_MON, ECR_MOIS, ECR_ANNEE FROM LIGNE_ECRITURE "
-                                                       "INNER JOIN ECRITURE ON LIGNE_ECRITURE.ECR_CODE = "
-                                                       "ECRITURE.ECR_CODE WHERE (LE_CODE = %1)")
-                                            .arg(leCode));
+    auto q =
+        CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_MON, ECR_MOIS, ECR_ANNEE FROM LIGNE_ECRITURE "
+                                                   "INNER JOIN ECRITURE ON LIGNE_ECRITURE.ECR_CODE = "
+                                                   "ECRITURE.ECR_CODE WHERE (LE_CODE = %1)")
+                                        .arg(leCode));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Ligne d'écriture %1 non trouvée !").arg(leCode));
     const QString m = q->Fields(0)->AsString();
@@ -288,8 +320,8 @@ QString CleRIB(const QString& banque, const QString& guichet, const QString& com
         return QString();
     const QString joint = banque + guichet + compte;
     const auto refus = [&] {
-        return EGestion(QStringLiteral("Clé RIB : caractère non autorisé dans le numéro de compte (") + banque + u' ' +
-                        guichet + u' ' + compte + QStringLiteral(")!"));
+        return EGestion(QStringLiteral("Clé RIB : caractère non autorisé dans le numéro de compte (") +
+                        banque + u' ' + guichet + u' ' + compte + QStringLiteral(")!"));
     };
     if (joint.size() > 255)
         throw refus();
@@ -334,8 +366,8 @@ QString LireTexteRevision(const QString& table, const QString& colonne, TMemData
     if (dataSetDossier) {
         t = texteRevision(dataSetDossier->FieldByName(colonne)->AsString());
     } else {
-        auto q = CreerObjetRequete(kDRevision,
-                                   QStringLiteral("SELECT %1 AS CHN FROM %2").arg(colonne, table));
+        auto q =
+            CreerObjetRequete(kDRevision, QStringLiteral("SELECT %1 AS CHN FROM %2").arg(colonne, table));
         if (!q->IsEmpty())
             t = texteRevision(q->Fields(0)->AsString());
     }
@@ -348,10 +380,11 @@ QString LireTexteRevision(const QString& table, const QString& colonne, TMemData
 }
 
 void CompleterRegroupements(const QString& nomBase) {
-    auto q = CreerObjetRequete(nomBase, QStringLiteral("SELECT DISTINCT CPT_REGROUP_EC FROM COMPTE LEFT JOIN REGROUPEMENT "
-                                                       "ON COMPTE.CPT_REGROUP_EC = REGROUPEMENT.REG_CODE WHERE "
-                                                       "(REGROUPEMENT.REG_CODE) Is Null AND CPT_REGROUP_EC <> \"\" AND "
-                                                       "CPT_REGROUP_EC Is Not Null"));
+    auto q = CreerObjetRequete(
+        nomBase, QStringLiteral("SELECT DISTINCT CPT_REGROUP_EC FROM COMPTE LEFT JOIN REGROUPEMENT "
+                                "ON COMPTE.CPT_REGROUP_EC = REGROUPEMENT.REG_CODE WHERE "
+                                "(REGROUPEMENT.REG_CODE) Is Null AND CPT_REGROUP_EC <> \"\" AND "
+                                "CPT_REGROUP_EC Is Not Null"));
     QStringList codes;
     for (q->First(); !q->Eof(); q->Next()) {
         const QString code = q->Fields(0)->AsString().trimmed();
@@ -360,13 +393,17 @@ void CompleterRegroupements(const QString& nomBase) {
     }
     for (const QString& code : codes)
         if (!EnregExiste(nomBase, QStringLiteral("REGROUPEMENT"), QStringLiteral("REG_CODE"), code))
-            ExecuterSQL(nomBase, QStringLiteral("INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE) VALUES (%1, %2)")
-                                     .arg(LitteralTexteSQL(code), LitteralTexteSQL(QStringLiteral("Regroupement ") + code)));
+            ExecuterSQL(
+                nomBase,
+                QStringLiteral("INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE) VALUES (%1, %2)")
+                    .arg(LitteralTexteSQL(code), LitteralTexteSQL(QStringLiteral("Regroupement ") + code)));
 }
 
 void SupprimerSectionAnaRev(const QString& n1, const QString& n2, const QString& n3) {
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM SECTION_ANA_REV WHERE SECR_N1 = %1 AND SECR_N2 = %2 AND SECR_N3 = %3")
-                             .arg(LitteralTexteSQL(n1), LitteralTexteSQL(n2), LitteralTexteSQL(n3)));
+    ExecuterSQL(
+        kDCompta,
+        QStringLiteral("DELETE * FROM SECTION_ANA_REV WHERE SECR_N1 = %1 AND SECR_N2 = %2 AND SECR_N3 = %3")
+            .arg(LitteralTexteSQL(n1), LitteralTexteSQL(n2), LitteralTexteSQL(n3)));
 }
 
 int NombreSynchroEnreg(const QString& codeFonction) {
@@ -375,12 +412,14 @@ int NombreSynchroEnreg(const QString& codeFonction) {
     if (!base)
         nonDisponible(QStringLiteral("Base web du dossier"));
     auto q = CreerObjetRequeteDAL(
-        *base, QStringLiteral("select count(*) as NB from synchro_enreg where (se_fonc_code = %1)").arg(LitteralTexteSQL(codeFonction)));
+        *base, QStringLiteral("select count(*) as NB from synchro_enreg where (se_fonc_code = %1)")
+                   .arg(LitteralTexteSQL(codeFonction)));
     return q->FieldByName(QStringLiteral("NB"))->AsInteger();
 }
 
 bool EstCommunReplique() {
-    return AdrSrvDonnees.trimmed().isEmpty() && (normaliserChemin(RepCommun) + u'/').toUpper().contains(u"/REPLICAS/");
+    return AdrSrvDonnees.trimmed().isEmpty() &&
+           (normaliserChemin(RepCommun) + u'/').toUpper().contains(u"/REPLICAS/");
 }
 
 QString ParametreRepBase() {
@@ -392,22 +431,32 @@ QString ParametreRepBase() {
 }
 
 void ParametreMotDePasse(const QString& motDePasse, QString& parametre) {
-    const bool crypte = LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\ZuvOrdane"), QStringLiteral("MDPCrypt")) == u"1";
+    const bool crypte = LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\ZuvOrdane"),
+                                        QStringLiteral("MDPCrypt")) == u"1";
     parametre = ArgumentMotDePasse(motDePasse, crypte);
 }
 
 TAppli ApplisDossier(const QString& codeCabinet, const QString& codeDossier) {
-    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
+    auto q = CreerObjetRequete(
+        kCCommun, QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                      .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(codeDossier));
     TAppli applis = 0;
     for (const QChar l : q->Fields(0)->AsString()) {
         switch (l.unicode()) {
-        case u'C': applis |= aCompta; break;
-        case u'I': applis |= aImmo; break;
-        case u'P': applis |= aPaie; break;
-        case u'O': applis |= aORI; break;
+        case u'C':
+            applis |= aCompta;
+            break;
+        case u'I':
+            applis |= aImmo;
+            break;
+        case u'P':
+            applis |= aPaie;
+            break;
+        case u'O':
+            applis |= aORI;
+            break;
         default:
             throw EGestion(QStringLiteral("Le code application \"%1\" est invalide ou non reconnu").arg(l));
         }

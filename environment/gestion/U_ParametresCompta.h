@@ -36,8 +36,12 @@ TCrochetsParametresCompta& CrochetsParametresCompta();
 void InstallerParametresCompta();
 
 // ---- Account tests
-inline QChar TypeCompte(const QString& compte) { return ObtenirTypeCompte(compte); }
-inline bool CompteCommencePar(const QString& racine, const QString& compte) { return CommencePar(racine, compte); }
+inline QChar TypeCompte(const QString& compte) {
+    return ObtenirTypeCompte(compte);
+}
+inline bool CompteCommencePar(const QString& racine, const QString& compte) {
+    return CommencePar(racine, compte);
+}
 // The account begins with one of the non-empty ";"-separated roots.
 bool CompteDansListeRacines(const QString& compte, const QString& racines);
 // "41" for a customer kind ("C..."), else "40".

@@ -49,22 +49,22 @@ TPerDC TTableMemBalArc::PerDC(int idx) const {
 
 void TTableMemBalArc::SetPerDC(int idx, const TPerDC& valeur) {
     if (dyn_)
-        throw EGestion(
-            QStringLiteral("Impossible de mélanger les types TPerDC et TPerDCDyn au sein d'une même instance."));
+        throw EGestion(QStringLiteral(
+            "Impossible de mélanger les types TPerDC et TPerDCDyn au sein d'une même instance."));
     std::copy(valeur.begin(), valeur.end(), montants_.at(size_t(idx)).begin());
 }
 
 TPerDCDyn TTableMemBalArc::PerDCDyn(int idx) const {
     if (!dyn_)
-        throw EGestion(
-            QStringLiteral("Cette instance doit utiliser des périodes standards. Utiliser la méthode PerDC."));
+        throw EGestion(QStringLiteral(
+            "Cette instance doit utiliser des périodes standards. Utiliser la méthode PerDC."));
     return montants_.at(size_t(idx));
 }
 
 void TTableMemBalArc::SetPerDCDyn(int idx, const TPerDCDyn& valeur) {
     if (!dyn_)
-        throw EGestion(
-            QStringLiteral("Impossible de mélanger les types TPerDC et TPerDCDyn au sein d'une même instance."));
+        throw EGestion(QStringLiteral(
+            "Impossible de mélanger les types TPerDC et TPerDCDyn au sein d'une même instance."));
     if (int(valeur.size()) != longueur_)
         horsLimites(int(valeur.size()));
     montants_.at(size_t(idx)) = valeur;
@@ -100,9 +100,9 @@ TChargementTableLANGUES::~TChargementTableLANGUES() = default;
 
 QList<QStringList> TChargementTableLANGUES::DataSet() {
     if (!queryLANGUES_) {
-        auto q = CreerObjetRequete(kCCommun,
-                                   QStringLiteral("SELECT LAN_CONTEXTE, LAN_LIB_FR, LAN_LIB_L1, LAN_LIB_L2 FROM LANGUES"),
-                                   false);
+        auto q = CreerObjetRequete(
+            kCCommun, QStringLiteral("SELECT LAN_CONTEXTE, LAN_LIB_FR, LAN_LIB_L1, LAN_LIB_L2 FROM LANGUES"),
+            false);
         q->ListeChampsIgnorerTrimRight = {QStringLiteral("LAN_LIB_FR"), QStringLiteral("LAN_LIB_L1"),
                                           QStringLiteral("LAN_LIB_L2")};
         q->Open();

@@ -2,13 +2,13 @@
 
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/theme/D_Theme.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_Traduction.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/theme/D_Theme.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
@@ -114,8 +114,8 @@ QString NomApplication(const QString& nomModule) {
 }
 
 QString RepertoireLibrairie(int type) {
-    const QString base = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                       : QDir::currentPath();
+    const QString base =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     auto dans = [&](const QString& dossier, const QString& fichier) {
         return QFileInfo::exists(dossier + u'/' + fichier);
     };
@@ -150,7 +150,9 @@ QString RepertoireLibrairie(int type) {
                            QStringLiteral("WinProgramme"));
 }
 
-QString TitreApplication() { return g_titreApplication; }
+QString TitreApplication() {
+    return g_titreApplication;
+}
 
 void MettreAJourTitreDossier() {
     const QString nom = NomApplication();
@@ -170,7 +172,8 @@ void MettreAJourTitreDossier() {
         titre = nom + QStringLiteral(" - ") + identite + QStringLiteral(" - Exercice du ") + debut +
                 QStringLiteral(" au ") + fin + QStringLiteral(" (dossier exprimé en ") +
                 NomMonnaie(MonnaieDossierCourant()) + u')';
-    } else if (c.ThemeStyleActif ? c.ThemeStyleActif() : TDataModuleTheme::ObtenirInstance()->EstThemeActif()) {
+    } else if (c.ThemeStyleActif ? c.ThemeStyleActif()
+                                 : TDataModuleTheme::ObtenirInstance()->EstThemeActif()) {
         titre = CodeCabinetCourant() + u' ' + CodeDossierCourant() + QStringLiteral(" - Dossier ") +
                 NomDossierCourant() + QStringLiteral("\r\n") + debut + QStringLiteral(" - ") + fin;
         const double revision = c.DateRevision ? c.DateRevision() : 0.0;

@@ -64,9 +64,10 @@ TFormAProposDetailsConnexions::TFormAProposDetailsConnexions(QWidget* Owner) : T
     auto* haut = new QVBoxLayout(PanelHaut);
     LabelMaj1 = new QLabel(PanelHaut);
     LabelMaj1->setObjectName(QStringLiteral("LabelMaj1"));
-    LabelMaj2 = new QLabel(QStringLiteral("L'actualisation de la base se fera au prochain lancement après avoir fait "
-                                          "sortir tous les utilisateurs de "),
-                           PanelHaut);
+    LabelMaj2 =
+        new QLabel(QStringLiteral("L'actualisation de la base se fera au prochain lancement après avoir fait "
+                                  "sortir tous les utilisateurs de "),
+                   PanelHaut);
     LabelMaj2->setObjectName(QStringLiteral("LabelMaj2"));
     LabelMaj3 = new QLabel(PanelHaut);
     LabelMaj3->setObjectName(QStringLiteral("LabelMaj3"));
@@ -148,7 +149,7 @@ QString TFormAProposDetailsConnexions::FiltreRequete() const {
     if (!ModeMajBase || nom == u"C_COMMUN")
         return QString();
     return nom.startsWith(QStringLiteral("C_PAIE")) ? QStringLiteral("WHERE (UTI_APPLI = \"P\")")
-                                                   : QStringLiteral("WHERE (UTI_APPLI = \"C\")");
+                                                    : QStringLiteral("WHERE (UTI_APPLI = \"C\")");
 }
 
 QString TFormAProposDetailsConnexions::TexteRequete(int Colonne) const {
@@ -167,9 +168,10 @@ QString TFormAProposDetailsConnexions::TexteRequete(int Colonne) const {
     default:
         ordre = QStringLiteral("ORDER BY RIGHT(UTI_CODE, (LEN(UTI_CODE)-INSTR(UTI_CODE, \"@\")))");
     }
-    return QStringLiteral("SELECT LEFT(UTI_CODE, (INSTR(UTI_CODE, \"@\")%1)) AS POSTE, RIGHT(UTI_CODE, "
-                          "(LEN(UTI_CODE)-INSTR(UTI_CODE, \"@\"))) AS COLLABORATEUR, UTI_DATE_HEURE, UTI_APPLI FROM "
-                          "UTILISATEUR %2 ")
+    return QStringLiteral(
+               "SELECT LEFT(UTI_CODE, (INSTR(UTI_CODE, \"@\")%1)) AS POSTE, RIGHT(UTI_CODE, "
+               "(LEN(UTI_CODE)-INSTR(UTI_CODE, \"@\"))) AS COLLABORATEUR, UTI_DATE_HEURE, UTI_APPLI FROM "
+               "UTILISATEUR %2 ")
                .arg(GestionLB ? QString() : QStringLiteral("-1"), FiltreRequete()) +
            ordre;
 }
@@ -177,15 +179,17 @@ QString TFormAProposDetailsConnexions::TexteRequete(int Colonne) const {
 void TFormAProposDetailsConnexions::CalculerChamps() {
     TZuvQuery& q = *QueryUTILISATEUR;
     q.FieldByName(QStringLiteral("APPLI"))
-        ->SetAsString(q.FieldByName(QStringLiteral("UTI_APPLI"))->AsString() == u"P" ? QStringLiteral("Salaire Vantor")
-                                                                                      : QStringLiteral("Comptabilité Vantor"));
+        ->SetAsString(q.FieldByName(QStringLiteral("UTI_APPLI"))->AsString() == u"P"
+                          ? QStringLiteral("Salaire Vantor")
+                          : QStringLiteral("Comptabilité Vantor"));
     const TField* date = q.FieldByName(QStringLiteral("UTI_DATE_HEURE"));
     QString texte;
     if (!date->IsNull()) {
         const double jour = date->AsDateTime();
         const TFormatSettings& fs = FormatSettings();
         // As the default date-time text: the time is left out at midnight.
-        texte = FormaterDateHeure(jour == std::floor(jour) ? fs.ShortDateFormat : fs.ShortDateFormat + u' ' + fs.LongTimeFormat,
+        texte = FormaterDateHeure(jour == std::floor(jour) ? fs.ShortDateFormat
+                                                           : fs.ShortDateFormat + u' ' + fs.LongTimeFormat,
                                   jour);
     }
     q.FieldByName(QStringLiteral("DATE_HEURE"))->SetAsString(texte.replace(u' ', QStringLiteral(" - ")));
@@ -199,8 +203,9 @@ void TFormAProposDetailsConnexions::Ouvrir(int Colonne) {
 }
 
 void TFormAProposDetailsConnexions::MettreAJourNombre() {
-    const auto q = CreerObjetRequete(kCCommun,
-                                     QStringLiteral("SELECT COUNT(UTI_CODE) AS NB_ENREG FROM UTILISATEUR %1").arg(FiltreRequete()));
+    const auto q = CreerObjetRequete(
+        kCCommun,
+        QStringLiteral("SELECT COUNT(UTI_CODE) AS NB_ENREG FROM UTILISATEUR %1").arg(FiltreRequete()));
     StaticTextNbrUtilisateurs->setText(q->FieldByName(QStringLiteral("NB_ENREG"))->AsString());
 }
 
@@ -221,7 +226,8 @@ void TFormAProposDetailsConnexions::TitreClick(int Colonne) {
         return;
     for (int i = 0; i < 4; ++i)
         QueryUTILISATEUR->FieldByName(QString::fromLatin1(kChamps[i]))
-            ->SetDisplayLabel(QString::fromUtf8(kTitres[i]) + (i == Colonne ? QStringLiteral(" >") : QString()));
+            ->SetDisplayLabel(QString::fromUtf8(kTitres[i]) +
+                              (i == Colonne ? QStringLiteral(" >") : QString()));
     colonneTriee_ = Colonne;
     modele_->Gras = Colonne;
     modele_->TitresChanges();
@@ -240,7 +246,8 @@ void TFormAProposDetailsConnexions::showEvent(QShowEvent* e) {
     LabelGestionLB->setVisible(GestionLB);
     PanelHaut->setVisible(ModeMajBase);
     if (ModeMajBase) {
-        LabelMaj1->setText(QStringLiteral("Mise à jour de la base de données (%1) impossible !").arg(NomBase));
+        LabelMaj1->setText(
+            QStringLiteral("Mise à jour de la base de données (%1) impossible !").arg(NomBase));
         LabelMaj3->setText(ProgrammesAQuitter(NomBase));
     }
     Ouvrir(colonneTriee_);

@@ -2,8 +2,8 @@
 
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvBdd.h"
+#include "data/U_ZuvDataBase.h"
 #include "environment/miseajour/U_BaseDAO.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
@@ -81,8 +81,8 @@ bool TExecuterDB::TableExiste(const QString& nom) const {
 
 // ---- Structure ----
 
-void TExecuterDB::AjouterChamp(const QString& table, const QString& champ, int taille, const QString& valeurDefaut,
-                               bool videAutorise, bool requis) {
+void TExecuterDB::AjouterChamp(const QString& table, const QString& champ, int taille,
+                               const QString& valeurDefaut, bool videAutorise, bool requis) {
     if (DataBaseMAJ_SQL || !TableExiste(table))
         return;
     TTableDefDAO td = DB->DAO().TableDef(table);
@@ -117,7 +117,8 @@ void TExecuterDB::RendreFacultatif(const QString& table, const QString& champ) {
     DB->ModifierChamp(table, f.Name, f.DefaultValue, false, f.AllowZeroLength);
 }
 
-void TExecuterDB::AjouterIndex(const QString& table, const QString& nomIndex, const QString& champs, bool primaire) {
+void TExecuterDB::AjouterIndex(const QString& table, const QString& nomIndex, const QString& champs,
+                               bool primaire) {
     if (DataBaseMAJ_SQL || !TableExiste(table))
         return;
     TTableDefDAO td = DB->DAO().TableDef(table);
@@ -192,8 +193,10 @@ QList<QStringList> TExecuterDB::LignesBase(const QString& sql) const {
 }
 
 void TExecuterDB::ControleSecu() {
-    envoyer(DataBaseMAJ_SQL ? QStringLiteral("DELETE FROM CONTROLESECU") : QStringLiteral("DELETE * FROM CONTROLESECU"));
-    envoyer(QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (\"%1\")").arg(QStringLiteral("123456789")));
+    envoyer(DataBaseMAJ_SQL ? QStringLiteral("DELETE FROM CONTROLESECU")
+                            : QStringLiteral("DELETE * FROM CONTROLESECU"));
+    envoyer(
+        QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (\"%1\")").arg(QStringLiteral("123456789")));
 }
 
 void TExecuterDB::RemplacerNull(const QString& table, const QString& valeur, const QString& champ) {
@@ -246,7 +249,8 @@ bool TExecuterDB::Compacter() {
             DB->DAO().Close();
         const QString base = cheminBase();
         ZuvBdd::CompacterBase(base, DBMdp);
-        FDBRouverte = DBMdp.isEmpty() ? OpenDatabase(base) : OpenDatabase(base, QStringLiteral("MS ACCESS;PWD=%1").arg(DBMdp));
+        FDBRouverte = DBMdp.isEmpty() ? OpenDatabase(base)
+                                      : OpenDatabase(base, QStringLiteral("MS ACCESS;PWD=%1").arg(DBMdp));
         DB = FDBRouverte.get();
         if (ApresTravailSurFichier)
             ApresTravailSurFichier();
@@ -290,9 +294,10 @@ void TExecuterDB::SauvegarderExecuter(const std::function<void()>& procedure) {
         Restaurer(sauvegarde);
         if (EstAbandonSilencieux(e))
             throw;
-        throw EExecuterDB(QStringLiteral("TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure de "
-                                         "mise à jour sur le fichier \"%1\".\r\n")
-                              .arg(Param) +
-                          MessageException(e));
+        throw EExecuterDB(
+            QStringLiteral("TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure de "
+                           "mise à jour sur le fichier \"%1\".\r\n")
+                .arg(Param) +
+            MessageException(e));
     }
 }

@@ -82,8 +82,8 @@ public:
     void AjouterIndex(const QString& table, const QString& nomIndex, const QString& champs, bool primaire);
     void SupprimerIndex(const QString& table, const QString& nomIndex);
     // A relation with cascading updates and deletes from table (champ) to tableEtrangere (champEtranger).
-    void AjouterRelation(const QString& nom, const QString& table, const QString& tableEtrangere, const QString& champ,
-                         const QString& champEtranger);
+    void AjouterRelation(const QString& nom, const QString& table, const QString& tableEtrangere,
+                         const QString& champ, const QString& champEtranger);
     // Deletes every relation from table to tableEtrangere (not the other way).
     void SupprimerRelations(const QString& table, const QString& tableEtrangere);
 
@@ -119,7 +119,7 @@ private:
     bool surJet() const { return DataBaseMAJ_SQL == nullptr && DB != nullptr; }
     void envoyer(const QString& sql);
     QString cheminBase() const; // Param, its file name found without regard to case
-    void viderDB(); // closes the DAO database and forgets it
+    void viderDB();             // closes the DAO database and forgets it
     // The database reopened after a compaction: the step's own, released with the step.
     std::unique_ptr<TBaseDAO> FDBRouverte;
 };

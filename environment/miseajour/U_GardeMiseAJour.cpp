@@ -2,10 +2,10 @@
 #include <QtCore/QThread>
 
 #include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
@@ -78,10 +78,13 @@ QString FichierCompagnonBase(const QString& cheminBase, const QString& extension
     return TrouverFichierSansCasse(dossier.isEmpty() ? QStringLiteral(".") : dossier, nom + extension);
 }
 
-void DefinirAvisMajEnCours(TAvisMajEnCours avis) { avisCourant() = std::move(avis); }
+void DefinirAvisMajEnCours(TAvisMajEnCours avis) {
+    avisCourant() = std::move(avis);
+}
 
 QString MessageMajEnCours(const QString& utilisateur) {
-    return QStringLiteral("Une procédure de mise à jour des bases de données est effectuée par l'utilisateur") +
+    return QStringLiteral(
+               "Une procédure de mise à jour des bases de données est effectuée par l'utilisateur") +
            QStringLiteral(" \"") + utilisateur +
            QStringLiteral("\". Veuillez patienter quelques minutes avant de retourner dans le programme.");
 }
@@ -133,7 +136,9 @@ TEtatMajEnCours VerifierMajEnCours(const QString& cheminBase) {
     }
 }
 
-TMarqueursMiseAJour::~TMarqueursMiseAJour() { Liberer(); }
+TMarqueursMiseAJour::~TMarqueursMiseAJour() {
+    Liberer();
+}
 
 bool TMarqueursMiseAJour::Prendre(const QString& cheminBase, const QString& utilisateur) {
     Liberer();

@@ -10,12 +10,12 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/miseajour/U_ZuvGestionBdd.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/fichiers/U_ZuvHachage.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
-#include "foundation/fichiers/U_ZuvHachage.h"
 #include "platform/Chemins.h"
 #include "platform/EntreeTrouvee.h"
 #include "platform/Plateforme.h"
@@ -42,7 +42,8 @@ TCompteSystemeServeurs& compteSysteme() {
     return f;
 }
 
-QString schemaBase(TZuvDAL& moteur, const QString& nomBase, const QString& codeCabinet, const QString& codeDossier) {
+QString schemaBase(TZuvDAL& moteur, const QString& nomBase, const QString& codeCabinet,
+                   const QString& codeDossier) {
     const QString cabinet = codeCabinet.isEmpty() ? CodeCabinetCourant() : codeCabinet;
     const QString dossier = codeDossier.isEmpty() ? CodeDossierCourant() : codeDossier;
     return nomSchemaBase() ? nomSchemaBase()(moteur, nomBase, cabinet, dossier) : nomBase;
@@ -79,8 +80,9 @@ QString avecExtension(const QString& chemin, const QString& extension) {
 // A failed opening: the error log and the box naming the file.
 void signalerEchecConnexion(const QString& chemin, const std::exception& e) {
     EcrireLigneErreur(MessageException(e));
-    _MessageDlg(QStringLiteral("Erreur lors de la connexion à la base de données !\r\nFichier : \"%1\"").arg(chemin),
-                mtError, mbOK);
+    _MessageDlg(
+        QStringLiteral("Erreur lors de la connexion à la base de données !\r\nFichier : \"%1\"").arg(chemin),
+        mtError, mbOK);
 }
 
 void signalerOuLever(const QString& message, bool avertissement = false) {
@@ -113,7 +115,8 @@ void mettreAJourSchema(const QString& schema, const QString& nomBase) {
         return;
     }
     const QString description = FichierDescriptionBase(nomBase);
-    if (connexion->MajNecessaire(schema, description) && !connexion->MettreAJourBaseSQL(schema, description, QString()))
+    if (connexion->MajNecessaire(schema, description) &&
+        !connexion->MettreAJourBaseSQL(schema, description, QString()))
         signalerOuLever(QStringLiteral("Erreur lors de la mise à jour %1 !")
                             .arg(schema.toUpper() == u"PROD_COMMUN" ? QStringLiteral("des communs")
                                                                     : QStringLiteral("du dossier")) +
@@ -155,8 +158,9 @@ int lireVersion(TZuvDataBase& base, const QString& chemin) {
     TZuvDAL* m = base.Moteur();
     const bool serveur = AccesMoteur::DialecteMySQL(m);
     const QString suffixee = NomTableVersionAvecSuffixe(QFileInfo(CheminUnix(chemin)).completeBaseName());
-    const bool tableCommune = base.NomTableVersion.isEmpty() ||
-                              base.NomTableVersion.compare(QStringLiteral("VERSION"), Qt::CaseInsensitive) == 0;
+    const bool tableCommune =
+        base.NomTableVersion.isEmpty() ||
+        base.NomTableVersion.compare(QStringLiteral("VERSION"), Qt::CaseInsensitive) == 0;
     if (serveur && tableCommune && !AccesMoteur::TableExiste(*m, QStringLiteral("VERSION")))
         base.NomTableVersion = suffixee;
     try {
@@ -176,25 +180,27 @@ int lireVersion(TZuvDataBase& base, const QString& chemin) {
 void verifierVersionAccesClient(const QString& nomStruct, int structure, int stockee) {
     if (!AccesDastel || structure == -1 || stockee == 0 || AvertissementStructureAffiche)
         return;
-    if (nomStruct.compare(QStringLiteral("DB_C_COMMUN.STRUCT"), Qt::CaseInsensitive) == 0 && structure > 239 &&
-        stockee < 240) {
-        MessageFinProgramme(QStringLiteral("Le logiciel a effectué un changement ponctuel de structure de base de données. Une "
-                                           "mise à jour de Comptabilité Vantor doit obligatoirement être installée !\r\nVeuillez "
-                                           "contacter votre cabinet comptable.\r\n\r\nL'application va se fermer !"));
+    if (nomStruct.compare(QStringLiteral("DB_C_COMMUN.STRUCT"), Qt::CaseInsensitive) == 0 &&
+        structure > 239 && stockee < 240) {
+        MessageFinProgramme(QStringLiteral(
+            "Le logiciel a effectué un changement ponctuel de structure de base de données. Une "
+            "mise à jour de Comptabilité Vantor doit obligatoirement être installée !\r\nVeuillez "
+            "contacter votre cabinet comptable.\r\n\r\nL'application va se fermer !"));
         TerminerApplication();
     }
     if (stockee < structure) {
         AvertissementStructureAffiche = true;
-        _MessageDlg(QStringLiteral("Le logiciel a détecté qu'une mise à jour de Comptabilité Vantor est nécessaire afin "
-                                   "d'éviter d'éventuels messages d'erreurs !\r\nVeuillez contacter votre cabinet "
-                                   "comptable."),
+        _MessageDlg(QStringLiteral(
+                        "Le logiciel a détecté qu'une mise à jour de Comptabilité Vantor est nécessaire afin "
+                        "d'éviter d'éventuels messages d'erreurs !\r\nVeuillez contacter votre cabinet "
+                        "comptable."),
                     mtWarning, mbOK);
     }
 }
 
 // The engine of a closed component is kept only while it still points at the same base.
-void libererMoteurPerime(TZuvDataBase& base, const QString& chemin, const QString& nomBase, const QString& codeCabinet,
-                         const QString& codeDossier) {
+void libererMoteurPerime(TZuvDataBase& base, const QString& chemin, const QString& nomBase,
+                         const QString& codeCabinet, const QString& codeDossier) {
     TZuvDAL* m = base.Moteur();
     if (base.Connected() || !m)
         return;
@@ -213,7 +219,9 @@ void libererMoteurPerime(TZuvDataBase& base, const QString& chemin, const QStrin
 
 } // namespace
 
-void DefinirNomSchemaBase(TNomSchemaBase f) { nomSchemaBase() = std::move(f); }
+void DefinirNomSchemaBase(TNomSchemaBase f) {
+    nomSchemaBase() = std::move(f);
+}
 void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
     const QString s = serveur.trimmed();
     const qsizetype deuxPoints = s.indexOf(u':');
@@ -227,13 +235,20 @@ void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
     }
 }
 
-void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f) { compteSysteme() = std::move(f); }
-bool CompteSystemeServeursDefini() { return bool(compteSysteme()); }
-TCompteSystemeBDD CompteSystemeServeurs() { return compteSysteme() ? compteSysteme()() : TCompteSystemeBDD{}; }
+void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f) {
+    compteSysteme() = std::move(f);
+}
+bool CompteSystemeServeursDefini() {
+    return bool(compteSysteme());
+}
+TCompteSystemeBDD CompteSystemeServeurs() {
+    return compteSysteme() ? compteSysteme()() : TCompteSystemeBDD{};
+}
 
 QString FichierDescriptionBase(const QString& nomBase) {
     return TrouverFichierSansCasse(
-        RepertoireBase(), ZuvGestionBdd::NomFichierDescription(ZuvGestionBddSQL::ObtenirNomSchema(nomBase, QString())));
+        RepertoireBase(),
+        ZuvGestionBdd::NomFichierDescription(ZuvGestionBddSQL::ObtenirNomSchema(nomBase, QString())));
 }
 
 QString RepertoireAppDataApplication(bool creer) {
@@ -267,22 +282,27 @@ QString CheminBaseReference(const QString& chemin) {
     // A local copy open elsewhere is left as it is.
     if (!TJetStore::baseUtiliseeAilleurs(local)) {
         if (QFileInfo::exists(local) && MD5Fichier(local) == MD5Fichier(source)) {
-            Tracer(kLibelleTrace, QStringLiteral("Le fichier %1 existe déjà et les MD5 sont identiques").arg(local));
+            Tracer(kLibelleTrace,
+                   QStringLiteral("Le fichier %1 existe déjà et les MD5 sont identiques").arg(local));
         } else {
             Tracer(kLibelleTrace, QStringLiteral("Suppression du fichier %1").arg(local));
             QFile::remove(local);
-            Tracer(kLibelleTrace, QStringLiteral("Début de la copie du fichier %1 vers %2").arg(source, local));
+            Tracer(kLibelleTrace,
+                   QStringLiteral("Début de la copie du fichier %1 vers %2").arg(source, local));
             copieOk = QFile::copy(source, local);
             if (copieOk)
-                Tracer(kLibelleTrace, QStringLiteral("Copie réussi du fichier %1 vers %2").arg(source, local));
+                Tracer(kLibelleTrace,
+                       QStringLiteral("Copie réussi du fichier %1 vers %2").arg(source, local));
             else
-                EcrireLigneErreur(QStringLiteral("Erreur lors de la copie du fichier %1 vers %2").arg(source, local));
+                EcrireLigneErreur(
+                    QStringLiteral("Erreur lors de la copie du fichier %1 vers %2").arg(source, local));
         }
     }
     // The twin of the other engine left by an earlier version.
     const QString base = QFileInfo(nomFichier).completeBaseName();
     const bool mdb = nomFichier.toUpper().contains(QStringLiteral("CD.MDB"));
-    const QString jumeau = TrouverFichierSansCasse(repLocal, base + (mdb ? QStringLiteral(".DB") : QStringLiteral(".MDB")));
+    const QString jumeau =
+        TrouverFichierSansCasse(repLocal, base + (mdb ? QStringLiteral(".DB") : QStringLiteral(".MDB")));
     if (QFileInfo(jumeau).isFile())
         QFile::remove(jumeau);
     // Without a sound local copy the shipped file is opened.
@@ -323,7 +343,7 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
     const QString repertoireBase = RepertoireBase();
     const QString structureRepli =
         (nomBase.contains(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) ? kDPaie
-                                                                          : QStringLiteral("DB_") + nomBase) +
+                                                                         : QStringLiteral("DB_") + nomBase) +
         QStringLiteral(".STRUCT");
     if (DataBase->NomFichierStruct() != structureRepli) {
         TGenreEntree structure = TGenreEntree::Absente;
@@ -343,8 +363,8 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
     const bool fichier = genre == TGenreMoteur::Jet || genre == TGenreMoteur::SQLite;
     bool estFichier = false;
     if (fichier) {
-        const QString complet =
-            avecExtension(chemin, genre == TGenreMoteur::Jet ? QStringLiteral(".MDB") : QStringLiteral(".DB"));
+        const QString complet = avecExtension(chemin, genre == TGenreMoteur::Jet ? QStringLiteral(".MDB")
+                                                                                 : QStringLiteral(".DB"));
         if (fichierTrouve && !reference && complet == chemin) {
             chemin = fichierExact(complet);
             estFichier = true;
@@ -383,7 +403,8 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
         if (AccesDastel && DataBase->NumVersionFichierStruct() == -1 &&
             QFileInfo::exists(TrouverFichierSansCasse(repertoireBase, DataBase->NomFichierStruct())))
             DataBase->ChargerStructure(); // the structure's version, before the opening reads it
-        verifierVersionAccesClient(DataBase->NomFichierStruct(), DataBase->NumVersionFichierStruct(), version);
+        verifierVersionAccesClient(DataBase->NomFichierStruct(), DataBase->NumVersionFichierStruct(),
+                                   version);
         DataBase->Close();
     }
     if (miseAJour) {
@@ -393,8 +414,8 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
     }
 
     DataBase->Open();
-    Tracer(kLibelleTrace,
-           QStringLiteral("Fin de l'initialisation de la connexion à la base de donnée %1").arg(DataBase->DatabaseName()));
+    Tracer(kLibelleTrace, QStringLiteral("Fin de l'initialisation de la connexion à la base de donnée %1")
+                              .arg(DataBase->DatabaseName()));
 }
 
 } // namespace
@@ -418,7 +439,9 @@ void InitBDDFichierTrouve(TZuvDataBase* DataBase, const QString& Fichier, const 
     initBDD(DataBase, EmplacementBase(Fichier, CodeCabinet, CodeDossier), false, QString(), true);
 }
 
-void InitBDDAvecMiseAJour(TZuvDataBase* DataBase, const QString& Chemin) { InitBDD(DataBase, Chemin, true); }
+void InitBDDAvecMiseAJour(TZuvDataBase* DataBase, const QString& Chemin) {
+    InitBDD(DataBase, Chemin, true);
+}
 
 void InitBDDOuQuitter(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion) {
     if (!DataBase)
@@ -449,18 +472,21 @@ void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierV
         signalerEchecConnexion(Chemin, e);
         const int reponse = _MessageDlg(
             QStringLiteral("Erreur de connexion aux bases de données locales\r\n\r\n") + MessageException(e) +
-                QStringLiteral("\r\n\r\nUne fois les manipulations effectuées, vous pouvez relancer le logiciel en "
-                               "cliquant sur \"Réessayer\"."),
+                QStringLiteral(
+                    "\r\n\r\nUne fois les manipulations effectuées, vous pouvez relancer le logiciel en "
+                    "cliquant sur \"Réessayer\"."),
             mtInformation, mbRetry | mbCancel, 0, mrCancel);
         if (reponse == mrRetry)
-            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                    QCoreApplication::arguments().mid(1));
         TerminerApplication();
     }
 }
 
 void EnregistrerOuvertureInitBDD() {
     DefinirOuvertureBaseMiseAJour([](TZuvDataBase& base, const QString& serveur, const QString& chemin,
-                                     const QString& motDePasse, const QString& codeCabinet, const QString& codeDossier) {
+                                     const QString& motDePasse, const QString& codeCabinet,
+                                     const QString& codeDossier) {
         // The upgrade engine names the server it works on: the component takes its engine class.
         if (!serveur.trimmed().isEmpty() && !base.Moteur())
             base.CreerMoteur(ObtenirTypeMoteur(serveur));

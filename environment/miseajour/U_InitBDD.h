@@ -15,8 +15,8 @@ struct TClasseMoteur;
 // units. Until they are, the answers are the documented "not available" ones.
 
 // Name under which an engine knows a base; default: the base name (file name without extension).
-using TNomSchemaBase = std::function<QString(TZuvDAL& moteur, const QString& nomBase, const QString& codeCabinet,
-                                             const QString& codeDossier)>;
+using TNomSchemaBase = std::function<QString(TZuvDAL& moteur, const QString& nomBase,
+                                             const QString& codeCabinet, const QString& codeDossier)>;
 void DefinirNomSchemaBase(TNomSchemaBase f);
 // System account of the database servers, for every server connection (bases, the dossiers
 // server's administration, the configuration window); default: none (empty login and password).

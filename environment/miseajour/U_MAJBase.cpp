@@ -102,7 +102,6 @@ void ouvrirBase(TZuvDataBase& base, const QString& serveur, const QString& chemi
     base.Open();
 }
 
-
 // Splits on the separator outside literals between double or single quotes.
 QStringList decouperHorsGuillemets(const QString& texte, QChar separateur) {
     QStringList r;
@@ -137,8 +136,12 @@ int lireEntier(const QString& texte) {
 
 // ---- Free routines ----
 
-void DefinirOuvertureBaseMiseAJour(TOuvertureBaseMiseAJour ouverture) { ouvertureCourante() = std::move(ouverture); }
-void DefinirFenetreConnexionsMiseAJour(TFenetreConnexionsMiseAJour fenetre) { fenetreConnexions() = std::move(fenetre); }
+void DefinirOuvertureBaseMiseAJour(TOuvertureBaseMiseAJour ouverture) {
+    ouvertureCourante() = std::move(ouverture);
+}
+void DefinirFenetreConnexionsMiseAJour(TFenetreConnexionsMiseAJour fenetre) {
+    fenetreConnexions() = std::move(fenetre);
+}
 
 QString RepertoireBase() {
     const QString rep = ValeurParametre(QStringLiteral("/REPBASE"));
@@ -185,9 +188,10 @@ int VersionBase(const QString& nomBase, const QString& tableVersion) {
                              true, false, false, false);
     const int v = ds.RecordCount() > 0 ? ds.Fields(0)->AsInteger() : 0;
     if (v == 0)
-        _MessageDlg(QStringLiteral("Numéro de version de base de données erroné. Impossible de mettre à jour (%1)")
-                        .arg(nomBase),
-                    mtError, mbOK);
+        _MessageDlg(
+            QStringLiteral("Numéro de version de base de données erroné. Impossible de mettre à jour (%1)")
+                .arg(nomBase),
+            mtError, mbOK);
     return v;
 }
 
@@ -226,12 +230,15 @@ bool TMiseAJourBase::VerifierVersionBaseAJour(const QString& nomBase) {
     QString famille = nomBase;
     if (famille.startsWith(QStringLiteral("DB_"), Qt::CaseInsensitive))
         famille = famille.mid(3);
-    return DerniereVersion(FichierScriptMiseAJour(famille), SectionMiseAJour(famille)) == VersionBase(nomBase);
+    return DerniereVersion(FichierScriptMiseAJour(famille), SectionMiseAJour(famille)) ==
+           VersionBase(nomBase);
 }
 
-void TMiseAJourBase::ExtraireCabinetDossier(const QString& chemin, QString& codeCabinet, QString& codeDossier) {
+void TMiseAJourBase::ExtraireCabinetDossier(const QString& chemin, QString& codeCabinet,
+                                            QString& codeDossier) {
     if (CheminUnix(chemin).lastIndexOf(u'/') <= 0)
-        throw EGestion(QStringLiteral("Le chemin \"%1\" ne désigne aucun répertoire de dossier !").arg(chemin));
+        throw EGestion(
+            QStringLiteral("Le chemin \"%1\" ne désigne aucun répertoire de dossier !").arg(chemin));
     CodesDossierDuChemin(chemin, codeCabinet, codeDossier);
 }
 
@@ -252,8 +259,9 @@ TResultatMiseAJour TMiseAJourBase::Executer() {
     if (!UtilisationBaseSQL && QFileInfo::exists(FichierCompagnonBase(chemin, QStringLiteral(".ldb"))) &&
         TJetStore::baseUtiliseeAilleurs(chemin)) {
         if (FBase.startsWith(QStringLiteral("D_")))
-            EcrireLigneErreur(QStringLiteral("Mise à jour de la base (%1) impossible, présence du fichier (%2)...")
-                                  .arg(FBase.toLower(), FichierCompagnonBase(chemin, QStringLiteral(".ldb")).toLower()));
+            EcrireLigneErreur(
+                QStringLiteral("Mise à jour de la base (%1) impossible, présence du fichier (%2)...")
+                    .arg(FBase.toLower(), FichierCompagnonBase(chemin, QStringLiteral(".ldb")).toLower()));
         else if (FBase.startsWith(QStringLiteral("C_")) && fenetreConnexions())
             fenetreConnexions()(FBase);
         return TResultatMiseAJour::BaseUtilisee;
@@ -344,7 +352,9 @@ void TMiseAJourBase::journaliserErreur(const std::exception& e, const QString& o
 }
 
 QString TMiseAJourBase::contexte() const {
-    return QStringLiteral("Mise à jour de la base (%1), version %2 : ").arg(FBase.toLower()).arg(VerEnCoursLecture);
+    return QStringLiteral("Mise à jour de la base (%1), version %2 : ")
+        .arg(FBase.toLower())
+        .arg(VerEnCoursLecture);
 }
 
 // ---- Where a block resumes ----
@@ -372,25 +382,29 @@ constexpr int kBitsEmpreinte = 19;
 qint64 codeRepriseServeur(int bloc, const QStringList& lignes) {
     if (lignes.isEmpty() || lignes.size() >= (1 << (31 - kBitsEmpreinte)))
         return 0;
-    const QByteArray h = QCryptographicHash::hash(
-        QString(u'#' + QString::number(bloc) + u'\n' + lignes.join(u'\n')).toUtf8(), QCryptographicHash::Sha256);
-    const qint64 empreinte = ((quint8(h[0]) << 16) | (quint8(h[1]) << 8) | quint8(h[2])) & ((1 << kBitsEmpreinte) - 1);
+    const QByteArray h =
+        QCryptographicHash::hash(QString(u'#' + QString::number(bloc) + u'\n' + lignes.join(u'\n')).toUtf8(),
+                                 QCryptographicHash::Sha256);
+    const qint64 empreinte =
+        ((quint8(h[0]) << 16) | (quint8(h[1]) << 8) | quint8(h[2])) & ((1 << kBitsEmpreinte) - 1);
     return (qint64(lignes.size()) << kBitsEmpreinte) | empreinte;
 }
 
 } // namespace
 
 // The unit's handle when there is one: the engine's DAO face is closed while a step compacts.
-TJetStore& TMiseAJourBase::storeReprise() { return FUnite ? FUnite->Store() : baseDAO().DAO().Store(); }
+TJetStore& TMiseAJourBase::storeReprise() {
+    return FUnite ? FUnite->Store() : baseDAO().DAO().Store();
+}
 
 void TMiseAJourBase::ecrireReprise(const QStringList& lignesFaites) {
     if (!UtilisationBaseSQL) {
-        storeReprise().definirPropriete(
-            ProprieteReprise, lignesFaites.isEmpty() ? QString()
-                                                     : QStringLiteral("%1;%2;%3")
-                                                           .arg(VerEnCoursLecture)
-                                                           .arg(lignesFaites.size())
-                                                           .arg(empreinteLignes(lignesFaites)));
+        storeReprise().definirPropriete(ProprieteReprise, lignesFaites.isEmpty()
+                                                              ? QString()
+                                                              : QStringLiteral("%1;%2;%3")
+                                                                    .arg(VerEnCoursLecture)
+                                                                    .arg(lignesFaites.size())
+                                                                    .arg(empreinteLignes(lignesFaites)));
         return;
     }
     // Only inside a unit whose version table the server rolls back with it: a point that stood
@@ -413,9 +427,9 @@ int TMiseAJourBase::lignesDejaFaites(const QStringList& lignes, qsizetype entete
     if (UtilisationBaseSQL) {
         if (!FUnite || !FRepriseServeurPossible)
             return 0;
-        const QList<QStringList> lu = LignesTexteDAL(
-            *FDataBaseMAJ_SQL,
-            QStringLiteral("SELECT MIN(VER_NUM) FROM %1 WHERE VER_NUM < 0").arg(NomTableVersionAvecSuffixe(FBase)));
+        const QList<QStringList> lu =
+            LignesTexteDAL(*FDataBaseMAJ_SQL, QStringLiteral("SELECT MIN(VER_NUM) FROM %1 WHERE VER_NUM < 0")
+                                                  .arg(NomTableVersionAvecSuffixe(FBase)));
         code = lu.isEmpty() ? 0 : -lu.first().value(0).toLongLong();
         FRepriseServeurEcrite = code > 0;
         n = int(code >> kBitsEmpreinte);
@@ -632,13 +646,15 @@ void TMiseAJourBase::traiterLigne(const QString& ligne) {
 QString TMiseAJourBase::remplacerTableRenommee(const QString& operande, QChar separateur) {
     for (const TTableRenommee& t : TablesRenommees) {
         const bool concerne = FBase == t.NomBase || (t.NomBase == u"D_PAIE" && FBase.startsWith(t.NomBase));
-        if (!concerne || operande.contains(QStringLiteral("RENOMMER_TABLE")) || !TableExiste(t.NouveauNomTable))
+        if (!concerne || operande.contains(QStringLiteral("RENOMMER_TABLE")) ||
+            !TableExiste(t.NouveauNomTable))
             continue;
         const QString ancien = separateur + t.AncienNomTable + separateur;
         if (!operande.contains(ancien))
             continue;
         QString r = operande;
-        r.replace(r.indexOf(ancien, 0, Qt::CaseInsensitive), ancien.size(), separateur + t.NouveauNomTable + separateur);
+        r.replace(r.indexOf(ancien, 0, Qt::CaseInsensitive), ancien.size(),
+                  separateur + t.NouveauNomTable + separateur);
         return r;
     }
     return operande;
@@ -692,8 +708,9 @@ void TMiseAJourBase::traitementCmdDAO(const QString& operandeScript) {
                 defaut = suite.section(u';', 0, 0);
                 suite = suite.section(u';', 1);
             }
-            baseDAO().ModifierChamp(champ(1), champ(2), defaut.trimmed(), suite.section(u';', 0, 0).trimmed() == u"VRAI",
-                               suite.section(u';', 1, 1).trimmed() == u"VRAI");
+            baseDAO().ModifierChamp(champ(1), champ(2), defaut.trimmed(),
+                                    suite.section(u';', 0, 0).trimmed() == u"VRAI",
+                                    suite.section(u';', 1, 1).trimmed() == u"VRAI");
         } else {
             QList<TBaseDAO::TChampRelation> paires;
             for (int n = 4; n < champs.size(); n += 2)
@@ -712,7 +729,8 @@ void TMiseAJourBase::traitementCmdDAO(const QString& operandeScript) {
 void TMiseAJourBase::traitementCmdFCT(const QString& operande) {
     const QString premier = operande.section(u';', 0, 0);
     if (premier.size() < 2 || premier.size() > 3)
-        throw EGestion(QStringLiteral("Commande FCT paramètre incorrect (%1) !").arg(operande.section(u';', 1)));
+        throw EGestion(
+            QStringLiteral("Commande FCT paramètre incorrect (%1) !").arg(operande.section(u';', 1)));
     const int niveau = ChaineEnEntier(premier.mid(1));
     const QString code = operande.section(u';', 1, 1);
     const QString libelle = operande.section(u';', 2);
@@ -771,7 +789,8 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
         return;
     std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
     if (!etape) {
-        EcrireLigneErreur(contexte() + QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(nom));
+        EcrireLigneErreur(contexte() +
+                          QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(nom));
         return;
     }
     // Every step runs inside its block's unit (its own transactions are savepoints of it), except
@@ -839,7 +858,8 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
 
 void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
     const QString texteAttente = FAttente->Texte();
-    const auto restitution = qScopeGuard([&attente = *FAttente, texteAttente] { attente.SetTexte(texteAttente); });
+    const auto restitution =
+        qScopeGuard([&attente = *FAttente, texteAttente] { attente.SetTexte(texteAttente); });
 
     const QStringList lignes = LireLignesAnsi(Donnees);
     const QString entete = u'@' + table;
@@ -934,9 +954,10 @@ void TMiseAJourBase::commencerUnite() {
 bool TMiseAJourBase::tableVersionTransactionnelle() {
     const QList<QStringList> lu = LignesTexteDAL(
         *FDataBaseMAJ_SQL,
-        QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES T INNER JOIN information_schema.ENGINES E ON "
-                       "(E.ENGINE = T.ENGINE) WHERE (T.TABLE_SCHEMA = DATABASE()) AND (LOWER(T.TABLE_NAME) = '%1') AND "
-                       "(E.TRANSACTIONS = 'YES')")
+        QStringLiteral(
+            "SELECT COUNT(*) FROM information_schema.TABLES T INNER JOIN information_schema.ENGINES E ON "
+            "(E.ENGINE = T.ENGINE) WHERE (T.TABLE_SCHEMA = DATABASE()) AND (LOWER(T.TABLE_NAME) = '%1') AND "
+            "(E.TRANSACTIONS = 'YES')")
             .arg(NomTableVersionAvecSuffixe(FBase).toLower()));
     return !lu.isEmpty() && lu.first().value(0).toInt() > 0;
 }

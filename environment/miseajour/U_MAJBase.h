@@ -8,8 +8,8 @@
 #include "environment/miseajour/U_EmplacementBase.h"
 
 #include <QtCore/QList>
-#include <QtCore/QStringList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <memory>
 
@@ -27,8 +27,8 @@ extern const TTableRenommee TablesRenommees[2];
 // "DB_C_COMMUN_TEMP"): the opening without version check of the environment. The default gives
 // the component an engine of the class of `serveur` (of the path when blank) and opens it.
 using TOuvertureBaseMiseAJour =
-    std::function<void(TZuvDataBase& base, const QString& serveur, const QString& chemin, const QString& motDePasse,
-                       const QString& codeCabinet, const QString& codeDossier)>;
+    std::function<void(TZuvDataBase& base, const QString& serveur, const QString& chemin,
+                       const QString& motDePasse, const QString& codeCabinet, const QString& codeDossier)>;
 void DefinirOuvertureBaseMiseAJour(TOuvertureBaseMiseAJour ouverture); // empty: the default
 
 // The connection details window in its upgrade mode (commons in use elsewhere); until that window
@@ -54,11 +54,11 @@ int VersionBase(const QString& nomBase, const QString& tableVersion = QString())
 QString NomTableVersionAvecSuffixe(const QString& nomBase);
 
 enum class TResultatMiseAJour {
-    AJour,        // nothing to do
-    Effectuee,    // the script ran to its end and VERSION holds the last version
-    Interrompue,  // the run stopped on an error (shown); VERSION unchanged
-    Occupee,      // another process upgrades the base: the caller must not open it
-    BaseUtilisee  // the base is open elsewhere: not upgraded this time
+    AJour,       // nothing to do
+    Effectuee,   // the script ran to its end and VERSION holds the last version
+    Interrompue, // the run stopped on an error (shown); VERSION unchanged
+    Occupee,     // another process upgrades the base: the caller must not open it
+    BaseUtilisee // the base is open elsewhere: not upgraded this time
 };
 
 class TMiseAJourBase {
@@ -78,7 +78,9 @@ public:
 
     TResultatMiseAJour Executer();
 
-    int DerniereVersion(const QString& fichierScript) const { return DerniereVersion(fichierScript, FNomBase); }
+    int DerniereVersion(const QString& fichierScript) const {
+        return DerniereVersion(fichierScript, FNomBase);
+    }
     static int DerniereVersion(const QString& fichierScript, const QString& nomBase);
     static bool VerifierVersionBaseAJour(const QString& nomBase);
     static void ExtraireCabinetDossier(const QString& chemin, QString& codeCabinet, QString& codeDossier);
@@ -112,8 +114,8 @@ private:
     void traitementCmdFCT(const QString& operande);
     void traitementCmdExec(const QString& operande);
     void traitementCmdCPY(const QString& table, bool modeCPY);
-    void ajouterFonction(TZuvDataBase& base, const QString& table, const QString& code, const QString& libelle,
-                         int niveau);
+    void ajouterFonction(TZuvDataBase& base, const QString& table, const QString& code,
+                         const QString& libelle, int niveau);
     QString remplacerTableRenommee(const QString& operande, QChar separateur);
     TBaseDAO& baseDAO();
     void envoyer(const QString& sql);
@@ -141,8 +143,8 @@ private:
     std::unique_ptr<TUniteBloc> FUnite;
     bool FRepriseServeurPossible = false; // the server rolls the version table back with a unit
     bool FRepriseServeurEcrite = false;   // a resume point may stand in the version table
-    bool FTravailSurFichier = false; // the step being run committed the unit to work on the file
-    int FVersionMarquee = 0;      // last version mark written by this run
-    QStringList FLignesBloc;      // command lines of the current block done so far
-    QString FLigneEnCours;        // the command line being run
+    bool FTravailSurFichier = false;      // the step being run committed the unit to work on the file
+    int FVersionMarquee = 0;              // last version mark written by this run
+    QStringList FLignesBloc;              // command lines of the current block done so far
+    QString FLigneEnCours;                // the command line being run
 };

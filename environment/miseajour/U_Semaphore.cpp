@@ -37,7 +37,8 @@ QList<TVerrouTenu> lireVerrous() {
     while (!f.atEnd()) {
         const QList<QByteArray> p = f.readLine().trimmed().split('\t');
         if (p.size() == 3)
-            r.append({QUrl::fromPercentEncoding(p[0]), QUrl::fromPercentEncoding(p[1]), QUrl::fromPercentEncoding(p[2])});
+            r.append({QUrl::fromPercentEncoding(p[0]), QUrl::fromPercentEncoding(p[1]),
+                      QUrl::fromPercentEncoding(p[2])});
     }
     return r;
 }
@@ -71,7 +72,7 @@ void oublierVerrou(const QString& nom, const QString& valeur) {
 
 void supprimerLigne(const QString& nom, const QString& valeur) {
     ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
-                           .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur)));
+                              .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur)));
 }
 
 } // namespace
@@ -84,8 +85,8 @@ TSemaphore& TSemaphore::Create() {
 bool TSemaphore::ActiverSemaphore(const QString& Nom, const QString& Valeur, int Occurences, int Delai) {
     if (Delai < 0)
         throw ERangeError(QStringLiteral("Délai d'attente négatif (%1) !").arg(Delai));
-    const QString sql =
-        QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)").arg(LitteralTexteSQL(Nom), LitteralTexteSQL(Valeur));
+    const QString sql = QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
+                            .arg(LitteralTexteSQL(Nom), LitteralTexteSQL(Valeur));
     for (int i = 0; i < Occurences; ++i) {
         try {
             ExecuterSQL(kDCompta, sql, true);
@@ -98,8 +99,9 @@ bool TSemaphore::ActiverSemaphore(const QString& Nom, const QString& Valeur, int
             // A row of that name is the expected refusal; anything else is logged as it is.
             bool existe = false;
             try {
-                existe = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE = ") +
-                                                      LitteralTexteSQL(Nom))
+                existe = CreerObjetRequete(kDCompta,
+                                           QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE = ") +
+                                               LitteralTexteSQL(Nom))
                              ->RecordCount() > 0;
             } catch (const std::exception&) {
             }
@@ -116,8 +118,8 @@ void TSemaphore::DesactiverSemaphore(const QString& Nom, const QString& Valeur) 
 }
 
 void TSemaphore::ModifierSemaphore(const QString& Nom, const QString& Valeur) {
-    ExecuterSQL(kDCompta,
-                QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2").arg(LitteralTexteSQL(Valeur), LitteralTexteSQL(Nom)));
+    ExecuterSQL(kDCompta, QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2")
+                              .arg(LitteralTexteSQL(Valeur), LitteralTexteSQL(Nom)));
     // The lock follows its new holder in this workstation's list.
     QList<TVerrouTenu> v = lireVerrous();
     bool change = false;
@@ -131,7 +133,8 @@ void TSemaphore::ModifierSemaphore(const QString& Nom, const QString& Valeur) {
 }
 
 QString TSemaphore::ValeurSemaphore(const QString& Nom) {
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_VAL FROM SEMAPHORE WHERE SE_CODE = ") + LitteralTexteSQL(Nom));
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_VAL FROM SEMAPHORE WHERE SE_CODE = ") +
+                                             LitteralTexteSQL(Nom));
     return q && q->RecordCount() > 0 ? q->Fields(0)->AsString() : QString();
 }
 

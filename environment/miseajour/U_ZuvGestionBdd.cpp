@@ -30,7 +30,9 @@ namespace ZuvGestionBddSQL {
 namespace {
 
 // The file name, whatever the separators of the path.
-QString NomFichier(const QString& chemin) { return QFileInfo(QString(chemin).replace(u'\\', u'/')).fileName(); }
+QString NomFichier(const QString& chemin) {
+    return QFileInfo(QString(chemin).replace(u'\\', u'/')).fileName();
+}
 
 // The engine of a base on a MySQL server; EGestion with the caller's text for any other base.
 TZuvDAL& MoteurSQL(TZuvDataBase& base, const QString& erreur) {
@@ -41,7 +43,9 @@ TZuvDAL& MoteurSQL(TZuvDataBase& base, const QString& erreur) {
 }
 
 QString ErreurMoteur(const QString& table) {
-    return QStringLiteral("Création de la table \"%1\" impossible !\r\nLe moteur ne correspond pas à un moteur SQL.").arg(table);
+    return QStringLiteral(
+               "Création de la table \"%1\" impossible !\r\nLe moteur ne correspond pas à un moteur SQL.")
+        .arg(table);
 }
 
 void CreerSiAbsente(TZuvDAL& m, const QString& table, const QString& creation) {
@@ -93,35 +97,40 @@ void CreerTableDescription(TZuvDataBase& ZuvDataBase, const QString& FichierDesc
 
 void CreerTableParametre(TZuvDataBase& ZuvDataBase) {
     TZuvDAL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(QStringLiteral("parametre")));
-    CreerSiAbsente(m, QStringLiteral("parametre"),
-                   QStringLiteral("CREATE TABLE IF NOT EXISTS `parametre` (`PAR_ID` int(10) unsigned NOT NULL AUTO_INCREMENT, "
-                                  "`PAR_SECTION` varchar(100) NOT NULL DEFAULT '', `PAR_ENTREE` varchar(100) NOT NULL "
-                                  "DEFAULT '', `PAR_VAL` varchar(100) NOT NULL DEFAULT '', `PAR_MEMO` longtext DEFAULT NULL, "
-                                  "`SOC_CODE` varchar(100) NOT NULL DEFAULT '', `COL_CODE` varchar(100) NOT NULL DEFAULT '', "
-                                  "PRIMARY KEY (`PAR_ID`), KEY `PAR_SECTION` (`PAR_SECTION`,`PAR_ENTREE`)) ENGINE=MyISAM "
-                                  "DEFAULT CHARSET=latin1;"));
+    CreerSiAbsente(
+        m, QStringLiteral("parametre"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS `parametre` (`PAR_ID` int(10) unsigned NOT NULL AUTO_INCREMENT, "
+            "`PAR_SECTION` varchar(100) NOT NULL DEFAULT '', `PAR_ENTREE` varchar(100) NOT NULL "
+            "DEFAULT '', `PAR_VAL` varchar(100) NOT NULL DEFAULT '', `PAR_MEMO` longtext DEFAULT NULL, "
+            "`SOC_CODE` varchar(100) NOT NULL DEFAULT '', `COL_CODE` varchar(100) NOT NULL DEFAULT '', "
+            "PRIMARY KEY (`PAR_ID`), KEY `PAR_SECTION` (`PAR_SECTION`,`PAR_ENTREE`)) ENGINE=MyISAM "
+            "DEFAULT CHARSET=latin1;"));
 }
 
 void CreerTableModeleParam(TZuvDataBase& ZuvDataBase) {
     TZuvDAL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(QStringLiteral("modele_param")));
-    CreerSiAbsente(m, QStringLiteral("modele_param"),
-                   QStringLiteral("CREATE TABLE IF NOT EXISTS `modele_param` (`MPAR_ID` int(10) unsigned NOT NULL "
-                                  "AUTO_INCREMENT, `MPAR_SECTION` varchar(100) NOT NULL DEFAULT '', `MPAR_ENTREE` "
-                                  "varchar(100) NOT NULL DEFAULT '', `MPAR_TYPE` varchar(100) NOT NULL DEFAULT '', "
-                                  "`MPAR_VALDEF` varchar(255) NOT NULL DEFAULT '', `MPAR_AIDE` varchar(255) NOT NULL "
-                                  "DEFAULT '', `MPAR_B_MODIF` tinyint(4) NOT NULL DEFAULT '0', `MPAR_B_COMMUN` tinyint(4) "
-                                  "NOT NULL DEFAULT '0', PRIMARY KEY (`MPAR_ID`), KEY `MPAR_SECTION` (`MPAR_SECTION`), "
-                                  "KEY `INDEX1` (`MPAR_SECTION`,`MPAR_ENTREE`)) ENGINE=MyISAM AUTO_INCREMENT=2 DEFAULT "
-                                  "CHARSET=latin1;"));
+    CreerSiAbsente(
+        m, QStringLiteral("modele_param"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS `modele_param` (`MPAR_ID` int(10) unsigned NOT NULL "
+            "AUTO_INCREMENT, `MPAR_SECTION` varchar(100) NOT NULL DEFAULT '', `MPAR_ENTREE` "
+            "varchar(100) NOT NULL DEFAULT '', `MPAR_TYPE` varchar(100) NOT NULL DEFAULT '', "
+            "`MPAR_VALDEF` varchar(255) NOT NULL DEFAULT '', `MPAR_AIDE` varchar(255) NOT NULL "
+            "DEFAULT '', `MPAR_B_MODIF` tinyint(4) NOT NULL DEFAULT '0', `MPAR_B_COMMUN` tinyint(4) "
+            "NOT NULL DEFAULT '0', PRIMARY KEY (`MPAR_ID`), KEY `MPAR_SECTION` (`MPAR_SECTION`), "
+            "KEY `INDEX1` (`MPAR_SECTION`,`MPAR_ENTREE`)) ENGINE=MyISAM AUTO_INCREMENT=2 DEFAULT "
+            "CHARSET=latin1;"));
 }
 
 void CreerTableVersion(TZuvDataBase& ZuvDataBase, const QString& NomTableVersion) {
     TZuvDAL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(NomTableVersion));
     const QString nom = QString(NomTableVersion).replace(u'`', QLatin1String("``"));
-    CreerSiAbsente(m, NomTableVersion,
-                   QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`VER_NUM` int(11) DEFAULT '0', UNIQUE KEY `VER_NUM` "
-                                  "(`VER_NUM`)) ENGINE=MyISAM DEFAULT CHARSET=latin1;")
-                       .arg(nom));
+    CreerSiAbsente(
+        m, NomTableVersion,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`VER_NUM` int(11) DEFAULT '0', UNIQUE KEY `VER_NUM` "
+                       "(`VER_NUM`)) ENGINE=MyISAM DEFAULT CHARSET=latin1;")
+            .arg(nom));
 }
 
 bool ConnexionMariaDB(const QString& Login, const QString& Mdp, const QString& Serveur) {

@@ -3,11 +3,11 @@
 #include "environment/ouverture/U_FenetresCabinet.h"
 #include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/texte/U_Cryptage.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/echanges/U_WebPostService.h"
+#include "foundation/texte/U_Cryptage.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
@@ -48,7 +48,8 @@ bool AuthentifierPortailParLogin(const QString& Cnx, const QString& Login, const
         return false;
     }
     if (!LiaisonProtegee(service)) {
-        EcrireLigneErreur(QStringLiteral("Connexion au portail refusée : le portail doit être joint en HTTPS !"));
+        EcrireLigneErreur(
+            QStringLiteral("Connexion au portail refusée : le portail doit être joint en HTTPS !"));
         return false;
     }
     service.SetMethode(TMethode::POST);
@@ -79,8 +80,9 @@ bool AuthentifierPortailParLogin(const QString& Cnx, const QString& Login, const
     if (variables != reponse.end() && variables->is_array()) {
         for (const nlohmann::json& element : *variables) {
             // Each element is a JSON object written as text.
-            const nlohmann::json v =
-                element.is_string() ? nlohmann::json::parse(element.get<std::string>(), nullptr, false) : element;
+            const nlohmann::json v = element.is_string()
+                                         ? nlohmann::json::parse(element.get<std::string>(), nullptr, false)
+                                         : element;
             if (v.is_object())
                 Reponse.Variables.append({membre(v, "Key"), membre(v, "Value")});
         }
@@ -155,7 +157,8 @@ bool TFormAccesDastel::AuthenticationLogin() {
     const QString login = FormAffiche ? EditLogin->text() : ValeurParametre(QStringLiteral("/LOGIN="));
     const QString motDePasse = FormAffiche ? EditMDP->text() : ValeurParametre(QStringLiteral("/MDPC="));
     TReponseConnexionPortail reponse;
-    const bool accepte = AuthentifierPortailParLogin(ValeurParametre(QStringLiteral("/CNX=")), login, motDePasse, reponse);
+    const bool accepte =
+        AuthentifierPortailParLogin(ValeurParametre(QStringLiteral("/CNX=")), login, motDePasse, reponse);
     if (accepte) {
         accepter(reponse, login, motDePasse);
     } else {
@@ -163,7 +166,8 @@ bool TFormAccesDastel::AuthenticationLogin() {
         if (!FormAffiche || NbEssaisRestant > 0) {
             _MessageDlg(kRefus, mtWarning, mbOK, 0);
         } else {
-            _MessageDlg(QStringLiteral("Login ou mot de passe incorrect ! %1 essais maximum !").arg(3), mtWarning, mbOK, 0);
+            _MessageDlg(QStringLiteral("Login ou mot de passe incorrect ! %1 essais maximum !").arg(3),
+                        mtWarning, mbOK, 0);
             done(mrCancel);
         }
     }
@@ -183,7 +187,9 @@ void TFormAccesDastel::accepter(const TReponseConnexionPortail& Reponse, const Q
             commun.CodeDosProdDeYavClient = valeur;
     }
     if (ValeurParametreURL(AdrSrvDonnees, QStringLiteral("UUID")).isEmpty())
-        AdrSrvDonnees += (AdrSrvDonnees.contains(u'?') ? QStringLiteral("&UUID=") : QStringLiteral("?UUID=")) + Reponse.UUID;
+        AdrSrvDonnees +=
+            (AdrSrvDonnees.contains(u'?') ? QStringLiteral("&UUID=") : QStringLiteral("?UUID=")) +
+            Reponse.UUID;
     AjouterParametre(QStringLiteral("/UUID=") + Reponse.UUID);
     AjouterParametre(QStringLiteral("/LOGIN=") + Login);
     // The password stays on the command line in its scrambled form only.

@@ -15,8 +15,8 @@ class QPushButton;
 // ---- The portal's login service
 
 struct TReponseConnexionPortail {
-    QString DossierEnCours; // central dossier code
-    QString UUID;           // session identifier
+    QString DossierEnCours;                   // central dossier code
+    QString UUID;                             // session identifier
     QList<QPair<QString, QString>> Variables; // Key, Value
 };
 

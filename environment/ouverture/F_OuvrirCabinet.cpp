@@ -29,7 +29,8 @@ TZuvTable* tableCommun(QObject* owner, const QString& nom, const QString& table)
 } // namespace
 
 TFormOuvrirCabinet::TFormOuvrirCabinet(QWidget* Owner) : TFicheBDD(Owner) {
-    PreparerFenetreConnexion(this, QStringLiteral("FormOuvrirCabinet"), QStringLiteral("Choix cabinet et utilisateur"));
+    PreparerFenetreConnexion(this, QStringLiteral("FormOuvrirCabinet"),
+                             QStringLiteral("Choix cabinet et utilisateur"));
 
     ImageHaut = new QLabel(this);
     ImageHaut->setObjectName(QStringLiteral("ImageHaut"));
@@ -73,7 +74,8 @@ TFormOuvrirCabinet::TFormOuvrirCabinet(QWidget* Owner) : TFicheBDD(Owner) {
     resize(448, 244);
 
     TableCABINET = tableCommun(this, QStringLiteral("TableCABINET"), QStringLiteral("CABINET"));
-    TableCOLLABORATEUR = tableCommun(this, QStringLiteral("TableCOLLABORATEUR"), QStringLiteral("COLLABORATEUR"));
+    TableCOLLABORATEUR =
+        tableCommun(this, QStringLiteral("TableCOLLABORATEUR"), QStringLiteral("COLLABORATEUR"));
     Cataloguer();
 
     connect(ComboBoxCabinet, &QComboBox::activated, this, [this] { ComboBoxCabinetChange(); });
@@ -112,12 +114,13 @@ void TFormOuvrirCabinet::FormShow() {
 void TFormOuvrirCabinet::ComboBoxCabinetChange() {
     ComboBoxCollaborateur->clear();
     const QString sql =
-        QStringLiteral("SELECT DOSSIER_COLLABORATEUR_SECURITE.COL_CODE, COLLABORATEUR.COL_LIB FROM COLLABORATEUR "
-                       "INNER JOIN DOSSIER_COLLABORATEUR_SECURITE ON COLLABORATEUR.COL_CODE = "
-                       "DOSSIER_COLLABORATEUR_SECURITE.COL_CODE WHERE ((DOS_CODE = \"\") OR (DOS_CODE Is Null)) AND "
-                       "((DOSSIER_COLLABORATEUR_SECURITE.CAB_CODE = %1) OR "
-                       "(DOSSIER_COLLABORATEUR_SECURITE.CAB_CODE=\"*\")) AND (SECU_CODE <> \"\") "
-                       "ORDER BY DOSSIER_COLLABORATEUR_SECURITE.COL_CODE")
+        QStringLiteral(
+            "SELECT DOSSIER_COLLABORATEUR_SECURITE.COL_CODE, COLLABORATEUR.COL_LIB FROM COLLABORATEUR "
+            "INNER JOIN DOSSIER_COLLABORATEUR_SECURITE ON COLLABORATEUR.COL_CODE = "
+            "DOSSIER_COLLABORATEUR_SECURITE.COL_CODE WHERE ((DOS_CODE = \"\") OR (DOS_CODE Is Null)) AND "
+            "((DOSSIER_COLLABORATEUR_SECURITE.CAB_CODE = %1) OR "
+            "(DOSSIER_COLLABORATEUR_SECURITE.CAB_CODE=\"*\")) AND (SECU_CODE <> \"\") "
+            "ORDER BY DOSSIER_COLLABORATEUR_SECURITE.COL_CODE")
             .arg(LitteralTexteJet(GetCabinet()));
     std::unique_ptr<TZuvQuery> q = CreerObjetRequete(kCCommun, sql);
     if (q->Active()) {
@@ -156,7 +159,8 @@ int TFormOuvrirCabinet::Executer() {
 
 void TFormOuvrirCabinet::BitBtnOkClick() {
     if (ComboBoxCollaborateur->count() > 0) {
-        const QString cabinet = GetCabinet(), collaborateur = GetCollaborateur(), motDePasse = EditMDP->text();
+        const QString cabinet = GetCabinet(), collaborateur = GetCollaborateur(),
+                      motDePasse = EditMDP->text();
         bool accepte = false;
         QString refus = QStringLiteral("Mot de passe incorrect !");
         bool verifie = false;
@@ -164,7 +168,8 @@ void TFormOuvrirCabinet::BitBtnOkClick() {
             try {
                 accepte = AuthentifierCollaborateurViaYav(collaborateur, motDePasse, cabinet);
                 verifie = true;
-                refus = QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !");
+                refus =
+                    QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !");
             } catch (const EConnexionYav&) {
                 // the central client cannot be reached: the commons decide
             }
@@ -174,7 +179,8 @@ void TFormOuvrirCabinet::BitBtnOkClick() {
         if (!accepte) {
             ++NbEssais;
             if (NbEssais >= 3) {
-                _MessageDlg(QStringLiteral("Mot de passe incorrect ! %1 essais maximum !").arg(3), mtWarning, mbOK, 0);
+                _MessageDlg(QStringLiteral("Mot de passe incorrect ! %1 essais maximum !").arg(3), mtWarning,
+                            mbOK, 0);
                 EditMDP->clear();
                 done(mrCancel);
                 return;

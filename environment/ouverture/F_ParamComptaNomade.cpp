@@ -24,13 +24,17 @@ TFormParamComptaNomade::TFormParamComptaNomade(QWidget* Owner) : TFicheMacro(Own
     fichier->setObjectName(QStringLiteral("EditFichierConnexion"));
     fichier->setReadOnly(true);
     grille->addRow(LabelFichier, fichier);
-    const std::pair<const char*, const char*> edits[] = {
-        {"EditRepProgramme", "Programmes"},         {"EditRepCommun", "Communs"},
-        {"EditRepCompta", "Comptabilité/Immobilisation"}, {"EditRepPaie", "Paie"},
-        {"EditRepTemporaire", "Temporaire"},       {"EditRepEtat", "Etats"},
-        {"EditRepImages", "Images"},               {"EditYavClientServeur", "Serveur YavClient"},
-        {"EditYavClientBase", "Base YavClient"},   {"EditRepTransfert", "Transfert"},
-        {"EditImageFond", "Image de fond"}};
+    const std::pair<const char*, const char*> edits[] = {{"EditRepProgramme", "Programmes"},
+                                                         {"EditRepCommun", "Communs"},
+                                                         {"EditRepCompta", "Comptabilité/Immobilisation"},
+                                                         {"EditRepPaie", "Paie"},
+                                                         {"EditRepTemporaire", "Temporaire"},
+                                                         {"EditRepEtat", "Etats"},
+                                                         {"EditRepImages", "Images"},
+                                                         {"EditYavClientServeur", "Serveur YavClient"},
+                                                         {"EditYavClientBase", "Base YavClient"},
+                                                         {"EditRepTransfert", "Transfert"},
+                                                         {"EditImageFond", "Image de fond"}};
     for (const auto& [nom, libelle] : edits) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(nom));
@@ -67,19 +71,45 @@ void remplir(QObject* fiche, const char* nom, const QString& v) {
 }
 } // namespace
 
-void TFormParamComptaNomade::SetFichierConnexion(const QString& v) { remplir(this, "EditFichierConnexion", v); }
-void TFormParamComptaNomade::SetRepProgramme(const QString& v) { remplir(this, "EditRepProgramme", v); }
-void TFormParamComptaNomade::SetRepCommun(const QString& v) { remplir(this, "EditRepCommun", v); }
-void TFormParamComptaNomade::SetRepCompta(const QString& v) { remplir(this, "EditRepCompta", v); }
-void TFormParamComptaNomade::SetRepPaie(const QString& v) { remplir(this, "EditRepPaie", v); }
-void TFormParamComptaNomade::SetRepTemporaire(const QString& v) { remplir(this, "EditRepTemporaire", v); }
-void TFormParamComptaNomade::SetRepEtat(const QString& v) { remplir(this, "EditRepEtat", v); }
-void TFormParamComptaNomade::SetRepImages(const QString& v) { remplir(this, "EditRepImages", v); }
-void TFormParamComptaNomade::SetYavClientServeur(const QString& v) { remplir(this, "EditYavClientServeur", v); }
-void TFormParamComptaNomade::SetYavClientBase(const QString& v) { remplir(this, "EditYavClientBase", v); }
-void TFormParamComptaNomade::SetRepTransfert(const QString& v) { remplir(this, "EditRepTransfert", v); }
-void TFormParamComptaNomade::SetImageFond(const QString& v) { remplir(this, "EditImageFond", v); }
-void TFormParamComptaNomade::SetLibelleFichier(const QString& libelle) { LabelFichier->setText(libelle); }
+void TFormParamComptaNomade::SetFichierConnexion(const QString& v) {
+    remplir(this, "EditFichierConnexion", v);
+}
+void TFormParamComptaNomade::SetRepProgramme(const QString& v) {
+    remplir(this, "EditRepProgramme", v);
+}
+void TFormParamComptaNomade::SetRepCommun(const QString& v) {
+    remplir(this, "EditRepCommun", v);
+}
+void TFormParamComptaNomade::SetRepCompta(const QString& v) {
+    remplir(this, "EditRepCompta", v);
+}
+void TFormParamComptaNomade::SetRepPaie(const QString& v) {
+    remplir(this, "EditRepPaie", v);
+}
+void TFormParamComptaNomade::SetRepTemporaire(const QString& v) {
+    remplir(this, "EditRepTemporaire", v);
+}
+void TFormParamComptaNomade::SetRepEtat(const QString& v) {
+    remplir(this, "EditRepEtat", v);
+}
+void TFormParamComptaNomade::SetRepImages(const QString& v) {
+    remplir(this, "EditRepImages", v);
+}
+void TFormParamComptaNomade::SetYavClientServeur(const QString& v) {
+    remplir(this, "EditYavClientServeur", v);
+}
+void TFormParamComptaNomade::SetYavClientBase(const QString& v) {
+    remplir(this, "EditYavClientBase", v);
+}
+void TFormParamComptaNomade::SetRepTransfert(const QString& v) {
+    remplir(this, "EditRepTransfert", v);
+}
+void TFormParamComptaNomade::SetImageFond(const QString& v) {
+    remplir(this, "EditImageFond", v);
+}
+void TFormParamComptaNomade::SetLibelleFichier(const QString& libelle) {
+    LabelFichier->setText(libelle);
+}
 
 void TFormParamComptaNomade::SetProgrammeGed(const QString& nom) {
     (nom == u"tpgGedVantor" ? RadioButtonGedVantor : RadioButtonAucun)->setChecked(true);

@@ -8,11 +8,11 @@
 #include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QHash>
@@ -25,18 +25,23 @@
 
 namespace {
 
-bool modulePaie() { return NomProgramme() == QStringLiteral("joxpaie"); }
+bool modulePaie() {
+    return NomProgramme() == QStringLiteral("joxpaie");
+}
 
 // The firm code of the running module in a company's environment.
-QString cabinetDeLEnvironnement(const TZuvEnvironnement& e) { return modulePaie() ? e.CodeCabPaie : e.CodeCabCompta; }
+QString cabinetDeLEnvironnement(const TZuvEnvironnement& e) {
+    return modulePaie() ? e.CodeCabPaie : e.CodeCabCompta;
+}
 
 // The dossier-independent profile of a collaborator per firm code (upper case).
 QHash<QString, QString> profilsCollaborateur(const QString& collaborateur) {
     QHash<QString, QString> profils;
     std::unique_ptr<TZuvQuery> q = CreerObjetRequete(
-        kCCommun, QStringLiteral("SELECT CAB_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE (COL_CODE = %1) "
-                                "AND ((DOS_CODE = \"\") OR (DOS_CODE Is Null))")
-                     .arg(LitteralTexteJet(collaborateur)));
+        kCCommun,
+        QStringLiteral("SELECT CAB_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE (COL_CODE = %1) "
+                       "AND ((DOS_CODE = \"\") OR (DOS_CODE Is Null))")
+            .arg(LitteralTexteJet(collaborateur)));
     if (!q->Active())
         return profils;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -110,7 +115,8 @@ std::unique_ptr<TIConnexion> TFormSelectionCabinet::connecterYav() {
         return nullptr;
     }
     if (!connexion || !connexion->MySqlAccessible() ||
-        !connexion->Connecter(CodeCollaborateurCourant(), MotDePasseYAV, YavClientSQLServeur, YavClientSqlBase))
+        !connexion->Connecter(CodeCollaborateurCourant(), MotDePasseYAV, YavClientSQLServeur,
+                              YavClientSqlBase))
         return nullptr;
     return connexion;
 }
@@ -134,14 +140,16 @@ void TFormSelectionCabinet::RemplirListe() {
             if (societe.Code.isEmpty() || !autorise(societe.Code))
                 continue;
             ComboBoxCabinet->addItem(societe.Code + u' ' + societe.Nom);
-            const QString cabinet = cabinetDeLEnvironnement(connexion->RecupererEnvironnementParSociete(societe.Code));
+            const QString cabinet =
+                cabinetDeLEnvironnement(connexion->RecupererEnvironnementParSociete(societe.Code));
             if (!cabinet.isEmpty())
                 dejaProposes.insert(cabinet.toUpper());
         }
         for (TableCABINET->First(); !TableCABINET->Eof(); TableCABINET->Next()) {
             const QString code = TableCABINET->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
             if (!dejaProposes.contains(code.toUpper()) && autorise(code))
-                ComboBoxCabinet->addItem(code + u' ' + TableCABINET->FieldByName(QStringLiteral("CAB_RS"))->AsString());
+                ComboBoxCabinet->addItem(code + u' ' +
+                                         TableCABINET->FieldByName(QStringLiteral("CAB_RS"))->AsString());
         }
         TableCABINET->First();
     }
@@ -206,13 +214,14 @@ bool SelectionnerCabinetViaYav(const QString& Collaborateur, QString& CodeCabine
         crypte = ValeurParametre(QStringLiteral("/MDPC="));
     bool accepte = false;
     try {
-        accepte = AuthentifierCollaborateurViaYav(Collaborateur, DecrypterMotDePasse(crypte, CleMotDePasse()), CodeCabinet);
+        accepte = AuthentifierCollaborateurViaYav(Collaborateur, DecrypterMotDePasse(crypte, CleMotDePasse()),
+                                                  CodeCabinet);
     } catch (const EConnexionYav&) {
         accepte = false;
     }
     if (!accepte) {
-        _MessageDlg(QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !"), mtWarning,
-                    mbOK, 0);
+        _MessageDlg(QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !"),
+                    mtWarning, mbOK, 0);
         CodeCabinet.clear();
         return false;
     }

@@ -40,8 +40,9 @@ bool MoteurEstDuGenre(const TZuvDataBase& base, TGenreMoteur genre) {
 }
 
 QString NomTableVersionAppli(const TZuvDataBase& base, const QString& nomBase) {
-    return MoteurEstDuGenre(base, TGenreMoteur::MySQL) ? ZuvGestionBdd::ObtenirNomTableVersionAvecSuffixe(nomBase)
-                                                        : QStringLiteral("VERSION");
+    return MoteurEstDuGenre(base, TGenreMoteur::MySQL)
+               ? ZuvGestionBdd::ObtenirNomTableVersionAvecSuffixe(nomBase)
+               : QStringLiteral("VERSION");
 }
 
 void MoteurBaseCommunAppli(TZuvDataBase& base, const QString& nomBase) {

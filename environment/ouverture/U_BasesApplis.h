@@ -31,4 +31,3 @@ void MoteurBaseCommunAppli(TZuvDataBase& base, const QString& nomBase);
 // engine of the dossier bases sharing the accounting base's connection when it has an engine, the
 // version table, then the dossier opening of the base. EGestion when the base does not open.
 void OuvrirBaseDossierAppli(TZuvDataBase& base, const QString& fichier, TAppli appli);
-

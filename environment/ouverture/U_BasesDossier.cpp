@@ -15,9 +15,9 @@
 #include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 
@@ -29,9 +29,13 @@
 namespace {
 
 // The engine of the commons component, nullptr when it has none (or the module does not exist).
-TZuvDAL* moteurCommuns() { return ModuleCommunsCree() ? ModuleCommuns().DatabaseC_COMMUN.Moteur() : nullptr; }
+TZuvDAL* moteurCommuns() {
+    return ModuleCommunsCree() ? ModuleCommuns().DatabaseC_COMMUN.Moteur() : nullptr;
+}
 
-TAppli applisOuEnCours(TAppli applis) { return applis ? applis : AppliEnCours; }
+TAppli applisOuEnCours(TAppli applis) {
+    return applis ? applis : AppliEnCours;
+}
 
 // A base name upper-cased, ".MDB" added when it has no extension.
 QString nomNormalise(const QString& nomBase) {
@@ -41,14 +45,23 @@ QString nomNormalise(const QString& nomBase) {
     return n;
 }
 
-bool estBaseCompta(const QString& n) { return n == kFichierDCompta || n == kFichierDImmo || n == kFichierDRevision; }
-bool estBaseReference(const QString& n) { return n == kFichierCPaieCD || n == kFichierCGrCD || n == kFichierCPlaqCD; }
-bool estBasePaie(const QString& n) { return n == u"D_DSN.MDB" || n.startsWith(QStringLiteral("D_PAIE")); }
+bool estBaseCompta(const QString& n) {
+    return n == kFichierDCompta || n == kFichierDImmo || n == kFichierDRevision;
+}
+bool estBaseReference(const QString& n) {
+    return n == kFichierCPaieCD || n == kFichierCGrCD || n == kFichierCPlaqCD;
+}
+bool estBasePaie(const QString& n) {
+    return n == u"D_DSN.MDB" || n.startsWith(QStringLiteral("D_PAIE"));
+}
 
-bool fichierExiste(const QString& chemin) { return QFileInfo(chemin).isFile(); }
+bool fichierExiste(const QString& chemin) {
+    return QFileInfo(chemin).isFile();
+}
 
 QString clauseDossier(const QString& codeCabinet, const QString& codeDossier) {
-    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)").arg(LitteralTexteJet(codeCabinet), LitteralTexteJet(codeDossier));
+    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)")
+        .arg(LitteralTexteJet(codeCabinet), LitteralTexteJet(codeDossier));
 }
 
 // The synchronisation block of the commons on their file, ended whatever happens.
@@ -92,7 +105,8 @@ bool copierModele(const QString& modele, const QString& chemin) {
     if (!QFile::copy(TrouverFichierSansCasse(RepertoireBase(), modele), chemin))
         return false;
     // A model shipped read-only gives a base that must be written.
-    QFile::setPermissions(chemin, QFile::permissions(chemin) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(chemin,
+                          QFile::permissions(chemin) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 
@@ -109,7 +123,9 @@ void protegerNouvelleBase(const QString& codeCabinet, const QString& codeDossier
 }
 
 // The common data module loads the record of a dossier of the current firm.
-void chargerDossier(const QString& codeDossier) { ModuleCommuns().InitialiserDossier(codeDossier); }
+void chargerDossier(const QString& codeDossier) {
+    ModuleCommuns().InitialiserDossier(codeDossier);
+}
 
 void exiger(bool present, const QString& module) {
     if (!present)
@@ -134,7 +150,9 @@ void EnregistrerBasesDossier() {
     DefinirNomSchemaBase(&NomSchemaBase);
 }
 
-bool SansServeurCommuns() { return AdrSrvDonnees.trimmed().isEmpty(); }
+bool SansServeurCommuns() {
+    return AdrSrvDonnees.trimmed().isEmpty();
+}
 
 bool EstBaseSQL(TZuvDataBase& DataBase) {
     TZuvDAL* m = DataBase.Moteur();
@@ -171,7 +189,8 @@ bool DossierSurServeurSQL(const QString& CodeDossier) {
         return false;
     if (CodeDossier.isEmpty()) {
         if (!DossierOuvert())
-            throw EGestion(QStringLiteral("La récupération du moteur est impossible lorsque le dossier est fermé !"));
+            throw EGestion(
+                QStringLiteral("La récupération du moteur est impossible lorsque le dossier est fermé !"));
         return EstBaseSQL(ModuleCompta().DatabaseD_COMPTA);
     }
     TZuvDAL* communs = moteurCommuns();
@@ -180,15 +199,16 @@ bool DossierSurServeurSQL(const QString& CodeDossier) {
             *communs, NomSchemaBase(*communs, kFichierDCompta, CodeCabinetCourant(), CodeDossier));
     const auto base = CreerComposantServeurDossiers(QString());
     TZuvDAL& mysql = *base->Moteur();
-    return AccesMoteur::BaseDeDonneesExiste(mysql,
-                                            NomSchemaBase(mysql, kFichierDCompta, CodeCabinetCourant(), CodeDossier));
+    return AccesMoteur::BaseDeDonneesExiste(
+        mysql, NomSchemaBase(mysql, kFichierDCompta, CodeCabinetCourant(), CodeDossier));
 }
 
 bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier) {
     return estBaseCompta(nomNormalise(NomBase)) && DossierSurServeurSQL(CodeDossier);
 }
 
-QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
+QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet,
+                      const QString& CodeDossier) {
     if (AccesMoteur::DialecteMySQL(&Moteur, true))
         return ZuvGestionBddSQL::ObtenirNomSchema(NomBase, CodeDossier);
     if (!AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::WebService))
@@ -210,7 +230,8 @@ QString CheminBaseDossier(const QString& NomBase, const QString& CodeCabinet, co
         return TrouverFichierSansCasse(CheminUnix(RepCommun), n);
     if (estBasePaie(n))
         return TrouverFichierSansCasse(RepertoireDossier(RepPaie, CodeCabinet, CodeDossier), n);
-    throw Exception(QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(NomBase));
+    throw Exception(
+        QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(NomBase));
 }
 
 bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
@@ -251,7 +272,8 @@ const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis
 
 bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, const QString& Racine,
                        const QString& NomBase, TZuvDataBase& DataBase, bool VerifierVersion) {
-    return OuvrirBaseDossier(EmplacementDossier(Racine, CodeCabinet, CodeDossier), NomBase, DataBase, VerifierVersion);
+    return OuvrirBaseDossier(EmplacementDossier(Racine, CodeCabinet, CodeDossier), NomBase, DataBase,
+                             VerifierVersion);
 }
 
 bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& NomBase, TZuvDataBase& DataBase,
@@ -262,9 +284,11 @@ bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& No
     QString fichier = NomBase, modele = NomBase;
     const bool paie = NomBase.compare(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) == 0;
     if (paie) {
-        const int millesime = CrochetsBasesDossier().MillesimePaie ? CrochetsBasesDossier().MillesimePaie() : 0;
+        const int millesime =
+            CrochetsBasesDossier().MillesimePaie ? CrochetsBasesDossier().MillesimePaie() : 0;
         if (millesime == 0)
-            throw EGestion(QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
+            throw EGestion(
+                QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
         fichier = QStringLiteral("D_PAIE%1.MDB").arg(millesime);
         modele = QStringLiteral("D_PAIE.MDB");
     }
@@ -302,10 +326,13 @@ void CreerBaseDossierSQL(const QString& CodeDossier) {
     TZuvDAL* communs = moteurCommuns();
     if (!communs)
         throw EGestion(QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
-    const QString schema = NomSchemaBase(*communs, QStringLiteral("D_COMPTA"), CodeCabinetCourant(), CodeDossier);
-    if (!connexion->CreerBaseDeDonneesSQL(schema, TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("compta.ini")),
-                                          TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("compta.sql"))))
-        throw EGestion(QStringLiteral("Erreur de création de dossier : ") + connexion->MessageErreurComplet());
+    const QString schema =
+        NomSchemaBase(*communs, QStringLiteral("D_COMPTA"), CodeCabinetCourant(), CodeDossier);
+    if (!connexion->CreerBaseDeDonneesSQL(
+            schema, TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("compta.ini")),
+            TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("compta.sql"))))
+        throw EGestion(QStringLiteral("Erreur de création de dossier : ") +
+                       connexion->MessageErreurComplet());
     MarquerDossierMigre(CodeCabinetCourant(), CodeDossier);
 }
 
@@ -313,14 +340,17 @@ void MarquerDossierMigre(const QString& CodeCabinet, const QString& CodeDossier)
     if (!DossierSurServeurSQL(CodeDossier))
         return;
     TBlocSynchronisationCommuns bloc;
-    ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MIGRE = TRUE WHERE ") + clauseDossier(CodeCabinet, CodeDossier));
+    ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MIGRE = TRUE WHERE ") +
+                              clauseDossier(CodeCabinet, CodeDossier));
 }
 
-void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script, bool /*OuvrirDossierQuorel*/,
-                          bool LeverErreurSiPasOuvert, bool VerifierReparerCompacterSiBesoin, bool CreerBaseSQLSiMigre) {
+void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script,
+                          bool /*OuvrirDossierQuorel*/, bool LeverErreurSiPasOuvert,
+                          bool VerifierReparerCompacterSiBesoin, bool CreerBaseSQLSiMigre) {
     if (DossierOuvert() && CodeDossierCourant() != CodeDossier)
-        throw EGestion(QStringLiteral("Le dossier \"%1\" ne peut être ouvert car le dossier \"%2\" est déjà actif !")
-                           .arg(CodeDossier, CodeDossierCourant()));
+        throw EGestion(
+            QStringLiteral("Le dossier \"%1\" ne peut être ouvert car le dossier \"%2\" est déjà actif !")
+                .arg(CodeDossier, CodeDossierCourant()));
     const TAppli applis = applisOuEnCours(Applis);
     if (!applis)
         throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier aucune application active !"));
@@ -332,8 +362,9 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
                 if (!QFileInfo(RepertoireDossier(RepCompta, cabinet, CodeDossier)).isDir()) {
                     CreerBaseDossierSQL(CodeDossier);
                 } else if (CreerBaseSQLSiMigre) {
-                    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_MIGRE FROM DOSSIER WHERE ") +
-                                                            clauseDossier(cabinet, CodeDossier));
+                    auto q =
+                        CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_MIGRE FROM DOSSIER WHERE ") +
+                                                        clauseDossier(cabinet, CodeDossier));
                     if (!q->IsEmpty() && q->FieldByName(QStringLiteral("DOS_MIGRE"))->AsBoolean() &&
                         !DossierSurServeurSQL(CodeDossier))
                         CreerBaseDossierSQL(CodeDossier);
@@ -364,8 +395,10 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
     }
     TZuvDataBase& compta = ModuleCompta().DatabaseD_COMPTA;
     if (compta.Connected() && EstBaseSQL(compta) && !serveurDossiersMariaDB()) {
-        _MessageDlg(QStringLiteral("Le système de gestion de base de données du serveur des dossiers doit être en MariaDB !"),
-                    mtError, mbOK);
+        _MessageDlg(
+            QStringLiteral(
+                "Le système de gestion de base de données du serveur des dossiers doit être en MariaDB !"),
+            mtError, mbOK);
         TerminerApplication();
     }
     if (applis & aPaie) {
@@ -401,16 +434,21 @@ void MettreAJourApplisDossier(const QString& CodeCabinet, const QString& CodeDos
     const QString clause = clauseDossier(CodeCabinet, CodeDossier);
     auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE ") + clause);
     if (q->IsEmpty())
-        throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(NomRepertoireDossier(CodeCabinet, CodeDossier)));
+        throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !")
+                           .arg(NomRepertoireDossier(CodeCabinet, CodeDossier)));
     const QString avant = q->FieldByName(QStringLiteral("DOS_APPLI"))->AsString();
     QString lettres = avant;
     // One letter per application kept with the dossier ("CICPO" by application; the review
     // guide's is not written here).
-    const std::pair<TListeAppli, QChar> applications[] = {{aCompta, u'C'}, {aImmo, u'I'}, {aPlaq, u'C'}, {aPaie, u'P'}};
+    const std::pair<TListeAppli, QChar> applications[] = {
+        {aCompta, u'C'}, {aImmo, u'I'}, {aPlaq, u'C'}, {aPaie, u'P'}};
     const TAppli applis = applisOuEnCours(Applis);
     for (const auto& [appli, lettre] : applications)
         if ((applis & appli) && !lettres.contains(lettre))
             lettres += lettre;
     if (lettres != avant)
-        ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE ").arg(LitteralTexteJet(lettres)) + clause);
+        ExecuterSQL(
+            kCCommun,
+            QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE ").arg(LitteralTexteJet(lettres)) +
+                clause);
 }

@@ -20,7 +20,7 @@ struct TClasseMoteur;
 struct TCrochetsBasesDossier {
     // Fixed-assets and review-guide data modules: the dossier opening (code,
     // VerifierReparerCompacterSiBesoin) and the closing.
-    std::function<void(const QString& codeDossier, bool verifier)> OuvrirDossierImmo, OuvrirDossierGuideRev;
+    std::function<void(const QString&codeDossier, bool verifier)> OuvrirDossierImmo, OuvrirDossierGuideRev;
     std::function<void()> FermerDossierImmo, FermerDossierGuideRev;
     // Payroll data module: the opening (code, Script, VerifierReparerCompacterSiBesoin; true when
     // opened), the closing and the vintage (0: not set).
@@ -59,7 +59,8 @@ bool DossierSurServeurSQL(const QString& CodeDossier);
 // other base.
 bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier);
 // The name under which an engine knows a base.
-QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);
+QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet,
+                      const QString& CodeDossier);
 // Where a base of the dossier lives as a file; Exception for a name no rule knows.
 QString CheminBaseDossier(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);
 bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);

@@ -5,9 +5,9 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
@@ -23,7 +23,8 @@ void PreparerFenetreConnexion(QDialog* Fenetre, const QString& Nom, const QStrin
     Fenetre->setModal(true);
 }
 
-void AjouterBoutonsOkAnnuler(QDialog* Fenetre, QBoxLayout* Disposition, QPushButton*& Ok, QPushButton*& Annuler) {
+void AjouterBoutonsOkAnnuler(QDialog* Fenetre, QBoxLayout* Disposition, QPushButton*& Ok,
+                             QPushButton*& Annuler) {
     Ok = new QPushButton(QStringLiteral("&OK"), Fenetre);
     Ok->setObjectName(QStringLiteral("BitBtnOk"));
     Ok->setDefault(true);
@@ -55,7 +56,9 @@ void AppliquerTitreVersion(QWidget* Fenetre) {
                                     .arg(construction));
 }
 
-QString LireDernierChoix(const QString& Nom) { return LireRegistreIni(HKEY_CURRENT_USER, kCleAutres, Nom); }
+QString LireDernierChoix(const QString& Nom) {
+    return LireRegistreIni(HKEY_CURRENT_USER, kCleAutres, Nom);
+}
 
 void EcrireDernierChoix(const QString& Nom, const QString& Valeur) {
     EcrireRegistreIni(HKEY_CURRENT_USER, kCleAutres, Nom, Valeur);

@@ -14,7 +14,8 @@ class QWidget;
 void PreparerFenetreConnexion(QDialog* Fenetre, const QString& Nom, const QString& Titre);
 // "&OK" (default button) and "A&nnuler", named BitBtnOk and BitBtnAnnuler, on a row added at the
 // end of Disposition.
-void AjouterBoutonsOkAnnuler(QDialog* Fenetre, QBoxLayout* Disposition, QPushButton*& Ok, QPushButton*& Annuler);
+void AjouterBoutonsOkAnnuler(QDialog* Fenetre, QBoxLayout* Disposition, QPushButton*& Ok,
+                             QPushButton*& Annuler);
 
 // Brings the window (and the application) to the front.
 void AmenerAuPremierPlan(QWidget* Fenetre);

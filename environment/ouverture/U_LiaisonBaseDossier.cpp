@@ -25,10 +25,13 @@ namespace {
 const QString kCABDOS = QStringLiteral("PAR_CABDOS");
 const QString kMDP = QStringLiteral("PAR_MDP");
 
-QString lire(const QString& texte) { return DecrypterMotDePasse(texte, CleMotDePasse()); }
+QString lire(const QString& texte) {
+    return DecrypterMotDePasse(texte, CleMotDePasse());
+}
 
 void avertirSecurite(const QString& motif) {
-    _MessageDlg(QStringLiteral("Erreur \"Sécurité Dossier\" : ") + motif + QStringLiteral("\r\nLe dossier va être fermé !"),
+    _MessageDlg(QStringLiteral("Erreur \"Sécurité Dossier\" : ") + motif +
+                    QStringLiteral("\r\nLe dossier va être fermé !"),
                 mtWarning, mbOK);
 }
 
@@ -47,7 +50,8 @@ bool VerifierLiaisonBaseDossier(TZuvTable& TablePARAMETRE, const QString& DosCod
     const QString cabdos = TablePARAMETRE.FieldByName(kCABDOS)->AsString();
     if (cabdos.isEmpty() || lire(cabdos) == CodeCabinetCourant() + DosCode)
         return true;
-    avertirSecurite(QStringLiteral("la base de données ne correspond pas au dossier d'ouverture en cours ! "));
+    avertirSecurite(
+        QStringLiteral("la base de données ne correspond pas au dossier d'ouverture en cours ! "));
     return false;
 }
 
@@ -73,27 +77,32 @@ bool VerifierMDPDossierBDD(TZuvTable& TablePARAMETRE, const QString& DosCode) {
     return identiques;
 }
 
-bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& AncienMDP, const QString& NouveauMDP) {
+bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& AncienMDP,
+                                 const QString& NouveauMDP) {
     const QString nom = QStringLiteral("MDP_BDD");
-    const QString structure =
-        FichierMDB.contains(QStringLiteral("D_COMPTA"), Qt::CaseInsensitive) ? QStringLiteral("D_COMPTA") : QStringLiteral("D_PAIE");
+    const QString structure = FichierMDB.contains(QStringLiteral("D_COMPTA"), Qt::CaseInsensitive)
+                                  ? QStringLiteral("D_COMPTA")
+                                  : QStringLiteral("D_PAIE");
     try {
         const QFileInfo fi(CheminUnix(FichierMDB));
-        const auto base = CreerDataBase(TrouverFichierSansCasse(fi.path(), fi.fileName()), nom, true,
-                                        AncienMDP.isEmpty() ? QString() : MotDePasseBaseJetDossier(), RepertoireBase(),
-                                        QStringLiteral("DB_") + structure + QStringLiteral(".STRUCT"));
+        const auto base =
+            CreerDataBase(TrouverFichierSansCasse(fi.path(), fi.fileName()), nom, true,
+                          AncienMDP.isEmpty() ? QString() : MotDePasseBaseJetDossier(), RepertoireBase(),
+                          QStringLiteral("DB_") + structure + QStringLiteral(".STRUCT"));
         const QString table = NomTableParametre(nom);
         // Into a new row of an empty table, else over the stored value (when it is the one expected).
         auto ecrire = [&](bool comparer) {
             auto q = CreerObjetRequete(nom, QStringLiteral("SELECT %1 FROM %2").arg(kMDP, table));
             if (q->IsEmpty()) {
-                ExecuterSQL(nom, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, kMDP, LitteralTexteJet(NouveauMDP)));
+                ExecuterSQL(nom, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(table, kMDP, LitteralTexteJet(NouveauMDP)));
                 return true;
             }
             q->First();
             if (comparer && q->FieldByName(kMDP)->AsString() != AncienMDP)
                 return false;
-            ExecuterSQL(nom, QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, kMDP, LitteralTexteJet(NouveauMDP)));
+            ExecuterSQL(
+                nom, QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, kMDP, LitteralTexteJet(NouveauMDP)));
             return true;
         };
         try {
@@ -108,7 +117,8 @@ bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& Ancie
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {
-        EcrireLigneErreur(QStringLiteral("Transfert du mot de passe du dossier impossible dans \"%1\"").arg(FichierMDB));
+        EcrireLigneErreur(
+            QStringLiteral("Transfert du mot de passe du dossier impossible dans \"%1\"").arg(FichierMDB));
         return false;
     }
 }

@@ -26,7 +26,8 @@ bool VerifierMDPDossierBDD(TZuvTable& TablePARAMETRE, const QString& DosCode);
 // empty table, else over the stored value when it equals AncienMDP. A base without the column
 // gets it (TEXT(41)) and the value without comparison. True when written; every failure gives
 // false.
-bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& AncienMDP, const QString& NouveauMDP);
+bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& AncienMDP,
+                                 const QString& NouveauMDP);
 
 // Writes NouveauMDP (stored form) into PAR_MDP of the parameter table of the dossier's schema
 // "compta_<dossier>" on the dossiers server (the column added when missing), with the system

@@ -11,16 +11,26 @@ TInstanceModule<TModuleCompta>& instanceCompta() {
 
 } // namespace
 
-TModuleCompta::TModuleCompta() { instanceCompta().Enregistrer(this); }
+TModuleCompta::TModuleCompta() {
+    instanceCompta().Enregistrer(this);
+}
 
-TModuleCompta::~TModuleCompta() { instanceCompta().Oublier(this); }
+TModuleCompta::~TModuleCompta() {
+    instanceCompta().Oublier(this);
+}
 
-TModuleCompta& ModuleCompta() { return instanceCompta().Obtenir(); }
+TModuleCompta& ModuleCompta() {
+    return instanceCompta().Obtenir();
+}
 
-bool ModuleComptaCree() { return instanceCompta().Existe(); }
+bool ModuleComptaCree() {
+    return instanceCompta().Existe();
+}
 
 void DefinirCreationModuleCompta(std::function<TModuleCompta&()> creation) {
     instanceCompta().Creation = std::move(creation);
 }
 
-bool CreationModuleComptaDefinie() { return bool(instanceCompta().Creation); }
+bool CreationModuleComptaDefinie() {
+    return bool(instanceCompta().Creation);
+}

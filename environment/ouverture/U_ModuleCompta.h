@@ -21,8 +21,8 @@ public:
     virtual void OuvrirCommun(bool GestionAttente = false) = 0;
     virtual void FermerCommun() = 0;
     // Opens the dossier's accounting base; false when it cannot be opened.
-    virtual bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false,
-                               bool OuvrirDossierQuorel = true) = 0;
+    virtual bool OuvrirDossier(const QString& DosCode, bool Script = false,
+                               bool LeverErreurSiPasOuvert = false, bool OuvrirDossierQuorel = true) = 0;
     virtual void FermerDossier() = 0;
 
 protected:

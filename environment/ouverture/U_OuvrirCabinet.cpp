@@ -13,14 +13,14 @@
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/noyau/U_DemarrageFondation.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_WebPostService.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
@@ -123,27 +123,33 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
     ValiderCodeExterne(AdrCode, QStringLiteral("dossier"));
     TModuleCommuns& m = ModuleCommuns();
     const QString cabProd = m.CodeCabProdDeYavClient, dosProd = m.CodeDosProdDeYavClient;
-    const QString plusieurs = QStringLiteral("Plusieurs dossiers sont reliés au même code dossier \"%1\" de YavClient !");
-    auto q = CreerObjetRequete(
-        kCCommun, QStringLiteral("SELECT DOS_CODE, CAB_CODE FROM DOSSIER WHERE ADR_CODE = %1").arg(LitteralTexteJet(AdrCode)));
+    const QString plusieurs =
+        QStringLiteral("Plusieurs dossiers sont reliés au même code dossier \"%1\" de YavClient !");
+    auto q = CreerObjetRequete(kCCommun,
+                               QStringLiteral("SELECT DOS_CODE, CAB_CODE FROM DOSSIER WHERE ADR_CODE = %1")
+                                   .arg(LitteralTexteJet(AdrCode)));
     const int n = q->RecordCount();
     if (n == 1) {
         CabCode = q->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
         if (!cabProd.isEmpty() && cabProd != CabCode)
-            throw EGestion(QStringLiteral("Code dossier \"%1\" ne correspond pas au cabinet \"%2\" !").arg(AdrCode, CabCode));
+            throw EGestion(QStringLiteral("Code dossier \"%1\" ne correspond pas au cabinet \"%2\" !")
+                               .arg(AdrCode, CabCode));
         DosCode = q->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
         if (!dosProd.isEmpty() && dosProd != DosCode)
-            throw EGestion(QStringLiteral("Le code dossier en cours \"%1\" ne correspond pas au code de liaison avec la "
-                                          "production \"%2\" de YavClient !")
-                               .arg(DosCode, dosProd));
+            throw EGestion(
+                QStringLiteral("Le code dossier en cours \"%1\" ne correspond pas au code de liaison avec la "
+                               "production \"%2\" de YavClient !")
+                    .arg(DosCode, dosProd));
     } else if (n == 0) {
         // A production dossier named by the session is tied to the central code.
         if (cabProd.isEmpty() || dosProd.isEmpty() ||
             entier(QStringLiteral("SELECT COUNT(*) AS NB FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE = %2")
                        .arg(LitteralTexteJet(cabProd), LitteralTexteJet(dosProd))) != 1)
             throw EGestion(QStringLiteral("Code dossier \"%1\" non trouvé !").arg(AdrCode));
-        ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET ADR_CODE = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
-                                 .arg(LitteralTexteJet(AdrCode), LitteralTexteJet(cabProd), LitteralTexteJet(dosProd)));
+        ExecuterSQL(
+            kCCommun,
+            QStringLiteral("UPDATE DOSSIER SET ADR_CODE = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
+                .arg(LitteralTexteJet(AdrCode), LitteralTexteJet(cabProd), LitteralTexteJet(dosProd)));
         CabCode = cabProd;
         DosCode = dosProd;
     } else {
@@ -154,8 +160,9 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
             filtre += QStringLiteral("AND (CAB_CODE = %1) ").arg(LitteralTexteJet(cabProd));
         if (!dosProd.isEmpty())
             filtre += QStringLiteral("AND (DOS_CODE = %1)").arg(LitteralTexteJet(dosProd));
-        auto r = CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER WHERE (ADR_CODE = %1) %2")
-                                                .arg(LitteralTexteJet(AdrCode), filtre));
+        auto r = CreerObjetRequete(
+            kCCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER WHERE (ADR_CODE = %1) %2")
+                          .arg(LitteralTexteJet(AdrCode), filtre));
         if (r->RecordCount() != 1)
             throw EGestion(plusieurs.arg(AdrCode));
         CabCode = r->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
@@ -180,8 +187,9 @@ TSessionPortail LireReponseSessionPortail(const QString& reponse) {
     if (variables != j.end() && variables->is_array()) {
         for (const nlohmann::json& element : *variables) {
             // Each element is a text holding a JSON object (or the object itself).
-            nlohmann::json v = element.is_string() ? nlohmann::json::parse(element.get<std::string>(), nullptr, false)
-                                                   : element;
+            nlohmann::json v = element.is_string()
+                                   ? nlohmann::json::parse(element.get<std::string>(), nullptr, false)
+                                   : element;
             if (!v.is_object())
                 continue;
             const QString cle = texteJSON(v, "Key"), valeur = texteJSON(v, "Value");
@@ -194,7 +202,8 @@ TSessionPortail LireReponseSessionPortail(const QString& reponse) {
             } else if (cle == QStringLiteral("LOG") && valeur == QStringLiteral("1")) {
                 ModeTrace = true;
                 if (!traceAvant)
-                    avertirModeTrace(QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
+                    avertirModeTrace(
+                        QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
             }
         }
     }
@@ -255,7 +264,8 @@ bool TOuvrirCabinet::executer() {
         // The company user of a client access logs in through the portal first.
         QString codeCentral;
         if (m.ModeAccesClient && !ParametrePresent(QStringLiteral("/UUID="))) {
-            const bool silencieux = ParametrePresent(QStringLiteral("/LOGIN=")) && ParametrePresent(QStringLiteral("/MDPC="));
+            const bool silencieux =
+                ParametrePresent(QStringLiteral("/LOGIN=")) && ParametrePresent(QStringLiteral("/MDPC="));
             if (!connexionAccesClient(silencieux, codeCentral))
                 return false;
         }
@@ -293,11 +303,14 @@ bool TOuvrirCabinet::executer() {
             resultat = authentifierParCabinet(cabinet, collaborateur, interactif, infos);
             // A firm asked for by the server link is created once its collaborator is known.
             if (resultat && !interactif && ParametrePresent(QStringLiteral("/LIAISONSERVEUR")) &&
-                ValeurParametre(QStringLiteral("/ACTION")) == QStringLiteral("RECUP") &&
-                !cabinet.isEmpty() && cabinet != QStringLiteral("1") &&
-                entier(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1").arg(LitteralTexteJet(cabinet))) != 1)
-                ExecuterSQL(kCCommun, QStringLiteral("INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES (%1, %1, %2)")
-                                         .arg(LitteralTexteJet(cabinet), LitteralTexteJet(QStringLiteral("O"))));
+                ValeurParametre(QStringLiteral("/ACTION")) == QStringLiteral("RECUP") && !cabinet.isEmpty() &&
+                cabinet != QStringLiteral("1") &&
+                entier(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1")
+                           .arg(LitteralTexteJet(cabinet))) != 1)
+                ExecuterSQL(kCCommun,
+                            QStringLiteral(
+                                "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES (%1, %1, %2)")
+                                .arg(LitteralTexteJet(cabinet), LitteralTexteJet(QStringLiteral("O"))));
         } else {
             interactif = true;
             resultat = SelectionnerCabinet(infos);
@@ -323,13 +336,16 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
                                             TInfosConnexionCabinet& infos) {
     const bool lie = CabinetLieYavClientCommuns(cabinet);
     if (!lie && !collaborateur.isEmpty() && CodeSecuriteCollaborateur(cabinet, collaborateur).isEmpty()) {
-        avertirEtJournaliser(QStringLiteral("Le collaborateur \"%1\" n'existe pas ou n'a pas de sécurité par défaut !").arg(collaborateur));
+        avertirEtJournaliser(
+            QStringLiteral("Le collaborateur \"%1\" n'existe pas ou n'a pas de sécurité par défaut !")
+                .arg(collaborateur));
         return false;
     }
-    const int nbSecurites = entier(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM DOSSIER_COLLABORATEUR_SECURITE "
-                                                  "WHERE ((CAB_CODE = %1) OR (CAB_CODE = \"*\")) "
-                                                  "AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                                       .arg(LitteralTexteJet(cabinet)));
+    const int nbSecurites =
+        entier(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM DOSSIER_COLLABORATEUR_SECURITE "
+                              "WHERE ((CAB_CODE = %1) OR (CAB_CODE = \"*\")) "
+                              "AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
+                   .arg(LitteralTexteJet(cabinet)));
     if (collaborateur.isEmpty() && nbSecurites == 0)
         return true;
     const QString motDePasse = motDePasseLigneCommande();
@@ -349,7 +365,8 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
         accepte = VerifierMotDePasseCollaborateur(collaborateur, motDePasse);
     }
     if (!accepte)
-        avertirEtJournaliser(QStringLiteral("Mot de passe incorrect pour le collaborateur \"%1\" !").arg(collaborateur));
+        avertirEtJournaliser(
+            QStringLiteral("Mot de passe incorrect pour le collaborateur \"%1\" !").arg(collaborateur));
     return accepte;
 }
 
@@ -371,8 +388,9 @@ bool TOuvrirCabinet::SelectionnerCabinet(TInfosConnexionCabinet& Infos) {
 
 void TOuvrirCabinet::lierCabinetYavClient(const QString& cabinet, const QString& collaborateur) {
     TModuleCommuns& m = ModuleCommuns();
-    if (!m.CommunValide || collaborateur.isEmpty() || YavClientSQLServeur.isEmpty() || !m.ServeurYavAccessible ||
-        ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O' || !ClientVeskelInstalle() || !CabinetSansDossier(cabinet))
+    if (!m.CommunValide || collaborateur.isEmpty() || YavClientSQLServeur.isEmpty() ||
+        !m.ServeurYavAccessible || ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O' ||
+        !ClientVeskelInstalle() || !CabinetSansDossier(cabinet))
         return;
     std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
     if (!connexion || !connexion->MySqlAccessible() || !connexion->Connecter())
@@ -380,10 +398,9 @@ void TOuvrirCabinet::lierCabinetYavClient(const QString& cabinet, const QString&
     const TZuvEnvironnement e = connexion->RecupererEnvironnementParSociete(cabinet);
     const QString programme = NomProgramme();
     if ((programme == QStringLiteral("joxpaie") && !e.CodeCabPaie.isEmpty()) ||
-        (programme == QStringLiteral("dazadoroz") && !e.CodeCabCompta.isEmpty()))
-    {
+        (programme == QStringLiteral("dazadoroz") && !e.CodeCabCompta.isEmpty())) {
         ExecuterSQL(kCCommun, QStringLiteral("UPDATE CABINET SET CAB_YAV_CLIENT = %1 WHERE CAB_CODE = %2")
-                                 .arg(LitteralTexteJet(QStringLiteral("O")), LitteralTexteJet(cabinet)));
+                                  .arg(LitteralTexteJet(QStringLiteral("O")), LitteralTexteJet(cabinet)));
         RafraichirTables({m.TableCABINET.get()});
     }
     m.InitialiserCabinet(cabinet);

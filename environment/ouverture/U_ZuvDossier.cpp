@@ -11,8 +11,8 @@
 #include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/securite/U_Utilisateur.h"
-#include "foundation/noyau/U_Test.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/Chemins.h"
 #include "platform/Verrous.h"
@@ -29,17 +29,22 @@ struct TLettreAppli {
     TListeAppli appli;
     QChar lettre;
 };
-constexpr TLettreAppli kLettres[] = {{aCompta, u'C'}, {aImmo, u'I'}, {aPlaq, u'C'}, {aPaie, u'P'}, {aORI, u'O'}};
+constexpr TLettreAppli kLettres[] = {
+    {aCompta, u'C'}, {aImmo, u'I'}, {aPlaq, u'C'}, {aPaie, u'P'}, {aORI, u'O'}};
 
 QString conditionDossier(const QString& cab, const QString& dos) {
-    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)").arg(LitteralTexteJet(cab), LitteralTexteJet(dos));
+    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)")
+        .arg(LitteralTexteJet(cab), LitteralTexteJet(dos));
 }
 
 std::unique_ptr<TZuvQuery> ligneDossier(const QString& cab, const QString& dos) {
-    return CreerObjetRequete(kCCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE ") + conditionDossier(cab, dos));
+    return CreerObjetRequete(kCCommun,
+                             QStringLiteral("SELECT * FROM DOSSIER WHERE ") + conditionDossier(cab, dos));
 }
 
-QString dossierNonTrouve(const QString& dos) { return QStringLiteral("Dossier %1 non trouvé !").arg(LitteralTexteJet(dos)); }
+QString dossierNonTrouve(const QString& dos) {
+    return QStringLiteral("Dossier %1 non trouvé !").arg(LitteralTexteJet(dos));
+}
 
 // The commons are files of the Jet store (the component's engine, else the settings).
 bool communsSurJet() {
@@ -78,7 +83,8 @@ bool verrouTenu(const QString& ldb) {
     const QFileInfo fi(ldb);
     if (!fi.exists())
         return false;
-    const QString base = TrouverFichierSansCasse(fi.absolutePath(), fi.completeBaseName() + QStringLiteral(".MDB"));
+    const QString base =
+        TrouverFichierSansCasse(fi.absolutePath(), fi.completeBaseName() + QStringLiteral(".MDB"));
     if (!base.isEmpty() && QFileInfo::exists(base))
         return TJetStore::baseUtiliseeAilleurs(base);
     return FichierEnUtilisation(ldb);
@@ -99,7 +105,8 @@ int nbVerrousTenus(const QString& dossier, const QString& masque) {
 
 bool question(const QString& texte) {
     // A macro script that does not answer keeps the dossier.
-    return _MessageDlg(texte + QStringLiteral("\r\nVoulez-vous continuer ?"), mtWarning, mbYesNo, 0, mrNo) == mrYes;
+    return _MessageDlg(texte + QStringLiteral("\r\nVoulez-vous continuer ?"), mtWarning, mbYesNo, 0, mrNo) ==
+           mrYes;
 }
 
 // A dossier folder may be deleted only inside its root, never the root itself.
@@ -110,7 +117,8 @@ QString dossierSousRacine(const QString& racine, const QString& chemin) {
         return QString();
     const QString c = fi.canonicalFilePath();
     if (r.isEmpty() || c.isEmpty() || c == r || !c.startsWith(r + u'/'))
-        throw EGestion(QStringLiteral("Suppression du répertoire \"%1\" refusée : il n'est pas dans \"%2\" !").arg(chemin, racine));
+        throw EGestion(QStringLiteral("Suppression du répertoire \"%1\" refusée : il n'est pas dans \"%2\" !")
+                           .arg(chemin, racine));
     return c;
 }
 
@@ -120,7 +128,9 @@ void supprimerDossier(const QString& racine, const QString& chemin) {
         SupprimerRepertoire(c, true);
 }
 
-QString identifiant(const QString& nom) { return u'`' + QString(nom).replace(u'`', QStringLiteral("``")) + u'`'; }
+QString identifiant(const QString& nom) {
+    return u'`' + QString(nom).replace(u'`', QStringLiteral("``")) + u'`';
+}
 
 // Jet LIKE pattern of a text taken literally.
 QString motifLikeLitteral(const QString& texte) {
@@ -147,7 +157,8 @@ void rafraichir(const std::unique_ptr<TZuvTable>& table) {
 }
 
 // Removes an application's data: folders now, schema drops added to `sql`.
-void supprimerDonnees(const QString& cab, const QString& dos, TListeAppli appli, bool avecCompta, QStringList& sql) {
+void supprimerDonnees(const QString& cab, const QString& dos, TListeAppli appli, bool avecCompta,
+                      QStringList& sql) {
     switch (appli) {
     case aCompta:
     case aImmo:
@@ -213,7 +224,8 @@ TListeAppli ZuvDossier::ObtenirAppliDepuisCodeAppli(QChar Lettre) {
         if (l.lettre == Lettre)
             return l.appli;
     throw EZuvException(QStringLiteral("ZuvDossier.ObtenirAppliDepuisCodeAppli()"),
-                        QStringLiteral("Le code application %1 est invalide ou non reconnu").arg(LitteralTexteJet(QString(Lettre))));
+                        QStringLiteral("Le code application %1 est invalide ou non reconnu")
+                            .arg(LitteralTexteJet(QString(Lettre))));
 }
 
 TAppli ZuvDossier::ObtenirApplisDepuisChaine(const QString& Lettres) {
@@ -225,8 +237,9 @@ TAppli ZuvDossier::ObtenirApplisDepuisChaine(const QString& Lettres) {
 
 QString ZuvDossier::ObtenirChaineDepuisApplis(TAppli Applis) {
     if (Applis & (aSecurite | aAnalyse))
-        throw EZuvException(QStringLiteral("ZuvDossier.ObtenirChaineDepuisApplis()"),
-                            QStringLiteral("Les applications %1 n'ont pas toutes un code application").arg(Applis));
+        throw EZuvException(
+            QStringLiteral("ZuvDossier.ObtenirChaineDepuisApplis()"),
+            QStringLiteral("Les applications %1 n'ont pas toutes un code application").arg(Applis));
     QString r;
     for (const TLettreAppli& l : kLettres)
         if (Applis & l.appli)
@@ -248,11 +261,15 @@ TAppli ZuvDossier::ObtenirApplisDepuisCodeDos(const QString& CodeCab, const QStr
 bool ZuvDossier::PossedeCompta(const QString& CodeCab, const QString& CodeDos) {
     return ObtenirApplisDepuisCodeDos(CodeCab, CodeDos) & aCompta;
 }
-bool ZuvDossier::PossedeCompta() { return PossedeCompta(CodeCabinetCourant(), CodeDossierCourant()); }
+bool ZuvDossier::PossedeCompta() {
+    return PossedeCompta(CodeCabinetCourant(), CodeDossierCourant());
+}
 bool ZuvDossier::PossedePaie(const QString& CodeCab, const QString& CodeDos) {
     return ObtenirApplisDepuisCodeDos(CodeCab, CodeDos) & aPaie;
 }
-bool ZuvDossier::PossedePaie() { return PossedePaie(CodeCabinetCourant(), CodeDossierCourant()); }
+bool ZuvDossier::PossedePaie() {
+    return PossedePaie(CodeCabinetCourant(), CodeDossierCourant());
+}
 
 TListeAppli ZuvDossier::ObtenirAppliEnCours() {
     for (const TListeAppli a : {aCompta, aImmo, aPlaq, aPaie, aORI})
@@ -267,7 +284,8 @@ bool ZuvDossier::EstCodeDossierCabinetComptable(const QString& CodeCab, const QS
         return false;
     TCommunsComptaPourPaie communs;
     const auto q = CreerObjetRequete(
-        kCCompta, QStringLiteral("SELECT CAB_DOS_CODE FROM CABINET_PARAMETRE WHERE (CAB_CODE = %1)").arg(LitteralTexteJet(CodeCab)));
+        kCCompta, QStringLiteral("SELECT CAB_DOS_CODE FROM CABINET_PARAMETRE WHERE (CAB_CODE = %1)")
+                      .arg(LitteralTexteJet(CodeCab)));
     return !q->IsEmpty() && q->Fields(0)->AsString() == CodeDos;
 }
 
@@ -287,12 +305,14 @@ bool ZuvDossier::BasesEnUtilisation(const QString& CodeCab, const QString& CodeD
     const QString compta = RepertoireCompta(CodeCab, CodeDos);
     switch (Appli) {
     case aCompta:
-        return verrouTenu(compta, QStringLiteral("D_COMPTA.ldb")) || verrouTenu(compta, QStringLiteral("D_REVISION.ldb"));
+        return verrouTenu(compta, QStringLiteral("D_COMPTA.ldb")) ||
+               verrouTenu(compta, QStringLiteral("D_REVISION.ldb"));
     case aImmo:
         return verrouTenu(compta, QStringLiteral("D_IMMO.ldb"));
     case aPaie: {
         const QString paie = RepertoirePaie(CodeCab, CodeDos);
-        return nbVerrousTenus(paie, QStringLiteral("D_PAIE????.ldb")) > 0 || verrouTenu(paie, QStringLiteral("D_DSN.ldb"));
+        return nbVerrousTenus(paie, QStringLiteral("D_PAIE????.ldb")) > 0 ||
+               verrouTenu(paie, QStringLiteral("D_DSN.ldb"));
     }
     default:
         return false;
@@ -320,8 +340,9 @@ QString ZuvDossier::InstructionSuppressionSchema(const QString& Schema) {
 
 // ---- Deletion
 
-TZuvEtatSupprDossier ZuvDossier::ControlerPossibiliteSuppressionDonnees(const QString& CodeCab, const QString& CodeDos,
-                                                                       TListeAppli Appli) {
+TZuvEtatSupprDossier ZuvDossier::ControlerPossibiliteSuppressionDonnees(const QString& CodeCab,
+                                                                        const QString& CodeDos,
+                                                                        TListeAppli Appli) {
     if (EstCodeDossierCabinetComptable(CodeCab, CodeDos))
         return aesdErrDosCabinet;
     if (Appli == aCompta || Appli == aPaie) {
@@ -331,15 +352,18 @@ TZuvEtatSupprDossier ZuvDossier::ControlerPossibiliteSuppressionDonnees(const QS
         if (Appli == aCompta) {
             if (q->FieldByName(QStringLiteral("DOS_PUBLI_WEB"))->AsBoolean())
                 return aesdErrDosPubCompta;
-            const bool ouvert = DossierOuvert() && CodeCabinetCourant() == CodeCab && CodeDossierCourant() == CodeDos;
+            const bool ouvert =
+                DossierOuvert() && CodeCabinetCourant() == CodeCab && CodeDossierCourant() == CodeDos;
             if (TConnexionDossier::VerifierUtilisateursConnectes(false, ouvert, CodeCab, CodeDos) &&
-                !question(QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en comptabilité.")))
+                !question(QStringLiteral(
+                    "Dossier actuellement verrouillé par un autre utilisateur en comptabilité.")))
                 return aesdAbandonVerouilleCompta;
         } else {
             if (q->FieldByName(QStringLiteral("DOS_PUBLI_WEB_PAIE"))->AsBoolean())
                 return aesdErrDosPubPaie;
             if (nbVerrousTenus(RepertoirePaie(CodeCab, CodeDos), QStringLiteral("*.ldb")) > 0 &&
-                !question(QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en paie.")))
+                !question(
+                    QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en paie.")))
                 return aesdAbandonVerouillePaie;
         }
     }
@@ -348,9 +372,11 @@ TZuvEtatSupprDossier ZuvDossier::ControlerPossibiliteSuppressionDonnees(const QS
     return aesdOk;
 }
 
-TZuvEtatSupprDossier ZuvDossier::ControlerPossibiliteSuppressionDossier(const QString& CodeCab, const QString& CodeDos) {
+TZuvEtatSupprDossier ZuvDossier::ControlerPossibiliteSuppressionDossier(const QString& CodeCab,
+                                                                        const QString& CodeDos) {
     for (const TListeAppli a : applisDansLOrdre(ObtenirChaineApplisDepuisCodeDos(CodeCab, CodeDos)))
-        if (const TZuvEtatSupprDossier e = ControlerPossibiliteSuppressionDonnees(CodeCab, CodeDos, a); e != aesdOk)
+        if (const TZuvEtatSupprDossier e = ControlerPossibiliteSuppressionDonnees(CodeCab, CodeDos, a);
+            e != aesdOk)
             return e;
     return aesdOk;
 }
@@ -363,7 +389,8 @@ TZuvEtatSupprDossier ZuvDossier::Supprimer(const QString& CodeCab, const QString
     const QList<TListeAppli> applis = applisDansLOrdre(lettres);
     TAppli ensemble = 0;
     for (const TListeAppli a : applis) {
-        if (const TZuvEtatSupprDossier e = ControlerPossibiliteSuppressionDonnees(CodeCab, CodeDos, a); e != aesdOk)
+        if (const TZuvEtatSupprDossier e = ControlerPossibiliteSuppressionDonnees(CodeCab, CodeDos, a);
+            e != aesdOk)
             return e;
         ensemble |= a;
     }
@@ -394,8 +421,9 @@ TZuvEtatSupprDossier ZuvDossier::Supprimer(const QString& CodeCab, const QString
 }
 
 TZuvEtatSupprDossier ZuvDossier::SupprimerDonneesAppli(const QString& CodeCab, const QString& CodeDos,
-                                                      TListeAppli Appli) {
-    if (const TZuvEtatSupprDossier e = ControlerPossibiliteSuppressionDonnees(CodeCab, CodeDos, Appli); e != aesdOk)
+                                                       TListeAppli Appli) {
+    if (const TZuvEtatSupprDossier e = ControlerPossibiliteSuppressionDonnees(CodeCab, CodeDos, Appli);
+        e != aesdOk)
         return e;
     const TAppli applis = ObtenirApplisDepuisCodeDos(CodeCab, CodeDos);
     if (applis == TAppli(Appli))
@@ -417,12 +445,15 @@ void ZuvDossier::SynchroniserApplisDossier(const QString& CodeCab, const QString
         applis |= aPaie;
     if (applis == ApplisOri && applis != 0)
         return;
-    ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
-                             .arg(LitteralTexteJet(ObtenirChaineDepuisApplis(applis)), LitteralTexteJet(CodeCab), LitteralTexteJet(CodeDos)));
+    ExecuterSQL(kCCommun,
+                QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
+                    .arg(LitteralTexteJet(ObtenirChaineDepuisApplis(applis)), LitteralTexteJet(CodeCab),
+                         LitteralTexteJet(CodeDos)));
 }
 
 void ZuvDossier::SynchroniserApplisDossiers() {
-    const auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_APPLI FROM DOSSIER"));
+    const auto q =
+        CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_APPLI FROM DOSSIER"));
     struct Ligne {
         QString cab, dos, applis;
     };

@@ -43,9 +43,10 @@ public:
     // The dossier holds accounting and is the firm's own accounting dossier (CAB_DOS_CODE).
     static bool EstCodeDossierCabinetComptable(const QString& CodeCab, const QString& CodeDos);
 
-    static TZuvEtatSupprDossier ControlerPossibiliteSuppressionDonnees(const QString& CodeCab, const QString& CodeDos,
-                                                                       TListeAppli Appli);
-    static TZuvEtatSupprDossier ControlerPossibiliteSuppressionDossier(const QString& CodeCab, const QString& CodeDos);
+    static TZuvEtatSupprDossier
+    ControlerPossibiliteSuppressionDonnees(const QString& CodeCab, const QString& CodeDos, TListeAppli Appli);
+    static TZuvEtatSupprDossier ControlerPossibiliteSuppressionDossier(const QString& CodeCab,
+                                                                       const QString& CodeDos);
     // Deletes the dossier once every check of its applications accepted; nothing changes otherwise.
     static TZuvEtatSupprDossier Supprimer(const QString& CodeCab, const QString& CodeDos);
     // Deletes one application's data (the whole dossier when it holds that application alone).

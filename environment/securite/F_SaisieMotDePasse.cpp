@@ -40,7 +40,9 @@ TFormSaisieMotDePasse::TFormSaisieMotDePasse(const QString& Titre, const QString
     EditMotDePasse->setFocus();
 }
 
-QString TFormSaisieMotDePasse::MotDePasse() const { return EditMotDePasse->text(); }
+QString TFormSaisieMotDePasse::MotDePasse() const {
+    return EditMotDePasse->text();
+}
 
 bool SaisirMotDePasse(const QString& Titre, const QString& Invite, QString& MotDePasse) {
     if (const TSaisieMotDePasse& s = saisieInstallee())

@@ -26,5 +26,6 @@ public:
 bool SaisirMotDePasse(const QString& Titre, const QString& Invite, QString& MotDePasse);
 
 // Replaces the box (tests, unattended runs); an empty function restores it. Returns the previous one.
-using TSaisieMotDePasse = std::function<bool(const QString& Titre, const QString& Invite, QString& MotDePasse)>;
+using TSaisieMotDePasse =
+    std::function<bool(const QString& Titre, const QString& Invite, QString& MotDePasse)>;
 TSaisieMotDePasse DefinirSaisieMotDePasse(TSaisieMotDePasse Saisie);

@@ -12,16 +12,26 @@ TInstanceModule<TModuleCommuns>& instanceCommuns() {
 
 } // namespace
 
-TModuleCommuns::TModuleCommuns() { instanceCommuns().Enregistrer(this); }
+TModuleCommuns::TModuleCommuns() {
+    instanceCommuns().Enregistrer(this);
+}
 
-TModuleCommuns::~TModuleCommuns() { instanceCommuns().Oublier(this); }
+TModuleCommuns::~TModuleCommuns() {
+    instanceCommuns().Oublier(this);
+}
 
-TModuleCommuns& ModuleCommuns() { return instanceCommuns().Obtenir(); }
+TModuleCommuns& ModuleCommuns() {
+    return instanceCommuns().Obtenir();
+}
 
-bool ModuleCommunsCree() { return instanceCommuns().Existe(); }
+bool ModuleCommunsCree() {
+    return instanceCommuns().Existe();
+}
 
 void DefinirCreationModuleCommuns(std::function<TModuleCommuns&()> creation) {
     instanceCommuns().Creation = std::move(creation);
 }
 
-bool CreationModuleCommunsDefinie() { return bool(instanceCommuns().Creation); }
+bool CreationModuleCommunsDefinie() {
+    return bool(instanceCommuns().Creation);
+}

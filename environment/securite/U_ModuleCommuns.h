@@ -19,9 +19,9 @@ public:
     TModuleCommuns& operator=(const TModuleCommuns&) = delete;
     virtual ~TModuleCommuns();
 
-    TZuvDataBase DatabaseC_COMMUN;            // "DB_C_COMMUN"
-    TZuvDataBase DatabaseTEMP;                // "DB_TEMP"
-    TZuvDataBase MySQLDataBaseDB_YAV_CLIENT;  // named at its first connection
+    TZuvDataBase DatabaseC_COMMUN;           // "DB_C_COMMUN"
+    TZuvDataBase DatabaseTEMP;               // "DB_TEMP"
+    TZuvDataBase MySQLDataBaseDB_YAV_CLIENT; // named at its first connection
 
     QString Collaborateur;
     int NbCollaborateurs = 0;
@@ -50,7 +50,8 @@ public:
     // Tables of the commons every program keeps open (on "DB_C_COMMUN").
     std::unique_ptr<TZuvTable> TablePLAN_CLASSEMENT, TableCABINET, TableIDENTITE, TableCOLLABORATEUR,
         TablePARITES_JOUR, TableINST_FONCTION, TablePLAN_REFERENCE, TableFONCTION, TableSECURITE_FONCTION,
-        TableDOSSIER_SECU_EVOLUTION, TableDOSSIER_COLLABORATEUR_SECURITE, TableMENU_COMPLEMENTAIRE, TableDOSSIER;
+        TableDOSSIER_SECU_EVOLUTION, TableDOSSIER_COLLABORATEUR_SECURITE, TableMENU_COMPLEMENTAIRE,
+        TableDOSSIER;
 
     // Rights in memory, rebuilt at each opening (ChargerSecuritesEnMemoire); each has its unique
     // index active: FONCTION "PrimaryKey" (FONC_CODE), SECURITE_FONCTION "PrimaryKey"

@@ -10,12 +10,12 @@
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/texte/U_Cryptage.h"
+#include "foundation/fichiers/U_UtilsDiversDAO.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_UtilsDiversDAO.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/Chemins.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -41,13 +41,16 @@ constexpr int kIterations = 100000;
 constexpr int kTailleEmpreinte = 3 + kTailleSel * 4 / 3 + kTailleCle * 4 / 3;
 
 // Passwords compare without regard to case and surrounding blanks.
-QString normaliserMotDePasse(const QString& motDePasse) { return motDePasse.trimmed().toUpper(); }
+QString normaliserMotDePasse(const QString& motDePasse) {
+    return motDePasse.trimmed().toUpper();
+}
 
 QByteArray deriver(const QString& motDePasse, const QByteArray& sel) {
     const QByteArray mdp = normaliserMotDePasse(motDePasse).toUtf8();
     QByteArray cle(kTailleCle, '\0');
-    if (PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()), reinterpret_cast<const unsigned char*>(sel.constData()),
-                          int(sel.size()), kIterations, EVP_sha256(), kTailleCle,
+    if (PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()),
+                          reinterpret_cast<const unsigned char*>(sel.constData()), int(sel.size()),
+                          kIterations, EVP_sha256(), kTailleCle,
                           reinterpret_cast<unsigned char*>(cle.data())) != 1)
         throw EGestion(QStringLiteral("Erreur lors du calcul de l'empreinte du mot de passe !"));
     return cle;
@@ -80,7 +83,8 @@ bool localiser(TMemDataSet* table, const QString& champs, QVariantList valeurs) 
     for (QVariant& v : valeurs)
         v = v.toString().trimmed();
     const auto chercher = [&] {
-        return table->Locate(champs, valeurs.size() == 1 ? valeurs.first() : QVariant(valeurs), loCaseInsensitive);
+        return table->Locate(champs, valeurs.size() == 1 ? valeurs.first() : QVariant(valeurs),
+                             loCaseInsensitive);
     };
     if (chercher())
         return true;
@@ -94,9 +98,13 @@ bool localiser(TMemDataSet* table, const QString& champs, QVariantList valeurs) 
     return vide && chercher();
 }
 
-QString valeur(TMemDataSet* table, const char* nom) { return table->FieldByName(QString::fromLatin1(nom))->AsString(); }
+QString valeur(TMemDataSet* table, const char* nom) {
+    return table->FieldByName(QString::fromLatin1(nom))->AsString();
+}
 
-bool memesCodes(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+bool memesCodes(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 // ---- Passwords checked during this run
 
@@ -120,12 +128,13 @@ std::vector<TMotDePasseDossierValide>& ListeMotsDePasseDossiersValides() {
 
 void ecrireCollaborateurMotDePasse(const QString& code, const QString& empreinte) {
     ExecuterSQL(kCCommun, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = %1 WHERE COL_CODE = %2")
-                             .arg(LitteralTexteJet(empreinte), LitteralTexteJet(code)));
+                              .arg(LitteralTexteJet(empreinte), LitteralTexteJet(code)));
 }
 
 // ---- Dossiers
 
-QString lireMotDePasseDossier(const QString& codeCabinet, const QString& codeDossier, const QString& nomErreur) {
+QString lireMotDePasseDossier(const QString& codeCabinet, const QString& codeDossier,
+                              const QString& nomErreur) {
     auto q = requete(QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
                          .arg(LitteralTexteJet(codeCabinet), LitteralTexteJet(codeDossier)));
     if (q->Eof())
@@ -140,14 +149,17 @@ bool verifierDossier(const QString& codeCabinet, const QString& codeDossier, con
         return false;
     if (reecrire) {
         try {
-            ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MDP = %1 WHERE (CAB_CODE = %2) AND (DOS_CODE = %3)")
-                                     .arg(LitteralTexteJet(EmpreinteMotDePasse(motDePasse)), LitteralTexteJet(codeCabinet),
-                                          LitteralTexteJet(codeDossier)));
+            ExecuterSQL(
+                kCCommun,
+                QStringLiteral("UPDATE DOSSIER SET DOS_MDP = %1 WHERE (CAB_CODE = %2) AND (DOS_CODE = %3)")
+                    .arg(LitteralTexteJet(EmpreinteMotDePasse(motDePasse)), LitteralTexteJet(codeCabinet),
+                         LitteralTexteJet(codeDossier)));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            EcrireLigneErreur(QStringLiteral("Sécurité dossier \"%1\" : le mot de passe n'a pas pu être réécrit : %2")
-                                  .arg(NomRepertoireDossier(codeCabinet, codeDossier), MessageException(e)));
+            EcrireLigneErreur(
+                QStringLiteral("Sécurité dossier \"%1\" : le mot de passe n'a pas pu être réécrit : %2")
+                    .arg(NomRepertoireDossier(codeCabinet, codeDossier), MessageException(e)));
         }
     }
     return true;
@@ -193,7 +205,8 @@ QString EmpreinteMotDePasse(const QString& MotDePasse) {
     QByteArray sel(kTailleSel, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(sel.data()), kTailleSel) != 1)
         throw EGestion(QStringLiteral("Erreur lors du calcul de l'empreinte du mot de passe !"));
-    return kPrefixeEmpreinte + QString::fromLatin1(sel.toBase64()) + QString::fromLatin1(deriver(MotDePasse, sel).toBase64());
+    return kPrefixeEmpreinte + QString::fromLatin1(sel.toBase64()) +
+           QString::fromLatin1(deriver(MotDePasse, sel).toBase64());
 }
 
 bool EstEmpreinteMotDePasse(const QString& Stocke) {
@@ -248,13 +261,14 @@ TTablesSecurite TablesSecuriteCommun() {
     if (!ModuleCommunsCree())
         return {};
     TModuleCommuns& m = ModuleCommuns();
-    return {&m.kbmMemTableFONCTION, &m.kbmMemTableSECURITE_FONCTION, &m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE,
-            &m.KbmMemTableDOSSIER_SECU_EVOLUTION};
+    return {&m.kbmMemTableFONCTION, &m.kbmMemTableSECURITE_FONCTION,
+            &m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE, &m.KbmMemTableDOSSIER_SECU_EVOLUTION};
 }
 
 // ---- Function rights
 
-bool AccesFonctionAutorise(const QString& CodeCollaborateur, const QString& CodeFonction, const QString& CodeDossier) {
+bool AccesFonctionAutorise(const QString& CodeCollaborateur, const QString& CodeFonction,
+                           const QString& CodeDossier) {
     return AccesFonctionAutoriseCabinet(CodeCollaborateur, CodeFonction, CodeDossier, CodeCabinetCourant());
 }
 
@@ -282,8 +296,8 @@ bool AccesFonctionAutoriseCabinet(const QString& CodeCollaborateur, const QStrin
             return false;
         if (memesCodes(CodeFonction, QStringLiteral("CDDI")) && !collab)
             return false;
-        if (ParametrePresent(QStringLiteral("/UUID=")) &&
-            (memesCodes(CodeFonction, QStringLiteral("TRST")) || memesCodes(CodeFonction, QStringLiteral("TSVG"))))
+        if (ParametrePresent(QStringLiteral("/UUID=")) && (memesCodes(CodeFonction, QStringLiteral("TRST")) ||
+                                                           memesCodes(CodeFonction, QStringLiteral("TSVG"))))
             return false;
         if (collab)
             return droitCollaborateurIdentifie();
@@ -300,8 +314,8 @@ bool AccesFonctionAutoriseCabinet(const QString& CodeCollaborateur, const QStrin
     return droitCollaborateurIdentifie();
 }
 
-bool DroitCollaborateur(const QString& CodeCollaborateur, const QString& CodeFonction, const QString& CodeDossier,
-                        const QString& CodeCabinet) {
+bool DroitCollaborateur(const QString& CodeCollaborateur, const QString& CodeFonction,
+                        const QString& CodeDossier, const QString& CodeCabinet) {
     const TTablesSecurite tables = TablesSecuriteCommun();
     TMemDataSet* dcs = tables.DossierCollaborateurSecurite;
     const QString champs = QStringLiteral("COL_CODE;CAB_CODE;DOS_CODE");
@@ -310,11 +324,12 @@ bool DroitCollaborateur(const QString& CodeCollaborateur, const QString& CodeFon
         localiser(dcs, champs, {CodeCollaborateur, CodeCabinet, QString()}) ||
         localiser(dcs, champs, {CodeCollaborateur, QStringLiteral("*"), QString()});
     if (!trouve)
-        throw EGestion(
-            QStringLiteral("Erreur: collaborateur \"%1\" ne comporte pas de sécurité par défaut !").arg(CodeCollaborateur));
+        throw EGestion(QStringLiteral("Erreur: collaborateur \"%1\" ne comporte pas de sécurité par défaut !")
+                           .arg(CodeCollaborateur));
     QString profil = valeur(dcs, "SECU_CODE");
-    if (!CodeDossier.isEmpty() && localiser(tables.DossierSecuEvolution, QStringLiteral("CAB_CODE;DOS_CODE;SECU_CODE"),
-                                            {CodeCabinet, CodeDossier, profil}))
+    if (!CodeDossier.isEmpty() &&
+        localiser(tables.DossierSecuEvolution, QStringLiteral("CAB_CODE;DOS_CODE;SECU_CODE"),
+                  {CodeCabinet, CodeDossier, profil}))
         profil = valeur(tables.DossierSecuEvolution, "DSE_SECU_EVO");
     return DroitProfil(profil, CodeFonction);
 }
@@ -330,7 +345,8 @@ bool DroitProfil(const QString& CodeSecurite, const QString& CodeFonction) {
 
 QString CodeSecuriteCollaborateur(const QString& CodeCabinet, const QString& CodeCollaborateur) {
     const QString cabinet = CodeCabinet == u" " ? CodeCabinetCourant() : CodeCabinet;
-    const QString collaborateur = CodeCollaborateur.isEmpty() ? CodeCollaborateurCourant() : CodeCollaborateur;
+    const QString collaborateur =
+        CodeCollaborateur.isEmpty() ? CodeCollaborateurCourant() : CodeCollaborateur;
     TMemDataSet* dcs = TablesSecuriteCommun().DossierCollaborateurSecurite;
     if (dcs && dcs->Active()) {
         const QString champs = QStringLiteral("COL_CODE;CAB_CODE;DOS_CODE");
@@ -364,13 +380,15 @@ QString LibelleFonction(const QString& CodeFonction) {
 
 void ReinitialiserControleSecu(const QString& Base) {
     ExecuterSQL(Base, QStringLiteral("DELETE * FROM CONTROLESECU"));
-    ExecuterSQL(Base, QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (%1) ").arg(LitteralTexteJet(QStringLiteral("123456789"))));
+    ExecuterSQL(Base, QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (%1) ")
+                          .arg(LitteralTexteJet(QStringLiteral("123456789"))));
 }
 
 // ---- Collaborators
 
 bool VerifierMotDePasseCollaborateur(const QString& CodeCollaborateur, const QString& MotDePasse) {
-    auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(LitteralTexteJet(CodeCollaborateur)));
+    auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)")
+                         .arg(LitteralTexteJet(CodeCollaborateur)));
     if (q->Eof()) {
         auto n = requete(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM COLLABORATEUR"));
         return !n->Eof() && n->Fields(0)->AsInteger() == 0;
@@ -392,14 +410,16 @@ bool VerifierMotDePasseCollaborateur(const QString& CodeCollaborateur, const QSt
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            EcrireLigneErreur(QStringLiteral("Collaborateur \"%1\" : le mot de passe n'a pas pu être réécrit : %2")
-                                  .arg(CodeCollaborateur, MessageException(e)));
+            EcrireLigneErreur(
+                QStringLiteral("Collaborateur \"%1\" : le mot de passe n'a pas pu être réécrit : %2")
+                    .arg(CodeCollaborateur, MessageException(e)));
         }
     }
     return true;
 }
 
-bool AuthentifierCollaborateurViaYav(const QString& Utilisateur, const QString& MotDePasse, const QString& CodeCabinet) {
+bool AuthentifierCollaborateurViaYav(const QString& Utilisateur, const QString& MotDePasse,
+                                     const QString& CodeCabinet) {
     std::unique_ptr<TIConnexion> connexion;
     try {
         connexion = CreerDialogueYavClient<TIConnexion>(true);
@@ -414,7 +434,8 @@ bool AuthentifierCollaborateurViaYav(const QString& Utilisateur, const QString& 
         throw EConnexionYav(QStringLiteral("Erreur de connexion"));
     if (!connexion->MySqlAccessible())
         throw EConnexionYav(QStringLiteral("Impossible de se connecter à MySql"));
-    const bool connecte = connexion->Connecter(Utilisateur, MotDePasse, YavClientSQLServeur, YavClientSqlBase);
+    const bool connecte =
+        connexion->Connecter(Utilisateur, MotDePasse, YavClientSQLServeur, YavClientSqlBase);
     if (connecte) {
         const std::optional<TCollaborateurYav> central = connexion->GetCollab();
         TCollaborateurCentral collab;
@@ -440,7 +461,8 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
     bool modifie = false;
     bool nouveau = true;
     {
-        auto q = requete(QStringLiteral("SELECT COL_MDP, COL_LIB FROM COLLABORATEUR WHERE COL_CODE = %1 ").arg(LitteralTexteJet(code)));
+        auto q = requete(QStringLiteral("SELECT COL_MDP, COL_LIB FROM COLLABORATEUR WHERE COL_CODE = %1 ")
+                             .arg(LitteralTexteJet(code)));
         if (!q->Eof()) {
             nouveau = false;
             bool reecrire = false;
@@ -449,27 +471,34 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
             if (!memeMotDePasse || reecrire ||
                 q->FieldByName(QStringLiteral("COL_LIB"))->AsString() != libelle) {
                 q.reset();
-                ExecuterSQL(kCCommun, QStringLiteral("UPDATE COLLABORATEUR SET COL_LIB = %1, COL_MDP = %2 WHERE COL_CODE = %3")
-                                         .arg(LitteralTexteJet(libelle), LitteralTexteJet(EmpreinteMotDePasse(MotDePasse)), LitteralTexteJet(code)));
+                ExecuterSQL(
+                    kCCommun,
+                    QStringLiteral("UPDATE COLLABORATEUR SET COL_LIB = %1, COL_MDP = %2 WHERE COL_CODE = %3")
+                        .arg(LitteralTexteJet(libelle), LitteralTexteJet(EmpreinteMotDePasse(MotDePasse)),
+                             LitteralTexteJet(code)));
                 modifie = true;
             }
         }
     }
     QString profil = !Collab.CodeSecuCompta.isEmpty() ? Collab.CodeSecuCompta
-                     : Collab.Securites.size() == 1  ? Collab.Securites.first()
+                     : Collab.Securites.size() == 1   ? Collab.Securites.first()
                                                       : QString();
     if (memesCodes(profil, QStringLiteral("ADMIN")))
         profil = QStringLiteral("ADMI");
     const auto securiteExiste = [](const QString& p) {
-        return !requete(QStringLiteral("SELECT SECU_CODE FROM SECURITE WHERE (SECU_CODE = %1)").arg(LitteralTexteJet(p)))->Eof();
+        return !requete(QStringLiteral("SELECT SECU_CODE FROM SECURITE WHERE (SECU_CODE = %1)")
+                            .arg(LitteralTexteJet(p)))
+                    ->Eof();
     };
     if (nouveau && !securiteExiste(profil))
         profil = QStringLiteral("RIEN");
     if (!profil.isEmpty() && securiteExiste(profil)) {
         const auto ligne = [&](const QString& cabinet) {
-            return requete(QStringLiteral("SELECT CAB_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE "
-                                          "(COL_CODE = %1) AND (CAB_CODE = %2) AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                               .arg(LitteralTexteJet(code), LitteralTexteJet(cabinet)));
+            return requete(
+                QStringLiteral(
+                    "SELECT CAB_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE "
+                    "(COL_CODE = %1) AND (CAB_CODE = %2) AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
+                    .arg(LitteralTexteJet(code), LitteralTexteJet(cabinet)));
         };
         auto q = ligne(QStringLiteral("*"));
         if (q->Eof())
@@ -478,20 +507,28 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
             if (nouveau) {
                 if (memesCodes(code, QStringLiteral("#ACCES_CLI")))
                     throw EGestion(QStringLiteral("Code collaborateur non autorisé !"));
-                ExecuterSQL(kCCommun, QStringLiteral("INSERT INTO COLLABORATEUR(COL_CODE, COL_LIB, COL_MDP) VALUES(%1, %2, %3)")
-                                         .arg(LitteralTexteJet(code), LitteralTexteJet(libelle), LitteralTexteJet(EmpreinteMotDePasse(MotDePasse))));
+                ExecuterSQL(
+                    kCCommun,
+                    QStringLiteral("INSERT INTO COLLABORATEUR(COL_CODE, COL_LIB, COL_MDP) VALUES(%1, %2, %3)")
+                        .arg(LitteralTexteJet(code), LitteralTexteJet(libelle),
+                             LitteralTexteJet(EmpreinteMotDePasse(MotDePasse))));
             }
-            ExecuterSQL(kCCommun, QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, "
-                                                "SECU_CODE) VALUES (%1, %2, \"\", %3)")
-                                     .arg(LitteralTexteJet(code), LitteralTexteJet(CodeCabinet), LitteralTexteJet(profil)));
+            ExecuterSQL(
+                kCCommun,
+                QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, "
+                               "SECU_CODE) VALUES (%1, %2, \"\", %3)")
+                    .arg(LitteralTexteJet(code), LitteralTexteJet(CodeCabinet), LitteralTexteJet(profil)));
             modifie = true;
         } else if (!memesCodes(q->FieldByName(QStringLiteral("SECU_CODE"))->AsString(), profil)) {
             const QString cabinetTrouve = q->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
             q.reset();
-            ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = %1, SECU_CODE = %2 "
-                                                "WHERE (COL_CODE = %3) AND (CAB_CODE = %4) AND "
-                                                "((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                                     .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(profil), LitteralTexteJet(code), LitteralTexteJet(cabinetTrouve)));
+            ExecuterSQL(
+                kCCommun,
+                QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = %1, SECU_CODE = %2 "
+                               "WHERE (COL_CODE = %3) AND (CAB_CODE = %4) AND "
+                               "((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
+                    .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(profil), LitteralTexteJet(code),
+                         LitteralTexteJet(cabinetTrouve)));
             modifie = true;
         }
     }
@@ -507,7 +544,8 @@ QString MotDePasseCollaborateurCourant() {
         return QString();
     QString stocke;
     try {
-        auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(LitteralTexteJet(code)));
+        auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)")
+                             .arg(LitteralTexteJet(code)));
         if (q->Eof())
             return QString();
         stocke = q->FieldByName(QStringLiteral("COL_MDP"))->AsString();
@@ -515,7 +553,8 @@ QString MotDePasseCollaborateurCourant() {
         throw;
     } catch (const std::exception& e) {
         // The central client then gets no password and refuses the login.
-        EcrireLigneErreur(QStringLiteral("Collaborateur \"%1\" : mot de passe illisible : %2").arg(code, MessageException(e)));
+        EcrireLigneErreur(QStringLiteral("Collaborateur \"%1\" : mot de passe illisible : %2")
+                              .arg(code, MessageException(e)));
         return QString();
     }
     if (!EstEmpreinteMotDePasse(stocke))
@@ -529,9 +568,13 @@ QString MotDePasseCollaborateurCourant() {
     return QString();
 }
 
-void OublierMotsDePasseVerifies() { motsDePasseVerifies().clear(); }
+void OublierMotsDePasseVerifies() {
+    motsDePasseVerifies().clear();
+}
 
-void InstallerSecurite() { DefinirMotDePasseCollaborateurYav(&MotDePasseCollaborateurCourant); }
+void InstallerSecurite() {
+    DefinirMotDePasseCollaborateurYav(&MotDePasseCollaborateurCourant);
+}
 
 // ---- Dossier passwords
 
@@ -543,7 +586,8 @@ bool DossierAvecMotDePasse(const QString& CodeCabinet, const QString& CodeDossie
     return !MotDePasseDossier(CodeCabinet, CodeDossier).isEmpty();
 }
 
-bool VerifierMotDePasseDossier(const QString& CodeCabinet, const QString& CodeDossier, const QString& MotDePasse) {
+bool VerifierMotDePasseDossier(const QString& CodeCabinet, const QString& CodeDossier,
+                               const QString& MotDePasse) {
     return verifierDossier(CodeCabinet, CodeDossier, MotDePasseDossier(CodeCabinet, CodeDossier), MotDePasse);
 }
 
@@ -559,19 +603,23 @@ bool DemanderMotDePasseDossier(const QString& CodeCabinet, const QString& CodeDo
             ListeMotsDePasseDossiersValides().push_back({CodeCabinet, CodeDossier, reponse, QString()});
             return true;
         }
-        _MessageDlg(QStringLiteral("Mot de passe incorrect !  %1 essais maximum !").arg(3), mtWarning, mbOK, 0);
+        _MessageDlg(QStringLiteral("Mot de passe incorrect !  %1 essais maximum !").arg(3), mtWarning, mbOK,
+                    0);
     }
     return false;
 }
 
-void OublierMotsDePasseDossiers() { ListeMotsDePasseDossiersValides().clear(); }
+void OublierMotsDePasseDossiers() {
+    ListeMotsDePasseDossiersValides().clear();
+}
 
 bool ChangerMotDePasseBaseJet(const QString& FichierMDB, bool AvecAncienMDP, bool AvecNouveauMDP) {
     const QString ancien = AvecAncienMDP ? MotDePasseBaseJetDossier() : QString();
     const QString nouveau = AvecNouveauMDP ? MotDePasseBaseJetDossier() : QString();
     try {
         if (TJetStore::baseUtiliseeAilleurs(FichierMDB))
-            throw EGestion(QStringLiteral("la base \"%1\" est ouverte par un autre programme.").arg(FichierMDB));
+            throw EGestion(
+                QStringLiteral("la base \"%1\" est ouverte par un autre programme.").arg(FichierMDB));
         std::unique_ptr<TMoteurDAO> moteur;
         CreerMoteurDAO(moteur);
         std::unique_ptr<TJetStore> base = moteur->OpenDataBase(FichierMDB, ancien);

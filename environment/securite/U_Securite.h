@@ -50,8 +50,8 @@ bool AccesFonctionAutoriseCabinet(const QString& CodeCollaborateur, const QStrin
 // The collaborator's profile for (firm, dossier), else (firm, every dossier), else (every firm,
 // every dossier), replaced for a dossier by its evolution row; then DroitProfil. Raises EGestion
 // "Erreur: collaborateur "%s" ne comporte pas de sécurité par défaut !" without a profile.
-bool DroitCollaborateur(const QString& CodeCollaborateur, const QString& CodeFonction, const QString& CodeDossier,
-                        const QString& CodeCabinet);
+bool DroitCollaborateur(const QString& CodeCollaborateur, const QString& CodeFonction,
+                        const QString& CodeDossier, const QString& CodeCabinet);
 // "ADMI": every function; "RIEN": none; another profile: the functions SECURITE_FONCTION gives it.
 bool DroitProfil(const QString& CodeSecurite, const QString& CodeFonction);
 // The collaborator's profile for a firm, every dossier (" " for the firm: the current one; empty
@@ -72,13 +72,14 @@ bool VerifierMotDePasseCollaborateur(const QString& CodeCollaborateur, const QSt
 // The collaborator record of the central client that the commons copy.
 struct TCollaborateurCentral {
     QString Code, Nom, Prenom;
-    QString CodeSecuCompta;  // accounting profile, empty when none
-    QStringList Securites;   // codes of the collaborator's central securities
+    QString CodeSecuCompta; // accounting profile, empty when none
+    QStringList Securites;  // codes of the collaborator's central securities
 };
 // Logs in through the central client (server YavClientSQLServeur, base YavClientSqlBase) and, on
 // success, copies the collaborator into the commons. Raises EConnexionYav when the client or its
 // SQL server cannot be reached.
-bool AuthentifierCollaborateurViaYav(const QString& Utilisateur, const QString& MotDePasse, const QString& CodeCabinet);
+bool AuthentifierCollaborateurViaYav(const QString& Utilisateur, const QString& MotDePasse,
+                                     const QString& CodeCabinet);
 // Copies a central collaborator into COLLABORATEUR and DOSSIER_COLLABORATEUR_SECURITE of the
 // commons (label, password hash, default profile for the firm); the marker is rewritten when
 // anything changed. Refused in client-access mode.
@@ -99,7 +100,8 @@ QString MotDePasseDossier(const QString& CodeCabinet, const QString& CodeDossier
 bool DossierAvecMotDePasse(const QString& CodeCabinet, const QString& CodeDossier);
 // The password matches DOS_MDP (always true for a dossier without password); a match on the former
 // form rewrites DOS_MDP as a hash.
-bool VerifierMotDePasseDossier(const QString& CodeCabinet, const QString& CodeDossier, const QString& MotDePasse);
+bool VerifierMotDePasseDossier(const QString& CodeCabinet, const QString& CodeDossier,
+                               const QString& MotDePasse);
 // Asks for the dossier password, at most three times; a right one is kept for the rest of the run.
 bool DemanderMotDePasseDossier(const QString& CodeCabinet, const QString& CodeDossier);
 // Forgets the dossier passwords given during this run (tests).
@@ -131,10 +133,10 @@ TCrochetsSecurite& CrochetsSecurite();
 
 // The memory tables of the rights in the common data module.
 struct TTablesSecurite {
-    TMemDataSet* Fonction = nullptr;                       // FONC_CODE
-    TMemDataSet* SecuriteFonction = nullptr;               // SECU_CODE, FONC_CODE
-    TMemDataSet* DossierCollaborateurSecurite = nullptr;   // COL_CODE, CAB_CODE, DOS_CODE; SECU_CODE
-    TMemDataSet* DossierSecuEvolution = nullptr;           // CAB_CODE, DOS_CODE, SECU_CODE; DSE_SECU_EVO
+    TMemDataSet* Fonction = nullptr;                     // FONC_CODE
+    TMemDataSet* SecuriteFonction = nullptr;             // SECU_CODE, FONC_CODE
+    TMemDataSet* DossierCollaborateurSecurite = nullptr; // COL_CODE, CAB_CODE, DOS_CODE; SECU_CODE
+    TMemDataSet* DossierSecuEvolution = nullptr;         // CAB_CODE, DOS_CODE, SECU_CODE; DSE_SECU_EVO
 };
 TTablesSecurite TablesSecuriteCommun();
 

@@ -8,11 +8,11 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/theme/D_Theme.h"
-#include "foundation/texte/U_Conteneurs.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_Conteneurs.h"
 #include "foundation/texte/U_ZuvException.h"
+#include "foundation/theme/D_Theme.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
@@ -41,7 +41,9 @@ QString recenteDe(const QString& base, int secondes) {
 }
 
 void purgerPerimees(const QString& base) {
-    ExecuterSQL(base, QStringLiteral("DELETE * FROM UTILISATEUR WHERE ") + plusAncienQue(base, HeuresConnexionPerimee * 3600),
+    ExecuterSQL(base,
+                QStringLiteral("DELETE * FROM UTILISATEUR WHERE ") +
+                    plusAncienQue(base, HeuresConnexionPerimee * 3600),
                 true);
 }
 
@@ -79,9 +81,11 @@ bool programmeComptaOuPaie() {
 
 } // namespace
 
-QString NomConnexionPour(const QString& ordinateur, const QString& utilisateur, bool loadBalancing, bool accesClient) {
-    const QString nom = loadBalancing ? utilisateur
-                                      : (accesClient ? kMarqueAccesClient : ordinateur.left(15)) + u'@' + utilisateur;
+QString NomConnexionPour(const QString& ordinateur, const QString& utilisateur, bool loadBalancing,
+                         bool accesClient) {
+    const QString nom = loadBalancing
+                            ? utilisateur
+                            : (accesClient ? kMarqueAccesClient : ordinateur.left(15)) + u'@' + utilisateur;
     return nom.left(30).trimmed();
 }
 
@@ -101,7 +105,9 @@ QString LettreAppliConnexion(TListeAppli appli) {
     }
 }
 
-bool EstModeLoadBalancing() { return ModuleCommunsCree() && ModuleCommuns().ModeLoadBalancing; }
+bool EstModeLoadBalancing() {
+    return ModuleCommunsCree() && ModuleCommuns().ModeLoadBalancing;
+}
 
 QString TConnexionUtilisateur::NomConnexion() {
     return NomConnexionPour(QSysInfo::machineHostName(), NomUtilisateurWindows(), EstModeLoadBalancing(),
@@ -138,11 +144,16 @@ bool TConnexionCommun::ConnexionUtilisateur(TListeAppli appli) {
     if (lettre.isEmpty())
         return true;
     const QString nom = NomConnexion();
-    if (compter(kCCommun, QStringLiteral("SELECT COUNT(*) AS NB FROM UTILISATEUR WHERE (UTI_CODE = %1) AND (UTI_APPLI = %2)")
-                             .arg(LitteralTexteJet(nom), LitteralTexteJet(lettre))) == 0)
-        ExecuterSQL(kCCommun, QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) VALUES (%1, %2, NOW())")
-                                 .arg(LitteralTexteJet(nom), LitteralTexteJet(lettre)),
-                    true);
+    if (compter(kCCommun,
+                QStringLiteral(
+                    "SELECT COUNT(*) AS NB FROM UTILISATEUR WHERE (UTI_CODE = %1) AND (UTI_APPLI = %2)")
+                    .arg(LitteralTexteJet(nom), LitteralTexteJet(lettre))) == 0)
+        ExecuterSQL(
+            kCCommun,
+            QStringLiteral(
+                "INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) VALUES (%1, %2, NOW())")
+                .arg(LitteralTexteJet(nom), LitteralTexteJet(lettre)),
+            true);
     return true;
 }
 
@@ -156,8 +167,9 @@ void TConnexionCommun::DeconnexionUtilisateur(TListeAppli appli) {
         clause = QStringLiteral("UTI_APPLI = \"O\"");
     if (clause.isEmpty() || accesClientSansCollab())
         return;
-    ExecuterSQL(kCCommun, QStringLiteral("DELETE * FROM UTILISATEUR WHERE (UTI_CODE = %1) AND (%2)")
-                             .arg(LitteralTexteJet(NomConnexion()), clause),
+    ExecuterSQL(kCCommun,
+                QStringLiteral("DELETE * FROM UTILISATEUR WHERE (UTI_CODE = %1) AND (%2)")
+                    .arg(LitteralTexteJet(NomConnexion()), clause),
                 true);
 }
 
@@ -167,10 +179,13 @@ void TConnexionDossier::ConnecterUtilisateur() {
     try {
         purgerPerimees(kDCompta);
         const QString nom = NomConnexion();
-        if (compter(kDCompta, QStringLiteral("SELECT COUNT(*) AS NB FROM UTILISATEUR WHERE (UTI_CODE = %1)").arg(LitteralTexteJet(nom))) == 0)
-            ExecuterSQL(kDCompta,
-                        QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (%1, NOW())").arg(LitteralTexteJet(nom)),
-                        true);
+        if (compter(kDCompta, QStringLiteral("SELECT COUNT(*) AS NB FROM UTILISATEUR WHERE (UTI_CODE = %1)")
+                                  .arg(LitteralTexteJet(nom))) == 0)
+            ExecuterSQL(
+                kDCompta,
+                QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (%1, NOW())")
+                    .arg(LitteralTexteJet(nom)),
+                true);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -178,11 +193,15 @@ void TConnexionDossier::ConnecterUtilisateur() {
     }
 }
 
-void TConnexionDossier::DeConnecterUtilisateur() { DeConnecterUtilisateur(NomConnexion()); }
+void TConnexionDossier::DeConnecterUtilisateur() {
+    DeConnecterUtilisateur(NomConnexion());
+}
 
 void TConnexionDossier::DeConnecterUtilisateur(const QString& NomUtilisateur) {
     try {
-        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM UTILISATEUR WHERE (UTI_CODE = %1)").arg(LitteralTexteJet(NomUtilisateur)),
+        ExecuterSQL(kDCompta,
+                    QStringLiteral("DELETE * FROM UTILISATEUR WHERE (UTI_CODE = %1)")
+                        .arg(LitteralTexteJet(NomUtilisateur)),
                     true);
     } catch (const EAbort&) {
         throw;
@@ -194,7 +213,8 @@ void TConnexionDossier::DeConnecterUtilisateur(const QString& NomUtilisateur) {
 void TConnexionDossier::MAJConnexion() {
     try {
         ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE UTILISATEUR SET UTI_DATE_HEURE = NOW() WHERE (UTI_CODE = %1)").arg(LitteralTexteJet(NomConnexion())),
+                    QStringLiteral("UPDATE UTILISATEUR SET UTI_DATE_HEURE = NOW() WHERE (UTI_CODE = %1)")
+                        .arg(LitteralTexteJet(NomConnexion())),
                     true);
     } catch (const EAbort&) {
         throw;
@@ -211,8 +231,10 @@ bool TConnexionDossier::VerifierUtilisateursConnectes(bool AfficherErreur, bool 
         return false;
     QStringList trouves;
     try {
-        trouves = codes(kDCompta, QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE <> %1) AND %2")
-                                      .arg(LitteralTexteJet(NomConnexion()), recenteDe(kDCompta, SecondesConnexionActive)));
+        trouves =
+            codes(kDCompta,
+                  QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE <> %1) AND %2")
+                      .arg(LitteralTexteJet(NomConnexion()), recenteDe(kDCompta, SecondesConnexionActive)));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {
@@ -226,10 +248,13 @@ bool TConnexionDossier::VerifierUtilisateursConnectes(bool AfficherErreur, bool 
             noms += QStringLiteral("\r\n") + code;
     if (AfficherErreur) {
         if (!noms.isEmpty())
-            _MessageDlg(QStringLiteral("Un ou plusieurs collaborateurs sont actuellement connectés sur ce dossier :") + noms,
+            _MessageDlg(QStringLiteral(
+                            "Un ou plusieurs collaborateurs sont actuellement connectés sur ce dossier :") +
+                            noms,
                         mtWarning, mbOK, 0);
         else
-            _MessageDlg(QStringLiteral("Un ou plusieurs utilisateurs i-Ordane Vantor sont actuellement connectés sur ce dossier"),
+            _MessageDlg(QStringLiteral("Un ou plusieurs utilisateurs i-Ordane Vantor sont actuellement "
+                                       "connectés sur ce dossier"),
                         mtWarning, mbOK, 0);
     }
     return true;
@@ -238,8 +263,8 @@ bool TConnexionDossier::VerifierUtilisateursConnectes(bool AfficherErreur, bool 
 std::unique_ptr<TCleValeur> TConnexionDossier::RecupererListeUtilisateursConnectes() {
     QStringList trouves;
     try {
-        trouves = codes(kDCompta,
-                        QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE <> %1)").arg(LitteralTexteJet(NomConnexion())));
+        trouves = codes(kDCompta, QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE <> %1)")
+                                      .arg(LitteralTexteJet(NomConnexion())));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -257,9 +282,11 @@ std::unique_ptr<TCleValeur> TConnexionDossier::RecupererListeUtilisateursConnect
 bool TConnexionDossier::RecupererUtilisateursDastelConnecte() {
     try {
         // "#" is a wildcard of Jet's LIKE: written between brackets; MySQL's LIKE takes it as is.
-        const QString motif = dialecteMySQL(kDCompta) ? QStringLiteral("\"#AC@%\"") : QStringLiteral("\"[#]AC@*\"");
-        return !codes(kDCompta, QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE LIKE %1) AND %2")
-                                    .arg(motif, recenteDe(kDCompta, SecondesConnexionActive)))
+        const QString motif =
+            dialecteMySQL(kDCompta) ? QStringLiteral("\"#AC@%\"") : QStringLiteral("\"[#]AC@*\"");
+        return !codes(kDCompta,
+                      QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE LIKE %1) AND %2")
+                          .arg(motif, recenteDe(kDCompta, SecondesConnexionActive)))
                     .isEmpty();
     } catch (const EAbort&) {
         throw;
@@ -280,7 +307,9 @@ TRafraichissementConnexionDossier::TRafraichissementConnexionDossier(QObject* pa
 
 TRafraichissementConnexionDossier::~TRafraichissementConnexionDossier() = default;
 
-int TRafraichissementConnexionDossier::Intervalle() const { return timer_->interval(); }
+int TRafraichissementConnexionDossier::Intervalle() const {
+    return timer_->interval();
+}
 
 TZuvInfosUtilisateur TConnexionUtilisateur::RecupererInfosUtilisateur() {
     TZuvInfosUtilisateur r;
@@ -310,7 +339,8 @@ TZuvInfosUtilisateur TConnexionUtilisateur::RecupererInfosUtilisateur() {
         if (!t.Active())
             t.Open();
         if (!t.FindKey(QVariantList{r.CodeCollaborateur}, true))
-            throw EGestion(QStringLiteral("Le collaborateur %1 n'est pas présent dans la base !").arg(r.CodeCollaborateur));
+            throw EGestion(QStringLiteral("Le collaborateur %1 n'est pas présent dans la base !")
+                               .arg(r.CodeCollaborateur));
         nom = t.FieldByName(QStringLiteral("COL_LIB"))->AsString();
     }
     // Initials: the first letters of the first two words, or the first two letters of a single word.

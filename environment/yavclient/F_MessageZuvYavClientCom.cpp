@@ -53,7 +53,9 @@ void TFormMessageZuvYavClientCom::AfficherFeuille(const QString& MessageBase, co
     exec();
 }
 
-void TFormMessageZuvYavClientCom::BitBtnDetailClick() { _MessageDlg(msgErreur_, mtError, mbOK); }
+void TFormMessageZuvYavClientCom::BitBtnDetailClick() {
+    _MessageDlg(msgErreur_, mtError, mbOK);
+}
 
 void TFormMessageZuvYavClientCom::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);

@@ -20,7 +20,8 @@ public:
                          const QString& MessageErreurComplet);
     // MsgErreur := the trimmed full message, or the trimmed short one when the full one is blank;
     // "&Détail" is enabled only when MsgErreur is not empty; the static text shows MessageBase.
-    void Preparer(const QString& MessageBase, const QString& MessageErreur, const QString& MessageErreurComplet);
+    void Preparer(const QString& MessageBase, const QString& MessageErreur,
+                  const QString& MessageErreurComplet);
     const QString& MsgErreur() const { return msgErreur_; }
 
     // "&Détail": MsgErreur in an error box.

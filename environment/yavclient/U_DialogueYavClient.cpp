@@ -5,11 +5,11 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/yavclient/U_DonneesVarlo.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/echanges/U_JSON.h"
-#include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/fichiers/U_Registre.h"
 #include "foundation/echanges/U_WebPostService.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/Plateforme.h"
 #include "platform/Registre.h"
@@ -90,7 +90,8 @@ QString valeurSansFinDeLigne(const QString& nom) {
 std::unique_ptr<TWebPostService> servicePortail() {
     auto service = std::make_unique<TWebPostService>();
     ParametrerServicePortail(*service);
-    QString entete = service->Header() + QStringLiteral("\r\nUUID: ") + valeurSansFinDeLigne(QStringLiteral("/UUID="));
+    QString entete =
+        service->Header() + QStringLiteral("\r\nUUID: ") + valeurSansFinDeLigne(QStringLiteral("/UUID="));
     if (ParametrePresent(QStringLiteral("/CNX=")))
         entete += QStringLiteral("\r\nCNX: ") + valeurSansFinDeLigne(QStringLiteral("/CNX="));
     service->SetHeader(entete);
@@ -112,7 +113,8 @@ void executerPortail(TWebPostService& service) {
 }
 
 QString actionDocument(qint64 DocID, const char* fin) {
-    return QStringLiteral("iDareduDarera/ZuvPublic.svc/v1/Paniere/Documents/%1/").arg(DocID) + QString::fromLatin1(fin);
+    return QStringLiteral("iDareduDarera/ZuvPublic.svc/v1/Paniere/Documents/%1/").arg(DocID) +
+           QString::fromLatin1(fin);
 }
 
 } // namespace
@@ -132,9 +134,9 @@ bool CabinetLieYavClientCommuns(const QString& codeCabinet) {
         return false;
     if (codeCabinet.isEmpty() || codeCabinet == CodeCabinetCourant())
         return ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O';
-    auto q = CreerObjetRequete(kCCommun,
-                               QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE CAB_CODE = %1")
-                                   .arg(ValeurSQL(ftString, codeCabinet)));
+    auto q =
+        CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE CAB_CODE = %1")
+                                        .arg(ValeurSQL(ftString, codeCabinet)));
     return !q->IsEmpty() && q->Fields(0)->AsString() == u"O";
 }
 
@@ -158,7 +160,8 @@ void ParametrerServicePortail(TWebPostService& Service) {
     Service.SetPort(adresse.port(schema == u"https" ? 443 : 80));
 }
 
-std::unique_ptr<TDialogueYavClient> CreerDialogueYavClient(const TClasseDialogueYavClient& Classe, bool Silencieux) {
+std::unique_ptr<TDialogueYavClient> CreerDialogueYavClient(const TClasseDialogueYavClient& Classe,
+                                                           bool Silencieux) {
     if (ModeAccesClientYav())
         throw EGestion(QStringLiteral(
             "Erreur : l'appel à la DLL COM est impossible dans l'utilisation de Comptabilité Dastel Web !"));
@@ -180,18 +183,24 @@ std::unique_ptr<TDialogueYavClient> CreerDialogueYavClient(const TClasseDialogue
         const bool serveurConfigure =
             !LireRegistreIni(HKEY_CURRENT_USER, chemin, QStringLiteral("GedVantorServeur")).isEmpty() &&
             !LireRegistreIni(HKEY_CURRENT_USER, chemin, QStringLiteral("GedVantorBase")).isEmpty();
-        if (serveurConfigure || (ParametrePresent(QStringLiteral("/SERVER=")) && ParametrePresent(QStringLiteral("/BASE=")))) {
+        if (serveurConfigure ||
+            (ParametrePresent(QStringLiteral("/SERVER=")) && ParametrePresent(QStringLiteral("/BASE=")))) {
             echecYavSignale = true;
-            throw EGestion(QStringLiteral("Erreur lors de communication avec YavClient, la liaison ne peut pas être établie !\r\n") +
+            throw EGestion(QStringLiteral("Erreur lors de communication avec YavClient, la liaison ne peut "
+                                          "pas être établie !\r\n") +
                            MessageException(e));
         }
         return nullptr;
     }
 }
 
-void ReinitialiserEchecYavClientSignale() { echecYavSignale = false; }
+void ReinitialiserEchecYavClientSignale() {
+    echecYavSignale = false;
+}
 
-void DefinirMotDePasseCollaborateurYav(TMotDePasseCollaborateur lire) { motDePasseCollaborateur() = std::move(lire); }
+void DefinirMotDePasseCollaborateurYav(TMotDePasseCollaborateur lire) {
+    motDePasseCollaborateur() = std::move(lire);
+}
 
 QString MotDePasseCollaborateurYav() {
     const TMotDePasseCollaborateur& lire = motDePasseCollaborateur();
@@ -206,15 +215,19 @@ QString AuthentificationCompteZuvSys() {
 // ---- TIConnexion
 
 bool TIConnexion::Connecter() {
-    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur, YavClientSqlBase);
+    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur,
+                     YavClientSqlBase);
 }
 
-bool TIConnexion::MySqlAccessible() { return MySqlAccessible(YavClientSQLServeur); }
+bool TIConnexion::MySqlAccessible() {
+    return MySqlAccessible(YavClientSQLServeur);
+}
 
 // ---- TZuvProduction
 
 bool TZuvProduction::Connecter() {
-    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur, YavClientSqlBase);
+    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur,
+                     YavClientSqlBase);
 }
 
 TZuvEnvironnement TZuvProduction::getEnvironnement(const QString& Numero) {
@@ -253,11 +266,13 @@ bool TZuvProduction::setEnvironnement(const TZuvEnvironnement& e) {
 // ---- TRecupZuvGed, TLiaisonXum
 
 bool TRecupZuvGed::Connecter() {
-    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur, YavClientSqlBase);
+    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur,
+                     YavClientSqlBase);
 }
 
 bool TLiaisonXum::Connecter() {
-    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur, YavClientSqlBase);
+    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur,
+                     YavClientSqlBase);
 }
 
 // ---- TVarloYav
@@ -265,11 +280,12 @@ bool TLiaisonXum::Connecter() {
 TVarloYav::TVarloYav() : TVarloYavBase(ClassName(), !ModeAccesClientYav()) {}
 
 bool TVarloYav::Connecter() {
-    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur, YavClientSqlBase);
+    return Connecter(CodeCollaborateurCourant(), MotDePasseCollaborateurYav(), YavClientSQLServeur,
+                     YavClientSqlBase);
 }
 
-int TVarloYav::TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const QDate& DateDoc, const QString& Nom,
-                                      const QString& CheminDocument) {
+int TVarloYav::TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const QDate& DateDoc,
+                                      const QString& Nom, const QString& CheminDocument) {
     if (DocID < 0 || ArbogedID < 0 || !DateDoc.isValid())
         return -1;
     if (!ModeAccesClientYav())
@@ -313,7 +329,8 @@ QString TVarloYav::ExtraireDocument(qint64 DocID, const QString& CheminDocument)
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(service->PostResultOctets()) < 0 ||
         !f.flush())
-        throw EGestion(QStringLiteral("Ecriture du fichier \"%1\" impossible : %2").arg(chemin, f.errorString()));
+        throw EGestion(
+            QStringLiteral("Ecriture du fichier \"%1\" impossible : %2").arg(chemin, f.errorString()));
     return chemin;
 }
 
@@ -352,14 +369,28 @@ TZuvPaieYavClient& TZuvPaieYavClient::GetInstance() {
     return *i;
 }
 
-void TZuvPaieYavClient::LibererInstance() { instancePaie().reset(); }
-bool TZuvPaieYavClient::InstanceExiste() { return bool(instancePaie()); }
+void TZuvPaieYavClient::LibererInstance() {
+    instancePaie().reset();
+}
+bool TZuvPaieYavClient::InstanceExiste() {
+    return bool(instancePaie());
+}
 
-QString TZuvPaieYavClient::GetUtilisateur() { return CodeCollaborateurCourant(); }
-QString TZuvPaieYavClient::GetMotDePasse() { return MotDePasseCollaborateurYav(); }
-QString TZuvPaieYavClient::GetAdresse() { return YavClientSQLServeur; }
-QString TZuvPaieYavClient::GetNomBase() { return YavClientSqlBase; }
-QString TZuvPaieYavClient::GetCodeDossier() { return CodeDossierGed(); }
+QString TZuvPaieYavClient::GetUtilisateur() {
+    return CodeCollaborateurCourant();
+}
+QString TZuvPaieYavClient::GetMotDePasse() {
+    return MotDePasseCollaborateurYav();
+}
+QString TZuvPaieYavClient::GetAdresse() {
+    return YavClientSQLServeur;
+}
+QString TZuvPaieYavClient::GetNomBase() {
+    return YavClientSqlBase;
+}
+QString TZuvPaieYavClient::GetCodeDossier() {
+    return CodeDossierGed();
+}
 
 // ---- TZuvWSVOVUzo
 
@@ -370,7 +401,9 @@ TZuvWSVOVUzo& TZuvWSVOVUzo::GetInstance() {
     return *i;
 }
 
-void TZuvWSVOVUzo::LiberationInstance() { instanceWSVOVUzo().reset(); }
+void TZuvWSVOVUzo::LiberationInstance() {
+    instanceWSVOVUzo().reset();
+}
 
 QString TZuvWSVOVUzo::DeposerDocument(const QString& NomEnvoi, TTeleProcedureWSVovUzo TeleProcedure,
                                       const QString& CheminFichier, bool EnvoiReel) {

@@ -52,9 +52,9 @@ void ParametrerServicePortail(TWebPostService& Service);
 // Creates a wrapper of the current run: refused in client-access mode; a construction failure
 // holding "(sandbox)" gives nullptr, and, the first time and when a central server is configured,
 // the management error that the link cannot be made.
-std::unique_ptr<TDialogueYavClient> CreerDialogueYavClient(const TClasseDialogueYavClient& Classe, bool Silencieux);
-template <class T>
-std::unique_ptr<T> CreerDialogueYavClient(bool Silencieux) {
+std::unique_ptr<TDialogueYavClient> CreerDialogueYavClient(const TClasseDialogueYavClient& Classe,
+                                                           bool Silencieux);
+template <class T> std::unique_ptr<T> CreerDialogueYavClient(bool Silencieux) {
     std::unique_ptr<TDialogueYavClient> d = CreerDialogueYavClient(ClasseDialogueYavClient<T>(), Silencieux);
     return std::unique_ptr<T>(static_cast<T*>(d.release()));
 }

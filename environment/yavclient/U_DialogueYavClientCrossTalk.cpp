@@ -38,14 +38,17 @@ QString CheminFichierTraceYavClient() {
     return dossier + QStringLiteral("ZuvYavClientCOM.rpt");
 }
 
-void ReinitialiserFichierTraceYavClient() { g_fichierTraceRemis = false; }
+void ReinitialiserFichierTraceYavClient() {
+    g_fichierTraceRemis = false;
+}
 
 void TDialogueYavClient::Create() {
     if (!ModeTrace)
         return;
     if (!AffecterFichierTrace(CheminFichierTraceYavClient(), !g_fichierTraceRemis))
-        throw EZuvException(NomClasse() + QStringLiteral(".Create()"),
-                            QStringLiteral("Echec d'affectation du fichier de traces auprès de la librairie"));
+        throw EZuvException(
+            NomClasse() + QStringLiteral(".Create()"),
+            QStringLiteral("Echec d'affectation du fichier de traces auprès de la librairie"));
     g_fichierTraceRemis = true;
 }
 
@@ -66,10 +69,11 @@ void TextesExceptionYav(const std::exception& e, QString& court, QString& comple
 std::unique_ptr<TDialogueYavClient> InstancierDialogueYavClient(const TClasseDialogueYavClient& Classe,
                                                                 bool ClientYav, bool Silencieux) {
     const QString modele =
-        ClientYav ? QStringLiteral("Configuration incorrecte : impossible de dialoguer avec YavClient !\r\n"
-                                   "Vérifiez que YavClient est bien à jour puis redémarrez l'application.\r\n")
-                  : QStringLiteral("Configuration incorrecte : impossible de dialoguer avec la GED !\r\n"
-                                   "Vérifiez que la GED est bien à jour puis redémarrez l'application.\r\n");
+        ClientYav
+            ? QStringLiteral("Configuration incorrecte : impossible de dialoguer avec YavClient !\r\n"
+                             "Vérifiez que YavClient est bien à jour puis redémarrez l'application.\r\n")
+            : QStringLiteral("Configuration incorrecte : impossible de dialoguer avec la GED !\r\n"
+                             "Vérifiez que la GED est bien à jour puis redémarrez l'application.\r\n");
     Tracer(QString(), QStringLiteral("Dialogue avec YavClient \"") + Classe.Nom + u'"');
     std::unique_ptr<TDialogueYavClient> resultat;
     try {
@@ -90,8 +94,7 @@ namespace {
 
 // The nomad flag after a connection (false when it cannot be read; the connection's own error
 // texts are kept); a nomad base is noted in the error log.
-template <class S>
-bool LireNomade(S& service, const QString& prefixe) {
+template <class S> bool LireNomade(S& service, const QString& prefixe) {
     bool nomade = false;
     try {
         nomade = service.isConnexionNomade();
@@ -124,7 +127,8 @@ TIConnexionBase::~TIConnexionBase() {
 
 bool TIConnexionBase::Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
                                 const QString& NomBase) {
-    const bool r = Appel(false, [&](IZuvConnexion& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
+    const bool r =
+        Appel(false, [&](IZuvConnexion& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
     if (FService) {
         FigerErreur(); // the connection's texts, not those of the nomad question
         BaseYavClientNomade = LireNomade(*FService, QStringLiteral("TIConnexionBaseBase"));
@@ -134,13 +138,14 @@ bool TIConnexionBase::Connecter(const QString& Utilisateur, const QString& MotDe
 
 bool TIConnexionBase::ConnecterService(const QString& Utilisateur, const QString& MotDePasse,
                                        const QString& Adresse, const QString& NomBase) {
-    return Appel(false,
-                 [&](IZuvConnexion& s) { return s.ConnectService(Utilisateur, MotDePasse, Adresse, NomBase); });
+    return Appel(
+        false, [&](IZuvConnexion& s) { return s.ConnectService(Utilisateur, MotDePasse, Adresse, NomBase); });
 }
 
 bool TIConnexionBase::ConnectMaintenance(const QString& Utilisateur, const QString& MotDePasse,
                                          const QString& Adresse) {
-    return Appel(false, [&](IZuvConnexion& s) { return s.ConnectMaintenance(Utilisateur, MotDePasse, Adresse); });
+    return Appel(false,
+                 [&](IZuvConnexion& s) { return s.ConnectMaintenance(Utilisateur, MotDePasse, Adresse); });
 }
 
 bool TIConnexionBase::ConnectMaintenanceAvecIHM(const QString& Serveur, const QString& TitreFenetre) {
@@ -149,8 +154,8 @@ bool TIConnexionBase::ConnectMaintenanceAvecIHM(const QString& Serveur, const QS
 
 bool TIConnexionBase::ConnectAvecIHM(const QString& Utilisateur, const QString& Serveur, const QString& Base,
                                      const QString& TitreFenetre) {
-    return Appel(false,
-                 [&](IZuvConnexion& s) { return s.ConnectavecIHM(Utilisateur, Serveur, Base, TitreFenetre); });
+    return Appel(
+        false, [&](IZuvConnexion& s) { return s.ConnectavecIHM(Utilisateur, Serveur, Base, TitreFenetre); });
 }
 
 bool TIConnexionBase::CreerUtilisateur(const QString& Utilisateur, const QString& MotDePasse) {
@@ -223,18 +228,21 @@ TArrayOfIDossier dossiersDesCodes(const std::optional<QStringList>& codes) {
 } // namespace
 
 TArrayOfIDossier TIConnexionBase::CodesDossiersAutorises() {
-    return Appel(TArrayOfIDossier(), [](IZuvConnexion& s) { return dossiersDesCodes(s.CodesDossiersAutorises()); });
+    return Appel(TArrayOfIDossier(),
+                 [](IZuvConnexion& s) { return dossiersDesCodes(s.CodesDossiersAutorises()); });
 }
 
-TArrayOfIDossier TIConnexionBase::CodesDossierAutorisesProduction(int CodeProduit, const QString& CodeSociete) {
+TArrayOfIDossier TIConnexionBase::CodesDossierAutorisesProduction(int CodeProduit,
+                                                                  const QString& CodeSociete) {
     return Appel(TArrayOfIDossier(), [&](IZuvConnexion& s) {
         return dossiersDesCodes(s.CodesDossierAutorisesProduction(CodeProduit, CodeSociete));
     });
 }
 
-TArrayOfIDossier TIConnexionBase::listeDossiers(
-    const std::function<int(IZuvConnexion&)>& nombre,
-    const std::function<std::optional<TypeIDossier>(IZuvConnexion&, int)>& dossier, bool avecSociete) {
+TArrayOfIDossier
+TIConnexionBase::listeDossiers(const std::function<int(IZuvConnexion&)>& nombre,
+                               const std::function<std::optional<TypeIDossier>(IZuvConnexion&, int)>& dossier,
+                               bool avecSociete) {
     return Appel(TArrayOfIDossier(), [&](IZuvConnexion& s) {
         TArrayOfIDossier r;
         const int n = nombre(s);
@@ -280,7 +288,8 @@ TArrayOfIDossier TIConnexionBase::ListeDossiersJFE() {
                          [](IZuvConnexion& s, int i) { return s.getDossierJFE(i); }, true);
 }
 
-TypeIDossier TIConnexionBase::unDossier(const std::function<std::optional<TypeIDossier>(IZuvConnexion&)>& lire) {
+TypeIDossier
+TIConnexionBase::unDossier(const std::function<std::optional<TypeIDossier>(IZuvConnexion&)>& lire) {
     return Appel(TypeIDossier(), [&](IZuvConnexion& s) {
         TypeIDossier r;
         if (const std::optional<TypeIDossier> d = lire(s)) {
@@ -324,8 +333,8 @@ void TIConnexionBase::LibererTypeIDossier(TypeIDossier& d) {
     d.ExerciceCourant.Liberer();
 }
 
-TZuvEnvironnement TIConnexionBase::environnement(
-    const std::function<std::optional<TEnvironnementYav>(IZuvConnexion&)>& lire) {
+TZuvEnvironnement
+TIConnexionBase::environnement(const std::function<std::optional<TEnvironnementYav>(IZuvConnexion&)>& lire) {
     return Appel(TZuvEnvironnement(), [&](IZuvConnexion& s) {
         TZuvEnvironnement r;
         if (const std::optional<TEnvironnementYav> e = lire(s)) {
@@ -338,11 +347,13 @@ TZuvEnvironnement TIConnexionBase::environnement(
 }
 
 TZuvEnvironnement TIConnexionBase::RecupererEnvironnementParSociete(const QString& CodeSocieteYav) {
-    return environnement([&](IZuvConnexion& s) { return s.RecupererEnvironnementParSociete(CodeSocieteYav); });
+    return environnement(
+        [&](IZuvConnexion& s) { return s.RecupererEnvironnementParSociete(CodeSocieteYav); });
 }
 
 TZuvEnvironnement TIConnexionBase::RecupererEnvironnementParDossier(const QString& CodeDossierProd) {
-    return environnement([&](IZuvConnexion& s) { return s.RecupererEnvironnementParDossier(CodeDossierProd); });
+    return environnement(
+        [&](IZuvConnexion& s) { return s.RecupererEnvironnementParDossier(CodeDossierProd); });
 }
 
 int TIConnexionBase::RecupererListeSocietesProduction(int CodeProduit) {
@@ -372,19 +383,23 @@ void TIConnexionBase::ModifierParametres(int CodeProduit, const QString& Entree,
 }
 
 bool TIConnexionBase::MajNecessaire(const QString& NomBaseDeDonnees, const QString& FichierDescription) {
-    return Appel(false, [&](IZuvConnexion& s) { return s.isMajNecessaire(NomBaseDeDonnees, FichierDescription); });
+    return Appel(false,
+                 [&](IZuvConnexion& s) { return s.isMajNecessaire(NomBaseDeDonnees, FichierDescription); });
 }
 
 bool TIConnexionBase::MettreAJourBaseSQL(const QString& NomBaseDeDonnees, const QString& FichierDescription,
                                          const QString& FichierDumpSQL) {
-    return Appel(false,
-                 [&](IZuvConnexion& s) { return s.majBDD(NomBaseDeDonnees, FichierDescription, FichierDumpSQL); });
+    return Appel(false, [&](IZuvConnexion& s) {
+        return s.majBDD(NomBaseDeDonnees, FichierDescription, FichierDumpSQL);
+    });
 }
 
-bool TIConnexionBase::CreerBaseDeDonneesSQL(const QString& NomBaseDeDonnees, const QString& FichierDescription,
+bool TIConnexionBase::CreerBaseDeDonneesSQL(const QString& NomBaseDeDonnees,
+                                            const QString& FichierDescription,
                                             const QString& FichierDumpSQL) {
-    return Appel(false,
-                 [&](IZuvConnexion& s) { return s.creeBDD(NomBaseDeDonnees, FichierDescription, FichierDumpSQL); });
+    return Appel(false, [&](IZuvConnexion& s) {
+        return s.creeBDD(NomBaseDeDonnees, FichierDescription, FichierDumpSQL);
+    });
 }
 
 void TIConnexionBase::ActiverLog(const QString& CheminFichier) {
@@ -399,8 +414,8 @@ TZuvProductionBase::TZuvProductionBase(QString nomClasse) : TDialogueYavClientSe
     FService = FournisseurYavClient()->CreerProduction();
 }
 
-bool TZuvProductionBase::Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
-                                   const QString& NomBase) {
+bool TZuvProductionBase::Connecter(const QString& Utilisateur, const QString& MotDePasse,
+                                   const QString& Adresse, const QString& NomBase) {
     const bool r =
         Appel(false, [&](IZuvProduction& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
     if (FService) {
@@ -421,8 +436,9 @@ TZuvEnvironnement TZuvProductionBase::getEnvironnement(const QString& Numero) {
     });
 }
 
-bool TZuvProductionBase::setEnvironnement(const QString& Numero, const QString& Lib, const QString& SrvSQLCommuns,
-                                          const QString& SrvSQLDossiers, const QString& JSonConfig) {
+bool TZuvProductionBase::setEnvironnement(const QString& Numero, const QString& Lib,
+                                          const QString& SrvSQLCommuns, const QString& SrvSQLDossiers,
+                                          const QString& JSonConfig) {
     return Appel(false, [&](IZuvProduction& s) {
         TEnvironnementYav e;
         if (const std::optional<TEnvironnementYav> existant = s.getEnvironnement(Numero))
@@ -450,10 +466,12 @@ TZuvERPBase::TZuvERPBase(QString nomClasse) : TDialogueYavClientService(std::mov
     Create();
 }
 
-TZuvChaineCnxAES128 TZuvERPBase::DecrypterChaineConnexion(const QString& ChaineCryptee, const QString& CleCryptage) {
+TZuvChaineCnxAES128 TZuvERPBase::DecrypterChaineConnexion(const QString& ChaineCryptee,
+                                                          const QString& CleCryptage) {
     return Appel(TZuvChaineCnxAES128(), [&](IZuvERP& s) {
         TZuvChaineCnxAES128 r;
-        if (const std::optional<TChaineConnexionYav> c = s.DecrypterChaineConnexion(ChaineCryptee, CleCryptage)) {
+        if (const std::optional<TChaineConnexionYav> c =
+                s.DecrypterChaineConnexion(ChaineCryptee, CleCryptage)) {
             r.Login = c->login;
             r.MotDePasse = c->motDePasse;
             r.Serveur = c->serveur;

@@ -54,8 +54,7 @@ QString CheminFichierTraceYavClient();
 void ReinitialiserFichierTraceYavClient();
 
 // A wrapper over one service object of type S.
-template <class S>
-class TDialogueYavClientService : public TDialogueYavClient {
+template <class S> class TDialogueYavClientService : public TDialogueYavClient {
 public:
     QString MessageErreur() const override {
         if (!erreur_.isEmpty())
@@ -79,8 +78,7 @@ protected:
 
     // Runs one service call: the default result without a service object or when the call
     // raises (the exception's texts become the wrapper's error texts).
-    template <class R, class F>
-    R Appel(R defaut, F&& f) {
+    template <class R, class F> R Appel(R defaut, F&& f) {
         erreur_.clear();
         erreurComplete_.clear();
         if (!FService)
@@ -93,8 +91,7 @@ protected:
         }
     }
     // Same for a call without result; false when there was no service or it raised.
-    template <class F>
-    bool Executer(F&& f) {
+    template <class F> bool Executer(F&& f) {
         return Appel(false, [&](S& s) {
             f(s);
             return true;
@@ -111,8 +108,7 @@ protected:
     std::unique_ptr<S> FService;
 
 private:
-    template <class F>
-    QString lireTexte(F&& f) const {
+    template <class F> QString lireTexte(F&& f) const {
         if (!FService)
             return QString();
         try {
@@ -127,8 +123,7 @@ private:
 // Texts of an exception raised by a service: its message, and "[class] message".
 void TextesExceptionYav(const std::exception& e, QString& court, QString& complet);
 
-template <class S>
-void TDialogueYavClientService<S>::Capturer(const std::exception& e) {
+template <class S> void TDialogueYavClientService<S>::Capturer(const std::exception& e) {
     TextesExceptionYav(e, erreur_, erreurComplete_);
 }
 
@@ -194,11 +189,13 @@ protected:
     explicit TIConnexionBase(QString nomClasse);
 
 private:
-    TArrayOfIDossier listeDossiers(const std::function<int(IZuvConnexion&)>& nombre,
-                                   const std::function<std::optional<TypeIDossier>(IZuvConnexion&, int)>& dossier,
-                                   bool avecSociete);
+    TArrayOfIDossier
+    listeDossiers(const std::function<int(IZuvConnexion&)>& nombre,
+                  const std::function<std::optional<TypeIDossier>(IZuvConnexion&, int)>& dossier,
+                  bool avecSociete);
     TypeIDossier unDossier(const std::function<std::optional<TypeIDossier>(IZuvConnexion&)>& lire);
-    TZuvEnvironnement environnement(const std::function<std::optional<TEnvironnementYav>(IZuvConnexion&)>& lire);
+    TZuvEnvironnement
+    environnement(const std::function<std::optional<TEnvironnementYav>(IZuvConnexion&)>& lire);
 };
 
 // ---- Production environments service
@@ -241,8 +238,7 @@ struct TClasseDialogueYavClient {
     QString Nom;
     std::function<std::unique_ptr<TDialogueYavClient>()> Creer;
 };
-template <class T>
-TClasseDialogueYavClient ClasseDialogueYavClient() {
+template <class T> TClasseDialogueYavClient ClasseDialogueYavClient() {
     return {T::ClassName(), [] { return std::unique_ptr<TDialogueYavClient>(new T); }};
 }
 
@@ -250,8 +246,7 @@ TClasseDialogueYavClient ClasseDialogueYavClient() {
 // configuration message). A failure whose message holds "(sandbox)" passes on unchanged.
 std::unique_ptr<TDialogueYavClient> InstancierDialogueYavClient(const TClasseDialogueYavClient& Classe,
                                                                 bool ClientYav, bool Silencieux);
-template <class T>
-std::unique_ptr<T> InstancierDialogueYavClient(bool ClientYav, bool Silencieux) {
+template <class T> std::unique_ptr<T> InstancierDialogueYavClient(bool ClientYav, bool Silencieux) {
     std::unique_ptr<TDialogueYavClient> d =
         InstancierDialogueYavClient(ClasseDialogueYavClient<T>(), ClientYav, Silencieux);
     return std::unique_ptr<T>(static_cast<T*>(d.release()));

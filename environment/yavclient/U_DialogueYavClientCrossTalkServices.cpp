@@ -15,8 +15,7 @@
 namespace {
 
 // The service's disconnection before it goes; a failure there changes nothing.
-template <class S>
-void DeconnecterAvantLiberation(S* service) {
+template <class S> void DeconnecterAvantLiberation(S* service) {
     if (!service)
         return;
     try {
@@ -32,7 +31,9 @@ std::optional<int> EntierDe(const QString& texte) {
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-QString Id(qint64 id) { return QString::number(id); }
+QString Id(qint64 id) {
+    return QString::number(id);
+}
 
 // Trace line of a file the service did not hand over.
 void TracerFichierIntrouvable(const char* format, qint64 id, const QString& messageComplet) {
@@ -45,21 +46,25 @@ void TracerFichierIntrouvable(const char* format, qint64 id, const QString& mess
 
 TVarloYavBase::TVarloYavBase() : TVarloYavBase(ClassName()) {}
 
-TVarloYavBase::TVarloYavBase(QString nomClasse, bool AvecService) : TDialogueYavClientService(std::move(nomClasse)) {
+TVarloYavBase::TVarloYavBase(QString nomClasse, bool AvecService)
+    : TDialogueYavClientService(std::move(nomClasse)) {
     if (AvecService)
         FService = FournisseurYavClient()->CreerVarlo();
 }
 
-TVarloYavBase::~TVarloYavBase() { DeconnecterAvantLiberation(FService.get()); }
+TVarloYavBase::~TVarloYavBase() {
+    DeconnecterAvantLiberation(FService.get());
+}
 
 bool TVarloYavBase::Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
                               const QString& NomBase) {
     return Appel(false, [&](IZuvVarlo& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
 }
 
-bool TVarloYavBase::ConnecterService(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
-                                     const QString& NomBase) {
-    return Appel(false, [&](IZuvVarlo& s) { return s.ConnectService(Utilisateur, MotDePasse, Adresse, NomBase); });
+bool TVarloYavBase::ConnecterService(const QString& Utilisateur, const QString& MotDePasse,
+                                     const QString& Adresse, const QString& NomBase) {
+    return Appel(false,
+                 [&](IZuvVarlo& s) { return s.ConnectService(Utilisateur, MotDePasse, Adresse, NomBase); });
 }
 
 bool TVarloYavBase::DefinirCodeDossier(const QString& CodeDossier, const QString& Siret) {
@@ -75,7 +80,8 @@ bool TVarloYavBase::DeposerDocument(const QString& NomFichier, const QVariant& T
     });
 }
 
-bool TVarloYavBase::DeposerDocumentDecoupe(const QString& Nom, const QVariant& TypeDepot, const QString& Directory) {
+bool TVarloYavBase::DeposerDocumentDecoupe(const QString& Nom, const QVariant& TypeDepot,
+                                           const QString& Directory) {
     return Appel(false, [&](IZuvVarlo& s) {
         const std::optional<TTypeVarloYav> type = s.getType(TypeDepot.toString());
         return type && s.StockDocumentDecoupeOK(QStringList{Nom}, *type, Directory);
@@ -111,8 +117,8 @@ void TVarloYavBase::RenseignerType() {
         VarloFactureAchat = achats.front();
 }
 
-int TVarloYavBase::TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const QDate& DateDoc, const QString& Nom,
-                                          const QString& CheminDocument) {
+int TVarloYavBase::TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const QDate& DateDoc,
+                                          const QString& Nom, const QString& CheminDocument) {
     return Appel(-1, [&](IZuvVarlo& s) {
         QString nouvelId;
         if (!s.transfertDocumentEnGed(Id(DocID), Id(ArbogedID), nouvelId, Nom,
@@ -123,9 +129,11 @@ int TVarloYavBase::TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const 
 }
 
 QString TVarloYavBase::ExtraireDocument(qint64 DocID, const QString& CheminDocument) {
-    const QString r = Appel(QString(), [&](IZuvVarlo& s) { return s.getDocument(Id(DocID), CheminDocument); });
+    const QString r =
+        Appel(QString(), [&](IZuvVarlo& s) { return s.getDocument(Id(DocID), CheminDocument); });
     if (r.isEmpty())
-        TracerFichierIntrouvable("Erreur de récupération du fichier Varlo n°%1 : %2", DocID, MessageErreurComplet());
+        TracerFichierIntrouvable("Erreur de récupération du fichier Varlo n°%1 : %2", DocID,
+                                 MessageErreurComplet());
     return r;
 }
 
@@ -141,7 +149,8 @@ QString TVarloYavBase::RecupererOCRDocument(qint64 DocID, const QString& CheminD
     return Appel(QString(), [&](IZuvVarlo& s) { return s.getOCRDocument(Id(DocID), CheminDocument); });
 }
 
-bool TVarloYavBase::modifierDocument(qint64 DocID, const std::function<void(TInfoDocumentVarloYav&)>& modifier) {
+bool TVarloYavBase::modifierDocument(qint64 DocID,
+                                     const std::function<void(TInfoDocumentVarloYav&)>& modifier) {
     return Appel(false, [&](IZuvVarlo& s) {
         std::optional<TInfoDocumentVarloYav> info = s.getInfoDocument(Id(DocID));
         if (!info)
@@ -167,7 +176,8 @@ namespace {
 
 // NumID of a portal document: its id when it fits 32 bits, else -1.
 qint32 NumIDDocument(qint64 id) {
-    return id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max() ? qint32(id) : -1;
+    return id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max() ? qint32(id)
+                                                                                                : -1;
 }
 
 } // namespace
@@ -254,8 +264,8 @@ void TVarloYavBase::ActiverLogs(const QString& CheminFichier) {
 // ---- GED service
 
 TStockageGedYav StockageGed(const QString& CheminFichier, const QString& ArbogedId, const QString& DocNom,
-                            const QString& Origine, const QString& ExoCode, const QString& Criteres, int Signature,
-                            const QDateTime& DateDocument) {
+                            const QString& Origine, const QString& ExoCode, const QString& Criteres,
+                            int Signature, const QDateTime& DateDocument) {
     TStockageGedYav s;
     s.Fichier = CheminFichier;
     s.ArbogedId = ArbogedId;
@@ -290,16 +300,19 @@ TRecupZuvGedBase::TRecupZuvGedBase(QString nomClasse) : TDialogueYavClientServic
     FService = FournisseurYavClient()->CreerGed();
 }
 
-TRecupZuvGedBase::~TRecupZuvGedBase() { DeconnecterAvantLiberation(FService.get()); }
+TRecupZuvGedBase::~TRecupZuvGedBase() {
+    DeconnecterAvantLiberation(FService.get());
+}
 
-bool TRecupZuvGedBase::Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
-                                 const QString& NomBase) {
+bool TRecupZuvGedBase::Connecter(const QString& Utilisateur, const QString& MotDePasse,
+                                 const QString& Adresse, const QString& NomBase) {
     return Appel(false, [&](IZuvGed& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
 }
 
 bool TRecupZuvGedBase::ConnecterService(const QString& Utilisateur, const QString& MotDePasse,
                                         const QString& Adresse, const QString& NomBase) {
-    return Appel(false, [&](IZuvGed& s) { return s.ConnectService(Utilisateur, MotDePasse, Adresse, NomBase); });
+    return Appel(false,
+                 [&](IZuvGed& s) { return s.ConnectService(Utilisateur, MotDePasse, Adresse, NomBase); });
 }
 
 bool TRecupZuvGedBase::DefinirCodeDossier(const QString& CodeDossier) {
@@ -307,13 +320,14 @@ bool TRecupZuvGedBase::DefinirCodeDossier(const QString& CodeDossier) {
 }
 
 QString TRecupZuvGedBase::ajouterDocument(const TAjout& ajout, const QString& CheminFichier,
-                                          const QString& ArbogedId, const QString& DocNom, const QString& Origine,
-                                          const QString& ExoCode, const QString& Criteres, int Signature,
+                                          const QString& ArbogedId, const QString& DocNom,
+                                          const QString& Origine, const QString& ExoCode,
+                                          const QString& Criteres, int Signature,
                                           const QDateTime& DateDocument) {
     DernierArboGedId = 0;
     return Appel(QString(), [&](IZuvGed& s) {
-        TStockageGedYav stockage =
-            StockageGed(CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres, Signature, DateDocument);
+        TStockageGedYav stockage = StockageGed(CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres,
+                                               Signature, DateDocument);
         QString id;
         if (!ajout(s, stockage, id))
             return QString();
@@ -325,42 +339,44 @@ QString TRecupZuvGedBase::ajouterDocument(const TAjout& ajout, const QString& Ch
 }
 
 QString TRecupZuvGedBase::AjouterDocumentAuto(const QString& CheminFichier, const QString& ArbogedId,
-                                              const QString& DocNom, const QString& Origine, const QString& ExoCode,
-                                              const QString& Criteres, int Signature, const QDateTime& DateDocument,
-                                              bool /*Diffusable: not sent*/) {
-    return ajouterDocument([](IZuvGed& s, TStockageGedYav& st, QString& id) { return s.ajouteDocumentAuto(st, id); },
-                           CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres, Signature, DateDocument);
+                                              const QString& DocNom, const QString& Origine,
+                                              const QString& ExoCode, const QString& Criteres, int Signature,
+                                              const QDateTime& DateDocument, bool /*Diffusable: not sent*/) {
+    return ajouterDocument(
+        [](IZuvGed& s, TStockageGedYav& st, QString& id) { return s.ajouteDocumentAuto(st, id); },
+        CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres, Signature, DateDocument);
 }
 
 QString TRecupZuvGedBase::AjouterDocumentCrypteAuto(const QString& CheminFichier, const QString& ArbogedId,
                                                     const QString& DocNom, const QString& Origine,
-                                                    const QString& ExoCode, const QString& Criteres, int Signature,
-                                                    const QDateTime& DateDocument, bool /*Diffusable*/) {
+                                                    const QString& ExoCode, const QString& Criteres,
+                                                    int Signature, const QDateTime& DateDocument,
+                                                    bool /*Diffusable*/) {
     return ajouterDocument(
         [](IZuvGed& s, TStockageGedYav& st, QString& id) { return s.ajouteDocumentCrypteAuto(st, id); },
         CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres, Signature, DateDocument);
 }
 
 QString TRecupZuvGedBase::AjouterDocumentManuel(const QString& CheminFichier, const QString& ArbogedId,
-                                                const QString& DocNom, const QString& Origine, const QString& ExoCode,
-                                                const QString& Criteres, int Signature,
-                                                const QDateTime& DateDocument, bool /*Diffusable*/,
-                                                bool DansAutreDossier) {
-    return ajouterDocument(
-        [&](IZuvGed& s, TStockageGedYav& st, QString& id) { return s.ajouteDocumentManuel(st, DansAutreDossier, id); },
-        CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres, Signature, DateDocument);
+                                                const QString& DocNom, const QString& Origine,
+                                                const QString& ExoCode, const QString& Criteres,
+                                                int Signature, const QDateTime& DateDocument,
+                                                bool /*Diffusable*/, bool DansAutreDossier) {
+    return ajouterDocument([&](IZuvGed& s, TStockageGedYav& st,
+                               QString& id) { return s.ajouteDocumentManuel(st, DansAutreDossier, id); },
+                           CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres, Signature,
+                           DateDocument);
 }
 
 QString TRecupZuvGedBase::AjouterDocumentSemiAuto(const QString& CheminFichier, const QString& ArbogedId,
                                                   const QString& DocNom, const QString& Origine,
-                                                  const QString& ExoCode, const QString& Criteres, int Signature,
-                                                  const QDateTime& DateDocument, bool /*Diffusable*/,
-                                                  bool DansAutreDossier) {
-    return ajouterDocument(
-        [&](IZuvGed& s, TStockageGedYav& st, QString& id) {
-            return s.ajouteDocumentSemiAuto(st, DansAutreDossier, id);
-        },
-        CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres, Signature, DateDocument);
+                                                  const QString& ExoCode, const QString& Criteres,
+                                                  int Signature, const QDateTime& DateDocument,
+                                                  bool /*Diffusable*/, bool DansAutreDossier) {
+    return ajouterDocument([&](IZuvGed& s, TStockageGedYav& st,
+                               QString& id) { return s.ajouteDocumentSemiAuto(st, DansAutreDossier, id); },
+                           CheminFichier, ArbogedId, DocNom, Origine, ExoCode, Criteres, Signature,
+                           DateDocument);
 }
 
 QString TRecupZuvGedBase::CreerExercice(const QString& DateFinExercice, const QString& DateDebExercice) {
@@ -381,13 +397,16 @@ QString TRecupZuvGedBase::RecupererLibelleAvecDAAID(qint64 DAA_ID) {
 }
 
 TZuvDocument TRecupZuvGedBase::RecupererZuvDocument(qint64 DAA_ID) {
-    return Appel(TZuvDocument(), [&](IZuvGed& s) { return s.getEnrDocument(Id(DAA_ID)).value_or(TZuvDocument()); });
+    return Appel(TZuvDocument(),
+                 [&](IZuvGed& s) { return s.getEnrDocument(Id(DAA_ID)).value_or(TZuvDocument()); });
 }
 
-QString TRecupZuvGedBase::fichier(qint64 DAA_ID, const std::function<QString(IZuvGed&, const QString&)>& lire) {
+QString TRecupZuvGedBase::fichier(qint64 DAA_ID,
+                                  const std::function<QString(IZuvGed&, const QString&)>& lire) {
     const QString r = Appel(QString(), [&](IZuvGed& s) { return lire(s, Id(DAA_ID)); });
     if (r.isEmpty())
-        TracerFichierIntrouvable("Erreur de récupération du fichier GED n°%1 : %2", DAA_ID, MessageErreurComplet());
+        TracerFichierIntrouvable("Erreur de récupération du fichier GED n°%1 : %2", DAA_ID,
+                                 MessageErreurComplet());
     return r;
 }
 
@@ -416,7 +435,8 @@ QStringList TRecupZuvGedBase::GetDocumentsAvecFiltreCritere(const QString& Filtr
 }
 
 int TRecupZuvGedBase::SupprimerDocumentsAvecFiltreCritere(const QString& FiltreCritere) {
-    return Appel(0, [&](IZuvGed& s) { return s.SupprimerDocuments(s.GetDocumentsAvecFiltreCritere(FiltreCritere)); });
+    return Appel(
+        0, [&](IZuvGed& s) { return s.SupprimerDocuments(s.GetDocumentsAvecFiltreCritere(FiltreCritere)); });
 }
 
 bool TRecupZuvGedBase::ActiverLogs(const QString& CheminFichier) {
@@ -431,7 +451,9 @@ TLiaisonXumBase::TLiaisonXumBase(QString nomClasse) : TDialogueYavClientService(
     FService = FournisseurYavClient()->CreerXum();
 }
 
-TLiaisonXumBase::~TLiaisonXumBase() { DeconnecterAvantLiberation(FService.get()); }
+TLiaisonXumBase::~TLiaisonXumBase() {
+    DeconnecterAvantLiberation(FService.get());
+}
 
 bool TLiaisonXumBase::Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
                                 const QString& NomBase) {
@@ -458,8 +480,8 @@ bool TLiaisonXumBase::Appliquer() {
     return Appel(false, [](IZuvXum& s) { return s.Applique(); });
 }
 
-int TLiaisonXumBase::CreerFichierJSON(const QString& Repertoire, const QString& DateDeb, const QString& DateFin,
-                                      bool AvecPieceJointe) {
+int TLiaisonXumBase::CreerFichierJSON(const QString& Repertoire, const QString& DateDeb,
+                                      const QString& DateFin, bool AvecPieceJointe) {
     return Appel(-1, [&](IZuvXum& s) {
         return s.EcrituresComptablesExport(Repertoire, DateDeb, DateFin, AvecPieceJointe);
     });
@@ -481,9 +503,15 @@ int TLiaisonXumBase::EnvoyerExportDate(const QString& DateExport) {
 
 namespace {
 
-QString Guillemets(const QString& code) { return u'"' + code + QStringLiteral("\") = "); }
-QString VraiFaux(bool r) { return r ? QStringLiteral("Vrai") : QStringLiteral("Faux"); }
-QString TrueFalse(bool r) { return r ? QStringLiteral("True") : QStringLiteral("False"); }
+QString Guillemets(const QString& code) {
+    return u'"' + code + QStringLiteral("\") = ");
+}
+QString VraiFaux(bool r) {
+    return r ? QStringLiteral("Vrai") : QStringLiteral("Faux");
+}
+QString TrueFalse(bool r) {
+    return r ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 // Success to the trace, failure to the error log.
 void JournaliserPaie(bool succes, const QString& ligne) {
@@ -495,19 +523,23 @@ void JournaliserPaie(bool succes, const QString& ligne) {
 
 } // namespace
 
-TZuvPaieYavClientBase::TZuvPaieYavClientBase(QString nomClasse) : TDialogueYavClientService(std::move(nomClasse)) {
+TZuvPaieYavClientBase::TZuvPaieYavClientBase(QString nomClasse)
+    : TDialogueYavClientService(std::move(nomClasse)) {
     FService = FournisseurYavClient()->CreerPaie();
 }
 
-TZuvPaieYavClientBase::~TZuvPaieYavClientBase() { Deconnecter(); }
+TZuvPaieYavClientBase::~TZuvPaieYavClientBase() {
+    Deconnecter();
+}
 
 QString TZuvPaieYavClientBase::finLigne(const QString& mot) const {
     return mot + QStringLiteral(" (") + MessageErreur() + u'/' + MessageErreurComplet() + u')';
 }
 
-bool TZuvPaieYavClientBase::Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
-                                      const QString& NomBase) {
-    estConnecte_ = Appel(false, [&](IZuvPaie& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
+bool TZuvPaieYavClientBase::Connecter(const QString& Utilisateur, const QString& MotDePasse,
+                                      const QString& Adresse, const QString& NomBase) {
+    estConnecte_ =
+        Appel(false, [&](IZuvPaie& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
     return estConnecte_;
 }
 
@@ -522,7 +554,9 @@ void TZuvPaieYavClientBase::Deconnecter() {
     estConnecte_ = false;
 }
 
-bool TZuvPaieYavClientBase::connecterSiBesoin() { return estConnecte_ || Connecter(); }
+bool TZuvPaieYavClientBase::connecterSiBesoin() {
+    return estConnecte_ || Connecter();
+}
 
 bool TZuvPaieYavClientBase::SelectionnerDossier(const QString& PCodeAdresse, bool Optimise) {
     if (!connecterSiBesoin())
@@ -531,24 +565,30 @@ bool TZuvPaieYavClientBase::SelectionnerDossier(const QString& PCodeAdresse, boo
         return true;
     codeAdresse_ = PCodeAdresse;
     const bool r = Appel(false, [&](IZuvPaie& s) { return s.SetCodeDossier(codeAdresse_); });
-    JournaliserPaie(r, QStringLiteral("FIZuvPaie.SetCodeDossier(") + Guillemets(PCodeAdresse) + finLigne(VraiFaux(r)));
+    JournaliserPaie(r, QStringLiteral("FIZuvPaie.SetCodeDossier(") + Guillemets(PCodeAdresse) +
+                           finLigne(VraiFaux(r)));
     if (!r)
         codeAdresse_.clear();
     return r;
 }
 
-bool TZuvPaieYavClientBase::SelectionnerDossier() { return SelectionnerDossier(GetCodeDossier()); }
+bool TZuvPaieYavClientBase::SelectionnerDossier() {
+    return SelectionnerDossier(GetCodeDossier());
+}
 
-bool TZuvPaieYavClientBase::CreerOuMajBasePaie(const QString& PCodeAdresse, const QString& PeriodeSurCreation) {
+bool TZuvPaieYavClientBase::CreerOuMajBasePaie(const QString& PCodeAdresse,
+                                               const QString& PeriodeSurCreation) {
     if (!SelectionnerDossier(PCodeAdresse))
         return false;
     const bool r = Appel(false, [&](IZuvPaie& s) { return s.creeMajBaseZuvPaie(PeriodeSurCreation); });
-    Tracer(QString(),
-           QStringLiteral("FIZuvPaie.CreerOuMajBasePaie(") + Guillemets(PCodeAdresse) + finLigne(VraiFaux(r)));
+    Tracer(QString(), QStringLiteral("FIZuvPaie.CreerOuMajBasePaie(") + Guillemets(PCodeAdresse) +
+                          finLigne(VraiFaux(r)));
     return r;
 }
 
-bool TZuvPaieYavClientBase::CreerOuMajBasePaie() { return CreerOuMajBasePaie(GetCodeDossier()); }
+bool TZuvPaieYavClientBase::CreerOuMajBasePaie() {
+    return CreerOuMajBasePaie(GetCodeDossier());
+}
 
 bool TZuvPaieYavClientBase::CreerOuMajBasePaieSurPeriode(const QString& Periode) {
     return CreerOuMajBasePaie(GetCodeDossier(), Periode);
@@ -588,8 +628,10 @@ bool TZuvPaieYavClientBase::AjouterEnregPptBord(qint64 IdAdr, const QString& Per
 bool TZuvPaieYavClientBase::MettreAJourPeriodeTolviPptBord(qint64 IdAdr, const QString& Periode) {
     if (!connecterSiBesoin())
         return false;
-    const bool r = Appel(false, [&](IZuvPaie& s) { return s.MettreAJourPeriodeTolviPptBord(IdAdr, Periode); });
-    JournaliserPaie(r, QStringLiteral("FIZuvPaie.MettreAJourPeriodeTolviPptBord() = ") + finLigne(TrueFalse(r)));
+    const bool r =
+        Appel(false, [&](IZuvPaie& s) { return s.MettreAJourPeriodeTolviPptBord(IdAdr, Periode); });
+    JournaliserPaie(r,
+                    QStringLiteral("FIZuvPaie.MettreAJourPeriodeTolviPptBord() = ") + finLigne(TrueFalse(r)));
     return r;
 }
 
@@ -611,21 +653,24 @@ TZuvWSVOVUzoBase::TZuvWSVOVUzoBase(QString nomClasse) : TDialogueYavClientServic
     Create();
 }
 
-bool TZuvWSVOVUzoBase::Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
-                                 const QString& NomBase) {
-    return Appel(false, [&](IZuvWSVovUzo& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
+bool TZuvWSVOVUzoBase::Connecter(const QString& Utilisateur, const QString& MotDePasse,
+                                 const QString& Adresse, const QString& NomBase) {
+    return Appel(false,
+                 [&](IZuvWSVovUzo& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
 }
 
 void TZuvWSVOVUzoBase::ParametrerIdentifiants(const QString& UtilisateurMarqueBlanche,
                                               const QString& MotDePasseMarqueBlanche,
-                                              const QString& UtilisateurCabinet, const QString& MotDePasseCabinet) {
+                                              const QString& UtilisateurCabinet,
+                                              const QString& MotDePasseCabinet) {
     Executer([&](IZuvWSVovUzo& s) {
         s.ParametrerIdentifiants(UtilisateurMarqueBlanche, MotDePasseMarqueBlanche, UtilisateurCabinet,
                                  MotDePasseCabinet);
     });
 }
 
-void TZuvWSVOVUzoBase::ParametrerIdentifiants(const QString& aUtilisateurCabinet, const QString& aMotDePasseCabinet) {
+void TZuvWSVOVUzoBase::ParametrerIdentifiants(const QString& aUtilisateurCabinet,
+                                              const QString& aMotDePasseCabinet) {
     Executer([&](IZuvWSVovUzo& s) { s.ParametrerIdentifiants(aUtilisateurCabinet, aMotDePasseCabinet); });
 }
 
@@ -633,10 +678,11 @@ bool TZuvWSVOVUzoBase::ParametrerCheminReception(const QString& CheminReception)
     return Appel(false, [&](IZuvWSVovUzo& s) { return s.ParametrerCheminReception(CheminReception); });
 }
 
-QString TZuvWSVOVUzoBase::DeposerDocument(const QString& NomEnvoi, int TeleProcedure, const QString& CheminFichier,
-                                          bool EnvoiReel) {
-    return Appel(QString(),
-                 [&](IZuvWSVovUzo& s) { return s.DeposerDocument(NomEnvoi, TeleProcedure, CheminFichier, EnvoiReel); });
+QString TZuvWSVOVUzoBase::DeposerDocument(const QString& NomEnvoi, int TeleProcedure,
+                                          const QString& CheminFichier, bool EnvoiReel) {
+    return Appel(QString(), [&](IZuvWSVovUzo& s) {
+        return s.DeposerDocument(NomEnvoi, TeleProcedure, CheminFichier, EnvoiReel);
+    });
 }
 
 QStringList TZuvWSVOVUzoBase::RecupererCR(const QString& DeclarationID, bool RecupACS, bool EnvoiReel) {
@@ -652,7 +698,8 @@ QStringList TZuvWSVOVUzoBase::RecupererCR(const QString& DeclarationID, bool Rec
 }
 
 QStringList TZuvWSVOVUzoBase::RecupererDeclarationsID(const QString& DepotId, bool EnvoiReel) {
-    return Appel(QStringList(), [&](IZuvWSVovUzo& s) { return s.RecupererDeclarationsID(DepotId, EnvoiReel); });
+    return Appel(QStringList(),
+                 [&](IZuvWSVovUzo& s) { return s.RecupererDeclarationsID(DepotId, EnvoiReel); });
 }
 
 TWSVOVUzoIdentDest TZuvWSVOVUzoBase::RecupererIdentifiantDestinataire(const QString& DeclarationId) {

@@ -38,8 +38,8 @@ public:
     void RenseignerType();
     // The new GED document id; -1 when the transfer fails, its answer is not an integer or the
     // service is missing.
-    virtual int TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const QDate& DateDoc, const QString& Nom,
-                                       const QString& CheminDocument = QString());
+    virtual int TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const QDate& DateDoc,
+                                       const QString& Nom, const QString& CheminDocument = QString());
     // Path of the extracted file; empty (and a trace line) when it could not be had.
     virtual QString ExtraireDocument(qint64 DocID, const QString& CheminDocument = QString());
     void LibererDocument(qint64 DocID);
@@ -87,17 +87,18 @@ public:
     QString AjouterDocumentAuto(const QString& CheminFichier, const QString& ArbogedId, const QString& DocNom,
                                 const QString& Origine, const QString& ExoCode, const QString& Criteres,
                                 int Signature, const QDateTime& DateDocument, bool Diffusable);
-    QString AjouterDocumentCrypteAuto(const QString& CheminFichier, const QString& ArbogedId, const QString& DocNom,
-                                      const QString& Origine, const QString& ExoCode, const QString& Criteres,
-                                      int Signature, const QDateTime& DateDocument, bool Diffusable);
-    QString AjouterDocumentManuel(const QString& CheminFichier, const QString& ArbogedId, const QString& DocNom,
-                                  const QString& Origine, const QString& ExoCode, const QString& Criteres,
-                                  int Signature, const QDateTime& DateDocument, bool Diffusable,
-                                  bool DansAutreDossier);
-    QString AjouterDocumentSemiAuto(const QString& CheminFichier, const QString& ArbogedId, const QString& DocNom,
-                                    const QString& Origine, const QString& ExoCode, const QString& Criteres,
-                                    int Signature, const QDateTime& DateDocument, bool Diffusable,
-                                    bool DansAutreDossier);
+    QString AjouterDocumentCrypteAuto(const QString& CheminFichier, const QString& ArbogedId,
+                                      const QString& DocNom, const QString& Origine, const QString& ExoCode,
+                                      const QString& Criteres, int Signature, const QDateTime& DateDocument,
+                                      bool Diffusable);
+    QString AjouterDocumentManuel(const QString& CheminFichier, const QString& ArbogedId,
+                                  const QString& DocNom, const QString& Origine, const QString& ExoCode,
+                                  const QString& Criteres, int Signature, const QDateTime& DateDocument,
+                                  bool Diffusable, bool DansAutreDossier);
+    QString AjouterDocumentSemiAuto(const QString& CheminFichier, const QString& ArbogedId,
+                                    const QString& DocNom, const QString& Origine, const QString& ExoCode,
+                                    const QString& Criteres, int Signature, const QDateTime& DateDocument,
+                                    bool Diffusable, bool DansAutreDossier);
     QString CreerExercice(const QString& DateFinExercice, const QString& DateDebExercice);
     QString RecupererAnneeExercice(const QString& DateExercice);
     QString RecupererLibelleAvecArboId(const QString& ArbogedId);
@@ -215,8 +216,9 @@ public:
     bool Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
                    const QString& NomBase);
     // White-label and firm accounts.
-    void ParametrerIdentifiants(const QString& UtilisateurMarqueBlanche, const QString& MotDePasseMarqueBlanche,
-                                const QString& UtilisateurCabinet, const QString& MotDePasseCabinet);
+    void ParametrerIdentifiants(const QString& UtilisateurMarqueBlanche,
+                                const QString& MotDePasseMarqueBlanche, const QString& UtilisateurCabinet,
+                                const QString& MotDePasseCabinet);
     void ParametrerIdentifiants(const QString& aUtilisateurCabinet, const QString& aMotDePasseCabinet);
     bool ParametrerCheminReception(const QString& CheminReception);
     // The deposit id.

@@ -13,8 +13,7 @@
 
 // An object the component may or may not hand back (nil in the component's terms), held by value:
 // copies are deep, the default is nil.
-template <class T>
-class TObjetYav {
+template <class T> class TObjetYav {
 public:
     TObjetYav() = default;
     TObjetYav(T valeur) : p_(std::make_unique<T>(std::move(valeur))) {}
@@ -74,8 +73,8 @@ struct TypeIDossier {
     bool Morale = false;
     QString CodeGesCom;
     TObjetYav<TZuvSociete> Societe;
-    QString CodeTitre, LibTitre, Nom, Prenom, NomPhonique, CodeGenre, LibGenre, Adresse1, Adresse2, Adresse3, Ville,
-        CodePostal, CodePays, CodeA2Pays, LibPays, CodeRegion, LibRegion;
+    QString CodeTitre, LibTitre, Nom, Prenom, NomPhonique, CodeGenre, LibGenre, Adresse1, Adresse2, Adresse3,
+        Ville, CodePostal, CodePays, CodeA2Pays, LibPays, CodeRegion, LibRegion;
     TObjetYav<TypeIDossier> Prescripteur;
     QString Telephone1, Telephone2, Fax, Email, Web, Memo1, Memo2, Memo3, CodeActivite, LibActivite, CodeNAF,
         CodeJuridique, SIRET, NUMRC, NumeroTVA, NumeroCompte, CodeTarif, CodeTVAClient;
@@ -86,10 +85,11 @@ struct TypeIDossier {
     bool ReglementDecadaire = false;
     QString JourFacturationAuto, CodeReglement;
     TArrayOfZuvTypeBanque Banques;
-    QString Collectif, DateEntree, DateSortie, MotifSortie, CodeVentilation, CodeGroupe, CodeTitreFact, NomFact,
-        Adresse1Fact, Adresse2Fact, Adresse3Fact, VilleFact, CodePostalFact, CodePaysFact, CodeA2PaysFact,
-        LibPaysFact, NumeroTVAFact, CollaborateurCreat, CollaborateurModif, DateCreat, DateModif,
-        RegimeImposition, RegimeFiscal, TypeRegimeFiscal, FRP, CodeCDI, INSP, TypeIntegrationFiscale;
+    QString Collectif, DateEntree, DateSortie, MotifSortie, CodeVentilation, CodeGroupe, CodeTitreFact,
+        NomFact, Adresse1Fact, Adresse2Fact, Adresse3Fact, VilleFact, CodePostalFact, CodePaysFact,
+        CodeA2PaysFact, LibPaysFact, NumeroTVAFact, CollaborateurCreat, CollaborateurModif, DateCreat,
+        DateModif, RegimeImposition, RegimeFiscal, TypeRegimeFiscal, FRP, CodeCDI, INSP,
+        TypeIntegrationFiscale;
     TObjetYav<TypeIDossier> SocieteMere;
     bool SSF = false;
     TObjetYav<TypeIDossier> SIE, Conseil, OGA;
@@ -113,12 +113,12 @@ struct TZuvConnexionSysteme {
 
 // One numbered environment of the firm; booleans and numbers travel as text.
 struct TZuvEnvironnement {
-    QString Numero, Libelle, CodeCabCompta, CodeCabPaie, SrvSQLCommuns, SrvSQLDossiers, JsonConfig, WinProgramme,
-        WinCommun, WinCompta, WinPaie, WinGestCab, WinEtats, WinImages, WinTransfert, WinTemporaire, WinScanBank,
-        WinConfigMaj, WinRecupParamPerso, DOSProgramme, DOSCommun, DOSCompta, DOSPaie, DOSGestCab, DOSTemporaire,
-        DOSRevAO, ProgrammeGED, NovaxelDossier, NovaxelUtilMdp, NovaxelRechercheDossier, NovaxelNovaPilote,
-        NovaxelSQL, GedVantorServeur, GedVantorBase, GedVantorForcerCodeCabinet, YavClientHFForcerCodeCabinet,
-        ImageDeFond, VerifierMiseAJour;
+    QString Numero, Libelle, CodeCabCompta, CodeCabPaie, SrvSQLCommuns, SrvSQLDossiers, JsonConfig,
+        WinProgramme, WinCommun, WinCompta, WinPaie, WinGestCab, WinEtats, WinImages, WinTransfert,
+        WinTemporaire, WinScanBank, WinConfigMaj, WinRecupParamPerso, DOSProgramme, DOSCommun, DOSCompta,
+        DOSPaie, DOSGestCab, DOSTemporaire, DOSRevAO, ProgrammeGED, NovaxelDossier, NovaxelUtilMdp,
+        NovaxelRechercheDossier, NovaxelNovaPilote, NovaxelSQL, GedVantorServeur, GedVantorBase,
+        GedVantorForcerCodeCabinet, YavClientHFForcerCodeCabinet, ImageDeFond, VerifierMiseAJour;
 };
 
 // One document of the deposit portal.
@@ -150,8 +150,26 @@ struct TWSVOVUzoIdentDest {
 // Kinds of tele-declaration; they cross to the component as their ordinal (scoped: the short
 // names would clash at file scope).
 enum class TTeleProcedureWSVovUzo : int {
-    DADS_U, TDFC, TVA, DUCS, DUE, PAIEMENT, AED, DSI, DSN, REQUETE, IR, DRP, DPAE, OGA, PART, WEB_TDFC, WEB_TVA,
-    WEB_PAIEMENT, WEB_REQUETE, WEB_PART
+    DADS_U,
+    TDFC,
+    TVA,
+    DUCS,
+    DUE,
+    PAIEMENT,
+    AED,
+    DSI,
+    DSN,
+    REQUETE,
+    IR,
+    DRP,
+    DPAE,
+    OGA,
+    PART,
+    WEB_TDFC,
+    WEB_TVA,
+    WEB_PAIEMENT,
+    WEB_REQUETE,
+    WEB_PART
 };
 
 // Parts of a deciphered connection string.

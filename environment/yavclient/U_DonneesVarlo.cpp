@@ -78,17 +78,23 @@ qint64 idDocument(const QString& id) {
 
 // ---- TTypeDocument
 
-TTypeDocument::TTypeDocument(const json& Jo) { LoadFromJSon(Jo); }
+TTypeDocument::TTypeDocument(const json& Jo) {
+    LoadFromJSon(Jo);
+}
 
-TTypeDocument::TTypeDocument(const TypeVarlo& TypePaniere) { ChargerParRecordDLLCom(TypePaniere); }
+TTypeDocument::TTypeDocument(const TypeVarlo& TypePaniere) {
+    ChargerParRecordDLLCom(TypePaniere);
+}
 
 void TTypeDocument::LoadFromJSon(const json& Jo) {
     const json* v = nullptr;
     if (lire(Jo, "idID", v))
-        idId_ = qint32(entier(*v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), -1));
+        idId_ =
+            qint32(entier(*v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), -1));
     lireTexte(Jo, "sLibelle", libelle_);
     if (lire(Jo, "famille", v))
-        famille_ = qint32(entier(*v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 0));
+        famille_ =
+            qint32(entier(*v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 0));
     lireBooleen(Jo, "bDefaut", defaut_);
 }
 
@@ -116,7 +122,9 @@ void TListeTypeDocument::ChargerParRecordDLLCom(const TArrayOfZuvTypeVarlo& List
 
 // ---- TDocument
 
-TDocument::TDocument(const json& Jo) { LoadFromJSon(Jo); }
+TDocument::TDocument(const json& Jo) {
+    LoadFromJSon(Jo);
+}
 
 TDocument::TDocument(const QString& CheminDoc) : CheminFic(CheminDoc) {
     const QFileInfo fichier(QString(CheminDoc).replace(u'\\', u'/'));
@@ -124,7 +132,9 @@ TDocument::TDocument(const QString& CheminDoc) : CheminFic(CheminDoc) {
     nom_ = fichier.completeBaseName();
 }
 
-TDocument::TDocument(const TypeInfoDocVarlo& InfoDocVarlo) { ChargerParRecordDLLCom(InfoDocVarlo); }
+TDocument::TDocument(const TypeInfoDocVarlo& InfoDocVarlo) {
+    ChargerParRecordDLLCom(InfoDocVarlo);
+}
 
 void TDocument::LoadFromJSon(const json& Jo) {
     const json* v = nullptr;
@@ -184,9 +194,10 @@ int TListeDocument::SupprimerDocument(qint64 ID) {
 }
 
 void TListeDocument::CalculerCommentaire() {
-    auMoinsUnCommentaire_ = std::any_of(items_.begin(), items_.end(), [](const std::unique_ptr<TDocument>& d) {
-        return !d->Commentaire().isEmpty() && !d->Reserve;
-    });
+    auMoinsUnCommentaire_ =
+        std::any_of(items_.begin(), items_.end(), [](const std::unique_ptr<TDocument>& d) {
+            return !d->Commentaire().isEmpty() && !d->Reserve;
+        });
 }
 
 void TListeDocument::LoadFromJSon(const QString& Json) {

@@ -2,9 +2,9 @@
 
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "environment/yavclient/U_ServicesYavClient.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 
@@ -39,7 +39,9 @@ QString fichierIni(const QString& dossier) {
 
 } // namespace
 
-QString CheminAssemblyClientYav(const QString& Dossier) { return CheminAssemblyClientYav(Dossier, NomProgramme()); }
+QString CheminAssemblyClientYav(const QString& Dossier) {
+    return CheminAssemblyClientYav(Dossier, NomProgramme());
+}
 
 QString CheminAssemblyClientYav(const QString& Dossier, const QString& Executable) {
     QString base = QString(Dossier).replace(u'\\', u'/');

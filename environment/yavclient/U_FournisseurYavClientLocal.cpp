@@ -27,8 +27,9 @@ constexpr int LongueurCle = 32;
 QByteArray deriver(const QString& motDePasse, const QByteArray& sel, int iterations) {
     const QByteArray mdp = motDePasse.toUtf8();
     QByteArray cle(LongueurCle, '\0');
-    if (PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()), reinterpret_cast<const unsigned char*>(sel.constData()),
-                          int(sel.size()), iterations, EVP_sha256(), LongueurCle,
+    if (PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()),
+                          reinterpret_cast<const unsigned char*>(sel.constData()), int(sel.size()),
+                          iterations, EVP_sha256(), LongueurCle,
                           reinterpret_cast<unsigned char*>(cle.data())) != 1)
         return QByteArray();
     return cle;
@@ -70,8 +71,9 @@ QByteArray lireFichierPrive(const QString& fichier) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         ::close(fd);
-        refuser(fichier, QStringLiteral("doit être un fichier de l'utilisateur lisible par lui seul (droits 0600) : "
-                                        "il est refusé."));
+        refuser(fichier,
+                QStringLiteral("doit être un fichier de l'utilisateur lisible par lui seul (droits 0600) : "
+                               "il est refusé."));
     }
     QByteArray contenu;
     char tampon[4096];
@@ -93,7 +95,8 @@ TConfigLocale lireConfiguration(const QString& fichier) {
     if (!QFileInfo(fichier).exists() && !QFileInfo(fichier).isSymLink() && CompteSystemeLigneCommande()) {
         TConfigLocale c;
         c.serveurDuProgramme = true;
-        c.systeme = {ValeurParametre(QStringLiteral("/UTIL_SQL=")), ValeurParametre(QStringLiteral("/MDPC_SQL="))};
+        c.systeme = {ValeurParametre(QStringLiteral("/UTIL_SQL=")),
+                     ValeurParametre(QStringLiteral("/MDPC_SQL="))};
         return c;
     }
     const json jo = json::parse(lireFichierPrive(fichier).toStdString(), nullptr, false);
@@ -121,7 +124,9 @@ TConfigLocale lireConfiguration(const QString& fichier) {
     return c;
 }
 
-bool memeNom(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool memeNom(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString nonDisponible(const char* operation) {
     return QStringLiteral("Opération non disponible avec le fournisseur local de YavClient : ") +
@@ -205,7 +210,9 @@ public:
         s_.Erreur(QStringLiteral("Connexion impossible au serveur ") + adresse, erreur);
         return false;
     }
-    bool ConnectMaintenanceavecIHM(const QString&, const QString&) override { return non("ConnectMaintenanceavecIHM"); }
+    bool ConnectMaintenanceavecIHM(const QString&, const QString&) override {
+        return non("ConnectMaintenanceavecIHM");
+    }
     bool ConnectavecIHM(const QString&, const QString&, const QString&, const QString&) override {
         return non("ConnectavecIHM");
     }
@@ -252,12 +259,16 @@ public:
         return versionMaintenance_.contains(QStringLiteral("MariaDB"), Qt::CaseInsensitive);
     }
     bool isDossierExiste(const QString&) override { return non("isDossierExiste"); }
-    std::optional<QStringList> CodesDossiersAutorises() override { return aucun<QStringList>("CodesDossiersAutorises"); }
+    std::optional<QStringList> CodesDossiersAutorises() override {
+        return aucun<QStringList>("CodesDossiersAutorises");
+    }
     std::optional<QStringList> CodesDossierAutorisesProduction(int, const QString&) override {
         return aucun<QStringList>("CodesDossierAutorisesProduction");
     }
     int getNbDossiersAutorises() override { return zero("getNbDossiersAutorises"); }
-    std::optional<TypeIDossier> getDossierAutorise(int) override { return aucun<TypeIDossier>("getDossierAutorise"); }
+    std::optional<TypeIDossier> getDossierAutorise(int) override {
+        return aucun<TypeIDossier>("getDossierAutorise");
+    }
     int getNbDossierAutorisesProduction(int, const QString&) override {
         return zero("getNbDossierAutorisesProduction");
     }
@@ -272,7 +283,9 @@ public:
     }
     int getNbDossierJFE() override { return zero("getNbDossierJFE"); }
     std::optional<TypeIDossier> getDossierJFE(int) override { return aucun<TypeIDossier>("getDossierJFE"); }
-    std::optional<TypeIDossier> getDossier(const QString&) override { return aucun<TypeIDossier>("getDossier"); }
+    std::optional<TypeIDossier> getDossier(const QString&) override {
+        return aucun<TypeIDossier>("getDossier");
+    }
     std::optional<TypeIDossier> getDossierParSIRET(const QString&) override {
         return aucun<TypeIDossier>("getDossierParSIRET");
     }
@@ -316,8 +329,7 @@ private:
         non(operation);
         return QString();
     }
-    template <class T>
-    std::optional<T> aucun(const char* operation) {
+    template <class T> std::optional<T> aucun(const char* operation) {
         non(operation);
         return std::nullopt;
     }
@@ -367,7 +379,8 @@ private:
 } // namespace
 
 bool CompteSystemeLigneCommande() {
-    return !ValeurParametre(QStringLiteral("/UTIL_SQL=")).isEmpty() && ParametrePresent(QStringLiteral("/MDPC_SQL="));
+    return !ValeurParametre(QStringLiteral("/UTIL_SQL=")).isEmpty() &&
+           ParametrePresent(QStringLiteral("/MDPC_SQL="));
 }
 
 QString FichierYavClientLocal() {
@@ -400,7 +413,8 @@ bool VerifierEmpreinteMotDePasseYav(const QString& motDePasse, const QString& em
     if (!sel || !attendue || attendue.decoded.size() != LongueurCle)
         return false;
     const QByteArray cle = deriver(motDePasse, sel.decoded, iterations);
-    return cle.size() == LongueurCle && CRYPTO_memcmp(cle.constData(), attendue.decoded.constData(), LongueurCle) == 0;
+    return cle.size() == LongueurCle &&
+           CRYPTO_memcmp(cle.constData(), attendue.decoded.constData(), LongueurCle) == 0;
 }
 
 std::unique_ptr<IZuvConnexion> TFournisseurYavClientLocal::CreerConnexion() {
@@ -411,9 +425,21 @@ std::unique_ptr<IZuvProduction> TFournisseurYavClientLocal::CreerProduction() {
     return std::make_unique<TProductionLocale>(lireConfiguration(fichier_));
 }
 
-std::unique_ptr<IZuvERP> TFournisseurYavClientLocal::CreerERP() { serviceIndisponible(); }
-std::unique_ptr<IZuvVarlo> TFournisseurYavClientLocal::CreerVarlo() { serviceIndisponible(); }
-std::unique_ptr<IZuvGed> TFournisseurYavClientLocal::CreerGed() { serviceIndisponible(); }
-std::unique_ptr<IZuvXum> TFournisseurYavClientLocal::CreerXum() { serviceIndisponible(); }
-std::unique_ptr<IZuvPaie> TFournisseurYavClientLocal::CreerPaie() { serviceIndisponible(); }
-std::unique_ptr<IZuvWSVovUzo> TFournisseurYavClientLocal::CreerWSVovUzo() { serviceIndisponible(); }
+std::unique_ptr<IZuvERP> TFournisseurYavClientLocal::CreerERP() {
+    serviceIndisponible();
+}
+std::unique_ptr<IZuvVarlo> TFournisseurYavClientLocal::CreerVarlo() {
+    serviceIndisponible();
+}
+std::unique_ptr<IZuvGed> TFournisseurYavClientLocal::CreerGed() {
+    serviceIndisponible();
+}
+std::unique_ptr<IZuvXum> TFournisseurYavClientLocal::CreerXum() {
+    serviceIndisponible();
+}
+std::unique_ptr<IZuvPaie> TFournisseurYavClientLocal::CreerPaie() {
+    serviceIndisponible();
+}
+std::unique_ptr<IZuvWSVovUzo> TFournisseurYavClientLocal::CreerWSVovUzo() {
+    serviceIndisponible();
+}

@@ -70,7 +70,8 @@ public:
     virtual bool isMariaDb() = 0;
     virtual bool isDossierExiste(const QString& adrCode) = 0;
     virtual std::optional<QStringList> CodesDossiersAutorises() = 0;
-    virtual std::optional<QStringList> CodesDossierAutorisesProduction(int codeProduit, const QString& codeSociete) = 0;
+    virtual std::optional<QStringList> CodesDossierAutorisesProduction(int codeProduit,
+                                                                       const QString& codeSociete) = 0;
     virtual int getNbDossiersAutorises() = 0;
     virtual std::optional<TypeIDossier> getDossierAutorise(int i) = 0;
     virtual int getNbDossierAutorisesProduction(int codeProduit, const QString& codeSociete) = 0;
@@ -81,9 +82,12 @@ public:
     virtual std::optional<TypeIDossier> getDossierJFE(int i) = 0;
     virtual std::optional<TypeIDossier> getDossier(const QString& adrCode) = 0;
     virtual std::optional<TypeIDossier> getDossierParSIRET(const QString& codeSiret) = 0;
-    virtual std::optional<TypeIDossier> getDossierProduction(const QString& codeDossierProd, int codeProduit) = 0;
-    virtual std::optional<TEnvironnementYav> RecupererEnvironnementParSociete(const QString& codeSocieteYav) = 0;
-    virtual std::optional<TEnvironnementYav> RecupererEnvironnementParDossier(const QString& codeDossierProd) = 0;
+    virtual std::optional<TypeIDossier> getDossierProduction(const QString& codeDossierProd,
+                                                             int codeProduit) = 0;
+    virtual std::optional<TEnvironnementYav>
+    RecupererEnvironnementParSociete(const QString& codeSocieteYav) = 0;
+    virtual std::optional<TEnvironnementYav>
+    RecupererEnvironnementParDossier(const QString& codeDossierProd) = 0;
     virtual int RecupererListeSocietesProduction(int codeProduit) = 0;
     virtual std::optional<TZuvSociete> RecupererSocieteProduction(int position) = 0;
     virtual QString getVersionProduit(int codeProduit) = 0;
@@ -241,9 +245,11 @@ public:
     virtual bool Connect(const QString& utilisateur, const QString& motDePasse, const QString& adresse,
                          const QString& nomBase) = 0;
     virtual void ParametrerIdentifiants(const QString& utilisateurMarqueBlanche,
-                                        const QString& motDePasseMarqueBlanche, const QString& utilisateurCabinet,
+                                        const QString& motDePasseMarqueBlanche,
+                                        const QString& utilisateurCabinet,
                                         const QString& motDePasseCabinet) = 0;
-    virtual void ParametrerIdentifiants(const QString& utilisateurCabinet, const QString& motDePasseCabinet) = 0;
+    virtual void ParametrerIdentifiants(const QString& utilisateurCabinet,
+                                        const QString& motDePasseCabinet) = 0;
     virtual bool ParametrerCheminReception(const QString& cheminReception) = 0;
     virtual QString DeposerDocument(const QString& nomEnvoi, int teleProcedure, const QString& cheminFichier,
                                     bool envoiReel) = 0;

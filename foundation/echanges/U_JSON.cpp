@@ -62,8 +62,7 @@ std::vector<EtapeChemin> decouperChemin(const QString& chemin) {
 }
 
 // The value at the path, nullptr when a step does not exist.
-template <typename Json>
-const Json* trouver(const Json& json, const QString& chemin) {
+template <typename Json> const Json* trouver(const Json& json, const QString& chemin) {
     const Json* courant = &json;
     for (const EtapeChemin& etape : decouperChemin(chemin)) {
         if (etape.indice) {
@@ -82,8 +81,7 @@ const Json* trouver(const Json& json, const QString& chemin) {
     return courant;
 }
 
-template <typename Json>
-QString enTexte(const Json& json) {
+template <typename Json> QString enTexte(const Json& json) {
     switch (json.type()) {
     case nlohmann::json::value_t::string:
         return QString::fromStdString(json.template get_ref<const std::string&>());
@@ -99,16 +97,14 @@ QString enTexte(const Json& json) {
     }
 }
 
-template <typename Json>
-QString lire(const Json& json, const QString& chemin) {
+template <typename Json> QString lire(const Json& json, const QString& chemin) {
     const Json* valeur = trouver(json, chemin);
     if (!valeur)
         throw EJSONException(QStringLiteral("Valeur \"%1\" introuvable dans le JSON").arg(chemin));
     return enTexte(*valeur);
 }
 
-template <typename Json>
-bool chercher(const Json& json, const QString& chemin, QString& valeur) {
+template <typename Json> bool chercher(const Json& json, const QString& chemin, QString& valeur) {
     valeur.clear();
     try {
         const Json* trouve = trouver(json, chemin);
@@ -129,14 +125,22 @@ bool ChercherValeurJSON(const nlohmann::json& json, const QString& chemin, QStri
 bool ChercherValeurJSON(const nlohmann::ordered_json& json, const QString& chemin, QString& valeur) {
     return chercher(json, chemin, valeur);
 }
-QString LireValeurJSON(const nlohmann::json& json, const QString& chemin) { return lire(json, chemin); }
+QString LireValeurJSON(const nlohmann::json& json, const QString& chemin) {
+    return lire(json, chemin);
+}
 QString LireValeurJSON(const nlohmann::ordered_json& json, const QString& chemin) {
     return lire(json, chemin);
 }
-QString ValeurJSONEnTexte(const nlohmann::json& json) { return enTexte(json); }
-QString ValeurJSONEnTexte(const nlohmann::ordered_json& json) { return enTexte(json); }
+QString ValeurJSONEnTexte(const nlohmann::json& json) {
+    return enTexte(json);
+}
+QString ValeurJSONEnTexte(const nlohmann::ordered_json& json) {
+    return enTexte(json);
+}
 
-bool EstJSONVide(const QString& texte) { return texte == u"{}" || texte == u"[]"; }
+bool EstJSONVide(const QString& texte) {
+    return texte == u"{}" || texte == u"[]";
+}
 
 bool EstTexteJSON(const QString& texte) {
     return texte.startsWith(u"{\"") || texte.startsWith(u"[{\"") || EstJSONVide(texte);
@@ -199,7 +203,8 @@ QString DecoderEntitesXML(const QString& texte) {
 
 QString ValeurBaliseXMLPos(const QString& balise, const QString& texteXML, qsizetype& position) {
     QString texte = texteXML;
-    texte.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    texte.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     const QString ouverture = u'<' + balise + u'>';
     const qsizetype debut = texte.indexOf(ouverture);
     if (debut < 0) {

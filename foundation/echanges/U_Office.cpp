@@ -1,9 +1,9 @@
 #include "foundation/echanges/U_Office.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "platform/Chemins.h"
+#include "platform/Plateforme.h"
 #include "platform/rendu/Dessin.h"
 #include "platform/rendu/DocumentPDF.h"
-#include "platform/Plateforme.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

@@ -1,6 +1,6 @@
 #include "foundation/echanges/U_UtilsDiversMail.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Exception.h"
 #include <QtCore/QUrl>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/fichiers/U_ZuvFichier.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_ZuvFichier.h"
 #include "platform/Chemins.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -91,7 +91,9 @@ bool estExecutable(const QString& chemin) {
 }
 
 // A file name as given, with "/" separators and without double quotes (no file name holds one).
-QString nomFichier(const QString& fichier) { return CheminUnix(fichier.trimmed()).remove(u'"'); }
+QString nomFichier(const QString& fichier) {
+    return CheminUnix(fichier.trimmed()).remove(u'"');
+}
 
 // Path of the program to start; empty when none is found.
 QString resoudreProgramme(const QString& programme) {
@@ -182,10 +184,13 @@ bool ouvrir(const QString& document, const QString& dossier) {
     return (o ? o : ouvreurParDefaut)(document, dossier);
 }
 
-void afficher(const QString& texte, TMsgDlgType type) { _MessageDlg(texte, type, mbOK); }
+void afficher(const QString& texte, TMsgDlgType type) {
+    _MessageDlg(texte, type, mbOK);
+}
 
 bool estAdresse(const QString& texte) {
-    return texte.contains(QStringLiteral("://")) || texte.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+    return texte.contains(QStringLiteral("://")) ||
+           texte.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -195,7 +200,9 @@ QStringList DecouperLigneCommande(const QString& Commande) {
     return QStringList{programme} + DecouperArguments(reste);
 }
 
-void DefinirOuvreurDocument(TOuvreurDocument ouvreur) { g_ouvreur = ouvreur; }
+void DefinirOuvreurDocument(TOuvreurDocument ouvreur) {
+    g_ouvreur = ouvreur;
+}
 
 namespace {
 
@@ -255,9 +262,10 @@ TFinProcessus ExecWinAttendreDelai(const QString& Commande, int DelaiMs, int& Co
     Code = -1;
     const auto [programme, reste] = separerProgramme(Commande);
     const QString chemin = cheminVerifie(Commande, programme, Verifier);
-    const pid_t pid = chemin.isEmpty() ? 0
-                                       : static_cast<pid_t>(lancer(chemin, DecouperArguments(reste), CheminUnix(Dossier),
-                                                                   TOptionsLancement{true, CheminUnix(Sortie)}));
+    const pid_t pid = chemin.isEmpty()
+                          ? 0
+                          : static_cast<pid_t>(lancer(chemin, DecouperArguments(reste), CheminUnix(Dossier),
+                                                      TOptionsLancement{true, CheminUnix(Sortie)}));
     if (pid <= 0)
         return TFinProcessus::NonDemarre;
     using namespace std::chrono;
@@ -293,7 +301,8 @@ QString CiterArgument(const QString& Argument) {
     return r;
 }
 
-THandle ExecWin(const QString& Commande, bool Verifier, TAffichage, bool FermerHandle, const QString& Dossier) {
+THandle ExecWin(const QString& Commande, bool Verifier, TAffichage, bool FermerHandle,
+                const QString& Dossier) {
     const auto [programme, reste] = separerProgramme(Commande);
     const QString chemin = cheminVerifie(Commande, programme, Verifier);
     const THandle pid = chemin.isEmpty() ? 0 : lancer(chemin, DecouperArguments(reste), CheminUnix(Dossier));
@@ -325,11 +334,12 @@ bool OuvrirDocument(const QString& Fichier, const QString& Parametres, bool Veri
     }
     if (estAdresse(Fichier))
         return ouvrir(Fichier, QString());
-    const bool relatif = Fichier.startsWith(u'.') ||
-                         (Fichier.size() > 1 && Fichier[0] == u'\\' && Fichier[1] != u'\\');
+    const bool relatif =
+        Fichier.startsWith(u'.') || (Fichier.size() > 1 && Fichier[0] == u'\\' && Fichier[1] != u'\\');
     const QString fichier = CheminUnix(Fichier);
     const qsizetype separateur = fichier.lastIndexOf(u'/');
-    const QString dossier = relatif || separateur < 0 ? QString() : fichier.left(std::max<qsizetype>(separateur, 1));
+    const QString dossier =
+        relatif || separateur < 0 ? QString() : fichier.left(std::max<qsizetype>(separateur, 1));
     const QString programme = resoudreProgramme(fichier);
     if (!programme.isEmpty()) {
         const THandle pid = lancer(programme, DecouperArguments(Parametres), dossier);
@@ -341,11 +351,13 @@ bool OuvrirDocument(const QString& Fichier, const QString& Parametres, bool Veri
     return ouvrir(fichier, dossier);
 }
 
-bool ExecuterCommandeShell(const QString& Fichier, const QString& Parametres, const TOptionsCommandeShell& Options) {
+bool ExecuterCommandeShell(const QString& Fichier, const QString& Parametres,
+                           const TOptionsCommandeShell& Options) {
     bool ok = false;
     if (!Options.Elever) {
         const QString programme = resoudreProgramme(Fichier);
-        const THandle pid = programme.isEmpty() ? 0 : lancer(programme, DecouperArguments(Parametres), QString());
+        const THandle pid =
+            programme.isEmpty() ? 0 : lancer(programme, DecouperArguments(Parametres), QString());
         if (pid > 0) {
             ok = true;
             if (Options.Attendre)

@@ -6,12 +6,18 @@
 // "x.exe" that does not exist is looked for without ".exe"; a bare name is looked for in PATH.
 // The window-show mode is accepted for compatibility and has no effect.
 #pragma once
+#include "platform/Exception.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include "platform/Exception.h"
 
 // Window-show modes of the callers (the platform's values).
-enum TAffichage : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOW = 5 };
+enum TAffichage : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOWMAXIMIZED = 3,
+    SW_SHOW = 5
+};
 
 // A started process: its id, 0 for none.
 using THandle = qint64;
@@ -80,7 +86,8 @@ struct TOptionsCommandeShell {
 // Runs Fichier with Parametres (or opens it when it is a document) and, unless told otherwise,
 // waits for its end. With Messages, success shows "La commande été exécutée avec succès !" and
 // failure "Erreur à l'exécution de la commande !". True when the program started.
-bool ExecuterCommandeShell(const QString& Fichier, const QString& Parametres, const TOptionsCommandeShell& Options = {});
+bool ExecuterCommandeShell(const QString& Fichier, const QString& Parametres,
+                           const TOptionsCommandeShell& Options = {});
 
 // The document opener receives a file or an address and the working folder; by default it starts
 // "xdg-open" without waiting. Tests replace it; nullptr restores the default. Messages of these

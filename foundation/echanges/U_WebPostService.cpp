@@ -14,21 +14,26 @@
 // ---------------------------------------------------------------------------------------------
 // Form fields
 
-TWebPostItem& TWebPostItems::Add() { return items_.emplace_back(); }
+TWebPostItem& TWebPostItems::Add() {
+    return items_.emplace_back();
+}
 
 TWebPostItem& TWebPostItems::Add(const QString& name, const QString& value) {
     return items_.emplace_back(TWebPostItem{name, value});
 }
 
 TWebPostItem& TWebPostItems::Insert(int index) {
-    const auto position = items_.begin() + std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(items_.size()));
+    const auto position =
+        items_.begin() + std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(items_.size()));
     return *items_.insert(position, TWebPostItem{});
 }
 
 // ---------------------------------------------------------------------------------------------
 // UTF-8 texts
 
-QString UTF8::ConvertirEnChaine(QByteArrayView octets) { return QString::fromUtf8(octets); }
+QString UTF8::ConvertirEnChaine(QByteArrayView octets) {
+    return QString::fromUtf8(octets);
+}
 
 QString UTF8::Decoder(const QString& chaine) {
     // Each row: a character and how its UTF-8 bytes read in Windows-1252. The last rows catch "à"
@@ -38,12 +43,11 @@ QString UTF8::Decoder(const QString& chaine) {
         QStringView correct;
     };
     static const Reparation table[] = {
-        {u"Ã¢", u"â"}, {u"Ã©", u"é"}, {u"Ã¨", u"è"}, {u"Ãª", u"ê"}, {u"Ã«", u"ë"},
-        {u"Ã®", u"î"}, {u"Ã¯", u"ï"}, {u"Ã´", u"ô"}, {u"Ã¶", u"ö"}, {u"Ã¹", u"ù"},
-        {u"Ã»", u"û"}, {u"Ã¼", u"ü"}, {u"Ã§", u"ç"}, {u"Å“", u"œ"}, {u"â‚¬", u"€"},
-        {u"Â°", u"°"}, {u"Ã‚", u"Â"}, {u"Ã‰", u"É"}, {u"Ãˆ", u"È"}, {u"ÃŠ", u"Ê"},
-        {u"Ã‹", u"Ë"}, {u"ÃŽ", u"Î"}, {u"Ã”", u"Ô"}, {u"Ã–", u"Ö"}, {u"Ã™", u"Ù"},
-        {u"Ã›", u"Û"}, {u"Ãœ", u"Ü"}, {u"Ã‡", u"Ç"}, {u"Å’", u"Œ"}, {u"Ã€", u"À"},
+        {u"Ã¢", u"â"},      {u"Ã©", u"é"}, {u"Ã¨", u"è"},  {u"Ãª", u"ê"}, {u"Ã«", u"ë"}, {u"Ã®", u"î"},
+        {u"Ã¯", u"ï"},      {u"Ã´", u"ô"}, {u"Ã¶", u"ö"},  {u"Ã¹", u"ù"}, {u"Ã»", u"û"}, {u"Ã¼", u"ü"},
+        {u"Ã§", u"ç"},      {u"Å“", u"œ"}, {u"â‚¬", u"€"}, {u"Â°", u"°"}, {u"Ã‚", u"Â"}, {u"Ã‰", u"É"},
+        {u"Ãˆ", u"È"},      {u"ÃŠ", u"Ê"}, {u"Ã‹", u"Ë"},  {u"ÃŽ", u"Î"}, {u"Ã”", u"Ô"}, {u"Ã–", u"Ö"},
+        {u"Ã™", u"Ù"},      {u"Ã›", u"Û"}, {u"Ãœ", u"Ü"},  {u"Ã‡", u"Ç"}, {u"Å’", u"Œ"}, {u"Ã€", u"À"},
         {u"Ã\u00A0", u"à"}, {u"Ã", u"à"},
     };
     QString resultat = chaine;
@@ -68,8 +72,12 @@ const QString& suffixeEnveloppe() {
 
 } // namespace
 
-bool EnveloppeXMLOuverte(const QString& texte) { return texte.startsWith(prefixeEnveloppe()); }
-bool EnveloppeXMLFermee(const QString& texte) { return texte.trimmed().endsWith(suffixeEnveloppe()); }
+bool EnveloppeXMLOuverte(const QString& texte) {
+    return texte.startsWith(prefixeEnveloppe());
+}
+bool EnveloppeXMLFermee(const QString& texte) {
+    return texte.trimmed().endsWith(suffixeEnveloppe());
+}
 
 QString EnvelopperXML(const QString& texte) {
     QString resultat = texte;
@@ -178,7 +186,8 @@ QByteArray encoderChampFormulaire(const QString& texte) {
 QString valeurEntete(const QStringList& lignes, QStringView nom) {
     for (const QString& ligne : lignes) {
         const qsizetype deuxPoints = ligne.indexOf(u':');
-        if (deuxPoints > 0 && QStringView(ligne).left(deuxPoints).trimmed().compare(nom, Qt::CaseInsensitive) == 0)
+        if (deuxPoints > 0 &&
+            QStringView(ligne).left(deuxPoints).trimmed().compare(nom, Qt::CaseInsensitive) == 0)
             return ligne.mid(deuxPoints + 1).trimmed();
     }
     return QString();
@@ -223,11 +232,13 @@ QByteArray cheminRequete(const QString& action, const QString& parametres) {
     static const QByteArrayView gardes = "-._~/?&=%:@!$'()*+,;";
     QByteArray resultat;
     for (const char c : (chemin + parametres).toUtf8()) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || gardes.contains(c)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            gardes.contains(c)) {
             resultat += c;
         } else {
             resultat += '%';
-            resultat += QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper();
+            resultat +=
+                QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper();
         }
     }
     return resultat;
@@ -275,7 +286,9 @@ bool LiaisonProtegee(const TWebPostService& service) {
     return service.ModeHttps() || service.Port() == 443 || HoteLocal(service.Server());
 }
 
-TWebPostService::TWebPostService(QObject* owner) : QObject(owner) { initialiserCurl(); }
+TWebPostService::TWebPostService(QObject* owner) : QObject(owner) {
+    initialiserCurl();
+}
 
 TWebPostService::~TWebPostService() = default;
 
@@ -364,8 +377,9 @@ void TWebPostService::Execute() {
         hoteUrl = '[' + hote.remove(u'[').remove(u']').toLatin1() + ']';
     else
         hoteUrl = QUrl::toAce(hote);
-    const QByteArray url = (securise ? QByteArrayLiteral("https://") : QByteArrayLiteral("http://")) + hoteUrl +
-                           ':' + QByteArray::number(port_ == 0 ? 80 : port_) + cheminRequete(action_, params);
+    const QByteArray url = (securise ? QByteArrayLiteral("https://") : QByteArrayLiteral("http://")) +
+                           hoteUrl + ':' + QByteArray::number(port_ == 0 ? 80 : port_) +
+                           cheminRequete(action_, params);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -375,7 +389,8 @@ void TWebPostService::Execute() {
     // HTTPS: libcurl's checks of the peer and of its name stay on.
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QString ac = fichierCertificatsAC_.isEmpty() ? FichierCertificatsACParDefaut() : fichierCertificatsAC_;
+    const QString ac =
+        fichierCertificatsAC_.isEmpty() ? FichierCertificatsACParDefaut() : fichierCertificatsAC_;
     const QByteArray acLocal = ac.toLocal8Bit();
     if (!ac.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, acLocal.constData());

@@ -79,7 +79,8 @@ class TWebPostService : public QObject {
     Q_OBJECT
 public:
     // Error event: (sender, error text, error number).
-    using TWebPostError = std::function<void(TWebPostService& sender, const QString& errorStr, int errorCode)>;
+    using TWebPostError =
+        std::function<void(TWebPostService& sender, const QString& errorStr, int errorCode)>;
 
     explicit TWebPostService(QObject* owner = nullptr);
     ~TWebPostService() override;

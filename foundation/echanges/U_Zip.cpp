@@ -1,7 +1,7 @@
 #include "foundation/echanges/U_Zip.h"
-#include "foundation/noyau/U_Test.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/fichiers/U_ZuvFichier.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include <QtCore/QDateTime>
@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <unzip.h>
+#include <vector>
 #include <zip.h>
 #include <zlib.h>
 
@@ -30,7 +30,9 @@ constexpr uLong kDrapeauNomUtf8 = 1u << 11;
 const QString kCreationImpossible = QStringLiteral("Création de l'archive zip impossible !");
 const QString kCompressionImpossible = QStringLiteral("Compression du fichier impossible !");
 
-void avertir(const QString& texte) { _MessageDlg(texte, mtWarning, mbOK); }
+void avertir(const QString& texte) {
+    _MessageDlg(texte, mtWarning, mbOK);
+}
 
 QString horsDossier(const QString& entree) {
     return QStringLiteral("L'élément \"%1\" de l'archive sort du répertoire de décompression !").arg(entree);
@@ -59,12 +61,14 @@ std::optional<QByteArray> motDePasse(const QString& texte) {
 // ---- Creation ----------------------------------------------------------------------------------
 
 struct Entree {
-    QString source;  // absolute path of the file
-    QString nom;     // name stored in the archive, "/" separators
+    QString source; // absolute path of the file
+    QString nom;    // name stored in the archive, "/" separators
 };
 
 // The path with "/" separators, absolute and without "." or "..".
-QString absolu(const QString& chemin) { return QDir::cleanPath(QFileInfo(CheminUnix(chemin)).absoluteFilePath()); }
+QString absolu(const QString& chemin) {
+    return QDir::cleanPath(QFileInfo(CheminUnix(chemin)).absoluteFilePath());
+}
 
 QString nomStocke(const QString& source, const QString& base, bool avecChemin) {
     if (!avecChemin)
@@ -102,7 +106,8 @@ QStringList fichiersDeLaLigne(const QString& ligne) {
             throw Exception(kCompressionImpossible);
         return {absolu(chemin)};
     }
-    const QString dossier = barre < 0 ? QStringLiteral(".") : (barre == 0 ? QStringLiteral("/") : chemin.left(barre));
+    const QString dossier =
+        barre < 0 ? QStringLiteral(".") : (barre == 0 ? QStringLiteral("/") : chemin.left(barre));
     QStringList r;
     for (const QString& n : EntreesSelonMasque(dossier, nom, false)) {
         const QString f = absolu(JoindreChemin(dossier, n));
@@ -219,7 +224,8 @@ private:
 QByteArray champNomUnicode(const QByteArray& nomUtf8) {
     QByteArray r;
     const auto u16 = [&r](quint16 v) { r.append(char(v & 0xFF)).append(char(v >> 8)); };
-    const quint32 crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(nomUtf8.constData()), uInt(nomUtf8.size())));
+    const quint32 crc =
+        quint32(crc32(0L, reinterpret_cast<const Bytef*>(nomUtf8.constData()), uInt(nomUtf8.size())));
     u16(0x7075);
     u16(quint16(5 + nomUtf8.size()));
     r.append(char(1));
@@ -229,8 +235,9 @@ QByteArray champNomUnicode(const QByteArray& nomUtf8) {
 }
 
 // Writes one entry; the reason of a failure in `erreur`.
-bool ecrireEntree(zipFile z, const Entree& e, const std::optional<QByteArray>& mdp, qint64& faits, qint64 total,
-                  const TSurProgressionGlobal& global, const TSurProgressionFichier& parFichier, QString& erreur) {
+bool ecrireEntree(zipFile z, const Entree& e, const std::optional<QByteArray>& mdp, qint64& faits,
+                  qint64 total, const TSurProgressionGlobal& global, const TSurProgressionFichier& parFichier,
+                  QString& erreur) {
     QFile f(e.source);
     if (!f.open(QIODevice::ReadOnly)) {
         erreur = f.errorString();
@@ -247,10 +254,10 @@ bool ecrireEntree(zipFile z, const Entree& e, const std::optional<QByteArray>& m
     const zip_fileinfo zi = infosFichier(e.source);
     const uLong drapeaux = (ascii ? 0 : kDrapeauNomUtf8) | (mdp ? 1u : 0u);
     const QByteArray extra = ascii ? QByteArray() : champNomUnicode(nom);
-    if (zipOpenNewFileInZip4_64(z, nom.constData(), &zi, extra.constData(), uInt(extra.size()), extra.constData(),
-                                uInt(extra.size()), nullptr, Z_DEFLATED,
-                                kNiveauCompression, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                drapeaux, taille >= kSeuilZip64 ? 1 : 0) != ZIP_OK) {
+    if (zipOpenNewFileInZip4_64(z, nom.constData(), &zi, extra.constData(), uInt(extra.size()),
+                                extra.constData(), uInt(extra.size()), nullptr, Z_DEFLATED,
+                                kNiveauCompression, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                0, 0, drapeaux, taille >= kSeuilZip64 ? 1 : 0) != ZIP_OK) {
         erreur = QStringLiteral("zipOpenNewFileInZip");
         return false;
     }
@@ -317,8 +324,8 @@ bool lireEntree(unzFile u, InfosEntree& e) {
         return false;
     QByteArray nom(qsizetype(infos.size_filename), '\0');
     QByteArray extra(qsizetype(infos.size_file_extra), '\0');
-    if (unzGetCurrentFileInfo64(u, &infos, nom.data(), uLong(nom.size()), extra.data(), uLong(extra.size()), nullptr,
-                                0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(u, &infos, nom.data(), uLong(nom.size()), extra.data(), uLong(extra.size()),
+                                nullptr, 0) != UNZ_OK)
         return false;
     // minizip leaves a size of 4 GiB or more at 0xFFFFFFFF: its true value is in the Zip64 field.
     constexpr ZPOS64_T kMarqueZip64 = 0xFFFFFFFFu;
@@ -420,7 +427,8 @@ bool lireContenu(unzFile u, const InfosEntree& e, const std::optional<QByteArray
             // The header's last byte repeats the check sum's high byte (the time's with a data
             // descriptor): a wrong password shows here, before any inflation.
             if (entete == kTailleEnTeteChiffre) {
-                const quint8 attendu = (e.infos.flag & 8u) ? quint8(e.infos.dosDate >> 8) : quint8(e.infos.crc >> 24);
+                const quint8 attendu =
+                    (e.infos.flag & 8u) ? quint8(e.infos.dosDate >> 8) : quint8(e.infos.crc >> 24);
                 ok = quint8(d[k - 1]) == attendu;
             }
             d += k;
@@ -463,7 +471,8 @@ bool lireContenu(unzFile u, const InfosEntree& e, const std::optional<QByteArray
         inflateEnd(&flux);
     }
     unzCloseCurrentFile(u);
-    return ok && fini && entete == kTailleEnTeteChiffre && crc == e.infos.crc && taille == e.infos.uncompressed_size;
+    return ok && fini && entete == kTailleEnTeteChiffre && crc == e.infos.crc &&
+           taille == e.infos.uncompressed_size;
 }
 
 // Path of an entry relative to the target folder, "/" separators, without "." or ".."; none when
@@ -513,7 +522,8 @@ QDateTime dateEntree(const unz_file_info64& infos) {
 }
 
 // Extracts the current entry to `cible`; the file is removed when its content proves wrong.
-bool extraireEntree(unzFile u, const InfosEntree& e, const std::optional<QByteArray>& mdp, const QString& cible) {
+bool extraireEntree(unzFile u, const InfosEntree& e, const std::optional<QByteArray>& mdp,
+                    const QString& cible) {
     const QFileInfo fi(cible);
     if (fi.isSymLink())
         QFile::remove(cible); // replace the link, never write through it
@@ -535,13 +545,18 @@ bool extraireEntree(unzFile u, const InfosEntree& e, const std::optional<QByteAr
 
 } // namespace
 
-QString ZuvZip::GetZipExtension() { return QStringLiteral(".zip"); }
+QString ZuvZip::GetZipExtension() {
+    return QStringLiteral(".zip");
+}
 
-QString ZuvZip::AjouterExtensionZip(const QString& NomFichier) { return NomFichier + GetZipExtension(); }
+QString ZuvZip::AjouterExtensionZip(const QString& NomFichier) {
+    return NomFichier + GetZipExtension();
+}
 
 bool ZuvZip::ArchiverFichiers(const QString& FichierZip, const QStringList& ListeFichiersArch,
-                              const QString& MotDePasse, const QString& Commentaire, const QString& CheminRelatif,
-                              bool ArchiverRepertoire, const QStringList& FichiersAExclure,
+                              const QString& MotDePasse, const QString& Commentaire,
+                              const QString& CheminRelatif, bool ArchiverRepertoire,
+                              const QStringList& FichiersAExclure,
                               const TSurProgressionGlobal& SurProgressionGlobal,
                               const TSurProgressionFichier& SurProgressionFichier,
                               const TSurProgressionErreur& SurProgressionErreur) {
@@ -590,8 +605,9 @@ bool ZuvZip::ArchiverFichiers(const QString& FichierZip, const QStringList& List
     return true;
 }
 
-bool ZuvZip::ArchiverFichier(const QString& FichierZip, const QString& FichierAArchiver, const QString& MotDePasse,
-                             const QString& Commentaire, const QString& CheminRelatif, bool ArchiverRepertoire) {
+bool ZuvZip::ArchiverFichier(const QString& FichierZip, const QString& FichierAArchiver,
+                             const QString& MotDePasse, const QString& Commentaire,
+                             const QString& CheminRelatif, bool ArchiverRepertoire) {
     return ArchiverFichiers(FichierZip, QStringList{FichierAArchiver}, MotDePasse, Commentaire, CheminRelatif,
                             ArchiverRepertoire);
 }
@@ -599,7 +615,8 @@ bool ZuvZip::ArchiverFichier(const QString& FichierZip, const QString& FichierAA
 bool ZuvZip::EstFichierZip(const QString& Fichier) {
     QFile f(CheminUnix(Fichier));
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\" : %2").arg(Fichier, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible d'ouvrir le fichier \"%1\" : %2").arg(Fichier, f.errorString()));
     return f.read(2) == QByteArrayLiteral("PK");
 }
 
@@ -647,7 +664,8 @@ bool ZuvZip::ExtraireArchive(const QString& FichierZip, const QString& CheminDec
     }
     const QString dossier = QDir::cleanPath(CheminUnix(CheminDecompression));
     if (!RepertoireExiste(dossier, true) && !QDir().mkpath(dossier)) {
-        avertir(QStringLiteral("Impossible de créer le répertoire de décompression \"%1\" !").arg(CheminDecompression));
+        avertir(QStringLiteral("Impossible de créer le répertoire de décompression \"%1\" !")
+                    .arg(CheminDecompression));
         return false;
     }
     const ArchiveLue u = ouvrirArchive(FichierZip);
@@ -660,7 +678,8 @@ bool ZuvZip::ExtraireArchive(const QString& FichierZip, const QString& CheminDec
     const std::optional<QByteArray> mdp = motDePasse(MotDePasse);
     const QString motDePasseIncorrect = QStringLiteral("Mot de passe de l'archive incorrect !");
     InfosEntree premier;
-    if (mdp && premierFichier(u.get(), premier) && premier.chiffree() && !lireContenu(u.get(), premier, mdp, {})) {
+    if (mdp && premierFichier(u.get(), premier) && premier.chiffree() &&
+        !lireContenu(u.get(), premier, mdp, {})) {
         avertir(motDePasseIncorrect);
         return false;
     }
@@ -669,12 +688,13 @@ bool ZuvZip::ExtraireArchive(const QString& FichierZip, const QString& CheminDec
     struct Cible {
         unz64_file_pos position;
         InfosEntree entree;
-        QString chemin;  // relative to the folder
+        QString chemin; // relative to the folder
     };
     std::vector<Cible> cibles;
     for (int r = unzGoToFirstFile(u.get()); r != UNZ_END_OF_LIST_OF_FILE; r = unzGoToNextFile(u.get())) {
         Cible c{};
-        if (r != UNZ_OK || !lireEntree(u.get(), c.entree) || unzGetFilePos64(u.get(), &c.position) != UNZ_OK) {
+        if (r != UNZ_OK || !lireEntree(u.get(), c.entree) ||
+            unzGetFilePos64(u.get(), &c.position) != UNZ_OK) {
             avertir(pasUneArchive(FichierZip));
             return false;
         }
@@ -701,7 +721,8 @@ bool ZuvZip::ExtraireArchive(const QString& FichierZip, const QString& CheminDec
         }
         if (c.entree.dossier())
             continue;
-        if (unzGoToFilePos64(u.get(), &c.position) != UNZ_OK || !extraireEntree(u.get(), c.entree, mdp, cible)) {
+        if (unzGoToFilePos64(u.get(), &c.position) != UNZ_OK ||
+            !extraireEntree(u.get(), c.entree, mdp, cible)) {
             avertir(c.entree.chiffree()
                         ? motDePasseIncorrect
                         : QStringLiteral("Extraction du fichier \"%1\" impossible !").arg(c.entree.nom));

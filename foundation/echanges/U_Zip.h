@@ -98,5 +98,6 @@ public:
     static bool ExtrairePremierFichier(const QString& FichierZip, const QString& Fichier);
 
     // Not supported: the warning "Code non pris en charge !" and false.
-    static bool ExtraireArchiveEnMemoire(const QString& FichierZip, QIODevice* Stream, const QString& MotDePasse);
+    static bool ExtraireArchiveEnMemoire(const QString& FichierZip, QIODevice* Stream,
+                                         const QString& MotDePasse);
 };

@@ -117,10 +117,11 @@ void TFormAttente::FormActivate() {
         unsetCursor();
         enCours_ = false;
     };
-    erreur_ = !ExecuterTacheFenetre([this] { attente_->SurTraitement(attente_); }, finTraitement,
-                                    erreurEtrangere_);
+    erreur_ =
+        !ExecuterTacheFenetre([this] { attente_->SurTraitement(attente_); }, finTraitement, erreurEtrangere_);
     finTraitement();
-    QMetaObject::invokeMethod(this, [this] { done(mrCancel); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { done(mrCancel); }, Qt::QueuedConnection);
 }
 
 void TFormAttente::keyPressEvent(QKeyEvent* e) {

@@ -33,8 +33,9 @@ QPainterPath ContourArrondi(const QRect& Rect) {
 
 } // namespace
 
-TFormHintFenetre::TFormHintFenetre(QWidget* Controle, const QString& Texte, bool Visible, const QString& TitreEd,
-                                   const QString& CadreEd1, const QString& CadreEd2, TEvtApercu EvtApercu)
+TFormHintFenetre::TFormHintFenetre(QWidget* Controle, const QString& Texte, bool Visible,
+                                   const QString& TitreEd, const QString& CadreEd1, const QString& CadreEd2,
+                                   TEvtApercu EvtApercu)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FormHintFenetre"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,7 +78,8 @@ TFormHintFenetre::TFormHintFenetre(QWidget* Controle, const QString& Texte, bool
         b->installEventFilter(this);
         return b;
     };
-    XPBitBtnApercu = bouton("XPBitBtnApercu", 8, QStringLiteral("Commun\\Chercher"), QStringLiteral("Aperçu"));
+    XPBitBtnApercu =
+        bouton("XPBitBtnApercu", 8, QStringLiteral("Commun\\Chercher"), QStringLiteral("Aperçu"));
     XPBitBtnCopier = bouton("XPBitBtnCopier", 28, QStringLiteral("Commun\\Copier"), QStringLiteral("Copier"));
     connect(XPBitBtnApercu, &QPushButton::clicked, this, &TFormHintFenetre::XPBitBtnApercuClick);
     connect(XPBitBtnCopier, &QPushButton::clicked, this, &TFormHintFenetre::XPBitBtnCopierClick);
@@ -91,7 +93,8 @@ TFormHintFenetre::TFormHintFenetre(QWidget* Controle, const QString& Texte, bool
     MemoHint->setPlainText(Texte);
     resize(TailleTexte(Texte, fontMetrics()));
     if (!Controle) {
-        const QRect ecran = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        const QRect ecran =
+            QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
         move(ecran.x() + (ecran.width() - width()) / 2, ecran.y() + (ecran.height() - height()) / 2);
     }
     QRTexteNote.Titre = TitreEd;
@@ -107,7 +110,8 @@ TFormHintFenetre::TFormHintFenetre(QWidget* Controle, const QString& Texte, bool
 QSize TFormHintFenetre::TailleTexte(const QString& Texte, const QFontMetrics& Mesure) {
     int m = 0;
     int n = 0;
-    const QStringList lignes = QString(Texte).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    const QStringList lignes =
+        QString(Texte).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     for (const QString& ligne : lignes) {
         const int w = Mesure.horizontalAdvance(ligne);
         m = qMax(m, w);
@@ -178,7 +182,9 @@ bool TFormHintFenetre::eventFilter(QObject* Objet, QEvent* e) {
     return QWidget::eventFilter(Objet, e);
 }
 
-void TFormHintFenetre::keyPressEvent(QKeyEvent*) { close(); }
+void TFormHintFenetre::keyPressEvent(QKeyEvent*) {
+    close();
+}
 
 void TFormHintFenetre::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
@@ -201,7 +207,8 @@ void TFormHintFenetre::paintEvent(QPaintEvent*) {
 }
 
 TFormHintFenetre* AfficherFenetreInformation(QWidget* Controle, int Left, int Top, const QString& Texte,
-                                             const QString& TitreEd, const QString& CadreEd1, const QString& CadreEd2) {
+                                             const QString& TitreEd, const QString& CadreEd1,
+                                             const QString& CadreEd2) {
     auto* fenetre = new TFormHintFenetre(Controle, Texte, false, TitreEd, CadreEd1, CadreEd2);
     QPoint position = fenetre->pos();
     const QPoint origine = Controle ? Controle->mapToGlobal(QPoint(0, 0)) : QPoint();

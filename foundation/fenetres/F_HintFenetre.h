@@ -57,9 +57,11 @@ private:
 // centres it horizontally on the control, any other value is its left; Top likewise with
 // heights. Shows it (not modal) and returns it.
 TFormHintFenetre* AfficherFenetreInformation(QWidget* Controle, int Left, int Top, const QString& Texte,
-                                             const QString& TitreEd = QString(), const QString& CadreEd1 = QString(),
+                                             const QString& TitreEd = QString(),
+                                             const QString& CadreEd1 = QString(),
                                              const QString& CadreEd2 = QString());
 // The window at its default position.
 TFormHintFenetre* AfficherFenetreInformation(QWidget* Controle, const QString& Texte,
-                                             const QString& TitreEd = QString(), const QString& CadreEd1 = QString(),
+                                             const QString& TitreEd = QString(),
+                                             const QString& CadreEd1 = QString(),
                                              const QString& CadreEd2 = QString());

@@ -61,10 +61,18 @@ void TGestionClavier::DeplacerEnreg(TTypeDeplacement Type) {
     if (SurAvantDeplacementEnreg)
         SurAvantDeplacementEnreg(this, Type);
     switch (Type) {
-    case tdFirst: DataSource->First(); break;
-    case tdPrior: DataSource->Prior(); break;
-    case tdNext: DataSource->Next(); break;
-    case tdLast: DataSource->Last(); break;
+    case tdFirst:
+        DataSource->First();
+        break;
+    case tdPrior:
+        DataSource->Prior();
+        break;
+    case tdNext:
+        DataSource->Next();
+        break;
+    case tdLast:
+        DataSource->Last();
+        break;
     }
     if (SurApresDeplacementEnreg)
         SurApresDeplacementEnreg(this, Type);

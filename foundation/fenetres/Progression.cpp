@@ -105,5 +105,6 @@ void TFeuilleProgression::Boucle() {
         finBoucle, erreurEtrangere_);
     erreur_ = !reussi;
     finBoucle();
-    QMetaObject::invokeMethod(fenetre, [fenetre] { fenetre->done(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        fenetre, [fenetre] { fenetre->done(0); }, Qt::QueuedConnection);
 }

@@ -1,11 +1,11 @@
 #include "foundation/fenetres/U_AideEnLigne.h"
-#include "foundation/theme/D_Theme.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/fenetres/F_HintFenetre.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/theme/D_Theme.h"
 #include "platform/CodePages.h"
 #include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
@@ -64,8 +64,8 @@ TAideEnLigne::TAideEnLigne(const QString& FichierAide, const QString& Executable
     }
     const QString dossier = DossierAide(Executable);
     if (!dossier.isEmpty()) {
-        FURLAide = RacineSiteAide + (EstVersionPreliminaire() ? QStringLiteral("/AideAlpha/")
-                                                                : QStringLiteral("/AideProd/")) +
+        FURLAide = RacineSiteAide +
+                   (EstVersionPreliminaire() ? QStringLiteral("/AideAlpha/") : QStringLiteral("/AideProd/")) +
                    dossier + u'/';
         if (MemeNomExecutable(Executable, QStringLiteral("dazadoroz.exe")) &&
             LigneDeCommande.contains(QStringLiteral("UUID")))
@@ -81,9 +81,9 @@ QString TAideEnLigne::DossierAide(const QString& Executable) {
         const char16_t* Executable;
         const char16_t* Dossier;
     } table[] = {
-        {u"joxpaie.exe", u"SalaireVantor"},      {u"_zuvbanque.exe", u"ComptabiliteVantor"},
+        {u"joxpaie.exe", u"SalaireVantor"},        {u"_zuvbanque.exe", u"ComptabiliteVantor"},
         {u"dazadoroz.exe", u"ComptabiliteVantor"}, {u"joxediteur.exe", u"EditeurEtats"},
-        {u"joxsecurite.exe", u"Securites"},      {u"joxenvoimail.exe", u"JOXEnvoiMail"},
+        {u"joxsecurite.exe", u"Securites"},        {u"joxenvoimail.exe", u"JOXEnvoiMail"},
     };
     for (const auto& ligne : table)
         if (MemeNomExecutable(Executable, QString::fromUtf16(ligne.Executable)))
@@ -105,7 +105,8 @@ int TAideEnLigne::AppelAide(const QString& Reference, const QString& ForcerParam
         return 0;
     const QString valeur = Reference.contains(QStringLiteral(".htm")) ? Reference : Valeur(Reference);
     if (valeur.isEmpty()) {
-        _MessageDlg(QStringLiteral("Aucune rubrique d'aide n'est associée à cette fenêtre !"), mtInformation, mbOK);
+        _MessageDlg(QStringLiteral("Aucune rubrique d'aide n'est associée à cette fenêtre !"), mtInformation,
+                    mbOK);
         return 0;
     }
     const qsizetype pointVirgule = valeur.indexOf(u';');

@@ -16,8 +16,8 @@ extern QString RacineSiteAide;
 
 // Results of AppelAide: above 32 the page was opened, 32 or less a failure as the shell gives.
 constexpr int ResultatAideOuverte = 42;
-constexpr int ResultatAideAdresseRefusee = 5;   // not an absolute http(s) address: not opened
-constexpr int ResultatAideEchecOuverture = 31;  // the document opener did not start
+constexpr int ResultatAideAdresseRefusee = 5;  // not an absolute http(s) address: not opened
+constexpr int ResultatAideEchecOuverture = 31; // the document opener did not start
 
 class TAideEnLigne {
 public:

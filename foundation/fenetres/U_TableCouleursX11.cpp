@@ -41,7 +41,8 @@ void appliquer(QWindow* Fenetre) {
     const ReponseXcb<xcb_query_tree_reply_t> arbre(xcb_query_tree_reply(c, demandeArbre, nullptr));
     if (!attributs || !arbre)
         return;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem;
+         xcb_screen_next(&it)) {
         const xcb_screen_t& ecran = *it.data;
         if (ecran.root != arbre->root)
             continue;
@@ -62,7 +63,8 @@ public:
 protected:
     bool eventFilter(QObject* Objet, QEvent* Evenement) override {
         if (Evenement->type() == QEvent::PlatformSurface &&
-            static_cast<QPlatformSurfaceEvent*>(Evenement)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+            static_cast<QPlatformSurfaceEvent*>(Evenement)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceCreated)
             if (auto* fenetre = qobject_cast<QWindow*>(Objet))
                 appliquer(fenetre);
         return false;

@@ -9,8 +9,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeWidget>
 
@@ -53,7 +53,8 @@ void DessinerTexteCellule(QPainter& Canevas, const QRect& Rect, const QString& T
         couleurTexte = ZuvUtilsTheme::ObtenirCouleurTexteGrille(atcSelection, Couleur);
     else
         couleurTexte = ZuvUtilsTheme::ObtenirCouleurTexteAuto(
-            QColorEnCouleur(Canevas.brush().color()), ZuvUtilsTheme::ObtenirCouleurTexteGrille(atcNormal, Couleur));
+            QColorEnCouleur(Canevas.brush().color()),
+            ZuvUtilsTheme::ObtenirCouleurTexteGrille(atcNormal, Couleur));
     Canevas.setPen(CouleurEnQColor(couleurTexte));
     const QFontMetrics fm(police);
     const int largeur = fm.horizontalAdvance(Texte);
@@ -85,9 +86,10 @@ void DessinerMontantCellule(QPainter& Canevas, const QRect& Rect, const QString&
         const QString affiche = FormaterValeur(Texte, TypeChamp);
         const QFontMetrics fm(Canevas.font());
         const int largeur = fm.horizontalAdvance(affiche);
-        DessinerTexteDecoupe(Canevas, Rect,
-                             QRect(Rect.right() + 1 - Decalage - largeur, Rect.top() + Decalage, largeur + 1, fm.height()),
-                             Qt::AlignLeft | Qt::AlignTop, affiche);
+        DessinerTexteDecoupe(
+            Canevas, Rect,
+            QRect(Rect.right() + 1 - Decalage - largeur, Rect.top() + Decalage, largeur + 1, fm.height()),
+            Qt::AlignLeft | Qt::AlignTop, affiche);
     }
     RetablirCouleurTexte(Canevas);
 }
@@ -98,8 +100,9 @@ void AfficherMontantStatique(QLabel* Texte, bool AfficherZero, Monnaie Montant) 
     const double valeur = Montant.versDouble();
     Texte->setText(FormaterNombre(AfficherZero ? tcMonnetaire : tcMonnetaireSansZero, valeur));
     QPalette p = Texte->palette();
-    p.setColor(QPalette::WindowText, CouleurEnQColor(valeur >= 0 ? ZuvUtilsTheme::ObtenirCouleurMontantPositif()
-                                                                 : ZuvUtilsTheme::ObtenirCouleurMontantNegatif()));
+    p.setColor(QPalette::WindowText,
+               CouleurEnQColor(valeur >= 0 ? ZuvUtilsTheme::ObtenirCouleurMontantPositif()
+                                           : ZuvUtilsTheme::ObtenirCouleurMontantNegatif()));
     Texte->setPalette(p);
 }
 
@@ -116,8 +119,8 @@ void MarquerTriColonne(QPainter& Canevas, QTableView* Grille, int Index, bool Sa
     if (!Grille || !Grille->model())
         return;
     QString titre;
-    const int image =
-        MarqueurTriTitre(Grille->model()->headerData(Index, Qt::Horizontal, Qt::DisplayRole).toString(), titre);
+    const int image = MarqueurTriTitre(
+        Grille->model()->headerData(Index, Qt::Horizontal, Qt::DisplayRole).toString(), titre);
     if (image >= 0)
         DessinerTitreTriColonne(Canevas, Grille, Index, image, titre, true, SansMarge);
 }
@@ -127,7 +130,8 @@ void DessinerTitreTriColonne(QPainter& Canevas, QTableView* Grille, int Index, i
     if (!Grille || !Grille->model())
         return;
     QHeaderView* entete = Grille->horizontalHeader();
-    const QRect cellule(entete->sectionViewportPosition(Index), 0, entete->sectionSize(Index), entete->height());
+    const QRect cellule(entete->sectionViewportPosition(Index), 0, entete->sectionSize(Index),
+                        entete->height());
     QFont police = entete->font();
     police.setBold(true);
     const QFontMetrics fm(police);
@@ -139,11 +143,14 @@ void DessinerTitreTriColonne(QPainter& Canevas, QTableView* Grille, int Index, i
     Canevas.setFont(police);
     Canevas.setBrush(CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurFondCellule(
         atcFixe, QColorEnCouleur(palette.color(QPalette::Button)), attDefaut)));
-    const Qt::Alignment alignementTitre = Qt::Alignment(
-        Grille->model()->headerData(Index, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
-    const int alignement = (alignementTitre & Qt::AlignRight) ? 1 : (alignementTitre & Qt::AlignHCenter) ? 2 : 0;
-    DessinerTexteCellule(Canevas, cellule, Texte, true, alignement, QColorEnCouleur(palette.color(QPalette::ButtonText)),
-                         false);
+    const Qt::Alignment alignementTitre =
+        Qt::Alignment(Grille->model()->headerData(Index, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+        Qt::AlignHorizontal_Mask;
+    const int alignement = (alignementTitre & Qt::AlignRight)     ? 1
+                           : (alignementTitre & Qt::AlignHCenter) ? 2
+                                                                  : 0;
+    DessinerTexteCellule(Canevas, cellule, Texte, true, alignement,
+                         QColorEnCouleur(palette.color(QPalette::ButtonText)), false);
     const QList<QPixmap>& images = ListeImagesTri();
     if (ImageTri >= 0 && ImageTri < images.size()) {
         const QPixmap& marqueur = images[ImageTri];
@@ -183,7 +190,8 @@ QWidget* ObtenirControleSuivant(QWidget* Fiche, bool Avant) {
     for (int k = 1; k <= n; ++k) {
         const int i = ((Avant ? depart + k : depart - k) % n + n) % n;
         QWidget* w = chaine[i];
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(Fiche) && !w->focusProxy()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(Fiche) &&
+            !w->focusProxy()) {
             w->setFocus(Avant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return w;
         }

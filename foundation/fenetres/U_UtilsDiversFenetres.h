@@ -2,8 +2,8 @@
 // texts, tab-order navigation, tree-node images, bringing a window to the foreground and placing
 // a window on the monitor of the active window.
 #pragma once
-#include "foundation/theme/U_StylesTheme.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/theme/U_StylesTheme.h"
 #include <QtCore/QRect>
 #include <QtCore/QString>
 

@@ -30,7 +30,8 @@ QSize TZoneDefilante::minimumSizeHint() const {
     const QSize contenu = widget() ? widget()->minimumSizeHint() : QSize();
     // Room for the vertical bar, which shows when the page is made shorter.
     const int largeur = std::max(contenu.width(), 0) + verticalScrollBar()->sizeHint().width() + bord;
-    const int hauteur = std::min(std::max(contenu.height(), 0), LignesMinimum * fontMetrics().height()) + bord;
+    const int hauteur =
+        std::min(std::max(contenu.height(), 0), LignesMinimum * fontMetrics().height()) + bord;
     return QSize(largeur, hauteur);
 }
 

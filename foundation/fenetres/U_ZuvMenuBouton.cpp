@@ -1,7 +1,7 @@
 #include "foundation/fenetres/U_ZuvMenuBouton.h"
+#include "foundation/fenetres/U_ZuvMenuRuban.h"
 #include "foundation/theme/D_Theme.h"
 #include "foundation/theme/U_StylesTheme.h"
-#include "foundation/fenetres/U_ZuvMenuRuban.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>
@@ -72,7 +72,9 @@ qint64 TZuvMenuBouton::Ticks() {
     return depart.elapsed() + 1; // never 0, the value of "not opened"
 }
 
-void TZuvMenuBouton::DefinirHorloge(std::function<qint64()> Horloge) { horloge() = std::move(Horloge); }
+void TZuvMenuBouton::DefinirHorloge(std::function<qint64()> Horloge) {
+    horloge() = std::move(Horloge);
+}
 
 bool TZuvMenuBouton::Acrylic() const {
     for (QWidget* p = parentWidget(); p; p = p->parentWidget())
@@ -120,19 +122,22 @@ QRect TZuvMenuBouton::RectImage() const {
     const QMargins& m = ImageMargins;
     switch (ImageAlignment) {
     case iaLeft:
-        return QRect(zone.left() + m.left(), zone.center().y() - t.height() / 2 + m.top() - m.bottom(), t.width(), t.height());
+        return QRect(zone.left() + m.left(), zone.center().y() - t.height() / 2 + m.top() - m.bottom(),
+                     t.width(), t.height());
     case iaRight:
-        return QRect(zone.right() + 1 - m.right() - t.width(), zone.center().y() - t.height() / 2 + m.top() - m.bottom(),
-                     t.width(), t.height());
+        return QRect(zone.right() + 1 - m.right() - t.width(),
+                     zone.center().y() - t.height() / 2 + m.top() - m.bottom(), t.width(), t.height());
     case iaTop:
-        return QRect(zone.center().x() - t.width() / 2 + m.left() - m.right(), zone.top() + m.top(), t.width(), t.height());
-    case iaBottom:
-        return QRect(zone.center().x() - t.width() / 2 + m.left() - m.right(), zone.bottom() + 1 - m.bottom() - t.height(),
+        return QRect(zone.center().x() - t.width() / 2 + m.left() - m.right(), zone.top() + m.top(),
                      t.width(), t.height());
+    case iaBottom:
+        return QRect(zone.center().x() - t.width() / 2 + m.left() - m.right(),
+                     zone.bottom() + 1 - m.bottom() - t.height(), t.width(), t.height());
     case iaCenter:
         break;
     }
-    return QRect(zone.center().x() - t.width() / 2, zone.center().y() - t.height() / 2, t.width(), t.height());
+    return QRect(zone.center().x() - t.width() / 2, zone.center().y() - t.height() / 2, t.width(),
+                 t.height());
 }
 
 QRect TZuvMenuBouton::RectTexte() const {
@@ -141,11 +146,20 @@ QRect TZuvMenuBouton::RectTexte() const {
     if (img.isNull())
         return zone;
     switch (ImageAlignment) {
-    case iaLeft: zone.setLeft(img.right() + 1 + ImageMargins.right()); break;
-    case iaRight: zone.setRight(img.left() - 1 - ImageMargins.left()); break;
-    case iaTop: zone.setTop(img.bottom() + 1 + ImageMargins.bottom()); break;
-    case iaBottom: zone.setBottom(img.top() - 1 - ImageMargins.top()); break;
-    case iaCenter: break;
+    case iaLeft:
+        zone.setLeft(img.right() + 1 + ImageMargins.right());
+        break;
+    case iaRight:
+        zone.setRight(img.left() - 1 - ImageMargins.left());
+        break;
+    case iaTop:
+        zone.setTop(img.bottom() + 1 + ImageMargins.bottom());
+        break;
+    case iaBottom:
+        zone.setBottom(img.top() - 1 - ImageMargins.top());
+        break;
+    case iaCenter:
+        break;
     }
     return zone;
 }
@@ -198,12 +212,14 @@ void TZuvMenuBouton::paintEvent(QPaintEvent*) {
         p.drawText(zone.adjusted(0, 0, 0, -hNote), drapeaux, text());
         if (hNote) {
             p.setFont(note);
-            p.drawText(QRect(zone.left(), zone.bottom() + 1 - hNote, zone.width(), hNote), drapeaux, CommandLinkHint);
+            p.drawText(QRect(zone.left(), zone.bottom() + 1 - hNote, zone.width(), hNote), drapeaux,
+                       CommandLinkHint);
         }
         return;
     }
     p.setFont(f);
     // measured first, then drawn centred
     const QRect mesure = p.boundingRect(zone, drapeaux, text());
-    p.drawText(QRect(zone.left(), zone.center().y() - mesure.height() / 2, zone.width(), mesure.height()), drapeaux, text());
+    p.drawText(QRect(zone.left(), zone.center().y() - mesure.height() / 2, zone.width(), mesure.height()),
+               drapeaux, text());
 }

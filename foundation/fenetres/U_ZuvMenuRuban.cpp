@@ -1,7 +1,7 @@
 #include "foundation/fenetres/U_ZuvMenuRuban.h"
+#include "foundation/fenetres/U_ZuvMenuBouton.h"
 #include "foundation/theme/D_Theme.h"
 #include "foundation/theme/U_StylesTheme.h"
-#include "foundation/fenetres/U_ZuvMenuBouton.h"
 #include "foundation/theme/U_ZuvUtilsStyle.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
 #include <QtCore/QMimeData>
@@ -51,7 +51,8 @@ private:
         p.setPen(pal.color(QPalette::Active, QPalette::WindowText));
         p.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, tabText(i));
         if (actif)
-            p.fillRect(QRect(r.left(), r.bottom() - 4, r.width(), 3), pal.color(QPalette::Active, QPalette::Highlight));
+            p.fillRect(QRect(r.left(), r.bottom() - 4, r.width(), 3),
+                       pal.color(QPalette::Active, QPalette::Highlight));
     }
     TZuvMenuRuban* ruban_;
 };
@@ -77,7 +78,9 @@ void TZuvMenuConteneur::SetTitre(const QString& Valeur) {
     update();
 }
 
-int TZuvMenuConteneur::MargeBas() const { return titre_.isEmpty() ? 0 : kHauteurTitre; }
+int TZuvMenuConteneur::MargeBas() const {
+    return titre_.isEmpty() ? 0 : kHauteurTitre;
+}
 
 void TZuvMenuConteneur::Inserer(QWidget* Enfant) {
     pile_->insertWidget(pile_->count() - 1, Enfant);
@@ -106,15 +109,18 @@ void TZuvMenuConteneur::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.setPen(pal.color(QPalette::Active, QPalette::WindowText));
     if (!titre_.isEmpty())
-        p.drawText(QRect(0, height() - kHauteurTitre, width(), kHauteurTitre), Qt::AlignCenter | Qt::TextWordWrap, titre_);
+        p.drawText(QRect(0, height() - kHauteurTitre, width(), kHauteurTitre),
+                   Qt::AlignCenter | Qt::TextWordWrap, titre_);
     for (auto* s : findChildren<TZuvMenuSeparateur*>(QString(), Qt::FindDirectChildrenOnly))
         if (!s->isHidden())
-            TZuvMenuUtil::DessinerSeparateur(p, QPoint(s->x() + 2, s->y() + 4), QPoint(s->x() + 2, height() - 4));
+            TZuvMenuUtil::DessinerSeparateur(p, QPoint(s->x() + 2, s->y() + 4),
+                                             QPoint(s->x() + 2, height() - 4));
 }
 
 namespace {
 bool glisserAccepte(const QMimeData* d) {
-    return d && (d->hasFormat(TZuvMenuUtil::MimeListeActions) || d->hasFormat(TZuvMenuUtil::MimeGestionnaireActions));
+    return d && (d->hasFormat(TZuvMenuUtil::MimeListeActions) ||
+                 d->hasFormat(TZuvMenuUtil::MimeGestionnaireActions));
 }
 } // namespace
 
@@ -138,8 +144,9 @@ void TZuvMenuConteneur::dropEvent(QDropEvent* e) {
         e->ignore();
         return;
     }
-    const QByteArray nom = d->hasFormat(TZuvMenuUtil::MimeListeActions) ? d->data(TZuvMenuUtil::MimeListeActions)
-                                                                          : d->data(TZuvMenuUtil::MimeGestionnaireActions);
+    const QByteArray nom = d->hasFormat(TZuvMenuUtil::MimeListeActions)
+                               ? d->data(TZuvMenuUtil::MimeListeActions)
+                               : d->data(TZuvMenuUtil::MimeGestionnaireActions);
     QAction* act = ActionManager->TrouverAction(QString::fromUtf8(nom));
     if (!act) {
         e->ignore();
@@ -149,14 +156,16 @@ void TZuvMenuConteneur::dropEvent(QDropEvent* e) {
     e->acceptProposedAction();
 }
 
-TZuvMenuConteneurHorizontal::TZuvMenuConteneurHorizontal(QWidget* AOwner) : TZuvMenuConteneur(AOwner, false, true) {}
+TZuvMenuConteneurHorizontal::TZuvMenuConteneurHorizontal(QWidget* AOwner)
+    : TZuvMenuConteneur(AOwner, false, true) {}
 
 TZuvMenuConteneurHorizontal::TZuvMenuConteneurHorizontal(QWidget* AOwner, TZuvActionManager* ActionM)
     : TZuvMenuConteneur(AOwner, false, false) {
     ActionManager = ActionM;
 }
 
-TZuvMenuConteneurVertical::TZuvMenuConteneurVertical(QWidget* AOwner) : TZuvMenuConteneur(AOwner, true, false) {}
+TZuvMenuConteneurVertical::TZuvMenuConteneurVertical(QWidget* AOwner)
+    : TZuvMenuConteneur(AOwner, true, false) {}
 
 TZuvMenuConteneurVertical::TZuvMenuConteneurVertical(QWidget* AOwner, TZuvActionManager* ActionM)
     : TZuvMenuConteneur(AOwner, true, false) {
@@ -165,7 +174,9 @@ TZuvMenuConteneurVertical::TZuvMenuConteneurVertical(QWidget* AOwner, TZuvAction
 
 // --- separator --------------------------------------------------------------------------------
 
-TZuvMenuSeparateur::TZuvMenuSeparateur(QWidget* AOwner) : QWidget(AOwner) { setFixedWidth(5); }
+TZuvMenuSeparateur::TZuvMenuSeparateur(QWidget* AOwner) : QWidget(AOwner) {
+    setFixedWidth(5);
+}
 
 void TZuvMenuSeparateur::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -175,7 +186,8 @@ void TZuvMenuSeparateur::paintEvent(QPaintEvent*) {
 // --- helpers ----------------------------------------------------------------------------------
 
 const QString TZuvMenuUtil::MimeListeActions = QStringLiteral("application/x-ombrisel-liste-actions");
-const QString TZuvMenuUtil::MimeGestionnaireActions = QStringLiteral("application/x-ombrisel-gestionnaire-actions");
+const QString TZuvMenuUtil::MimeGestionnaireActions =
+    QStringLiteral("application/x-ombrisel-gestionnaire-actions");
 
 QString TZuvMenuUtil::ObtenirNom(const QObject* AOwner, const QString& Nom) {
     const auto libre = [AOwner](const QString& n) {
@@ -211,7 +223,8 @@ QString TZuvMenuUtil::ObtenirNomBouton(const QObject* AOwner, const QString& Nom
     return ObtenirNom(AOwner, QStringLiteral("ZuvMenuBouton") + n);
 }
 
-TZuvMenuBouton* TZuvMenuUtil::CreerBouton(TZuvMenuConteneur* Conteneur, QAction* Act, TZuvActionManager* ActionM) {
+TZuvMenuBouton* TZuvMenuUtil::CreerBouton(TZuvMenuConteneur* Conteneur, QAction* Act,
+                                          TZuvActionManager* ActionM) {
     if (!Conteneur || !Act)
         return nullptr;
     const QString nom = ObtenirNomBouton(Conteneur->window(), Act->objectName());
@@ -222,8 +235,9 @@ TZuvMenuBouton* TZuvMenuUtil::CreerBouton(TZuvMenuConteneur* Conteneur, QAction*
     const auto* act = qobject_cast<const TActionZuvBouton*>(Act);
     const int index = act ? act->ImageIndex : -1;
     static const TZuvListeImages sansImages;
-    const TZuvListeImages& images =
-        !ActionM ? sansImages : Conteneur->EstVertical() ? ActionM->Images : ActionM->LargeImages;
+    const TZuvListeImages& images = !ActionM                   ? sansImages
+                                    : Conteneur->EstVertical() ? ActionM->Images
+                                                               : ActionM->LargeImages;
     if (const QIcon ic = images.Icone(index); !ic.isNull())
         b->setIcon(ic);
     b->setIconSize(images.Taille);
@@ -252,7 +266,8 @@ void TZuvMenuUtil::DessinerSeparateur(QPainter& Canvas, const QPoint& TopLeft, c
 
 QMimeData* TZuvMenuUtil::DonneesGlisserAction(const QAction* Act, bool DepuisGestionnaire) {
     auto* d = new QMimeData;
-    d->setData(DepuisGestionnaire ? MimeGestionnaireActions : MimeListeActions, Act ? Act->objectName().toUtf8() : QByteArray());
+    d->setData(DepuisGestionnaire ? MimeGestionnaireActions : MimeListeActions,
+               Act ? Act->objectName().toUtf8() : QByteArray());
     return d;
 }
 
@@ -288,7 +303,9 @@ TZuvMenuRuban::TZuvMenuRuban(QWidget* AOwner) : QTabWidget(AOwner) {
     connect(this, &QTabWidget::currentChanged, this, &TZuvMenuRuban::pageActive);
 }
 
-bool TZuvMenuRuban::LAcrylic() const { return Acrylic && ZuvUtilsStyle::EstParentAcrylic(this); }
+bool TZuvMenuRuban::LAcrylic() const {
+    return Acrylic && ZuvUtilsStyle::EstParentAcrylic(this);
+}
 
 QWidget* TZuvMenuRuban::ConteneurPage() const {
     QWidget* page = currentWidget();
@@ -371,7 +388,9 @@ void TZuvMenuRuban::resizeEvent(QResizeEvent* e) {
     Disposer();
 }
 
-void TZuvMenuRuban::mouseDoubleClickEvent(QMouseEvent*) { BasculerRepli(); }
+void TZuvMenuRuban::mouseDoubleClickEvent(QMouseEvent*) {
+    BasculerRepli();
+}
 
 void TZuvMenuRuban::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -81,7 +81,8 @@ public:
     static QString ObtenirNomBouton(const QObject* AOwner, const QString& NomAction);
     // A button for the action at the end of the container: small pictures on the left in a
     // column, large pictures on top in a row.
-    static TZuvMenuBouton* CreerBouton(TZuvMenuConteneur* Conteneur, QAction* Act, TZuvActionManager* ActionM);
+    static TZuvMenuBouton* CreerBouton(TZuvMenuConteneur* Conteneur, QAction* Act,
+                                       TZuvActionManager* ActionM);
     // A line in the "_MENU" style's border colour.
     static void DessinerSeparateur(QPainter& Canvas, const QPoint& TopLeft, const QPoint& BottomRight);
 

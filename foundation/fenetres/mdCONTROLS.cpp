@@ -1,6 +1,6 @@
 #include "foundation/fenetres/mdCONTROLS.h"
-#include <QtGui/QActionGroup>
 #include <QtGui/QActionEvent>
+#include <QtGui/QActionGroup>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionToolButton>
@@ -43,8 +43,8 @@ bool TXPToolBar::eventFilter(QObject* o, QEvent* e) {
                 opt.initFrom(bouton);
                 opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
                 opt.features = QStyleOptionToolButton::MenuButtonPopup;
-                const QRect fleche =
-                    bouton->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, bouton);
+                const QRect fleche = bouton->style()->subControlRect(QStyle::CC_ToolButton, &opt,
+                                                                     QStyle::SC_ToolButtonMenu, bouton);
                 surFleche = fleche.contains(souris->position().toPoint());
             }
             fActiveButton = surFleche ? nullptr : bouton;

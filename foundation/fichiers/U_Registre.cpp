@@ -47,21 +47,37 @@ qint32 TValRegString::GetAsInteger() const {
     return v;
 }
 
-bool TValRegString::GetAsBoolean() const { return texteVrai(Valeur); }
+bool TValRegString::GetAsBoolean() const {
+    return texteVrai(Valeur);
+}
 
-void TValRegString::SetAsBoolean(bool valeur) { Valeur = valeur ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+void TValRegString::SetAsBoolean(bool valeur) {
+    Valeur = valeur ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
 
-void TValRegString::Ecrire(QList<TValeurRegistre>& cle) const { cle.append(TValeurRegistre::chaine(Nom, Valeur)); }
+void TValRegString::Ecrire(QList<TValeurRegistre>& cle) const {
+    cle.append(TValeurRegistre::chaine(Nom, Valeur));
+}
 
-void TValRegInteger::SetAsString(const QString& valeur) { lireEntier(valeur, Valeur); }
+void TValRegInteger::SetAsString(const QString& valeur) {
+    lireEntier(valeur, Valeur);
+}
 
-void TValRegInteger::Ecrire(QList<TValeurRegistre>& cle) const { cle.append(TValeurRegistre::entier(Nom, Valeur)); }
+void TValRegInteger::Ecrire(QList<TValeurRegistre>& cle) const {
+    cle.append(TValeurRegistre::entier(Nom, Valeur));
+}
 
-QString TValRegBoolean::GetAsString() const { return Valeur ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+QString TValRegBoolean::GetAsString() const {
+    return Valeur ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
 
-void TValRegBoolean::SetAsString(const QString& valeur) { Valeur = texteVrai(valeur); }
+void TValRegBoolean::SetAsString(const QString& valeur) {
+    Valeur = texteVrai(valeur);
+}
 
-void TValRegBoolean::Ecrire(QList<TValeurRegistre>& cle) const { cle.append(TValeurRegistre::booleen(Nom, Valeur)); }
+void TValRegBoolean::Ecrire(QList<TValeurRegistre>& cle) const {
+    cle.append(TValeurRegistre::booleen(Nom, Valeur));
+}
 
 TRegistre::TRegistre(QObject* Owner) : QObject(Owner) {}
 
@@ -74,7 +90,9 @@ TValReg* TRegistre::trouver(const QString& Nom) const {
     return nullptr;
 }
 
-bool TRegistre::Existe(const QString& Nom) const { return trouver(Nom) != nullptr; }
+bool TRegistre::Existe(const QString& Nom) const {
+    return trouver(Nom) != nullptr;
+}
 
 TValReg& TRegistre::Champ(const QString& Nom, const QString& Defaut) {
     if (TValReg* v = trouver(Nom))
@@ -138,6 +156,7 @@ QString LireRegistreIni(TRacineRegistre Racine, const QString& Cle, const QStrin
     return std::get<QString>(v->donnee);
 }
 
-bool EcrireRegistreIni(TRacineRegistre Racine, const QString& Cle, const QString& Nom, const QString& Valeur) {
+bool EcrireRegistreIni(TRacineRegistre Racine, const QString& Cle, const QString& Nom,
+                       const QString& Valeur) {
     return Registre(Racine).ecrireValeur(Cle, TValeurRegistre::chaine(Nom, Valeur));
 }

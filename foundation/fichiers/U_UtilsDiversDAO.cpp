@@ -5,9 +5,13 @@ std::unique_ptr<TJetStore> TMoteurDAO::OpenDataBase(const QString& chemin, const
     return std::make_unique<TJetStore>(chemin, motDePasse);
 }
 
-void CreerMoteurDAO(std::unique_ptr<TMoteurDAO>& moteur) { moteur = std::make_unique<TMoteurDAO>(); }
+void CreerMoteurDAO(std::unique_ptr<TMoteurDAO>& moteur) {
+    moteur = std::make_unique<TMoteurDAO>();
+}
 
-void LibererMoteurDAO(std::unique_ptr<TMoteurDAO>& moteur) { moteur.reset(); }
+void LibererMoteurDAO(std::unique_ptr<TMoteurDAO>& moteur) {
+    moteur.reset();
+}
 
 void ModifierProprietesChampJet(const QString& base, const QString& table, const QString& champ,
                                 const QString& defaultValue, bool required, bool allowZeroLength) {

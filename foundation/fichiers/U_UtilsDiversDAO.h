@@ -9,7 +9,8 @@ class TJetStore;
 class TMoteurDAO {
 public:
     // Opens a base file (with its password) for maintenance.
-    std::unique_ptr<TJetStore> OpenDataBase(const QString& chemin, const QString& motDePasse = QString()) const;
+    std::unique_ptr<TJetStore> OpenDataBase(const QString& chemin,
+                                            const QString& motDePasse = QString()) const;
 };
 
 // Creates the engine; never fails on the store (the platform's error "DAO non accessible !" has no

@@ -48,7 +48,8 @@ void SupprimerRepertoire(const QString& Repertoire, bool AvecRepertoire) {
 qint64 TailleFichier(const QString& Fichier) {
     QFile f(CheminUnix(Fichier));
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\" : %2").arg(Fichier, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible d'ouvrir le fichier \"%1\" : %2").arg(Fichier, f.errorString()));
     return f.size();
 }
 
@@ -76,9 +77,13 @@ QStringList lignesFichier(const QString& fichier) {
 
 } // namespace
 
-int NbLignesFichier(const QString& Fichier) { return static_cast<int>(lignesFichier(Fichier).size()); }
+int NbLignesFichier(const QString& Fichier) {
+    return static_cast<int>(lignesFichier(Fichier).size());
+}
 
-QString LireFichierTexte(const QString& Fichier) { return lignesFichier(Fichier).join(QStringLiteral("\r\n")); }
+QString LireFichierTexte(const QString& Fichier) {
+    return lignesFichier(Fichier).join(QStringLiteral("\r\n"));
+}
 
 void ListerFichiers(const QString& Repertoire, const QString& Masque, QStringList& Liste) {
     const QString dossier = CheminUnix(Repertoire);
@@ -125,7 +130,9 @@ void VersionFichier(const QString& Fichier, int& Majeure, int& Mineure, int& Edi
     LireVersionFichier(Majeure, Mineure, Edition, Construction, date, Fichier);
 }
 
-bool EstVersionPreliminaire() { return QCoreApplication::applicationVersion().contains(u'-'); }
+bool EstVersionPreliminaire() {
+    return QCoreApplication::applicationVersion().contains(u'-');
+}
 
 QString SupprimerCaracteresInterdits(const QString& Nom) {
     QString r = Nom;
@@ -211,9 +218,13 @@ QString DevelopperVariables(const QString& Texte) {
     return r.trimmed();
 }
 
-QString RepertoireAppData() { return DevelopperVariables(QStringLiteral("%appdata%")); }
+QString RepertoireAppData() {
+    return DevelopperVariables(QStringLiteral("%appdata%"));
+}
 
-QString RepertoireProgramFiles() { return DevelopperVariables(QStringLiteral("%ProgramFiles%")); }
+QString RepertoireProgramFiles() {
+    return DevelopperVariables(QStringLiteral("%ProgramFiles%"));
+}
 
 QString RepertoireBureau() {
     const QString bureau = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

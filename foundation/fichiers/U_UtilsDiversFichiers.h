@@ -2,10 +2,10 @@
 // version information, accessibility, name cleaning, environment variables and special folders.
 // Paths may use "\" or "/"; paths built here use "/".
 #pragma once
+#include "platform/Exception.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include "platform/Exception.h"
 
 class ESupprimerRepertoire : public Exception {
 public:

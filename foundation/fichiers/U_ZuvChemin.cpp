@@ -5,7 +5,9 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-QString ZuvChemin::GetCheminTemp() { return RepertoireTemporairePrive(); }
+QString ZuvChemin::GetCheminTemp() {
+    return RepertoireTemporairePrive();
+}
 
 namespace {
 
@@ -25,20 +27,21 @@ QString nomHote(const QString& adresse) {
 } // namespace
 
 QString ZuvChemin::ConvertirCheminIPVersHote(const QString& Chemin) {
-    static const QRegularExpression ip(QStringLiteral(
-        "\\b(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\."
-        "(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\b"));
+    static const QRegularExpression ip(
+        QStringLiteral("\\b(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\."
+                       "(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\b"));
     const QRegularExpressionMatch m = ip.match(Chemin);
     if (!m.hasMatch() || m.capturedLength() == 0)
         return Chemin;
     const QString adresse = m.captured();
     const QString hote = nomHote(adresse);
     if (hote.isEmpty())
-        throw EConversionChemin(QStringLiteral("Impossible de récupérer le nom d'hôte de l'adresse : ") + adresse);
+        throw EConversionChemin(QStringLiteral("Impossible de récupérer le nom d'hôte de l'adresse : ") +
+                                adresse);
     QString r = Chemin;
     r.replace(ip, hote);
     if (r == Chemin)
-        throw EConversionChemin(QStringLiteral("Impossible d'effectuer la conversion de l'adresse ") + adresse +
-                                QStringLiteral(" avec le nom d'hôte ") + hote);
+        throw EConversionChemin(QStringLiteral("Impossible d'effectuer la conversion de l'adresse ") +
+                                adresse + QStringLiteral(" avec le nom d'hôte ") + hote);
     return r;
 }

@@ -1,7 +1,7 @@
 // Class operations on paths: the temporary folder and network paths given by address.
 #pragma once
-#include <QtCore/QString>
 #include "platform/Exception.h"
+#include <QtCore/QString>
 
 class ZuvChemin {
 public:

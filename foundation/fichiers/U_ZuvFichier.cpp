@@ -71,7 +71,8 @@ bool ZuvFichier::SupprimerSelonExtension(const QString& Repertoire, int Attribut
     return supprimer(sansSeparateurFinal(Repertoire), QStringLiteral("*.") + ext, Attributs);
 }
 
-bool ZuvFichier::SupprimerSelonExtension(const QString& Repertoire, int Attributs, const QStringList& Extensions) {
+bool ZuvFichier::SupprimerSelonExtension(const QString& Repertoire, int Attributs,
+                                         const QStringList& Extensions) {
     bool ok = true;
     for (const QString& e : Extensions)
         ok = SupprimerSelonExtension(Repertoire, Attributs, e) && ok;

@@ -30,7 +30,8 @@ public:
     static bool SupprimerSelonExtension(const QString& Repertoire, const QString& Extension);
     static bool SupprimerSelonExtension(const QString& Repertoire, const QStringList& Extensions);
     static bool SupprimerSelonExtension(const QString& Repertoire, int Attributs, const QString& Extension);
-    static bool SupprimerSelonExtension(const QString& Repertoire, int Attributs, const QStringList& Extensions);
+    static bool SupprimerSelonExtension(const QString& Repertoire, int Attributs,
+                                        const QStringList& Extensions);
     // Deletes every entry matching Repertoire followed by the mask Fichier ("\*.ini"); true when
     // every deletion succeeded or nothing matched.
     static bool SupprimerFichiers(const QString& Repertoire, const QString& Fichier);

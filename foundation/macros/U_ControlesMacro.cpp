@@ -38,7 +38,8 @@ TTouche ToucheDuTexte(const QString& Texte) {
     static const struct {
         const char16_t* Mot;
         int Code;
-    } fleches[] = {{u"BAS", Qt::Key_Down}, {u"HAUT", Qt::Key_Up}, {u"DROITE", Qt::Key_Right}, {u"GAUCHE", Qt::Key_Left}};
+    } fleches[] = {
+        {u"BAS", Qt::Key_Down}, {u"HAUT", Qt::Key_Up}, {u"DROITE", Qt::Key_Right}, {u"GAUCHE", Qt::Key_Left}};
     for (const auto& f : fleches)
         if (Texte == QStringView(f.Mot))
             return {f.Code, {}};
@@ -236,13 +237,15 @@ QObject* TrouverComposantMacro(QWidget* Fenetre, const QString& Nom) {
 }
 
 TResultatActionMacro ExecuterActionMacro(QObject* Composant, const QString& Action, const QString& Texte) {
-    static const QStringList actions{QStringLiteral("TOUCHE"), QStringLiteral("SAISIR"), QStringLiteral("CLIQUER"),
-                                     QStringLiteral("FOCALISER"), QStringLiteral("INDEX")};
+    static const QStringList actions{QStringLiteral("TOUCHE"), QStringLiteral("SAISIR"),
+                                     QStringLiteral("CLIQUER"), QStringLiteral("FOCALISER"),
+                                     QStringLiteral("INDEX")};
     if (!actions.contains(Action))
         return R::ActionInconnue;
     if (!Composant)
         return R::SansEffet;
-    if (auto* propre = dynamic_cast<TControleMacro*>(Composant); propre && propre->ExecuterActionMacro(Action, Texte))
+    if (auto* propre = dynamic_cast<TControleMacro*>(Composant);
+        propre && propre->ExecuterActionMacro(Action, Texte))
         return R::Executee;
     auto* w = qobject_cast<QWidget*>(Composant);
     R r = R::SansEffet;

@@ -1,12 +1,12 @@
 #include "foundation/macros/U_FicheMacro.h"
 
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/macros/U_Activation.h"
 #include "foundation/macros/U_ControlesMacro.h"
 #include "foundation/noyau/U_Executer.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 
 #include <QtCore/QEvent>
@@ -14,9 +14,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QMargins>
 #include <QtCore/QPoint>
+#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
-#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -52,7 +52,8 @@ public:
 // id can be given (0 and negative values, which would name process groups, are none).
 void TerminerProcessusMacro(qint64 Processus) {
     if (Processus > 0 && ScriptMacro && LigneMacro >= ScriptMacro->size()) {
-        Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"), QStringLiteral("Fin du processus %1").arg(Processus));
+        Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"),
+               QStringLiteral("Fin du processus %1").arg(Processus));
         ::kill(static_cast<pid_t>(Processus), SIGTERM);
     }
 }
@@ -103,7 +104,8 @@ bool ExecuterMotCleMacro(const QString& Mot, const QString& Reste, int Index) {
 }
 
 // Control instruction on a component of the window, then the pause between instructions.
-void ExecuterInstructionComposant(const QPointer<TFicheMacro>& Fiche, const QString& Nom, const QString& Reste) {
+void ExecuterInstructionComposant(const QPointer<TFicheMacro>& Fiche, const QString& Nom,
+                                  const QString& Reste) {
     QObject* composant = TrouverComposantMacro(Fiche, Nom);
     if (!composant) {
         TerminerMacro(QStringLiteral("Macro->Composant \"%1\" non trouvé !").arg(Nom));
@@ -236,7 +238,8 @@ void TFicheMacro::AdapterComposants() {
 }
 
 void GarderDansEcran(QWidget* Fenetre) {
-    if (!Fenetre || !Fenetre->isWindow() || (Fenetre->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!Fenetre || !Fenetre->isWindow() ||
+        (Fenetre->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QScreen* ecran = Fenetre->screen();
     if (!ecran)
@@ -252,9 +255,12 @@ void GarderDansEcran(QWidget* Fenetre) {
     // parent, inside the screen).
     if (!Fenetre->testAttribute(Qt::WA_Moved))
         return;
-    const QSize exterieur(Fenetre->width() + cadre.left() + cadre.right(), Fenetre->height() + cadre.top() + cadre.bottom());
-    const int x = std::max(zone.left(), std::min(Fenetre->x(), zone.left() + zone.width() - exterieur.width()));
-    const int y = std::max(zone.top(), std::min(Fenetre->y(), zone.top() + zone.height() - exterieur.height()));
+    const QSize exterieur(Fenetre->width() + cadre.left() + cadre.right(),
+                          Fenetre->height() + cadre.top() + cadre.bottom());
+    const int x =
+        std::max(zone.left(), std::min(Fenetre->x(), zone.left() + zone.width() - exterieur.width()));
+    const int y =
+        std::max(zone.top(), std::min(Fenetre->y(), zone.top() + zone.height() - exterieur.height()));
     if (QPoint(x, y) != Fenetre->pos())
         Fenetre->move(x, y);
 }
@@ -325,7 +331,8 @@ void TFicheMacro::ExecuterMacro(qint64 HandleJoxMacro) {
 void TFicheMacro::fermerSiNonPilotee() {
     if (!EstExecutionScriptee() || SeDerouleSeule() || !isModal() || !isVisible() || result() != mrNone)
         return;
-    const QString texte = QStringLiteral("Macro->Fenêtre \"%1\" non pilotée par le script : fermée !").arg(objectName());
+    const QString texte =
+        QStringLiteral("Macro->Fenêtre \"%1\" non pilotée par le script : fermée !").arg(objectName());
     AjouterCompteRendu(texte);
     EcrireLigneErreur(texte);
     QMetaObject::invokeMethod(

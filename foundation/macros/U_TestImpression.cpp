@@ -12,7 +12,8 @@ bool ExecuterDialogueImpression(QPrintDialog& Dialogue) {
     if (LigneMacroCourante(mot, reste) && mot == QStringLiteral("IMPRIMANTE")) {
         const auto pointVirgule = reste.indexOf(QLatin1Char(';'));
         const QString nom = (pointVirgule < 0 ? reste : reste.left(pointVirgule)).trimmed();
-        const int copies = ChaineEnEntier(pointVirgule < 0 ? QString() : reste.mid(pointVirgule + 1).trimmed());
+        const int copies =
+            ChaineEnEntier(pointVirgule < 0 ? QString() : reste.mid(pointVirgule + 1).trimmed());
         QPrinter* imprimante = Dialogue.printer();
         const QStringList imprimantes = QPrinterInfo::availablePrinterNames();
         // Script lines are upper-cased: printer names compare without regard to case.

@@ -1,10 +1,10 @@
 #include "foundation/monnaie/U_EditMonnaie.h"
 
-#include "foundation/theme/D_Theme.h"
 #include "foundation/monnaie/U_Evaluateur.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/theme/D_Theme.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
@@ -75,7 +75,8 @@ qsizetype LireNombreSimple(const QString& Texte, double& Valeur) {
 
 } // namespace
 
-QString TexteMontant(Monnaie Montant, bool GestionVide, bool CacherZero, bool QuatreDecimales, bool AffCentimes) {
+QString TexteMontant(Monnaie Montant, bool GestionVide, bool CacherZero, bool QuatreDecimales,
+                     bool AffCentimes) {
     if ((GestionVide && Montant.estVide()) || (CacherZero && Montant == Monnaie()))
         return QString();
     const TTypeChamp type = QuatreDecimales && AffCentimes ? tc4Decimales
@@ -341,7 +342,8 @@ void TEditMonnaie::keyPressEvent(QKeyEvent* Evenement) {
         return;
     }
     const QChar tapee = touche;
-    FiltrerToucheMontant(touche, QuatreDecimales, FAffCentimes, selectionStart() < 0 ? cursorPosition() : selectionStart(),
+    FiltrerToucheMontant(touche, QuatreDecimales, FAffCentimes,
+                         selectionStart() < 0 ? cursorPosition() : selectionStart(),
                          int(selectedText().size()), this, FModeOp);
     const bool insere = touche.isPrint();
     if (touche.isNull() || (insere && text().size() - selectedText().size() >= FMaxLength)) {
@@ -388,7 +390,8 @@ TLabelMonnaie::TLabelMonnaie(QWidget* parent) : QLabel(parent) {
 
 void TLabelMonnaie::SetMontant(Monnaie Value) {
     FMontant = Value;
-    DefinirCouleur(this, QPalette::WindowText, isEnabled() ? CouleurMontant(FMontant) : clInactiveCaptionText);
+    DefinirCouleur(this, QPalette::WindowText,
+                   isEnabled() ? CouleurMontant(FMontant) : clInactiveCaptionText);
     AfficherMontant();
 }
 
@@ -431,8 +434,7 @@ void TLabelMonnaie::paintEvent(QPaintEvent* Evenement) {
     QLabel::paintEvent(Evenement);
     if (!FBords)
         return;
-    if (ThemeActif() &&
-        (ColorToRGB(clSystemColor | (FCouleur & 0xFF)) != clBlack || FCouleur == clWhite))
+    if (ThemeActif() && (ColorToRGB(clSystemColor | (FCouleur & 0xFF)) != clBlack || FCouleur == clWhite))
         FCouleurBords = ColorToRGB(clWindowFrame);
     QPainter peintre(this);
     peintre.setPen(CouleurEnQColor(FCouleurBords));

@@ -8,8 +8,8 @@
 // their "Montant" property as a number (units, not ten-thousandths).
 #pragma once
 #include "foundation/macros/U_ControlesMacro.h"
-#include "foundation/theme/U_StylesTheme.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/theme/U_StylesTheme.h"
 #include "platform/Monnaie.h"
 #include "platform/rendu/Rapport.h"
 
@@ -19,7 +19,8 @@
 // Text of an amount: empty for the empty marker with GestionVide and for a hidden zero; otherwise
 // the value formatted with tc4Decimales (QuatreDecimales), tcMonnetaire (AffCentimes) or
 // tcMonnetaireSansCts.
-QString TexteMontant(Monnaie Montant, bool GestionVide, bool CacherZero, bool QuatreDecimales, bool AffCentimes);
+QString TexteMontant(Monnaie Montant, bool GestionVide, bool CacherZero, bool QuatreDecimales,
+                     bool AffCentimes);
 
 // Display settings of the amount labels: four decimals imply cents. The setters answer whether
 // something changed.

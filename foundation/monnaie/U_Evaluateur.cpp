@@ -1,7 +1,7 @@
 #include "foundation/monnaie/U_Evaluateur.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
@@ -21,25 +21,43 @@ struct TEnregConvert {
 
 // Applied in this order: "@XOU" is replaced before "@OU", so the longer keyword is never split.
 constexpr TEnregConvert TableConversion[16] = {
-    {"@ET", u'&'},   {"@XOU", 1},   {"@NON", 2},    {"@OU", u'|'},  {">=", 3},    {"<=", 4},
-    {"<>", 5},       {"@LN", 6},    {"@MIN", 7},    {"@MAX", 8},    {"@ABS", 14}, {"@ARR", 15},
-    {"@TRONQ", 16},  {"@ARM", 17},  {"@ART", 18},   {"@ARE", 24},
+    {"@ET", u'&'},  {"@XOU", 1},  {"@NON", 2},  {"@OU", u'|'}, {">=", 3},    {"<=", 4},
+    {"<>", 5},      {"@LN", 6},   {"@MIN", 7},  {"@MAX", 8},   {"@ABS", 14}, {"@ARR", 15},
+    {"@TRONQ", 16}, {"@ARM", 17}, {"@ART", 18}, {"@ARE", 24},
 };
 
-constexpr char16_t cXou = 1, cNon = 2, cSupEgal = 3, cInfEgal = 4, cDifferent = 5, cLn = 6,
-                   cMin = 7, cMax = 8, cAbs = 14, cArr = 15, cTronq = 16, cArm = 17, cArt = 18,
-                   cAre = 24;
+constexpr char16_t cXou = 1, cNon = 2, cSupEgal = 3, cInfEgal = 4, cDifferent = 5, cLn = 6, cMin = 7,
+                   cMax = 8, cAbs = 14, cArr = 15, cTronq = 16, cArm = 17, cArt = 18, cAre = 24;
 constexpr char16_t cParOuvrante = 20, cParFermante = 21; // "(" and ")" inside quoted text
-const QString cCrochetOuvrant = QStringLiteral("#22");  // "[" inside quoted text
-const QString cCrochetFermant = QStringLiteral("#23");  // "]" inside quoted text
-const QString cRetourLigne = QStringLiteral("\r\n");    // line break of messages and the trace
+const QString cCrochetOuvrant = QStringLiteral("#22");   // "[" inside quoted text
+const QString cCrochetFermant = QStringLiteral("#23");   // "]" inside quoted text
+const QString cRetourLigne = QStringLiteral("\r\n");     // line break of messages and the trace
 const QString cStop = QStringLiteral("@@STOP");
 
 bool estOperateur(QChar c) {
     switch (c.unicode()) {
-    case cXou: case cNon: case cSupEgal: case cInfEgal: case cDifferent: case cLn: case cMin:
-    case cMax: case cAbs: case cArr: case cTronq: case cArm: case cArt: case cAre:
-    case u'&': case u'*': case u'+': case u'-': case u'/': case u'<': case u'=': case u'>':
+    case cXou:
+    case cNon:
+    case cSupEgal:
+    case cInfEgal:
+    case cDifferent:
+    case cLn:
+    case cMin:
+    case cMax:
+    case cAbs:
+    case cArr:
+    case cTronq:
+    case cArm:
+    case cArt:
+    case cAre:
+    case u'&':
+    case u'*':
+    case u'+':
+    case u'-':
+    case u'/':
+    case u'<':
+    case u'=':
+    case u'>':
     case u'|':
         return true;
     default:
@@ -49,7 +67,14 @@ bool estOperateur(QChar c) {
 
 bool estPrefixe(QChar c) {
     switch (c.unicode()) {
-    case cNon: case cLn: case cAbs: case cArr: case cTronq: case cArm: case cArt: case cAre:
+    case cNon:
+    case cLn:
+    case cAbs:
+    case cArr:
+    case cTronq:
+    case cArm:
+    case cArt:
+    case cAre:
         return true;
     default:
         return false;
@@ -57,9 +82,13 @@ bool estPrefixe(QChar c) {
 }
 
 // Tight operators bind more strongly than "+" and "-".
-bool estSerre(QChar c) { return estOperateur(c) && c != u'+' && c != u'-'; }
+bool estSerre(QChar c) {
+    return estOperateur(c) && c != u'+' && c != u'-';
+}
 
-bool estBlancOuControle(QChar c) { return c.unicode() <= u' '; }
+bool estBlancOuControle(QChar c) {
+    return c.unicode() <= u' ';
+}
 
 QString supprimerBlancsGauche(const QString& s) {
     qsizetype i = 0;
@@ -173,7 +202,9 @@ void inserer(QString& t, QList<bool>& masque, qsizetype position, QChar c) {
     masque.insert(position, false);
 }
 
-bool estPlusOuMoins(QChar c) { return c == u'+' || c == u'-'; }
+bool estPlusOuMoins(QChar c) {
+    return c == u'+' || c == u'-';
+}
 
 // Scans from `depart` in the direction `pas` (+1 or -1) for the first character at parenthesis
 // depth 0 that stops the scan (`arret`), or a parenthesis closing an outer group; returns its
@@ -237,7 +268,9 @@ qsizetype chercherEtiquette(const QString& texte, const QString& etiquette) {
 
 TEvaluateur::TEvaluateur() = default;
 
-void TEvaluateur::AjouterMessage(const QString& ligne) { ListeMessages.append(ligne); }
+void TEvaluateur::AjouterMessage(const QString& ligne) {
+    ListeMessages.append(ligne);
+}
 
 void TEvaluateur::Erreur(TCategorieEvaluateur categorie, const QString& texte) const {
     throw EEvaluateur(categorie, LigneEnCours + cRetourLigne + texte);
@@ -282,9 +315,8 @@ double TEvaluateur::Calculer() {
         if (reste.isEmpty())
             break;
         // Comments ("//" and "{...}") and label lines are skipped.
-        if (!reste.startsWith(cStop) &&
-            (reste.startsWith(QStringLiteral("//")) || reste.startsWith(QStringLiteral("@@")) ||
-             reste.startsWith(u'{'))) {
+        if (!reste.startsWith(cStop) && (reste.startsWith(QStringLiteral("//")) ||
+                                         reste.startsWith(QStringLiteral("@@")) || reste.startsWith(u'{'))) {
             const qsizetype finLigne = reste.indexOf(u'\n');
             if (finLigne < 0) {
                 reste.clear();
@@ -335,8 +367,7 @@ double TEvaluateur::Calculer() {
                 AjouterMessage(QStringLiteral("Résultat : ") + variable + QStringLiteral(" := ") +
                                FlottantEnTexte(valeur));
             else if (!AllerA.isEmpty())
-                AjouterMessage(QStringLiteral("Résultat : Déplacement vers l'étiquette \"") + AllerA +
-                               u'"');
+                AjouterMessage(QStringLiteral("Résultat : Déplacement vers l'étiquette \"") + AllerA + u'"');
             else if (valeur != 0)
                 AjouterMessage(QStringLiteral("Résultat : La condition est vérifiée"));
             else
@@ -393,7 +424,8 @@ double TEvaluateur::EvaluerCondition(const QString& instruction) {
     if (t.contains(QStringLiteral("@@")) && !t.contains(QStringLiteral("@VAS")))
         t.replace(QStringLiteral("@@"), QStringLiteral("@VAS @@"));
     // Unnumbered keywords are level 0.
-    for (const QString& motCle : {QStringLiteral("@SI"), QStringLiteral("@ALORS"), QStringLiteral("@SINON")}) {
+    for (const QString& motCle :
+         {QStringLiteral("@SI"), QStringLiteral("@ALORS"), QStringLiteral("@SINON")}) {
         t.replace(motCle + u' ', motCle + QStringLiteral("0 "));
         t.replace(motCle + u'(', motCle + QStringLiteral("0("));
         t.replace(motCle + u'\n', motCle + QStringLiteral("0 "));
@@ -411,10 +443,10 @@ double TEvaluateur::EvaluerCondition(const QString& instruction) {
         t.replace(QStringLiteral("@FSI") + d, QStringLiteral(";\n@@_F") + d);
         t.replace(QStringLiteral("@SINON") + d,
                   QStringLiteral(";\n@VAS @@_F") + d + QStringLiteral(";\n@@_S") + d + u'\n');
-        t.replace(QStringLiteral("@ALORS") + d,
-                  QStringLiteral("@ALORS") + d + QStringLiteral(" @@_A") + d + QStringLiteral(" @FSI") + d +
-                      QStringLiteral(";\n@VAS @@_") + (sinon ? u'S' : u'F') + d +
-                      QStringLiteral(";\n@@_A") + d + u'\n');
+        t.replace(QStringLiteral("@ALORS") + d, QStringLiteral("@ALORS") + d + QStringLiteral(" @@_A") + d +
+                                                    QStringLiteral(" @FSI") + d +
+                                                    QStringLiteral(";\n@VAS @@_") + (sinon ? u'S' : u'F') +
+                                                    d + QStringLiteral(";\n@@_A") + d + u'\n');
     }
 
     TEvaluateur enfant;
@@ -488,9 +520,9 @@ QString TEvaluateur::TraduireFormule(const QString& expression) {
                 }
             }
             if (!t.contains(alors) || !t.contains(fsi))
-                Erreur(TCategorieEvaluateur::OperationInvalide,
-                       QStringLiteral("Structure ") + si + u' ' + alors + u' ' + fsi +
-                           QStringLiteral(" incorrecte !"));
+                Erreur(TCategorieEvaluateur::OperationInvalide, QStringLiteral("Structure ") + si + u' ' +
+                                                                    alors + u' ' + fsi +
+                                                                    QStringLiteral(" incorrecte !"));
             t.replace(fsi, QStringLiteral(")"));
             t.replace(si, QStringLiteral("("));
             t.replace(alors, QStringLiteral(")*("));
@@ -631,9 +663,15 @@ QString TEvaluateur::EvaluerSequence(const QString& sequence) {
             b = -b;
 
         switch (op.unicode()) {
-        case u'+': a = a + b; break;
-        case u'-': a = a - b; break;
-        case u'*': a = a * b; break;
+        case u'+':
+            a = a + b;
+            break;
+        case u'-':
+            a = a - b;
+            break;
+        case u'*':
+            a = a * b;
+            break;
         case u'/':
             if (b == 0) {
                 if (!IgnorerDivParZero)
@@ -643,31 +681,71 @@ QString TEvaluateur::EvaluerSequence(const QString& sequence) {
                 a = a / b;
             }
             break;
-        case u'=': a = a == b ? 1 : 0; break;
-        case u'<': a = a < b ? 1 : 0; break;
-        case u'>': a = a > b ? 1 : 0; break;
-        case cSupEgal: a = a >= b ? 1 : 0; break;
-        case cInfEgal: a = a <= b ? 1 : 0; break;
-        case cDifferent: a = a != b ? 1 : 0; break;
-        case u'&': a = (entier64(a) & entier64(b)) == 1 ? 1 : 0; break;
-        case u'|': a = (entier64(a) | entier64(b)) == 1 ? 1 : 0; break;
-        case cXou: a = (entier64(a) ^ entier64(b)) == 1 ? 1 : 0; break;
-        case cMin: a = std::max(a, b); break; // floor: the larger side
-        case cMax: a = std::min(a, b); break; // ceiling: the smaller side
-        case cNon: a = b == 1 ? 0 : 1; break;
-        case cLn: a = std::log(b); break;
-        case cAbs: a = std::fabs(b); break;
-        case cArr: a = double(ArrondirEntier(b)); break;
-        case cTronq: a = std::trunc(b); break;
-        case cArm: a = ArrondirDecimales(NbDecimalesMonnaie, b); break;
-        case cArt: a = ArrondirDecimales(4, b); break;
-        case cAre: a = arrondirSuperieur(b); break;
-        default: break;
+        case u'=':
+            a = a == b ? 1 : 0;
+            break;
+        case u'<':
+            a = a < b ? 1 : 0;
+            break;
+        case u'>':
+            a = a > b ? 1 : 0;
+            break;
+        case cSupEgal:
+            a = a >= b ? 1 : 0;
+            break;
+        case cInfEgal:
+            a = a <= b ? 1 : 0;
+            break;
+        case cDifferent:
+            a = a != b ? 1 : 0;
+            break;
+        case u'&':
+            a = (entier64(a) & entier64(b)) == 1 ? 1 : 0;
+            break;
+        case u'|':
+            a = (entier64(a) | entier64(b)) == 1 ? 1 : 0;
+            break;
+        case cXou:
+            a = (entier64(a) ^ entier64(b)) == 1 ? 1 : 0;
+            break;
+        case cMin:
+            a = std::max(a, b);
+            break; // floor: the larger side
+        case cMax:
+            a = std::min(a, b);
+            break; // ceiling: the smaller side
+        case cNon:
+            a = b == 1 ? 0 : 1;
+            break;
+        case cLn:
+            a = std::log(b);
+            break;
+        case cAbs:
+            a = std::fabs(b);
+            break;
+        case cArr:
+            a = double(ArrondirEntier(b));
+            break;
+        case cTronq:
+            a = std::trunc(b);
+            break;
+        case cArm:
+            a = ArrondirDecimales(NbDecimalesMonnaie, b);
+            break;
+        case cArt:
+            a = ArrondirDecimales(4, b);
+            break;
+        case cAre:
+            a = arrondirSuperieur(b);
+            break;
+        default:
+            break;
         }
     }
     const QString resultat = FlottantEnTexteFixe(a, 6);
     if (resultat.contains(QStringLiteral("INF")))
-        Erreur(TCategorieEvaluateur::Depassement, QStringLiteral("Opération entrainant un calcul d'infini !"));
+        Erreur(TCategorieEvaluateur::Depassement,
+               QStringLiteral("Opération entrainant un calcul d'infini !"));
     return resultat;
 }
 
@@ -701,8 +779,9 @@ QString TEvaluateur::RetirerEltStx(QString& reste) const {
 }
 
 void TEvaluateur::ErreurSyntaxe(const QString& reste) const {
-    EcrireLigneErreur(QStringLiteral("TEvaluateur.RetirerEltStx : Erreur de syntaxe \"") + reste + QStringLiteral("\" = ") +
-                      FormuleTraduite + QStringLiteral(" (\"") + LigneEnCours + QStringLiteral("\")"));
+    EcrireLigneErreur(QStringLiteral("TEvaluateur.RetirerEltStx : Erreur de syntaxe \"") + reste +
+                      QStringLiteral("\" = ") + FormuleTraduite + QStringLiteral(" (\"") + LigneEnCours +
+                      QStringLiteral("\")"));
     throw EEvaluateur(TCategorieEvaluateur::ArgumentInvalide, messageSyntaxe(LigneEnCours, reste));
 }
 

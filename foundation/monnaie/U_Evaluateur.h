@@ -16,8 +16,8 @@ class TEvaluateur;
 
 // Kind of failure of an evaluation.
 enum class TCategorieEvaluateur {
-    ArgumentInvalide,  // operator without operand (syntax error)
-    Conversion,        // operand that is no number, no variable and not converted by an event
+    ArgumentInvalide, // operator without operand (syntax error)
+    Conversion,       // operand that is no number, no variable and not converted by an event
     DivisionParZero,
     Depassement,       // infinite result
     OperationInvalide, // bad @SI structure, assignment with a jump, label not found

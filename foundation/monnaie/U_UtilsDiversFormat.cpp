@@ -16,12 +16,15 @@
 
 namespace {
 qint64 Saturer(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9223372036854775807.0) return std::numeric_limits<qint64>::max();
-    if (v <= -9223372036854775808.0) return std::numeric_limits<qint64>::min();
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (v <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
     return qint64(v);
 }
-}  // namespace
+} // namespace
 
 qint64 ArrondirEntier(double Valeur) {
     const double a = std::fabs(Valeur);
@@ -39,7 +42,9 @@ qint64 ArrondirEntierProche(double Valeur) {
     return Saturer(Valeur < 0 ? -entier : entier);
 }
 
-qint64 ArrondirSuperieur(double Valeur) { return Saturer(std::ceil(Valeur)); }
+qint64 ArrondirSuperieur(double Valeur) {
+    return Saturer(std::ceil(Valeur));
+}
 
 double ArrondirDecimales(int NbDecimales, double Valeur) {
     if (!std::isfinite(Valeur) || Valeur == std::trunc(Valeur))
@@ -70,9 +75,12 @@ bool EstTypeComptable(TTypeChamp t) {
 int Decimales(TTypeChamp t) {
     switch (t) {
     case tc4Decimales:
-    case tc4DecimalesSansZeros: return 4;
-    case tc5Decimales: return 5;
-    default: return EstTypeEntier(t) ? 0 : FormatSettings().CurrencyDecimals;
+    case tc4DecimalesSansZeros:
+        return 4;
+    case tc5Decimales:
+        return 5;
+    default:
+        return EstTypeEntier(t) ? 0 : FormatSettings().CurrencyDecimals;
     }
 }
 
@@ -86,21 +94,26 @@ QString ZeroDuType(TTypeChamp t) {
     case tcAlphaNum:
     case tcNumerique:
     case tcMonnetaireSansCts:
-    case tcMonnetaireSansCtsCpt: return QStringLiteral("0");
+    case tcMonnetaireSansCtsCpt:
+        return QStringLiteral("0");
     case tcMonnetaire:
     case tcMonnetaireCpt:
     case tc4Decimales:
-    case tc5Decimales: return ZeroAvecDecimales(Decimales(t));
-    default: return QString();
+    case tc5Decimales:
+        return ZeroAvecDecimales(Decimales(t));
+    default:
+        return QString();
     }
 }
 
 // A blank before every group of three digits of the integer part that has a digit in front of it.
 QString GrouperMilliers(const QString& texte) {
     qsizetype fin = texte.indexOf(FormatSettings().DecimalSeparator);
-    if (fin < 0) fin = texte.size();
+    if (fin < 0)
+        fin = texte.size();
     qsizetype debut = fin;
-    while (debut > 0 && texte[debut - 1].unicode() >= '0' && texte[debut - 1].unicode() <= '9') --debut;
+    while (debut > 0 && texte[debut - 1].unicode() >= '0' && texte[debut - 1].unicode() <= '9')
+        --debut;
     QString r = texte;
     for (qsizetype p = fin - 3; p > debut; p -= 3)
         r.insert(p, QLatin1Char(' '));
@@ -122,7 +135,8 @@ QString FormaterMasque(const QString& texte) {
     QString valeur = texte;
     const QString masqueBrut = [&valeur]() {
         const qsizetype pos = valeur.indexOf(QLatin1Char(';'));
-        if (pos < 0) return QString();
+        if (pos < 0)
+            return QString();
         const QString m = valeur.mid(pos + 1);
         valeur.truncate(pos);
         return m;
@@ -149,9 +163,12 @@ QString FormaterMasque(const QString& texte) {
         masque.replace(QLatin1String("mmm"), QString(QChar(2)));
         int ij = 0, im = 0, ia = 0;
         for (QChar& c : masque) {
-            if (c == QLatin1Char('j')) c = jj[ij++ % 2];
-            else if (c == QLatin1Char('m')) c = mm[im++ % 2];
-            else if (c == QLatin1Char('a')) c = aaaa[ia++ % aaaa.size()];
+            if (c == QLatin1Char('j'))
+                c = jj[ij++ % 2];
+            else if (c == QLatin1Char('m'))
+                c = mm[im++ % 2];
+            else if (c == QLatin1Char('a'))
+                c = aaaa[ia++ % aaaa.size()];
         }
         masque.replace(QChar(1), QLatin1String("mmmm"));
         masque.replace(QChar(2), QLatin1String("mmm"));
@@ -177,7 +194,8 @@ QString Formater(const QString& texte, TTypeChamp type) {
         const double jour = LireDate(texte, false);
         if (jour == 0)
             return QString();
-        const QString r = FormaterDateHeure(type == tcDate1 ? QStringLiteral("dd/mm/yy") : QStringLiteral("dd/mm/yyyy"), jour);
+        const QString r = FormaterDateHeure(
+            type == tcDate1 ? QStringLiteral("dd/mm/yy") : QStringLiteral("dd/mm/yyyy"), jour);
         if (r.isEmpty())
             throw EConvertError(QStringLiteral("Format de date incorrect !"));
         return r;
@@ -191,8 +209,10 @@ QString Formater(const QString& texte, TTypeChamp type) {
             return QStringLiteral("0");
         QString r = FlottantEnTexteFixe(v, 15);
         if (r.contains(sep) && !r.contains(QLatin1Char('E'))) {
-            while (r.endsWith(QLatin1Char('0'))) r.chop(1);
-            if (r.endsWith(sep)) r.chop(1);
+            while (r.endsWith(QLatin1Char('0')))
+                r.chop(1);
+            if (r.endsWith(sep))
+                r.chop(1);
         }
         return r;
     }
@@ -203,7 +223,8 @@ QString Formater(const QString& texte, TTypeChamp type) {
         v = ArrondirDecimales(d, TexteEnFlottant(texte));
         r = FlottantEnTexteFixe(v, d);
     }
-    if (v == 0 || ((type == tcMonnetaireSansZeroEtCts || type == tcMonnetaireSansZeroEtCtsCpt) && v > -0.5 && v < 0.5))
+    if (v == 0 ||
+        ((type == tcMonnetaireSansZeroEtCts || type == tcMonnetaireSansZeroEtCtsCpt) && v > -0.5 && v < 0.5))
         return ZeroDuType(type);
     if (type == tcPourcentage && std::fabs(v) > LimitePourcentage)
         return QStringLiteral("N/S");
@@ -211,8 +232,10 @@ QString Formater(const QString& texte, TTypeChamp type) {
         r = QString::number(ArrondirEntier(v));
     } else if (type != tcAlphaNum && d > 0 && !r.contains(QLatin1Char('E'))) {
         const qsizetype pos = r.indexOf(sep);
-        if (pos < 0) r += sep + QString(d, QLatin1Char('0'));
-        else if (r.size() - pos - 1 < d) r += QString(d - (r.size() - pos - 1), QLatin1Char('0'));
+        if (pos < 0)
+            r += sep + QString(d, QLatin1Char('0'));
+        else if (r.size() - pos - 1 < d)
+            r += QString(d - (r.size() - pos - 1), QLatin1Char('0'));
     }
     if (r.size() <= 15)
         r = GrouperMilliers(r);
@@ -220,16 +243,21 @@ QString Formater(const QString& texte, TTypeChamp type) {
         r = QLatin1Char('(') + r.remove(QLatin1Char('-')) + QLatin1Char(')');
     return r;
 }
-}  // namespace
+} // namespace
 
 TTypeChamp TypeChampSansCentimes(TTypeChamp TypeChamp) {
     switch (TypeChamp) {
-    case tcMonnetaire: return tcMonnetaireSansCts;
+    case tcMonnetaire:
+        return tcMonnetaireSansCts;
     case tcMonnetaireSansZero:
-    case tc4DecimalesSansZeros: return tcMonnetaireSansZeroEtCts;
-    case tcMonnetaireCpt: return tcMonnetaireSansCtsCpt;
-    case tcMonnetaireSansZeroCpt: return tcMonnetaireSansZeroEtCtsCpt;
-    default: return TypeChamp;
+    case tc4DecimalesSansZeros:
+        return tcMonnetaireSansZeroEtCts;
+    case tcMonnetaireCpt:
+        return tcMonnetaireSansCtsCpt;
+    case tcMonnetaireSansZeroCpt:
+        return tcMonnetaireSansZeroEtCtsCpt;
+    default:
+        return TypeChamp;
     }
 }
 
@@ -274,5 +302,6 @@ bool EstMasqueDate(const QString& Masque) {
 }
 
 bool EstTypeChampDate(TTypeChamp TypeChamp, const QString& Masque) {
-    return TypeChamp == tcDate1 || TypeChamp == tcDate2 || (TypeChamp == tcPersonnalise && EstMasqueDate(Masque));
+    return TypeChamp == tcDate1 || TypeChamp == tcDate2 ||
+           (TypeChamp == tcPersonnalise && EstMasqueDate(Masque));
 }

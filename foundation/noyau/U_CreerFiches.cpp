@@ -27,11 +27,11 @@ void TCreerFiches::TracerCreation(const QString& NomClasse) {
 void TCreerFiches::Memoriser(TVariableFiche Variable) {
     QWidget* fiche = Variable.Lire();
     // A form deleted elsewhere must not stay in its variable (it would be freed twice).
-    QObject::connect(fiche, &QObject::destroyed, &contexte_, [lire = Variable.Lire, effacer = Variable.Effacer,
-                                                              fiche] {
-        if (lire() == fiche)
-            effacer();
-    });
+    QObject::connect(fiche, &QObject::destroyed, &contexte_,
+                     [lire = Variable.Lire, effacer = Variable.Effacer, fiche] {
+                         if (lire() == fiche)
+                             effacer();
+                     });
     for (const auto& v : ListeFiches)
         if (v.Adresse == Variable.Adresse)
             return;
@@ -57,10 +57,9 @@ void TCreerFiches::DetruireFiches() {
             // every window is freed: a silent abort only leaves out its box
             if (EstAbandonSilencieux(e))
                 continue;
-            const QString texte =
-                QStringLiteral("Erreur lors de la libération d'une fiche : ") +
-                (nomLu ? QString(QLatin1Char('"') + nom + QLatin1Char('"'))
-                       : QStringLiteral("Fiche n°%1").arg(i));
+            const QString texte = QStringLiteral("Erreur lors de la libération d'une fiche : ") +
+                                  (nomLu ? QString(QLatin1Char('"') + nom + QLatin1Char('"'))
+                                         : QStringLiteral("Fiche n°%1").arg(i));
             EcrireLigneErreur(texte + QStringLiteral(" - ") + QString::fromUtf8(e.what()));
             _MessageDlg(texte, mtError, mbOK);
         }

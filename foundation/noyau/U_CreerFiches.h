@@ -19,8 +19,7 @@ public:
     // into Fiche and remembers the variable. A constructor error propagates with Fiche left empty.
     // The variable is cleared when its form is deleted elsewhere; it must outlive the form or the
     // factory.
-    template <class TypeFiche, class V>
-    void CreerFiche(V*& Fiche) {
+    template <class TypeFiche, class V> void CreerFiche(V*& Fiche) {
         static_assert(std::is_base_of_v<QWidget, V> && std::is_base_of_v<V, TypeFiche>,
                       "the variable must hold a window of a base of the created class");
         if (Fiche)
@@ -28,8 +27,7 @@ public:
         TracerCreation(QString::fromLatin1(TypeFiche::staticMetaObject.className()));
         Fiche = new TypeFiche(nullptr);
         V** adresse = &Fiche;
-        Memoriser({adresse, [adresse]() -> QWidget* { return *adresse; },
-                   [adresse] { *adresse = nullptr; }});
+        Memoriser({adresse, [adresse]() -> QWidget* { return *adresse; }, [adresse] { *adresse = nullptr; }});
     }
 
     // Frees every remembered form in creation order and clears its variable. Never raises: a
@@ -59,7 +57,6 @@ TCreerFiches& FabriqueFiches();
 void LibererFabriqueFiches();
 
 // CreerFiche on the process-wide factory.
-template <class TypeFiche, class V>
-void CreerFiche(V*& Fiche) {
+template <class TypeFiche, class V> void CreerFiche(V*& Fiche) {
     FabriqueFiches().CreerFiche<TypeFiche>(Fiche);
 }

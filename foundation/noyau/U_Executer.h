@@ -25,8 +25,7 @@ public:
 TRegistreClasses<TExecuter>& ClassesExecuter();
 
 // Registers step class T under its name; false when the name is already taken.
-template <class T>
-bool EnregistrerClasseExecuter(const QString& Nom) {
+template <class T> bool EnregistrerClasseExecuter(const QString& Nom) {
     return ClassesExecuter().template Enregistrer<T>(Nom);
 }
 

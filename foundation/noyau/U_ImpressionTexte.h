@@ -9,11 +9,11 @@ struct TTexteAImprimer {
     QString Titre;
     QString Encadre1;
     QString Encadre2;
-    QStringList Donnees;   // the lines to print
-    bool Apercu = true;    // preview instead of printing directly
+    QStringList Donnees; // the lines to print
+    bool Apercu = true;  // preview instead of printing directly
     // With the header of the current firm and dossier (management text report).
     bool EnteteGestion = false;
-    QString CodeFonction;  // function code of the management text report
+    QString CodeFonction; // function code of the management text report
 };
 
 using TImprimeurTexte = std::function<void(const TTexteAImprimer&)>;

@@ -23,8 +23,8 @@ namespace {
 std::mutex g_verrou;
 QString g_fichier; // guarded by g_verrou
 
-const QString kRecreation = QStringLiteral(
-    "*** Droits insuffisants sur le répertoire (droit de listage) ou fichier de log recréé suite à effacement !");
+const QString kRecreation = QStringLiteral("*** Droits insuffisants sur le répertoire (droit de listage) ou "
+                                           "fichier de log recréé suite à effacement !");
 
 QString ligneDatee(const QString& texte) {
     const TFormatSettings& f = FormatSettings();
@@ -76,9 +76,10 @@ bool ecrireLigne(const QString& chemin, const QString& texte, bool creer) {
 }
 
 void signalerPanne(const QString& chemin, const QString& texte) {
-    const QString message = QStringLiteral("Ecriture dans le fichier de log impossible (\"%1\"/\"%2\"/\"%3\"/\"%4\") !")
-                                .arg(NomUtilisateurWindows(), chemin, texte.left(200),
-                                     QString::fromLocal8Bit(std::strerror(errno)));
+    const QString message =
+        QStringLiteral("Ecriture dans le fichier de log impossible (\"%1\"/\"%2\"/\"%3\"/\"%4\") !")
+            .arg(NomUtilisateurWindows(), chemin, texte.left(200),
+                 QString::fromLocal8Bit(std::strerror(errno)));
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
@@ -96,7 +97,8 @@ bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichi
         dossier.replace(u'\\', u'/');
         if (!dossier.isEmpty() && !dossier.endsWith(u'/'))
             dossier += u'/';
-        const QString nom = fichier.isEmpty() ? QStringLiteral("erreurs_%1.rpt").arg(NomProgramme()) : fichier;
+        const QString nom =
+            fichier.isEmpty() ? QStringLiteral("erreurs_%1.rpt").arg(NomProgramme()) : fichier;
         g_fichier = dossier + nom;
         const QString entete =
             QStringLiteral("Rapport d'erreurs (%1/%2)").arg(NomOrdinateur(), NomUtilisateurWindows());
@@ -123,9 +125,13 @@ bool InitialiserFichierErreurs(const QString& dossier, const QString& fichier, b
     return GererFichierErreurs(forcer ? 1 : 0, dossier, fichier);
 }
 
-bool EcrireLigneErreur(const QString& texte) { return GererFichierErreurs(2, texte, QString()); }
+bool EcrireLigneErreur(const QString& texte) {
+    return GererFichierErreurs(2, texte, QString());
+}
 
-bool EcrireErreur(const QString& texte) { return GererFichierErreurs(2, texte, QString()); }
+bool EcrireErreur(const QString& texte) {
+    return GererFichierErreurs(2, texte, QString());
+}
 
 QString TexteBorne(const QString& Texte, int MaxCaracteres, int MaxLignes) {
     qsizetype fin = std::min<qsizetype>(Texte.size(), std::max(MaxCaracteres, 0));

@@ -6,8 +6,12 @@ namespace {
 
 constexpr QChar kBlancCode = QChar(0x00FF);
 
-QString coderBlancs(QString s) { return s.replace(u' ', kBlancCode); }
-QString decoderBlancs(QString s) { return s.replace(kBlancCode, u' '); }
+QString coderBlancs(QString s) {
+    return s.replace(u' ', kBlancCode);
+}
+QString decoderBlancs(QString s) {
+    return s.replace(kBlancCode, u' ');
+}
 
 QString normaliser(const QString& argument) {
     const qsizetype egal = argument.indexOf(u'=');
@@ -70,7 +74,8 @@ void ModifierParametre(const QString& nomEtSeparateur, const QString& valeur, co
         return;
     }
     const QChar sep = separateur.isEmpty() ? u'=' : separateur.at(0);
-    const QString ancien = coderBlancs(nomEtSeparateur.toUpper() + ValeurParametre(nomEtSeparateur, sep, u' '));
+    const QString ancien =
+        coderBlancs(nomEtSeparateur.toUpper() + ValeurParametre(nomEtSeparateur, sep, u' '));
     // Whole arguments only: "/BASE=A" must not rewrite the start of "/BASE=AB".
     QStringList arguments = LigneDeCommande.split(u' ');
     for (QString& a : arguments)
@@ -98,8 +103,9 @@ QString MasquerParametresSecrets(const QString& texte) {
     // Arguments such as /MDPC=, /PASSCRYPTE=, /MDPC_SQL=, /PASS=, /MOTDEPASSE: and the dash forms;
     // the portal's session identifiers /UUID= and /CNX= are secrets as well.
     static const QRegularExpression re(
-        QStringLiteral("((?:^|[\\s\\x{00FF}])[-/](?:[A-Z0-9_]*(?:MDP|PASS|PWD|MOTDEPASSE)[A-Z0-9_]*|UUID|CNX)[=:])"
-                       "[^\\s]*"),
+        QStringLiteral(
+            "((?:^|[\\s\\x{00FF}])[-/](?:[A-Z0-9_]*(?:MDP|PASS|PWD|MOTDEPASSE)[A-Z0-9_]*|UUID|CNX)[=:])"
+            "[^\\s]*"),
         QRegularExpression::CaseInsensitiveOption);
     QString r = texte;
     r.replace(re, QStringLiteral("\\1****"));

@@ -8,8 +8,7 @@
 #include <functional>
 #include <memory>
 
-template <class Base>
-class TRegistreClasses {
+template <class Base> class TRegistreClasses {
 public:
     using TFabrique = std::function<std::unique_ptr<Base>()>;
 
@@ -25,8 +24,7 @@ public:
     }
 
     // Registers class T (default-constructible, derived from Base) under a name.
-    template <class T>
-    bool Enregistrer(const QString& Nom) {
+    template <class T> bool Enregistrer(const QString& Nom) {
         static_assert(std::is_base_of_v<Base, T>, "the class must derive from the registry's base");
         return Enregistrer(Nom, [] { return std::unique_ptr<Base>(std::make_unique<T>()); });
     }

@@ -6,4 +6,6 @@ void InitialiserReglagesMonnaie() {
     LimitePourcentage = 1000;
 }
 
-Monnaie ArrondiMonnaie(Monnaie m) { return m.arrondie(NbDecimalesMonnaie, Arrondi::AuPlusProcheLoinDeZero); }
+Monnaie ArrondiMonnaie(Monnaie m) {
+    return m.arrondie(NbDecimalesMonnaie, Arrondi::AuPlusProcheLoinDeZero);
+}

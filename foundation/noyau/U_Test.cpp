@@ -94,22 +94,32 @@ constexpr std::array<TBouton, 12> Boutons{{
 
 QString TitreBoite(TMsgDlgType Type) {
     switch (Type) {
-    case mtWarning: return QStringLiteral("Avertissement");
-    case mtError: return QStringLiteral("Erreur");
-    case mtInformation: return QStringLiteral("Information");
-    case mtConfirmation: return QStringLiteral("Confirmation");
-    case mtCustom: break;
+    case mtWarning:
+        return QStringLiteral("Avertissement");
+    case mtError:
+        return QStringLiteral("Erreur");
+    case mtInformation:
+        return QStringLiteral("Information");
+    case mtConfirmation:
+        return QStringLiteral("Confirmation");
+    case mtCustom:
+        break;
     }
     return QCoreApplication::applicationName();
 }
 
 QMessageBox::Icon IconeBoite(TMsgDlgType Type) {
     switch (Type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    case mtCustom: break;
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -201,9 +211,12 @@ int ReponseScript(const QString& Msg, TMsgDlgButtons Buttons, int ReponseMacro) 
         return ReponseMacro;
     ++LigneMacro;
     const QString r = reste.trimmed();
-    static const std::array<std::pair<const char16_t*, int>, 6> reponses{{
-        {u"OK", mrOk}, {u"ANNULER", mrCancel}, {u"OUI", mrYes},
-        {u"NON", mrNo}, {u"IGNORER", mrIgnore}, {u"RECOMMENCER", mrRetry}}};
+    static const std::array<std::pair<const char16_t*, int>, 6> reponses{{{u"OK", mrOk},
+                                                                          {u"ANNULER", mrCancel},
+                                                                          {u"OUI", mrYes},
+                                                                          {u"NON", mrNo},
+                                                                          {u"IGNORER", mrIgnore},
+                                                                          {u"RECOMMENCER", mrRetry}}};
     for (const auto& [texte, resultat] : reponses)
         if (r == QStringView(texte))
             return resultat;
@@ -252,7 +265,8 @@ QString LigneLisible(const QString& Ligne) {
     lisible.reserve(Ligne.size());
     for (const QChar c : Ligne) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            lisible += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+            lisible +=
+                QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
         else
             lisible += c;
     }
@@ -285,7 +299,9 @@ int ReponseSansPersonne(TMsgDlgButtons Buttons) {
     return ReponseParDefaut(Buttons);
 }
 
-QString TexteAffiche(const QString& Msg) { return TexteBorne(Msg, 2000, 25); }
+QString TexteAffiche(const QString& Msg) {
+    return TexteBorne(Msg, 2000, 25);
+}
 
 TGestionnaireMessages DefinirGestionnaireMessages(TGestionnaireMessages Gestionnaire) {
     TGestionnaireMessages precedent = std::move(gestionnaire());
@@ -304,10 +320,12 @@ int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, 
     return BoiteModale(texte, DlgType, Buttons);
 }
 
-void MessageAvertissement(const QString& Msg) { _MessageDlg(Msg, mtWarning, mbOK); }
+void MessageAvertissement(const QString& Msg) {
+    _MessageDlg(Msg, mtWarning, mbOK);
+}
 
-int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int,
-                int ReponseMacro, bool) {
+int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int, int ReponseMacro,
+                bool) {
     Tracer(QStringLiteral("_MessageDlg"), Msg);
     const QString texte = TexteAffiche(Msg);
     int reponse = mrNone;
@@ -333,7 +351,9 @@ int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
     return BoiteModale(texte, DlgType, Buttons);
 }
 
-const TSaisieEnCours* SaisieEnCours() { return saisieEnCours(); }
+const TSaisieEnCours* SaisieEnCours() {
+    return saisieEnCours();
+}
 
 bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur) {
     Tracer(QStringLiteral("_InputQuery"), Titre + QStringLiteral(" : ") + Invite);
@@ -375,12 +395,14 @@ bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur) {
         return g(Invite, mtConfirmation, mbOKCancel) == mrOk;
     }
     if (EstExecutionScriptee()) {
-        EcrireLigneErreur(QStringLiteral("Macro->Saisie sans réponse du script, réponse \"Annuler\" : %1 : %2")
-                              .arg(Titre, Invite));
+        EcrireLigneErreur(
+            QStringLiteral("Macro->Saisie sans réponse du script, réponse \"Annuler\" : %1 : %2")
+                .arg(Titre, Invite));
         return false;
     }
     bool ok = false;
-    const QString texte = QInputDialog::getText(QApplication::activeWindow(), Titre, Invite, QLineEdit::Normal, Valeur, &ok);
+    const QString texte =
+        QInputDialog::getText(QApplication::activeWindow(), Titre, Invite, QLineEdit::Normal, Valeur, &ok);
     if (ok)
         Valeur = texte;
     return ok;
@@ -472,7 +494,8 @@ QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisie
             Numeros->append(int(n + 1));
         const auto blanc = ligne.indexOf(QLatin1Char(' '));
         const QString mot = (blanc < 0 ? ligne : ligne.left(blanc)).toUpper();
-        if (mot == QStringLiteral("DEBUT") || mot == QStringLiteral("FIN") || mot == QStringLiteral("MESSAGE")) {
+        if (mot == QStringLiteral("DEBUT") || mot == QStringLiteral("FIN") ||
+            mot == QStringLiteral("MESSAGE")) {
             QString texte = mot;
             if (blanc >= 0)
                 texte += QLatin1Char(' ') + ligne.mid(blanc + 1).left(255);
@@ -505,8 +528,9 @@ void InitialiserMacros(const QString& Fichier) {
     QString raison;
     const QStringList lignes = LireLignesFichier(CheminUnix(etat.Fichier), &raison);
     if (!raison.isEmpty()) {
-        etat.Erreur = QStringLiteral("Macro->Script \"%1\" illisible (%2) : le traitement programmé n'a pas été joué !")
-                          .arg(LigneLisible(etat.Fichier), raison);
+        etat.Erreur =
+            QStringLiteral("Macro->Script \"%1\" illisible (%2) : le traitement programmé n'a pas été joué !")
+                .arg(LigneLisible(etat.Fichier), raison);
         EcrireLigneErreur(etat.Erreur);
         ScriptMacro.reset();
         lignesSaisies().clear();
@@ -522,7 +546,9 @@ void InitialiserMacros(const QString& Fichier) {
     }
 }
 
-QString ErreurScriptMacro() { return etatScript().Erreur; }
+QString ErreurScriptMacro() {
+    return etatScript().Erreur;
+}
 
 void LibererMacros() {
     g_macrosPreparees = false;
@@ -548,7 +574,9 @@ bool EstExecutionScriptee() {
     return !ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ').isEmpty();
 }
 
-bool ScriptMacroArrete() { return etatScript().Arrete; }
+bool ScriptMacroArrete() {
+    return etatScript().Arrete;
+}
 
 void SignalerArretMacro(int Index, const QString& Cause) {
     if (!ScriptMacro)
@@ -558,21 +586,30 @@ void SignalerArretMacro(int Index, const QString& Cause) {
     QString cause = Cause;
     cause.remove(QLatin1Char('"')); // as the report has it
     cause.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    EcrireLigneErreur(QStringLiteral("Macro->Script \"%1\" arrêté à la ligne %2 (%3) : %4")
-                          .arg(LigneLisible(etat.Fichier), QString::number(NumeroLigneFichierMacro(Index)),
-                               LigneLisible(LigneMacroSaisie(Index)),
-                               cause.isEmpty() ? QStringLiteral("traitement abandonné") : LigneLisible(cause)));
+    EcrireLigneErreur(
+        QStringLiteral("Macro->Script \"%1\" arrêté à la ligne %2 (%3) : %4")
+            .arg(LigneLisible(etat.Fichier), QString::number(NumeroLigneFichierMacro(Index)),
+                 LigneLisible(LigneMacroSaisie(Index)),
+                 cause.isEmpty() ? QStringLiteral("traitement abandonné") : LigneLisible(cause)));
 }
 
 TLigneMacroJouee::TLigneMacroJouee(int Index) : precedente_(etatScript().LigneJouee) {
     etatScript().LigneJouee = Index;
 }
 
-TLigneMacroJouee::~TLigneMacroJouee() { etatScript().LigneJouee = precedente_; }
+TLigneMacroJouee::~TLigneMacroJouee() {
+    etatScript().LigneJouee = precedente_;
+}
 
-TRejeuMacro::TRejeuMacro() { ++g_rejeuxEnCours; }
-TRejeuMacro::~TRejeuMacro() { --g_rejeuxEnCours; }
-int TRejeuMacro::EnCours() { return g_rejeuxEnCours; }
+TRejeuMacro::TRejeuMacro() {
+    ++g_rejeuxEnCours;
+}
+TRejeuMacro::~TRejeuMacro() {
+    --g_rejeuxEnCours;
+}
+int TRejeuMacro::EnCours() {
+    return g_rejeuxEnCours;
+}
 
 bool LigneMacroCourante(QString& PremierMot, QString& Reste) {
     PremierMot.clear();

@@ -97,9 +97,9 @@ QString TexteAffiche(const QString& Msg);
 // edited Valeur, on OK; false, Valeur unchanged, on Cancel. Traces the prompt. In macro mode a
 // current line "SAISIE <text>" is consumed and answers OK with that text as typed (case kept);
 // "CONFIRMATION OK" or "CONFIRMATION ANNULER" answers with the value left as it is; otherwise the
-// dialog waits for a person, except in a scripted run, where it answers Cancel (logged). With a message handler installed, the handler receives it as a box
-// (Texte = Invite, mtConfirmation, mbOK | mbCancel) and answers mrOk or another result; while it
-// runs, SaisieEnCours() gives the title and the value to edit.
+// dialog waits for a person, except in a scripted run, where it answers Cancel (logged). With a message
+// handler installed, the handler receives it as a box (Texte = Invite, mtConfirmation, mbOK | mbCancel) and
+// answers mrOk or another result; while it runs, SaisieEnCours() gives the title and the value to edit.
 bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur);
 
 // The input dialog being answered by a message handler; null outside one.

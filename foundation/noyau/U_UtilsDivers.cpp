@@ -47,9 +47,13 @@ bool EstEnModeDeveloppement() {
     return false;
 }
 
-bool EstProcessIDE() { return false; }
+bool EstProcessIDE() {
+    return false;
+}
 
-QString RepertoireWindows() { return QString(); }
+QString RepertoireWindows() {
+    return QString();
+}
 
 bool EstSessionDistante() {
     for (const char* v : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "XRDP_SOCKET_PATH"})
@@ -64,8 +68,8 @@ bool EstSessionDistante() {
 }
 
 bool EstInstallationMSIX() {
-    return LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera"), QStringLiteral("MSIX")) ==
-           QStringLiteral("OUI");
+    return LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera"),
+                           QStringLiteral("MSIX")) == QStringLiteral("OUI");
 }
 
 QString RepertoireExecutablesProduit() {
@@ -77,8 +81,8 @@ QString RepertoireExecutablesProduit() {
 
 void DefinirModeApplicatif(quint8 mode) {
     if (ModeApplicatif != 0)
-        throw Exception(QStringLiteral(
-            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !"));
+        throw Exception(QStringLiteral("Impossible de définir plusieurs modes applicatifs simultanément "
+                                       "(Application win32/Serveur Web/Client Web) !"));
     ModeApplicatif = mode;
 }
 

@@ -39,9 +39,15 @@ QIcon iconeProgramme() {
 
 } // namespace
 
-const QList<QPixmap>& ListeImagesTri() { return g_imagesTri; }
-const QIcon& IconeApplication() { return g_icone; }
-void DefinirImagesTri(const QList<QPixmap>& Images) { g_imagesTri = Images; }
+const QList<QPixmap>& ListeImagesTri() {
+    return g_imagesTri;
+}
+const QIcon& IconeApplication() {
+    return g_icone;
+}
+void DefinirImagesTri(const QList<QPixmap>& Images) {
+    g_imagesTri = Images;
+}
 
 void CreerImagesDemarrage() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

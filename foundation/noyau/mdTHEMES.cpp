@@ -10,9 +10,15 @@ void ChargerUxTheme() {
     g_charge = false;
 }
 
-bool UxThemeCharge() { return g_charge; }
+bool UxThemeCharge() {
+    return g_charge;
+}
 
 // Needs the loaded library and a themed desktop, which this platform never has.
-bool EstThemeXPActif() { return false; }
+bool EstThemeXPActif() {
+    return false;
+}
 
-void LibererUxTheme() { g_charge = false; }
+void LibererUxTheme() {
+    g_charge = false;
+}

@@ -152,11 +152,10 @@ TStringListJoignable::TStringListJoignable(const QString& Chaine, const QString&
     QStringList::operator=(elements);
 }
 
-QString TStringListJoignable::Joindre(const TFonctionFormatage& FonctionFormatage,
-                                      const QString& Sep) const {
+QString TStringListJoignable::Joindre(const TFonctionFormatage& FonctionFormatage, const QString& Sep) const {
     const int debut = pageEnCours_ ? indexDebut_ : 0;
-    const int fin = pageEnCours_ ? std::min(indexFin_, static_cast<int>(size()) - 1)
-                                 : static_cast<int>(size()) - 1;
+    const int fin =
+        pageEnCours_ ? std::min(indexFin_, static_cast<int>(size()) - 1) : static_cast<int>(size()) - 1;
     QString resultat;
     for (int i = debut; i <= fin; ++i) {
         if (i > debut)

@@ -73,8 +73,8 @@ public:
 class TStringListJoignable : public QStringList {
 public:
     using TFonctionFormatage = std::function<QString(const QString&)>;
-    using TProcParcoursPage = std::function<void(TStringListJoignable& Liste, int Page, int NbPages,
-                                                 const QString& FmtVersProc)>;
+    using TProcParcoursPage =
+        std::function<void(TStringListJoignable& Liste, int Page, int NbPages, const QString& FmtVersProc)>;
 
     TStringListJoignable() = default;
     explicit TStringListJoignable(const QStringList& Chaines) : QStringList(Chaines) {}
@@ -103,16 +103,14 @@ private:
 };
 
 // Frees the object at Index and removes the item.
-template <class T>
-void LibererElementListe(QList<T*>& Liste, int Index) {
+template <class T> void LibererElementListe(QList<T*>& Liste, int Index) {
     T* objet = Liste.at(Index);
     Liste.removeAt(Index);
     delete objet;
 }
 
 // Frees every object of the list, from the last to the first, and empties it.
-template <class T>
-void LibererListeObjets(QList<T*>& Liste) {
+template <class T> void LibererListeObjets(QList<T*>& Liste) {
     for (auto i = Liste.size() - 1; i >= 0; --i)
         LibererElementListe(Liste, static_cast<int>(i));
 }

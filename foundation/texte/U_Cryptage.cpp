@@ -22,7 +22,9 @@ struct ErreurInterne {
     QString raison;
 };
 
-[[noreturn]] void echouer(const QString& raison) { throw ErreurInterne{raison}; }
+[[noreturn]] void echouer(const QString& raison) {
+    throw ErreurInterne{raison};
+}
 
 QByteArray deriverCle(const QString& cle) {
     if (cle.isEmpty())
@@ -31,14 +33,17 @@ QByteArray deriverCle(const QString& cle) {
     static const char sel[] = "Ombrisel CryptageAES";
     static const char info[] = "ZA1";
     QByteArray sortie(kTailleCle, '\0');
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr),
-                                                                      &EVP_PKEY_CTX_free);
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+        EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr), &EVP_PKEY_CTX_free);
     std::size_t taille = kTailleCle;
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0 ||
-        EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), reinterpret_cast<const unsigned char*>(sel), sizeof sel - 1) <= 0 ||
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 ||
+        EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0 ||
+        EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), reinterpret_cast<const unsigned char*>(sel), sizeof sel - 1) <=
+            0 ||
         EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), reinterpret_cast<const unsigned char*>(ikm.constData()),
                                    static_cast<int>(ikm.size())) <= 0 ||
-        EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), reinterpret_cast<const unsigned char*>(info), sizeof info - 1) <= 0 ||
+        EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), reinterpret_cast<const unsigned char*>(info),
+                                    sizeof info - 1) <= 0 ||
         EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(sortie.data()), &taille) <= 0 ||
         taille != kTailleCle)
         echouer(QStringLiteral("La dérivation de la clé a échoué."));
@@ -47,8 +52,12 @@ QByteArray deriverCle(const QString& cle) {
 
 using ContexteCipher = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-const unsigned char* octets(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
-unsigned char* octets(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
+const unsigned char* octets(const QByteArray& b) {
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
+unsigned char* octets(QByteArray& b) {
+    return reinterpret_cast<unsigned char*>(b.data());
+}
 
 QString chiffrer(const QString& cle, const QString& chaine) {
     const QByteArray cleAes = deriverCle(cle);
@@ -66,7 +75,8 @@ QString chiffrer(const QString& cle, const QString& chaine) {
         EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, octets(cleAes), octets(nonce)) != 1 ||
         EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(kPrefixe),
                           sizeof kPrefixe - 1) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), octets(chiffre), &n, octets(clair), static_cast<int>(clair.size())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), octets(chiffre), &n, octets(clair), static_cast<int>(clair.size())) !=
+            1 ||
         EVP_EncryptFinal_ex(ctx.get(), octets(chiffre) + n, &fin) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTailleTag, tag.data()) != 1)
         echouer(QStringLiteral("Le chiffrement a échoué."));
@@ -96,7 +106,8 @@ QString dechiffrer(const QString& cle, const QString& chaine) {
         EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, octets(cleAes), octets(nonce)) != 1 ||
         EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(kPrefixe),
                           sizeof kPrefixe - 1) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), octets(clair), &n, octets(chiffre), static_cast<int>(chiffre.size())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), octets(clair), &n, octets(chiffre), static_cast<int>(chiffre.size())) !=
+            1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTailleTag, tag.data()) != 1)
         echouer(QStringLiteral("Le déchiffrement a échoué."));
     if (EVP_DecryptFinal_ex(ctx.get(), octets(clair) + n, &fin) != 1)
@@ -136,8 +147,12 @@ const QString& motDePasseAdminVide() {
 
 } // namespace
 
-unsigned char CleMotDePasse() { return cleMotDePasse.load(); }
-void DefinirCleMotDePasse(unsigned char cle) { cleMotDePasse.store(cle); }
+unsigned char CleMotDePasse() {
+    return cleMotDePasse.load();
+}
+void DefinirCleMotDePasse(unsigned char cle) {
+    cleMotDePasse.store(cle);
+}
 
 QString CrypterChaineMotDePasse(const QString& motDePasse, unsigned char cle, bool admin) {
     QByteArray octetsClairs = UnicodeVersAnsi(motDePasse);

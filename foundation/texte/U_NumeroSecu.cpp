@@ -11,7 +11,8 @@ quint8 TNumeroSecu::_Mod(const QString& N, quint8 Diviseur) {
     int reste = 0;
     for (const QChar c : N) {
         if (c.unicode() < '0' || c.unicode() > '9')
-            throw EConvertError(QLatin1Char('\'') + N + QStringLiteral("' n'est pas une valeur entière correcte"));
+            throw EConvertError(QLatin1Char('\'') + N +
+                                QStringLiteral("' n'est pas une valeur entière correcte"));
         reste = (reste * 10 + (c.unicode() - '0')) % Diviseur;
     }
     return quint8(reste);

@@ -2,7 +2,9 @@
 
 namespace {
 
-bool EstBlanc(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+bool EstBlanc(QChar c) {
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
 
 } // namespace
 

@@ -14,16 +14,20 @@
 #include "platform/Formats.h"
 
 namespace {
-bool EstChiffre(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool EstChiffre(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 // Delphi's Trim: every character up to the blank removed at both ends.
 QString Rogner(const QString& t) {
     qsizetype debut = 0, fin = t.size();
-    while (debut < fin && t[debut].unicode() <= ' ') ++debut;
-    while (fin > debut && t[fin - 1].unicode() <= ' ') --fin;
+    while (debut < fin && t[debut].unicode() <= ' ')
+        ++debut;
+    while (fin > debut && t[fin - 1].unicode() <= ' ')
+        --fin;
     return t.mid(debut, fin - debut);
 }
-}  // namespace
+} // namespace
 
 // =============================================================================================
 // Cutting and replacing
@@ -106,7 +110,7 @@ QString RemplacerHorsChaines(const QString& Texte, const QString& Ancien, const 
     QString r;
     r.reserve(Texte.size());
     QString segment;
-    QChar guillemet;  // null outside a literal
+    QChar guillemet; // null outside a literal
     for (const QChar c : Texte) {
         if (!guillemet.isNull()) {
             r += c;
@@ -125,14 +129,16 @@ QString RemplacerHorsChaines(const QString& Texte, const QString& Ancien, const 
     return r;
 }
 
-QString RemplacerListe(const QString& Texte, const QStringList& Motifs, const QString& Remplacement, int Flags) {
+QString RemplacerListe(const QString& Texte, const QStringList& Motifs, const QString& Remplacement,
+                       int Flags) {
     QString r = Texte;
     for (const QString& motif : Motifs)
         r = RemplacerTexte(r, motif, Remplacement, Flags);
     return r;
 }
 
-QString RemplacerListeHorsChaines(const QString& Texte, const QStringList& Motifs, const QString& Remplacement) {
+QString RemplacerListeHorsChaines(const QString& Texte, const QStringList& Motifs,
+                                  const QString& Remplacement) {
     QString r = Texte;
     for (const QString& motif : Motifs)
         r = RemplacerHorsChaines(r, motif, Remplacement);
@@ -158,12 +164,32 @@ QString SupprimerAccents(const QString& Texte) {
     QString r = Texte;
     for (QChar& c : r) {
         switch (c.unicode()) {
-        case u'à': case u'â': case u'ä': c = QLatin1Char('A'); break;
-        case u'é': case u'è': case u'ê': case u'ë': c = QLatin1Char('E'); break;
-        case u'î': case u'ï': c = QLatin1Char('I'); break;
-        case u'ô': case u'ö': c = QLatin1Char('O'); break;
-        case u'ù': case u'û': case u'ü': c = QLatin1Char('U'); break;
-        default: break;
+        case u'à':
+        case u'â':
+        case u'ä':
+            c = QLatin1Char('A');
+            break;
+        case u'é':
+        case u'è':
+        case u'ê':
+        case u'ë':
+            c = QLatin1Char('E');
+            break;
+        case u'î':
+        case u'ï':
+            c = QLatin1Char('I');
+            break;
+        case u'ô':
+        case u'ö':
+            c = QLatin1Char('O');
+            break;
+        case u'ù':
+        case u'û':
+        case u'ü':
+            c = QLatin1Char('U');
+            break;
+        default:
+            break;
         }
     }
     return r.toUpper();
@@ -175,9 +201,13 @@ QString RetirerZeroTerminal(const QString& Texte) {
     return Texte;
 }
 
-QString AjouterFinLigne(const QString& Texte) { return RetirerZeroTerminal(Texte) + QLatin1String("\r\n"); }
+QString AjouterFinLigne(const QString& Texte) {
+    return RetirerZeroTerminal(Texte) + QLatin1String("\r\n");
+}
 
-bool EstTailleTexteAutorisee(const QString& Texte) { return Texte.size() <= 1000000; }
+bool EstTailleTexteAutorisee(const QString& Texte) {
+    return Texte.size() <= 1000000;
+}
 
 // =============================================================================================
 // RTF
@@ -219,7 +249,9 @@ bool ConvertirOEMEnChar(const QString& Source, QString& Destination) {
     return true;
 }
 
-QString EntreGuillemets(const QString& Texte) { return QLatin1Char('"') + Texte + QLatin1Char('"'); }
+QString EntreGuillemets(const QString& Texte) {
+    return QLatin1Char('"') + Texte + QLatin1Char('"');
+}
 
 QString ChaineOuGuillemetsVides(const QString& Texte) {
     return Texte.isEmpty() ? QStringLiteral("\"\"") : Texte;
@@ -232,11 +264,17 @@ QString EchapperChaineLikeJet(const QString& Texte) {
     r.reserve(Texte.size() + 8);
     for (const QChar c : Texte) {
         switch (c.unicode()) {
-        case u'"': r += QLatin1String("\"\""); break;
+        case u'"':
+            r += QLatin1String("\"\"");
+            break;
         case u'#':
         case u'*':
-        case u'?': r += QLatin1Char('[') + c + QLatin1Char(']'); break;
-        default: r += c; break;
+        case u'?':
+            r += QLatin1Char('[') + c + QLatin1Char(']');
+            break;
+        default:
+            r += c;
+            break;
         }
     }
     return r;
@@ -267,28 +305,33 @@ QString EntourerGuillemetsMySQL(const QString& Texte) {
 namespace {
 // The 15 significant digits of |v| and the power of ten of the first one.
 void ChiffresSignificatifs(double v, QString& chiffres, int& exposant) {
-    const QString s = QString::number(std::fabs(v), 'e', 14);  // d.ddddddddddddddde±xx
+    const QString s = QString::number(std::fabs(v), 'e', 14); // d.ddddddddddddddde±xx
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     chiffres = s.left(1) + s.mid(2, e - 2);
     exposant = s.mid(e + 1).toInt();
 }
 
 QString NonFini(double v) {
-    if (std::isnan(v)) return QStringLiteral("NAN");
+    if (std::isnan(v))
+        return QStringLiteral("NAN");
     return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
 QString TexteGeneral(double v, QChar separateur) {
-    if (!std::isfinite(v)) return NonFini(v);
-    if (v == 0) return QStringLiteral("0");
+    if (!std::isfinite(v))
+        return NonFini(v);
+    if (v == 0)
+        return QStringLiteral("0");
     QString chiffres;
     int exposant = 0;
     ChiffresSignificatifs(v, chiffres, exposant);
-    while (chiffres.size() > 1 && chiffres.endsWith(QLatin1Char('0'))) chiffres.chop(1);
+    while (chiffres.size() > 1 && chiffres.endsWith(QLatin1Char('0')))
+        chiffres.chop(1);
     QString r = v < 0 ? QStringLiteral("-") : QString();
     if (exposant >= 15 || exposant < -5) {
         r += chiffres[0];
-        if (chiffres.size() > 1) r += separateur + chiffres.mid(1);
+        if (chiffres.size() > 1)
+            r += separateur + chiffres.mid(1);
         return r + QLatin1Char('E') + QString::number(exposant);
     }
     if (exposant < 0)
@@ -305,8 +348,10 @@ QString TexteMontant(Monnaie m, QChar separateur) {
     QString r = v < 0 ? QStringLiteral("-") : QString();
     r += QString::number(a / 10000);
     QString dec = QString::number(a % 10000).rightJustified(4, QLatin1Char('0'));
-    while (dec.endsWith(QLatin1Char('0'))) dec.chop(1);
-    if (!dec.isEmpty()) r += separateur + dec;
+    while (dec.endsWith(QLatin1Char('0')))
+        dec.chop(1);
+    if (!dec.isEmpty())
+        r += separateur + dec;
     return r;
 }
 
@@ -314,8 +359,8 @@ QString TexteMontant(Monnaie m, QChar separateur) {
 // of the point and the sign. False when the text is not written so.
 struct NombreLu {
     bool negatif = false;
-    QString chiffres;  // without leading zeros of no meaning
-    int pointe = 0;    // number of digits before the point (may be negative or beyond the digits)
+    QString chiffres; // without leading zeros of no meaning
+    int pointe = 0;   // number of digits before the point (may be negative or beyond the digits)
 };
 
 bool LireNombre(const QString& texte, QChar separateur, NombreLu& lu) {
@@ -329,25 +374,40 @@ bool LireNombre(const QString& texte, QChar separateur, NombreLu& lu) {
     }
     bool unChiffre = false;
     int entiers = 0;
-    while (i < n && EstChiffre(t[i])) { lu.chiffres += t[i++]; ++entiers; unChiffre = true; }
+    while (i < n && EstChiffre(t[i])) {
+        lu.chiffres += t[i++];
+        ++entiers;
+        unChiffre = true;
+    }
     if (i < n && t[i] == separateur) {
         ++i;
-        while (i < n && EstChiffre(t[i])) { lu.chiffres += t[i++]; unChiffre = true; }
+        while (i < n && EstChiffre(t[i])) {
+            lu.chiffres += t[i++];
+            unChiffre = true;
+        }
     }
-    if (!unChiffre) return false;
+    if (!unChiffre)
+        return false;
     qint64 exposant = 0;
     if (i < n && (t[i] == QLatin1Char('E') || t[i] == QLatin1Char('e'))) {
         ++i;
         bool neg = false;
-        if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) { neg = t[i] == QLatin1Char('-'); ++i; }
-        if (i >= n || !EstChiffre(t[i])) return false;
+        if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+            neg = t[i] == QLatin1Char('-');
+            ++i;
+        }
+        if (i >= n || !EstChiffre(t[i]))
+            return false;
         while (i < n && EstChiffre(t[i])) {
             exposant = exposant * 10 + (t[i++].unicode() - '0');
-            if (exposant > 100000) return false;
+            if (exposant > 100000)
+                return false;
         }
-        if (neg) exposant = -exposant;
+        if (neg)
+            exposant = -exposant;
     }
-    if (i != n) return false;
+    if (i != n)
+        return false;
     while (lu.chiffres.size() > 1 && lu.chiffres.startsWith(QLatin1Char('0')) && entiers > 0) {
         lu.chiffres.remove(0, 1);
         --entiers;
@@ -355,12 +415,15 @@ bool LireNombre(const QString& texte, QChar separateur, NombreLu& lu) {
     lu.pointe = int(entiers + exposant);
     return true;
 }
-}  // namespace
+} // namespace
 
-QString FlottantEnTexte(double Valeur) { return TexteGeneral(Valeur, FormatSettings().DecimalSeparator); }
+QString FlottantEnTexte(double Valeur) {
+    return TexteGeneral(Valeur, FormatSettings().DecimalSeparator);
+}
 
 QString FlottantEnTexteFixe(double Valeur, int Decimales) {
-    if (!std::isfinite(Valeur)) return NonFini(Valeur);
+    if (!std::isfinite(Valeur))
+        return NonFini(Valeur);
     const QChar sep = FormatSettings().DecimalSeparator;
     Decimales = qBound(0, Decimales, 18);
     QString chiffres;
@@ -369,7 +432,8 @@ QString FlottantEnTexteFixe(double Valeur, int Decimales) {
         chiffres = QStringLiteral("0");
     } else {
         ChiffresSignificatifs(Valeur, chiffres, exposant);
-        if (exposant >= 15) return FlottantEnTexte(Valeur);
+        if (exposant >= 15)
+            return FlottantEnTexte(Valeur);
     }
     int entiers = exposant + 1;
     if (entiers <= 0) {
@@ -384,7 +448,8 @@ QString FlottantEnTexteFixe(double Valeur, int Decimales) {
         chiffres.truncate(voulus);
         if (monter) {
             qsizetype k = voulus - 1;
-            while (k >= 0 && chiffres[k] == QLatin1Char('9')) chiffres[k--] = QLatin1Char('0');
+            while (k >= 0 && chiffres[k] == QLatin1Char('9'))
+                chiffres[k--] = QLatin1Char('0');
             if (k >= 0) {
                 chiffres[k] = QChar(chiffres[k].unicode() + 1);
             } else {
@@ -394,18 +459,27 @@ QString FlottantEnTexteFixe(double Valeur, int Decimales) {
         }
     }
     QString partieEntiere = chiffres.left(entiers);
-    while (partieEntiere.size() > 1 && partieEntiere.startsWith(QLatin1Char('0'))) partieEntiere.remove(0, 1);
+    while (partieEntiere.size() > 1 && partieEntiere.startsWith(QLatin1Char('0')))
+        partieEntiere.remove(0, 1);
     QString r = partieEntiere;
-    if (Decimales > 0) r += sep + chiffres.mid(entiers);
-    const bool nul = std::all_of(chiffres.cbegin(), chiffres.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+    if (Decimales > 0)
+        r += sep + chiffres.mid(entiers);
+    const bool nul =
+        std::all_of(chiffres.cbegin(), chiffres.cend(), [](QChar c) { return c == QLatin1Char('0'); });
     return (Valeur < 0 && !nul) ? QLatin1Char('-') + r : r;
 }
 
-QString MontantEnTexte(Monnaie Montant) { return TexteMontant(Montant, FormatSettings().DecimalSeparator); }
+QString MontantEnTexte(Monnaie Montant) {
+    return TexteMontant(Montant, FormatSettings().DecimalSeparator);
+}
 
-QString MontantEnTexteSQL(Monnaie Montant) { return TexteMontant(Montant, QLatin1Char('.')); }
+QString MontantEnTexteSQL(Monnaie Montant) {
+    return TexteMontant(Montant, QLatin1Char('.'));
+}
 
-QString FlottantEnTexteSQL(double Valeur) { return TexteGeneral(Valeur, QLatin1Char('.')); }
+QString FlottantEnTexteSQL(double Valeur) {
+    return TexteGeneral(Valeur, QLatin1Char('.'));
+}
 
 bool EssayerTexteEnFlottant(const QString& Texte, double& Valeur) {
     NombreLu lu;
@@ -425,25 +499,30 @@ bool EssayerTexteEnFlottant(const QString& Texte, double& Valeur) {
 double TexteEnFlottant(const QString& Texte) {
     double v = 0;
     if (!EssayerTexteEnFlottant(Texte, v))
-        throw EConvertError(QLatin1Char('\'') + Texte + QStringLiteral("' n'est pas une valeur en virgule flottante correcte"));
+        throw EConvertError(QLatin1Char('\'') + Texte +
+                            QStringLiteral("' n'est pas une valeur en virgule flottante correcte"));
     return v;
 }
 
 Monnaie TexteEnMontant(const QString& Texte) {
     NombreLu lu;
     const auto erreur = [&Texte]() {
-        return EConvertError(QLatin1Char('\'') + Texte + QStringLiteral("' n'est pas une valeur monétaire correcte"));
+        return EConvertError(QLatin1Char('\'') + Texte +
+                             QStringLiteral("' n'est pas une valeur monétaire correcte"));
     };
     if (!LireNombre(Texte, FormatSettings().DecimalSeparator, lu))
         throw erreur();
     // Digits of the amount in ten-thousandths; the first digit dropped decides, ties to even.
     const int garder = lu.pointe + 4;
     QString entier = garder <= 0 ? QString() : lu.chiffres.left(garder);
-    if (entier.size() < garder) entier += QString(garder - entier.size(), QLatin1Char('0'));
-    QString reste = garder >= lu.chiffres.size() ? QString()
-                                                 : (garder < 0 ? QString(-garder, QLatin1Char('0')) + lu.chiffres
-                                                               : lu.chiffres.mid(garder));
-    while (entier.size() > 1 && entier.startsWith(QLatin1Char('0'))) entier.remove(0, 1);
+    if (entier.size() < garder)
+        entier += QString(garder - entier.size(), QLatin1Char('0'));
+    QString reste =
+        garder >= lu.chiffres.size()
+            ? QString()
+            : (garder < 0 ? QString(-garder, QLatin1Char('0')) + lu.chiffres : lu.chiffres.mid(garder));
+    while (entier.size() > 1 && entier.startsWith(QLatin1Char('0')))
+        entier.remove(0, 1);
     if (entier.size() > 19)
         throw erreur();
     bool ok = true;
@@ -452,7 +531,8 @@ Monnaie TexteEnMontant(const QString& Texte) {
         throw erreur();
     if (!reste.isEmpty()) {
         const int premier = reste[0].unicode() - '0';
-        const bool apres = std::any_of(reste.cbegin() + 1, reste.cend(), [](QChar c) { return c != QLatin1Char('0'); });
+        const bool apres =
+            std::any_of(reste.cbegin() + 1, reste.cend(), [](QChar c) { return c != QLatin1Char('0'); });
         if (premier > 5 || (premier == 5 && (apres || (v % 2) == 1)))
             ++v;
     }
@@ -480,17 +560,24 @@ bool EstNumerique(const QString& Texte, bool AvecEspaces) {
     const QChar sep = FormatSettings().DecimalSeparator;
     for (qsizetype k = 0; k < t.size(); ++k) {
         const QChar c = t[k];
-        if (EstChiffre(c) || c == sep) continue;
-        if (k == 0 && c == QLatin1Char('-')) continue;
-        if (AvecEspaces && k > 0 && c == QLatin1Char(' ')) continue;
+        if (EstChiffre(c) || c == sep)
+            continue;
+        if (k == 0 && c == QLatin1Char('-'))
+            continue;
+        if (AvecEspaces && k > 0 && c == QLatin1Char(' '))
+            continue;
         return false;
     }
     return true;
 }
 
-bool EstNumeriqueAvecEspaces(const QString& Texte) { return EstNumerique(Texte, true); }
+bool EstNumeriqueAvecEspaces(const QString& Texte) {
+    return EstNumerique(Texte, true);
+}
 
-bool EstVideOuNumerique(const QString& Texte) { return Rogner(Texte).isEmpty() || EstNumerique(Texte, false); }
+bool EstVideOuNumerique(const QString& Texte) {
+    return Rogner(Texte).isEmpty() || EstNumerique(Texte, false);
+}
 
 bool EstAlphanumeriqueMajuscule(const QString& Texte, bool AvecEspaces) {
     const QString t = Texte.toUpper();
@@ -511,15 +598,20 @@ bool EssayerTexteEnEntier(const QString& Texte, int& Valeur) {
         negatif = t[i] == QLatin1Char('-');
         ++i;
     }
-    if (i >= t.size()) return false;
+    if (i >= t.size())
+        return false;
     qint64 v = 0;
     for (; i < t.size(); ++i) {
-        if (!EstChiffre(t[i])) return false;
+        if (!EstChiffre(t[i]))
+            return false;
         v = v * 10 + (t[i].unicode() - '0');
-        if (v > qint64(std::numeric_limits<int>::max()) + 1) return false;
+        if (v > qint64(std::numeric_limits<int>::max()) + 1)
+            return false;
     }
-    if (negatif) v = -v;
-    if (v > std::numeric_limits<int>::max()) return false;
+    if (negatif)
+        v = -v;
+    if (v > std::numeric_limits<int>::max())
+        return false;
     Valeur = int(v);
     return true;
 }
@@ -527,17 +619,30 @@ bool EssayerTexteEnEntier(const QString& Texte, int& Valeur) {
 int TexteEnEntier(const QString& Texte) {
     int v = 0;
     if (!EssayerTexteEnEntier(Texte, v))
-        throw EConvertError(QLatin1Char('\'') + Texte + QStringLiteral("' n'est pas une valeur entière correcte"));
+        throw EConvertError(QLatin1Char('\'') + Texte +
+                            QStringLiteral("' n'est pas une valeur entière correcte"));
     return v;
 }
 
-int ChaineEnEntier(const QString& Texte) { return Texte.isEmpty() ? 0 : TexteEnEntier(Texte); }
+int ChaineEnEntier(const QString& Texte) {
+    return Texte.isEmpty() ? 0 : TexteEnEntier(Texte);
+}
 
-QString BooleenEnTexte(bool Valeur) { return Valeur ? QStringLiteral("VRAI") : QStringLiteral("FAUX"); }
-QString BooleenEnTexteAnglais(bool Valeur) { return Valeur ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
-int BooleenVersEntier(bool Valeur) { return Valeur ? 1 : 0; }
-quint8 OrdinalBooleen(bool Valeur) { return quint8(Valeur ? 1 : 0) & 0x7F; }
-bool EntierEnBooleen(int Valeur) { return (Valeur & 0xFF) != 0; }
+QString BooleenEnTexte(bool Valeur) {
+    return Valeur ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
+}
+QString BooleenEnTexteAnglais(bool Valeur) {
+    return Valeur ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+int BooleenVersEntier(bool Valeur) {
+    return Valeur ? 1 : 0;
+}
+quint8 OrdinalBooleen(bool Valeur) {
+    return quint8(Valeur ? 1 : 0) & 0x7F;
+}
+bool EntierEnBooleen(int Valeur) {
+    return (Valeur & 0xFF) != 0;
+}
 
 int IndexDansTableau(const QString& Texte, const QStringList& Tableau, bool SensibleCasse) {
     const Qt::CaseSensitivity casse = SensibleCasse ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -551,7 +656,7 @@ int IndexDansTableau(const QString& Texte, const QStringList& Tableau, bool Sens
 // Dates
 
 namespace {
-constexpr double kJourMax = 2958465.99999999;  // 31/12/9999 23:59:59.999
+constexpr double kJourMax = 2958465.99999999; // 31/12/9999 23:59:59.999
 
 // Date and time of a day number the platform's way (time after midnight even before 1899).
 bool DecomposerJour(double jour, QDate& date, QTime& heure) {
@@ -568,7 +673,9 @@ bool DecomposerJour(double jour, QDate& date, QTime& heure) {
     return date.isValid();
 }
 
-QString Deux(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+QString Deux(int v) {
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 
 void FormaterDans(QString& r, const QString& format, const QDate& d, const QTime& h, int profondeur) {
     const TFormatSettings& fs = FormatSettings();
@@ -577,7 +684,8 @@ void FormaterDans(QString& r, const QString& format, const QDate& d, const QTime
     bool apresHeure = false;
     auto compter = [&](char16_t lettre) {
         qsizetype k = i;
-        while (k < n && format[k].toLower().unicode() == lettre) ++k;
+        while (k < n && format[k].toLower().unicode() == lettre)
+            ++k;
         const int c = int(k - i);
         i = k;
         return c;
@@ -593,8 +701,14 @@ void FormaterDans(QString& r, const QString& format, const QDate& d, const QTime
             i = fin < 0 ? n : fin + 1;
             break;
         }
-        case u'/': r += fs.DateSeparator; ++i; break;
-        case u':': r += fs.TimeSeparator; ++i; break;
+        case u'/':
+            r += fs.DateSeparator;
+            ++i;
+            break;
+        case u':':
+            r += fs.TimeSeparator;
+            ++i;
+            break;
         case u'c':
             ++i;
             if (profondeur < 2) {
@@ -607,28 +721,39 @@ void FormaterDans(QString& r, const QString& format, const QDate& d, const QTime
             break;
         case u'd': {
             const int k = compter(u'd');
-            const int jourSemaine = d.dayOfWeek() % 7;  // Sunday first
-            if (k == 1) r += QString::number(d.day());
-            else if (k == 2) r += Deux(d.day());
-            else if (k == 3) r += fs.ShortDayNames.value(jourSemaine);
-            else if (k == 4) r += fs.LongDayNames.value(jourSemaine);
-            else if (profondeur < 2) FormaterDans(r, k == 5 ? fs.ShortDateFormat : fs.LongDateFormat, d, h, profondeur + 1);
+            const int jourSemaine = d.dayOfWeek() % 7; // Sunday first
+            if (k == 1)
+                r += QString::number(d.day());
+            else if (k == 2)
+                r += Deux(d.day());
+            else if (k == 3)
+                r += fs.ShortDayNames.value(jourSemaine);
+            else if (k == 4)
+                r += fs.LongDayNames.value(jourSemaine);
+            else if (profondeur < 2)
+                FormaterDans(r, k == 5 ? fs.ShortDateFormat : fs.LongDateFormat, d, h, profondeur + 1);
             apresHeure = false;
             break;
         }
         case u'm': {
             const int k = compter(u'm');
-            if (apresHeure) r += k >= 2 ? Deux(h.minute()) : QString::number(h.minute());
-            else if (k == 1) r += QString::number(d.month());
-            else if (k == 2) r += Deux(d.month());
-            else if (k == 3) r += fs.ShortMonthNames.value(d.month() - 1);
-            else r += fs.LongMonthNames.value(d.month() - 1);
+            if (apresHeure)
+                r += k >= 2 ? Deux(h.minute()) : QString::number(h.minute());
+            else if (k == 1)
+                r += QString::number(d.month());
+            else if (k == 2)
+                r += Deux(d.month());
+            else if (k == 3)
+                r += fs.ShortMonthNames.value(d.month() - 1);
+            else
+                r += fs.LongMonthNames.value(d.month() - 1);
             apresHeure = false;
             break;
         }
         case u'y': {
             const int k = compter(u'y');
-            r += k <= 2 ? Deux(d.year() % 100) : QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+            r +=
+                k <= 2 ? Deux(d.year() % 100) : QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
             apresHeure = false;
             break;
         }
@@ -652,13 +777,15 @@ void FormaterDans(QString& r, const QString& format, const QDate& d, const QTime
         }
         case u'z': {
             const int k = compter(u'z');
-            r += k >= 2 ? QString::number(h.msec()).rightJustified(3, QLatin1Char('0')) : QString::number(h.msec());
+            r += k >= 2 ? QString::number(h.msec()).rightJustified(3, QLatin1Char('0'))
+                        : QString::number(h.msec());
             apresHeure = false;
             break;
         }
         case u't': {
             const int k = compter(u't');
-            if (profondeur < 2) FormaterDans(r, k == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, d, h, profondeur + 1);
+            if (profondeur < 2)
+                FormaterDans(r, k == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, d, h, profondeur + 1);
             break;
         }
         default:
@@ -668,7 +795,7 @@ void FormaterDans(QString& r, const QString& format, const QDate& d, const QTime
         }
     }
 }
-}  // namespace
+} // namespace
 
 QString FormaterDateHeure(const QString& Format, double DateHeure) {
     QDate d;
@@ -694,26 +821,39 @@ bool EssayerTexteEnDate(const QString& Texte, QDate& Date) {
     }
     // Order of day, month and year from the short date format.
     const QString f = fs.ShortDateFormat.toLower();
-    struct Position { char16_t lettre; qsizetype pos; };
-    Position ordre[3] = {{u'd', f.indexOf(QLatin1Char('d'))}, {u'm', f.indexOf(QLatin1Char('m'))},
+    struct Position {
+        char16_t lettre;
+        qsizetype pos;
+    };
+    Position ordre[3] = {{u'd', f.indexOf(QLatin1Char('d'))},
+                         {u'm', f.indexOf(QLatin1Char('m'))},
                          {u'y', f.indexOf(QLatin1Char('y'))}};
-    std::sort(std::begin(ordre), std::end(ordre), [](const Position& a, const Position& b) { return a.pos < b.pos; });
+    std::sort(std::begin(ordre), std::end(ordre),
+              [](const Position& a, const Position& b) { return a.pos < b.pos; });
     int jour = 0, mois = 0, annee = QDate::currentDate().year();
     bool anneeCourte = false;
     qsizetype k = 0;
     for (const Position& p : ordre) {
-        if (p.lettre == u'y' && parties.size() == 2) continue;
-        if (k >= parties.size()) return false;
-        if (p.lettre == u'd') jour = valeurs[k];
-        else if (p.lettre == u'm') mois = valeurs[k];
-        else { annee = valeurs[k]; anneeCourte = parties[k].size() <= 2; }
+        if (p.lettre == u'y' && parties.size() == 2)
+            continue;
+        if (k >= parties.size())
+            return false;
+        if (p.lettre == u'd')
+            jour = valeurs[k];
+        else if (p.lettre == u'm')
+            mois = valeurs[k];
+        else {
+            annee = valeurs[k];
+            anneeCourte = parties[k].size() <= 2;
+        }
         ++k;
     }
     if (anneeCourte) {
         // Two-digit years fall within the 50 years either side of the current year.
         const int base = QDate::currentDate().year() - 50;
         annee += base / 100 * 100;
-        if (annee < base) annee += 100;
+        if (annee < base)
+            annee += 100;
     }
     if (annee < 1 || !QDate::isValid(annee, mois, jour))
         return false;

@@ -24,7 +24,9 @@ enum TChoixUtilImpression : quint8 {
     cuiGEDAutreDossier
 };
 using TEnsembleChoixUtilImpression = quint16;
-constexpr TEnsembleChoixUtilImpression EnsembleChoix(TChoixUtilImpression c) { return quint16(1u << c); }
+constexpr TEnsembleChoixUtilImpression EnsembleChoix(TChoixUtilImpression c) {
+    return quint16(1u << c);
+}
 
 // Flags of the plain replacement routine.
 enum TReplaceFlag : int { rfReplaceAll = 1, rfIgnoreCase = 2 };
@@ -48,8 +50,10 @@ int RemplacerChaine(QString& Texte, const QString& Ancien, const QString& Nouvea
 QString RemplacerTexte(const QString& Texte, const QString& Ancien, const QString& Nouveau, int Flags);
 // Every occurrence of Ancien (ignoring case) replaced outside literals between double or single quotes.
 QString RemplacerHorsChaines(const QString& Texte, const QString& Ancien, const QString& Nouveau);
-QString RemplacerListe(const QString& Texte, const QStringList& Motifs, const QString& Remplacement, int Flags);
-QString RemplacerListeHorsChaines(const QString& Texte, const QStringList& Motifs, const QString& Remplacement);
+QString RemplacerListe(const QString& Texte, const QStringList& Motifs, const QString& Remplacement,
+                       int Flags);
+QString RemplacerListeHorsChaines(const QString& Texte, const QStringList& Motifs,
+                                  const QString& Remplacement);
 // Every CR LF replaced.
 QString RemplacerSautsDeLigne(const QString& Texte, const QString& Remplacement);
 int CompterOccurences(const QString& Texte, const QString& SousChaine);

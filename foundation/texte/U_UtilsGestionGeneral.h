@@ -58,7 +58,8 @@ bool EstNumeroCompte(const QString& NumCompte);
 bool EstCompteImmobilisation(const QString& NumCompte);
 bool EstCompte4886Ou4887(const QString& NumCompte);
 bool EstCompteImmoChargeProduit(const QString& NumCompte);
-quint8 ChoisirSelonClasseCompte(const QString& NumCompte, int Code, quint8 SiClasse6, quint8 SiClasse7, quint8 SiAutre);
+quint8 ChoisirSelonClasseCompte(const QString& NumCompte, int Code, quint8 SiClasse6, quint8 SiClasse7,
+                                quint8 SiAutre);
 bool EstCodePositif(int Valeur);
 // Case-sensitive prefix test; an empty prefix is true.
 bool CommencePar(const QString& Prefixe, const QString& Texte);

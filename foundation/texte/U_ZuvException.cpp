@@ -1,7 +1,7 @@
 #include "foundation/texte/U_ZuvException.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 QString NomClasseException(const std::exception& e) {
@@ -39,7 +39,8 @@ EZuvException::EZuvException(const QString& fonction, const QString& details, qu
     : Exception(ConstruireMessage(fonction, details, code)), m_fonction(fonction), m_details(details),
       m_code(code) {}
 
-EZuvException::EZuvException(const QString& fonction, const std::exception& e, bool masquerClasse, quint16 code)
+EZuvException::EZuvException(const QString& fonction, const std::exception& e, bool masquerClasse,
+                             quint16 code)
     : EZuvException(fonction, QString(), e, masquerClasse, code) {}
 
 namespace {
@@ -49,7 +50,7 @@ QString DetailsEnveloppe(const QString& details, const std::exception& e, bool m
         texte += QLatin1Char('[') + NomClasseException(e) + QLatin1Char(']');
     return texte + MessageException(e);
 }
-}  // namespace
+} // namespace
 
 EZuvException::EZuvException(const QString& fonction, const QString& details, const std::exception& e,
                              bool masquerClasse, quint16 code)

@@ -20,7 +20,7 @@ public:
     using Exception::Exception;
 };
 
-class TVarRec;  // foundation/texte/U_ZuvType.h
+class TVarRec; // foundation/texte/U_ZuvType.h
 
 class EZuvException : public Exception {
 public:

@@ -16,7 +16,7 @@ const QString kZuvChaine = QStringLiteral("ZuvChaine");
 QString Origine(const QString& classe, const char* methode) {
     return classe + QLatin1Char('.') + QLatin1String(methode) + QLatin1String("()");
 }
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // ZuvChaine
@@ -67,8 +67,12 @@ QString ZuvChaine::ConvertirCodeNumSurNDigits(const QString& Code, int NbDigits)
     return ConvertirCodeNumSurNDigits(valeur, NbDigits);
 }
 
-QString ZuvChaine::ConvertirCodeNumSur2Digits(int Code) { return ConvertirCodeNumSurNDigits(Code, 2); }
-QString ZuvChaine::ConvertirCodeNumSur2Digits(const QString& Code) { return ConvertirCodeNumSurNDigits(Code, 2); }
+QString ZuvChaine::ConvertirCodeNumSur2Digits(int Code) {
+    return ConvertirCodeNumSurNDigits(Code, 2);
+}
+QString ZuvChaine::ConvertirCodeNumSur2Digits(const QString& Code) {
+    return ConvertirCodeNumSurNDigits(Code, 2);
+}
 
 QString ZuvChaine::ConvertirCaracteresEtendus(const QString& Chaine) {
     QString r;
@@ -76,29 +80,52 @@ QString ZuvChaine::ConvertirCaracteresEtendus(const QString& Chaine) {
     for (const QChar c : Chaine) {
         const char16_t u = c.unicode();
         const char* plie = nullptr;
-        if (u >= 192 && u <= 197) plie = "A";
-        else if (u == 198) plie = "AE";
-        else if (u == 199) plie = "C";
-        else if (u >= 200 && u <= 203) plie = "E";
-        else if (u >= 204 && u <= 207) plie = "I";
-        else if (u == 208) plie = "D";
-        else if (u == 209) plie = "N";
-        else if ((u >= 210 && u <= 214) || u == 216) plie = "O";
-        else if (u >= 217 && u <= 220) plie = "U";
-        else if (u == 221 || u == 376) plie = "Y";
-        else if (u >= 224 && u <= 229) plie = "a";
-        else if (u == 230) plie = "ae";
-        else if (u == 231) plie = "c";
-        else if (u >= 232 && u <= 235) plie = "e";
-        else if (u >= 236 && u <= 239) plie = "i";
-        else if (u == 241) plie = "n";
-        else if ((u >= 242 && u <= 246) || u == 248) plie = "o";
-        else if (u >= 249 && u <= 252) plie = "u";
-        else if (u == 253 || u == 255) plie = "y";
-        else if (u == 338) plie = "OE";
-        else if (u == 339) plie = "oe";
-        else if (u == 352) plie = "S";
-        else if (u == 353) plie = "s";
+        if (u >= 192 && u <= 197)
+            plie = "A";
+        else if (u == 198)
+            plie = "AE";
+        else if (u == 199)
+            plie = "C";
+        else if (u >= 200 && u <= 203)
+            plie = "E";
+        else if (u >= 204 && u <= 207)
+            plie = "I";
+        else if (u == 208)
+            plie = "D";
+        else if (u == 209)
+            plie = "N";
+        else if ((u >= 210 && u <= 214) || u == 216)
+            plie = "O";
+        else if (u >= 217 && u <= 220)
+            plie = "U";
+        else if (u == 221 || u == 376)
+            plie = "Y";
+        else if (u >= 224 && u <= 229)
+            plie = "a";
+        else if (u == 230)
+            plie = "ae";
+        else if (u == 231)
+            plie = "c";
+        else if (u >= 232 && u <= 235)
+            plie = "e";
+        else if (u >= 236 && u <= 239)
+            plie = "i";
+        else if (u == 241)
+            plie = "n";
+        else if ((u >= 242 && u <= 246) || u == 248)
+            plie = "o";
+        else if (u >= 249 && u <= 252)
+            plie = "u";
+        else if (u == 253 || u == 255)
+            plie = "y";
+        else if (u == 338)
+            plie = "OE";
+        else if (u == 339)
+            plie = "oe";
+        else if (u == 352)
+            plie = "S";
+        else if (u == 353)
+            plie = "s";
         if (plie)
             r += QLatin1String(plie);
         else
@@ -146,31 +173,27 @@ QString ZuvChaine::ConvertirUTF8EnString(const QString& Ligne) {
 // ZuvVarRec
 
 namespace {
-template <class... F>
-struct Visiteur : F... {
-    using F::operator()...;
-};
-template <class... F>
-Visiteur(F...) -> Visiteur<F...>;
-}  // namespace
+template <class... F> struct Visiteur : F... { using F::operator()...; };
+template <class... F> Visiteur(F...) -> Visiteur<F...>;
+} // namespace
 
 QString ZuvVarRec::ConvertirEnChaine(const TVarRec& Value) {
-    return std::visit(
-        Visiteur{
-            [](int v) { return QString::number(v); },
-            [](qint64 v) { return QString::number(v); },
-            [](bool v) { return v ? QStringLiteral("VRAI") : QStringLiteral("FAUX"); },
-            [](QChar v) { return QString(v); },
-            [](const QString& v) { return v; },
-            [](double v) { return FlottantEnTexte(v); },
-            [](Monnaie v) { return MontantEnTexte(v); },
-            [](const QVariant& v) { return ConvertirVariantEnChaine(v); },
-            [](TVarRec::Pointeur) -> QString {
-                throw EZuvException(Origine(QStringLiteral("ZuvVarRec"), "ConvertirEnChaine"),
-                                    QStringLiteral("Type de paramêtre pour l'array de constantes non géré !"));
-            },
-        },
-        Value.valeur());
+    return std::visit(Visiteur{
+                          [](int v) { return QString::number(v); },
+                          [](qint64 v) { return QString::number(v); },
+                          [](bool v) { return v ? QStringLiteral("VRAI") : QStringLiteral("FAUX"); },
+                          [](QChar v) { return QString(v); },
+                          [](const QString& v) { return v; },
+                          [](double v) { return FlottantEnTexte(v); },
+                          [](Monnaie v) { return MontantEnTexte(v); },
+                          [](const QVariant& v) { return ConvertirVariantEnChaine(v); },
+                          [](TVarRec::Pointeur) -> QString {
+                              throw EZuvException(
+                                  Origine(QStringLiteral("ZuvVarRec"), "ConvertirEnChaine"),
+                                  QStringLiteral("Type de paramêtre pour l'array de constantes non géré !"));
+                          },
+                      },
+                      Value.valeur());
 }
 
 QString ConvertirVariantEnChaine(const QVariant& Valeur) {
@@ -204,14 +227,26 @@ namespace {
 }
 
 bool EstEntier(const TVarRec& a, qint64& v) {
-    if (const int* i = std::get_if<int>(&a.valeur())) { v = *i; return true; }
-    if (const qint64* i = std::get_if<qint64>(&a.valeur())) { v = *i; return true; }
+    if (const int* i = std::get_if<int>(&a.valeur())) {
+        v = *i;
+        return true;
+    }
+    if (const qint64* i = std::get_if<qint64>(&a.valeur())) {
+        v = *i;
+        return true;
+    }
     return false;
 }
 
 bool EstFlottant(const TVarRec& a, double& v) {
-    if (const double* d = std::get_if<double>(&a.valeur())) { v = *d; return true; }
-    if (const Monnaie* m = std::get_if<Monnaie>(&a.valeur())) { v = m->versDouble(); return true; }
+    if (const double* d = std::get_if<double>(&a.valeur())) {
+        v = *d;
+        return true;
+    }
+    if (const Monnaie* m = std::get_if<Monnaie>(&a.valeur())) {
+        v = m->versDouble();
+        return true;
+    }
     if (const QVariant* q = std::get_if<QVariant>(&a.valeur())) {
         bool ok = false;
         v = q->toDouble(&ok);
@@ -224,7 +259,8 @@ bool EstFlottant(const TVarRec& a, double& v) {
 QString Grouper(const QString& texte) {
     const QChar dec = FormatSettings().DecimalSeparator;
     qsizetype fin = texte.indexOf(dec);
-    if (fin < 0) fin = texte.size();
+    if (fin < 0)
+        fin = texte.size();
     qsizetype debut = (!texte.isEmpty() && texte[0] == QLatin1Char('-')) ? 1 : 0;
     QString r = texte;
     for (qsizetype p = fin - 3; p > debut; p -= 3)
@@ -240,13 +276,16 @@ QString ScientifiqueDelphi(double v, int precision) {
     QString exposant = s.mid(e + 1);
     const QChar signe = exposant[0];
     exposant = exposant.mid(1);
-    while (exposant.size() < 3) exposant.prepend(QLatin1Char('0'));
+    while (exposant.size() < 3)
+        exposant.prepend(QLatin1Char('0'));
     mantisse.replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
     return mantisse + QLatin1Char('E') + signe + exposant;
 }
-}  // namespace
+} // namespace
 
-QString Formater(const QString& Format, TArrayOfConst Args) { return Formater(Format, QList<TVarRec>(Args)); }
+QString Formater(const QString& Format, TArrayOfConst Args) {
+    return Formater(Format, QList<TVarRec>(Args));
+}
 
 QString Formater(const QString& Format, const QList<TVarRec>& Args) {
     QString r;
@@ -258,7 +297,8 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
         valeur = 0;
         if (i < n && Format[i] == QLatin1Char('*')) {
             qint64 v = 0;
-            if (argSuivant >= Args.size() || !EstEntier(Args[argSuivant], v) || v > 100000) ErreurFormat(Format);
+            if (argSuivant >= Args.size() || !EstEntier(Args[argSuivant], v) || v > 100000)
+                ErreurFormat(Format);
             ++argSuivant;
             ++i;
             valeur = int(v);
@@ -266,7 +306,8 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
         }
         while (i < n && Format[i].unicode() >= '0' && Format[i].unicode() <= '9') {
             valeur = valeur * 10 + (Format[i].unicode() - '0');
-            if (valeur > 100000) ErreurFormat(Format);
+            if (valeur > 100000)
+                ErreurFormat(Format);
             ++i;
         }
     };
@@ -304,10 +345,12 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
             ++i;
             lireNombre(precision);
         }
-        if (i >= n) ErreurFormat(Format);
+        if (i >= n)
+            ErreurFormat(Format);
         const char16_t type = Format[i].toLower().unicode();
         ++i;
-        if (argSuivant >= Args.size()) ErreurFormat(Format);
+        if (argSuivant >= Args.size())
+            ErreurFormat(Format);
         const TVarRec& arg = Args[argSuivant++];
         QString t;
         qint64 entier = 0;
@@ -315,45 +358,60 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
         switch (type) {
         case u'd':
         case u'u':
-            if (!EstEntier(arg, entier)) ErreurFormat(Format);
-            if (type == u'u' && entier < 0) entier = qint64(quint32(entier));
+            if (!EstEntier(arg, entier))
+                ErreurFormat(Format);
+            if (type == u'u' && entier < 0)
+                entier = qint64(quint32(entier));
             t = QString::number(entier < 0 ? -entier : entier);
-            if (precision > 0) t = t.rightJustified(precision, QLatin1Char('0'));
-            if (entier < 0) t.prepend(QLatin1Char('-'));
+            if (precision > 0)
+                t = t.rightJustified(precision, QLatin1Char('0'));
+            if (entier < 0)
+                t.prepend(QLatin1Char('-'));
             break;
         case u'x':
-            if (!EstEntier(arg, entier)) ErreurFormat(Format);
+            if (!EstEntier(arg, entier))
+                ErreurFormat(Format);
             t = QString::number(entier < 0 ? quint64(quint32(entier)) : quint64(entier), 16).toUpper();
-            if (precision > 0) t = t.rightJustified(precision, QLatin1Char('0'));
+            if (precision > 0)
+                t = t.rightJustified(precision, QLatin1Char('0'));
             break;
         case u's':
-            if (std::holds_alternative<TVarRec::Pointeur>(arg.valeur())) ErreurFormat(Format);
-            if (!std::holds_alternative<QString>(arg.valeur()) && !std::holds_alternative<QChar>(arg.valeur()) &&
+            if (std::holds_alternative<TVarRec::Pointeur>(arg.valeur()))
+                ErreurFormat(Format);
+            if (!std::holds_alternative<QString>(arg.valeur()) &&
+                !std::holds_alternative<QChar>(arg.valeur()) &&
                 !std::holds_alternative<QVariant>(arg.valeur()))
                 ErreurFormat(Format);
             t = ZuvVarRec::ConvertirEnChaine(arg);
-            if (precision >= 0) t.truncate(precision);
+            if (precision >= 0)
+                t.truncate(precision);
             break;
         case u'f':
         case u'n':
         case u'm':
-            if (!EstFlottant(arg, flottant)) ErreurFormat(Format);
-            t = FlottantEnTexteFixe(flottant, precision < 0 ? (type == u'm' ? FormatSettings().CurrencyDecimals : 2)
-                                                            : precision);
-            if (type != u'f') t = Grouper(t);
-            if (type == u'm') t += QLatin1Char(' ') + FormatSettings().CurrencyString;
+            if (!EstFlottant(arg, flottant))
+                ErreurFormat(Format);
+            t = FlottantEnTexteFixe(
+                flottant, precision < 0 ? (type == u'm' ? FormatSettings().CurrencyDecimals : 2) : precision);
+            if (type != u'f')
+                t = Grouper(t);
+            if (type == u'm')
+                t += QLatin1Char(' ') + FormatSettings().CurrencyString;
             break;
         case u'e':
-            if (!EstFlottant(arg, flottant)) ErreurFormat(Format);
+            if (!EstFlottant(arg, flottant))
+                ErreurFormat(Format);
             t = ScientifiqueDelphi(flottant, precision < 0 ? 15 : precision);
             break;
         case u'g':
-            if (!EstFlottant(arg, flottant)) ErreurFormat(Format);
+            if (!EstFlottant(arg, flottant))
+                ErreurFormat(Format);
             t = FlottantEnTexte(flottant);
             break;
         case u'p': {
             const auto* p = std::get_if<TVarRec::Pointeur>(&arg.valeur());
-            if (!p) ErreurFormat(Format);
+            if (!p)
+                ErreurFormat(Format);
             t = QString::number(quintptr(p->adresse), 16).toUpper().rightJustified(16, QLatin1Char('0'));
             break;
         }
@@ -361,7 +419,8 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
             ErreurFormat(Format);
         }
         if (t.size() < largeur)
-            t = gauche ? t.leftJustified(largeur, QLatin1Char(' ')) : t.rightJustified(largeur, QLatin1Char(' '));
+            t = gauche ? t.leftJustified(largeur, QLatin1Char(' '))
+                       : t.rightJustified(largeur, QLatin1Char(' '));
         r += t;
     }
     return r;

@@ -4,10 +4,13 @@
 
 #include "platform/CodePages.h"
 
-QString TShortString::texte() const { return AnsiVersUnicode(QByteArrayView(Octets.data(), Longueur)); }
+QString TShortString::texte() const {
+    return AnsiVersUnicode(QByteArrayView(Octets.data(), Longueur));
+}
 
 EZuvWPTailleChaineException::EZuvWPTailleChaineException()
-    : Exception(QStringLiteral("La chaine ne peut pas être convertie car elle dépasse les 255 caractères.")) {}
+    : Exception(QStringLiteral("La chaine ne peut pas être convertie car elle dépasse les 255 caractères.")) {
+}
 
 void TZuvWPChaine::ConvertirEnShortString(const QString& Chaine, TShortString& Resultat) {
     if (Chaine.size() > 255)

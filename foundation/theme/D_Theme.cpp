@@ -1,9 +1,9 @@
 #include "foundation/theme/D_Theme.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDiversImages.h"
 #include "foundation/theme/U_CrochetsStyle.h"
 #include "foundation/theme/U_GestionCouleurs.h"
-#include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/fichiers/U_Registre.h"
-#include "foundation/noyau/U_UtilsDiversImages.h"
 #include "foundation/theme/mdBUTTONS.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
@@ -17,7 +17,9 @@
 
 QString TitreTheme;
 
-static void initialiserRessourcesTheme() { Q_INIT_RESOURCE(theme); }
+static void initialiserRessourcesTheme() {
+    Q_INIT_RESOURCE(theme);
+}
 
 namespace {
 
@@ -57,9 +59,13 @@ void TCollectionSVG::Charger(const QString& dossierRessource) {
     }
 }
 
-bool TCollectionSVG::Contient(const QString& Nom) const { return icones_.contains(cleIcone(Nom)); }
+bool TCollectionSVG::Contient(const QString& Nom) const {
+    return icones_.contains(cleIcone(Nom));
+}
 
-QByteArray TCollectionSVG::Svg(const QString& Nom) const { return icones_.value(cleIcone(Nom)); }
+QByteArray TCollectionSVG::Svg(const QString& Nom) const {
+    return icones_.value(cleIcone(Nom));
+}
 
 void TCollectionSVG::Dessiner(QPainter& Peintre, const QString& Nom, const QRectF& Rect) const {
     const QByteArray svg = Svg(Nom);
@@ -85,28 +91,59 @@ QPixmap TCollectionSVG::Bitmap(const QString& Nom, int Largeur, int Hauteur) con
 
 const std::vector<TLibelleIcone>& TableLibellesIcones() {
     static const std::vector<TLibelleIcone> table = [] {
-        const char* lignes[][2] = {
-            {"activer", "Commun\\Activer"}, {"actualiser", "Commun\\Rafraichir"}, {"ajout", "Commun\\Ajouter"},
-            {"ajouter", "Commun\\Ajouter"}, {"annuler", "Commun\\Annuler"}, {"aperçu", "Commun\\Apercu"},
-            {"chercher", "Commun\\Chercher"}, {"coller", "Commun\\Coller"}, {"copier", "Commun\\Copier"},
-            {"continuer", "Commun\\Continuer"}, {"couper", "Commun\\Couper"}, {"déplier", "Commun\\Deplier"},
-            {"détail", "Commun\\Detail"}, {"désactiver", "Commun\\Desactiver"},
-            {"désélection", "Compta\\Retirer_Tout"}, {"dossier", "Commun\\Informations_du_dossier"},
-            {"ecriture", "Compta\\Ecriture"}, {"ecritures", "Compta\\Ecriture"}, {"edition", "Commun\\Imprimer"},
-            {"editions", "Commun\\Imprimer"}, {"effacer", "Commun\\Supprimer"}, {"exporter", "Commun\\Exporter"},
-            {"fermer", "Commun\\Sortir"}, {"filtrer", "Commun\\Filtrer"}, {"ged", "Commun\\GED"},
-            {"générer", "Commun\\Generer"}, {"importer", "Commun\\Importer"}, {"impression", "Commun\\Imprimer"},
-            {"imprimer", "Commun\\Imprimer"}, {"insérer", "Commun\\Inserer_champ"},
-            {"ok", "Commun\\Ok_Selectionner"}, {"oui", "Commun\\Ok_Selectionner"},
-            {"paramètres", "Commun\\Parametres"}, {"plier", "Commun\\Replier"}, {"modifier", "Commun\\Modifier"},
-            {"non", "Commun\\Annuler"}, {"notes", "Compta\\Note"}, {"quitter", "Commun\\Sortir"},
-            {"rafraîchir", "Commun\\Rafraichir"}, {"rafraichir", "Commun\\Rafraichir"},
-            {"rechercher", "Commun\\Chercher"}, {"replier", "Commun\\Replier"}, {"saisir", "Commun\\Saisie"},
-            {"saisie", "Commun\\Saisie"}, {"sélection", "Commun\\Ok_Selectionner"},
-            {"suppr écr", "Compta\\Supprimer_ecriture"}, {"supprimer", "Commun\\Supprimer"},
-            {"transférer", "Commun\\Transferer"}, {"visu écr", "Commun\\Apercu"},
-            {"visualiser", "Commun\\Apercu"}, {"valider", "Commun\\Ok_Selectionner"},
-            {"visu ecr", "Commun\\Apercu"}, {"suppr ecr", "Compta\\Supprimer_ecriture"}};
+        const char* lignes[][2] = {{"activer", "Commun\\Activer"},
+                                   {"actualiser", "Commun\\Rafraichir"},
+                                   {"ajout", "Commun\\Ajouter"},
+                                   {"ajouter", "Commun\\Ajouter"},
+                                   {"annuler", "Commun\\Annuler"},
+                                   {"aperçu", "Commun\\Apercu"},
+                                   {"chercher", "Commun\\Chercher"},
+                                   {"coller", "Commun\\Coller"},
+                                   {"copier", "Commun\\Copier"},
+                                   {"continuer", "Commun\\Continuer"},
+                                   {"couper", "Commun\\Couper"},
+                                   {"déplier", "Commun\\Deplier"},
+                                   {"détail", "Commun\\Detail"},
+                                   {"désactiver", "Commun\\Desactiver"},
+                                   {"désélection", "Compta\\Retirer_Tout"},
+                                   {"dossier", "Commun\\Informations_du_dossier"},
+                                   {"ecriture", "Compta\\Ecriture"},
+                                   {"ecritures", "Compta\\Ecriture"},
+                                   {"edition", "Commun\\Imprimer"},
+                                   {"editions", "Commun\\Imprimer"},
+                                   {"effacer", "Commun\\Supprimer"},
+                                   {"exporter", "Commun\\Exporter"},
+                                   {"fermer", "Commun\\Sortir"},
+                                   {"filtrer", "Commun\\Filtrer"},
+                                   {"ged", "Commun\\GED"},
+                                   {"générer", "Commun\\Generer"},
+                                   {"importer", "Commun\\Importer"},
+                                   {"impression", "Commun\\Imprimer"},
+                                   {"imprimer", "Commun\\Imprimer"},
+                                   {"insérer", "Commun\\Inserer_champ"},
+                                   {"ok", "Commun\\Ok_Selectionner"},
+                                   {"oui", "Commun\\Ok_Selectionner"},
+                                   {"paramètres", "Commun\\Parametres"},
+                                   {"plier", "Commun\\Replier"},
+                                   {"modifier", "Commun\\Modifier"},
+                                   {"non", "Commun\\Annuler"},
+                                   {"notes", "Compta\\Note"},
+                                   {"quitter", "Commun\\Sortir"},
+                                   {"rafraîchir", "Commun\\Rafraichir"},
+                                   {"rafraichir", "Commun\\Rafraichir"},
+                                   {"rechercher", "Commun\\Chercher"},
+                                   {"replier", "Commun\\Replier"},
+                                   {"saisir", "Commun\\Saisie"},
+                                   {"saisie", "Commun\\Saisie"},
+                                   {"sélection", "Commun\\Ok_Selectionner"},
+                                   {"suppr écr", "Compta\\Supprimer_ecriture"},
+                                   {"supprimer", "Commun\\Supprimer"},
+                                   {"transférer", "Commun\\Transferer"},
+                                   {"visu écr", "Commun\\Apercu"},
+                                   {"visualiser", "Commun\\Apercu"},
+                                   {"valider", "Commun\\Ok_Selectionner"},
+                                   {"visu ecr", "Commun\\Apercu"},
+                                   {"suppr ecr", "Compta\\Supprimer_ecriture"}};
         std::vector<TLibelleIcone> t;
         for (const auto& l : lignes)
             t.push_back({QString::fromUtf8(l[0]), QString::fromUtf8(l[1])});
@@ -126,7 +163,9 @@ void TDataModuleTheme::LibererInstance() {
     g_instance = nullptr;
 }
 
-TDataModuleTheme* ObtenirDataModuleTheme() { return TDataModuleTheme::ObtenirInstance(); }
+TDataModuleTheme* ObtenirDataModuleTheme() {
+    return TDataModuleTheme::ObtenirInstance();
+}
 
 void TDataModuleTheme::InitialiserSKIA() {}
 
@@ -139,13 +178,18 @@ TDataModuleTheme::TDataModuleTheme() {
     StyleHookApplique = false;
 }
 
-bool TDataModuleTheme::EstThemeActif() const { return StyleActif() != nullptr && styleEnCours_ != nullptr; }
+bool TDataModuleTheme::EstThemeActif() const {
+    return StyleActif() != nullptr && styleEnCours_ != nullptr;
+}
 
 QString TDataModuleTheme::ObtenirNomThemeApplication() const {
     switch (AppStyleEnCours) {
-    case tasCompta: return QStringLiteral("COMPTA");
-    case tasPaie: return QStringLiteral("PAIE");
-    default: return QStringLiteral("DAREDUDARERA");
+    case tasCompta:
+        return QStringLiteral("COMPTA");
+    case tasPaie:
+        return QStringLiteral("PAIE");
+    default:
+        return QStringLiteral("DAREDUDARERA");
     }
 }
 
@@ -168,8 +212,10 @@ void TDataModuleTheme::AppliquerTheme(TAppStyle AppStyle, bool Sombre) {
     for (const TLibelleIcone& l : TableLibellesIcones())
         referentiel.Ajouter(l.Libelle, SVGIconImageCollection.Bitmap(l.Icone, 20, 20));
 
-    DefinirImagesTri({SVGIconImageCollection.Bitmap(QStringLiteral("Commun\\Tri_par_ordre_alphabetique"), 16, 16),
-                      SVGIconImageCollection.Bitmap(QStringLiteral("Commun\\Tri_par_ordre_alphabetique_inverse"), 16, 16)});
+    DefinirImagesTri(
+        {SVGIconImageCollection.Bitmap(QStringLiteral("Commun\\Tri_par_ordre_alphabetique"), 16, 16),
+         SVGIconImageCollection.Bitmap(QStringLiteral("Commun\\Tri_par_ordre_alphabetique_inverse"), 16,
+                                       16)});
     TGestionCouleur::AffecterCouleur();
     if (!StyleHookApplique) {
         InstallerCrochetFiches();
@@ -184,7 +230,8 @@ void TDataModuleTheme::AppliquerTheme(TAppStyle AppStyle) {
     AppliquerTheme(AppStyle, texteEnBooleen(valeur));
 }
 
-void TDataModuleTheme::DessinerLogoApp(QPainter& ACanvas, const QRect& ClientRect, bool, TCouleur CouleurFond) const {
+void TDataModuleTheme::DessinerLogoApp(QPainter& ACanvas, const QRect& ClientRect, bool,
+                                       TCouleur CouleurFond) const {
     const QString nom = QStringLiteral("LogoApp\\") + ObtenirNomThemeApplication();
     const QPixmap logo = SVGIconImageCollection.Bitmap(nom, ClientRect.width(), ClientRect.height());
     if (logo.isNull())
@@ -207,8 +254,8 @@ QString InitialesUtilisateur(const TZuvInfosUtilisateur& InfosUtil) {
 }
 
 QImage TDataModuleTheme::ObtenirImageUtilisateur(const TZuvInfosUtilisateur& InfosUtil, int W, int H,
-                                                 TCouleur CouleurRond, TCouleur CouleurTexte, TCouleur CouleurFond,
-                                                 int TailleText) const {
+                                                 TCouleur CouleurRond, TCouleur CouleurTexte,
+                                                 TCouleur CouleurFond, int TailleText) const {
     QImage image(qMax(1, W), qMax(1, H), QImage::Format_ARGB32_Premultiplied);
     image.fill(CouleurFond == clNone ? QColor(Qt::transparent) : CouleurEnQColor(CouleurFond));
     QPainter p(&image);
@@ -218,12 +265,14 @@ QImage TDataModuleTheme::ObtenirImageUtilisateur(const TZuvInfosUtilisateur& Inf
     if (!initiales) {
         const QImage photo(InfosUtil.CheminImage);
         if (photo.isNull()) {
-            EcrireLigneErreur(QStringLiteral("Une erreur est survenue lors du chargement de l'image de l'utilisateur : ") +
-                              InfosUtil.CheminImage);
+            EcrireLigneErreur(
+                QStringLiteral("Une erreur est survenue lors du chargement de l'image de l'utilisateur : ") +
+                InfosUtil.CheminImage);
             initiales = true;
         } else {
             p.setPen(Qt::NoPen);
-            p.setBrush(QBrush(photo.scaled(qMax(1, W), qMax(1, H), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            p.setBrush(QBrush(
+                photo.scaled(qMax(1, W), qMax(1, H), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
             p.drawEllipse(disque);
         }
     }
@@ -252,8 +301,8 @@ QString ObtenirRepertoireSkia() {
         if (QFileInfo::exists(programme + u'/' + dll))
             return programme;
     }
-    const QString repExe =
-        LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe"));
+    const QString repExe = LireRegistreIni(
+        HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe"));
     if (!repExe.isEmpty())
         return repExe;
     return LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"),

@@ -85,7 +85,8 @@ public:
     void AppliquerTheme(TAppStyle AppStyle);
     // The application's logo ("LogoApp\" + theme name) at the rectangle's size, every shape white,
     // over CouleurFond, at the rectangle's top-left corner.
-    void DessinerLogoApp(QPainter& ACanvas, const QRect& ClientRect, bool Proportionnel, TCouleur CouleurFond) const;
+    void DessinerLogoApp(QPainter& ACanvas, const QRect& ClientRect, bool Proportionnel,
+                         TCouleur CouleurFond) const;
     // "COMPTA", "PAIE" or "DAREDUDARERA".
     QString ObtenirNomThemeApplication() const;
     // A W x H picture of the user: the picture file clipped to a disc, or the initials on a disc of

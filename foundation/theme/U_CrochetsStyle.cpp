@@ -1,12 +1,11 @@
 #include "foundation/theme/U_CrochetsStyle.h"
+#include "foundation/noyau/U_UtilsDiversImages.h"
 #include "foundation/theme/D_Theme.h"
 #include "foundation/theme/U_GestionCouleurs.h"
-#include "foundation/noyau/U_UtilsDiversImages.h"
 #include "foundation/theme/U_ZuvUtilsStyle.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
-#include <cmath>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -15,6 +14,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeView>
+#include <cmath>
 
 namespace {
 
@@ -61,8 +61,8 @@ bool EstControleCouleurSysteme(TCouleur Couleur) {
     return EstCouleurSysteme(Couleur) && ColorToRGB(Couleur) != clBlack;
 }
 
-TCouleursCrochet CouleursCrochetEdit(const TStyleTheme& Style, bool Systeme, TCouleur Couleur, TCouleur CouleurPolice,
-                                     bool Active, const QString& NomClasse) {
+TCouleursCrochet CouleursCrochetEdit(const TStyleTheme& Style, bool Systeme, TCouleur Couleur,
+                                     TCouleur CouleurPolice, bool Active, const QString& NomClasse) {
     if (!Systeme)
         return {Couleur, CouleurPolice};
     if (NomClasse == QStringLiteral("TDBEditMonnaie") || NomClasse == QStringLiteral("TDBEditMonnaieCalc"))
@@ -70,8 +70,8 @@ TCouleursCrochet CouleursCrochetEdit(const TStyleTheme& Style, bool Systeme, TCo
     return saisieParEtat(Style, Active);
 }
 
-TCouleursCrochet CouleursCrochetMemo(const TStyleTheme& Style, bool Systeme, TCouleur Couleur, TCouleur CouleurPolice,
-                                     bool Active) {
+TCouleursCrochet CouleursCrochetMemo(const TStyleTheme& Style, bool Systeme, TCouleur Couleur,
+                                     TCouleur CouleurPolice, bool Active) {
     return Systeme ? saisieParEtat(Style, Active) : TCouleursCrochet{Couleur, CouleurPolice};
 }
 
@@ -85,7 +85,8 @@ TCouleursCrochet CouleursCrochetListView(const TStyleTheme& Style, bool Systeme,
 
 TCouleursCrochet CouleursCrochetStaticText(const TStyleTheme& Style, TCouleur Couleur, TCouleur CouleurPolice,
                                            bool Transparent) {
-    const TCouleur fond = Transparent ? Style.Couleur(QPalette::Window) : TGestionCouleur::AdapterCouleurTheme(Couleur);
+    const TCouleur fond =
+        Transparent ? Style.Couleur(QPalette::Window) : TGestionCouleur::AdapterCouleurTheme(Couleur);
     TCouleur texte;
     if (ZuvUtilsStyle::EstCouleurBleu(CouleurPolice))
         texte = ZuvUtilsTheme::ObtenirCouleurMontantPositif();
@@ -103,23 +104,28 @@ void AppliquerCrochetsStyle(QWidget* Controle) {
     const QPalette& p = Controle->palette();
     // Whether the control kept the default colours is decided once, before the rule colours it.
     const QVariant memorise = Controle->property("zuvCouleurSysteme");
-    const bool systeme = memorise.isValid() ? memorise.toBool() : !p.isBrushSet(QPalette::Active, QPalette::Base);
+    const bool systeme =
+        memorise.isValid() ? memorise.toBool() : !p.isBrushSet(QPalette::Active, QPalette::Base);
     Controle->setProperty("zuvCouleurSysteme", systeme);
     const TCouleur fond = QColorEnCouleur(p.color(QPalette::Active, QPalette::Base));
     const TCouleur texte = QColorEnCouleur(p.color(QPalette::Active, QPalette::Text));
     const bool active = Controle->isEnabled();
     if (qobject_cast<QLineEdit*>(Controle)) {
         appliquer(Controle, QPalette::Base, QPalette::Text,
-                  CouleursCrochetEdit(*s, systeme, fond, texte, active, QString::fromLatin1(Controle->metaObject()->className())));
+                  CouleursCrochetEdit(*s, systeme, fond, texte, active,
+                                      QString::fromLatin1(Controle->metaObject()->className())));
     } else if (qobject_cast<QPlainTextEdit*>(Controle) || qobject_cast<QTextEdit*>(Controle)) {
-        appliquer(Controle, QPalette::Base, QPalette::Text, CouleursCrochetMemo(*s, systeme, fond, texte, active));
+        appliquer(Controle, QPalette::Base, QPalette::Text,
+                  CouleursCrochetMemo(*s, systeme, fond, texte, active));
     } else if (qobject_cast<QListView*>(Controle) || qobject_cast<QTreeView*>(Controle)) {
-        appliquer(Controle, QPalette::Base, QPalette::Text, CouleursCrochetListView(*s, systeme, fond, texte, active));
+        appliquer(Controle, QPalette::Base, QPalette::Text,
+                  CouleursCrochetListView(*s, systeme, fond, texte, active));
     } else if (auto* l = qobject_cast<QLabel*>(Controle); l && l->autoFillBackground()) {
         // a static text: an opaque label
         const TCouleur couleur = QColorEnCouleur(p.color(QPalette::Window));
         const TCouleur police = QColorEnCouleur(p.color(QPalette::WindowText));
-        appliquer(Controle, QPalette::Window, QPalette::WindowText, CouleursCrochetStaticText(*s, couleur, police, false));
+        appliquer(Controle, QPalette::Window, QPalette::WindowText,
+                  CouleursCrochetStaticText(*s, couleur, police, false));
     }
 }
 
@@ -127,12 +133,14 @@ void AppliquerCrochetFiche(QWidget* Fiche) {
     TDataModuleTheme* m = Fiche ? ObtenirDataModuleTheme() : nullptr;
     if (!m || !m->EstThemeActif() || !Fiche->isWindow())
         return;
-    if (!Fiche->windowIcon().isNull() && Fiche->windowIcon().cacheKey() != QApplication::windowIcon().cacheKey())
+    if (!Fiche->windowIcon().isNull() &&
+        Fiche->windowIcon().cacheKey() != QApplication::windowIcon().cacheKey())
         return;
     QPixmap logo(32, 32);
     {
         QPainter p(&logo);
-        m->DessinerLogoApp(p, QRect(0, 0, 32, 32), false, QColorEnCouleur(Fiche->palette().color(QPalette::Window)));
+        m->DessinerLogoApp(p, QRect(0, 0, 32, 32), false,
+                           QColorEnCouleur(Fiche->palette().color(QPalette::Window)));
     }
     Fiche->setWindowIcon(CreerIconeDepuisBitmap(logo, 32, 32));
 }
@@ -146,7 +154,8 @@ void InstallerCrochetFiches() {
     app->installEventFilter(filtre);
 }
 
-QPoint PositionTexteCellule(const QRect& Cellule, int LargeurTexte, Qt::Alignment Alignement, bool DroiteAGauche) {
+QPoint PositionTexteCellule(const QRect& Cellule, int LargeurTexte, Qt::Alignment Alignement,
+                            bool DroiteAGauche) {
     Qt::Alignment h = Alignement & Qt::AlignHorizontal_Mask;
     if (DroiteAGauche && (h & (Qt::AlignLeft | Qt::AlignRight)))
         h = (h & Qt::AlignRight) ? Qt::AlignLeft : Qt::AlignRight;
@@ -160,14 +169,16 @@ QPoint PositionTexteCellule(const QRect& Cellule, int LargeurTexte, Qt::Alignmen
     return {x, Cellule.top() + 2};
 }
 
-void TDelegueGrilleBDD::dessinerIndicateur(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const {
+void TDelegueGrilleBDD::dessinerIndicateur(QPainter* p, const QStyleOptionViewItem& o,
+                                           const QModelIndex& i) const {
     const TCouleur fixe =
         ZuvUtilsTheme::ObtenirCouleurFondCellule(atcFixe, QColorEnCouleur(o.palette.color(QPalette::Button)));
     p->fillRect(o.rect, CouleurEnQColor(fixe));
     const auto* vue = qobject_cast<const QAbstractItemView*>(o.widget);
     const int ligne = i.row();
     const bool courante = vue && vue->currentIndex().row() == ligne;
-    const bool marquee = vue && vue->selectionModel() && vue->selectionModel()->isRowSelected(ligne, i.parent()) &&
+    const bool marquee = vue && vue->selectionModel() &&
+                         vue->selectionModel()->isRowSelected(ligne, i.parent()) &&
                          vue->selectionMode() == QAbstractItemView::MultiSelection;
     if (!courante && !marquee)
         return;
@@ -187,11 +198,13 @@ void TDelegueGrilleBDD::dessinerIndicateur(QPainter* p, const QStyleOptionViewIt
     } else if (courante && etat == egInsertion) {
         for (int a = 0; a < 3; ++a) { // asterisk
             const double r = a * 3.14159265 / 3;
-            p->drawLine(c + QPointF(4 * std::cos(r), 4 * std::sin(r)), c - QPointF(4 * std::cos(r), 4 * std::sin(r)));
+            p->drawLine(c + QPointF(4 * std::cos(r), 4 * std::sin(r)),
+                        c - QPointF(4 * std::cos(r), 4 * std::sin(r)));
         }
     } else if (courante) {
         const double dx = marquee ? 2 : 0; // multi-arrow: arrow and dot
-        p->drawPolygon(QPolygonF({c + QPointF(-3 + dx, -5), c + QPointF(3 + dx, 0), c + QPointF(-3 + dx, 5)}));
+        p->drawPolygon(
+            QPolygonF({c + QPointF(-3 + dx, -5), c + QPointF(3 + dx, 0), c + QPointF(-3 + dx, 5)}));
         if (marquee)
             p->drawEllipse(c + QPointF(-5, 0), 1.5, 1.5);
     } else {
@@ -200,7 +213,8 @@ void TDelegueGrilleBDD::dessinerIndicateur(QPainter* p, const QStyleOptionViewIt
     p->restore();
 }
 
-void TDelegueGrilleBDD::paint(QPainter* Peintre, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+void TDelegueGrilleBDD::paint(QPainter* Peintre, const QStyleOptionViewItem& Option,
+                              const QModelIndex& Index) const {
     if (ColonneIndicateur && Index.column() == 0) {
         dessinerIndicateur(Peintre, Option, Index);
         return;
@@ -225,7 +239,8 @@ void TDelegueGrilleBDD::paint(QPainter* Peintre, const QStyleOptionViewItem& Opt
     Peintre->save();
     Peintre->fillRect(Option.rect, CouleurEnQColor(fond));
     const QString affiche = Index.data(Qt::DisplayRole).toString();
-    const QFont police = Index.data(Qt::FontRole).canConvert<QFont>() ? Index.data(Qt::FontRole).value<QFont>() : Option.font;
+    const QFont police =
+        Index.data(Qt::FontRole).canConvert<QFont>() ? Index.data(Qt::FontRole).value<QFont>() : Option.font;
     const QFontMetrics mesure(police);
     const QVariant alignement = Index.data(Qt::TextAlignmentRole);
     const Qt::Alignment a = alignement.isValid() ? Qt::Alignment(alignement.toInt()) : Qt::AlignLeft;

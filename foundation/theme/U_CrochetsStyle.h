@@ -19,10 +19,11 @@ bool EstControleCouleurSysteme(TCouleur Couleur);
 
 // Edit boxes. Systeme: the control keeps the default colours. The amount boxes ("TDBEditMonnaie",
 // "TDBEditMonnaieCalc") keep their font colour.
-TCouleursCrochet CouleursCrochetEdit(const TStyleTheme& Style, bool Systeme, TCouleur Couleur, TCouleur CouleurPolice,
-                                     bool Active, const QString& NomClasse = QString());
-TCouleursCrochet CouleursCrochetMemo(const TStyleTheme& Style, bool Systeme, TCouleur Couleur, TCouleur CouleurPolice,
-                                     bool Active);
+TCouleursCrochet CouleursCrochetEdit(const TStyleTheme& Style, bool Systeme, TCouleur Couleur,
+                                     TCouleur CouleurPolice, bool Active,
+                                     const QString& NomClasse = QString());
+TCouleursCrochet CouleursCrochetMemo(const TStyleTheme& Style, bool Systeme, TCouleur Couleur,
+                                     TCouleur CouleurPolice, bool Active);
 // List views: the text is made readable on the background (ObtenirCouleurTexteAuto).
 TCouleursCrochet CouleursCrochetListView(const TStyleTheme& Style, bool Systeme, TCouleur Couleur,
                                          TCouleur CouleurPolice, bool Active);
@@ -39,7 +40,8 @@ void InstallerCrochetFiches();
 
 // Where a cell's text starts: 3 pixels from the left (left alignment), right edge - width - 3
 // (right alignment) or centred; 2 pixels from the top. DroiteAGauche swaps left and right.
-QPoint PositionTexteCellule(const QRect& Cellule, int LargeurTexte, Qt::Alignment Alignement, bool DroiteAGauche);
+QPoint PositionTexteCellule(const QRect& Cellule, int LargeurTexte, Qt::Alignment Alignement,
+                            bool DroiteAGauche);
 
 enum TEtatGrille { egConsultation, egModification, egInsertion };
 
@@ -54,7 +56,8 @@ public:
     // The row last drawn as current.
     int LigneSelectionnee() const { return ligneSelectionnee_; }
 
-    void paint(QPainter* Peintre, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    void paint(QPainter* Peintre, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override;
 
 private:
     void dessinerIndicateur(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const;

@@ -29,8 +29,12 @@ std::array<TCouleur, 13> colonneClaire() {
 
 std::array<TCouleur, 13> CouleursCD = colonneClaire();
 
-TCouleur TGestionCouleur::CouleurClaire(int i) { return i >= 1 && i <= 12 ? kTable[size_t(i - 1)].clair : clNone; }
-TCouleur TGestionCouleur::CouleurSombre(int i) { return i >= 1 && i <= 12 ? kTable[size_t(i - 1)].sombre : clNone; }
+TCouleur TGestionCouleur::CouleurClaire(int i) {
+    return i >= 1 && i <= 12 ? kTable[size_t(i - 1)].clair : clNone;
+}
+TCouleur TGestionCouleur::CouleurSombre(int i) {
+    return i >= 1 && i <= 12 ? kTable[size_t(i - 1)].sombre : clNone;
+}
 
 bool TGestionCouleur::StyleSombreEnVigueur() {
     const TStyleTheme* s = StyleActif();
@@ -62,4 +66,6 @@ bool TGestionCouleur::EstCouleurCD(TCouleur CouleurATester) {
     return false;
 }
 
-TCouleur TGestionCouleur::CouleurMiseEnEvidence() { return CouleursCD[3]; }
+TCouleur TGestionCouleur::CouleurMiseEnEvidence() {
+    return CouleursCD[3];
+}

@@ -20,25 +20,40 @@ TCouleur depuisPalette(int index) {
         return -1;
     const QPalette p = QGuiApplication::palette();
     switch (index) {
-    case 5: return QColorEnCouleur(p.color(QPalette::Base));
-    case 8: return QColorEnCouleur(p.color(QPalette::Text));
-    case 13: return QColorEnCouleur(p.color(QPalette::Highlight));
-    case 14: return QColorEnCouleur(p.color(QPalette::HighlightedText));
-    case 15: return QColorEnCouleur(p.color(QPalette::Button));
-    case 16: return QColorEnCouleur(p.color(QPalette::Dark));
-    case 17: return QColorEnCouleur(p.color(QPalette::Disabled, QPalette::Text));
-    case 18: return QColorEnCouleur(p.color(QPalette::ButtonText));
-    case 20: return QColorEnCouleur(p.color(QPalette::Light));
-    case 23: return QColorEnCouleur(p.color(QPalette::ToolTipText));
-    case 24: return QColorEnCouleur(p.color(QPalette::ToolTipBase));
-    default: return -1;
+    case 5:
+        return QColorEnCouleur(p.color(QPalette::Base));
+    case 8:
+        return QColorEnCouleur(p.color(QPalette::Text));
+    case 13:
+        return QColorEnCouleur(p.color(QPalette::Highlight));
+    case 14:
+        return QColorEnCouleur(p.color(QPalette::HighlightedText));
+    case 15:
+        return QColorEnCouleur(p.color(QPalette::Button));
+    case 16:
+        return QColorEnCouleur(p.color(QPalette::Dark));
+    case 17:
+        return QColorEnCouleur(p.color(QPalette::Disabled, QPalette::Text));
+    case 18:
+        return QColorEnCouleur(p.color(QPalette::ButtonText));
+    case 20:
+        return QColorEnCouleur(p.color(QPalette::Light));
+    case 23:
+        return QColorEnCouleur(p.color(QPalette::ToolTipText));
+    case 24:
+        return QColorEnCouleur(p.color(QPalette::ToolTipBase));
+    default:
+        return -1;
     }
 }
 
-QColor rvb(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+QColor rvb(quint32 bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
 
 // A palette from a few base colours ($BBGGRR).
-QPalette palette(quint32 fenetre, quint32 texte, quint32 saisie, quint32 bouton, quint32 accent, bool sombre) {
+QPalette palette(quint32 fenetre, quint32 texte, quint32 saisie, quint32 bouton, quint32 accent,
+                 bool sombre) {
     QPalette p;
     const QColor f = rvb(fenetre), t = rvb(texte), s = rvb(saisie), b = rvb(bouton), a = rvb(accent);
     for (auto g : {QPalette::Active, QPalette::Inactive}) {
@@ -78,8 +93,10 @@ struct RegistreStyles {
     QPalette avantStyle; // the application's palette before the first style
     RegistreStyles() {
         // accent colour per application: DareduDarera orange, Compta blue, Paie green
-        const struct { const char* nom; quint32 accent; } familles[] = {
-            {"DareduDarera", 0x1E78E6}, {"Compta", 0xC07020}, {"Paie", 0x3C9A2E}};
+        const struct {
+            const char* nom;
+            quint32 accent;
+        } familles[] = {{"DareduDarera", 0x1E78E6}, {"Compta", 0xC07020}, {"Paie", 0x3C9A2E}};
         for (const auto& f : familles)
             for (bool sombre : {false, true})
                 for (bool menu : {false, true}) {
@@ -87,8 +104,10 @@ struct RegistreStyles {
                     s.Nom = QString::fromLatin1(f.nom) + (sombre ? QStringLiteral("_Sombre") : QString()) +
                             (menu ? QStringLiteral("_Menu") : QString());
                     s.Sombre = sombre;
-                    s.Palette = sombre ? palette(menu ? 0x2B2B2B : 0x333333, 0xF0F0F0, 0x262626, 0x404040, f.accent, true)
-                                       : palette(menu ? 0xFAFAFA : 0xF3F3F3, 0x1A1A1A, 0xFFFFFF, 0xE6E6E6, f.accent, false);
+                    s.Palette = sombre ? palette(menu ? 0x2B2B2B : 0x333333, 0xF0F0F0, 0x262626, 0x404040,
+                                                 f.accent, true)
+                                       : palette(menu ? 0xFAFAFA : 0xF3F3F3, 0x1A1A1A, 0xFFFFFF, 0xE6E6E6,
+                                                 f.accent, false);
                     styles.push_back(s);
                 }
     }
@@ -101,7 +120,9 @@ RegistreStyles& registre() {
 
 } // namespace
 
-bool EstCouleurSysteme(TCouleur Couleur) { return (quint32(Couleur) & 0xFF000000u) == 0xFF000000u; }
+bool EstCouleurSysteme(TCouleur Couleur) {
+    return (quint32(Couleur) & 0xFF000000u) == 0xFF000000u;
+}
 
 TCouleur ColorToRGB(TCouleur Couleur) {
     if (!EstCouleurSysteme(Couleur))
@@ -167,4 +188,6 @@ void RetirerStyleActif() {
         QApplication::setPalette(registre().avantStyle);
 }
 
-const TStyleTheme* StyleActif() { return registre().actif; }
+const TStyleTheme* StyleActif() {
+    return registre().actif;
+}

@@ -11,7 +11,9 @@ namespace {
 constexpr TCouleur kBleuClair = 0xFF5B5B;
 constexpr TCouleur kRougeClair = 0x4646FF;
 
-int canal(TCouleur c, int decalage) { return (quint32(c) >> decalage) & 0xFF; }
+int canal(TCouleur c, int decalage) {
+    return (quint32(c) >> decalage) & 0xFF;
+}
 } // namespace
 
 TCouleur ZuvUtilsStyle::DecalerCouleur(TCouleur Couleur, qint16 Delta, qint16 Nombre) {
@@ -35,7 +37,9 @@ TCouleur ZuvUtilsStyle::DeterminerCouleurAlternative(TCouleur Couleur, qint16 Ni
     return DecalerCouleur(Couleur, EstCouleurClaire(Couleur) ? -10 : 10, NivProf);
 }
 
-TCouleur ZuvUtilsStyle::EclaircirCouleur(TCouleur Couleur, qint16 Delta) { return DecalerCouleur(Couleur, Delta); }
+TCouleur ZuvUtilsStyle::EclaircirCouleur(TCouleur Couleur, qint16 Delta) {
+    return DecalerCouleur(Couleur, Delta);
+}
 TCouleur ZuvUtilsStyle::AssombrirCouleur(TCouleur Couleur, qint16 Delta) {
     return DecalerCouleur(Couleur, qint16(-Delta));
 }
@@ -54,9 +58,15 @@ bool ZuvUtilsStyle::EstCouleurRouge(TCouleur Couleur) {
 bool ZuvUtilsStyle::EstCouleurVert(TCouleur Couleur) {
     return Couleur == 0x008000 || Couleur == ObtenirCouleurVertClair();
 }
-TCouleur ZuvUtilsStyle::ObtenirCouleurBleuClair() { return kBleuClair; }
-TCouleur ZuvUtilsStyle::ObtenirCouleurRougeClair() { return kRougeClair; }
-TCouleur ZuvUtilsStyle::ObtenirCouleurVertClair() { return EclaircirCouleur(0x008000, 120); }
+TCouleur ZuvUtilsStyle::ObtenirCouleurBleuClair() {
+    return kBleuClair;
+}
+TCouleur ZuvUtilsStyle::ObtenirCouleurRougeClair() {
+    return kRougeClair;
+}
+TCouleur ZuvUtilsStyle::ObtenirCouleurVertClair() {
+    return EclaircirCouleur(0x008000, 120);
+}
 
 TCouleur ZuvUtilsStyle::ExtraireCouleurDeTheme(QPalette::ColorRole Detail) {
     if (const TStyleTheme* s = ObtenirDataModuleTheme()->StyleEnCours())
@@ -66,14 +76,17 @@ TCouleur ZuvUtilsStyle::ExtraireCouleurDeTheme(QPalette::ColorRole Detail) {
     return clNone;
 }
 
-bool ZuvUtilsStyle::EstParentAcrylic(const QObject*) { return false; }
+bool ZuvUtilsStyle::EstParentAcrylic(const QObject*) {
+    return false;
+}
 
 void ZuvUtilsStyle::ChargerSVGWPList(QList<QPixmap>& WPImageList) {
     ObtenirDataModuleTheme(); // makes sure the resources are registered
     const bool sombre = ObtenirDataModuleTheme()->EstThemeSombre();
     WPIconesSombres = sombre ? 1 : 0;
     WPImageList.clear();
-    QFile f(sombre ? QStringLiteral(":/theme/WP_LISTE_SVG_SOMBRE.svg") : QStringLiteral(":/theme/WP_LISTE_SVG_CLAIR.svg"));
+    QFile f(sombre ? QStringLiteral(":/theme/WP_LISTE_SVG_SOMBRE.svg")
+                   : QStringLiteral(":/theme/WP_LISTE_SVG_CLAIR.svg"));
     if (!f.open(QIODevice::ReadOnly))
         return;
     QSvgRenderer rendu(f.readAll());

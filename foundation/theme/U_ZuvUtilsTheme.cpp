@@ -1,7 +1,7 @@
 #include "foundation/theme/U_ZuvUtilsTheme.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/theme/D_Theme.h"
 #include "foundation/theme/U_GestionCouleurs.h"
-#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/theme/U_ZuvUtilsStyle.h"
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
@@ -46,17 +46,31 @@ TCouleur ZuvUtilsTheme::ObtenirCouleurTexteGrille(TZuvTypeCellule TypeCellule, T
     TCouleur r = clNone;
     if (const TStyleTheme* s = styleEnCours()) {
         switch (TypeCellule) {
-        case atcNormal: r = s->Couleur(QPalette::Text); break;
-        case atcFixe: r = s->Couleur(QPalette::ButtonText); break;
-        case atcSelection: r = s->Couleur(QPalette::HighlightedText); break;
-        case atcAlternatif: r = clNone; break;
+        case atcNormal:
+            r = s->Couleur(QPalette::Text);
+            break;
+        case atcFixe:
+            r = s->Couleur(QPalette::ButtonText);
+            break;
+        case atcSelection:
+            r = s->Couleur(QPalette::HighlightedText);
+            break;
+        case atcAlternatif:
+            r = clNone;
+            break;
         }
     } else {
         switch (TypeCellule) {
         case atcNormal:
-        case atcFixe: r = clBlack; break;
-        case atcSelection: r = clWhite; break;
-        case atcAlternatif: r = clNone; break;
+        case atcFixe:
+            r = clBlack;
+            break;
+        case atcSelection:
+            r = clWhite;
+            break;
+        case atcAlternatif:
+            r = clNone;
+            break;
         }
     }
     return CouleurDefaut != clNone ? CouleurDefaut : r;
@@ -74,10 +88,14 @@ TCouleur ZuvUtilsTheme::ObtenirCouleurFondCellule(TZuvTypeCellule TypeCellule, T
             return CouleurDefaut;
     }
     switch (TypeCellule) {
-    case atcNormal: return s->Couleur(QPalette::Base);
-    case atcAlternatif: return ZuvUtilsStyle::DeterminerCouleurAlternative(s->Couleur(QPalette::Base));
-    case atcFixe: return s->Couleur(QPalette::Button);
-    case atcSelection: return clHighlight;
+    case atcNormal:
+        return s->Couleur(QPalette::Base);
+    case atcAlternatif:
+        return ZuvUtilsStyle::DeterminerCouleurAlternative(s->Couleur(QPalette::Base));
+    case atcFixe:
+        return s->Couleur(QPalette::Button);
+    case atcSelection:
+        return clHighlight;
     }
     return CouleurDefaut;
 }
@@ -120,7 +138,8 @@ TCouleur ZuvUtilsTheme::ObtenirCouleurPourAcrylic(TCouleur Couleur) {
 }
 
 void ZuvUtilsTheme::DessinerElementAcrylic(QPainter& Peintre, TCouleur Couleur, const QRect& Rectangle) {
-    Peintre.fillRect(QRect(QPoint(0, 0), Rectangle.size()), CouleurEnQColor(ObtenirCouleurPourAcrylic(Couleur)));
+    Peintre.fillRect(QRect(QPoint(0, 0), Rectangle.size()),
+                     CouleurEnQColor(ObtenirCouleurPourAcrylic(Couleur)));
 }
 
 QString ZuvUtilsTheme::ReconstruireFiltre(const QString& Filtre) {
@@ -185,14 +204,17 @@ void ZuvUtilsTheme::AdapterComposantsAuTheme(QObject* Components) {
     if (!widget)
         return;
     if (Components->inherits("TEditMonnaie")) {
-        definirCouleur(widget, QPalette::Base, ObtenirCouleurFond(couleurWidget(widget, QPalette::Base), afcEdit));
+        definirCouleur(widget, QPalette::Base,
+                       ObtenirCouleurFond(couleurWidget(widget, QPalette::Base), afcEdit));
         const QVariant montant = Components->property("Montant");
         const bool positif = !montant.isValid() || montant.toDouble() >= 0;
-        definirCouleur(widget, QPalette::Text, positif ? ObtenirCouleurMontantPositif() : ObtenirCouleurMontantNegatif());
+        definirCouleur(widget, QPalette::Text,
+                       positif ? ObtenirCouleurMontantPositif() : ObtenirCouleurMontantNegatif());
         return;
     }
     if (Components->inherits("TLabelMonnaie")) {
-        definirCouleur(widget, QPalette::Window, ObtenirCouleurFond(couleurWidget(widget, QPalette::Window), afcEdit));
+        definirCouleur(widget, QPalette::Window,
+                       ObtenirCouleurFond(couleurWidget(widget, QPalette::Window), afcEdit));
         return;
     }
 }

@@ -23,22 +23,26 @@ QString TReferentielImage::Cle(const QString& Libelle) {
     return cle;
 }
 
-QPixmap TReferentielImage::TrouverImage(const QString& Libelle) const { return images_.value(Cle(Libelle)); }
+QPixmap TReferentielImage::TrouverImage(const QString& Libelle) const {
+    return images_.value(Cle(Libelle));
+}
 
-void TReferentielImage::Vider() { images_.clear(); }
+void TReferentielImage::Vider() {
+    images_.clear();
+}
 
 TReferentielImage& ReferentielImageGlobal() {
     static TReferentielImage referentiel;
     return referentiel;
 }
 
-TDispositionBouton DisposerBouton(const QString& Texte, const QFontMetrics& Mesure, int Largeur, int LargeurGlyphe,
-                                  int Espacement) {
+TDispositionBouton DisposerBouton(const QString& Texte, const QFontMetrics& Mesure, int Largeur,
+                                  int LargeurGlyphe, int Espacement) {
     QString affiche = Texte;
     affiche.remove(u'&');
     const int largeurTexte = Mesure.horizontalAdvance(affiche);
     const int besoin = LargeurGlyphe > 0 && !Texte.isEmpty() ? LargeurGlyphe + Espacement + largeurTexte
-                                                              : LargeurGlyphe + largeurTexte;
+                                                             : LargeurGlyphe + largeurTexte;
     if (besoin <= Largeur - Espacement)
         return {Texte, Espacement};
     TDispositionBouton d{Texte, 2};

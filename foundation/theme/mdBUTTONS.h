@@ -30,14 +30,14 @@ TReferentielImage& ReferentielImageGlobal();
 
 // Where glyph and caption go in a button (the rule of the XP-look buttons).
 struct TDispositionBouton {
-    QString Texte;     // the caption drawn
-    int Espacement;    // space between glyph and caption
+    QString Texte;  // the caption drawn
+    int Espacement; // space between glyph and caption
 };
 // When glyph + spacing + caption do not fit in the button width minus the spacing, the spacing
 // becomes 2 and a caption ending with "..." loses those dots. Largeur: button width; LargeurGlyphe:
 // 0 without glyph.
-TDispositionBouton DisposerBouton(const QString& Texte, const QFontMetrics& Mesure, int Largeur, int LargeurGlyphe,
-                                  int Espacement = 4);
+TDispositionBouton DisposerBouton(const QString& Texte, const QFontMetrics& Mesure, int Largeur,
+                                  int LargeurGlyphe, int Espacement = 4);
 // A glyph drawn in grey: each pixel becomes the average of its red, green and blue (alpha kept).
 QImage GlypheGrise(const QImage& Glyphe);
 

@@ -13,24 +13,23 @@
 // ---------------------------------------------------------------------------------------------
 // Case-insensitive compare: the Jet store's collation (case ignored, accents after the letters).
 
-int ComparerTexteSansCasse(QStringView a, QStringView b)
-{
+int ComparerTexteSansCasse(QStringView a, QStringView b) {
     return jet::ComparerTexteJet(a, b);
 }
 
-bool CommenceParSansCasse(QStringView texte, QStringView debut)
-{
+bool CommenceParSansCasse(QStringView texte, QStringView debut) {
     return texte.size() >= debut.size() && ComparerTexteSansCasse(texte.left(debut.size()), debut) == 0;
 }
 
 namespace {
 
-int signe(int c) { return (c > 0) - (c < 0); }
+int signe(int c) {
+    return (c > 0) - (c < 0);
+}
 
 // n UTF-16 units narrowed to bytes; the result is the OR of all units (above 0xFF: not Latin-1,
 // and the bytes written are then meaningless).
-char16_t retrecir(char* d, const char16_t* c, qsizetype n)
-{
+char16_t retrecir(char* d, const char16_t* c, qsizetype n) {
     qsizetype k = 0;
     char16_t ou = 0;
 #if defined(__SSE2__)
@@ -53,8 +52,7 @@ char16_t retrecir(char* d, const char16_t* c, qsizetype n)
 }
 
 // n Latin-1 bytes widened to UTF-16 units.
-void elargir(char16_t* d, const char* c, qsizetype n)
-{
+void elargir(char16_t* d, const char* c, qsizetype n) {
     qsizetype k = 0;
 #if defined(__SSE2__)
     for (; k + 8 <= n; k += 8) {
@@ -66,8 +64,7 @@ void elargir(char16_t* d, const char* c, qsizetype n)
         d[k] = quint8(c[k]);
 }
 
-int comparerLatin1(QLatin1StringView a, QLatin1StringView b)
-{
+int comparerLatin1(QLatin1StringView a, QLatin1StringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     const int c = n ? std::memcmp(a.data(), b.data(), size_t(n)) : 0;
     if (c != 0)
@@ -77,8 +74,7 @@ int comparerLatin1(QLatin1StringView a, QLatin1StringView b)
 
 // Latin-1 against UTF-16 unit by unit, then by length: the short codes of keys compare without a
 // library call.
-int comparerLatin1Utf16(QLatin1StringView a, QStringView b)
-{
+int comparerLatin1Utf16(QLatin1StringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t x = quint8(a.data()[k]), y = b.utf16()[k];
@@ -90,8 +86,7 @@ int comparerLatin1Utf16(QLatin1StringView a, QStringView b)
 
 } // namespace
 
-int ComparerVues(const TVueTexte& a, const TVueTexte& b, bool sansCasse)
-{
+int ComparerVues(const TVueTexte& a, const TVueTexte& b, bool sansCasse) {
     if (a.estLatin1 && b.estLatin1 && !sansCasse)
         return comparerLatin1(a.latin1, b.latin1);
     if (!sansCasse) {
@@ -102,15 +97,13 @@ int ComparerVues(const TVueTexte& a, const TVueTexte& b, bool sansCasse)
     return signe(ComparerTexteSansCasse(a.versQString(), b.versQString()));
 }
 
-int ComparerVueTexte(const TVueTexte& a, QStringView b, bool sansCasse)
-{
+int ComparerVueTexte(const TVueTexte& a, QStringView b, bool sansCasse) {
     if (sansCasse)
         return signe(ComparerTexteSansCasse(a.estLatin1 ? QString(a.latin1) : a.utf16, b));
     return a.estLatin1 ? comparerLatin1Utf16(a.latin1, b) : signe(a.utf16.compare(b));
 }
 
-bool VueCommencePar(const TVueTexte& a, QStringView debut, bool sansCasse)
-{
+bool VueCommencePar(const TVueTexte& a, QStringView debut, bool sansCasse) {
     const qsizetype n = a.estLatin1 ? a.latin1.size() : a.utf16.size();
     if (n < debut.size())
         return false;
@@ -124,26 +117,34 @@ bool VueCommencePar(const TVueTexte& a, QStringView debut, bool sansCasse)
 
 // ---------------------------------------------------------------------------------------------
 
-TColonneMem::TColonneMem(TFieldType type, int taille) : type_(type), taille_(taille)
-{
+TColonneMem::TColonneMem(TFieldType type, int taille) : type_(type), taille_(taille) {
     switch (type) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
         genre_ = Entier32;
         break;
-    case ftLargeint: case ftCurrency:
+    case ftLargeint:
+    case ftCurrency:
         genre_ = Entier64;
         break;
     case ftBoolean:
         genre_ = Booleen;
         break;
-    case ftFloat: case ftDate: case ftTime: case ftDateTime:
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
         genre_ = Reel;
         break;
-    case ftString: case ftWideString:
+    case ftString:
+    case ftWideString:
         genre_ = (taille > 0 && taille <= 64) ? TexteCourt : Texte;
         largeurCourt_ = taille + 1;
         break;
-    case ftMemo: case ftWideMemo:
+    case ftMemo:
+    case ftWideMemo:
         genre_ = Texte;
         break;
     default:
@@ -152,60 +153,106 @@ TColonneMem::TColonneMem(TFieldType type, int taille) : type_(type), taille_(tai
     }
 }
 
-void TColonneMem::reserver(size_t n)
-{
+void TColonneMem::reserver(size_t n) {
     nuls_.reserve((n + 63) / 64);
     switch (genre_) {
-    case Entier32: e32_.reserve(n); break;
-    case Entier64: e64_.reserve(n); break;
-    case Reel: reels_.reserve(n); break;
-    case Booleen: bools_.reserve(n); break;
-    case TexteCourt: courts_.reserve(n * size_t(largeurCourt_)); break;
-    case Texte: textes_.reserve(n); break;
-    case Octets: octets_.reserve(n); break;
+    case Entier32:
+        e32_.reserve(n);
+        break;
+    case Entier64:
+        e64_.reserve(n);
+        break;
+    case Reel:
+        reels_.reserve(n);
+        break;
+    case Booleen:
+        bools_.reserve(n);
+        break;
+    case TexteCourt:
+        courts_.reserve(n * size_t(largeurCourt_));
+        break;
+    case Texte:
+        textes_.reserve(n);
+        break;
+    case Octets:
+        octets_.reserve(n);
+        break;
     }
 }
 
-void TColonneMem::ajouter()
-{
+void TColonneMem::ajouter() {
     size_t n = 0;
     switch (genre_) {
-    case Entier32: n = e32_.size(); e32_.push_back(0); break;
-    case Entier64: n = e64_.size(); e64_.push_back(0); break;
-    case Reel: n = reels_.size(); reels_.push_back(0); break;
-    case Booleen: n = bools_.size(); bools_.push_back(0); break;
+    case Entier32:
+        n = e32_.size();
+        e32_.push_back(0);
+        break;
+    case Entier64:
+        n = e64_.size();
+        e64_.push_back(0);
+        break;
+    case Reel:
+        n = reels_.size();
+        reels_.push_back(0);
+        break;
+    case Booleen:
+        n = bools_.size();
+        bools_.push_back(0);
+        break;
     case TexteCourt:
         n = courts_.size() / size_t(largeurCourt_);
         courts_.resize(courts_.size() + size_t(largeurCourt_), 0);
         break;
-    case Texte: n = textes_.size(); textes_.emplace_back(); break;
-    case Octets: n = octets_.size(); octets_.emplace_back(); break;
+    case Texte:
+        n = textes_.size();
+        textes_.emplace_back();
+        break;
+    case Octets:
+        n = octets_.size();
+        octets_.emplace_back();
+        break;
     }
     if ((n & 63) == 0)
         nuls_.push_back(0);
     nuls_[n >> 6] |= quint64(1) << (n & 63);
 }
 
-void TColonneMem::vider()
-{
+void TColonneMem::vider() {
     *this = TColonneMem(type_, taille_);
 }
 
-void TColonneMem::ajouter(const TValeurChamp& v)
-{
+void TColonneMem::ajouter(const TValeurChamp& v) {
     size_t n = 0;
     switch (genre_) {
-    case Entier32: n = e32_.size(); e32_.push_back(v.nul ? 0 : qint32(v.i)); break;
-    case Entier64: n = e64_.size(); e64_.push_back(v.nul ? 0 : v.i); break;
-    case Reel: n = reels_.size(); reels_.push_back(v.nul ? 0 : v.d); break;
-    case Booleen: n = bools_.size(); bools_.push_back(v.nul ? 0 : (v.i != 0)); break;
+    case Entier32:
+        n = e32_.size();
+        e32_.push_back(v.nul ? 0 : qint32(v.i));
+        break;
+    case Entier64:
+        n = e64_.size();
+        e64_.push_back(v.nul ? 0 : v.i);
+        break;
+    case Reel:
+        n = reels_.size();
+        reels_.push_back(v.nul ? 0 : v.d);
+        break;
+    case Booleen:
+        n = bools_.size();
+        bools_.push_back(v.nul ? 0 : (v.i != 0));
+        break;
     case TexteCourt:
         n = courts_.size() / size_t(largeurCourt_);
         courts_.resize(courts_.size() + size_t(largeurCourt_));
         ecrireCourt(quint32(n), v.s);
         break;
-    case Texte: n = textes_.size(); textes_.push_back(v.s); break;
-    case Octets: n = octets_.size(); octets_.push_back(v.b); break;
+    case Texte:
+        n = textes_.size();
+        textes_.push_back(v.s);
+        break;
+    case Octets:
+        n = octets_.size();
+        octets_.push_back(v.b);
+        break;
     }
     if ((n & 63) == 0)
         nuls_.push_back(0);
@@ -214,8 +261,7 @@ void TColonneMem::ajouter(const TValeurChamp& v)
 }
 
 // A short text into its slot: Latin-1 bytes after a length byte, or kept apart (length byte 0xFF).
-void TColonneMem::ecrireCourt(quint32 s, const QString& texte)
-{
+void TColonneMem::ecrireCourt(quint32 s, const QString& texte) {
     char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
     const qsizetype n = std::min<qsizetype>(texte.size(), taille_);
     const char16_t ou = retrecir(p + 1, reinterpret_cast<const char16_t*>(texte.constData()), n);
@@ -227,8 +273,7 @@ void TColonneMem::ecrireCourt(quint32 s, const QString& texte)
     }
 }
 
-QString TColonneMem::texteQString(quint32 s, QString& reutilise) const
-{
+QString TColonneMem::texteQString(quint32 s, QString& reutilise) const {
     if (genre_ != TexteCourt)
         return textes_[s];
     const char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
@@ -245,34 +290,57 @@ QString TColonneMem::texteQString(quint32 s, QString& reutilise) const
     return reutilise;
 }
 
-void TColonneMem::lire(quint32 s, TValeurChamp& v) const
-{
+void TColonneMem::lire(quint32 s, TValeurChamp& v) const {
     v.nul = estNul(s);
     switch (genre_) {
-    case Entier32: v.i = e32_[s]; break;
-    case Entier64: v.i = e64_[s]; break;
-    case Booleen: v.i = bools_[s]; break;
-    case Reel: v.d = reels_[s]; break;
-    case TexteCourt: case Texte: v.s = texte(s).versQString(); break;
-    case Octets: v.b = octets_[s]; break;
+    case Entier32:
+        v.i = e32_[s];
+        break;
+    case Entier64:
+        v.i = e64_[s];
+        break;
+    case Booleen:
+        v.i = bools_[s];
+        break;
+    case Reel:
+        v.d = reels_[s];
+        break;
+    case TexteCourt:
+    case Texte:
+        v.s = texte(s).versQString();
+        break;
+    case Octets:
+        v.b = octets_[s];
+        break;
     }
 }
 
-void TColonneMem::ecrire(quint32 s, const TValeurChamp& v)
-{
+void TColonneMem::ecrire(quint32 s, const TValeurChamp& v) {
     marquerNul(s, v.nul);
     switch (genre_) {
-    case Entier32: e32_[s] = v.nul ? 0 : qint32(v.i); break;
-    case Entier64: e64_[s] = v.nul ? 0 : v.i; break;
-    case Booleen: bools_[s] = v.nul ? 0 : (v.i != 0); break;
-    case Reel: reels_[s] = v.nul ? 0 : v.d; break;
+    case Entier32:
+        e32_[s] = v.nul ? 0 : qint32(v.i);
+        break;
+    case Entier64:
+        e64_[s] = v.nul ? 0 : v.i;
+        break;
+    case Booleen:
+        bools_[s] = v.nul ? 0 : (v.i != 0);
+        break;
+    case Reel:
+        reels_[s] = v.nul ? 0 : v.d;
+        break;
     case TexteCourt:
         if (quint8(courts_[size_t(s) * size_t(largeurCourt_)]) == 0xFF) // the slot held a text kept apart
             debords_.erase(s);
         ecrireCourt(s, v.s);
         break;
-    case Texte: textes_[s] = v.s; break;
-    case Octets: octets_[s] = v.b; break;
+    case Texte:
+        textes_[s] = v.s;
+        break;
+    case Octets:
+        octets_[s] = v.b;
+        break;
     }
 }
 
@@ -280,8 +348,7 @@ namespace {
 
 // A total order of reals: NaN after every number and equal only to NaN, so that a NaN key never
 // matches a number in a search nor disturbs an index's order.
-int comparerReels(double a, double b)
-{
+int comparerReels(double a, double b) {
     const bool na = std::isnan(a), nb = std::isnan(b);
     if (na || nb)
         return int(na) - int(nb);
@@ -290,50 +357,58 @@ int comparerReels(double a, double b)
 
 } // namespace
 
-int TColonneMem::comparer(quint32 a, quint32 b, bool sansCasse) const
-{
+int TColonneMem::comparer(quint32 a, quint32 b, bool sansCasse) const {
     const bool na = estNul(a), nb = estNul(b);
     if (na || nb)
         return nb - na;
     switch (genre_) {
-    case Entier32: case Entier64: case Booleen: {
+    case Entier32:
+    case Entier64:
+    case Booleen: {
         const qint64 x = entier(a), y = entier(b);
         return (x > y) - (x < y);
     }
-    case Reel: return comparerReels(reels_[a], reels_[b]);
-    case TexteCourt: case Texte: return ComparerVues(texte(a), texte(b), sansCasse);
-    case Octets: return signe(octets_[a].compare(octets_[b]));
+    case Reel:
+        return comparerReels(reels_[a], reels_[b]);
+    case TexteCourt:
+    case Texte:
+        return ComparerVues(texte(a), texte(b), sansCasse);
+    case Octets:
+        return signe(octets_[a].compare(octets_[b]));
     }
     return 0;
 }
 
-int TColonneMem::comparerValeur(quint32 s, const TValeurChamp& v, bool sansCasse, bool partiel) const
-{
+int TColonneMem::comparerValeur(quint32 s, const TValeurChamp& v, bool sansCasse, bool partiel) const {
     const bool ns = estNul(s);
     if (ns || v.nul)
         return int(v.nul) - int(ns);
     switch (genre_) {
-    case Entier32: case Entier64: case Booleen: {
+    case Entier32:
+    case Entier64:
+    case Booleen: {
         const qint64 x = entier(s);
         return (x > v.i) - (x < v.i);
     }
-    case Reel: return comparerReels(reels_[s], v.d);
-    case TexteCourt: case Texte: {
+    case Reel:
+        return comparerReels(reels_[s], v.d);
+    case TexteCourt:
+    case Texte: {
         const TVueTexte t = texte(s);
         if (partiel && VueCommencePar(t, v.s, sansCasse))
             return 0;
         return ComparerVueTexte(t, v.s, sansCasse);
     }
-    case Octets: return signe(octets_[s].compare(v.b));
+    case Octets:
+        return signe(octets_[s].compare(v.b));
     }
     return 0;
 }
 
-size_t TColonneMem::octetsUtilises() const
-{
-    size_t n = nuls_.capacity() * 8 + e32_.capacity() * 4 + e64_.capacity() * 8 + reels_.capacity() * 8
-        + bools_.capacity() + courts_.capacity() + textes_.capacity() * sizeof(QString)
-        + octets_.capacity() * sizeof(QByteArray);
+size_t TColonneMem::octetsUtilises() const {
+    size_t n = nuls_.capacity() * 8 + e32_.capacity() * 4 + e64_.capacity() * 8 + reels_.capacity() * 8 +
+               bools_.capacity() + courts_.capacity() + textes_.capacity() * sizeof(QString) +
+               octets_.capacity() * sizeof(QByteArray);
     for (const auto& [s, t] : debords_)
         n += 48 + size_t(t.size()) * 2;
     return n;
@@ -344,8 +419,7 @@ size_t TColonneMem::octetsUtilises() const
 
 namespace {
 
-QString texteMonnaie(qint64 dixMilliemes)
-{
+QString texteMonnaie(qint64 dixMilliemes) {
     const bool negatif = dixMilliemes < 0;
     const quint64 a = negatif ? quint64(0) - quint64(dixMilliemes) : quint64(dixMilliemes);
     QString t = QString::number(a / 10000);
@@ -359,8 +433,7 @@ QString texteMonnaie(qint64 dixMilliemes)
     return negatif ? u'-' + t : t;
 }
 
-bool lireMonnaie(QString texte, qint64& resultat)
-{
+bool lireMonnaie(QString texte, qint64& resultat) {
     texte = texte.trimmed().remove(FormatSettings().ThousandSeparator).remove(u' ');
     texte.replace(FormatSettings().DecimalSeparator, u'.');
     bool negatif = false;
@@ -384,26 +457,23 @@ bool lireMonnaie(QString texte, qint64& resultat)
     return true;
 }
 
-QString texteDate(double jour)
-{
+QString texteDate(double jour) {
     const QDate d = JourEnDate(jour);
     const QChar sep = FormatSettings().DateSeparator;
-    return QString::number(d.day()).rightJustified(2, u'0') + sep
-        + QString::number(d.month()).rightJustified(2, u'0') + sep + QString::number(d.year());
+    return QString::number(d.day()).rightJustified(2, u'0') + sep +
+           QString::number(d.month()).rightJustified(2, u'0') + sep + QString::number(d.year());
 }
 
-QString texteHeure(double jour)
-{
+QString texteHeure(double jour) {
     const qint64 ms = qint64(std::llround(std::fabs(jour - std::trunc(jour)) * 86400000.0)) % 86400000;
     const QChar sep = FormatSettings().TimeSeparator;
     const qint64 s = ms / 1000;
-    return QString::number(s / 3600).rightJustified(2, u'0') + sep
-        + QString::number(s / 60 % 60).rightJustified(2, u'0') + sep
-        + QString::number(s % 60).rightJustified(2, u'0');
+    return QString::number(s / 3600).rightJustified(2, u'0') + sep +
+           QString::number(s / 60 % 60).rightJustified(2, u'0') + sep +
+           QString::number(s % 60).rightJustified(2, u'0');
 }
 
-bool lireDate(const QString& texte, TFieldType type, double& jour)
-{
+bool lireDate(const QString& texte, TFieldType type, double& jour) {
     const QString t = texte.trimmed();
     const qsizetype blanc = t.indexOf(u' ');
     QString partieDate = blanc < 0 ? t : t.left(blanc);
@@ -440,15 +510,14 @@ bool lireDate(const QString& texte, TFieldType type, double& jour)
     return true;
 }
 
-[[noreturn]] void valeurIncorrecte(const QString& texte, const char* genre)
-{
-    throw EDatabaseError(QStringLiteral("'%1' n'est pas une valeur %2 correcte").arg(texte, QLatin1StringView(genre)));
+[[noreturn]] void valeurIncorrecte(const QString& texte, const char* genre) {
+    throw EDatabaseError(
+        QStringLiteral("'%1' n'est pas une valeur %2 correcte").arg(texte, QLatin1StringView(genre)));
 }
 
 } // namespace
 
-TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte)
-{
+TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte) {
     TValeurChamp v;
     if (EstTypeTexte(type)) {
         v.nul = false;
@@ -466,12 +535,13 @@ TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte)
     v.nul = false;
     switch (type) {
     case ftBoolean: {
-        static const QStringList vrais = {QStringLiteral("true"), QStringLiteral("vrai"), QStringLiteral("1"),
-                                          QStringLiteral("-1"), QStringLiteral("t"), QStringLiteral("o"),
-                                          QStringLiteral("oui"), QStringLiteral("y"), QStringLiteral("yes")};
-        static const QStringList faux = {QStringLiteral("false"), QStringLiteral("faux"), QStringLiteral("0"),
-                                         QStringLiteral("f"), QStringLiteral("n"), QStringLiteral("non"),
-                                         QStringLiteral("no")};
+        static const QStringList vrais = {
+            QStringLiteral("true"), QStringLiteral("vrai"), QStringLiteral("1"),
+            QStringLiteral("-1"),   QStringLiteral("t"),    QStringLiteral("o"),
+            QStringLiteral("oui"),  QStringLiteral("y"),    QStringLiteral("yes")};
+        static const QStringList faux = {
+            QStringLiteral("false"), QStringLiteral("faux"), QStringLiteral("0"), QStringLiteral("f"),
+            QStringLiteral("n"),     QStringLiteral("non"),  QStringLiteral("no")};
         if (vrais.contains(t, Qt::CaseInsensitive))
             v.i = 1;
         else if (faux.contains(t, Qt::CaseInsensitive))
@@ -493,7 +563,9 @@ TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte)
             valeurIncorrecte(texte, "numérique");
         return v;
     }
-    case ftDate: case ftTime: case ftDateTime:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
         if (!lireDate(t, type, v.d))
             valeurIncorrecte(texte, "date/heure");
         return v;
@@ -507,30 +579,38 @@ TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte)
     }
 }
 
-QString TexteDepuisValeur(TFieldType type, const TValeurChamp& v)
-{
+QString TexteDepuisValeur(TFieldType type, const TValeurChamp& v) {
     if (v.nul)
         return {};
     switch (type) {
-    case ftString: case ftWideString: case ftMemo: case ftWideMemo: return v.s;
-    case ftBlob: return QString::fromLatin1(v.b);
-    case ftBoolean: return v.i ? QStringLiteral("True") : QStringLiteral("False");
-    case ftCurrency: return texteMonnaie(v.i);
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo:
+        return v.s;
+    case ftBlob:
+        return QString::fromLatin1(v.b);
+    case ftBoolean:
+        return v.i ? QStringLiteral("True") : QStringLiteral("False");
+    case ftCurrency:
+        return texteMonnaie(v.i);
     case ftFloat: {
         QString t = QString::number(v.d, 'g', 15);
         t.replace(u'.', FormatSettings().DecimalSeparator);
         return t;
     }
-    case ftDate: return texteDate(v.d);
-    case ftTime: return texteHeure(v.d);
+    case ftDate:
+        return texteDate(v.d);
+    case ftTime:
+        return texteHeure(v.d);
     case ftDateTime:
         return v.d == std::trunc(v.d) ? texteDate(v.d) : texteDate(v.d) + u' ' + texteHeure(v.d);
-    default: return QString::number(v.i);
+    default:
+        return QString::number(v.i);
     }
 }
 
-TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& var)
-{
+TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& var) {
     TValeurChamp v;
     if (!var.isValid() || var.isNull())
         return v;
@@ -554,9 +634,9 @@ TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& var)
             v.i = var.toBool() ? 1 : 0;
         else
             v.i = id == QMetaType::Int        ? *static_cast<const int*>(var.constData())
-                : id == QMetaType::LongLong ? *static_cast<const qlonglong*>(var.constData())
-                : id == QMetaType::Double   ? qint64(std::llround(var.toDouble()))
-                                            : var.toLongLong();
+                  : id == QMetaType::LongLong ? *static_cast<const qlonglong*>(var.constData())
+                  : id == QMetaType::Double   ? qint64(std::llround(var.toDouble()))
+                                              : var.toLongLong();
     } else if (EstTypeReel(type)) {
         if (id == QMetaType::QDate)
             v.d = DateEnJour(var.toDate());
@@ -570,21 +650,33 @@ TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& var)
     return v;
 }
 
-QVariant VariantDepuisValeur(TFieldType type, const TValeurChamp& v)
-{
+QVariant VariantDepuisValeur(TFieldType type, const TValeurChamp& v) {
     if (v.nul)
         return {};
     switch (type) {
-    case ftString: case ftWideString: case ftMemo: case ftWideMemo: return v.s;
-    case ftBlob: return v.b;
-    case ftBoolean: return bool(v.i);
-    case ftLargeint: return qlonglong(v.i);
-    case ftCurrency: return Monnaie::depuisDixMilliemes(v.i).versDouble();
-    case ftFloat: return v.d;
-    case ftDate: return JourEnDate(v.d);
-    case ftTime: return QTime::fromMSecsSinceStartOfDay(
-        int(std::llround(std::fabs(v.d - std::trunc(v.d)) * 86400000.0) % 86400000));
-    case ftDateTime: return JourEnDateHeure(v.d);
-    default: return int(v.i);
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo:
+        return v.s;
+    case ftBlob:
+        return v.b;
+    case ftBoolean:
+        return bool(v.i);
+    case ftLargeint:
+        return qlonglong(v.i);
+    case ftCurrency:
+        return Monnaie::depuisDixMilliemes(v.i).versDouble();
+    case ftFloat:
+        return v.d;
+    case ftDate:
+        return JourEnDate(v.d);
+    case ftTime:
+        return QTime::fromMSecsSinceStartOfDay(
+            int(std::llround(std::fabs(v.d - std::trunc(v.d)) * 86400000.0) % 86400000));
+    case ftDateTime:
+        return JourEnDateHeure(v.d);
+    default:
+        return int(v.i);
     }
 }

@@ -26,7 +26,7 @@ public:
     TFieldType type() const { return type_; }
     int taille() const { return taille_; }
 
-    void ajouter(); // one more slot, null
+    void ajouter();                      // one more slot, null
     void ajouter(const TValeurChamp& v); // one more slot holding v (as ecrire would)
     void vider();
     void reserver(size_t n);
@@ -34,19 +34,21 @@ public:
     void lire(quint32 s, TValeurChamp& v) const;
     void ecrire(quint32 s, const TValeurChamp& v);
     // Integer genres (with currency and booleans) as a 64-bit key; reals as double.
-    qint64 entier(quint32 s) const
-    {
+    qint64 entier(quint32 s) const {
         switch (genre_) {
-        case Entier32: return e32_[s];
-        case Entier64: return e64_[s];
-        case Booleen: return bools_[s];
-        default: return 0;
+        case Entier32:
+            return e32_[s];
+        case Entier64:
+            return e64_[s];
+        case Booleen:
+            return bools_[s];
+        default:
+            return 0;
         }
     }
     double reel(quint32 s) const { return reels_[s]; }
     const QByteArray& octets(quint32 s) const { return octets_[s]; }
-    TVueTexte texte(quint32 s) const
-    {
+    TVueTexte texte(quint32 s) const {
         TVueTexte t;
         if (genre_ == TexteCourt) {
             const char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
@@ -74,8 +76,7 @@ public:
     size_t octetsUtilises() const;
 
 private:
-    void marquerNul(quint32 s, bool nul)
-    {
+    void marquerNul(quint32 s, bool nul) {
         if (nul)
             nuls_[s >> 6] |= quint64(1) << (s & 63);
         else
@@ -104,10 +105,14 @@ TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte);
 QString TexteDepuisValeur(TFieldType type, const TValeurChamp& v);
 QVariant VariantDepuisValeur(TFieldType type, const TValeurChamp& v);
 // Stored in i.
-inline bool EstTypeEntier(TFieldType t)
-{
+inline bool EstTypeEntier(TFieldType t) {
     switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftCurrency:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftCurrency:
     case ftBoolean:
         return true;
     default:
@@ -115,6 +120,10 @@ inline bool EstTypeEntier(TFieldType t)
     }
 }
 // Stored in d.
-inline bool EstTypeReel(TFieldType t) { return t == ftFloat || t == ftDate || t == ftTime || t == ftDateTime; }
+inline bool EstTypeReel(TFieldType t) {
+    return t == ftFloat || t == ftDate || t == ftTime || t == ftDateTime;
+}
 // Stored in s.
-inline bool EstTypeTexte(TFieldType t) { return t == ftString || t == ftWideString || t == ftMemo || t == ftWideMemo; }
+inline bool EstTypeTexte(TFieldType t) {
+    return t == ftString || t == ftWideString || t == ftMemo || t == ftWideMemo;
+}

@@ -12,15 +12,13 @@ struct JetonFiltre {
     int position = 0;
 };
 
-[[noreturn]] void erreurSyntaxe(const QString& filtre, int position)
-{
+[[noreturn]] void erreurSyntaxe(const QString& filtre, int position) {
     throw EDatabaseError(QStringLiteral("Erreur de syntaxe dans le filtre à la position %1 : %2")
                              .arg(position + 1)
                              .arg(filtre));
 }
 
-std::vector<JetonFiltre> decouper(const QString& f)
-{
+std::vector<JetonFiltre> decouper(const QString& f) {
     std::vector<JetonFiltre> jetons;
     qsizetype i = 0;
     const qsizetype n = f.size();
@@ -85,8 +83,7 @@ std::vector<JetonFiltre> decouper(const QString& f)
     return jetons;
 }
 
-bool motCle(const JetonFiltre& j, const char* mot)
-{
+bool motCle(const JetonFiltre& j, const char* mot) {
     return j.genre == JetonFiltre::Ident && j.texte.compare(QLatin1StringView(mot), Qt::CaseInsensitive) == 0;
 }
 
@@ -98,8 +95,8 @@ struct TFiltreMem::Noeud {
     bool negation = false; // NOT LIKE, NOT IN, IS NOT NULL
     std::unique_ptr<Noeud> g, d;
     std::vector<std::unique_ptr<Noeud>> liste;
-    QString nom;       // field
-    QVariant valeur;   // literal
+    QString nom;     // field
+    QVariant valeur; // literal
     // Prepared.
     int champ = -1;
     TFieldType type = ftUnknown;
@@ -119,8 +116,7 @@ using Noeud = TFiltreMem::Noeud;
 class Analyseur {
 public:
     Analyseur(const QString& f) : f_(f), j_(decouper(f)) {}
-    std::unique_ptr<Noeud> analyser()
-    {
+    std::unique_ptr<Noeud> analyser() {
         auto n = ou();
         if (j_[p_].genre != JetonFiltre::Fin)
             erreurSyntaxe(f_, j_[p_].position);
@@ -129,25 +125,21 @@ public:
 
 private:
     const JetonFiltre& cour() const { return j_[p_]; }
-    bool symbole(const char* s) const
-    {
+    bool symbole(const char* s) const {
         return cour().genre == JetonFiltre::Symbole && cour().texte == QLatin1StringView(s);
     }
-    void attendre(const char* s)
-    {
+    void attendre(const char* s) {
         if (!symbole(s))
             erreurSyntaxe(f_, cour().position);
         ++p_;
     }
-    std::unique_ptr<Noeud> binaire(Noeud::Genre g, std::unique_ptr<Noeud> a, std::unique_ptr<Noeud> b)
-    {
+    std::unique_ptr<Noeud> binaire(Noeud::Genre g, std::unique_ptr<Noeud> a, std::unique_ptr<Noeud> b) {
         auto n = std::make_unique<Noeud>(g);
         n->g = std::move(a);
         n->d = std::move(b);
         return n;
     }
-    std::unique_ptr<Noeud> ou()
-    {
+    std::unique_ptr<Noeud> ou() {
         auto n = et();
         while (motCle(cour(), "OR")) {
             ++p_;
@@ -155,8 +147,7 @@ private:
         }
         return n;
     }
-    std::unique_ptr<Noeud> et()
-    {
+    std::unique_ptr<Noeud> et() {
         auto n = non();
         while (motCle(cour(), "AND")) {
             ++p_;
@@ -164,8 +155,7 @@ private:
         }
         return n;
     }
-    std::unique_ptr<Noeud> non()
-    {
+    std::unique_ptr<Noeud> non() {
         if (motCle(cour(), "NOT")) {
             ++p_;
             auto n = std::make_unique<Noeud>(Noeud::Non);
@@ -174,12 +164,11 @@ private:
         }
         return comparaison();
     }
-    std::unique_ptr<Noeud> comparaison()
-    {
+    std::unique_ptr<Noeud> comparaison() {
         auto g = operande();
         const JetonFiltre& j = cour();
-        static const std::pair<const char*, int> ops[] = {{"=", OpEgal}, {"<>", OpDiff}, {"!=", OpDiff},
-                                                          {"<", OpInf}, {">", OpSup}, {"<=", OpInfEg},
+        static const std::pair<const char*, int> ops[] = {{"=", OpEgal},  {"<>", OpDiff}, {"!=", OpDiff},
+                                                          {"<", OpInf},   {">", OpSup},   {"<=", OpInfEg},
                                                           {">=", OpSupEg}};
         if (j.genre == JetonFiltre::Symbole) {
             for (const auto& [s, op] : ops) {
@@ -232,8 +221,7 @@ private:
         }
         return g;
     }
-    std::unique_ptr<Noeud> operande()
-    {
+    std::unique_ptr<Noeud> operande() {
         const JetonFiltre j = cour();
         if (symbole("(")) {
             ++p_;
@@ -277,8 +265,7 @@ private:
         ++p_;
         return lit;
     }
-    QVariant nombre(const JetonFiltre& j, bool negatif)
-    {
+    QVariant nombre(const JetonFiltre& j, bool negatif) {
         bool ok = false;
         if (!j.texte.contains(u'.')) {
             const qlonglong v = j.texte.toLongLong(&ok);
@@ -296,43 +283,50 @@ private:
     size_t p_ = 0;
 };
 
-int inverserOp(int op)
-{
+int inverserOp(int op) {
     switch (op) {
-    case OpInf: return OpSup;
-    case OpSup: return OpInf;
-    case OpInfEg: return OpSupEg;
-    case OpSupEg: return OpInfEg;
-    default: return op;
+    case OpInf:
+        return OpSup;
+    case OpSup:
+        return OpInf;
+    case OpInfEg:
+        return OpSupEg;
+    case OpSupEg:
+        return OpInfEg;
+    default:
+        return op;
     }
 }
 
-bool appliquerOp(int op, int c)
-{
+bool appliquerOp(int op, int c) {
     switch (op) {
-    case OpEgal: return c == 0;
-    case OpDiff: return c != 0;
-    case OpInf: return c < 0;
-    case OpSup: return c > 0;
-    case OpInfEg: return c <= 0;
-    default: return c >= 0;
+    case OpEgal:
+        return c == 0;
+    case OpDiff:
+        return c != 0;
+    case OpInf:
+        return c < 0;
+    case OpSup:
+        return c > 0;
+    case OpInfEg:
+        return c <= 0;
+    default:
+        return c >= 0;
     }
 }
 
 // Compare two values of possibly different kinds: numbers as numbers, otherwise as texts.
-int comparerVariants(const QVariant& a, const QVariant& b, bool sansCasse)
-{
+int comparerVariants(const QVariant& a, const QVariant& b, bool sansCasse) {
     bool oka = false, okb = false;
     const double x = a.toDouble(&oka), y = b.toDouble(&okb);
     if (oka && okb && a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString)
         return (x > y) - (x < y);
-    const int c = sansCasse ? ComparerTexteSansCasse(a.toString(), b.toString())
-                            : a.toString().compare(b.toString());
+    const int c =
+        sansCasse ? ComparerTexteSansCasse(a.toString(), b.toString()) : a.toString().compare(b.toString());
     return (c > 0) - (c < 0);
 }
 
-QRegularExpression motifLike(const QString& motif, bool sansCasse)
-{
+QRegularExpression motifLike(const QString& motif, bool sansCasse) {
     QString re;
     for (const QChar c : motif) {
         if (c == u'%' || c == u'*')
@@ -349,8 +343,7 @@ QRegularExpression motifLike(const QString& motif, bool sansCasse)
 
 } // namespace
 
-TFiltreMem::TFiltreMem(const QString& texte)
-{
+TFiltreMem::TFiltreMem(const QString& texte) {
     Analyseur a(texte);
     racine_ = a.analyser();
 }
@@ -359,8 +352,7 @@ TFiltreMem::~TFiltreMem() = default;
 
 namespace {
 
-void preparer(Noeud& n, TMemDataSet& ds, TFilterOptions options)
-{
+void preparer(Noeud& n, TMemDataSet& ds, TFilterOptions options) {
     n.sansCasse = options & foCaseInsensitive;
     if (n.g)
         preparer(*n.g, ds, options);
@@ -384,8 +376,8 @@ void preparer(Noeud& n, TMemDataSet& ds, TFilterOptions options)
             n.type = n.g->type;
             QVariant v = n.d->valeur;
             bool partiel = false;
-            if (EstTypeTexte(n.type) && v.typeId() == QMetaType::QString && !(options & foNoPartialCompare)
-                && (n.op == OpEgal || n.op == OpDiff)) {
+            if (EstTypeTexte(n.type) && v.typeId() == QMetaType::QString && !(options & foNoPartialCompare) &&
+                (n.op == OpEgal || n.op == OpDiff)) {
                 QString t = v.toString();
                 if (t.endsWith(u'*')) {
                     t.chop(1);
@@ -407,8 +399,8 @@ void preparer(Noeud& n, TMemDataSet& ds, TFilterOptions options)
     }
 }
 
-QVariant valeur(const Noeud& n, TMemDataSet& ds, quint32 slot, bool (*eval)(const Noeud&, TMemDataSet&, quint32))
-{
+QVariant valeur(const Noeud& n, TMemDataSet& ds, quint32 slot,
+                bool (*eval)(const Noeud&, TMemDataSet&, quint32)) {
     if (n.genre == Noeud::Litteral)
         return n.valeur;
     if (n.genre == Noeud::Champ) {
@@ -418,13 +410,16 @@ QVariant valeur(const Noeud& n, TMemDataSet& ds, quint32 slot, bool (*eval)(cons
     return eval(n, ds, slot);
 }
 
-bool evaluer(const Noeud& n, TMemDataSet& ds, quint32 slot)
-{
+bool evaluer(const Noeud& n, TMemDataSet& ds, quint32 slot) {
     switch (n.genre) {
-    case Noeud::Et: return evaluer(*n.g, ds, slot) && evaluer(*n.d, ds, slot);
-    case Noeud::Ou: return evaluer(*n.g, ds, slot) || evaluer(*n.d, ds, slot);
-    case Noeud::Non: return !evaluer(*n.g, ds, slot);
-    case Noeud::Litteral: return n.valeur.toBool();
+    case Noeud::Et:
+        return evaluer(*n.g, ds, slot) && evaluer(*n.d, ds, slot);
+    case Noeud::Ou:
+        return evaluer(*n.g, ds, slot) || evaluer(*n.d, ds, slot);
+    case Noeud::Non:
+        return !evaluer(*n.g, ds, slot);
+    case Noeud::Litteral:
+        return n.valeur.toBool();
     case Noeud::Champ: {
         const QVariant v = valeur(n, ds, slot, evaluer);
         return v.isValid() && v.toBool();
@@ -465,9 +460,10 @@ bool evaluer(const Noeud& n, TMemDataSet& ds, quint32 slot)
         const QVariant a = valeur(*n.g, ds, slot, evaluer);
         if (a.isNull())
             return false;
-        const QRegularExpression motif = n.d->genre == Noeud::Litteral
-            ? n.motif
-            : motifLike(valeur(*n.d, ds, slot, evaluer).toString(), n.sansCasse);
+        const QRegularExpression motif =
+            n.d->genre == Noeud::Litteral
+                ? n.motif
+                : motifLike(valeur(*n.d, ds, slot, evaluer).toString(), n.sansCasse);
         return motif.match(a.toString()).hasMatch() != n.negation;
     }
     case Noeud::In: {
@@ -486,12 +482,10 @@ bool evaluer(const Noeud& n, TMemDataSet& ds, quint32 slot)
 
 } // namespace
 
-void TFiltreMem::Preparer(TMemDataSet& ds, TFilterOptions options)
-{
+void TFiltreMem::Preparer(TMemDataSet& ds, TFilterOptions options) {
     preparer(*racine_, ds, options);
 }
 
-bool TFiltreMem::Accepte(TMemDataSet& ds, quint32 slot) const
-{
+bool TFiltreMem::Accepte(TMemDataSet& ds, quint32 slot) const {
     return evaluer(*racine_, ds, slot);
 }

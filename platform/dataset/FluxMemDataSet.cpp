@@ -19,13 +19,11 @@ namespace {
 
 constexpr char Signature[8] = {'O', 'M', 'B', 'M', 'E', 'M', 'D', 'S'};
 
-[[noreturn]] void fluxIncorrect()
-{
+[[noreturn]] void fluxIncorrect() {
     throw EDatabaseError(QStringLiteral("Flux de données incorrect ou tronqué"));
 }
 
-QByteArray lireOctets(QDataStream& in)
-{
+QByteArray lireOctets(QDataStream& in) {
     quint32 n = 0;
     in >> n;
     if (in.status() != QDataStream::Ok)
@@ -40,16 +38,14 @@ QByteArray lireOctets(QDataStream& in)
     return b;
 }
 
-void ecrireOctets(QDataStream& out, const QByteArray& b)
-{
+void ecrireOctets(QDataStream& out, const QByteArray& b) {
     out << quint32(b.size());
     out.writeRawData(b.constData(), int(b.size()));
 }
 
 } // namespace
 
-void TMemDataSet::SaveToStream(QIODevice& flux)
-{
+void TMemDataSet::SaveToStream(QIODevice& flux) {
     VerifierActif();
     CheckBrowseMode();
     QDataStream out(&flux);
@@ -62,8 +58,8 @@ void TMemDataSet::SaveToStream(QIODevice& flux)
             champs.push_back(f.get());
     out << quint16(VersionFlux) << quint16(0) << qint64(autoIncMax_) << quint32(champs.size());
     for (TField* f : champs)
-        ecrireOctets(out, f->FieldName().toUtf8()), out << quint8(f->DataType()) << qint32(f->Size())
-                                                        << quint8(f->Required ? 1 : 0);
+        ecrireOctets(out, f->FieldName().toUtf8()),
+            out << quint8(f->DataType()) << qint32(f->Size()) << quint8(f->Required ? 1 : 0);
     out << quint32(IndexDefs.size());
     for (const TIndexDef& d : IndexDefs) {
         ecrireOctets(out, d.Name.toUtf8());
@@ -95,8 +91,7 @@ void TMemDataSet::SaveToStream(QIODevice& flux)
         throw EDatabaseError(QStringLiteral("%1: Erreur d'écriture du flux").arg(Name()));
 }
 
-void TMemDataSet::LoadFromStream(QIODevice& flux)
-{
+void TMemDataSet::LoadFromStream(QIODevice& flux) {
     QDataStream in(&flux);
     in.setByteOrder(QDataStream::LittleEndian);
     in.setFloatingPointPrecision(QDataStream::DoublePrecision);
@@ -153,8 +148,9 @@ void TMemDataSet::LoadFromStream(QIODevice& flux)
     }
     // The stream's indexes that the dataset does not define yet.
     for (const TIndexDef& d : index)
-        if (std::none_of(IndexDefs.begin(), IndexDefs.end(),
-                         [&](const TIndexDef& e) { return e.Name.compare(d.Name, Qt::CaseInsensitive) == 0; }))
+        if (std::none_of(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& e) {
+                return e.Name.compare(d.Name, Qt::CaseInsensitive) == 0;
+            }))
             AddIndex(d.Name, d.Fields, d.Options, d.DescFields);
     CheckBrowseMode();
     std::vector<TField*> cibles;
@@ -217,8 +213,7 @@ void TMemDataSet::LoadFromStream(QIODevice& flux)
         OnLoad(this);
 }
 
-void TMemDataSet::SaveToFile(const QString& fichier)
-{
+void TMemDataSet::SaveToFile(const QString& fichier) {
     QFile f(fichier);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EDatabaseError(QStringLiteral("Impossible de créer le fichier \"%1\"").arg(fichier));
@@ -227,8 +222,7 @@ void TMemDataSet::SaveToFile(const QString& fichier)
         throw EDatabaseError(QStringLiteral("Impossible d'écrire le fichier \"%1\"").arg(fichier));
 }
 
-void TMemDataSet::LoadFromFile(const QString& fichier)
-{
+void TMemDataSet::LoadFromFile(const QString& fichier) {
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\"").arg(fichier));

@@ -19,8 +19,7 @@ namespace MemDataSetInterne {
 inline constexpr quint32 Aucun = 0xFFFFFFFFu;
 enum Signal { SigDonnees = 1, SigEnregistrement = 2, SigEtat = 4 };
 
-inline QStringList decouperNoms(const QString& noms)
-{
+inline QStringList decouperNoms(const QString& noms) {
     QStringList l;
     for (const QString& n : noms.split(u';', Qt::SkipEmptyParts)) {
         const QString t = n.trimmed();
@@ -34,15 +33,14 @@ inline QStringList decouperNoms(const QString& noms)
 
 // Table of trivial entries searched at random: when large, it sits on 2 MB pages (asked before
 // the pages are first touched), so that a search does not also miss the address translation.
-template <class T>
-class TTableAlignee {
+template <class T> class TTableAlignee {
 public:
     TTableAlignee() = default;
     TTableAlignee(const TTableAlignee&) = delete;
     TTableAlignee& operator=(const TTableAlignee&) = delete;
-    TTableAlignee(TTableAlignee&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
-    TTableAlignee& operator=(TTableAlignee&& o) noexcept
-    {
+    TTableAlignee(TTableAlignee&& o) noexcept
+        : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+    TTableAlignee& operator=(TTableAlignee&& o) noexcept {
         if (this != &o) {
             clear();
             p_ = std::exchange(o.p_, nullptr);
@@ -52,8 +50,7 @@ public:
     }
     ~TTableAlignee() { clear(); }
 
-    void allouer(size_t n, const T& valeur)
-    {
+    void allouer(size_t n, const T& valeur) {
         static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
         clear();
         constexpr size_t Page = size_t(2) << 20;
@@ -73,8 +70,7 @@ public:
         n_ = n;
         std::uninitialized_fill_n(p_, n, valeur);
     }
-    void clear()
-    {
+    void clear() {
         std::free(p_);
         p_ = nullptr;
         n_ = 0;
@@ -93,18 +89,15 @@ private:
 
 // Open-addressing table of trivial entries {cle, slot} (slot Aucun: empty) probed linearly from
 // the place Entree::place gives a key: what the indexes' hash tables share.
-template <class Entree>
-class TTableSondee {
+template <class Entree> class TTableSondee {
 public:
-    void vider()
-    {
+    void vider() {
         table_.clear();
         masque_ = 0;
         nb_ = 0;
     }
     bool vide() const { return nb_ == 0; }
-    void reserver(size_t n)
-    {
+    void reserver(size_t n) {
         size_t c = 16;
         while (c < n * 2)
             c *= 2;
@@ -121,14 +114,12 @@ public:
 
 protected:
     size_t place(decltype(Entree::cle) cle) const { return Entree::place(cle) & masque_; }
-    void agrandirSiPlein()
-    {
+    void agrandirSiPlein() {
         if ((nb_ + 1) * 2 > table_.size())
             reserver(std::max<size_t>(16, nb_ + 1) * 2);
     }
     // Into the first free place of its chain (room made beforehand).
-    void placer(const Entree& e)
-    {
+    void placer(const Entree& e) {
         size_t k = place(e.cle);
         while (table_[k].slot != MemDataSetInterne::Aucun)
             k = (k + 1) & masque_;
@@ -136,11 +127,11 @@ protected:
         ++nb_;
     }
     // Removal of the entry at k with backward shift, so that probe chains stay whole.
-    void retirerA(size_t k)
-    {
+    void retirerA(size_t k) {
         --nb_;
         size_t trou = k;
-        for (size_t j = (k + 1) & masque_; table_[j].slot != MemDataSetInterne::Aucun; j = (j + 1) & masque_) {
+        for (size_t j = (k + 1) & masque_; table_[j].slot != MemDataSetInterne::Aucun;
+             j = (j + 1) & masque_) {
             const size_t ideal = place(table_[j].cle);
             // The entry at j may move to the hole when its ideal place is not in (trou, j].
             if (((j - ideal) & masque_) >= ((j - trou) & masque_)) {
@@ -159,8 +150,7 @@ protected:
 struct TEntreeCleEntiere {
     qint64 cle = 0;
     quint32 slot = MemDataSetInterne::Aucun;
-    static size_t place(qint64 cle)
-    {
+    static size_t place(qint64 cle) {
         const quint64 h = quint64(cle) * 0x9E3779B97F4A7C15ull;
         return size_t(h ^ (h >> 32));
     }
@@ -170,8 +160,7 @@ struct TEntreeCleEntiere {
 // exact searches on an integer index cost one or two memory lines.
 class THachageCles : public TTableSondee<TEntreeCleEntiere> {
 public:
-    quint32 trouver(qint64 cle) const
-    {
+    quint32 trouver(qint64 cle) const {
         if (table_.empty())
             return MemDataSetInterne::Aucun;
         for (size_t k = place(cle);; k = (k + 1) & masque_) {
@@ -183,8 +172,7 @@ public:
         }
     }
     // Keeps the smallest slot of a key.
-    void ajouter(qint64 cle, quint32 slot)
-    {
+    void ajouter(qint64 cle, quint32 slot) {
         agrandirSiPlein();
         for (size_t k = place(cle);; k = (k + 1) & masque_) {
             TEntreeCleEntiere& e = table_[k];
@@ -200,9 +188,7 @@ public:
         }
     }
     // Many keys at once, each table line fetched ahead of its insertion.
-    template <class Cle, class Slot>
-    void ajouterLot(size_t n, Cle cle, Slot slot)
-    {
+    template <class Cle, class Slot> void ajouterLot(size_t n, Cle cle, Slot slot) {
         reserver(nb_ + n);
         constexpr size_t Avance = 16;
         for (size_t k = 0; k < n; ++k) {
@@ -211,13 +197,11 @@ public:
             ajouter(cle(k), slot(k));
         }
     }
-    void precharger(qint64 cle) const
-    {
+    void precharger(qint64 cle) const {
         if (!table_.empty())
             __builtin_prefetch(&table_[place(cle)]);
     }
-    void remplacer(qint64 cle, quint32 slot)
-    {
+    void remplacer(qint64 cle, quint32 slot) {
         for (size_t k = place(cle); !table_.empty(); k = (k + 1) & masque_) {
             TEntreeCleEntiere& e = table_[k];
             if (e.slot == MemDataSetInterne::Aucun)
@@ -228,8 +212,7 @@ public:
             }
         }
     }
-    void retirer(qint64 cle)
-    {
+    void retirer(qint64 cle) {
         if (table_.empty())
             return;
         size_t k = place(cle);
@@ -251,9 +234,7 @@ struct TEntreeCleComplete {
 class TTableClesCompletes : public TTableSondee<TEntreeCleComplete> {
 public:
     // Smallest slot among the entries of hash h for which egal(slot) holds; Aucun when none.
-    template <class Egal>
-    quint32 trouver(quint64 h, const Egal& egal) const
-    {
+    template <class Egal> quint32 trouver(quint64 h, const Egal& egal) const {
         quint32 trouve = MemDataSetInterne::Aucun;
         if (table_.empty())
             return trouve;
@@ -265,13 +246,11 @@ public:
                 trouve = e.slot;
         }
     }
-    void ajouter(quint64 h, quint32 slot)
-    {
+    void ajouter(quint64 h, quint32 slot) {
         agrandirSiPlein();
         placer(TEntreeCleComplete{h, slot});
     }
-    void retirer(quint64 h, quint32 slot)
-    {
+    void retirer(quint64 h, quint32 slot) {
         if (table_.empty())
             return;
         size_t k = place(h);
@@ -304,14 +283,13 @@ struct TIndexMem {
     // gives them, so that an exact search on all its fields costs a probe and one comparison.
     // Made once the exact searches outweigh its making, kept with additions and removals,
     // dropped when the index is rebuilt.
-    bool clesHachables = false;  // unique, not rapide, data fields only
+    bool clesHachables = false; // unique, not rapide, data fields only
     bool clesFaites = false;
-    bool clesRefusees = false;   // a stored key has no hashable form: binary search only
+    bool clesRefusees = false; // a stored key has no hashable form: binary search only
     size_t recherchesExactes = 0;
     TTableClesCompletes clesCompletes;
 
-    void oublierCles()
-    {
+    void oublierCles() {
         clesCompletes.vider();
         clesFaites = false;
         clesRefusees = false;
@@ -323,28 +301,27 @@ struct TIndexMem {
     // hashable form), the binary search then answers.
     std::optional<quint32> chercherCle(const TColonnesMem& colonnes, const std::vector<TValeurChamp>& cles);
 
-    void construireEchantillon()
-    {
+    void construireEchantillon() {
         echantillon.clear();
         echantillon.reserve(cles.size() / Pas + 1);
         for (size_t k = 0; k < cles.size(); k += Pas)
             echantillon.push_back(cles[k]);
     }
     // First place whose key is >= cle.
-    size_t borneRapide(qint64 cle) const
-    {
-        const size_t j = size_t(std::lower_bound(echantillon.begin(), echantillon.end(), cle) - echantillon.begin());
+    size_t borneRapide(qint64 cle) const {
+        const size_t j =
+            size_t(std::lower_bound(echantillon.begin(), echantillon.end(), cle) - echantillon.begin());
         const size_t debut = j == 0 ? 0 : (j - 1) * Pas;
         const size_t fin = std::min(cles.size(), j * Pas + 1);
-        return size_t(std::lower_bound(cles.begin() + qsizetype(debut), cles.begin() + qsizetype(fin), cle) - cles.begin());
+        return size_t(std::lower_bound(cles.begin() + qsizetype(debut), cles.begin() + qsizetype(fin), cle) -
+                      cles.begin());
     }
 };
 
 struct TComparateurIndex {
     const TMemDataSet& ds;
     const TIndexMem& ix;
-    int operator()(quint32 a, quint32 b) const
-    {
+    int operator()(quint32 a, quint32 b) const {
         for (size_t k = 0; k < ix.champs.size(); ++k) {
             int c = ds.colonnes_[size_t(ix.champs[k])]->comparer(a, b, ix.sansCasse);
             if (c)

@@ -1,8 +1,8 @@
 #include "platform/dataset/TMemDataSet.h"
-#include "platform/dataset/IndexMem.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/dataset/FiltreMem.h"
-#include "platform/Plateforme.h"
+#include "platform/dataset/IndexMem.h"
 #include <QtCore/QFile>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -14,8 +14,7 @@ using namespace MemDataSetInterne;
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-void TMemDataSet::Open()
-{
+void TMemDataSet::Open() {
     if (Active())
         return;
     if (ouvertureEnCours_) {
@@ -40,8 +39,7 @@ void TMemDataSet::Open()
     Signaler(SigDonnees | SigEtat);
 }
 
-void TMemDataSet::OuvrirStructure()
-{
+void TMemDataSet::OuvrirStructure() {
     if (champs_.empty()) {
         for (const TFieldDef& d : FieldDefs)
             CreerChamp(d.Name, d.DataType, d.Size)->Required = d.Required;
@@ -67,8 +65,7 @@ void TMemDataSet::OuvrirStructure()
     eof_ = bof_ = true;
 }
 
-void TMemDataSet::Close()
-{
+void TMemDataSet::Close() {
     if (!Active())
         return;
     DoBeforeClose();
@@ -96,39 +93,93 @@ void TMemDataSet::Close()
     Signaler(SigDonnees | SigEtat);
 }
 
-void TMemDataSet::DoBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }
-void TMemDataSet::DoAfterOpen() { if (AfterOpen) AfterOpen(this); }
-void TMemDataSet::DoBeforeClose() { if (BeforeClose) BeforeClose(this); }
-void TMemDataSet::DoAfterClose() { if (AfterClose) AfterClose(this); }
-void TMemDataSet::DoBeforeInsert() { if (BeforeInsert) BeforeInsert(this); }
-void TMemDataSet::DoAfterInsert() { if (AfterInsert) AfterInsert(this); }
-void TMemDataSet::DoBeforeEdit() { if (BeforeEdit) BeforeEdit(this); }
-void TMemDataSet::DoAfterEdit() { if (AfterEdit) AfterEdit(this); }
-void TMemDataSet::DoBeforePost() { if (BeforePost) BeforePost(this); }
-void TMemDataSet::DoAfterPost() { if (AfterPost) AfterPost(this); }
-void TMemDataSet::DoBeforeCancel() { if (BeforeCancel) BeforeCancel(this); }
-void TMemDataSet::DoAfterCancel() { if (AfterCancel) AfterCancel(this); }
-void TMemDataSet::DoBeforeDelete() { if (BeforeDelete) BeforeDelete(this); }
-void TMemDataSet::DoAfterDelete() { if (AfterDelete) AfterDelete(this); }
-void TMemDataSet::DoBeforeScroll() { if (BeforeScroll) BeforeScroll(this); }
-void TMemDataSet::DoAfterScroll() { if (AfterScroll) AfterScroll(this); }
-void TMemDataSet::DoBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(this); }
-void TMemDataSet::DoAfterRefresh() { if (AfterRefresh) AfterRefresh(this); }
-void TMemDataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(this); }
+void TMemDataSet::DoBeforeOpen() {
+    if (BeforeOpen)
+        BeforeOpen(this);
+}
+void TMemDataSet::DoAfterOpen() {
+    if (AfterOpen)
+        AfterOpen(this);
+}
+void TMemDataSet::DoBeforeClose() {
+    if (BeforeClose)
+        BeforeClose(this);
+}
+void TMemDataSet::DoAfterClose() {
+    if (AfterClose)
+        AfterClose(this);
+}
+void TMemDataSet::DoBeforeInsert() {
+    if (BeforeInsert)
+        BeforeInsert(this);
+}
+void TMemDataSet::DoAfterInsert() {
+    if (AfterInsert)
+        AfterInsert(this);
+}
+void TMemDataSet::DoBeforeEdit() {
+    if (BeforeEdit)
+        BeforeEdit(this);
+}
+void TMemDataSet::DoAfterEdit() {
+    if (AfterEdit)
+        AfterEdit(this);
+}
+void TMemDataSet::DoBeforePost() {
+    if (BeforePost)
+        BeforePost(this);
+}
+void TMemDataSet::DoAfterPost() {
+    if (AfterPost)
+        AfterPost(this);
+}
+void TMemDataSet::DoBeforeCancel() {
+    if (BeforeCancel)
+        BeforeCancel(this);
+}
+void TMemDataSet::DoAfterCancel() {
+    if (AfterCancel)
+        AfterCancel(this);
+}
+void TMemDataSet::DoBeforeDelete() {
+    if (BeforeDelete)
+        BeforeDelete(this);
+}
+void TMemDataSet::DoAfterDelete() {
+    if (AfterDelete)
+        AfterDelete(this);
+}
+void TMemDataSet::DoBeforeScroll() {
+    if (BeforeScroll)
+        BeforeScroll(this);
+}
+void TMemDataSet::DoAfterScroll() {
+    if (AfterScroll)
+        AfterScroll(this);
+}
+void TMemDataSet::DoBeforeRefresh() {
+    if (BeforeRefresh)
+        BeforeRefresh(this);
+}
+void TMemDataSet::DoAfterRefresh() {
+    if (AfterRefresh)
+        AfterRefresh(this);
+}
+void TMemDataSet::DoOnNewRecord() {
+    if (OnNewRecord)
+        OnNewRecord(this);
+}
 
-void TMemDataSet::connectNotify(const QMetaMethod&)
-{
+void TMemDataSet::connectNotify(const QMetaMethod&) {
     ++abonnes_;
 }
 
-void TMemDataSet::disconnectNotify(const QMetaMethod&)
-{
+void TMemDataSet::disconnectNotify(const QMetaMethod&) {
     abonnes_ = std::max(0, abonnes_ - 1);
 }
 
 // Called by Signaler only when someone listens or signals are held.
-void TMemDataSet::Emettre(int quoi)
-{
+void TMemDataSet::Emettre(int quoi) {
     if (desactivations_ > 0) {
         signauxEnAttente_ |= quoi;
         return;
@@ -141,13 +192,11 @@ void TMemDataSet::Emettre(int quoi)
         emit etatChange();
 }
 
-void TMemDataSet::DisableControls()
-{
+void TMemDataSet::DisableControls() {
     ++desactivations_;
 }
 
-void TMemDataSet::EnableControls()
-{
+void TMemDataSet::EnableControls() {
     if (desactivations_ == 0)
         return;
     if (--desactivations_ == 0 && signauxEnAttente_) {
@@ -161,8 +210,7 @@ void TMemDataSet::EnableControls()
 // ---------------------------------------------------------------------------------------------
 // Order, view and cursor
 
-const std::vector<quint32>& TMemDataSet::Ordre()
-{
+const std::vector<quint32>& TMemDataSet::Ordre() {
     if (courant_ && !indexDesactives_) {
         ResoudreIndex(*courant_);
         return courant_->ordre;
@@ -170,8 +218,7 @@ const std::vector<quint32>& TMemDataSet::Ordre()
     return naturel_;
 }
 
-const std::vector<quint32>& TMemDataSet::VueCalculee()
-{
+const std::vector<quint32>& TMemDataSet::VueCalculee() {
     if (VueComplete())
         return Ordre();
     const bool filtre = filtered_ && (filtreCompile_ || OnFilterRecord);
@@ -204,8 +251,8 @@ const std::vector<quint32>& TMemDataSet::VueCalculee()
         for (quint32 s : ordre) {
             bool ok = true;
             for (size_t k = 0; ok && k < valeursMaster.size(); ++k)
-                ok = !valeursMaster[k].nul
-                    && colonnes_[size_t(champsDetail[k]->Index())]->comparerValeur(s, valeursMaster[k], false, false) == 0;
+                ok = !valeursMaster[k].nul && colonnes_[size_t(champsDetail[k]->Index())]->comparerValeur(
+                                                  s, valeursMaster[k], false, false) == 0;
             if (ok && filtre)
                 ok = Accepte(s);
             if (ok)
@@ -217,8 +264,7 @@ const std::vector<quint32>& TMemDataSet::VueCalculee()
     return vue_;
 }
 
-bool TMemDataSet::Accepte(quint32 slot)
-{
+bool TMemDataSet::Accepte(quint32 slot) {
     if (aDesCalcules_)
         CalculerChamps(slot);
     if (filtreCompile_ && !filtreCompile_->Accepte(*this, slot))
@@ -243,28 +289,26 @@ bool TMemDataSet::Accepte(quint32 slot)
     return true;
 }
 
-void TMemDataSet::InvaliderVue()
-{
+void TMemDataSet::InvaliderVue() {
     vueValide_ = false;
     posConnue_ = false;
 }
 
-int TMemDataSet::ChercherDansVue(quint32 slot)
-{
+int TMemDataSet::ChercherDansVue(quint32 slot) {
     if (slot == Aucun || slot >= nbSlots_ || EstSupprime(slot))
         return -1;
     const auto& v = Vue();
     if (courant_ && !indexDesactives_) {
         TComparateurIndex cmp{*this, *courant_};
-        auto it = std::lower_bound(v.begin(), v.end(), slot, [&](quint32 a, quint32 b) { return cmp(a, b) < 0; });
+        auto it =
+            std::lower_bound(v.begin(), v.end(), slot, [&](quint32 a, quint32 b) { return cmp(a, b) < 0; });
         return (it != v.end() && *it == slot) ? int(it - v.begin()) : -1;
     }
     auto it = std::find(v.begin(), v.end(), slot);
     return it != v.end() ? int(it - v.begin()) : -1;
 }
 
-int TMemDataSet::CalculerPos()
-{
+int TMemDataSet::CalculerPos() {
     pos_ = ChercherDansVue(slotCourant_);
     posConnue_ = true;
     if (pos_ < 0)
@@ -274,8 +318,7 @@ int TMemDataSet::CalculerPos()
 
 // The current record left the view (deleted, filtered out): the cursor takes the record now at
 // its former place, or the last one.
-void TMemDataSet::Resynchroniser()
-{
+void TMemDataSet::Resynchroniser() {
     const auto& v = Vue();
     if (v.empty()) {
         pos_ = -1;
@@ -290,8 +333,7 @@ void TMemDataSet::Resynchroniser()
     posConnue_ = true;
 }
 
-void TMemDataSet::AllerA(int pos, bool evenements)
-{
+void TMemDataSet::AllerA(int pos, bool evenements) {
     if (evenements)
         DoBeforeScroll();
     const auto& v = Vue();
@@ -312,8 +354,7 @@ void TMemDataSet::AllerA(int pos, bool evenements)
     Signaler(SigEnregistrement);
 }
 
-void TMemDataSet::AllerASlot(quint32 slot)
-{
+void TMemDataSet::AllerASlot(quint32 slot) {
     DoBeforeScroll();
     slotCourant_ = slot;
     posConnue_ = false;
@@ -324,35 +365,30 @@ void TMemDataSet::AllerASlot(quint32 slot)
     Signaler(SigEnregistrement);
 }
 
-void TMemDataSet::First()
-{
+void TMemDataSet::First() {
     VerifierActif();
     CheckBrowseMode();
     AllerA(0);
     bof_ = true;
 }
 
-void TMemDataSet::Last()
-{
+void TMemDataSet::Last() {
     VerifierActif();
     CheckBrowseMode();
     AllerA(int(Vue().size()) - 1);
     eof_ = true;
 }
 
-void TMemDataSet::Next()
-{
+void TMemDataSet::Next() {
     Avancer(1);
 }
 
-void TMemDataSet::Prior()
-{
+void TMemDataSet::Prior() {
     Avancer(-1);
 }
 
 // One step forward or back; at the end of the view, Eof (or Bof) is set and the record stays.
-void TMemDataSet::Avancer(int sens)
-{
+void TMemDataSet::Avancer(int sens) {
     VerifierActif();
     CheckBrowseMode();
     const int p = PosCourante();
@@ -370,8 +406,7 @@ void TMemDataSet::Avancer(int sens)
     }
 }
 
-int TMemDataSet::MoveBy(int n)
-{
+int TMemDataSet::MoveBy(int n) {
     int fait = 0;
     while (n > 0 && !Eof()) {
         Next();
@@ -390,28 +425,24 @@ int TMemDataSet::MoveBy(int n)
     return fait;
 }
 
-bool TMemDataSet::IsEmpty()
-{
+bool TMemDataSet::IsEmpty() {
     VerifierActif();
     return Vue().empty() && etat_ != dsInsert;
 }
 
-int TMemDataSet::RecordCount()
-{
+int TMemDataSet::RecordCount() {
     VerifierActif();
     return int(Vue().size());
 }
 
-int TMemDataSet::RecNo()
-{
+int TMemDataSet::RecNo() {
     VerifierActif();
     if (etat_ == dsInsert)
         return 0;
     return PosCourante() + 1;
 }
 
-void TMemDataSet::SetRecNo(int recNo)
-{
+void TMemDataSet::SetRecNo(int recNo) {
     VerifierActif();
     CheckBrowseMode();
     AllerA(recNo - 1);
@@ -420,8 +451,7 @@ void TMemDataSet::SetRecNo(int recNo)
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-void TMemDataSet::InitialiserTampon()
-{
+void TMemDataSet::InitialiserTampon() {
     for (auto& v : tampon_) {
         v.nul = true;
         v.i = 0;
@@ -434,18 +464,15 @@ void TMemDataSet::InitialiserTampon()
     modifie_ = false;
 }
 
-void TMemDataSet::Append()
-{
+void TMemDataSet::Append() {
     Inserer(true);
 }
 
-void TMemDataSet::Insert()
-{
+void TMemDataSet::Insert() {
     Inserer(false);
 }
 
-void TMemDataSet::Inserer(bool ajout)
-{
+void TMemDataSet::Inserer(bool ajout) {
     VerifierEdition();
     CheckBrowseMode();
     DoBeforeInsert();
@@ -464,9 +491,7 @@ void TMemDataSet::Inserer(bool ajout)
 }
 
 // Runs an operation; a dataset error goes to the error handler, which may ask for another try.
-template <class Operation>
-void TMemDataSet::Tenter(const Operation& operation, const TErreur& gestionnaire)
-{
+template <class Operation> void TMemDataSet::Tenter(const Operation& operation, const TErreur& gestionnaire) {
     for (;;) {
         try {
             operation();
@@ -484,14 +509,14 @@ void TMemDataSet::Tenter(const Operation& operation, const TErreur& gestionnaire
     }
 }
 
-void TMemDataSet::Edit()
-{
+void TMemDataSet::Edit() {
     VerifierEdition();
     if (etat_ == dsEdit || etat_ == dsInsert)
         return;
     if (slotCourant_ == Aucun || PosCourante() < 0)
-        throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données vide")
-                                 .arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données vide")
+                .arg(Name()));
     Tenter([this] { DoBeforeEdit(); }, OnEditError);
     AssurerCharge(slotCourant_);
     for (size_t k = 0; k < champs_.size(); ++k)
@@ -503,47 +528,47 @@ void TMemDataSet::Edit()
     Signaler(SigEtat);
 }
 
-void TMemDataSet::TerminerEdition()
-{
+void TMemDataSet::TerminerEdition() {
     if (modifie_)
         Post();
     else
         Cancel();
 }
 
-bool TMemDataSet::MasterActif() const
-{
+bool TMemDataSet::MasterActif() const {
     return master_->Active();
 }
 
-void TMemDataSet::Post()
-{
+void TMemDataSet::Post() {
     VerifierActif();
     if (etat_ != dsEdit && etat_ != dsInsert)
         return;
-    Tenter([this] {
-        DoBeforePost();
-        for (const auto& f : champs_) {
-            if (f->FieldKind() == fkData && f->Required && f->DataType() != ftAutoInc
-                && tampon_[size_t(f->Index())].nul)
-                throw EDatabaseError(QStringLiteral("Le champ '%1' doit avoir une valeur").arg(f->DisplayLabel()));
-        }
-        for (const auto& f : champs_) {
-            if (f->DataType() != ftAutoInc || f->FieldKind() != fkData)
-                continue;
-            TValeurChamp& v = tampon_[size_t(f->Index())];
-            if (v.nul && etat_ == dsInsert) {
-                v.nul = false;
-                v.i = ++autoIncMax_;
-            } else if (!v.nul && v.i > autoIncMax_) {
-                autoIncMax_ = v.i;
+    Tenter(
+        [this] {
+            DoBeforePost();
+            for (const auto& f : champs_) {
+                if (f->FieldKind() == fkData && f->Required && f->DataType() != ftAutoInc &&
+                    tampon_[size_t(f->Index())].nul)
+                    throw EDatabaseError(
+                        QStringLiteral("Le champ '%1' doit avoir une valeur").arg(f->DisplayLabel()));
             }
-        }
-        if (aDesCalcules_ && AutoCalcFields)
-            CalculerTampon();
-        if (!indexDesactives_ && !index_.empty())
-            VerifierUnicite(etat_ == dsEdit ? slotEdite_ : Aucun);
-    }, OnPostError);
+            for (const auto& f : champs_) {
+                if (f->DataType() != ftAutoInc || f->FieldKind() != fkData)
+                    continue;
+                TValeurChamp& v = tampon_[size_t(f->Index())];
+                if (v.nul && etat_ == dsInsert) {
+                    v.nul = false;
+                    v.i = ++autoIncMax_;
+                } else if (!v.nul && v.i > autoIncMax_) {
+                    autoIncMax_ = v.i;
+                }
+            }
+            if (aDesCalcules_ && AutoCalcFields)
+                CalculerTampon();
+            if (!indexDesactives_ && !index_.empty())
+                VerifierUnicite(etat_ == dsEdit ? slotEdite_ : Aucun);
+        },
+        OnPostError);
     quint32 slot;
     if (etat_ == dsInsert) {
         slot = NouveauSlot(tampon_.data());
@@ -585,8 +610,7 @@ void TMemDataSet::Post()
     Signaler(SigEnregistrement | SigEtat);
 }
 
-void TMemDataSet::Cancel()
-{
+void TMemDataSet::Cancel() {
     VerifierActif();
     if (etat_ != dsEdit && etat_ != dsInsert)
         return;
@@ -601,8 +625,7 @@ void TMemDataSet::Cancel()
     Signaler(SigEnregistrement | SigEtat);
 }
 
-void TMemDataSet::Delete()
-{
+void TMemDataSet::Delete() {
     VerifierEdition();
     if (etat_ == dsInsert) {
         Cancel();
@@ -612,8 +635,9 @@ void TMemDataSet::Delete()
         Cancel();
     const int p = PosCourante();
     if (p < 0)
-        throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données vide")
-                                 .arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données vide")
+                .arg(Name()));
     Tenter([this] { DoBeforeDelete(); }, OnDeleteError);
     const quint32 slot = slotCourant_;
     // A computed filtered view only loses the record (no new filtering pass).
@@ -648,8 +672,7 @@ void TMemDataSet::Delete()
     Signaler(SigDonnees);
 }
 
-void TMemDataSet::EmptyTable()
-{
+void TMemDataSet::EmptyTable() {
     VerifierActif();
     if (etat_ == dsEdit || etat_ == dsInsert)
         Cancel();
@@ -676,8 +699,7 @@ void TMemDataSet::EmptyTable()
     Signaler(SigDonnees);
 }
 
-void TMemDataSet::Refresh()
-{
+void TMemDataSet::Refresh() {
     VerifierActif();
     CheckBrowseMode();
     DoBeforeRefresh();
@@ -687,8 +709,7 @@ void TMemDataSet::Refresh()
     Signaler(SigDonnees);
 }
 
-void TMemDataSet::AppendRecord(const QVariantList& valeurs)
-{
+void TMemDataSet::AppendRecord(const QVariantList& valeurs) {
     Append();
     try {
         for (int k = 0; k < valeurs.size() && k < FieldCount(); ++k)
@@ -704,20 +725,17 @@ void TMemDataSet::AppendRecord(const QVariantList& valeurs)
 // ---------------------------------------------------------------------------------------------
 // Bookmarks
 
-TBookmark TMemDataSet::GetBookmark() const
-{
+TBookmark TMemDataSet::GetBookmark() const {
     if (!Active() || slotCourant_ == Aucun || etat_ == dsInsert)
         return {};
     return TBookmark{slotCourant_};
 }
 
-bool TMemDataSet::BookmarkValid(TBookmark b) const
-{
+bool TMemDataSet::BookmarkValid(TBookmark b) const {
     return Active() && b.slot < nbSlots_ && !EstSupprime(b.slot);
 }
 
-void TMemDataSet::GotoBookmark(TBookmark b)
-{
+void TMemDataSet::GotoBookmark(TBookmark b) {
     VerifierActif();
     CheckBrowseMode();
     const int p = ChercherDansVue(b.slot);
@@ -726,8 +744,7 @@ void TMemDataSet::GotoBookmark(TBookmark b)
     AllerA(p);
 }
 
-int TMemDataSet::CompareBookmarks(TBookmark a, TBookmark b) const
-{
+int TMemDataSet::CompareBookmarks(TBookmark a, TBookmark b) const {
     auto* self = const_cast<TMemDataSet*>(this);
     const int pa = self->ChercherDansVue(a.slot), pb = self->ChercherDansVue(b.slot);
     return (pa > pb) - (pa < pb);
@@ -736,14 +753,12 @@ int TMemDataSet::CompareBookmarks(TBookmark a, TBookmark b) const
 // ---------------------------------------------------------------------------------------------
 // Filters
 
-void TMemDataSet::VerifierFiltre(const QString& texte) const
-{
+void TMemDataSet::VerifierFiltre(const QString& texte) const {
     if (texte.size() > LongueurMaxFiltre)
         throw Exception(QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
 }
 
-void TMemDataSet::AppliquerFiltre(const QString& texte)
-{
+void TMemDataSet::AppliquerFiltre(const QString& texte) {
     VerifierFiltre(texte);
     std::unique_ptr<TFiltreMem> f;
     if (!texte.trimmed().isEmpty()) {
@@ -755,8 +770,7 @@ void TMemDataSet::AppliquerFiltre(const QString& texte)
     filtre_ = texte;
 }
 
-void TMemDataSet::SetFilter(const QString& texte)
-{
+void TMemDataSet::SetFilter(const QString& texte) {
     if (Active() && filtered_)
         CheckBrowseMode();
     AppliquerFiltre(texte);
@@ -767,8 +781,7 @@ void TMemDataSet::SetFilter(const QString& texte)
     }
 }
 
-void TMemDataSet::SetFiltered(bool f)
-{
+void TMemDataSet::SetFiltered(bool f) {
     if (f == filtered_)
         return;
     if (Active())
@@ -781,8 +794,7 @@ void TMemDataSet::SetFiltered(bool f)
     }
 }
 
-void TMemDataSet::SetFilterOptions(TFilterOptions o)
-{
+void TMemDataSet::SetFilterOptions(TFilterOptions o) {
     filterOptions_ = o;
     if (Active() && filtered_) {
         CheckBrowseMode();
@@ -795,16 +807,14 @@ void TMemDataSet::SetFilterOptions(TFilterOptions o)
 // ---------------------------------------------------------------------------------------------
 // Master/detail
 
-void TMemDataSet::DetacherMaster()
-{
+void TMemDataSet::DetacherMaster() {
     QObject::disconnect(cnxMaster1_);
     QObject::disconnect(cnxMaster2_);
     QObject::disconnect(cnxMaster3_);
     master_ = nullptr;
 }
 
-void TMemDataSet::SetMasterSource(TMemDataSet* master)
-{
+void TMemDataSet::SetMasterSource(TMemDataSet* master) {
     if (master == this)
         throw EDatabaseError(QStringLiteral("%1: Référence circulaire").arg(Name()));
     DetacherMaster();
@@ -821,22 +831,19 @@ void TMemDataSet::SetMasterSource(TMemDataSet* master)
         MasterChanged();
 }
 
-void TMemDataSet::SetMasterFields(const QString& champs)
-{
+void TMemDataSet::SetMasterFields(const QString& champs) {
     masterFields_ = champs;
     if (Active())
         MasterChanged();
 }
 
-void TMemDataSet::SetDetailFields(const QString& champs)
-{
+void TMemDataSet::SetDetailFields(const QString& champs) {
     detailFields_ = champs;
     if (Active())
         MasterChanged();
 }
 
-void TMemDataSet::MasterChanged()
-{
+void TMemDataSet::MasterChanged() {
     if (!Active() || etat_ != dsBrowse)
         return;
     InvaliderVue();
@@ -847,8 +854,7 @@ void TMemDataSet::MasterChanged()
 // ---------------------------------------------------------------------------------------------
 // Copy from another dataset
 
-void TMemDataSet::LoadFromDataSet(TMemDataSet* source, TCopieOptions options)
-{
+void TMemDataSet::LoadFromDataSet(TMemDataSet* source, TCopieOptions options) {
     if (!source || source == this)
         return;
     source->VerifierActif();

@@ -12,9 +12,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <atomic>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -26,8 +26,23 @@ class TFiltreMem;
 struct TIndexMem;
 
 enum TFieldType : quint8 {
-    ftUnknown, ftString, ftWideString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency,
-    ftDate, ftTime, ftDateTime, ftAutoInc, ftLargeint, ftMemo, ftWideMemo, ftBlob
+    ftUnknown,
+    ftString,
+    ftWideString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftAutoInc,
+    ftLargeint,
+    ftMemo,
+    ftWideMemo,
+    ftBlob
 };
 enum TFieldKind : quint8 { fkData, fkCalculated, fkLookup, fkInternalCalc };
 enum TDataSetState : quint8 { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
@@ -180,9 +195,9 @@ enum TDataAction : quint8 { daFail, daAbort, daRetry };
 struct TEvenementsDataSet {
     using TNotify = std::function<void(TMemDataSet*)>;
     using TErreur = std::function<void(TMemDataSet*, const EDatabaseError&, TDataAction& action)>;
-    TNotify BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit,
-        AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete,
-        BeforeScroll, AfterScroll, BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
+    TNotify BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
+        BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll,
+        AfterScroll, BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
     TErreur OnDeleteError, OnEditError, OnPostError;
     std::function<void(TMemDataSet*, bool& accepte)> OnFilterRecord;
     // Stream loading: each field of each row read (value may be changed), then the end.
@@ -233,7 +248,7 @@ public:
     virtual bool Bof() { return bof_; }
     bool IsEmpty();
     virtual int RecordCount();
-    int RecNo();                // 1-based place in the current view, 0 when none
+    int RecNo(); // 1-based place in the current view, 0 when none
     void SetRecNo(int recNo);
 
     // Editing.
@@ -244,8 +259,7 @@ public:
     void Cancel();
     void Delete();
     // Posts a modified pending edit, cancels an unmodified one.
-    void CheckBrowseMode()
-    {
+    void CheckBrowseMode() {
         VerifierActif();
         if (etat_ == dsEdit || etat_ == dsInsert)
             TerminerEdition();
@@ -303,8 +317,12 @@ public:
     // Searches on the current index (FindKey, FindNearest) or on any fields (Locate, Lookup).
     // A derived class overriding FindKey brings the other forms back with a using-declaration.
     virtual bool FindKey(std::span<const QVariant> valeurs);
-    bool FindKey(const QVariantList& valeurs) { return FindKey(std::span<const QVariant>(valeurs.constData(), size_t(valeurs.size()))); }
-    bool FindKey(std::initializer_list<QVariant> valeurs) { return FindKey(std::span<const QVariant>(valeurs.begin(), valeurs.size())); }
+    bool FindKey(const QVariantList& valeurs) {
+        return FindKey(std::span<const QVariant>(valeurs.constData(), size_t(valeurs.size())));
+    }
+    bool FindKey(std::initializer_list<QVariant> valeurs) {
+        return FindKey(std::span<const QVariant>(valeurs.begin(), valeurs.size()));
+    }
     bool FindNearest(const QVariantList& valeurs);
     virtual bool Locate(const QString& champs, const QVariant& valeurs, TLocateOptions options = 0);
     virtual QVariant Lookup(const QString& champs, const QVariant& valeurs, const QString& resultat);
@@ -388,8 +406,7 @@ private:
     friend class TFiltreMem;
     friend struct TComparateurIndex;
 
-    void VerifierActif() const
-    {
+    void VerifierActif() const {
         if (etat_ == dsInactive) [[unlikely]]
             ErreurFerme();
     }
@@ -397,13 +414,12 @@ private:
     void VerifierInactif() const;
     void TerminerEdition();
     // The view holds every record in the current order: no filter, no master.
-    bool VueComplete() const
-    {
-        return !(filtered_ && (filtreCompile_ || OnFilterRecord)) && !(master_ && !masterFields_.isEmpty() && MasterActif());
+    bool VueComplete() const {
+        return !(filtered_ && (filtreCompile_ || OnFilterRecord)) &&
+               !(master_ && !masterFields_.isEmpty() && MasterActif());
     }
     bool MasterActif() const;
-    void VerifierEdition() const
-    {
+    void VerifierEdition() const {
         VerifierActif();
         if (ReadOnly) [[unlikely]]
             ErreurLectureSeule();
@@ -414,15 +430,13 @@ private:
     bool EstSupprime(quint32 slot) const { return (supprimes_[slot >> 6] >> (slot & 63)) & 1; }
     void Marquer(std::vector<quint64>& bits, quint32 slot, bool v);
     // Slot that field reads come from outside the edit states; 0xFFFFFFFF when none.
-    quint32 SlotLecture() const
-    {
+    quint32 SlotLecture() const {
         if (etat_ == dsCalcFields || etat_ == dsFilter)
             return slotLecture_;
         return etat_ == dsInactive ? 0xFFFFFFFFu : slotCourant_;
     }
     TValeurChamp LireSlot(quint32 slot, const TField* champ) const;
-    void AssurerCharge(quint32 slot)
-    {
+    void AssurerCharge(quint32 slot) {
         if (nonChargesExistent_ && ((nonCharges_[slot >> 6] >> (slot & 63)) & 1))
             Charger(slot);
     }
@@ -432,15 +446,13 @@ private:
     void ValeurLookup(TField* champ, TValeurChamp& v);
     void InitialiserTampon();
     void Inserer(bool ajout);
-    template <class Operation>
-    void Tenter(const Operation& operation, const TErreur& gestionnaire);
+    template <class Operation> void Tenter(const Operation& operation, const TErreur& gestionnaire);
     void OuvrirStructure();
 
     // Order and view.
     const std::vector<quint32>& Ordre();
     // Records shown, in order: filtered and limited to the master's, or all.
-    const std::vector<quint32>& Vue()
-    {
+    const std::vector<quint32>& Vue() {
         if (!filtered_ && !master_ && (!courant_ || indexDesactives_))
             return naturel_;
         return VueCalculee();
@@ -455,8 +467,7 @@ private:
     void Avancer(int sens);
     void Resynchroniser();
     int ChercherDansVue(quint32 slot);
-    void Signaler(int quoi)
-    {
+    void Signaler(int quoi) {
         if (abonnes_.load(std::memory_order_relaxed) != 0 || desactivations_ != 0)
             Emettre(quoi);
     }
@@ -474,12 +485,14 @@ private:
     void VerifierUnicite(quint32 slot);
     void CreerIndexDepuisDefs();
     // Place of the first record of the index whose first keys.size() fields are >= the keys.
-    int BorneInferieure(TIndexMem& ix, const std::vector<TValeurChamp>& cles, bool partiel,
-                        bool sansCasse);
-    std::vector<TValeurChamp> ConvertirCles(const std::vector<TField*>& champs, const QVariant& valeurs) const;
-    std::vector<TValeurChamp> ConvertirCles(const std::vector<TField*>& champs, std::span<const QVariant> valeurs) const;
-    int ComparerSlotCles(quint32 slot, const std::vector<TField*>& champs, const std::vector<TValeurChamp>& cles,
-                         TLocateOptions options, size_t n, const TIndexMem* ix) const;
+    int BorneInferieure(TIndexMem& ix, const std::vector<TValeurChamp>& cles, bool partiel, bool sansCasse);
+    std::vector<TValeurChamp> ConvertirCles(const std::vector<TField*>& champs,
+                                            const QVariant& valeurs) const;
+    std::vector<TValeurChamp> ConvertirCles(const std::vector<TField*>& champs,
+                                            std::span<const QVariant> valeurs) const;
+    int ComparerSlotCles(quint32 slot, const std::vector<TField*>& champs,
+                         const std::vector<TValeurChamp>& cles, TLocateOptions options, size_t n,
+                         const TIndexMem* ix) const;
     int ChercherLocate(const QString& champs, const QVariant& valeurs, TLocateOptions options);
 
     void VerifierFiltre(const QString& texte) const;
@@ -502,9 +515,9 @@ private:
     std::vector<quint32> naturel_; // live slots in record order
     std::vector<TValeurChamp> tampon_;
     bool modifie_ = false;
-    quint32 slotEdite_ = 0xFFFFFFFFu; // record being edited
+    quint32 slotEdite_ = 0xFFFFFFFFu;    // record being edited
     quint32 insererAvant_ = 0xFFFFFFFFu; // record an insert goes before (none: appended)
-    quint32 slotLecture_ = 0xFFFFFFFFu; // record read in the calc and filter states
+    quint32 slotLecture_ = 0xFFFFFFFFu;  // record read in the calc and filter states
 
     // Cursor.
     quint32 slotCourant_ = 0xFFFFFFFFu;

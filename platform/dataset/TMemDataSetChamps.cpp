@@ -1,8 +1,8 @@
-#include "platform/dataset/TMemDataSet.h"
-#include "platform/dataset/IndexMem.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/dataset/FiltreMem.h"
-#include "platform/Plateforme.h"
+#include "platform/dataset/IndexMem.h"
+#include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QFile>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -15,30 +15,33 @@ using namespace MemDataSetInterne;
 // TField
 
 TField::TField(TMemDataSet* ds, QString nom, TFieldType type, int taille, TFieldKind genre)
-    : ds_(ds), nom_(std::move(nom)), type_(type), genre_(genre), taille_(taille)
-{
+    : ds_(ds), nom_(std::move(nom)), type_(type), genre_(genre), taille_(taille) {
     if (type == ftString || type == ftWideString)
         taille_ = taille > 0 ? taille : 20;
-    if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint
-        || type == ftFloat || type == ftCurrency)
+    if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
+        type == ftLargeint || type == ftFloat || type == ftCurrency)
         Alignment = Qt::AlignRight;
 }
 
-int TField::DisplayWidth() const
-{
+int TField::DisplayWidth() const {
     if (displayWidth_ > 0)
         return displayWidth_;
     switch (type_) {
-    case ftString: case ftWideString: return taille_;
-    case ftDate: return 10;
-    case ftDateTime: return 18;
-    case ftBoolean: return 5;
-    default: return 10;
+    case ftString:
+    case ftWideString:
+        return taille_;
+    case ftDate:
+        return 10;
+    case ftDateTime:
+        return 18;
+    case ftBoolean:
+        return 5;
+    default:
+        return 10;
     }
 }
 
-TValeurChamp TField::Valeur() const
-{
+TValeurChamp TField::Valeur() const {
     const TDataSetState e = ds_->etat_;
     if (e == dsEdit || e == dsInsert)
         return ds_->tampon_[size_t(index_)];
@@ -48,8 +51,7 @@ TValeurChamp TField::Valeur() const
     return ds_->LireSlot(s, this);
 }
 
-bool TField::IsNull() const
-{
+bool TField::IsNull() const {
     const TDataSetState e = ds_->etat_;
     if (e == dsEdit || e == dsInsert)
         return ds_->tampon_[size_t(index_)].nul;
@@ -61,8 +63,7 @@ bool TField::IsNull() const
     return ds_->colonnes_[size_t(index_)]->estNul(s);
 }
 
-void TField::EcrireValeur(TValeurChamp&& v)
-{
+void TField::EcrireValeur(TValeurChamp&& v) {
     TMemDataSet& ds = *ds_;
     if (genre_ != fkData && ds.etat_ == dsCalcFields) {
         ds.colonnes_[size_t(index_)]->ecrire(ds.slotLecture_, v);
@@ -73,8 +74,9 @@ void TField::EcrireValeur(TValeurChamp&& v)
         return;
     }
     if (ds.etat_ != dsEdit && ds.etat_ != dsInsert)
-        throw EDatabaseError(QStringLiteral("%1: L'ensemble de données n'est pas en mode édition ou insertion")
-                                 .arg(ds.Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1: L'ensemble de données n'est pas en mode édition ou insertion")
+                .arg(ds.Name()));
     if (!v.nul && (type_ == ftString || type_ == ftWideString) && v.s.size() > taille_)
         v.s.truncate(taille_);
     if (OnValidate) {
@@ -97,21 +99,19 @@ void TField::EcrireValeur(TValeurChamp&& v)
     ds.Signaler(SigEnregistrement);
 }
 
-void TField::SetSize(int taille)
-{
+void TField::SetSize(int taille) {
     if (ds_->Active())
-        throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données ouvert")
-                                 .arg(ds_->Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données ouvert")
+                .arg(ds_->Name()));
     taille_ = taille;
 }
 
-void TField::Clear()
-{
+void TField::Clear() {
     EcrireValeur(TValeurChamp{});
 }
 
-QString TField::AsString() const
-{
+QString TField::AsString() const {
     const TDataSetState e = ds_->etat_;
     if (e != dsEdit && e != dsInsert && EstTypeTexte(type_)) {
         const quint32 s = ds_->SlotLecture();
@@ -124,13 +124,11 @@ QString TField::AsString() const
     return TexteDepuisValeur(type_, Valeur());
 }
 
-void TField::SetAsString(const QString& v)
-{
+void TField::SetAsString(const QString& v) {
     EcrireValeur(ValeurDepuisTexte(type_, v));
 }
 
-qint64 TField::AsLargeInt() const
-{
+qint64 TField::AsLargeInt() const {
     const TDataSetState e = ds_->etat_;
     if (e != dsEdit && e != dsInsert && EstTypeEntier(type_) && type_ != ftCurrency) {
         const quint32 s = ds_->SlotLecture();
@@ -154,13 +152,11 @@ qint64 TField::AsLargeInt() const
     return ValeurDepuisTexte(ftLargeint, t).i;
 }
 
-qint32 TField::AsInteger() const
-{
+qint32 TField::AsInteger() const {
     return qint32(AsLargeInt());
 }
 
-void TField::SetAsLargeInt(qint64 v)
-{
+void TField::SetAsLargeInt(qint64 v) {
     TValeurChamp x;
     x.nul = false;
     if (EstTypeEntier(type_))
@@ -172,13 +168,11 @@ void TField::SetAsLargeInt(qint64 v)
     EcrireValeur(std::move(x));
 }
 
-void TField::SetAsInteger(qint32 v)
-{
+void TField::SetAsInteger(qint32 v) {
     SetAsLargeInt(v);
 }
 
-double TField::AsFloat() const
-{
+double TField::AsFloat() const {
     const TValeurChamp v = Valeur();
     if (v.nul)
         return 0;
@@ -192,13 +186,11 @@ double TField::AsFloat() const
     return t.isEmpty() ? 0 : ValeurDepuisTexte(ftFloat, t).d;
 }
 
-void TField::SetAsFloat(double v)
-{
+void TField::SetAsFloat(double v) {
     EcrireValeur(ValeurDepuisVariant(type_, v));
 }
 
-Monnaie TField::AsCurrency() const
-{
+Monnaie TField::AsCurrency() const {
     const TDataSetState e = ds_->etat_;
     if (e != dsEdit && e != dsInsert && type_ == ftCurrency) {
         const quint32 s = ds_->SlotLecture();
@@ -221,8 +213,7 @@ Monnaie TField::AsCurrency() const
     return t.isEmpty() ? Monnaie() : Monnaie::depuisDixMilliemes(ValeurDepuisTexte(ftCurrency, t).i);
 }
 
-void TField::SetAsCurrency(Monnaie v)
-{
+void TField::SetAsCurrency(Monnaie v) {
     if (type_ == ftCurrency) {
         TValeurChamp x;
         x.nul = false;
@@ -235,8 +226,7 @@ void TField::SetAsCurrency(Monnaie v)
     }
 }
 
-bool TField::AsBoolean() const
-{
+bool TField::AsBoolean() const {
     const TDataSetState e = ds_->etat_;
     if (e != dsEdit && e != dsInsert && EstTypeEntier(type_)) {
         const quint32 s = ds_->SlotLecture();
@@ -256,16 +246,14 @@ bool TField::AsBoolean() const
     return ValeurDepuisTexte(ftBoolean, TexteDepuisValeur(type_, v)).i != 0;
 }
 
-void TField::SetAsBoolean(bool v)
-{
+void TField::SetAsBoolean(bool v) {
     if (EstTypeTexte(type_))
         SetAsString(v ? QStringLiteral("True") : QStringLiteral("False"));
     else
         SetAsLargeInt(v ? 1 : 0);
 }
 
-double TField::AsDateTime() const
-{
+double TField::AsDateTime() const {
     if (LireDateHeure)
         return LireDateHeure(*this);
     const TValeurChamp v = Valeur();
@@ -278,8 +266,7 @@ double TField::AsDateTime() const
     return double(v.i);
 }
 
-void TField::SetAsDateTime(double jour)
-{
+void TField::SetAsDateTime(double jour) {
     if (EstTypeTexte(type_)) {
         SetAsString(TexteDepuisValeur(ftDateTime, {false, 0, jour, {}, {}}));
         return;
@@ -292,16 +279,14 @@ void TField::SetAsDateTime(double jour)
     EcrireValeur(std::move(x));
 }
 
-QByteArray TField::AsBytes() const
-{
+QByteArray TField::AsBytes() const {
     const TValeurChamp v = Valeur();
     if (type_ == ftBlob)
         return v.b;
     return TexteDepuisValeur(type_, v).toUtf8();
 }
 
-void TField::SetAsBytes(const QByteArray& v)
-{
+void TField::SetAsBytes(const QByteArray& v) {
     if (type_ != ftBlob)
         return SetAsString(QString::fromUtf8(v));
     TValeurChamp x;
@@ -310,34 +295,29 @@ void TField::SetAsBytes(const QByteArray& v)
     EcrireValeur(std::move(x));
 }
 
-QVariant TField::Value() const
-{
+QVariant TField::Value() const {
     return VariantDepuisValeur(type_, Valeur());
 }
 
-void TField::SetValue(const QVariant& v)
-{
+void TField::SetValue(const QVariant& v) {
     EcrireValeur(ValeurDepuisVariant(type_, v));
 }
 
-QString TField::Text() const
-{
+QString TField::Text() const {
     QString t = AsString();
     if (OnGetText)
         OnGetText(const_cast<TField*>(this), t, false);
     return t;
 }
 
-QString TField::DisplayText() const
-{
+QString TField::DisplayText() const {
     QString t = AsString();
     if (OnGetText)
         OnGetText(const_cast<TField*>(this), t, true);
     return t;
 }
 
-void TField::SetText(const QString& texte)
-{
+void TField::SetText(const QString& texte) {
     if (OnSetText)
         OnSetText(this, texte);
     else
@@ -349,16 +329,15 @@ void TField::SetText(const QString& texte)
 
 TMemDataSet::TMemDataSet(QObject* owner) : QObject(owner) {}
 
-TMemDataSet::~TMemDataSet()
-{
+TMemDataSet::~TMemDataSet() {
     DetacherMaster();
 }
 
-TField* TMemDataSet::CreerChamp(const QString& nom, TFieldType type, int taille, TFieldKind genre)
-{
+TField* TMemDataSet::CreerChamp(const QString& nom, TFieldType type, int taille, TFieldKind genre) {
     if (Active() && genre == fkData)
-        throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données ouvert")
-                                 .arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données ouvert")
+                .arg(Name()));
     if (FindField(nom))
         throw EDatabaseError(QStringLiteral("%1: Nom de champ en double '%2'").arg(Name(), nom));
     std::unique_ptr<TField> f(new TField(this, nom, type, taille, genre));
@@ -379,8 +358,7 @@ TField* TMemDataSet::CreerChamp(const QString& nom, TFieldType type, int taille,
     return champs_.back().get();
 }
 
-void TMemDataSet::SupprimerChamps()
-{
+void TMemDataSet::SupprimerChamps() {
     VerifierInactif();
     champs_.clear();
     tableNoms_.clear();
@@ -392,8 +370,7 @@ void TMemDataSet::SupprimerChamps()
 namespace {
 
 // Hash of a name folded to one case, so that names equal without regard to case hash alike.
-quint32 hachageNom(QStringView nom)
-{
+quint32 hachageNom(QStringView nom) {
     quint32 h = 2166136261u;
     for (const QChar c : nom) {
         char16_t u = c.unicode();
@@ -408,8 +385,7 @@ quint32 hachageNom(QStringView nom)
 
 } // namespace
 
-void TMemDataSet::IndexerNomChamp()
-{
+void TMemDataSet::IndexerNomChamp() {
     const size_t n = champs_.size();
     auto placer = [this](size_t i) {
         const size_t masque = tableNoms_.size() - 1;
@@ -431,8 +407,7 @@ void TMemDataSet::IndexerNomChamp()
         placer(i);
 }
 
-TField* TMemDataSet::FindField(const QString& nom) const
-{
+TField* TMemDataSet::FindField(const QString& nom) const {
     if (tableNoms_.empty())
         return nullptr;
     const size_t masque = tableNoms_.size() - 1;
@@ -443,51 +418,46 @@ TField* TMemDataSet::FindField(const QString& nom) const
     return nullptr;
 }
 
-TField* TMemDataSet::FieldByName(const QString& nom) const
-{
+TField* TMemDataSet::FieldByName(const QString& nom) const {
     TField* f = FindField(nom);
     if (!f)
         throw EDatabaseError(QStringLiteral("%1: Champ '%2' non trouvé.").arg(Name(), nom));
     return f;
 }
 
-std::vector<TField*> TMemDataSet::ChampsListe(const QString& noms) const
-{
+std::vector<TField*> TMemDataSet::ChampsListe(const QString& noms) const {
     std::vector<TField*> l;
     for (const QString& n : decouperNoms(noms))
         l.push_back(FieldByName(n));
     return l;
 }
 
-void TMemDataSet::ErreurFerme() const
-{
-    throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données fermé")
-                             .arg(Name()));
+void TMemDataSet::ErreurFerme() const {
+    throw EDatabaseError(
+        QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données fermé")
+            .arg(Name()));
 }
 
-void TMemDataSet::VerifierInactif() const
-{
+void TMemDataSet::VerifierInactif() const {
     if (etat_ != dsInactive)
-        throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données ouvert")
-                                 .arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données ouvert")
+                .arg(Name()));
 }
 
-void TMemDataSet::ErreurLectureSeule() const
-{
-    throw EDatabaseError(QStringLiteral("%1: Impossible de modifier un ensemble de données en lecture seule")
-                             .arg(Name()));
+void TMemDataSet::ErreurLectureSeule() const {
+    throw EDatabaseError(
+        QStringLiteral("%1: Impossible de modifier un ensemble de données en lecture seule").arg(Name()));
 }
 
-void TMemDataSet::CreerColonnes()
-{
+void TMemDataSet::CreerColonnes() {
     colonnes_.clear();
     for (const auto& f : champs_)
         colonnes_.push_back(std::make_unique<TColonneMem>(f->DataType(), f->Size()));
     tampon_.assign(champs_.size(), TValeurChamp{});
 }
 
-quint32 TMemDataSet::NouveauSlot(const TValeurChamp* valeurs)
-{
+quint32 TMemDataSet::NouveauSlot(const TValeurChamp* valeurs) {
     const quint32 s = nbSlots_++;
     if (valeurs) {
         for (size_t k = 0; k < colonnes_.size(); ++k)
@@ -507,22 +477,19 @@ quint32 TMemDataSet::NouveauSlot(const TValeurChamp* valeurs)
     return s;
 }
 
-void TMemDataSet::Marquer(std::vector<quint64>& bits, quint32 slot, bool v)
-{
+void TMemDataSet::Marquer(std::vector<quint64>& bits, quint32 slot, bool v) {
     if (v)
         bits[slot >> 6] |= quint64(1) << (slot & 63);
     else
         bits[slot >> 6] &= ~(quint64(1) << (slot & 63));
 }
 
-void TMemDataSet::Charger(quint32 slot)
-{
+void TMemDataSet::Charger(quint32 slot) {
     Marquer(nonCharges_, slot, false);
     ChargerEnregistrement(TBookmark{slot}, versArriere_);
 }
 
-TValeurChamp TMemDataSet::LireSlot(quint32 slot, const TField* champ) const
-{
+TValeurChamp TMemDataSet::LireSlot(quint32 slot, const TField* champ) const {
     auto* self = const_cast<TMemDataSet*>(this);
     self->AssurerCharge(slot);
     TValeurChamp v;
@@ -530,13 +497,11 @@ TValeurChamp TMemDataSet::LireSlot(quint32 slot, const TField* champ) const
     return v;
 }
 
-bool TMemDataSet::EstCharge(TBookmark b) const
-{
+bool TMemDataSet::EstCharge(TBookmark b) const {
     return BookmarkValid(b) && !((nonCharges_[b.slot >> 6] >> (b.slot & 63)) & 1);
 }
 
-void TMemDataSet::MarquerCharge(TBookmark b, bool charge)
-{
+void TMemDataSet::MarquerCharge(TBookmark b, bool charge) {
     if (!BookmarkValid(b))
         return;
     Marquer(nonCharges_, b.slot, !charge);
@@ -544,16 +509,14 @@ void TMemDataSet::MarquerCharge(TBookmark b, bool charge)
         nonChargesExistent_ = true;
 }
 
-TBookmark TMemDataSet::BookmarkALaPosition(int recNo)
-{
+TBookmark TMemDataSet::BookmarkALaPosition(int recNo) {
     const auto& v = Vue();
     if (recNo < 1 || recNo > int(v.size()))
         return {};
     return TBookmark{v[size_t(recNo - 1)]};
 }
 
-TValeurChamp TMemDataSet::ValeurEnregistrement(TBookmark b, const TField* champ)
-{
+TValeurChamp TMemDataSet::ValeurEnregistrement(TBookmark b, const TField* champ) {
     if (!BookmarkValid(b))
         return {};
     if ((etat_ == dsEdit || etat_ == dsInsert) && b.slot == slotEdite_)
@@ -563,8 +526,7 @@ TValeurChamp TMemDataSet::ValeurEnregistrement(TBookmark b, const TField* champ)
     return LireSlot(b.slot, champ);
 }
 
-void TMemDataSet::EcrireValeurEnregistrement(TBookmark b, const TField* champ, const TValeurChamp& v)
-{
+void TMemDataSet::EcrireValeurEnregistrement(TBookmark b, const TField* champ, const TValeurChamp& v) {
     if (!BookmarkValid(b))
         throw EDatabaseError(QStringLiteral("%1: Enregistrement non trouvé").arg(Name()));
     const bool indexe = std::any_of(index_.begin(), index_.end(), [&](const auto& ix) {
@@ -579,8 +541,7 @@ void TMemDataSet::EcrireValeurEnregistrement(TBookmark b, const TField* champ, c
     }
 }
 
-QString TMemDataSet::TexteEnregistrement(TBookmark b, const TField* champ, bool affichage)
-{
+QString TMemDataSet::TexteEnregistrement(TBookmark b, const TField* champ, bool affichage) {
     const TValeurChamp v = ValeurEnregistrement(b, champ);
     QString t = TexteDepuisValeur(champ->DataType(), v);
     if (champ->OnGetText) {
@@ -605,8 +566,7 @@ QString TMemDataSet::TexteEnregistrement(TBookmark b, const TField* champ, bool 
     return t;
 }
 
-void TMemDataSet::CalculerChamps(quint32 slot)
-{
+void TMemDataSet::CalculerChamps(quint32 slot) {
     if (!aDesCalcules_ || slot == Aucun)
         return;
     const TDataSetState etat = etat_;
@@ -634,22 +594,19 @@ void TMemDataSet::CalculerChamps(quint32 slot)
     slotLecture_ = lecture;
 }
 
-void TMemDataSet::ValeurLookup(TField* champ, TValeurChamp& v)
-{
+void TMemDataSet::ValeurLookup(TField* champ, TValeurChamp& v) {
     v = {};
     if (!champ->LookupDataSet || !champ->LookupDataSet->Active())
         return;
     QVariantList cles;
     for (TField* k : ChampsListe(champ->KeyFields))
         cles << k->Value();
-    const QVariant r = champ->LookupDataSet->Lookup(champ->LookupKeyFields,
-                                                    cles.size() == 1 ? cles[0] : QVariant(cles),
-                                                    champ->LookupResultField);
+    const QVariant r = champ->LookupDataSet->Lookup(
+        champ->LookupKeyFields, cles.size() == 1 ? cles[0] : QVariant(cles), champ->LookupResultField);
     v = ValeurDepuisVariant(champ->DataType(), r);
 }
 
-void TMemDataSet::CalculerTampon()
-{
+void TMemDataSet::CalculerTampon() {
     if (!aDesCalcules_)
         return;
     for (const auto& f : champs_) {
@@ -672,10 +629,10 @@ void TMemDataSet::CalculerTampon()
     }
 }
 
-void TMemDataSet::EcrireDonneeChamp(TField* champ, TValeurChamp&& v)
-{
+void TMemDataSet::EcrireDonneeChamp(TField* champ, TValeurChamp&& v) {
     if (champ->ReadOnly && champ->FieldKind() == fkData)
-        throw EDatabaseError(QStringLiteral("Le champ '%1' ne peut pas être modifié").arg(champ->DisplayLabel()));
+        throw EDatabaseError(
+            QStringLiteral("Le champ '%1' ne peut pas être modifié").arg(champ->DisplayLabel()));
     tampon_[size_t(champ->Index())] = std::move(v);
     modifie_ = true;
 }

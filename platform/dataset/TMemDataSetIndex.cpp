@@ -1,13 +1,13 @@
-#include "platform/dataset/TMemDataSet.h"
-#include "platform/dataset/IndexMem.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/dataset/FiltreMem.h"
-#include "platform/Plateforme.h"
+#include "platform/dataset/IndexMem.h"
+#include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QFile>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 #include <type_traits>
 #include <utility>
@@ -26,13 +26,11 @@ namespace {
 
 struct THacheur {
     quint64 h = 0x243F6A8885A308D3ull;
-    void mot(quint64 x)
-    {
+    void mot(quint64 x) {
         h = (h ^ x) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 29;
     }
-    quint64 fin() const
-    {
+    quint64 fin() const {
         quint64 x = h;
         x ^= x >> 33;
         x *= 0xFF51AFD7ED558CCDull;
@@ -44,9 +42,7 @@ struct THacheur {
 
 // Units of a text, four to a word; false (h then meaningless) when a unit outside ASCII would
 // need folding.
-template <class Unite>
-bool hacherUnites(THacheur& h, const Unite* p, qsizetype n, bool plier)
-{
+template <class Unite> bool hacherUnites(THacheur& h, const Unite* p, qsizetype n, bool plier) {
     quint64 paquet = 0;
     int dansPaquet = 0;
     for (qsizetype k = 0; k < n; ++k) {
@@ -68,8 +64,7 @@ bool hacherUnites(THacheur& h, const Unite* p, qsizetype n, bool plier)
     return true;
 }
 
-void hacherTexte(THacheur& h, const TVueTexte& t, bool sansCasse)
-{
+void hacherTexte(THacheur& h, const TVueTexte& t, bool sansCasse) {
     THacheur essai = h;
     if (t.estLatin1 ? hacherUnites(essai, t.latin1.data(), t.latin1.size(), sansCasse)
                     : hacherUnites(essai, t.utf16.utf16(), t.utf16.size(), sansCasse)) {
@@ -80,8 +75,7 @@ void hacherTexte(THacheur& h, const TVueTexte& t, bool sansCasse)
     hacherUnites(h, plie.utf16(), plie.size(), false);
 }
 
-void hacherOctets(THacheur& h, const QByteArray& b)
-{
+void hacherOctets(THacheur& h, const QByteArray& b) {
     const char* p = b.constData();
     qsizetype n = b.size(), k = 0;
     for (; k + 8 <= n; k += 8) {
@@ -96,16 +90,15 @@ void hacherOctets(THacheur& h, const QByteArray& b)
 
 constexpr quint64 MarqueNul = 0x6E756C6C2D636C65ull;
 
-bool hacherReel(THacheur& h, double d)
-{
+bool hacherReel(THacheur& h, double d) {
     if (std::isnan(d))
         return false;
     h.mot(std::bit_cast<quint64>(d == 0 ? 0.0 : d));
     return true;
 }
 
-bool hacherEnregistrement(const TColonnesMem& colonnes, const TIndexMem& ix, quint32 slot, quint64& resultat)
-{
+bool hacherEnregistrement(const TColonnesMem& colonnes, const TIndexMem& ix, quint32 slot,
+                          quint64& resultat) {
     THacheur h;
     for (int f : ix.champs) {
         const TColonneMem& c = *colonnes[size_t(f)];
@@ -114,14 +107,17 @@ bool hacherEnregistrement(const TColonnesMem& colonnes, const TIndexMem& ix, qui
             continue;
         }
         switch (c.genre()) {
-        case TColonneMem::Entier32: case TColonneMem::Entier64: case TColonneMem::Booleen:
+        case TColonneMem::Entier32:
+        case TColonneMem::Entier64:
+        case TColonneMem::Booleen:
             h.mot(quint64(c.entier(slot)));
             break;
         case TColonneMem::Reel:
             if (!hacherReel(h, c.reel(slot)))
                 return false;
             break;
-        case TColonneMem::TexteCourt: case TColonneMem::Texte:
+        case TColonneMem::TexteCourt:
+        case TColonneMem::Texte:
             hacherTexte(h, c.texte(slot), ix.sansCasse);
             break;
         case TColonneMem::Octets:
@@ -134,8 +130,7 @@ bool hacherEnregistrement(const TColonnesMem& colonnes, const TIndexMem& ix, qui
 }
 
 bool hacherCles(const TColonnesMem& colonnes, const TIndexMem& ix, const std::vector<TValeurChamp>& cles,
-                quint64& resultat)
-{
+                quint64& resultat) {
     THacheur h;
     for (size_t k = 0; k < cles.size(); ++k) {
         const TValeurChamp& v = cles[k];
@@ -144,14 +139,17 @@ bool hacherCles(const TColonnesMem& colonnes, const TIndexMem& ix, const std::ve
             continue;
         }
         switch (colonnes[size_t(ix.champs[k])]->genre()) {
-        case TColonneMem::Entier32: case TColonneMem::Entier64: case TColonneMem::Booleen:
+        case TColonneMem::Entier32:
+        case TColonneMem::Entier64:
+        case TColonneMem::Booleen:
             h.mot(quint64(v.i));
             break;
         case TColonneMem::Reel:
             if (!hacherReel(h, v.d))
                 return false;
             break;
-        case TColonneMem::TexteCourt: case TColonneMem::Texte: {
+        case TColonneMem::TexteCourt:
+        case TColonneMem::Texte: {
             TVueTexte t;
             t.estLatin1 = false;
             t.utf16 = v.s;
@@ -170,8 +168,7 @@ bool hacherCles(const TColonnesMem& colonnes, const TIndexMem& ix, const std::ve
 // A text key for a text field or a whole number for an integer one, written into a key of the
 // search buffer without a temporary value; false for any other pair (ValeurDepuisVariant then
 // converts it). Only the member of the field's kind is meaningful in a key.
-bool CleDirecte(TFieldType type, const QVariant& var, TValeurChamp& cle)
-{
+bool CleDirecte(TFieldType type, const QVariant& var, TValeurChamp& cle) {
     const int id = var.typeId();
     if (id == QMetaType::QString) {
         if (!EstTypeTexte(type) || var.isNull())
@@ -191,8 +188,7 @@ bool CleDirecte(TFieldType type, const QVariant& var, TValeurChamp& cle)
 
 } // namespace
 
-void TIndexMem::ajouterCle(const TColonnesMem& colonnes, quint32 slot)
-{
+void TIndexMem::ajouterCle(const TColonnesMem& colonnes, quint32 slot) {
     if (!clesFaites)
         return;
     quint64 h;
@@ -204,15 +200,14 @@ void TIndexMem::ajouterCle(const TColonnesMem& colonnes, quint32 slot)
     }
 }
 
-void TIndexMem::retirerCle(const TColonnesMem& colonnes, quint32 slot)
-{
+void TIndexMem::retirerCle(const TColonnesMem& colonnes, quint32 slot) {
     quint64 h;
     if (clesFaites && hacherEnregistrement(colonnes, *this, slot, h))
         clesCompletes.retirer(h, slot);
 }
 
-std::optional<quint32> TIndexMem::chercherCle(const TColonnesMem& colonnes, const std::vector<TValeurChamp>& cles)
-{
+std::optional<quint32> TIndexMem::chercherCle(const TColonnesMem& colonnes,
+                                              const std::vector<TValeurChamp>& cles) {
     if (!clesHachables || cles.size() != champs.size())
         return std::nullopt;
     if (!clesFaites) {
@@ -247,16 +242,14 @@ std::optional<quint32> TIndexMem::chercherCle(const TColonnesMem& colonnes, cons
 // ---------------------------------------------------------------------------------------------
 // Indexes
 
-TIndexMem* TMemDataSet::TrouverIndex(const QString& nom) const
-{
+TIndexMem* TMemDataSet::TrouverIndex(const QString& nom) const {
     for (const auto& ix : index_)
         if (!ix->interne && ix->def.Name.compare(nom, Qt::CaseInsensitive) == 0)
             return ix.get();
     return nullptr;
 }
 
-void TMemDataSet::ConstruireIndex(TIndexMem& ix)
-{
+void TMemDataSet::ConstruireIndex(TIndexMem& ix) {
     ix.oublierCles();
     ix.attente.clear();
     ix.ordre = naturel_;
@@ -278,8 +271,9 @@ void TMemDataSet::ConstruireIndex(TIndexMem& ix)
                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
                      paires.end());
         ix.hachage.vider();
-        ix.hachage.ajouterLot(paires.size(), [&](size_t k) { return paires[k].first; },
-                              [&](size_t k) { return paires[k].second; });
+        ix.hachage.ajouterLot(
+            paires.size(), [&](size_t k) { return paires[k].first; },
+            [&](size_t k) { return paires[k].second; });
         ix.construireEchantillon();
     } else {
         TComparateurIndex cmp{*this, ix};
@@ -289,15 +283,16 @@ void TMemDataSet::ConstruireIndex(TIndexMem& ix)
         for (size_t k = 1; k < ix.ordre.size(); ++k) {
             bool egal = true;
             for (int f : ix.champs)
-                egal = egal && colonnes_[size_t(f)]->comparer(ix.ordre[k - 1], ix.ordre[k], ix.sansCasse) == 0;
+                egal =
+                    egal && colonnes_[size_t(f)]->comparer(ix.ordre[k - 1], ix.ordre[k], ix.sansCasse) == 0;
             if (egal)
-                throw EDatabaseError(QStringLiteral("%1: Violation de clé dans l'index '%2'").arg(Name(), ix.def.Name));
+                throw EDatabaseError(
+                    QStringLiteral("%1: Violation de clé dans l'index '%2'").arg(Name(), ix.def.Name));
         }
     }
 }
 
-void TMemDataSet::ResoudreIndex(TIndexMem& ix)
-{
+void TMemDataSet::ResoudreIndex(TIndexMem& ix) {
     if (ix.attente.empty())
         return;
     if (ix.attente.size() * 8 > ix.ordre.size()) {
@@ -321,8 +316,7 @@ void TMemDataSet::ResoudreIndex(TIndexMem& ix)
     }
 }
 
-void TMemDataSet::RetirerDesIndex(quint32 slot)
-{
+void TMemDataSet::RetirerDesIndex(quint32 slot) {
     for (auto& ix : index_) {
         ix->retirerCle(colonnes_, slot);
         ResoudreIndex(*ix);
@@ -341,8 +335,8 @@ void TMemDataSet::RetirerDesIndex(quint32 slot)
             ix->construireEchantillon();
             // The key now leads to the next record holding it, if any.
             if (ix->hachage.trouver(cle) == slot) {
-                if (size_t(k) < ix->cles.size() && ix->cles[size_t(k)] == cle
-                    && !colonnes_[size_t(ix->champs[0])]->estNul(ix->ordre[size_t(k)]))
+                if (size_t(k) < ix->cles.size() && ix->cles[size_t(k)] == cle &&
+                    !colonnes_[size_t(ix->champs[0])]->estNul(ix->ordre[size_t(k)]))
                     ix->hachage.remplacer(cle, ix->ordre[size_t(k)]);
                 else
                     ix->hachage.retirer(cle);
@@ -351,8 +345,7 @@ void TMemDataSet::RetirerDesIndex(quint32 slot)
     }
 }
 
-void TMemDataSet::AjouterAuxIndex(quint32 slot)
-{
+void TMemDataSet::AjouterAuxIndex(quint32 slot) {
     for (auto& ix : index_) {
         ix->attente.push_back(slot);
         ix->ajouterCle(colonnes_, slot);
@@ -364,8 +357,7 @@ void TMemDataSet::AjouterAuxIndex(quint32 slot)
     }
 }
 
-void TMemDataSet::VerifierUnicite(quint32 exclu)
-{
+void TMemDataSet::VerifierUnicite(quint32 exclu) {
     for (auto& ix : index_) {
         if (!ix->unique)
             continue;
@@ -380,15 +372,17 @@ void TMemDataSet::VerifierUnicite(quint32 exclu)
                 continue;
             bool egal = true;
             for (size_t c = 0; egal && c < cles.size(); ++c)
-                egal = colonnes_[size_t(ix->champs[c])]->comparerValeur(s, cles[c], ix->sansCasse, false) == 0;
+                egal =
+                    colonnes_[size_t(ix->champs[c])]->comparerValeur(s, cles[c], ix->sansCasse, false) == 0;
             if (egal)
-                throw EDatabaseError(QStringLiteral("%1: Violation de clé dans l'index '%2'").arg(Name(), ix->def.Name));
+                throw EDatabaseError(
+                    QStringLiteral("%1: Violation de clé dans l'index '%2'").arg(Name(), ix->def.Name));
         }
     }
 }
 
-int TMemDataSet::BorneInferieure(TIndexMem& ix, const std::vector<TValeurChamp>& cles, bool partiel, bool sansCasse)
-{
+int TMemDataSet::BorneInferieure(TIndexMem& ix, const std::vector<TValeurChamp>& cles, bool partiel,
+                                 bool sansCasse) {
     if (ix.rapide && cles.size() == 1 && !cles[0].nul)
         return int(ix.borneRapide(cles[0].i));
     const TLocateOptions o = (sansCasse ? loCaseInsensitive : 0) | (partiel ? loPartialKey : 0);
@@ -400,8 +394,7 @@ int TMemDataSet::BorneInferieure(TIndexMem& ix, const std::vector<TValeurChamp>&
 
 int TMemDataSet::ComparerSlotCles(quint32 slot, const std::vector<TField*>& champs,
                                   const std::vector<TValeurChamp>& cles, TLocateOptions options, size_t n,
-                                  const TIndexMem* ix) const
-{
+                                  const TIndexMem* ix) const {
     for (size_t k = 0; k < n; ++k) {
         const int f = ix ? ix->champs[k] : champs[k]->Index();
         const bool partiel = (options & loPartialKey) && (!ix || k + 1 == n);
@@ -412,8 +405,7 @@ int TMemDataSet::ComparerSlotCles(quint32 slot, const std::vector<TField*>& cham
     return 0;
 }
 
-void TMemDataSet::CreerIndexDepuisDefs()
-{
+void TMemDataSet::CreerIndexDepuisDefs() {
     index_.clear();
     courant_ = nullptr;
     const auto defs = IndexDefs;
@@ -426,32 +418,34 @@ void TMemDataSet::CreerIndexDepuisDefs()
         SetIndexFieldNames(indexFieldNames_);
 }
 
-TIndexMem* TMemDataSet::CreerIndex(const TIndexDef& def, bool interne)
-{
+TIndexMem* TMemDataSet::CreerIndex(const TIndexDef& def, bool interne) {
     auto ix = std::make_unique<TIndexMem>();
     ix->def = def;
     ix->interne = interne;
     const QStringList desc = decouperNoms(def.DescFields);
     for (TField* f : ChampsListe(def.Fields)) {
         ix->champs.push_back(f->Index());
-        ix->desc.push_back((def.Options & ixDescending) || desc.contains(f->FieldName(), Qt::CaseInsensitive));
+        ix->desc.push_back((def.Options & ixDescending) ||
+                           desc.contains(f->FieldName(), Qt::CaseInsensitive));
     }
     if (ix->champs.empty())
         throw EDatabaseError(QStringLiteral("%1: Aucun champ pour l'index '%2'").arg(Name(), def.Name));
     ix->sansCasse = def.Options & ixCaseInsensitive;
     ix->unique = def.Options & (ixUnique | ixPrimary);
     const auto genre = colonnes_[size_t(ix->champs[0])]->genre();
-    ix->rapide = ix->champs.size() == 1 && !ix->desc[0]
-        && (genre == TColonneMem::Entier32 || genre == TColonneMem::Entier64 || genre == TColonneMem::Booleen);
-    ix->clesHachables = ix->unique && !ix->rapide
-        && std::all_of(ix->champs.begin(), ix->champs.end(), [&](int f) { return !Fields(f)->Calcule(); });
+    ix->rapide =
+        ix->champs.size() == 1 && !ix->desc[0] &&
+        (genre == TColonneMem::Entier32 || genre == TColonneMem::Entier64 || genre == TColonneMem::Booleen);
+    ix->clesHachables =
+        ix->unique && !ix->rapide &&
+        std::all_of(ix->champs.begin(), ix->champs.end(), [&](int f) { return !Fields(f)->Calcule(); });
     ConstruireIndex(*ix);
     index_.push_back(std::move(ix));
     return index_.back().get();
 }
 
-void TMemDataSet::AddIndex(const QString& nom, const QString& champs, TIndexOptions options, const QString& champsDesc)
-{
+void TMemDataSet::AddIndex(const QString& nom, const QString& champs, TIndexOptions options,
+                           const QString& champsDesc) {
     for (const TIndexDef& d : IndexDefs)
         if (d.Name.compare(nom, Qt::CaseInsensitive) == 0)
             throw EDatabaseError(QStringLiteral("%1: L'index '%2' existe déjà").arg(Name(), nom));
@@ -461,8 +455,7 @@ void TMemDataSet::AddIndex(const QString& nom, const QString& champs, TIndexOpti
     IndexDefs.push_back(def);
 }
 
-void TMemDataSet::DeleteIndex(const QString& nom)
-{
+void TMemDataSet::DeleteIndex(const QString& nom) {
     for (auto it = index_.begin(); it != index_.end(); ++it) {
         if (!(*it)->interne && (*it)->def.Name.compare(nom, Qt::CaseInsensitive) == 0) {
             if (courant_ == it->get()) {
@@ -474,12 +467,12 @@ void TMemDataSet::DeleteIndex(const QString& nom)
             break;
         }
     }
-    std::erase_if(IndexDefs, [&](const TIndexDef& d) { return d.Name.compare(nom, Qt::CaseInsensitive) == 0; });
+    std::erase_if(IndexDefs,
+                  [&](const TIndexDef& d) { return d.Name.compare(nom, Qt::CaseInsensitive) == 0; });
 }
 
 // The current index changes; the current record stays.
-void TMemDataSet::ChangerIndexCourant(TIndexMem* ix)
-{
+void TMemDataSet::ChangerIndexCourant(TIndexMem* ix) {
     const quint32 slot = slotCourant_;
     courant_ = ix;
     InvaliderVue();
@@ -487,8 +480,7 @@ void TMemDataSet::ChangerIndexCourant(TIndexMem* ix)
     Signaler(SigDonnees);
 }
 
-void TMemDataSet::SetIndexName(const QString& nom)
-{
+void TMemDataSet::SetIndexName(const QString& nom) {
     if (!Active()) {
         indexName_ = nom;
         if (!nom.isEmpty())
@@ -507,15 +499,13 @@ void TMemDataSet::SetIndexName(const QString& nom)
     ChangerIndexCourant(ix);
 }
 
-QString TMemDataSet::IndexFieldNames() const
-{
+QString TMemDataSet::IndexFieldNames() const {
     if (courant_)
         return courant_->def.Fields;
     return indexFieldNames_;
 }
 
-void TMemDataSet::SetIndexFieldNames(const QString& champs)
-{
+void TMemDataSet::SetIndexFieldNames(const QString& champs) {
     if (!Active()) {
         indexFieldNames_ = champs;
         if (!champs.isEmpty())
@@ -544,16 +534,14 @@ void TMemDataSet::SetIndexFieldNames(const QString& champs)
     ChangerIndexCourant(trouve);
 }
 
-void TMemDataSet::DesactiverIndex()
-{
+void TMemDataSet::DesactiverIndex() {
     if (indexDesactives_)
         return;
     indexDesactives_ = true;
     InvaliderVue();
 }
 
-void TMemDataSet::ActiverIndex()
-{
+void TMemDataSet::ActiverIndex() {
     if (!indexDesactives_)
         return;
     indexDesactives_ = false;
@@ -567,8 +555,8 @@ void TMemDataSet::ActiverIndex()
 // ---------------------------------------------------------------------------------------------
 // Searches
 
-std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>& champs, const QVariant& valeurs) const
-{
+std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>& champs,
+                                                     const QVariant& valeurs) const {
     if (valeurs.typeId() == QMetaType::QVariantList) {
         const QVariantList l = valeurs.toList();
         return ConvertirCles(champs, std::span<const QVariant>(l.constData(), size_t(l.size())));
@@ -577,8 +565,7 @@ std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>&
 }
 
 std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>& champs,
-                                                     std::span<const QVariant> valeurs) const
-{
+                                                     std::span<const QVariant> valeurs) const {
     if (valeurs.size() != champs.size())
         throw EDatabaseError(QStringLiteral("%1: Nombre de valeurs de recherche incorrect").arg(Name()));
     std::vector<TValeurChamp> cles;
@@ -588,13 +575,12 @@ std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>&
     return cles;
 }
 
-bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
-{
+bool TMemDataSet::FindKey(std::span<const QVariant> valeurs) {
     // One 64-bit integer key on an integer index over the whole view: the hash table gives the
     // first record of the key, with the fewest steps before its memory line is read.
-    if (TIndexMem* ix = courant_; ix && ix->rapide && etat_ == dsBrowse && !indexDesactives_ && valeurs.size() == 1
-        && valeurs[0].typeId() == QMetaType::LongLong && colonnes_[size_t(ix->champs[0])]->type() != ftCurrency
-        && VueComplete()) {
+    if (TIndexMem* ix = courant_; ix && ix->rapide && etat_ == dsBrowse && !indexDesactives_ &&
+                                  valeurs.size() == 1 && valeurs[0].typeId() == QMetaType::LongLong &&
+                                  colonnes_[size_t(ix->champs[0])]->type() != ftCurrency && VueComplete()) {
         const quint32 slot = ix->hachage.trouver(*static_cast<const qlonglong*>(valeurs[0].constData()));
         if (slot == Aucun)
             return false;
@@ -641,19 +627,21 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
         p = BorneInferieure(*courant_, cles, false, courant_->sansCasse);
     } else {
         const TLocateOptions o = courant_->sansCasse ? loCaseInsensitive : 0;
-        p = int(std::lower_bound(v.begin(), v.end(), 0, [&](quint32 s, int) {
-                    return ComparerSlotCles(s, {}, cles, o, cles.size(), courant_) < 0;
-                }) - v.begin());
+        p = int(std::lower_bound(v.begin(), v.end(), 0,
+                                 [&](quint32 s, int) {
+                                     return ComparerSlotCles(s, {}, cles, o, cles.size(), courant_) < 0;
+                                 }) -
+                v.begin());
     }
-    if (p >= int(v.size())
-        || ComparerSlotCles(v[size_t(p)], {}, cles, courant_->sansCasse ? loCaseInsensitive : 0, cles.size(), courant_) != 0)
+    if (p >= int(v.size()) ||
+        ComparerSlotCles(v[size_t(p)], {}, cles, courant_->sansCasse ? loCaseInsensitive : 0, cles.size(),
+                         courant_) != 0)
         return false;
     AllerA(p);
     return true;
 }
 
-bool TMemDataSet::FindNearest(const QVariantList& valeurs)
-{
+bool TMemDataSet::FindNearest(const QVariantList& valeurs) {
     VerifierActif();
     CheckBrowseMode();
     if (!courant_ || indexDesactives_)
@@ -666,11 +654,14 @@ bool TMemDataSet::FindNearest(const QVariantList& valeurs)
     const auto cles = ConvertirCles(champs, valeurs.size() == 1 ? valeurs[0] : QVariant(valeurs));
     const auto& v = Vue();
     const TLocateOptions o = courant_->sansCasse ? loCaseInsensitive : 0;
-    const int p = &v == &courant_->ordre
-        ? BorneInferieure(*courant_, cles, false, courant_->sansCasse)
-        : int(std::lower_bound(v.begin(), v.end(), 0, [&](quint32 s, int) {
-                  return ComparerSlotCles(s, {}, cles, o, cles.size(), courant_) < 0;
-              }) - v.begin());
+    const int p =
+        &v == &courant_->ordre
+            ? BorneInferieure(*courant_, cles, false, courant_->sansCasse)
+            : int(std::lower_bound(v.begin(), v.end(), 0,
+                                   [&](quint32 s, int) {
+                                       return ComparerSlotCles(s, {}, cles, o, cles.size(), courant_) < 0;
+                                   }) -
+                  v.begin());
     if (p >= int(v.size())) {
         Last();
         return false;
@@ -679,18 +670,17 @@ bool TMemDataSet::FindNearest(const QVariantList& valeurs)
     return true;
 }
 
-
 // Place of the first match in the view, by the current index when its first fields are the
 // searched ones (same case rule), else by a scan; -1 when none.
-int TMemDataSet::ChercherLocate(const QString& champs, const QVariant& valeurs, TLocateOptions options)
-{
+int TMemDataSet::ChercherLocate(const QString& champs, const QVariant& valeurs, TLocateOptions options) {
     const auto liste = ChampsListe(champs);
     const auto cles = ConvertirCles(liste, valeurs);
     const auto& v = Vue();
     TIndexMem* ix = indexDesactives_ ? nullptr : courant_;
     // A partial key on several fields is not ordered by the index: scanned.
-    bool parIndex = ix && ix->champs.size() >= liste.size() && bool(options & loCaseInsensitive) == ix->sansCasse
-        && (!(options & loPartialKey) || liste.size() == 1);
+    bool parIndex = ix && ix->champs.size() >= liste.size() &&
+                    bool(options & loCaseInsensitive) == ix->sansCasse &&
+                    (!(options & loPartialKey) || liste.size() == 1);
     for (size_t k = 0; parIndex && k < liste.size(); ++k)
         parIndex = ix->champs[k] == liste[k]->Index();
     if (parIndex) {
@@ -707,8 +697,7 @@ int TMemDataSet::ChercherLocate(const QString& champs, const QVariant& valeurs, 
     return -1;
 }
 
-bool TMemDataSet::Locate(const QString& champs, const QVariant& valeurs, TLocateOptions options)
-{
+bool TMemDataSet::Locate(const QString& champs, const QVariant& valeurs, TLocateOptions options) {
     VerifierActif();
     CheckBrowseMode();
     const int p = ChercherLocate(champs, valeurs, options);
@@ -718,8 +707,7 @@ bool TMemDataSet::Locate(const QString& champs, const QVariant& valeurs, TLocate
     return true;
 }
 
-QVariant TMemDataSet::Lookup(const QString& champs, const QVariant& valeurs, const QString& resultat)
-{
+QVariant TMemDataSet::Lookup(const QString& champs, const QVariant& valeurs, const QString& resultat) {
     VerifierActif();
     const int p = ChercherLocate(champs, valeurs, 0);
     if (p < 0)

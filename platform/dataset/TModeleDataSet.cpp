@@ -3,8 +3,8 @@
 #include <QtCore/QItemSelectionModel>
 #include <QtWidgets/QAbstractItemView>
 
-TModeleDataSet::TModeleDataSet(TMemDataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), ds_(dataSet)
-{
+TModeleDataSet::TModeleDataSet(TMemDataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent), ds_(dataSet) {
     connect(dataSet, &TMemDataSet::donneesChangees, this, &TModeleDataSet::Reinitialiser);
     connect(dataSet, &TMemDataSet::etatChange, this, &TModeleDataSet::EnregistrementChange);
     connect(dataSet, &TMemDataSet::enregistrementChange, this, &TModeleDataSet::EnregistrementChange);
@@ -12,8 +12,7 @@ TModeleDataSet::TModeleDataSet(TMemDataSet* dataSet, QObject* parent) : QAbstrac
     Reinitialiser();
 }
 
-void TModeleDataSet::Reinitialiser()
-{
+void TModeleDataSet::Reinitialiser() {
     beginResetModel();
     colonnes_.clear();
     lignes_ = 0;
@@ -27,10 +26,10 @@ void TModeleDataSet::Reinitialiser()
     emit ligneCouranteChangee(LigneCourante());
 }
 
-void TModeleDataSet::EnregistrementChange()
-{
-    if (!ds_ || !ds_->Active() || ds_->RecordCount() != lignes_ || colonnes_.size() != size_t(std::count_if(
-        colonnes_.begin(), colonnes_.end(), [](TField* f) { return f->Visible; }))) {
+void TModeleDataSet::EnregistrementChange() {
+    if (!ds_ || !ds_->Active() || ds_->RecordCount() != lignes_ ||
+        colonnes_.size() !=
+            size_t(std::count_if(colonnes_.begin(), colonnes_.end(), [](TField* f) { return f->Visible; }))) {
         Reinitialiser();
         return;
     }
@@ -40,30 +39,25 @@ void TModeleDataSet::EnregistrementChange()
     emit ligneCouranteChangee(ligne);
 }
 
-TField* TModeleDataSet::ChampColonne(int colonne) const
-{
+TField* TModeleDataSet::ChampColonne(int colonne) const {
     return colonne >= 0 && size_t(colonne) < colonnes_.size() ? colonnes_[size_t(colonne)] : nullptr;
 }
 
-int TModeleDataSet::LigneCourante() const
-{
+int TModeleDataSet::LigneCourante() const {
     if (!ds_ || !ds_->Active() || ds_->State() == dsInsert)
         return -1;
     return ds_->RecNo() - 1;
 }
 
-int TModeleDataSet::rowCount(const QModelIndex& parent) const
-{
+int TModeleDataSet::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : lignes_;
 }
 
-int TModeleDataSet::columnCount(const QModelIndex& parent) const
-{
+int TModeleDataSet::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(colonnes_.size());
 }
 
-QVariant TModeleDataSet::data(const QModelIndex& index, int role) const
-{
+QVariant TModeleDataSet::data(const QModelIndex& index, int role) const {
     TField* f = ChampColonne(index.column());
     if (!f || !ds_ || !ds_->Active() || index.row() >= lignes_)
         return {};
@@ -75,8 +69,7 @@ QVariant TModeleDataSet::data(const QModelIndex& index, int role) const
     return ds_->TexteEnregistrement(b, f, role == Qt::DisplayRole);
 }
 
-QVariant TModeleDataSet::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant TModeleDataSet::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
@@ -85,8 +78,7 @@ QVariant TModeleDataSet::headerData(int section, Qt::Orientation orientation, in
     return f ? QVariant(f->DisplayLabel()) : QVariant();
 }
 
-void TModeleDataSet::AttacherVue(QAbstractItemView* vue)
-{
+void TModeleDataSet::AttacherVue(QAbstractItemView* vue) {
     vue->setModel(this);
     auto placer = [this, vue](int ligne) {
         if (synchronisation_ || ligne < 0 || ligne >= lignes_ || colonnes_.empty())

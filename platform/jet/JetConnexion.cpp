@@ -16,10 +16,13 @@ using jet::TypeDepuisDeclaration;
 
 namespace {
 
-QString TexteSqlite(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString TexteSqlite(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 QString TexteChampTropPetit(const QString& detail) {
-    return QStringLiteral("Le champ est trop petit pour accepter la quantité de données que vous essayez d'ajouter (%1).")
+    return QStringLiteral("Le champ est trop petit pour accepter la quantité de données que vous essayez "
+                          "d'ajouter (%1).")
         .arg(detail);
 }
 
@@ -43,11 +46,11 @@ bool Egales(const QByteArray& a, const QByteArray& b) {
 }
 
 TTypeJet TypeDepuisNom(const QString& nom) {
-    static const TTypeJet tous[] = {TTypeJet::Texte, TTypeJet::Memo, TTypeJet::Octet, TTypeJet::Entier,
-                                    TTypeJet::EntierLong, TTypeJet::Compteur, TTypeJet::Monnaie,
-                                    TTypeJet::ReelSimple, TTypeJet::Reel, TTypeJet::Decimal,
-                                    TTypeJet::DateHeure, TTypeJet::OuiNon, TTypeJet::Binaire,
-                                    TTypeJet::GrandEntier};
+    static const TTypeJet tous[] = {TTypeJet::Texte,   TTypeJet::Memo,       TTypeJet::Octet,
+                                    TTypeJet::Entier,  TTypeJet::EntierLong, TTypeJet::Compteur,
+                                    TTypeJet::Monnaie, TTypeJet::ReelSimple, TTypeJet::Reel,
+                                    TTypeJet::Decimal, TTypeJet::DateHeure,  TTypeJet::OuiNon,
+                                    TTypeJet::Binaire, TTypeJet::GrandEntier};
     for (TTypeJet t : tous)
         if (NomTypeJet(t) == nom)
             return t;
@@ -61,9 +64,9 @@ namespace jet {
 QByteArray Empreinte(const QString& motDePasse, const QByteArray& sel, int iterations) {
     const QByteArray mdp = motDePasse.toUtf8();
     QByteArray cle(32, '\0');
-    PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()), reinterpret_cast<const unsigned char*>(sel.constData()),
-                      int(sel.size()), iterations, EVP_sha256(), int(cle.size()),
-                      reinterpret_cast<unsigned char*>(cle.data()));
+    PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()),
+                      reinterpret_cast<const unsigned char*>(sel.constData()), int(sel.size()), iterations,
+                      EVP_sha256(), int(cle.size()), reinterpret_cast<unsigned char*>(cle.data()));
     return cle;
 }
 
@@ -79,7 +82,9 @@ bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse) {
     return true;
 }
 
-QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
+QString Nom(const QString& chemin) {
+    return QDir::toNativeSeparators(chemin);
+}
 
 // Jet type of a column created outside the store, from its declared SQLite type.
 TTypeJet TypeDepuisDeclaration(const char* decl) {
@@ -88,11 +93,13 @@ TTypeJet TypeDepuisDeclaration(const char* decl) {
     const QString d = QString::fromUtf8(decl).toUpper();
     if (d.contains(QLatin1String("INT")))
         return TTypeJet::EntierLong;
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) ||
+        d.contains(QLatin1String("CLOB")))
         return TTypeJet::Texte;
     if (d.contains(QLatin1String("BLOB")))
         return TTypeJet::Binaire;
-    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+        d.contains(QLatin1String("DOUB")))
         return TTypeJet::Reel;
     return TTypeJet::Inconnu;
 }
@@ -102,7 +109,9 @@ void Lier(const TConnexionJet& c, sqlite3_stmt* s, const QVariantList& parametre
     if (n != parametres.size())
         throw EJetStore(TCategorieJet::Syntaxe,
                         QStringLiteral("Nombre de paramètres incorrect : %1 attendus, %2 donnés.")
-                            .arg(n).arg(parametres.size()), 0, jet);
+                            .arg(n)
+                            .arg(parametres.size()),
+                        0, jet);
     for (int i = 0; i < n; ++i) {
         const QVariant& v = parametres[i];
         int rc = SQLITE_OK;
@@ -110,21 +119,29 @@ void Lier(const TConnexionJet& c, sqlite3_stmt* s, const QVariantList& parametre
             rc = sqlite3_bind_null(s, i + 1);
         } else {
             switch (v.typeId()) {
-            case QMetaType::Bool: rc = sqlite3_bind_int(s, i + 1, v.toBool() ? -1 : 0); break;
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(s, i + 1, v.toBool() ? -1 : 0);
+                break;
             case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::LongLong:
             case QMetaType::ULongLong:
             case QMetaType::Long:
-            case QMetaType::Short: rc = sqlite3_bind_int64(s, i + 1, v.toLongLong()); break;
+            case QMetaType::Short:
+                rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
+                break;
             case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(s, i + 1, v.toDouble()); break;
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(s, i + 1, v.toDouble());
+                break;
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
                 rc = sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
                 break;
             }
-            case QMetaType::QDate: rc = sqlite3_bind_double(s, i + 1, DateEnJour(v.toDate())); break;
+            case QMetaType::QDate:
+                rc = sqlite3_bind_double(s, i + 1, DateEnJour(v.toDate()));
+                break;
             case QMetaType::QDateTime:
                 rc = sqlite3_bind_double(s, i + 1, DateHeureEnJour(v.toDateTime()));
                 break;
@@ -156,16 +173,18 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
                                      "correctement, car elles créeraient des doublons dans l'index, "
                                      "la clé primaire ou la relation.");
         else if (rc == SQLITE_CONSTRAINT_NOTNULL)
-            message = QStringLiteral("Un champ obligatoire ne peut pas contenir de valeur Null (%1).").arg(detail);
+            message =
+                QStringLiteral("Un champ obligatoire ne peut pas contenir de valeur Null (%1).").arg(detail);
         else if (rc == SQLITE_CONSTRAINT_TRIGGER)
-            message = detail; // the store's own text, raised by a relation's trigger
+            message = detail;                   // the store's own text, raised by a relation's trigger
         else if (rc == SQLITE_CONSTRAINT_CHECK) // a base written before the rules left the schema
             message = TexteChampTropPetit(detail);
         else
             message = QStringLiteral("Contrainte non respectée : %1").arg(detail);
     } else if (primaire == SQLITE_ERROR) {
         cat = TCategorieJet::Syntaxe;
-        message = QStringLiteral("Erreur dans l'instruction SQL sur la base \"%1\" : %2").arg(Nom(chemin), detail);
+        message =
+            QStringLiteral("Erreur dans l'instruction SQL sur la base \"%1\" : %2").arg(Nom(chemin), detail);
         // the engine's usual messages, in the program's words
         static const struct {
             const char* motif;
@@ -220,14 +239,18 @@ void TConnexionJet::lireEntete(const QString& nomDonne, const QString& motDePass
         const int code = sqlite3_errcode(db);
         if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
             erreur(code, nomDonne);
-        throw EJetStore(TCategorieJet::FormatInconnu,
-                        QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)),
-                        code, nomDonne);
+        throw EJetStore(
+            TCategorieJet::FormatInconnu,
+            QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)), code,
+            nomDonne);
     }
     if (version > jet::VersionFormatStore)
         throw EJetStore(TCategorieJet::FormatInconnu,
                         QStringLiteral("La base \"%1\" a été créée par une version plus récente "
-                                       "(format %2).").arg(Nom(nomDonne)).arg(version), 0, nomDonne);
+                                       "(format %2).")
+                            .arg(Nom(nomDonne))
+                            .arg(version),
+                        0, nomDonne);
     protege = !empreinte.isEmpty();
     if (!MotDePasseValide(*this, motDePasse))
         throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, nomDonne);
@@ -305,11 +328,14 @@ void TConnexionJet::chargerSchema() {
 void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
     QStringList conditions, affectations, colonnes;
     TStmt s;
-    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s, nullptr);
+    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s,
+                       nullptr);
     Lier(*this, s.s, {table}, jet);
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        const QString col = NomSqlite(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
-        const TTypeJet type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        const QString col =
+            NomSqlite(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
+        const TTypeJet type =
+            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
         if (type == TTypeJet::Monnaie) {
             conditions << QStringLiteral("NEW.%1 IS NOT jet_round(NEW.%1, 4)").arg(col);
             affectations << QStringLiteral("%1 = jet_round(%1, 4)").arg(col);
@@ -318,7 +344,9 @@ void TConnexionJet::declencheursNormalisation(const QString& table, const QStrin
             affectations << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 = 0 THEN 0 ELSE -1 END").arg(col);
         } else if (type == TTypeJet::DateHeure) {
             conditions << QStringLiteral("typeof(NEW.%1) = 'text'").arg(col);
-            affectations << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'text' THEN jet_cdate(%1) ELSE %1 END").arg(col);
+            affectations << QStringLiteral(
+                                "%1 = CASE WHEN typeof(%1) = 'text' THEN jet_cdate(%1) ELSE %1 END")
+                                .arg(col);
         } else {
             continue;
         }
@@ -330,10 +358,12 @@ void TConnexionJet::declencheursNormalisation(const QString& table, const QStrin
     supprimerDeclencheurs(table);
     QString sql;
     if (!colonnes.isEmpty()) {
-        const QString corps = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
-                                  .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
+        const QString corps =
+            QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
+                .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(ins, t) + corps;
-        sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) + corps;
+        sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) +
+               corps;
     }
     if (!sql.isEmpty())
         executerBrut(sql.toUtf8().constData());
@@ -349,7 +379,8 @@ void TConnexionJet::supprimerDeclencheurs(const QString& table) {
 void TConnexionJet::versions(qint64 (&v)[2]) {
     static const char* const requetes[2] = {"PRAGMA main.schema_version", "PRAGMA temp.schema_version"};
     for (int i = 0; i < 2; ++i) {
-        if (!lectureVersions[i] && sqlite3_prepare_v2(db, requetes[i], -1, &lectureVersions[i], nullptr) != SQLITE_OK)
+        if (!lectureVersions[i] &&
+            sqlite3_prepare_v2(db, requetes[i], -1, &lectureVersions[i], nullptr) != SQLITE_OK)
             erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
         const int rc = sqlite3_step(lectureVersions[i]);
         v[i] = rc == SQLITE_ROW ? sqlite3_column_int64(lectureVersions[i], 0) : -1;
@@ -363,9 +394,11 @@ namespace {
 
 // The authorizer of a Jet connection: while a write is prepared, notes the tables of the base it
 // writes, those its triggers write included (their programs are compiled with the statement).
-int NoterTablesEcrites(void* donnees, int action, const char* table, const char*, const char* base, const char*) {
+int NoterTablesEcrites(void* donnees, int action, const char* table, const char*, const char* base,
+                       const char*) {
     auto* cx = static_cast<TConnexionJet*>(donnees);
-    if (cx->tablesEcrites && table && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
+    if (cx->tablesEcrites && table &&
+        (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
         (!base || qstrcmp(base, "main") == 0))
         cx->tablesEcrites->insert(QString::fromUtf8(table).toUpper());
     return SQLITE_OK;
@@ -381,18 +414,23 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QString definition;
     {
         TStmt t;
-        sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                           -1, &t.s, nullptr);
+        sqlite3_prepare_v2(
+            db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
+            &t.s, nullptr);
         const QByteArray nom = table.toUtf8();
-        if (t.s && sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+        if (t.s &&
+            sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
             sqlite3_step(t.s) == SQLITE_ROW)
             definition = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
     }
     if (definition.isEmpty())
         return voulus;
     TStmt s;
-    if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise FROM MSysJetColonnes "
-                               "WHERE nom_table = ?1 ORDER BY position", -1, &s.s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise FROM MSysJetColonnes "
+            "WHERE nom_table = ?1 ORDER BY position",
+            -1, &s.s, nullptr) != SQLITE_OK)
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
     Lier(*this, s.s, {table}, table);
     QString nomTable; // as the metadata writes it
@@ -401,10 +439,12 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
         col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
-        col.type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
+        col.type =
+            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
         col.taille = sqlite3_column_int(s.s, 3);
         col.videAutorise = sqlite3_column_int(s.s, 4) != 0;
-        const QString condition = ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), definition);
+        const QString condition =
+            ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), definition);
         if (!condition.isEmpty()) {
             conditions << condition;
             colonnes << NomSqlite(col.nom);
@@ -419,9 +459,11 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     const QString message = TexteChampTropPetit(nomTable);
     const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, %2); END;")
                               .arg(conditions.join(QStringLiteral(" OR ")), LitteralSqlite(message));
-    voulu(QStringLiteral("jet_regles_ajout_"), QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(nomTable)) + raise);
+    voulu(QStringLiteral("jet_regles_ajout_"),
+          QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(nomTable)) + raise);
     voulu(QStringLiteral("jet_regles_modif_"),
-          QStringLiteral("BEFORE UPDATE OF %1 ON main.%2").arg(colonnes.join(u','), NomSqlite(nomTable)) + raise);
+          QStringLiteral("BEFORE UPDATE OF %1 ON main.%2").arg(colonnes.join(u','), NomSqlite(nomTable)) +
+              raise);
     return voulus;
 }
 
@@ -485,8 +527,11 @@ int TConnexionJet::preparerEcriture(const QByteArray& sql, sqlite3_stmt** s) {
 QStringList TConnexionJet::nomsRegles(const QString& table) {
     QStringList noms;
     TStmt t;
-    sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*' "
-                           "AND (?1 IS NULL OR tbl_name = ?1 COLLATE NOCASE)", -1, &t.s, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*' "
+        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE NOCASE)",
+        -1, &t.s, nullptr);
     if (t.s && !table.isNull()) {
         const QByteArray nom = table.toUtf8();
         sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT);
@@ -526,13 +571,18 @@ std::shared_ptr<const TTraductionJet> TConnexionJet::traduction(const QString& j
 QList<TRelationJet> TConnexionJet::lireRelations(const QString& table) const {
     QList<TRelationJet> r;
     TStmt s;
-    sqlite3_prepare_v2(db, "SELECT nom, nom_table, champs, table_etrangere, champs_etrangers, attributs "
-                           "FROM MSysJetRelations WHERE ?1 IS NULL OR nom_table = ?1 OR table_etrangere = ?1 "
-                           "ORDER BY nom", -1, &s.s, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT nom, nom_table, champs, table_etrangere, champs_etrangers, attributs "
+                       "FROM MSysJetRelations WHERE ?1 IS NULL OR nom_table = ?1 OR table_etrangere = ?1 "
+                       "ORDER BY nom",
+                       -1, &s.s, nullptr);
     Lier(*this, s.s, {table.isEmpty() ? QVariant() : QVariant(table)}, table);
-    auto texte = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i))); };
+    auto texte = [&](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i)));
+    };
     while (sqlite3_step(s.s) == SQLITE_ROW)
-        r.append({texte(0), texte(1), texte(2).split(u';'), texte(3), texte(4).split(u';'), sqlite3_column_int(s.s, 5)});
+        r.append({texte(0), texte(1), texte(2).split(u';'), texte(3), texte(4).split(u';'),
+                  sqlite3_column_int(s.s, 5)});
     return r;
 }
 
@@ -541,7 +591,9 @@ QList<TRelationJet> TConnexionJet::lireRelations(const QString& table) const {
 // The triggers involving a table are dropped before the table is rebuilt, renamed or dropped.
 void TConnexionJet::declencheursRelations(const QString& table, bool recreer, const QString& jet) {
     for (const TRelationJet& r : lireRelations(table)) {
-        auto nom = [&](const char* sorte) { return NomSqlite(QStringLiteral("jet_relation_%1_%2").arg(r.nom, QLatin1String(sorte))); };
+        auto nom = [&](const char* sorte) {
+            return NomSqlite(QStringLiteral("jet_relation_%1_%2").arg(r.nom, QLatin1String(sorte)));
+        };
         QString sql;
         for (const char* sorte : {"enfant_ajout", "enfant_modif", "parent_suppr", "parent_modif"})
             sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(nom(sorte));
@@ -558,28 +610,47 @@ void TConnexionJet::declencheursRelations(const QString& table, bool recreer, co
                 colonnesE << ce;
                 colonnesP << cp;
             }
-            const QString requis = LitteralSqlite(QStringLiteral("Vous ne pouvez pas ajouter ou modifier un enregistrement car "
-                                                           "un enregistrement associé est requis dans la table '%1'.").arg(r.table));
-            const QString connexes = LitteralSqlite(QStringLiteral("L'enregistrement ne peut pas être supprimé ou modifié car la "
-                                                             "table '%1' comprend des enregistrements connexes.").arg(r.tableEtrangere));
-            const QString orphelin = QStringLiteral("WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, %4); END;")
-                                         .arg(nonNuls.join(QStringLiteral(" AND ")), p, parentDeNew.join(QStringLiteral(" AND ")), requis);
-            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 ").arg(nom("enfant_ajout"), e) + orphelin;
-            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 ").arg(nom("enfant_modif"), colonnesE.join(u','), e) + orphelin;
-            const QString enfants = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(e, enfantsDeOld.join(QStringLiteral(" AND ")));
+            const QString requis =
+                LitteralSqlite(QStringLiteral("Vous ne pouvez pas ajouter ou modifier un enregistrement car "
+                                              "un enregistrement associé est requis dans la table '%1'.")
+                                   .arg(r.table));
+            const QString connexes =
+                LitteralSqlite(QStringLiteral("L'enregistrement ne peut pas être supprimé ou modifié car la "
+                                              "table '%1' comprend des enregistrements connexes.")
+                                   .arg(r.tableEtrangere));
+            const QString orphelin =
+                QStringLiteral(
+                    "WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, %4); END;")
+                    .arg(nonNuls.join(QStringLiteral(" AND ")), p, parentDeNew.join(QStringLiteral(" AND ")),
+                         requis);
+            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 ").arg(nom("enfant_ajout"), e) +
+                   orphelin;
+            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 ")
+                       .arg(nom("enfant_modif"), colonnesE.join(u','), e) +
+                   orphelin;
+            const QString enfants = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                                        .arg(e, enfantsDeOld.join(QStringLiteral(" AND ")));
             if (r.attributs & TRelationJet::SuppressionEnCascade)
-                sql += QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4; END;")
-                           .arg(nom("parent_suppr"), p, e, enfantsDeOld.join(QStringLiteral(" AND ")));
+                sql +=
+                    QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4; END;")
+                        .arg(nom("parent_suppr"), p, e, enfantsDeOld.join(QStringLiteral(" AND ")));
             else
-                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END;")
-                           .arg(nom("parent_suppr"), p, enfants, connexes);
+                sql +=
+                    QStringLiteral(
+                        "CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END;")
+                        .arg(nom("parent_suppr"), p, enfants, connexes);
             if (r.attributs & TRelationJet::MiseAJourEnCascade)
-                sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN UPDATE %5 SET %6 WHERE %7; END;")
-                           .arg(nom("parent_modif"), colonnesP.join(u','), p, changes.join(QStringLiteral(" OR ")), e,
-                                affectations.join(QStringLiteral(", ")), enfantsDeOld.join(QStringLiteral(" AND ")));
+                sql +=
+                    QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN UPDATE %5 SET "
+                                   "%6 WHERE %7; END;")
+                        .arg(nom("parent_modif"), colonnesP.join(u','), p,
+                             changes.join(QStringLiteral(" OR ")), e, affectations.join(QStringLiteral(", ")),
+                             enfantsDeOld.join(QStringLiteral(" AND ")));
             else
-                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 BEGIN SELECT RAISE(ABORT, %6); END;")
-                           .arg(nom("parent_modif"), colonnesP.join(u','), p, changes.join(QStringLiteral(" OR ")), enfants, connexes);
+                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 BEGIN "
+                                      "SELECT RAISE(ABORT, %6); END;")
+                           .arg(nom("parent_modif"), colonnesP.join(u','), p,
+                                changes.join(QStringLiteral(" OR ")), enfants, connexes);
         }
         const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -591,16 +662,19 @@ void TConnexionJet::declencheursRelations(const QString& table, bool recreer, co
 // required and zero-length rules): a new table from the metadata with the old one's table
 // constraints, the rows copied, the old table dropped, its indexes, counter sequence and triggers
 // made again. Any failure (a row that no longer fits) leaves the table as it was.
-void TConnexionJet::reconstruireTable(const QString& table, const QString& jet, const QStringList* clePrimaire) {
+void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
+                                      const QStringList* clePrimaire) {
     const QList<TColonneJet> cols = lireColonnes(table);
     QString nom = table, sqlTable;
     {
         TStmt t;
-        sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
-                           -1, &t.s, nullptr);
+        sqlite3_prepare_v2(
+            db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", -1,
+            &t.s, nullptr);
         Lier(*this, t.s, {table}, jet);
         if (sqlite3_step(t.s) != SQLITE_ROW || cols.isEmpty())
-            throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" est introuvable.").arg(table), 0, jet);
+            throw EJetStore(TCategorieJet::Syntaxe,
+                            QStringLiteral("La table \"%1\" est introuvable.").arg(table), 0, jet);
         nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
         sqlTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1)));
     }
@@ -648,8 +722,9 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet, 
     QStringList index;
     {
         TStmt i;
-        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
-                           -1, &i.s, nullptr);
+        sqlite3_prepare_v2(
+            db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL", -1,
+            &i.s, nullptr);
         Lier(*this, i.s, {nom}, jet);
         while (sqlite3_step(i.s) == SQLITE_ROW)
             index << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0)));
@@ -657,7 +732,8 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet, 
     qint64 sequence = -1;
     {
         TStmt q;
-        if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &q.s, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &q.s, nullptr) ==
+            SQLITE_OK) {
             Lier(*this, q.s, {nom}, jet);
             if (sqlite3_step(q.s) == SQLITE_ROW)
                 sequence = sqlite3_column_int64(q.s, 0);
@@ -672,10 +748,11 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet, 
     }
     const QString t = NomSqlite(nom);
     const QString provisoire = QStringLiteral("\"jet_reconstruction\"");
-    QString sql = QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 (%3) SELECT %3 FROM %4; DROP TABLE %4; "
-                                 "ALTER TABLE %1 RENAME TO %4;")
-                      .arg(provisoire, (definitions + contraintes).join(QStringLiteral(", ")),
-                           noms.join(QStringLiteral(", ")), t);
+    QString sql =
+        QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 (%3) SELECT %3 FROM %4; DROP TABLE %4; "
+                       "ALTER TABLE %1 RENAME TO %4;")
+            .arg(provisoire, (definitions + contraintes).join(QStringLiteral(", ")),
+                 noms.join(QStringLiteral(", ")), t);
     for (const QString& i : index)
         sql += i + u';';
     declencheursRelations(nom, false, jet);
@@ -687,29 +764,36 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet, 
             infractions << condition;
     if (!infractions.isEmpty()) {
         TStmt v;
-        const QByteArray verification =
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, infractions.join(QStringLiteral(" OR "))).toUtf8();
+        const QByteArray verification = QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                            .arg(t, infractions.join(QStringLiteral(" OR ")))
+                                            .toUtf8();
         if (sqlite3_prepare_v2(db, verification.constData(), -1, &v.s, nullptr) != SQLITE_OK)
             erreur(sqlite3_extended_errcode(db), jet);
         if (sqlite3_step(v.s) == SQLITE_ROW)
-            throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(nom), SQLITE_CONSTRAINT_CHECK, jet);
+            throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(nom), SQLITE_CONSTRAINT_CHECK,
+                            jet);
     }
     declencheursRelations(nom, true, jet);
     if (sequence >= 0) {
         TStmt q;
-        sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?", -1, &q.s, nullptr);
+        sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?", -1, &q.s,
+                           nullptr);
         Lier(*this, q.s, {sequence, nom}, jet);
         sqlite3_step(q.s);
         if (sqlite3_changes(db) == 0) { // no row copied: the sequence row is still to write
             TStmt n;
-            sqlite3_prepare_v2(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", -1, &n.s, nullptr);
+            sqlite3_prepare_v2(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", -1, &n.s,
+                               nullptr);
             Lier(*this, n.s, {nom, sequence}, jet);
             sqlite3_step(n.s);
         }
     }
     declencheursNormalisation(nom, jet);
     if (!normalises.isEmpty()) // values copied from another type are brought to the new one
-        executerBrut(QStringLiteral("UPDATE %1 SET %2").arg(t, normalises.join(QStringLiteral(", "))).toUtf8().constData());
+        executerBrut(QStringLiteral("UPDATE %1 SET %2")
+                         .arg(t, normalises.join(QStringLiteral(", ")))
+                         .toUtf8()
+                         .constData());
 }
 
 QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
@@ -723,7 +807,8 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         TColonneJet col;
         col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
-        col.type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        col.type =
+            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
         col.taille = sqlite3_column_int(s.s, 2);
         col.compteur = sqlite3_column_int(s.s, 3) != 0;
         col.requis = sqlite3_column_int(s.s, 4) != 0;
@@ -736,7 +821,8 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
         return r;
     // a table made outside the store: what SQLite declares
     TStmt p;
-    sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1, &p.s, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1, &p.s,
+                       nullptr);
     Lier(*this, p.s, {table}, table);
     while (sqlite3_step(p.s) == SQLITE_ROW) {
         TColonneJet col;

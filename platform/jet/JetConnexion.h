@@ -2,8 +2,8 @@
 // connection's schema and text rules (JetConnexion.cpp), the opening and the statements
 // (JetStore.cpp), the changes of structure (JetStructure.cpp). Not for the store's callers.
 #pragma once
-#include "platform/jet/JetTypes.h"
 #include "platform/jet/JetTraducteur.h"
+#include "platform/jet/JetTypes.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -48,9 +48,9 @@ struct TConnexionJet {
     // the base's structure: the tables whose rules are in place, as long as the schema versions of
     // the base and of the temporary triggers stay those recorded (a rollback changes them too).
     qint64 versionRegles[2] = {-1, -1};
-    QSet<QString> tablesReglees; // upper-cased names
+    QSet<QString> tablesReglees;            // upper-cased names
     QSet<QString>* tablesEcrites = nullptr; // while a write is prepared: the tables it writes
-    bool noteEcritures = false; // the authorizer that fills tablesEcrites is set
+    bool noteEcritures = false;             // the authorizer that fills tablesEcrites is set
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
     // Grouped readings (TJetStore::debutLecture) open on this connection, and whether the read
     // transaction they share is open. A write, a change of structure or a transaction ends it first.
@@ -94,7 +94,8 @@ struct TConnexionJet {
     void declencheursRelations(const QString& table, bool recreer, const QString& jet);
     // clePrimaire: when given, the table's primary key constraint is replaced by one on these
     // fields (none when empty).
-    void reconstruireTable(const QString& table, const QString& jet, const QStringList* clePrimaire = nullptr);
+    void reconstruireTable(const QString& table, const QString& jet,
+                           const QStringList* clePrimaire = nullptr);
 };
 
 namespace jet {

@@ -8,8 +8,8 @@
 namespace {
 
 [[noreturn]] void ElementAbsent(const QString& nom) {
-    throw EJetStore(TCategorieJet::Execution, QStringLiteral("Élément \"%1\" non trouvé dans cette collection.").arg(nom), 0,
-                    nom);
+    throw EJetStore(TCategorieJet::Execution,
+                    QStringLiteral("Élément \"%1\" non trouvé dans cette collection.").arg(nom), 0, nom);
 }
 
 TChampDAO ChampDepuisColonne(const TColonneJet& c) {
@@ -22,7 +22,8 @@ TChampDAO ChampDepuisColonne(const TColonneJet& c) {
     // The store keeps an SQL literal ('a''b'); DAO shows a Jet one ("a'b").
     f.DefaultValue = c.defaut;
     if (c.defaut.size() >= 2 && c.defaut.front() == u'\'' && c.defaut.back() == u'\'') {
-        QString texte = c.defaut.mid(1, c.defaut.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        QString texte =
+            c.defaut.mid(1, c.defaut.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
         f.DefaultValue = u'"' + texte.replace(u'"', QStringLiteral("\"\"")) + u'"';
     }
     return f;
@@ -31,7 +32,8 @@ TChampDAO ChampDepuisColonne(const TColonneJet& c) {
 TJetStore& StoreOuvert(const std::weak_ptr<TJetStore>& store, const QString& contexte) {
     const std::shared_ptr<TJetStore> s = store.lock();
     if (!s)
-        throw EJetStore(TCategorieJet::Execution, QStringLiteral("La base Jet n'est pas ouverte."), 0, contexte);
+        throw EJetStore(TCategorieJet::Execution, QStringLiteral("La base Jet n'est pas ouverte."), 0,
+                        contexte);
     return *s; // the database keeps it alive while it is open
 }
 
@@ -39,18 +41,30 @@ TJetStore& StoreOuvert(const std::weak_ptr<TJetStore>& store, const QString& con
 
 TTypeJet TypeJetDepuisDAO(int typeDAO) {
     switch (typeDAO) {
-    case TypeDAO::Booleen: return TTypeJet::OuiNon;
-    case TypeDAO::Octet: return TTypeJet::Octet;
-    case TypeDAO::Entier: return TTypeJet::Entier;
-    case TypeDAO::EntierLong: return TTypeJet::EntierLong;
-    case TypeDAO::Monnaie: return TTypeJet::Monnaie;
-    case TypeDAO::ReelSimple: return TTypeJet::ReelSimple;
-    case TypeDAO::Reel: return TTypeJet::Reel;
-    case TypeDAO::DateHeure: return TTypeJet::DateHeure;
-    case TypeDAO::Texte: return TTypeJet::Texte;
-    case TypeDAO::Binaire: return TTypeJet::Binaire;
-    case TypeDAO::Memo: return TTypeJet::Memo;
-    default: return TTypeJet::Inconnu;
+    case TypeDAO::Booleen:
+        return TTypeJet::OuiNon;
+    case TypeDAO::Octet:
+        return TTypeJet::Octet;
+    case TypeDAO::Entier:
+        return TTypeJet::Entier;
+    case TypeDAO::EntierLong:
+        return TTypeJet::EntierLong;
+    case TypeDAO::Monnaie:
+        return TTypeJet::Monnaie;
+    case TypeDAO::ReelSimple:
+        return TTypeJet::ReelSimple;
+    case TypeDAO::Reel:
+        return TTypeJet::Reel;
+    case TypeDAO::DateHeure:
+        return TTypeJet::DateHeure;
+    case TypeDAO::Texte:
+        return TTypeJet::Texte;
+    case TypeDAO::Binaire:
+        return TTypeJet::Binaire;
+    case TypeDAO::Memo:
+        return TTypeJet::Memo;
+    default:
+        return TTypeJet::Inconnu;
     }
 }
 
@@ -68,19 +82,23 @@ TChampDAO TRelationDAO::CreateField(const QString& nom) const {
 
 // ---- TTableDefDAO ----
 
-TTableDefDAO::TTableDefDAO(std::weak_ptr<TJetStore> store, const QString& nom) : store_(std::move(store)), nom_(nom) {
+TTableDefDAO::TTableDefDAO(std::weak_ptr<TJetStore> store, const QString& nom)
+    : store_(std::move(store)), nom_(nom) {
     RefreshFields();
     RefreshIndexes();
 }
 
-TJetStore& TTableDefDAO::store() const { return StoreOuvert(store_, nom_); }
+TJetStore& TTableDefDAO::store() const {
+    return StoreOuvert(store_, nom_);
+}
 
 TChampDAO TTableDefDAO::CreateField(const QString& nom, int typeDAO, int taille) const {
     TChampDAO f;
     f.Name = nom;
     f.Type = TypeJetDepuisDAO(typeDAO);
     if (f.Type == TTypeJet::Inconnu)
-        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Type de champ %1 non géré.").arg(typeDAO), 0, nom);
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Type de champ %1 non géré.").arg(typeDAO), 0,
+                        nom);
     f.Size = f.Type == TTypeJet::Texte ? taille : 0;
     return f;
 }
@@ -150,7 +168,8 @@ void TTableDefDAO::RefreshIndexes() {
 
 // ---- TRecordsetDAO ----
 
-TRecordsetDAO::TRecordsetDAO(std::weak_ptr<TJetStore> store, const QString& sql) : store_(std::move(store)), sql_(sql) {
+TRecordsetDAO::TRecordsetDAO(std::weak_ptr<TJetStore> store, const QString& sql)
+    : store_(std::move(store)), sql_(sql) {
     TJetResultat r = StoreOuvert(store_, sql_).requete(sql);
     for (const TColonneResultat& c : r.colonnes)
         noms_ << c.nom;
@@ -181,7 +200,9 @@ void TRecordsetDAO::FindFirst(const QString& critere) {
     // The rows that meet the condition, asked of the store on the record set's own query; the
     // first of the record set among them (equal rows cannot be told apart anyway).
     const QList<QVariantList> trouvees =
-        StoreOuvert(store_, sql_).requete(QStringLiteral("SELECT * FROM (%1) AS R WHERE %2").arg(sql_, critere)).lignes;
+        StoreOuvert(store_, sql_)
+            .requete(QStringLiteral("SELECT * FROM (%1) AS R WHERE %2").arg(sql_, critere))
+            .lignes;
     for (qsizetype i = 0; i < lignes_.size(); ++i) {
         if (trouvees.contains(lignes_[i])) {
             position_ = i;
@@ -211,22 +232,29 @@ void TDatabaseDAO::Close() {
     relations_.clear();
 }
 
-bool TDatabaseDAO::Ouverte() const { return store_ != nullptr; }
+bool TDatabaseDAO::Ouverte() const {
+    return store_ != nullptr;
+}
 
 TJetStore& TDatabaseDAO::Store() const {
     if (!store_)
-        throw EJetStore(TCategorieJet::Execution, QStringLiteral("La base Jet n'est pas ouverte."), 0, chemin_);
+        throw EJetStore(TCategorieJet::Execution, QStringLiteral("La base Jet n'est pas ouverte."), 0,
+                        chemin_);
     return *store_;
 }
 
-void TDatabaseDAO::Execute(const QString& sql) { Store().executer(sql); }
+void TDatabaseDAO::Execute(const QString& sql) {
+    Store().executer(sql);
+}
 
 TRecordsetDAO TDatabaseDAO::OpenRecordset(const QString& sql) {
     Store();
     return TRecordsetDAO(store_, sql);
 }
 
-QStringList TDatabaseDAO::TableDefs() const { return Store().tables(); }
+QStringList TDatabaseDAO::TableDefs() const {
+    return Store().tables();
+}
 
 TTableDefDAO TDatabaseDAO::TableDef(const QString& nom) const {
     if (!TableDefs().contains(nom, Qt::CaseInsensitive))
@@ -234,8 +262,8 @@ TTableDefDAO TDatabaseDAO::TableDef(const QString& nom) const {
     return TTableDefDAO(store_, nom);
 }
 
-TRelationDAO TDatabaseDAO::CreateRelation(const QString& nom, const QString& table, const QString& tableEtrangere,
-                                          int attributs) const {
+TRelationDAO TDatabaseDAO::CreateRelation(const QString& nom, const QString& table,
+                                          const QString& tableEtrangere, int attributs) const {
     TRelationDAO r;
     r.Name = nom;
     r.Table = table;

@@ -68,8 +68,7 @@ std::optional<double> LireDateHeure(QStringView texte, bool moisEnPremier) {
         jour = DateEnJour(d);
     }
     if (m.hasCaptured(4)) {
-        const auto ms = LireHeure(m.capturedView(4), m.capturedView(5), m.capturedView(6),
-                                  m.capturedView(7));
+        const auto ms = LireHeure(m.capturedView(4), m.capturedView(5), m.capturedView(6), m.capturedView(7));
         if (!ms)
             return std::nullopt;
         jour = jour >= 0 ? jour + double(*ms) / MsParJour : jour - double(*ms) / MsParJour;
@@ -121,7 +120,9 @@ double TimeSerialJet(qint64 heures, qint64 minutes, qint64 secondes) {
     return ComposerJour(DateOrigineJours(), total * 1000);
 }
 
-std::optional<double> TexteEnJour(QStringView texte) { return LireDateHeure(texte, false); }
+std::optional<double> TexteEnJour(QStringView texte) {
+    return LireDateHeure(texte, false);
+}
 
 std::optional<double> LitteralDiesesEnJour(QStringView texte) {
     return LireDateHeure(texte, true);

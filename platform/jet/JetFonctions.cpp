@@ -8,9 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
-#include <mutex>
 #include <vector>
 
 namespace jet {
@@ -40,8 +40,7 @@ double ArrondiDecimal(double valeur, int decimales, bool pair) {
     if (garder < 0)
         return negatif ? -0.0 : 0.0;
     const int suivant = chiffres[garder] - '0';
-    const bool resteNonNul =
-        chiffres.find_first_not_of('0', size_t(garder) + 1) != std::string::npos;
+    const bool resteNonNul = chiffres.find_first_not_of('0', size_t(garder) + 1) != std::string::npos;
     std::string tete = chiffres.substr(0, size_t(garder));
     bool monter;
     if (suivant > 5 || (suivant == 5 && resteNonNul))
@@ -75,7 +74,9 @@ double ArrondiDecimal(double valeur, int decimales, bool pair) {
 // ---------------------------------------------------------------------------------------------
 // Reading arguments
 // ---------------------------------------------------------------------------------------------
-bool EstNul(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool EstNul(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 QString Texte(sqlite3_value* v);
 
@@ -178,11 +179,13 @@ void ResultatJour(sqlite3_context* ctx, std::optional<double> j) {
 }
 
 #define JET_FONCTION(nom) void nom(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-#define ARGS_INUTILISES (void)argc; (void)argv
-#define NUL_SI_NUL(i)                                                                              \
-    if (EstNul(argv[i])) {                                                                         \
-        sqlite3_result_null(ctx);                                                                  \
-        return;                                                                                    \
+#define ARGS_INUTILISES                                                                                      \
+    (void)argc;                                                                                              \
+    (void)argv
+#define NUL_SI_NUL(i)                                                                                        \
+    if (EstNul(argv[i])) {                                                                                   \
+        sqlite3_result_null(ctx);                                                                            \
+        return;                                                                                              \
     }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,7 +414,7 @@ JET_FONCTION(FnStr) {
     if (!n)
         return ErreurArgument(ctx);
     QString s = (*n == std::trunc(*n) && std::fabs(*n) < 1e15) ? QString::number(qint64(*n))
-                                                                : QString::number(*n, 'g', 15);
+                                                               : QString::number(*n, 'g', 15);
     if (*n >= 0)
         s.prepend(u' ');
     ResultatTexte(ctx, s);
@@ -491,8 +494,7 @@ JET_FONCTION(FnCDate) {
 }
 
 // Int (towards minus infinity) and Fix (towards zero)
-template <double (*Operation)(double)>
-JET_FONCTION(FnPartieEntiere) {
+template <double (*Operation)(double)> JET_FONCTION(FnPartieEntiere) {
     (void)argc;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         return sqlite3_result_value(ctx, argv[0]);
@@ -500,8 +502,12 @@ JET_FONCTION(FnPartieEntiere) {
         sqlite3_result_double(ctx, Operation(*n));
 }
 
-double Plancher(double d) { return std::floor(d); }
-double Tronque(double d) { return std::trunc(d); }
+double Plancher(double d) {
+    return std::floor(d);
+}
+double Tronque(double d) {
+    return std::trunc(d);
+}
 
 JET_FONCTION(FnSgn) {
     (void)argc;
@@ -542,8 +548,7 @@ JET_FONCTION(FnRound) {
 }
 
 // a \ b and a MOD b: both operands rounded to whole numbers first, as Jet does.
-template <bool Reste>
-JET_FONCTION(FnOperationEntiere) {
+template <bool Reste> JET_FONCTION(FnOperationEntiere) {
     (void)argc;
     NUL_SI_NUL(0);
     NUL_SI_NUL(1);
@@ -590,7 +595,9 @@ JET_FONCTION(FnPlus) {
 // ---------------------------------------------------------------------------------------------
 // Dates
 // ---------------------------------------------------------------------------------------------
-double Maintenant() { return DateHeureEnJour(QDateTime::currentDateTime()); }
+double Maintenant() {
+    return DateHeureEnJour(QDateTime::currentDateTime());
+}
 
 JET_FONCTION(FnNow) {
     ARGS_INUTILISES;
@@ -625,19 +632,30 @@ int JourSemaine(const QDate& d, int premier) {
     return (dimancheUn - premier + 7) % 7 + 1;
 }
 
-template <int Quoi>
-JET_FONCTION(FnPartieDate) {
+template <int Quoi> JET_FONCTION(FnPartieDate) {
     TJourDecompose d;
     if (!DatePartie(ctx, argv[0], d))
         return;
     int r = 0;
     switch (Quoi) {
-    case 0: r = d.date.year(); break;
-    case 1: r = d.date.month(); break;
-    case 2: r = d.date.day(); break;
-    case 3: r = d.ms / 3600000; break;
-    case 4: r = d.ms / 60000 % 60; break;
-    case 5: r = d.ms / 1000 % 60; break;
+    case 0:
+        r = d.date.year();
+        break;
+    case 1:
+        r = d.date.month();
+        break;
+    case 2:
+        r = d.date.day();
+        break;
+    case 3:
+        r = d.ms / 3600000;
+        break;
+    case 4:
+        r = d.ms / 60000 % 60;
+        break;
+    case 5:
+        r = d.ms / 1000 % 60;
+        break;
     case 6: {
         int premier = 1;
         if (argc > 1 && !EstNul(argv[1]))
@@ -686,8 +704,7 @@ JET_FONCTION(FnPuissance) {
 }
 
 // DateValue and TimeValue: the date part and the time part of a date
-template <bool PartieHeure>
-JET_FONCTION(FnPartieValeurDate) {
+template <bool PartieHeure> JET_FONCTION(FnPartieValeurDate) {
     (void)argc;
     NUL_SI_NUL(0);
     const auto j = Jour(argv[0]);
@@ -696,20 +713,42 @@ JET_FONCTION(FnPartieValeurDate) {
     sqlite3_result_double(ctx, PartieHeure ? std::fabs(*j - std::trunc(*j)) : std::trunc(*j));
 }
 
-enum class TIntervalle { Annee, Trimestre, Mois, JourAnnee, Jour, JourSemaine, Semaine, Heure, Minute, Seconde, Inconnu };
+enum class TIntervalle {
+    Annee,
+    Trimestre,
+    Mois,
+    JourAnnee,
+    Jour,
+    JourSemaine,
+    Semaine,
+    Heure,
+    Minute,
+    Seconde,
+    Inconnu
+};
 
 TIntervalle LireIntervalle(sqlite3_value* v) {
     const QString t = Texte(v).trimmed().toLower();
-    if (t == u"yyyy") return TIntervalle::Annee;
-    if (t == u"q") return TIntervalle::Trimestre;
-    if (t == u"m") return TIntervalle::Mois;
-    if (t == u"y") return TIntervalle::JourAnnee;
-    if (t == u"d") return TIntervalle::Jour;
-    if (t == u"w") return TIntervalle::JourSemaine;
-    if (t == u"ww") return TIntervalle::Semaine;
-    if (t == u"h") return TIntervalle::Heure;
-    if (t == u"n") return TIntervalle::Minute;
-    if (t == u"s") return TIntervalle::Seconde;
+    if (t == u"yyyy")
+        return TIntervalle::Annee;
+    if (t == u"q")
+        return TIntervalle::Trimestre;
+    if (t == u"m")
+        return TIntervalle::Mois;
+    if (t == u"y")
+        return TIntervalle::JourAnnee;
+    if (t == u"d")
+        return TIntervalle::Jour;
+    if (t == u"w")
+        return TIntervalle::JourSemaine;
+    if (t == u"ww")
+        return TIntervalle::Semaine;
+    if (t == u"h")
+        return TIntervalle::Heure;
+    if (t == u"n")
+        return TIntervalle::Minute;
+    if (t == u"s")
+        return TIntervalle::Seconde;
     return TIntervalle::Inconnu;
 }
 
@@ -727,17 +766,34 @@ JET_FONCTION(FnDateAdd) {
     QDate date = d.date;
     qint64 ms = d.ms;
     switch (iv) {
-    case TIntervalle::Annee: date = date.addMonths(int(*n * 12)); break;
-    case TIntervalle::Trimestre: date = date.addMonths(int(*n * 3)); break;
-    case TIntervalle::Mois: date = date.addMonths(int(*n)); break;
+    case TIntervalle::Annee:
+        date = date.addMonths(int(*n * 12));
+        break;
+    case TIntervalle::Trimestre:
+        date = date.addMonths(int(*n * 3));
+        break;
+    case TIntervalle::Mois:
+        date = date.addMonths(int(*n));
+        break;
     case TIntervalle::JourAnnee:
     case TIntervalle::Jour:
-    case TIntervalle::JourSemaine: date = date.addDays(*n); break;
-    case TIntervalle::Semaine: date = date.addDays(*n * 7); break;
-    case TIntervalle::Heure: ms += *n * 3600000; break;
-    case TIntervalle::Minute: ms += *n * 60000; break;
-    case TIntervalle::Seconde: ms += *n * 1000; break;
-    case TIntervalle::Inconnu: break;
+    case TIntervalle::JourSemaine:
+        date = date.addDays(*n);
+        break;
+    case TIntervalle::Semaine:
+        date = date.addDays(*n * 7);
+        break;
+    case TIntervalle::Heure:
+        ms += *n * 3600000;
+        break;
+    case TIntervalle::Minute:
+        ms += *n * 60000;
+        break;
+    case TIntervalle::Seconde:
+        ms += *n * 1000;
+        break;
+    case TIntervalle::Inconnu:
+        break;
     }
     if (!date.isValid() || date.year() < 100 || date.year() > 9999)
         return ErreurArgument(ctx);
@@ -763,14 +819,22 @@ JET_FONCTION(FnDateDiff) {
     const qint64 ja = a.date.toJulianDay(), jb = b.date.toJulianDay();
     qint64 r = 0;
     switch (iv) {
-    case TIntervalle::Annee: r = b.date.year() - a.date.year(); break;
+    case TIntervalle::Annee:
+        r = b.date.year() - a.date.year();
+        break;
     case TIntervalle::Trimestre:
         r = (b.date.year() * 4 + (b.date.month() - 1) / 3) - (a.date.year() * 4 + (a.date.month() - 1) / 3);
         break;
-    case TIntervalle::Mois: r = (b.date.year() * 12 + b.date.month()) - (a.date.year() * 12 + a.date.month()); break;
+    case TIntervalle::Mois:
+        r = (b.date.year() * 12 + b.date.month()) - (a.date.year() * 12 + a.date.month());
+        break;
     case TIntervalle::JourAnnee:
-    case TIntervalle::Jour: r = jb - ja; break;
-    case TIntervalle::JourSemaine: r = (jb - ja) / 7; break;
+    case TIntervalle::Jour:
+        r = jb - ja;
+        break;
+    case TIntervalle::JourSemaine:
+        r = (jb - ja) / 7;
+        break;
     case TIntervalle::Semaine: {
         // weeks crossed: count of first days of week between the two dates
         const int premier = PremierJourSemaine(argc, argv, 3);
@@ -779,10 +843,17 @@ JET_FONCTION(FnDateDiff) {
         r = FloorDiv(jb - decalage, 7) - FloorDiv(ja - decalage, 7);
         break;
     }
-    case TIntervalle::Heure: r = (jb * 24 + b.ms / 3600000) - (ja * 24 + a.ms / 3600000); break;
-    case TIntervalle::Minute: r = (jb * 1440 + b.ms / 60000) - (ja * 1440 + a.ms / 60000); break;
-    case TIntervalle::Seconde: r = (jb * 86400 + b.ms / 1000) - (ja * 86400 + a.ms / 1000); break;
-    case TIntervalle::Inconnu: break;
+    case TIntervalle::Heure:
+        r = (jb * 24 + b.ms / 3600000) - (ja * 24 + a.ms / 3600000);
+        break;
+    case TIntervalle::Minute:
+        r = (jb * 1440 + b.ms / 60000) - (ja * 1440 + a.ms / 60000);
+        break;
+    case TIntervalle::Seconde:
+        r = (jb * 86400 + b.ms / 1000) - (ja * 86400 + a.ms / 1000);
+        break;
+    case TIntervalle::Inconnu:
+        break;
     }
     sqlite3_result_int64(ctx, r);
 }
@@ -804,17 +875,38 @@ JET_FONCTION(FnDatePart) {
     const int premier = PremierJourSemaine(argc, argv, 2);
     int r = 0;
     switch (iv) {
-    case TIntervalle::Annee: r = d.date.year(); break;
-    case TIntervalle::Trimestre: r = (d.date.month() - 1) / 3 + 1; break;
-    case TIntervalle::Mois: r = d.date.month(); break;
-    case TIntervalle::JourAnnee: r = d.date.dayOfYear(); break;
-    case TIntervalle::Jour: r = d.date.day(); break;
-    case TIntervalle::JourSemaine: r = JourSemaine(d.date, premier); break;
-    case TIntervalle::Semaine: r = SemaineAnnee(d.date, premier); break;
-    case TIntervalle::Heure: r = d.ms / 3600000; break;
-    case TIntervalle::Minute: r = d.ms / 60000 % 60; break;
-    case TIntervalle::Seconde: r = d.ms / 1000 % 60; break;
-    case TIntervalle::Inconnu: break;
+    case TIntervalle::Annee:
+        r = d.date.year();
+        break;
+    case TIntervalle::Trimestre:
+        r = (d.date.month() - 1) / 3 + 1;
+        break;
+    case TIntervalle::Mois:
+        r = d.date.month();
+        break;
+    case TIntervalle::JourAnnee:
+        r = d.date.dayOfYear();
+        break;
+    case TIntervalle::Jour:
+        r = d.date.day();
+        break;
+    case TIntervalle::JourSemaine:
+        r = JourSemaine(d.date, premier);
+        break;
+    case TIntervalle::Semaine:
+        r = SemaineAnnee(d.date, premier);
+        break;
+    case TIntervalle::Heure:
+        r = d.ms / 3600000;
+        break;
+    case TIntervalle::Minute:
+        r = d.ms / 60000 % 60;
+        break;
+    case TIntervalle::Seconde:
+        r = d.ms / 1000 % 60;
+        break;
+    case TIntervalle::Inconnu:
+        break;
     }
     sqlite3_result_int(ctx, r);
 }
@@ -822,7 +914,9 @@ JET_FONCTION(FnDatePart) {
 // ---------------------------------------------------------------------------------------------
 // FORMAT
 // ---------------------------------------------------------------------------------------------
-QString DeuxChiffres(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString DeuxChiffres(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 QString FormaterDateMotif(const TJourDecompose& d, const QString& motif) {
     const TFormatSettings& fs = FormatSettings();
@@ -849,12 +943,18 @@ QString FormaterDateMotif(const TJourDecompose& d, const QString& motif) {
             continue;
         }
         if (cl == u'd') {
-            if (nb == 1) r += QString::number(d.date.day());
-            else if (nb == 2) r += DeuxChiffres(d.date.day());
-            else if (nb == 3) r += fs.ShortDayNames.value(d.date.dayOfWeek() % 7);
-            else if (nb == 4) r += fs.LongDayNames.value(d.date.dayOfWeek() % 7);
-            else if (nb == 5) r += FormaterDateMotif(d, fs.ShortDateFormat);
-            else r += FormaterDateMotif(d, fs.LongDateFormat);
+            if (nb == 1)
+                r += QString::number(d.date.day());
+            else if (nb == 2)
+                r += DeuxChiffres(d.date.day());
+            else if (nb == 3)
+                r += fs.ShortDayNames.value(d.date.dayOfWeek() % 7);
+            else if (nb == 4)
+                r += fs.LongDayNames.value(d.date.dayOfWeek() % 7);
+            else if (nb == 5)
+                r += FormaterDateMotif(d, fs.ShortDateFormat);
+            else
+                r += FormaterDateMotif(d, fs.LongDateFormat);
             apresHeure = false;
         } else if (cl == u'm') {
             // minutes after an hour, or before seconds
@@ -864,15 +964,22 @@ QString FormaterDateMotif(const TJourDecompose& d, const QString& motif) {
             const bool avantSecondes = suite < n && motif[suite].toLower() == u's';
             if ((apresHeure || avantSecondes) && nb <= 2) {
                 r += nb == 1 ? QString::number(mn) : DeuxChiffres(mn);
-            } else if (nb == 1) r += QString::number(d.date.month());
-            else if (nb == 2) r += DeuxChiffres(d.date.month());
-            else if (nb == 3) r += fs.ShortMonthNames.value(d.date.month() - 1);
-            else r += fs.LongMonthNames.value(d.date.month() - 1);
+            } else if (nb == 1)
+                r += QString::number(d.date.month());
+            else if (nb == 2)
+                r += DeuxChiffres(d.date.month());
+            else if (nb == 3)
+                r += fs.ShortMonthNames.value(d.date.month() - 1);
+            else
+                r += fs.LongMonthNames.value(d.date.month() - 1);
             apresHeure = false;
         } else if (cl == u'y') {
-            if (nb == 1) r += QString::number(d.date.dayOfYear());
-            else if (nb <= 3) r += DeuxChiffres(d.date.year() % 100);
-            else r += QString::number(d.date.year()).rightJustified(4, u'0');
+            if (nb == 1)
+                r += QString::number(d.date.dayOfYear());
+            else if (nb <= 3)
+                r += DeuxChiffres(d.date.year() % 100);
+            else
+                r += QString::number(d.date.year()).rightJustified(4, u'0');
             apresHeure = false;
         } else if (cl == u'h') {
             r += nb == 1 ? QString::number(h) : DeuxChiffres(h);
@@ -975,11 +1082,16 @@ bool MotifDate(const QString& motif) {
     bool dansChaine = false;
     for (qsizetype i = 0; i < motif.size(); ++i) {
         const QChar c = motif[i];
-        if (c == u'"') dansChaine = !dansChaine;
-        else if (dansChaine) continue;
-        else if (c == u'\\') ++i;
-        else if (QStringLiteral("dmyhnswq").contains(c.toLower())) return true;
-        else if (c == u'0' || c == u'#') return false;
+        if (c == u'"')
+            dansChaine = !dansChaine;
+        else if (dansChaine)
+            continue;
+        else if (c == u'\\')
+            ++i;
+        else if (QStringLiteral("dmyhnswq").contains(c.toLower()))
+            return true;
+        else if (c == u'0' || c == u'#')
+            return false;
     }
     return false;
 }
@@ -998,27 +1110,42 @@ JET_FONCTION(FnFormat) {
             return ResultatTexte(ctx, Texte(argv[0]));
         const TJourDecompose d = DecomposerJour(*j);
         QString r;
-        if (nomme == u"general date") r = FormaterDateGenerale(*j);
-        else if (nomme == u"short date") r = FormaterDateMotif(d, fs.ShortDateFormat);
-        else if (nomme == u"long date") r = FormaterDateMotif(d, fs.LongDateFormat);
-        else if (nomme == u"medium date") r = FormaterDateMotif(d, QStringLiteral("dd-mmm-yy"));
-        else if (nomme == u"short time") r = FormaterDateMotif(d, fs.ShortTimeFormat);
-        else if (nomme == u"long time") r = FormaterDateMotif(d, fs.LongTimeFormat);
-        else r = FormaterDateMotif(d, motif);
+        if (nomme == u"general date")
+            r = FormaterDateGenerale(*j);
+        else if (nomme == u"short date")
+            r = FormaterDateMotif(d, fs.ShortDateFormat);
+        else if (nomme == u"long date")
+            r = FormaterDateMotif(d, fs.LongDateFormat);
+        else if (nomme == u"medium date")
+            r = FormaterDateMotif(d, QStringLiteral("dd-mmm-yy"));
+        else if (nomme == u"short time")
+            r = FormaterDateMotif(d, fs.ShortTimeFormat);
+        else if (nomme == u"long time")
+            r = FormaterDateMotif(d, fs.LongTimeFormat);
+        else
+            r = FormaterDateMotif(d, motif);
         return ResultatTexte(ctx, r);
     }
     const auto n = Nombre(argv[0]);
     if (!n)
         return ResultatTexte(ctx, Texte(argv[0]));
     QString m = motif;
-    if (nomme == u"fixed") m = QStringLiteral("0.00");
-    else if (nomme == u"standard") m = QStringLiteral("#,##0.00");
-    else if (nomme == u"percent") m = QStringLiteral("0.00%");
-    else if (nomme == u"currency") m = QStringLiteral("#,##0.00 ") + fs.CurrencyString;
-    else if (nomme == u"general number") return ResultatTexte(ctx, TexteNombre(*n));
-    else if (nomme == u"yes/no") return ResultatTexte(ctx, *n != 0 ? QStringLiteral("Oui") : QStringLiteral("Non"));
-    else if (nomme == u"true/false") return ResultatTexte(ctx, *n != 0 ? QStringLiteral("Vrai") : QStringLiteral("Faux"));
-    else if (nomme == u"on/off") return ResultatTexte(ctx, *n != 0 ? QStringLiteral("Actif") : QStringLiteral("Inactif"));
+    if (nomme == u"fixed")
+        m = QStringLiteral("0.00");
+    else if (nomme == u"standard")
+        m = QStringLiteral("#,##0.00");
+    else if (nomme == u"percent")
+        m = QStringLiteral("0.00%");
+    else if (nomme == u"currency")
+        m = QStringLiteral("#,##0.00 ") + fs.CurrencyString;
+    else if (nomme == u"general number")
+        return ResultatTexte(ctx, TexteNombre(*n));
+    else if (nomme == u"yes/no")
+        return ResultatTexte(ctx, *n != 0 ? QStringLiteral("Oui") : QStringLiteral("Non"));
+    else if (nomme == u"true/false")
+        return ResultatTexte(ctx, *n != 0 ? QStringLiteral("Vrai") : QStringLiteral("Faux"));
+    else if (nomme == u"on/off")
+        return ResultatTexte(ctx, *n != 0 ? QStringLiteral("Actif") : QStringLiteral("Inactif"));
     ResultatTexte(ctx, FormaterNombre(*n, m));
 }
 
@@ -1027,8 +1154,8 @@ JET_FONCTION(FnFormat) {
 // ---------------------------------------------------------------------------------------------
 // SQLite's aggregate memory is 8-byte aligned: the 128-bit total is kept as two halves.
 struct TSomme {
-    quint64 dmBas, dmHaut;     // integers and values with at most four decimals, in ten-thousandths
-    double reste;              // other values
+    quint64 dmBas, dmHaut; // integers and values with at most four decimals, in ten-thousandths
+    double reste;          // other values
     qint64 nombre;
     bool reel;
     bool resteUtilise;
@@ -1067,8 +1194,8 @@ void SommePas(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         break;
     default: {
         s->reel = true;
-        const double d = sqlite3_value_type(v) == SQLITE_FLOAT ? sqlite3_value_double(v)
-                                                                : Nombre(v).value_or(0.0);
+        const double d =
+            sqlite3_value_type(v) == SQLITE_FLOAT ? sqlite3_value_double(v) : Nombre(v).value_or(0.0);
         __int128 dm;
         if (EnDixMilliemes(d, dm)) {
             s->ajouter(dm);
@@ -1113,8 +1240,7 @@ struct TPremier {
     bool vu;
 };
 
-template <bool Dernier>
-void PremierPas(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+template <bool Dernier> void PremierPas(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     (void)argc;
     auto* p = static_cast<TPremier*>(sqlite3_aggregate_context(ctx, sizeof(TPremier)));
     if (!p)
@@ -1148,10 +1274,19 @@ QString ClePrimaire(QStringView s) {
             continue;
         }
         switch (c.unicode()) {
-        case 0x0152: case 0x0153: r += QStringLiteral("oe"); continue;
-        case 0x00C6: case 0x00E6: r += QStringLiteral("ae"); continue;
-        case 0x00DF: r += QStringLiteral("ss"); continue;
-        default: break;
+        case 0x0152:
+        case 0x0153:
+            r += QStringLiteral("oe");
+            continue;
+        case 0x00C6:
+        case 0x00E6:
+            r += QStringLiteral("ae");
+            continue;
+        case 0x00DF:
+            r += QStringLiteral("ss");
+            continue;
+        default:
+            break;
         }
         if (c.decompositionTag() == QChar::Canonical) {
             const QString dec = c.decomposition();
@@ -1172,8 +1307,10 @@ int CollationJet(void*, int n1, const void* p1, int n2, const void* p2) {
         if ((x | y) & 0x80)
             return ComparerTexteJet(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
                                     QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -1253,9 +1390,12 @@ TMotif CompilerMotif(QStringView motif, QChar echap = QChar()) {
 
 bool Correspond(const TElementMotif& e, QChar c) {
     switch (e.type) {
-    case TElementMotif::Un: return true;
-    case TElementMotif::Chiffre: return c >= u'0' && c <= u'9';
-    case TElementMotif::Litteral: return e.c == c;
+    case TElementMotif::Un:
+        return true;
+    case TElementMotif::Chiffre:
+        return c >= u'0' && c <= u'9';
+    case TElementMotif::Litteral:
+        return e.c == c;
     case TElementMotif::Classe: {
         bool dedans = false;
         for (const auto& p : e.plages)
@@ -1265,7 +1405,8 @@ bool Correspond(const TElementMotif& e, QChar c) {
             }
         return dedans != e.nie;
     }
-    case TElementMotif::Suite: return true;
+    case TElementMotif::Suite:
+        return true;
     }
     return false;
 }
@@ -1295,7 +1436,9 @@ bool Apparier(const TMotif& m, const QString& texteReplie) {
     return p == el.size();
 }
 
-void LibererMotif(void* p) { delete static_cast<TMotif*>(p); }
+void LibererMotif(void* p) {
+    delete static_cast<TMotif*>(p);
+}
 
 void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     // like(motif, texte [, echappement])
@@ -1322,8 +1465,7 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     if (!motif) {
         QChar echap;
-        if (argc == 3 && !EstNul(argv[2]))
-        {
+        if (argc == 3 && !EstNul(argv[2])) {
             const QString e = Texte(argv[2]);
             if (!e.isEmpty())
                 echap = e[0];
@@ -1344,7 +1486,9 @@ struct TDefinition {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-double ArrondiPair(double valeur, int decimales) { return ArrondiDecimal(valeur, decimales, true); }
+double ArrondiPair(double valeur, int decimales) {
+    return ArrondiDecimal(valeur, decimales, true);
+}
 
 int ComparerTexteJet(QStringView a, QStringView b) {
     const QString pa = ClePrimaire(a), pb = ClePrimaire(b);
@@ -1363,8 +1507,8 @@ int EnregistrerComparaisonsJet(sqlite3* db) {
     int rc = sqlite3_create_collation(db, NomCollation, SQLITE_UTF8, nullptr, CollationJet);
     for (const int nbArgs : {2, 3})
         if (rc == SQLITE_OK)
-            rc = sqlite3_create_function(db, "like", nbArgs, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnLike, nullptr,
-                                         nullptr);
+            rc = sqlite3_create_function(db, "like", nbArgs, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         FnLike, nullptr, nullptr);
     return rc;
 }
 
@@ -1380,37 +1524,69 @@ int EnregistrerFonctionsJet(sqlite3* db) {
 
 int EnregistrerFonctionsAppeleesJet(sqlite3* db) {
     static const TDefinition definitions[] = {
-        {"jet_left", 2, FnLeft, true},         {"jet_right", 2, FnRight, true},
-        {"jet_mid", 2, FnMid, true},           {"jet_mid", 3, FnMid, true},
-        {"jet_len", 1, FnLen, true},           {"jet_instr", 2, FnInstr, true},
-        {"jet_instr", 3, FnInstr, true},       {"jet_instr", 4, FnInstr, true},
-        {"jet_ucase", 1, FnUCase, true},       {"jet_lcase", 1, FnLCase, true},
-        {"jet_trim", 1, FnTrim, true},         {"jet_ltrim", 1, FnLTrim, true},
-        {"jet_rtrim", 1, FnRTrim, true},       {"jet_space", 1, FnSpace, true},
-        {"jet_string", 2, FnString, true},     {"jet_chr", 1, FnChr, true},
-        {"jet_asc", 1, FnAsc, true},           {"jet_val", 1, FnVal, true},
-        {"jet_str", 1, FnStr, true},           {"jet_cstr", 1, FnCStr, true},
-        {"jet_clng", 1, FnCLng, true},         {"jet_cint", 1, FnCInt, true},
-        {"jet_cdbl", 1, FnCDbl, true},         {"jet_ccur", 1, FnCCur, true},
-        {"jet_cdate", 1, FnCDate, true},       {"jet_cvdate", 1, FnCDate, true},
-        {"jet_int", 1, FnPartieEntiere<Plancher>, true}, {"jet_fix", 1, FnPartieEntiere<Tronque>, true},
-        {"jet_sgn", 1, FnSgn, true},           {"jet_nz", 1, FnNz, true},
-        {"jet_nz", 2, FnNz, true},             {"jet_isnull", 1, FnIsNull, true},
-        {"jet_puissance", 2, FnPuissance, true}, {"jet_round", 1, FnRound, true},       {"jet_round", 2, FnRound, true},
-        {"jet_format", 1, FnFormat, true},     {"jet_format", 2, FnFormat, true},
-        {"jet_now", 0, FnNow, false},          {"jet_date", 0, FnDate, false},
-        {"jet_time", 0, FnTime, false},        {"jet_year", 1, FnPartieDate<0>, true},
-        {"jet_month", 1, FnPartieDate<1>, true}, {"jet_day", 1, FnPartieDate<2>, true},
-        {"jet_hour", 1, FnPartieDate<3>, true},  {"jet_minute", 1, FnPartieDate<4>, true},
-        {"jet_second", 1, FnPartieDate<5>, true}, {"jet_weekday", 1, FnPartieDate<6>, true},
-        {"jet_weekday", 2, FnPartieDate<6>, true}, {"jet_dateserial", 3, FnDateSerial, true},
-        {"jet_timeserial", 3, FnTimeSerial, true}, {"jet_datevalue", 1, FnPartieValeurDate<false>, true},
-        {"jet_timevalue", 1, FnPartieValeurDate<true>, true}, {"jet_dateadd", 3, FnDateAdd, true},
-        {"jet_datediff", 3, FnDateDiff, true},   {"jet_datediff", 4, FnDateDiff, true},
-        {"jet_datediff", 5, FnDateDiff, true},   {"jet_datepart", 2, FnDatePart, true},
-        {"jet_datepart", 3, FnDatePart, true},   {"jet_datepart", 4, FnDatePart, true},
-        {"jet_idiv", 2, FnOperationEntiere<false>, true}, {"jet_mod", 2, FnOperationEntiere<true>, true},
-        {"jet_concat", -1, FnConcat, true},      {"jet_plus", 2, FnPlus, true},
+        {"jet_left", 2, FnLeft, true},
+        {"jet_right", 2, FnRight, true},
+        {"jet_mid", 2, FnMid, true},
+        {"jet_mid", 3, FnMid, true},
+        {"jet_len", 1, FnLen, true},
+        {"jet_instr", 2, FnInstr, true},
+        {"jet_instr", 3, FnInstr, true},
+        {"jet_instr", 4, FnInstr, true},
+        {"jet_ucase", 1, FnUCase, true},
+        {"jet_lcase", 1, FnLCase, true},
+        {"jet_trim", 1, FnTrim, true},
+        {"jet_ltrim", 1, FnLTrim, true},
+        {"jet_rtrim", 1, FnRTrim, true},
+        {"jet_space", 1, FnSpace, true},
+        {"jet_string", 2, FnString, true},
+        {"jet_chr", 1, FnChr, true},
+        {"jet_asc", 1, FnAsc, true},
+        {"jet_val", 1, FnVal, true},
+        {"jet_str", 1, FnStr, true},
+        {"jet_cstr", 1, FnCStr, true},
+        {"jet_clng", 1, FnCLng, true},
+        {"jet_cint", 1, FnCInt, true},
+        {"jet_cdbl", 1, FnCDbl, true},
+        {"jet_ccur", 1, FnCCur, true},
+        {"jet_cdate", 1, FnCDate, true},
+        {"jet_cvdate", 1, FnCDate, true},
+        {"jet_int", 1, FnPartieEntiere<Plancher>, true},
+        {"jet_fix", 1, FnPartieEntiere<Tronque>, true},
+        {"jet_sgn", 1, FnSgn, true},
+        {"jet_nz", 1, FnNz, true},
+        {"jet_nz", 2, FnNz, true},
+        {"jet_isnull", 1, FnIsNull, true},
+        {"jet_puissance", 2, FnPuissance, true},
+        {"jet_round", 1, FnRound, true},
+        {"jet_round", 2, FnRound, true},
+        {"jet_format", 1, FnFormat, true},
+        {"jet_format", 2, FnFormat, true},
+        {"jet_now", 0, FnNow, false},
+        {"jet_date", 0, FnDate, false},
+        {"jet_time", 0, FnTime, false},
+        {"jet_year", 1, FnPartieDate<0>, true},
+        {"jet_month", 1, FnPartieDate<1>, true},
+        {"jet_day", 1, FnPartieDate<2>, true},
+        {"jet_hour", 1, FnPartieDate<3>, true},
+        {"jet_minute", 1, FnPartieDate<4>, true},
+        {"jet_second", 1, FnPartieDate<5>, true},
+        {"jet_weekday", 1, FnPartieDate<6>, true},
+        {"jet_weekday", 2, FnPartieDate<6>, true},
+        {"jet_dateserial", 3, FnDateSerial, true},
+        {"jet_timeserial", 3, FnTimeSerial, true},
+        {"jet_datevalue", 1, FnPartieValeurDate<false>, true},
+        {"jet_timevalue", 1, FnPartieValeurDate<true>, true},
+        {"jet_dateadd", 3, FnDateAdd, true},
+        {"jet_datediff", 3, FnDateDiff, true},
+        {"jet_datediff", 4, FnDateDiff, true},
+        {"jet_datediff", 5, FnDateDiff, true},
+        {"jet_datepart", 2, FnDatePart, true},
+        {"jet_datepart", 3, FnDatePart, true},
+        {"jet_datepart", 4, FnDatePart, true},
+        {"jet_idiv", 2, FnOperationEntiere<false>, true},
+        {"jet_mod", 2, FnOperationEntiere<true>, true},
+        {"jet_concat", -1, FnConcat, true},
+        {"jet_plus", 2, FnPlus, true},
     };
     int rc = SQLITE_OK;
     for (const auto& d : definitions) {
@@ -1420,17 +1596,17 @@ int EnregistrerFonctionsAppeleesJet(sqlite3* db) {
         rc = sqlite3_create_function(db, d.nom, d.nbArgs, drapeaux, nullptr, d.fn, nullptr, nullptr);
     }
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function(db, "jet_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                     nullptr, SommePas, SommeFin);
+        rc = sqlite3_create_function(db, "jet_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                     SommePas, SommeFin);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function(db, "jet_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                     nullptr, SommePas, MoyenneFin);
+        rc = sqlite3_create_function(db, "jet_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                     SommePas, MoyenneFin);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr,
-                                     PremierPas<false>, PremierFin);
+        rc = sqlite3_create_function(db, "jet_first", 1, SQLITE_UTF8, nullptr, nullptr, PremierPas<false>,
+                                     PremierFin);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function(db, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr,
-                                     PremierPas<true>, PremierFin);
+        rc = sqlite3_create_function(db, "jet_last", 1, SQLITE_UTF8, nullptr, nullptr, PremierPas<true>,
+                                     PremierFin);
     return rc;
 }
 

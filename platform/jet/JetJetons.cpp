@@ -11,8 +11,12 @@ namespace jet {
 
 namespace {
 
-bool DebutMot(QChar c) { return c.isLetter() || c == u'_'; }
-bool SuiteMot(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+bool DebutMot(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool SuiteMot(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
 
 } // namespace
 
@@ -43,15 +47,19 @@ QList<Jeton> Decouper(const QString& s) {
         if (c.isSpace()) {
             ++i;
         } else if (c == u'[') {
-            r.append({TJeton::Nom, lireDelimite(u']', QStringLiteral("Crochet fermant manquant dans l'instruction SQL.")), 0});
+            r.append({TJeton::Nom,
+                      lireDelimite(u']', QStringLiteral("Crochet fermant manquant dans l'instruction SQL.")),
+                      0});
         } else if (c == u'`') {
-            r.append({TJeton::Nom, lireDelimite(u'`', QStringLiteral("Nom non fermé dans l'instruction SQL.")), 0});
+            r.append({TJeton::Nom,
+                      lireDelimite(u'`', QStringLiteral("Nom non fermé dans l'instruction SQL.")), 0});
         } else if (c == u'\'' || c == u'"') {
-            r.append({TJeton::Chaine, lireDelimite(c, QStringLiteral("Chaîne non fermée dans l'instruction SQL.")), 0});
+            r.append({TJeton::Chaine,
+                      lireDelimite(c, QStringLiteral("Chaîne non fermée dans l'instruction SQL.")), 0});
         } else if (c == u'#') {
             const qsizetype f = s.indexOf(u'#', i + 1);
-            const auto j = f > i ? jet::LitteralDiesesEnJour(QStringView(s).mid(i + 1, f - i - 1))
-                                 : std::nullopt;
+            const auto j =
+                f > i ? jet::LitteralDiesesEnJour(QStringView(s).mid(i + 1, f - i - 1)) : std::nullopt;
             if (!j)
                 ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans la date de l'instruction SQL."), s);
             r.append({TJeton::Date, s.mid(i, f - i + 1), *j});
@@ -107,41 +115,49 @@ QList<Jeton> Decouper(const QString& s) {
 }
 const QSet<QString>& MotsCles() {
     static const QSet<QString> m = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AND"),
-        QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("IN"), QStringLiteral("EXISTS"),
-        QStringLiteral("ON"), QStringLiteral("AS"), QStringLiteral("JOIN"), QStringLiteral("INNER"),
-        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("OUTER"), QStringLiteral("GROUP"),
-        QStringLiteral("ORDER"), QStringLiteral("BY"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
-        QStringLiteral("ALL"), QStringLiteral("DISTINCT"), QStringLiteral("DISTINCTROW"), QStringLiteral("TOP"),
-        QStringLiteral("INSERT"), QStringLiteral("INTO"), QStringLiteral("VALUES"), QStringLiteral("UPDATE"),
-        QStringLiteral("SET"), QStringLiteral("DELETE"), QStringLiteral("LIKE"), QStringLiteral("IS"),
-        QStringLiteral("NULL"), QStringLiteral("BETWEEN"), QStringLiteral("CASE"), QStringLiteral("WHEN"),
-        QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("END"), QStringLiteral("ASC"),
-        QStringLiteral("DESC"), QStringLiteral("MOD"), QStringLiteral("CREATE"), QStringLiteral("TABLE"),
-        QStringLiteral("INDEX"), QStringLiteral("DROP"), QStringLiteral("ALTER"), QStringLiteral("XOR"),
-        QStringLiteral("ESCAPE"), QStringLiteral("LIMIT"), QStringLiteral("WITH"), QStringLiteral("TRUE"),
-        QStringLiteral("FALSE"), QStringLiteral("PERCENT"), QStringLiteral("KEY"), QStringLiteral("PRIMARY"),
-        QStringLiteral("UNIQUE"), QStringLiteral("CONSTRAINT"), QStringLiteral("FOREIGN"),
-        QStringLiteral("REFERENCES"), QStringLiteral("DEFAULT"), QStringLiteral("CHECK")};
+        QStringLiteral("SELECT"),     QStringLiteral("FROM"),        QStringLiteral("WHERE"),
+        QStringLiteral("AND"),        QStringLiteral("OR"),          QStringLiteral("NOT"),
+        QStringLiteral("IN"),         QStringLiteral("EXISTS"),      QStringLiteral("ON"),
+        QStringLiteral("AS"),         QStringLiteral("JOIN"),        QStringLiteral("INNER"),
+        QStringLiteral("LEFT"),       QStringLiteral("RIGHT"),       QStringLiteral("OUTER"),
+        QStringLiteral("GROUP"),      QStringLiteral("ORDER"),       QStringLiteral("BY"),
+        QStringLiteral("HAVING"),     QStringLiteral("UNION"),       QStringLiteral("ALL"),
+        QStringLiteral("DISTINCT"),   QStringLiteral("DISTINCTROW"), QStringLiteral("TOP"),
+        QStringLiteral("INSERT"),     QStringLiteral("INTO"),        QStringLiteral("VALUES"),
+        QStringLiteral("UPDATE"),     QStringLiteral("SET"),         QStringLiteral("DELETE"),
+        QStringLiteral("LIKE"),       QStringLiteral("IS"),          QStringLiteral("NULL"),
+        QStringLiteral("BETWEEN"),    QStringLiteral("CASE"),        QStringLiteral("WHEN"),
+        QStringLiteral("THEN"),       QStringLiteral("ELSE"),        QStringLiteral("END"),
+        QStringLiteral("ASC"),        QStringLiteral("DESC"),        QStringLiteral("MOD"),
+        QStringLiteral("CREATE"),     QStringLiteral("TABLE"),       QStringLiteral("INDEX"),
+        QStringLiteral("DROP"),       QStringLiteral("ALTER"),       QStringLiteral("XOR"),
+        QStringLiteral("ESCAPE"),     QStringLiteral("LIMIT"),       QStringLiteral("WITH"),
+        QStringLiteral("TRUE"),       QStringLiteral("FALSE"),       QStringLiteral("PERCENT"),
+        QStringLiteral("KEY"),        QStringLiteral("PRIMARY"),     QStringLiteral("UNIQUE"),
+        QStringLiteral("CONSTRAINT"), QStringLiteral("FOREIGN"),     QStringLiteral("REFERENCES"),
+        QStringLiteral("DEFAULT"),    QStringLiteral("CHECK")};
     return m;
 }
 
 const QSet<QString>& FonctionsJet() {
     static const QSet<QString> f = {
-        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("MID"), QStringLiteral("LEN"),
-        QStringLiteral("INSTR"), QStringLiteral("UCASE"), QStringLiteral("LCASE"), QStringLiteral("TRIM"),
-        QStringLiteral("LTRIM"), QStringLiteral("RTRIM"), QStringLiteral("SPACE"), QStringLiteral("STRING"),
-        QStringLiteral("CHR"), QStringLiteral("ASC"), QStringLiteral("VAL"), QStringLiteral("STR"),
-        QStringLiteral("CSTR"), QStringLiteral("CLNG"), QStringLiteral("CINT"), QStringLiteral("CDBL"),
-        QStringLiteral("CCUR"), QStringLiteral("CDATE"), QStringLiteral("CVDATE"), QStringLiteral("INT"),
-        QStringLiteral("FIX"), QStringLiteral("SGN"), QStringLiteral("NZ"), QStringLiteral("ISNULL"),
-        QStringLiteral("ROUND"), QStringLiteral("FORMAT"), QStringLiteral("NOW"), QStringLiteral("DATE"),
-        QStringLiteral("TIME"), QStringLiteral("YEAR"), QStringLiteral("MONTH"), QStringLiteral("DAY"),
-        QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND"), QStringLiteral("WEEKDAY"),
-        QStringLiteral("DATESERIAL"), QStringLiteral("TIMESERIAL"), QStringLiteral("DATEVALUE"),
-        QStringLiteral("TIMEVALUE"), QStringLiteral("DATEADD"), QStringLiteral("DATEDIFF"),
-        QStringLiteral("DATEPART"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("FIRST"),
-        QStringLiteral("LAST")};
+        QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),      QStringLiteral("MID"),
+        QStringLiteral("LEN"),       QStringLiteral("INSTR"),      QStringLiteral("UCASE"),
+        QStringLiteral("LCASE"),     QStringLiteral("TRIM"),       QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"),     QStringLiteral("SPACE"),      QStringLiteral("STRING"),
+        QStringLiteral("CHR"),       QStringLiteral("ASC"),        QStringLiteral("VAL"),
+        QStringLiteral("STR"),       QStringLiteral("CSTR"),       QStringLiteral("CLNG"),
+        QStringLiteral("CINT"),      QStringLiteral("CDBL"),       QStringLiteral("CCUR"),
+        QStringLiteral("CDATE"),     QStringLiteral("CVDATE"),     QStringLiteral("INT"),
+        QStringLiteral("FIX"),       QStringLiteral("SGN"),        QStringLiteral("NZ"),
+        QStringLiteral("ISNULL"),    QStringLiteral("ROUND"),      QStringLiteral("FORMAT"),
+        QStringLiteral("NOW"),       QStringLiteral("DATE"),       QStringLiteral("TIME"),
+        QStringLiteral("YEAR"),      QStringLiteral("MONTH"),      QStringLiteral("DAY"),
+        QStringLiteral("HOUR"),      QStringLiteral("MINUTE"),     QStringLiteral("SECOND"),
+        QStringLiteral("WEEKDAY"),   QStringLiteral("DATESERIAL"), QStringLiteral("TIMESERIAL"),
+        QStringLiteral("DATEVALUE"), QStringLiteral("TIMEVALUE"),  QStringLiteral("DATEADD"),
+        QStringLiteral("DATEDIFF"),  QStringLiteral("DATEPART"),   QStringLiteral("SUM"),
+        QStringLiteral("AVG"),       QStringLiteral("FIRST"),      QStringLiteral("LAST")};
     return f;
 }
 
@@ -152,7 +168,9 @@ bool EstMot(const Item& it, const char* mot) {
 bool EstOp(const Item& it, const char* op) {
     return it.genre == Item::Simple && it.jeton.type == TJeton::Op && it.jeton.texte == QLatin1String(op);
 }
-bool EstChaine(const Item& it) { return it.genre == Item::Simple && it.jeton.type == TJeton::Chaine; }
+bool EstChaine(const Item& it) {
+    return it.genre == Item::Simple && it.jeton.type == TJeton::Chaine;
+}
 
 Item Brut(const QString& texte) {
     Item it;

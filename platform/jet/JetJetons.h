@@ -28,11 +28,11 @@ QList<Jeton> Decouper(const QString& s);
 struct Item {
     enum Genre { Simple, Groupe, Appel, Qualifie, Brut } genre = Simple;
     Jeton jeton{TJeton::Op, QString(), 0};
-    QString nomAppel;         // Appel: the name as emitted; Brut: the text
-    QString nomAppelJet;      // Appel: the Jet name, upper-cased
-    QString nomOrigine;       // Appel: the name as written
-    QList<Item> enfants;      // Groupe/Appel: the inner level
-    QList<Jeton> parties;     // Qualifie: names and "*" separated by "."
+    QString nomAppel;                      // Appel: the name as emitted; Brut: the text
+    QString nomAppelJet;                   // Appel: the Jet name, upper-cased
+    QString nomOrigine;                    // Appel: the name as written
+    QList<Item> enfants;                   // Groupe/Appel: the inner level
+    QList<Jeton> parties;                  // Qualifie: names and "*" separated by "."
     TTypeJet typeBrut = TTypeJet::Inconnu; // Brut: the Jet type of what it computes, when known
 };
 

@@ -1,16 +1,16 @@
 #include "platform/jet/JetStore.h"
-#include "platform/jet/JetConnexion.h"
-#include <QtCore/QMap>
-#include <algorithm>
 #include "platform/DateJour.h"
+#include "platform/jet/JetConnexion.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetTraducteur.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -56,7 +56,8 @@ bool Verrouiller(int fd, short type) {
 // The descriptor still reaches the file the path names (not one removed since it was opened).
 bool MemeFichier(int fd, const QByteArray& chemin) {
     struct stat a = {}, b = {};
-    return ::fstat(fd, &a) == 0 && ::stat(chemin.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return ::fstat(fd, &a) == 0 && ::stat(chemin.constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 // Opens a base's ".ldb" and takes a lock of the given type on it (see FermerLdb): a file removed by
@@ -129,7 +130,9 @@ bool AnalyserEntete(const QByteArray& entete, const QString& chemin) {
         throw EJetStore(TCategorieJet::FormatInconnu,
                         QStringLiteral("Le fichier \"%1\" est une base Access d'origine : ce format "
                                        "n'est pas lu, la base doit être recréée dans le format Jet "
-                                       "d'Ombrisel.").arg(Nom(chemin)), 0, chemin);
+                                       "d'Ombrisel.")
+                            .arg(Nom(chemin)),
+                        0, chemin);
     throw EJetStore(TCategorieJet::FormatInconnu,
                     QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(chemin)),
                     0, chemin);
@@ -181,7 +184,8 @@ void Configurer(sqlite3* db, int timeOutMs, bool fonctions = true) {
 
 const char* const SchemaMetadonnees =
     "CREATE TABLE MSysJetStore (cle TEXT PRIMARY KEY, valeur);"
-    "CREATE TABLE MSysJetColonnes (nom_table TEXT NOT NULL COLLATE JET, nom_colonne TEXT NOT NULL COLLATE JET,"
+    "CREATE TABLE MSysJetColonnes (nom_table TEXT NOT NULL COLLATE JET, nom_colonne TEXT NOT NULL COLLATE "
+    "JET,"
     " position INTEGER NOT NULL, type_jet TEXT NOT NULL, taille INTEGER NOT NULL DEFAULT 0,"
     " compteur INTEGER NOT NULL DEFAULT 0, requis INTEGER NOT NULL DEFAULT 0,"
     " vide_autorise INTEGER NOT NULL DEFAULT -1, defaut TEXT, PRIMARY KEY (nom_table, nom_colonne));"
@@ -239,7 +243,8 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
                                            !sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=1") &&
                                            !sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=3");
     if (wal || !synchroneParDefaut) {
-        if (const int r = sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        if (const int r = sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
+                                       nullptr, nullptr);
             r != SQLITE_OK)
             c->erreur(r, chemin);
     }
@@ -250,11 +255,14 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     if (refuse)
         throw EJetStore(TCategorieJet::Verrouillage,
                         QStringLiteral("La base \"%1\" est ouverte en mode exclusif par un autre "
-                                       "utilisateur.").arg(Nom(chemin)), 0, chemin);
+                                       "utilisateur.")
+                            .arg(Nom(chemin)),
+                        0, chemin);
     if (c->fdLdb < 0)
         throw EJetStore(TCategorieJet::Verrouillage,
                         QStringLiteral("Impossible de créer le fichier de verrouillage \"%1\" de la base.")
-                            .arg(Nom(QFile::decodeName(ldb))), errno, chemin);
+                            .arg(Nom(QFile::decodeName(ldb))),
+                        errno, chemin);
     c->cheminLdb = ldb;
     Registre().insert(id, c);
     return c;
@@ -288,8 +296,9 @@ TJetStore TJetStore::creer(const QString& cheminDonne, const QString& motDePasse
         TConnexionJet c;
         c.chemin = chemin;
         jet::PreparerBibliothequeSQLite();
-        const int rc = sqlite3_open_v2(QFile::encodeName(chemin).constData(), &c.db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc =
+            sqlite3_open_v2(QFile::encodeName(chemin).constData(), &c.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
             c.erreur(rc, chemin);
         Configurer(c.db, 30000);
@@ -349,17 +358,20 @@ public:
         {
             std::lock_guard<std::mutex> g(MutexRegistre());
             if (Registre().value(id).lock())
-                throw EJetStore(TCategorieJet::Verrouillage,
-                                QStringLiteral("%1 impossible : la base \"%2\" est ouverte.").arg(operation, Nom(chemin)),
-                                0, chemin);
+                throw EJetStore(
+                    TCategorieJet::Verrouillage,
+                    QStringLiteral("%1 impossible : la base \"%2\" est ouverte.").arg(operation, Nom(chemin)),
+                    0, chemin);
         }
         fd_.chemin = QFile::encodeName(CheminLdb(cle));
         bool refuse = false;
         fd_.fd = OuvrirVerrouLdb(fd_.chemin, F_WRLCK, refuse);
         if (fd_.fd < 0)
-            throw EJetStore(TCategorieJet::Verrouillage,
-                            QStringLiteral("%1 impossible : la base \"%2\" est ouverte par un autre utilisateur.")
-                                .arg(operation, Nom(chemin)), 0, chemin);
+            throw EJetStore(
+                TCategorieJet::Verrouillage,
+                QStringLiteral("%1 impossible : la base \"%2\" est ouverte par un autre utilisateur.")
+                    .arg(operation, Nom(chemin)),
+                0, chemin);
         VerifierFormatFichier(cle);
         c.chemin = cle;
         jet::PreparerBibliothequeSQLite();
@@ -411,15 +423,20 @@ namespace {
 void copierLignes(sqlite3* ancienne, sqlite3* nouvelle, const QString& table) {
     const QString t = NomSqlite(table);
     TStmt lecture, ecriture, parCle;
-    if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(t).toUtf8().constData(),
-                           -1, &lecture.s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            ancienne, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(t).toUtf8().constData(),
+            -1, &lecture.s, nullptr) != SQLITE_OK)
         return;
     const int nb = sqlite3_column_count(lecture.s) - 1;
     QStringList marques;
     for (int i = 0; i < nb; ++i)
         marques << QStringLiteral("?");
-    if (sqlite3_prepare_v2(nouvelle, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)").arg(t, marques.join(u','))
-                                         .toUtf8().constData(), -1, &ecriture.s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(nouvelle,
+                           QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)")
+                               .arg(t, marques.join(u','))
+                               .toUtf8()
+                               .constData(),
+                           -1, &ecriture.s, nullptr) != SQLITE_OK)
         return;
     QSet<qint64> copiees;
     auto copier = [&](sqlite3_stmt* ligne) {
@@ -437,7 +454,8 @@ void copierLignes(sqlite3* ancienne, sqlite3* nouvelle, const QString& table) {
     QSet<qint64> candidats;
     {
         TStmt i;
-        sqlite3_prepare_v2(ancienne, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?", -1, &i.s, nullptr);
+        sqlite3_prepare_v2(ancienne, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?",
+                           -1, &i.s, nullptr);
         const QByteArray u = table.toUtf8();
         sqlite3_bind_text(i.s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         QStringList index;
@@ -445,21 +463,28 @@ void copierLignes(sqlite3* ancienne, sqlite3* nouvelle, const QString& table) {
             index << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0)));
         for (const QString& nomIndex : index) {
             TStmt r;
-            if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(t, NomSqlite(nomIndex))
-                                                 .toUtf8().constData(), -1, &r.s, nullptr) == SQLITE_OK)
+            if (sqlite3_prepare_v2(ancienne,
+                                   QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
+                                       .arg(t, NomSqlite(nomIndex))
+                                       .toUtf8()
+                                       .constData(),
+                                   -1, &r.s, nullptr) == SQLITE_OK)
                 while (sqlite3_step(r.s) == SQLITE_ROW)
                     candidats.insert(sqlite3_column_int64(r.s, 0));
         }
         TStmt q;
-        if (sqlite3_prepare_v2(ancienne, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &q.s, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(ancienne, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &q.s,
+                               nullptr) == SQLITE_OK) {
             sqlite3_bind_text(q.s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(q.s) == SQLITE_ROW)
-                for (qint64 k = 1, fin = std::min<qint64>(sqlite3_column_int64(q.s, 0), 10000000); k <= fin; ++k)
+                for (qint64 k = 1, fin = std::min<qint64>(sqlite3_column_int64(q.s, 0), 10000000); k <= fin;
+                     ++k)
                     candidats.insert(k);
         }
     }
-    if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(t).toUtf8().constData(),
-                           -1, &parCle.s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            ancienne, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(t).toUtf8().constData(),
+            -1, &parCle.s, nullptr) != SQLITE_OK)
         return;
     for (const qint64 k : candidats) {
         if (copiees.contains(k))
@@ -491,15 +516,19 @@ bool TJetStore::reparer(const QString& cheminDonne, const QString& motDePasse) {
         QList<QPair<QString, QString>> objets; // (type, sql) tables first
         {
             TStmt m;
-            if (sqlite3_prepare_v2(ancienne, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
-                                             "substr(name, 1, 7) <> 'sqlite_' ORDER BY type = 'table' DESC, "
-                                             "type = 'index' DESC", -1, &m.s, nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(ancienne,
+                                   "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+                                   "substr(name, 1, 7) <> 'sqlite_' ORDER BY type = 'table' DESC, "
+                                   "type = 'index' DESC",
+                                   -1, &m.s, nullptr) != SQLITE_OK)
                 a.c.erreur(sqlite3_extended_errcode(ancienne), chemin);
             while (sqlite3_step(m.s) == SQLITE_ROW)
-                objets.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 1))) +
-                                   (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 0)), "table") == 0
-                                        ? QStringLiteral("\ntable") : QString()),
-                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 2)))});
+                objets.append(
+                    {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 1))) +
+                         (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 0)), "table") == 0
+                              ? QStringLiteral("\ntable")
+                              : QString()),
+                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 2)))});
         }
         nouveau = a.c.chemin + QStringLiteral(".reparation");
         QFile::remove(nouveau);
@@ -507,21 +536,24 @@ bool TJetStore::reparer(const QString& cheminDonne, const QString& motDePasse) {
         n.chemin = nouveau;
         jet::PreparerBibliothequeSQLite();
         if (sqlite3_open_v2(QFile::encodeName(nouveau).constData(), &n.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
             n.erreur(sqlite3_errcode(n.db), nouveau);
         Configurer(n.db, 30000);
         n.executerBrut("PRAGMA journal_mode=DELETE; BEGIN;");
         for (const auto& [nom, sql] : objets) {
             const bool table = nom.endsWith(QLatin1String("\ntable"));
-            if (sqlite3_exec(n.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK || !table)
+            if (sqlite3_exec(n.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+                !table)
                 continue; // an index the salvaged rows break is left out
             copierLignes(ancienne, n.db, nom.chopped(6));
         }
         {
             TStmt q, e;
-            if (sqlite3_prepare_v2(ancienne, "SELECT name, seq FROM sqlite_sequence", -1, &q.s, nullptr) == SQLITE_OK &&
-                sqlite3_prepare_v2(n.db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", -1, &e.s, nullptr) ==
-                    SQLITE_OK)
+            if (sqlite3_prepare_v2(ancienne, "SELECT name, seq FROM sqlite_sequence", -1, &q.s, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_prepare_v2(n.db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", -1, &e.s,
+                                   nullptr) == SQLITE_OK)
                 while (sqlite3_step(q.s) == SQLITE_ROW) {
                     sqlite3_bind_value(e.s, 1, sqlite3_column_value(q.s, 0));
                     sqlite3_bind_value(e.s, 2, sqlite3_column_value(q.s, 1));
@@ -537,14 +569,18 @@ bool TJetStore::reparer(const QString& cheminDonne, const QString& motDePasse) {
         n.db = nullptr;
         QFile::remove(a.c.chemin + QStringLiteral("-journal"));
         if (::rename(QFile::encodeName(nouveau).constData(), QFile::encodeName(a.c.chemin).constData()) != 0)
-            throw EJetStore(TCategorieJet::Execution,
-                            QStringLiteral("Erreur : renommage du fichier \"%1\" en fichier \"%2\" impossible !")
-                                .arg(Nom(nouveau), Nom(a.c.chemin)), errno, chemin);
+            throw EJetStore(
+                TCategorieJet::Execution,
+                QStringLiteral("Erreur : renommage du fichier \"%1\" en fichier \"%2\" impossible !")
+                    .arg(Nom(nouveau), Nom(a.c.chemin)),
+                errno, chemin);
     }
     return true;
 }
 
-void TJetStore::fermer() { c_.reset(); }
+void TJetStore::fermer() {
+    c_.reset();
+}
 
 TConnexionJet& TJetStore::c() const {
     if (!c_)
@@ -552,9 +588,13 @@ TConnexionJet& TJetStore::c() const {
     return *c_;
 }
 
-QString TJetStore::chemin() const { return c_ ? c_->chemin : QString(); }
+QString TJetStore::chemin() const {
+    return c_ ? c_->chemin : QString();
+}
 
-std::recursive_mutex& TJetStore::verrou() const { return c().verrou; }
+std::recursive_mutex& TJetStore::verrou() const {
+    return c().verrou;
+}
 
 void TJetStore::appliquerTimeOut(int millisecondes) {
     std::lock_guard<std::recursive_mutex> v(c().verrou);
@@ -581,10 +621,12 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
             return a.nom.compare(col.nom, Qt::CaseInsensitive) == 0;
         });
         if (ancienne == anciennes.end())
-            throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" est introuvable.").arg(col.nom), 0, jet);
-        if (ancienne->compteur)
             throw EJetStore(TCategorieJet::Syntaxe,
-                            QStringLiteral("Le champ NuméroAuto \"%1\" ne peut pas être modifié.").arg(col.nom), 0, jet);
+                            QStringLiteral("Le champ \"%1\" est introuvable.").arg(col.nom), 0, jet);
+        if (ancienne->compteur)
+            throw EJetStore(
+                TCategorieJet::Syntaxe,
+                QStringLiteral("Le champ NuméroAuto \"%1\" ne peut pas être modifié.").arg(col.nom), 0, jet);
         TColonneJet nouvelle = col;
         nouvelle.nom = ancienne->nom;
         nouvelle.videAutorise = ancienne->videAutorise;
@@ -635,12 +677,14 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
             int position = 0;
             if (t->ordre == TOrdreJet::ModifierTable) {
                 TStmt p;
-                sqlite3_prepare_v2(cx.db, "SELECT COUNT(*) FROM MSysJetColonnes WHERE nom_table = ?", -1, &p.s, nullptr);
+                sqlite3_prepare_v2(cx.db, "SELECT COUNT(*) FROM MSysJetColonnes WHERE nom_table = ?", -1,
+                                   &p.s, nullptr);
                 Lier(cx, p.s, {t->table}, jet);
                 if (sqlite3_step(p.s) == SQLITE_ROW)
                     position = sqlite3_column_int(p.s, 0);
             }
-            for (const TColonneJet& col : t->ordre == TOrdreJet::SupprimerColonne ? QList<TColonneJet>() : t->colonnes)
+            for (const TColonneJet& col :
+                 t->ordre == TOrdreJet::SupprimerColonne ? QList<TColonneJet>() : t->colonnes)
                 metadonnee("INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, "
                            "taille, compteur, requis, vide_autorise, defaut) VALUES (?,?,?,?,?,?,?,?,?)",
                            {t->table, col.nom, position++, NomTypeJet(col.type), col.taille,
@@ -653,8 +697,9 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                 cx.declencheursRelations(t->table, true, jet);
             if (!t->colonnesCle.isEmpty()) { // a primary key's columns are required
                 for (const QString& c : t->colonnesCle)
-                    metadonnee("UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?",
-                               {t->table, c});
+                    metadonnee(
+                        "UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?",
+                        {t->table, c});
                 cx.reconstruireTable(t->table, jet);
             }
             cx.executerBrut("RELEASE jet_ddl");
@@ -674,7 +719,8 @@ TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametre
     const auto t = cx.traduction(jet);
     if (t->ordre != TOrdreJet::Select)
         cx.exigerFonctions();
-    const bool ecriture = t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete;
+    const bool ecriture =
+        t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete;
     TStmt s;
     int rc = ecriture ? cx.preparerEcriture(t->sql, &s.s)
                       : sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
@@ -694,7 +740,8 @@ TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametre
         const char* table = sqlite3_column_table_name(s.s, i);
         const char* origine = sqlite3_column_origin_name(s.s, i);
         if (table && origine)
-            col.type = cx.schema->schema.typeColonne(QString::fromUtf8(table).toUpper(), QString::fromUtf8(origine).toUpper());
+            col.type = cx.schema->schema.typeColonne(QString::fromUtf8(table).toUpper(),
+                                                     QString::fromUtf8(origine).toUpper());
         if (col.type == TTypeJet::Inconnu && i < t->typesSelection.size())
             col.type = t->typesSelection[i];
         if (col.type == TTypeJet::Inconnu)
@@ -730,10 +777,11 @@ QStringList TJetStore::tables() const {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     TStmt s;
-    sqlite3_prepare_v2(cx.db,
-                       "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(substr(name, 1, 4)) <> 'msys'"
-                       " AND name NOT GLOB 'sqlite_*' ORDER BY name COLLATE JET",
-                       -1, &s.s, nullptr);
+    sqlite3_prepare_v2(
+        cx.db,
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(substr(name, 1, 4)) <> 'msys'"
+        " AND name NOT GLOB 'sqlite_*' ORDER BY name COLLATE JET",
+        -1, &s.s, nullptr);
     QStringList r;
     while (s.s && sqlite3_step(s.s) == SQLITE_ROW)
         r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
@@ -773,7 +821,8 @@ void TJetStore::debutTransaction() {
         return;
     }
     if (!sqlite3_get_autocommit(cx.db))
-        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0, cx.chemin);
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0,
+                        cx.chemin);
     cx.executerBrut("BEGIN IMMEDIATE");
 }
 
@@ -783,13 +832,15 @@ void TJetStore::validerTransaction() {
     cx.terminerLecture();
     if (cx.unite) {
         if (cx.savepoints == 0 || sqlite3_get_autocommit(cx.db))
-            throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
+            throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."),
+                            0, cx.chemin);
         cx.executerBrut(QByteArray("RELEASE jet_t" + QByteArray::number(cx.savepoints)).constData());
         --cx.savepoints;
         return;
     }
     if (sqlite3_get_autocommit(cx.db))
-        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0,
+                        cx.chemin);
     cx.executerBrut("COMMIT");
 }
 
@@ -825,7 +876,8 @@ void TJetStore::debutUnite() {
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     cx.terminerLecture();
     if (cx.unite || !sqlite3_get_autocommit(cx.db))
-        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0, cx.chemin);
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0,
+                        cx.chemin);
     cx.executerBrut("BEGIN IMMEDIATE");
     cx.unite = true;
     cx.savepoints = 0;
@@ -839,7 +891,8 @@ void TJetStore::validerUnite() {
         // SQLite took the transaction back by itself (a full disk, an I/O error): nothing to commit.
         cx.unite = false;
         cx.savepoints = 0;
-        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0,
+                        cx.chemin);
     }
     cx.executerBrut("COMMIT"); // savepoints left open by their owners are committed with the unit
     cx.unite = false;
@@ -873,12 +926,14 @@ QString TJetStore::propriete(const QString& nom) const {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     TStmt s;
-    if (sqlite3_prepare_v2(cx.db, "SELECT valeur FROM MSysJetStore WHERE cle = ?", -1, &s.s, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(cx.db, "SELECT valeur FROM MSysJetStore WHERE cle = ?", -1, &s.s, nullptr) !=
+        SQLITE_OK)
         cx.erreur(sqlite3_extended_errcode(cx.db), nom);
     Lier(cx, s.s, {QString(QStringLiteral("prop_") + nom)}, nom);
     if (sqlite3_step(s.s) != SQLITE_ROW)
         return QString();
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)), sqlite3_column_bytes(s.s, 0));
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)),
+                             sqlite3_column_bytes(s.s, 0));
 }
 
 void TJetStore::definirPropriete(const QString& nom, const QString& valeur) {
@@ -905,14 +960,17 @@ void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau)
         throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, cx.chemin);
     QByteArray sel(16, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(sel.data()), int(sel.size())) != 1)
-        throw EJetStore(TCategorieJet::Execution, QStringLiteral("Générateur aléatoire indisponible."), 0, cx.chemin);
-    const QByteArray empreinte = nouveau.isEmpty() ? QByteArray() : Empreinte(nouveau, sel, IterationsMotDePasse);
+        throw EJetStore(TCategorieJet::Execution, QStringLiteral("Générateur aléatoire indisponible."), 0,
+                        cx.chemin);
+    const QByteArray empreinte =
+        nouveau.isEmpty() ? QByteArray() : Empreinte(nouveau, sel, IterationsMotDePasse);
     cx.terminerLecture();
     const bool transaction = sqlite3_get_autocommit(cx.db);
     if (transaction)
         cx.executerBrut("BEGIN IMMEDIATE");
     try {
-        cx.executerBrut("DELETE FROM MSysJetStore WHERE cle IN ('mdp_sel', 'mdp_empreinte', 'mdp_iterations')");
+        cx.executerBrut(
+            "DELETE FROM MSysJetStore WHERE cle IN ('mdp_sel', 'mdp_empreinte', 'mdp_iterations')");
         if (!nouveau.isEmpty()) {
             const QByteArray sql = "INSERT INTO MSysJetStore VALUES ('mdp_sel', '" + sel.toHex() +
                                    "'), ('mdp_empreinte', '" + empreinte.toHex() + "'), ('mdp_iterations', " +
@@ -970,9 +1028,15 @@ bool TJetCurseur::suivant() {
     return false;
 }
 
-bool TJetCurseur::estNul(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
-double TJetCurseur::reel(int i) const { return sqlite3_column_double(stmt_, i); }
-qint64 TJetCurseur::entier(int i) const { return sqlite3_column_int64(stmt_, i); }
+bool TJetCurseur::estNul(int i) const {
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
+double TJetCurseur::reel(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
+qint64 TJetCurseur::entier(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
 
 namespace {
 bool typeEntier(TTypeJet t) {
@@ -982,8 +1046,10 @@ bool typeEntier(TTypeJet t) {
     case TTypeJet::Monnaie:
     case TTypeJet::Reel:
     case TTypeJet::ReelSimple:
-    case TTypeJet::Decimal: return false;
-    default: return true;
+    case TTypeJet::Decimal:
+        return false;
+    default:
+        return true;
     }
 }
 } // namespace
@@ -1042,7 +1108,9 @@ QVariant TJetCurseur::valeur(int i) const {
     }
 }
 
-TJetTransaction::TJetTransaction(TJetStore& store) : store_(store) { store_.debutTransaction(); }
+TJetTransaction::TJetTransaction(TJetStore& store) : store_(store) {
+    store_.debutTransaction();
+}
 
 TJetTransaction::~TJetTransaction() {
     if (finie_)

@@ -72,8 +72,7 @@ public:
     // Opens a base. An unprotected base ignores the password; a protected one refuses a wrong
     // one (TCategorieJet::MotDePasse). timeOutMs: how long a statement waits for a base locked
     // by another process.
-    explicit TJetStore(const QString& chemin, const QString& motDePasse = QString(),
-                       int timeOutMs = 30000);
+    explicit TJetStore(const QString& chemin, const QString& motDePasse = QString(), int timeOutMs = 30000);
     TJetStore(TJetStore&&) noexcept;
     TJetStore& operator=(TJetStore&&) noexcept;
     ~TJetStore();

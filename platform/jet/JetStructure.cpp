@@ -65,7 +65,8 @@ QList<TIndexJet> TJetStore::index(const QString& table) const {
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &t.s, nullptr) == SQLITE_OK)
             while (sqlite3_step(t.s) == SQLITE_ROW)
                 if (const int rang = sqlite3_column_int(t.s, 5); rang > 0)
-                    ordre.insert(rang, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1))));
+                    ordre.insert(
+                        rang, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1))));
         for (const QString& c : ordre) {
             pk.champs << c;
             pk.descendant << false;
@@ -87,8 +88,7 @@ QList<TIndexJet> TJetStore::index(const QString& table) const {
 namespace {
 
 // Runs a structural change of the tables named inside a savepoint: all of it or nothing.
-template <class Fonction>
-void EnBloc(TConnexionJet& cx, const QStringList& tables, Fonction&& fonction) {
+template <class Fonction> void EnBloc(TConnexionJet& cx, const QStringList& tables, Fonction&& fonction) {
     cx.executerBrut("SAVEPOINT jet_ddl");
     for (const QString& table : tables)
         cx.retirerRegles(table);
@@ -106,16 +106,18 @@ void EnBloc(TConnexionJet& cx, const QStringList& tables, Fonction&& fonction) {
 } // namespace
 
 // The columns' metadata changed, then the table rebuilt once for all of them.
-void TJetStore::modifierColonnes(const QString& table, const QList<TColonneJet>& cols, const QString& contexte) {
+void TJetStore::modifierColonnes(const QString& table, const QList<TColonneJet>& cols,
+                                 const QString& contexte) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     EnBloc(cx, {table}, [&] {
         for (const TColonneJet& col : cols) {
             TStmt m;
-            sqlite3_prepare_v2(cx.db,
-                               "UPDATE MSysJetColonnes SET type_jet = ?, taille = ?, requis = ?, vide_autorise = ?, "
-                               "defaut = ? WHERE nom_table = ? AND nom_colonne = ?",
-                               -1, &m.s, nullptr);
+            sqlite3_prepare_v2(
+                cx.db,
+                "UPDATE MSysJetColonnes SET type_jet = ?, taille = ?, requis = ?, vide_autorise = ?, "
+                "defaut = ? WHERE nom_table = ? AND nom_colonne = ?",
+                -1, &m.s, nullptr);
             Lier(cx, m.s,
                  {NomTypeJet(col.type), col.taille, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
                   col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut), table, col.nom},
@@ -137,13 +139,20 @@ void TJetStore::creerRelation(const TRelationJet& r) {
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     const QString contexte = QStringLiteral("Relation ") + r.nom;
     if (r.champs.isEmpty() || r.champs.size() != r.champsEtrangers.size())
-        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Les champs de la relation \"%1\" ne se correspondent "
-                                                               "pas.").arg(r.nom), 0, contexte);
+        throw EJetStore(TCategorieJet::Syntaxe,
+                        QStringLiteral("Les champs de la relation \"%1\" ne se correspondent "
+                                       "pas.")
+                            .arg(r.nom),
+                        0, contexte);
     EnBloc(cx, {r.table, r.tableEtrangere}, [&] {
         TStmt m;
-        sqlite3_prepare_v2(cx.db, "INSERT INTO MSysJetRelations (nom, nom_table, champs, table_etrangere, "
-                                  "champs_etrangers, attributs) VALUES (?, ?, ?, ?, ?, ?)", -1, &m.s, nullptr);
-        Lier(cx, m.s, {r.nom, r.table, r.champs.join(u';'), r.tableEtrangere, r.champsEtrangers.join(u';'), r.attributs},
+        sqlite3_prepare_v2(cx.db,
+                           "INSERT INTO MSysJetRelations (nom, nom_table, champs, table_etrangere, "
+                           "champs_etrangers, attributs) VALUES (?, ?, ?, ?, ?, ?)",
+                           -1, &m.s, nullptr);
+        Lier(cx, m.s,
+             {r.nom, r.table, r.champs.join(u';'), r.tableEtrangere, r.champsEtrangers.join(u';'),
+              r.attributs},
              contexte);
         if (sqlite3_step(m.s) != SQLITE_DONE)
             cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
@@ -151,21 +160,26 @@ void TJetStore::creerRelation(const TRelationJet& r) {
             // existing referencing rows must have their row
             QStringList correspondance, nonNuls;
             for (qsizetype i = 0; i < r.champs.size(); ++i) {
-                correspondance << QStringLiteral("p.%1 = e.%2").arg(NomSqlite(r.champs[i]), NomSqlite(r.champsEtrangers[i]));
+                correspondance << QStringLiteral("p.%1 = e.%2")
+                                      .arg(NomSqlite(r.champs[i]), NomSqlite(r.champsEtrangers[i]));
                 nonNuls << QStringLiteral("e.%1 IS NOT NULL").arg(NomSqlite(r.champsEtrangers[i]));
             }
-            const QString verif = QStringLiteral("SELECT COUNT(*) FROM %1 AS e WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 AS p WHERE %4)")
-                                      .arg(NomSqlite(r.tableEtrangere), nonNuls.join(QStringLiteral(" AND ")),
-                                           NomSqlite(r.table), correspondance.join(QStringLiteral(" AND ")));
+            const QString verif =
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM %1 AS e WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 AS p WHERE %4)")
+                    .arg(NomSqlite(r.tableEtrangere), nonNuls.join(QStringLiteral(" AND ")),
+                         NomSqlite(r.table), correspondance.join(QStringLiteral(" AND ")));
             TStmt q;
             const QByteArray u = verif.toUtf8();
             if (sqlite3_prepare_v2(cx.db, u.constData(), int(u.size()), &q.s, nullptr) != SQLITE_OK)
                 cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
             if (sqlite3_step(q.s) != SQLITE_ROW || sqlite3_column_int64(q.s, 0) != 0)
-                throw EJetStore(TCategorieJet::Contrainte,
-                                QStringLiteral("Impossible de créer la relation \"%1\" : des enregistrements de la table "
-                                               "\"%2\" n'ont pas d'enregistrement associé dans la table \"%3\".")
-                                    .arg(r.nom, r.tableEtrangere, r.table), 0, contexte);
+                throw EJetStore(
+                    TCategorieJet::Contrainte,
+                    QStringLiteral("Impossible de créer la relation \"%1\" : des enregistrements de la table "
+                                   "\"%2\" n'ont pas d'enregistrement associé dans la table \"%3\".")
+                        .arg(r.nom, r.tableEtrangere, r.table),
+                    0, contexte);
         }
         cx.declencheursRelations(r.table, true, contexte);
     });
@@ -187,7 +201,8 @@ void TJetStore::supprimerRelation(const QString& nom) {
         });
         return;
     }
-    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La relation \"%1\" est introuvable.").arg(nom), 0, nom);
+    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La relation \"%1\" est introuvable.").arg(nom), 0,
+                    nom);
 }
 
 void TJetStore::renommerChamp(const QString& table, const QString& ancien, const QString& nouveau) {
@@ -198,10 +213,13 @@ void TJetStore::renommerChamp(const QString& table, const QString& ancien, const
         cx.supprimerDeclencheurs(table);
         cx.declencheursRelations(table, false, contexte);
         cx.executerBrut(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                            .arg(NomSqlite(table), NomSqlite(ancien), NomSqlite(nouveau)).toUtf8().constData());
+                            .arg(NomSqlite(table), NomSqlite(ancien), NomSqlite(nouveau))
+                            .toUtf8()
+                            .constData());
         TStmt m;
-        sqlite3_prepare_v2(cx.db, "UPDATE MSysJetColonnes SET nom_colonne = ? WHERE nom_table = ? AND nom_colonne = ?",
-                           -1, &m.s, nullptr);
+        sqlite3_prepare_v2(
+            cx.db, "UPDATE MSysJetColonnes SET nom_colonne = ? WHERE nom_table = ? AND nom_colonne = ?", -1,
+            &m.s, nullptr);
         Lier(cx, m.s, {nouveau, table, ancien}, contexte);
         sqlite3_step(m.s);
         for (TRelationJet r : cx.lireRelations(table)) {
@@ -214,8 +232,9 @@ void TJetStore::renommerChamp(const QString& table, const QString& ancien, const
             renommer(r.champs, r.table);
             renommer(r.champsEtrangers, r.tableEtrangere);
             TStmt u;
-            sqlite3_prepare_v2(cx.db, "UPDATE MSysJetRelations SET champs = ?, champs_etrangers = ? WHERE nom = ?", -1,
-                               &u.s, nullptr);
+            sqlite3_prepare_v2(cx.db,
+                               "UPDATE MSysJetRelations SET champs = ?, champs_etrangers = ? WHERE nom = ?",
+                               -1, &u.s, nullptr);
             Lier(cx, u.s, {r.champs.join(u';'), r.champsEtrangers.join(u';'), r.nom}, contexte);
             sqlite3_step(u.s);
         }
@@ -233,8 +252,10 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
         QList<QPair<QString, QString>> index;
         {
             TStmt i;
-            sqlite3_prepare_v2(cx.db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
-                                      "COLLATE NOCASE AND sql IS NOT NULL", -1, &i.s, nullptr);
+            sqlite3_prepare_v2(cx.db,
+                               "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                               "COLLATE NOCASE AND sql IS NOT NULL",
+                               -1, &i.s, nullptr);
             Lier(cx, i.s, {ancien}, contexte);
             while (sqlite3_step(i.s) == SQLITE_ROW)
                 index.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0))),
@@ -242,7 +263,8 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
         }
         cx.supprimerDeclencheurs(ancien);
         cx.declencheursRelations(ancien, false, contexte);
-        QString sql = QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(NomSqlite(ancien), NomSqlite(nouveau));
+        QString sql =
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(NomSqlite(ancien), NomSqlite(nouveau));
         for (const auto& [nom, definition] : index) {
             QString nouveauNom = nom;
             if (nom.startsWith(ancien + u'_', Qt::CaseInsensitive))
@@ -254,9 +276,10 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
                             definition.mid(definition.indexOf(u'(', on)).prepend(u' '));
         }
         cx.executerBrut(sql.toUtf8().constData());
-        for (const char* requete : {"UPDATE MSysJetColonnes SET nom_table = ? WHERE nom_table = ?",
-                                    "UPDATE MSysJetRelations SET nom_table = ? WHERE nom_table = ?",
-                                    "UPDATE MSysJetRelations SET table_etrangere = ? WHERE table_etrangere = ?"}) {
+        for (const char* requete :
+             {"UPDATE MSysJetColonnes SET nom_table = ? WHERE nom_table = ?",
+              "UPDATE MSysJetRelations SET nom_table = ? WHERE nom_table = ?",
+              "UPDATE MSysJetRelations SET table_etrangere = ? WHERE table_etrangere = ?"}) {
             TStmt m;
             sqlite3_prepare_v2(cx.db, requete, -1, &m.s, nullptr);
             Lier(cx, m.s, {nouveau, ancien}, contexte);
@@ -290,7 +313,8 @@ QString DefautSqlite(const QString& defaut, const QString& contexte) {
         texte.replace(QString(2, d.front()), QString(d.front()));
         return LitteralSqlite(texte);
     }
-    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Valeur par défaut non gérée : %1").arg(defaut), 0, contexte);
+    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Valeur par défaut non gérée : %1").arg(defaut), 0,
+                    contexte);
 }
 
 } // namespace
@@ -313,8 +337,8 @@ void TJetStore::modifierProprietesChamps(const QString& table, const QList<TProp
             return c.nom.compare(p.champ, Qt::CaseInsensitive) == 0;
         });
         if (col == actuelles.end())
-            throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" est introuvable.").arg(p.champ), 0,
-                            contexte);
+            throw EJetStore(TCategorieJet::Syntaxe,
+                            QStringLiteral("Le champ \"%1\" est introuvable.").arg(p.champ), 0, contexte);
         TColonneJet m = *col;
         m.defaut = DefautSqlite(p.defaut, contexte);
         // A Yes/No column never holds Null, whatever its Required property says.
@@ -331,13 +355,17 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
     const QString contexte = table + u'.' + champ.nom;
     const QList<TColonneJet> colonnes = cx.lireColonnes(table);
     if (colonnes.isEmpty())
-        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" est introuvable.").arg(table), 0, contexte);
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" est introuvable.").arg(table),
+                        0, contexte);
     if (std::any_of(colonnes.begin(), colonnes.end(),
                     [&](const TColonneJet& c) { return c.nom.compare(champ.nom, Qt::CaseInsensitive) == 0; }))
-        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" existe déjà.").arg(champ.nom), 0, contexte);
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" existe déjà.").arg(champ.nom),
+                        0, contexte);
     if (champ.compteur || champ.type == TTypeJet::Compteur)
-        throw EJetStore(TCategorieJet::Syntaxe,
-                        QStringLiteral("Ajout d'un champ NuméroAuto ou clé primaire non géré par ALTER TABLE."), 0, contexte);
+        throw EJetStore(
+            TCategorieJet::Syntaxe,
+            QStringLiteral("Ajout d'un champ NuméroAuto ou clé primaire non géré par ALTER TABLE."), 0,
+            contexte);
     TColonneJet col = champ;
     col.defaut = DefautSqlite(champ.defaut, contexte);
     // A Yes/No column is never Null, whatever its Required property says: False in the rows
@@ -363,13 +391,19 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
         simple.requis = false;
         simple.defaut.clear();
         cx.executerBrut(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                            .arg(NomSqlite(table), DefinitionColonneSqlite(simple)).toUtf8().constData());
+                            .arg(NomSqlite(table), DefinitionColonneSqlite(simple))
+                            .toUtf8()
+                            .constData());
         if (ouiNon && lignes)
-            cx.executerBrut(QStringLiteral("UPDATE %1 SET %2 = 0").arg(NomSqlite(table), NomSqlite(col.nom)).toUtf8().constData());
+            cx.executerBrut(QStringLiteral("UPDATE %1 SET %2 = 0")
+                                .arg(NomSqlite(table), NomSqlite(col.nom))
+                                .toUtf8()
+                                .constData());
         const bool requisDiffere = col.requis && lignes && !ouiNon;
         TStmt m;
-        sqlite3_prepare_v2(cx.db, "INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, taille, "
-                                  "compteur, requis, vide_autorise, defaut) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
+        sqlite3_prepare_v2(cx.db,
+                           "INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, taille, "
+                           "compteur, requis, vide_autorise, defaut) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
                            -1, &m.s, nullptr);
         Lier(cx, m.s,
              {table, col.nom, int(colonnes.size()), NomTypeJet(col.type), col.taille,
@@ -384,8 +418,9 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
             cx.declencheursNormalisation(table, contexte);
         if (requisDiffere) {
             TStmt r;
-            sqlite3_prepare_v2(cx.db, "UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?", -1,
-                               &r.s, nullptr);
+            sqlite3_prepare_v2(
+                cx.db, "UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?", -1,
+                &r.s, nullptr);
             Lier(cx, r.s, {table, col.nom}, contexte);
             if (sqlite3_step(r.s) != SQLITE_DONE)
                 cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
@@ -396,26 +431,30 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
 void TJetStore::creerIndex(const QString& table, const TIndexJet& ix) {
     const QString contexte = table + u'.' + ix.nom;
     if (ix.champs.isEmpty())
-        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" n'a aucun champ.").arg(ix.nom), 0, contexte);
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" n'a aucun champ.").arg(ix.nom),
+                        0, contexte);
     if (!ix.primaire) {
         QStringList champs;
         for (qsizetype i = 0; i < ix.champs.size(); ++i)
-            champs << u'[' + ix.champs[i] + u']' + (ix.descendant.value(i) ? QStringLiteral(" DESC") : QString());
+            champs << u'[' + ix.champs[i] + u']' +
+                          (ix.descendant.value(i) ? QStringLiteral(" DESC") : QString());
         executer(QStringLiteral("CREATE %1INDEX [%2] ON [%3] (%4)")
-                     .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.nom, table, champs.join(QStringLiteral(", "))));
+                     .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.nom, table,
+                          champs.join(QStringLiteral(", "))));
         return;
     }
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     const QList<TIndexJet> existants = index(table);
     if (std::any_of(existants.begin(), existants.end(), [](const TIndexJet& i) { return i.primaire; }))
-        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" a déjà une clé primaire.").arg(table), 0,
-                        contexte);
+        throw EJetStore(TCategorieJet::Syntaxe,
+                        QStringLiteral("La table \"%1\" a déjà une clé primaire.").arg(table), 0, contexte);
     EnBloc(cx, {table}, [&] {
         for (const QString& champ : ix.champs) {
             TStmt m;
-            sqlite3_prepare_v2(cx.db, "UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?", -1,
-                               &m.s, nullptr);
+            sqlite3_prepare_v2(
+                cx.db, "UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?", -1,
+                &m.s, nullptr);
             Lier(cx, m.s, {table, champ}, contexte);
             if (sqlite3_step(m.s) != SQLITE_DONE)
                 cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
@@ -437,11 +476,14 @@ void TJetStore::supprimerIndex(const QString& table, const QString& nom) {
         }
         const QList<TColonneJet> colonnes = cx.lireColonnes(table);
         if (std::any_of(colonnes.begin(), colonnes.end(), [](const TColonneJet& c) { return c.compteur; }))
-            throw EJetStore(TCategorieJet::Syntaxe,
-                            QStringLiteral("La clé primaire d'un champ NuméroAuto ne peut pas être supprimée."), 0, contexte);
+            throw EJetStore(
+                TCategorieJet::Syntaxe,
+                QStringLiteral("La clé primaire d'un champ NuméroAuto ne peut pas être supprimée."), 0,
+                contexte);
         const QStringList aucune;
         EnBloc(cx, {table}, [&] { cx.reconstruireTable(table, contexte, &aucune); });
         return;
     }
-    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" est introuvable.").arg(nom), 0, contexte);
+    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" est introuvable.").arg(nom), 0,
+                    contexte);
 }

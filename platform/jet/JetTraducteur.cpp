@@ -1,8 +1,8 @@
 #include "platform/jet/JetTraducteur.h"
-#include "platform/jet/JetJetons.h"
 #include "platform/jet/JetDates.h"
 #include "platform/jet/JetErreur.h"
 #include "platform/jet/JetFonctions.h"
+#include "platform/jet/JetJetons.h"
 #include <QtCore/QSet>
 
 TTypeJet TSchemaJet::typeColonne(const QString& tableMaj, const QString& colonneMaj) const {
@@ -18,7 +18,9 @@ QString NomSqlite(const QString& nom) {
     return u'"' + n + u'"';
 }
 
-QString LitteralSqlite(const QString& texte) { return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\''; }
+QString LitteralSqlite(const QString& texte) {
+    return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
 
 namespace {
 
@@ -36,20 +38,30 @@ QString DefinitionColonneSqlite(const TColonneJet& col) {
     QString sql = NomSqlite(col.nom) + u' ';
     switch (col.type) {
     case TTypeJet::Texte:
-    case TTypeJet::Memo: sql += QStringLiteral("TEXT COLLATE ") + QLatin1String(jet::NomCollation); break;
-    case TTypeJet::Compteur: return sql + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case TTypeJet::Memo:
+        sql += QStringLiteral("TEXT COLLATE ") + QLatin1String(jet::NomCollation);
+        break;
+    case TTypeJet::Compteur:
+        return sql + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     case TTypeJet::Octet:
     case TTypeJet::Entier:
     case TTypeJet::EntierLong:
     case TTypeJet::GrandEntier:
-    case TTypeJet::OuiNon: sql += QStringLiteral("INTEGER"); break;
-    case TTypeJet::Binaire: sql += QStringLiteral("BLOB"); break;
-    default: sql += QStringLiteral("REAL"); break;
+    case TTypeJet::OuiNon:
+        sql += QStringLiteral("INTEGER");
+        break;
+    case TTypeJet::Binaire:
+        sql += QStringLiteral("BLOB");
+        break;
+    default:
+        sql += QStringLiteral("REAL");
+        break;
     }
     if (col.requis)
         sql += QStringLiteral(" NOT NULL");
     if (!col.defaut.isEmpty())
-        sql += QStringLiteral(" DEFAULT ") + (DefautLitteral(col.defaut) ? col.defaut : u'(' + col.defaut + u')');
+        sql += QStringLiteral(" DEFAULT ") +
+               (DefautLitteral(col.defaut) ? col.defaut : u'(' + col.defaut + u')');
     // The text rules (size, zero length) are not in the definition: the store enforces them on
     // write (see ConditionReglesTexte), so that the schema SQLite reads at each opening stays light.
     return sql;
@@ -59,7 +71,8 @@ QString ConditionReglesTexte(const TColonneJet& col, const QString& valeur, cons
     // Bases made before the rules left the schema keep them as CHECK constraints of the columns.
     const QString nom = NomSqlite(col.nom);
     QStringList conditions;
-    if (col.type == TTypeJet::Texte && !definitionTable.contains(QStringLiteral("CHECK (length(%1) <=").arg(nom)))
+    if (col.type == TTypeJet::Texte &&
+        !definitionTable.contains(QStringLiteral("CHECK (length(%1) <=").arg(nom)))
         conditions << QStringLiteral("length(%1) > %2").arg(valeur).arg(col.taille);
     if (!col.videAutorise && (col.type == TTypeJet::Texte || col.type == TTypeJet::Memo) &&
         !definitionTable.contains(QStringLiteral("CHECK (%1 <> '')").arg(nom)))
@@ -69,21 +82,36 @@ QString ConditionReglesTexte(const TColonneJet& col, const QString& valeur, cons
 
 QString NomTypeJet(TTypeJet type) {
     switch (type) {
-    case TTypeJet::Texte: return QStringLiteral("TEXT");
-    case TTypeJet::Memo: return QStringLiteral("MEMO");
-    case TTypeJet::Octet: return QStringLiteral("BYTE");
-    case TTypeJet::Entier: return QStringLiteral("SHORT");
-    case TTypeJet::EntierLong: return QStringLiteral("LONG");
-    case TTypeJet::Compteur: return QStringLiteral("COUNTER");
-    case TTypeJet::Monnaie: return QStringLiteral("CURRENCY");
-    case TTypeJet::ReelSimple: return QStringLiteral("SINGLE");
-    case TTypeJet::Reel: return QStringLiteral("DOUBLE");
-    case TTypeJet::Decimal: return QStringLiteral("DECIMAL");
-    case TTypeJet::DateHeure: return QStringLiteral("DATETIME");
-    case TTypeJet::OuiNon: return QStringLiteral("YESNO");
-    case TTypeJet::Binaire: return QStringLiteral("LONGBINARY");
-    case TTypeJet::GrandEntier: return QStringLiteral("BIGINT");
-    case TTypeJet::Inconnu: break;
+    case TTypeJet::Texte:
+        return QStringLiteral("TEXT");
+    case TTypeJet::Memo:
+        return QStringLiteral("MEMO");
+    case TTypeJet::Octet:
+        return QStringLiteral("BYTE");
+    case TTypeJet::Entier:
+        return QStringLiteral("SHORT");
+    case TTypeJet::EntierLong:
+        return QStringLiteral("LONG");
+    case TTypeJet::Compteur:
+        return QStringLiteral("COUNTER");
+    case TTypeJet::Monnaie:
+        return QStringLiteral("CURRENCY");
+    case TTypeJet::ReelSimple:
+        return QStringLiteral("SINGLE");
+    case TTypeJet::Reel:
+        return QStringLiteral("DOUBLE");
+    case TTypeJet::Decimal:
+        return QStringLiteral("DECIMAL");
+    case TTypeJet::DateHeure:
+        return QStringLiteral("DATETIME");
+    case TTypeJet::OuiNon:
+        return QStringLiteral("YESNO");
+    case TTypeJet::Binaire:
+        return QStringLiteral("LONGBINARY");
+    case TTypeJet::GrandEntier:
+        return QStringLiteral("BIGINT");
+    case TTypeJet::Inconnu:
+        break;
     }
     return QString();
 }
@@ -92,17 +120,24 @@ namespace {
 
 using namespace jet;
 
-QString Guillemets(const QString& nom) { return NomSqlite(nom); }
+QString Guillemets(const QString& nom) {
+    return NomSqlite(nom);
+}
 
-QString NombreSql(double d) { return QString::number(d, 'g', 17); }
+QString NombreSql(double d) {
+    return QString::number(d, 'g', 17);
+}
 
 QString EmettreJeton(const Jeton& j) {
     switch (j.type) {
-    case TJeton::Nom: return Guillemets(j.texte);
+    case TJeton::Nom:
+        return Guillemets(j.texte);
     // Jet compares every text without regard to case, also texts that functions return: the
     // literal brings the collation to any comparison it takes part in.
-    case TJeton::Chaine: return LitteralSqlite(j.texte) + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
-    case TJeton::Date: return NombreSql(j.jour);
+    case TJeton::Chaine:
+        return LitteralSqlite(j.texte) + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
+    case TJeton::Date:
+        return NombreSql(j.jour);
     case TJeton::Mot: {
         const QString m = j.texte.toUpper();
         if (m == u"TRUE")
@@ -117,8 +152,10 @@ QString EmettreJeton(const Jeton& j) {
         if (j.texte == u"!=")
             return QStringLiteral("<>");
         return j.texte;
-    case TJeton::Param: return j.texte + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
-    case TJeton::Nombre: return j.texte;
+    case TJeton::Param:
+        return j.texte + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
+    case TJeton::Nombre:
+        return j.texte;
     }
     return j.texte;
 }
@@ -127,10 +164,14 @@ QString Emettre(const QList<Item>& items);
 
 QString Emettre(const Item& it) {
     switch (it.genre) {
-    case Item::Simple: return EmettreJeton(it.jeton);
-    case Item::Groupe: return u'(' + Emettre(it.enfants) + u')';
-    case Item::Appel: return it.nomAppel + u'(' + Emettre(it.enfants) + u')';
-    case Item::Brut: return it.nomAppel;
+    case Item::Simple:
+        return EmettreJeton(it.jeton);
+    case Item::Groupe:
+        return u'(' + Emettre(it.enfants) + u')';
+    case Item::Appel:
+        return it.nomAppel + u'(' + Emettre(it.enfants) + u')';
+    case Item::Brut:
+        return it.nomAppel;
     case Item::Qualifie: {
         QStringList p;
         for (const Jeton& j : it.parties)
@@ -145,7 +186,7 @@ QString Emettre(const QList<Item>& items) {
     QString r;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString t = Emettre(items[i]);
-        if (i > 0 && !EstOp(items[i], ",") && !EstOp(items[i - 1], "(")) 
+        if (i > 0 && !EstOp(items[i], ",") && !EstOp(items[i - 1], "("))
             r += u' ';
         r += t;
     }
@@ -200,9 +241,10 @@ QList<Item> Traducteur::construire(const QList<Jeton>& j, qsizetype& i, bool rac
         ~Niveau() { --n; }
     } niveau{++profondeur_};
     if (profondeur_ - 1 > ProfondeurMaxJet) // the statement itself is level 0
-        ErreurSyntaxe(QStringLiteral("Trop de parenthèses imbriquées dans l'instruction SQL (%1 niveaux au plus).")
-                          .arg(ProfondeurMaxJet),
-                      jet_);
+        ErreurSyntaxe(
+            QStringLiteral("Trop de parenthèses imbriquées dans l'instruction SQL (%1 niveaux au plus).")
+                .arg(ProfondeurMaxJet),
+            jet_);
     QList<Item> items;
     while (i < j.size()) {
         const Jeton& t = j[i];
@@ -276,8 +318,8 @@ QList<Item> Traducteur::construire(const QList<Jeton>& j, qsizetype& i, bool rac
             items.append(q);
             continue;
         }
-        if ((t.type == TJeton::Mot || t.type == TJeton::Nom) &&
-            schema_.tables.contains(t.texte.toUpper()) && !tablesCitees_.contains(t.texte.toUpper()))
+        if ((t.type == TJeton::Mot || t.type == TJeton::Nom) && schema_.tables.contains(t.texte.toUpper()) &&
+            !tablesCitees_.contains(t.texte.toUpper()))
             tablesCitees_.append(t.texte.toUpper());
         Item s;
         s.jeton = t;
@@ -318,8 +360,8 @@ void Traducteur::puissances(QList<Item>& items) {
         }
         if (EstBorneSegment(items[i - 1]) || EstBorneSegment(items[droite]) || EstOp(items[i - 1], "^"))
             ErreurSyntaxe(QStringLiteral("Opérande manquant autour de ^ dans l'instruction SQL."), jet_);
-        const QString texte = QStringLiteral("jet_puissance(") + Emettre(items[i - 1]) + QStringLiteral(", ") +
-                              signe + Emettre(items[droite]) + u')';
+        const QString texte = QStringLiteral("jet_puissance(") + Emettre(items[i - 1]) +
+                              QStringLiteral(", ") + signe + Emettre(items[droite]) + u')';
         items.remove(i - 1, droite - i + 2);
         items.insert(i - 1, Brut(texte));
         items[i - 1].typeBrut = TTypeJet::Reel;
@@ -359,9 +401,10 @@ void Traducteur::triExpressions(QList<Item>& items) {
             qsizetype dernier = k; // the term is [debut, dernier), before ASC/DESC
             if (dernier > debut && (EstMot(items[dernier - 1], "ASC") || EstMot(items[dernier - 1], "DESC")))
                 --dernier;
-            const bool simple = dernier - debut == 1 &&
-                                (items[debut].genre == Item::Qualifie ||
-                                 (items[debut].genre == Item::Simple && items[debut].jeton.type != TJeton::Op));
+            const bool simple =
+                dernier - debut == 1 &&
+                (items[debut].genre == Item::Qualifie ||
+                 (items[debut].genre == Item::Simple && items[debut].jeton.type != TJeton::Op));
             if (dernier > debut && !simple) {
                 items.insert(dernier, Brut(QStringLiteral("COLLATE ") + QLatin1String(jet::NomCollation)));
                 ++k;
@@ -461,8 +504,8 @@ TTypeJet Traducteur::typeExpression(const QList<Item>& items) const {
             return typeExpression(SeparerVirgules(it.enfants).value(0));
         if (f == u"COUNT")
             return TTypeJet::EntierLong;
-        if (f == u"DATESERIAL" || f == u"DATEVALUE" || f == u"CDATE" || f == u"DATEADD" ||
-            f == u"NOW" || f == u"DATE" || f == u"TIMESERIAL" || f == u"TIME" || f == u"CVDATE")
+        if (f == u"DATESERIAL" || f == u"DATEVALUE" || f == u"CDATE" || f == u"DATEADD" || f == u"NOW" ||
+            f == u"DATE" || f == u"TIMESERIAL" || f == u"TIME" || f == u"CVDATE")
             return TTypeJet::DateHeure;
         if (f == u"CCUR")
             return TTypeJet::Monnaie;
@@ -506,7 +549,8 @@ void Traducteur::datesParColonne(QList<Item>& items) {
 
 bool Traducteur::contientMontant(const QList<Item>& items) const {
     for (const Item& it : items) {
-        if (it.genre == Item::Groupe ? contientMontant(it.enfants) : typeExpression({it}) == TTypeJet::Monnaie)
+        if (it.genre == Item::Groupe ? contientMontant(it.enfants)
+                                     : typeExpression({it}) == TTypeJet::Monnaie)
             return true;
     }
     return false;
@@ -569,15 +613,17 @@ void Traducteur::operateursEntiers(QList<Item>& items) {
             ++droite;
         }
         const QString texte = (div ? QStringLiteral("jet_idiv(") : QStringLiteral("jet_mod(")) +
-                              Emettre(items[i - 1]) + QStringLiteral(", ") + signe +
-                              Emettre(items[droite]) + u')';
+                              Emettre(items[i - 1]) + QStringLiteral(", ") + signe + Emettre(items[droite]) +
+                              u')';
         items.remove(i - 1, droite - i + 2);
         items.insert(i - 1, Brut(texte));
         --i;
     }
 }
 
-bool EstTexte(TTypeJet t) { return t == TTypeJet::Texte || t == TTypeJet::Memo; }
+bool EstTexte(TTypeJet t) {
+    return t == TTypeJet::Texte || t == TTypeJet::Memo;
+}
 
 // a + b with a text operand: Jet joins the texts.
 void Traducteur::plusTexte(QList<Item>& items) {
@@ -644,7 +690,8 @@ void Traducteur::concatenations(QList<Item>& items) {
             QStringList textes;
             for (const auto& p : parts) {
                 if (p.isEmpty())
-                    ErreurSyntaxe(QStringLiteral("Opérande manquant autour de & dans l'instruction SQL."), jet_);
+                    ErreurSyntaxe(QStringLiteral("Opérande manquant autour de & dans l'instruction SQL."),
+                                  jet_);
                 textes << Emettre(p);
             }
             r.append(Brut(QStringLiteral("jet_concat(") + textes.join(QStringLiteral(", ")) + u')'));
@@ -817,7 +864,8 @@ void Traducteur::miseAJourJointe(QList<Item>& items) {
         lireSource();
         while (k < l.size()) {
             if (EstMot(l[k], "LEFT") || EstMot(l[k], "RIGHT") || EstMot(l[k], "OUTER"))
-                ErreurSyntaxe(QStringLiteral("UPDATE avec jointure externe n'est pas géré par la base Jet."), jet_);
+                ErreurSyntaxe(QStringLiteral("UPDATE avec jointure externe n'est pas géré par la base Jet."),
+                              jet_);
             if (EstMot(l[k], "INNER"))
                 ++k;
             if (k >= l.size() || !EstMot(l[k], "JOIN"))
@@ -853,11 +901,15 @@ void Traducteur::miseAJourJointe(QList<Item>& items) {
         while (t < tables.size() && !nomme(tables[t], a[0].parties[0].texte))
             ++t;
         if (t == tables.size())
-            ErreurSyntaxe(QStringLiteral("Table de la jointure introuvable pour le champ %1.%2 de l'instruction UPDATE.")
-                              .arg(a[0].parties[0].texte, a[0].parties[1].texte), jet_);
+            ErreurSyntaxe(QStringLiteral(
+                              "Table de la jointure introuvable pour le champ %1.%2 de l'instruction UPDATE.")
+                              .arg(a[0].parties[0].texte, a[0].parties[1].texte),
+                          jet_);
         if (cible >= 0 && cible != t)
-            ErreurSyntaxe(QStringLiteral("UPDATE de champs de plusieurs tables d'une jointure n'est pas géré par "
-                                         "la base Jet."), jet_);
+            ErreurSyntaxe(
+                QStringLiteral("UPDATE de champs de plusieurs tables d'une jointure n'est pas géré par "
+                               "la base Jet."),
+                jet_);
         cible = t;
     }
     // Unqualified SET columns: the joined table whose schema holds the first of them.
@@ -896,9 +948,10 @@ void Traducteur::miseAJourJointe(QList<Item>& items) {
         conds << u'(' + Emettre(items.mid(where + 1)) + u')';
     // SQLite reads the target's alias only after AS ("T A" of Jet becomes "T AS A").
     const TableJointe& c = tables[cible];
-    const QString cibleSql = c.alias.isEmpty() || c.reference.size() != 2
-                                 ? Emettre(c.reference)
-                                 : Emettre(c.reference.mid(0, 1)) + QStringLiteral(" AS ") + Emettre(c.reference.mid(1, 1));
+    const QString cibleSql =
+        c.alias.isEmpty() || c.reference.size() != 2
+            ? Emettre(c.reference)
+            : Emettre(c.reference.mid(0, 1)) + QStringLiteral(" AS ") + Emettre(c.reference.mid(1, 1));
     items = {Brut(QStringLiteral("UPDATE ") + cibleSql + QStringLiteral(" SET ") +
                   Emettre(JoindreVirgules(affectations)) + QStringLiteral(" FROM ") +
                   autres.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
@@ -938,34 +991,62 @@ struct TTypeDdl {
 
 TTypeJet TypeDdl(const QString& mot) {
     static const TTypeDdl types[] = {
-        {"TEXT", TTypeJet::Texte},          {"VARCHAR", TTypeJet::Texte},
-        {"CHAR", TTypeJet::Texte},          {"CHARACTER", TTypeJet::Texte},
-        {"STRING", TTypeJet::Texte},        {"ALPHANUMERIC", TTypeJet::Texte},
-        {"NVARCHAR", TTypeJet::Texte},      {"NCHAR", TTypeJet::Texte},
-        {"GUID", TTypeJet::Texte},          {"MEMO", TTypeJet::Memo},
-        {"LONGTEXT", TTypeJet::Memo},       {"LONGCHAR", TTypeJet::Memo},
-        {"NOTE", TTypeJet::Memo},           {"NTEXT", TTypeJet::Memo},
-        {"BYTE", TTypeJet::Octet},          {"TINYINT", TTypeJet::Octet},
-        {"INTEGER1", TTypeJet::Octet},      {"SHORT", TTypeJet::Entier},
-        {"SMALLINT", TTypeJet::Entier},     {"INTEGER2", TTypeJet::Entier},
-        {"LONG", TTypeJet::EntierLong},     {"INT", TTypeJet::EntierLong},
-        {"INTEGER", TTypeJet::EntierLong},  {"INTEGER4", TTypeJet::EntierLong},
-        {"COUNTER", TTypeJet::Compteur},    {"AUTOINCREMENT", TTypeJet::Compteur},
-        {"IDENTITY", TTypeJet::Compteur},   {"CURRENCY", TTypeJet::Monnaie},
-        {"MONEY", TTypeJet::Monnaie},       {"SINGLE", TTypeJet::ReelSimple},
-        {"REAL", TTypeJet::ReelSimple},     {"FLOAT4", TTypeJet::ReelSimple},
-        {"IEEESINGLE", TTypeJet::ReelSimple}, {"DOUBLE", TTypeJet::Reel},
-        {"FLOAT", TTypeJet::Reel},          {"FLOAT8", TTypeJet::Reel},
-        {"IEEEDOUBLE", TTypeJet::Reel},     {"NUMBER", TTypeJet::Reel},
-        {"DECIMAL", TTypeJet::Decimal},     {"NUMERIC", TTypeJet::Decimal},
-        {"DEC", TTypeJet::Decimal},         {"DATETIME", TTypeJet::DateHeure},
-        {"DATE", TTypeJet::DateHeure},      {"TIME", TTypeJet::DateHeure},
-        {"TIMESTAMP", TTypeJet::DateHeure}, {"YESNO", TTypeJet::OuiNon},
-        {"BIT", TTypeJet::OuiNon},          {"LOGICAL", TTypeJet::OuiNon},
-        {"LOGICAL1", TTypeJet::OuiNon},     {"BOOLEAN", TTypeJet::OuiNon},
-        {"BINARY", TTypeJet::Binaire},      {"VARBINARY", TTypeJet::Binaire},
-        {"LONGBINARY", TTypeJet::Binaire},  {"OLEOBJECT", TTypeJet::Binaire},
-        {"GENERAL", TTypeJet::Binaire},     {"IMAGE", TTypeJet::Binaire},
+        {"TEXT", TTypeJet::Texte},
+        {"VARCHAR", TTypeJet::Texte},
+        {"CHAR", TTypeJet::Texte},
+        {"CHARACTER", TTypeJet::Texte},
+        {"STRING", TTypeJet::Texte},
+        {"ALPHANUMERIC", TTypeJet::Texte},
+        {"NVARCHAR", TTypeJet::Texte},
+        {"NCHAR", TTypeJet::Texte},
+        {"GUID", TTypeJet::Texte},
+        {"MEMO", TTypeJet::Memo},
+        {"LONGTEXT", TTypeJet::Memo},
+        {"LONGCHAR", TTypeJet::Memo},
+        {"NOTE", TTypeJet::Memo},
+        {"NTEXT", TTypeJet::Memo},
+        {"BYTE", TTypeJet::Octet},
+        {"TINYINT", TTypeJet::Octet},
+        {"INTEGER1", TTypeJet::Octet},
+        {"SHORT", TTypeJet::Entier},
+        {"SMALLINT", TTypeJet::Entier},
+        {"INTEGER2", TTypeJet::Entier},
+        {"LONG", TTypeJet::EntierLong},
+        {"INT", TTypeJet::EntierLong},
+        {"INTEGER", TTypeJet::EntierLong},
+        {"INTEGER4", TTypeJet::EntierLong},
+        {"COUNTER", TTypeJet::Compteur},
+        {"AUTOINCREMENT", TTypeJet::Compteur},
+        {"IDENTITY", TTypeJet::Compteur},
+        {"CURRENCY", TTypeJet::Monnaie},
+        {"MONEY", TTypeJet::Monnaie},
+        {"SINGLE", TTypeJet::ReelSimple},
+        {"REAL", TTypeJet::ReelSimple},
+        {"FLOAT4", TTypeJet::ReelSimple},
+        {"IEEESINGLE", TTypeJet::ReelSimple},
+        {"DOUBLE", TTypeJet::Reel},
+        {"FLOAT", TTypeJet::Reel},
+        {"FLOAT8", TTypeJet::Reel},
+        {"IEEEDOUBLE", TTypeJet::Reel},
+        {"NUMBER", TTypeJet::Reel},
+        {"DECIMAL", TTypeJet::Decimal},
+        {"NUMERIC", TTypeJet::Decimal},
+        {"DEC", TTypeJet::Decimal},
+        {"DATETIME", TTypeJet::DateHeure},
+        {"DATE", TTypeJet::DateHeure},
+        {"TIME", TTypeJet::DateHeure},
+        {"TIMESTAMP", TTypeJet::DateHeure},
+        {"YESNO", TTypeJet::OuiNon},
+        {"BIT", TTypeJet::OuiNon},
+        {"LOGICAL", TTypeJet::OuiNon},
+        {"LOGICAL1", TTypeJet::OuiNon},
+        {"BOOLEAN", TTypeJet::OuiNon},
+        {"BINARY", TTypeJet::Binaire},
+        {"VARBINARY", TTypeJet::Binaire},
+        {"LONGBINARY", TTypeJet::Binaire},
+        {"OLEOBJECT", TTypeJet::Binaire},
+        {"GENERAL", TTypeJet::Binaire},
+        {"IMAGE", TTypeJet::Binaire},
         {"BIGINT", TTypeJet::GrandEntier},
     };
     for (const auto& t : types)
@@ -1060,8 +1141,8 @@ void Traducteur::creerTable(const QList<Item>& items, TTraductionJet& r) {
         qsizetype k = 0;
         if (!def.isEmpty() && EstMot(def[0], "CONSTRAINT"))
             k = 2;
-        if (k < def.size() && (EstMot(def[k], "PRIMARY") || EstMot(def[k], "UNIQUE") ||
-                               EstMot(def[k], "FOREIGN"))) {
+        if (k < def.size() &&
+            (EstMot(def[k], "PRIMARY") || EstMot(def[k], "UNIQUE") || EstMot(def[k], "FOREIGN"))) {
             const bool primaire = EstMot(def[k], "PRIMARY");
             if (EstMot(def[k], "FOREIGN"))
                 continue; // relations are kept by the store's relation table, not by SQLite
@@ -1191,17 +1272,16 @@ TTraductionJet Traducteur::traduire() {
             for (qsizetype k = d; k < f; ++k) {
                 if (!colonneQualifiee(k) || noms.value(items[k].parties[1].texte.toUpper()) < 2)
                     continue;
-                items.insert(k + 1, Brut(QStringLiteral("AS ") +
-                                         Guillemets(items[k].parties[0].texte + u'.' + items[k].parties[1].texte)));
+                items.insert(k + 1, Brut(QStringLiteral("AS ") + Guillemets(items[k].parties[0].texte + u'.' +
+                                                                            items[k].parties[1].texte)));
                 ++f;
             }
             bool etoile = false;
             for (auto expr : SeparerVirgules(items.mid(d, f - d))) {
                 if (expr.size() >= 2 && EstMot(expr[expr.size() - 2], "AS"))
                     expr.resize(expr.size() - 2);
-                if (expr.size() == 1 && (EstOp(expr[0], "*") ||
-                                         (expr[0].genre == Item::Qualifie &&
-                                          expr[0].parties.last().type == TJeton::Op)))
+                if (expr.size() == 1 && (EstOp(expr[0], "*") || (expr[0].genre == Item::Qualifie &&
+                                                                 expr[0].parties.last().type == TJeton::Op)))
                     etoile = true;
                 r.typesSelection.append(typeExpression(expr));
             }
@@ -1236,7 +1316,8 @@ TTraductionJet Traducteur::traduire() {
         if (EstMot(items.value(1), "INDEX") && EstMot(items.value(3), "ON")) {
             r.ordre = TOrdreJet::SupprimerIndex;
             r.table = NomSimple(items.value(4));
-            r.sql = (QStringLiteral("DROP INDEX ") + Guillemets(r.table + u'_' + NomSimple(items[2]))).toUtf8();
+            r.sql =
+                (QStringLiteral("DROP INDEX ") + Guillemets(r.table + u'_' + NomSimple(items[2]))).toUtf8();
             return r;
         }
         ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction DROP."), jet_);
@@ -1285,7 +1366,9 @@ TTraductionJet Traducteur::traduire() {
         if (EstMot(items.value(3), "DROP")) {
             if (EstMot(items.value(4), "CONSTRAINT") || EstMot(items.value(4), "INDEX")) {
                 r.ordre = TOrdreJet::SupprimerIndex;
-                r.sql = (QStringLiteral("DROP INDEX ") + Guillemets(r.table + u'_' + NomSimple(items.value(5)))).toUtf8();
+                r.sql =
+                    (QStringLiteral("DROP INDEX ") + Guillemets(r.table + u'_' + NomSimple(items.value(5))))
+                        .toUtf8();
                 return r;
             }
             TColonneJet col;
@@ -1295,7 +1378,8 @@ TTraductionJet Traducteur::traduire() {
             r.ordre = TOrdreJet::SupprimerColonne;
             r.colonnes.append(col);
             r.sql = (QStringLiteral("ALTER TABLE ") + Guillemets(r.table) + QStringLiteral(" DROP COLUMN ") +
-                     Guillemets(col.nom)).toUtf8();
+                     Guillemets(col.nom))
+                        .toUtf8();
             return r;
         }
         // ALTER [COLUMN] definition: the table is rebuilt with the new column
@@ -1304,7 +1388,10 @@ TTraductionJet Traducteur::traduire() {
             const TColonneJet col =
                 definitionColonne(items.mid(EstMot(items.value(4), "COLUMN") ? 5 : 4), contraintes);
             if (col.compteur || !contraintes.isEmpty())
-                ErreurSyntaxe(QStringLiteral("Modification en champ NuméroAuto ou clé primaire non gérée par ALTER TABLE."), jet_);
+                ErreurSyntaxe(
+                    QStringLiteral(
+                        "Modification en champ NuméroAuto ou clé primaire non gérée par ALTER TABLE."),
+                    jet_);
             r.ordre = TOrdreJet::ModifierColonne;
             r.colonnes.append(col);
             return r;
@@ -1318,16 +1405,20 @@ TTraductionJet Traducteur::traduire() {
             QStringList contraintes;
             const TColonneJet col = definitionColonne(items.mid(d), contraintes);
             if (col.compteur || !contraintes.isEmpty())
-                ErreurSyntaxe(QStringLiteral("Ajout d'un champ NuméroAuto ou clé primaire non géré par ALTER TABLE."), jet_);
+                ErreurSyntaxe(
+                    QStringLiteral("Ajout d'un champ NuméroAuto ou clé primaire non géré par ALTER TABLE."),
+                    jet_);
             r.colonnes.append(col);
             r.sql = (QStringLiteral("ALTER TABLE ") + Guillemets(r.table) + QStringLiteral(" ADD COLUMN ") +
-                     DefinitionColonneSqlite(col)).toUtf8();
+                     DefinitionColonneSqlite(col))
+                        .toUtf8();
             return r;
         }
         ErreurSyntaxe(QStringLiteral("Instruction ALTER TABLE non gérée par la base Jet."), jet_);
     } else {
         ErreurSyntaxe(QStringLiteral("Instruction SQL non valide ; 'DELETE', 'INSERT', 'PROCEDURE', "
-                                     "'SELECT' ou 'UPDATE' attendu."), jet_);
+                                     "'SELECT' ou 'UPDATE' attendu."),
+                      jet_);
     }
     r.sql = Emettre(items).toUtf8();
     return r;

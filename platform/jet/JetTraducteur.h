@@ -16,11 +16,23 @@ struct TSchemaJet {
     TTypeJet typeColonne(const QString& tableMaj, const QString& colonneMaj) const;
 };
 
-enum class TOrdreJet { Select, Insert, Update, Delete, CreerTable, CreerIndex, SupprimerTable,
-                       SupprimerIndex, ModifierTable, SupprimerColonne, ModifierColonne, Autre };
+enum class TOrdreJet {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    CreerTable,
+    CreerIndex,
+    SupprimerTable,
+    SupprimerIndex,
+    ModifierTable,
+    SupprimerColonne,
+    ModifierColonne,
+    Autre
+};
 
 struct TTraductionJet {
-    QByteArray sql;                // SQLite text, UTF-8
+    QByteArray sql; // SQLite text, UTF-8
     TOrdreJet ordre = TOrdreJet::Autre;
     QList<TTypeJet> typesSelection; // SELECT: Jet type of each listed expression (Inconnu: unknown)
     // DDL: the table concerned and, for CREATE TABLE / ALTER TABLE ADD, the new columns.
@@ -39,7 +51,8 @@ QString DefinitionColonneSqlite(const TColonneJet& col);
 // The SQLite condition that a value (an SQL expression) breaks the column's text rules: longer than
 // its size, or empty where a zero length is not allowed; empty when the column has none. The rules
 // that the table's SQLite definition holds already (bases of an earlier format) are left out.
-QString ConditionReglesTexte(const TColonneJet& col, const QString& valeur, const QString& definitionTable = QString());
+QString ConditionReglesTexte(const TColonneJet& col, const QString& valeur,
+                             const QString& definitionTable = QString());
 
 // Deepest nesting of parentheses (groups and function calls) a statement may have.
 inline constexpr int ProfondeurMaxJet = 200;

@@ -5,20 +5,20 @@
 
 enum class TTypeJet {
     Inconnu,
-    Texte,       // TEXT(n)
-    Memo,        // MEMO
-    Octet,       // BYTE
-    Entier,      // SHORT / SMALLINT
-    EntierLong,  // LONG / INTEGER
-    Compteur,    // COUNTER / AUTOINCREMENT (a LONG that numbers itself)
-    Monnaie,     // CURRENCY
-    ReelSimple,  // SINGLE / REAL
-    Reel,        // DOUBLE / FLOAT
-    Decimal,     // DECIMAL / NUMERIC
-    DateHeure,   // DATETIME: day number since 30/12/1899
-    OuiNon,      // YESNO: -1 true, 0 false
-    Binaire,     // LONGBINARY / OLEOBJECT
-    GrandEntier  // BIGINT
+    Texte,      // TEXT(n)
+    Memo,       // MEMO
+    Octet,      // BYTE
+    Entier,     // SHORT / SMALLINT
+    EntierLong, // LONG / INTEGER
+    Compteur,   // COUNTER / AUTOINCREMENT (a LONG that numbers itself)
+    Monnaie,    // CURRENCY
+    ReelSimple, // SINGLE / REAL
+    Reel,       // DOUBLE / FLOAT
+    Decimal,    // DECIMAL / NUMERIC
+    DateHeure,  // DATETIME: day number since 30/12/1899
+    OuiNon,     // YESNO: -1 true, 0 false
+    Binaire,    // LONGBINARY / OLEOBJECT
+    GrandEntier // BIGINT
 };
 
 // Jet name of a type ("TEXT", "CURRENCY"...).
@@ -27,11 +27,11 @@ QString NomTypeJet(TTypeJet type);
 struct TColonneJet {
     QString nom;
     TTypeJet type = TTypeJet::Inconnu;
-    int taille = 0;            // characters for TEXT, 0 elsewhere
-    bool compteur = false;     // numbers itself
-    bool requis = false;       // NOT NULL
-    bool videAutorise = true;  // zero-length text allowed
-    QString defaut;            // default value as an SQL literal or expression, empty when none
+    int taille = 0;           // characters for TEXT, 0 elsewhere
+    bool compteur = false;    // numbers itself
+    bool requis = false;      // NOT NULL
+    bool videAutorise = true; // zero-length text allowed
+    QString defaut;           // default value as an SQL literal or expression, empty when none
 };
 
 // A relation between two tables, as DAO describes it: the referenced table and its fields, the
@@ -51,7 +51,7 @@ struct TRelationJet {
 
 // One index of a table as the store keeps it.
 struct TIndexJet {
-    QString nom;          // the Jet name ("PrimaryKey" for a table's primary key constraint)
+    QString nom;           // the Jet name ("PrimaryKey" for a table's primary key constraint)
     bool primaire = false; // the table's primary key
     bool unique = false;
     QStringList champs;

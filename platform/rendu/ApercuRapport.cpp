@@ -47,7 +47,9 @@ void TQRPreview::SetQuickRep(QuickRep* Rapport) {
     viewport()->update();
 }
 
-int TQRPreview::PageCount() const { return rapport_ ? rapport_->PageCount() : 0; }
+int TQRPreview::PageCount() const {
+    return rapport_ ? rapport_->PageCount() : 0;
+}
 
 void TQRPreview::SetPageNumber(int Numero) {
     pageNumber_ = std::clamp(Numero, 1, std::max(1, PageCount()));
@@ -79,18 +81,24 @@ void TQRPreview::DefilerVertical(int Pas) {
 }
 
 void TQRPreview::DefilerHorizontal(int Pas) {
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + Pas * horizontalScrollBar()->singleStep());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                    Pas * horizontalScrollBar()->singleStep());
 }
 
-void TQRPreview::AllerEnHaut() { verticalScrollBar()->setValue(verticalScrollBar()->minimum()); }
+void TQRPreview::AllerEnHaut() {
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
 
-void TQRPreview::AllerEnBas() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+void TQRPreview::AllerEnBas() {
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
 
 QSize TQRPreview::taillePage() const {
     if (!rapport_)
         return {};
     const QSize papier = rapport_->TaillePapier();
-    return {int(std::lround(papier.width() * zoom_ / 100.0)), int(std::lround(papier.height() * zoom_ / 100.0))};
+    return {int(std::lround(papier.width() * zoom_ / 100.0)),
+            int(std::lround(papier.height() * zoom_ / 100.0))};
 }
 
 QRect TQRPreview::RectanglePage() const {

@@ -28,7 +28,8 @@ int MulDiv(int Nombre, int Numerateur, int Denominateur) {
 qreal EchelleQt(const QPaintDevice& Appareil) {
     // A picture's resolution is the application's own one.
     const int resolutionQt = QPicture().logicalDpiY();
-    return resolutionQt > 0 && Appareil.logicalDpiY() > 0 ? qreal(Appareil.logicalDpiY()) / resolutionQt : 1.0;
+    return resolutionQt > 0 && Appareil.logicalDpiY() > 0 ? qreal(Appareil.logicalDpiY()) / resolutionQt
+                                                          : 1.0;
 }
 
 void DessinerPageEcran(QPainter& Peintre, const QPicture& Page, qreal EchelleX, qreal EchelleY) {

@@ -25,7 +25,7 @@ struct Morceau {
 
 struct Ligne {
     std::vector<Morceau> morceaux;
-    int hauteur = 0, largeur = 0, decalage = 0;  // decalage: the left indent of this line
+    int hauteur = 0, largeur = 0, decalage = 0; // decalage: the left indent of this line
     int espaceAvant = 0, espaceApres = 0;
 };
 
@@ -150,7 +150,9 @@ private:
             QString visible = m.texte;
             while (visible.endsWith(u' '))
                 visible.chop(1);
-            l.largeur = m.x + (visible.size() == m.texte.size() ? m.largeur : MesureTexte().LargeurTexte(m.police, visible));
+            l.largeur =
+                m.x + (visible.size() == m.texte.size() ? m.largeur
+                                                        : MesureTexte().LargeurTexte(m.police, visible));
         }
         switch (m_format.lineHeightType()) {
         case QTextBlockFormat::FixedHeight:
@@ -187,7 +189,8 @@ void Dessiner(QPainter& p, const Ligne& l, const QTextBlockFormat& format, const
         if (m.format.background().style() != Qt::NoBrush)
             p.fillRect(r, m.format.background());
         p.setFont(m.police);
-        p.setPen(m.format.foreground().style() != Qt::NoBrush ? m.format.foreground().color() : QColor(Qt::black));
+        p.setPen(m.format.foreground().style() != Qt::NoBrush ? m.format.foreground().color()
+                                                              : QColor(Qt::black));
         p.drawText(r, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip, m.texte);
     }
 }
@@ -197,10 +200,10 @@ void Dessiner(QPainter& p, const Ligne& l, const QTextBlockFormat& format, const
 // of laying out every block again from the start. Any change of the document forgets it.
 struct Reprise {
     QPointer<const QTextDocument> doc;
-    std::unique_ptr<QObject> ecoute;  // its connections go with it
+    std::unique_ptr<QObject> ecoute; // its connections go with it
     const TMesureTexte* mesure = nullptr;
     int largeur = 0;
-    QFont police;  // the document's default font: it fills in the fonts of its formats
+    QFont police; // the document's default font: it fills in the fonts of its formats
     bool valide = false;
     QTextBlock bloc;
     int indiceBloc = 0;
@@ -215,7 +218,7 @@ Reprise& RepriseDe(const QTextDocument& doc) {
     std::erase_if(t_reprises, [](const std::unique_ptr<Reprise>& r) { return r->doc.isNull(); });
     for (auto it = t_reprises.begin(); it != t_reprises.end(); ++it)
         if ((*it)->doc == &doc) {
-            std::rotate(t_reprises.begin(), it, it + 1);  // the most recent first
+            std::rotate(t_reprises.begin(), it, it + 1); // the most recent first
             return *t_reprises.front();
         }
     if (t_reprises.size() >= ReprisesMax)
@@ -225,12 +228,13 @@ Reprise& RepriseDe(const QTextDocument& doc) {
     r->ecoute = std::make_unique<QObject>();
     Reprise* brut = r.get();
     QObject::connect(
-        &doc, &QTextDocument::contentsChanged, r->ecoute.get(), [brut] { brut->valide = false; }, Qt::DirectConnection);
+        &doc, &QTextDocument::contentsChanged, r->ecoute.get(), [brut] { brut->valide = false; },
+        Qt::DirectConnection);
     t_reprises.insert(t_reprises.begin(), std::move(r));
     return *brut;
 }
 
-}  // namespace
+} // namespace
 
 int DessinerLignesRTF(QPainter& Peintre, const QTextDocument& Doc, int Premiere, const QRect& Zone) {
     Peintre.save();
@@ -238,7 +242,7 @@ int DessinerLignesRTF(QPainter& Peintre, const QTextDocument& Doc, int Premiere,
     Reprise& reprise = RepriseDe(Doc);
     const TMesureTexte* mesure = &MesureTexte();
     QTextBlock bloc = Doc.begin();
-    int indice = 0;  // index of the block's first line
+    int indice = 0; // index of the block's first line
     std::vector<Ligne> lignes;
     if (reprise.valide && reprise.mesure == mesure && reprise.largeur == Zone.width() &&
         reprise.police == Doc.defaultFont() && reprise.indiceBloc <= Premiere && reprise.bloc.isValid()) {

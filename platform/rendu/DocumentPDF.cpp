@@ -61,13 +61,18 @@ void TDocumentPDF::Fermer() {
     rotations_.clear();
 }
 
-bool TDocumentPDF::Ouvert() const { return document_->status() == QPdfDocument::Status::Ready; }
+bool TDocumentPDF::Ouvert() const {
+    return document_->status() == QPdfDocument::Status::Ready;
+}
 
-int TDocumentPDF::NombrePages() const { return Ouvert() ? document_->pageCount() : 0; }
+int TDocumentPDF::NombrePages() const {
+    return Ouvert() ? document_->pageCount() : 0;
+}
 
 void TDocumentPDF::verifierIndex(int Index) const {
     if (Index < 0 || Index >= NombrePages())
-        throw EDocumentPDF(QStringLiteral("La page %1 du fichier PDF \"%2\" n'existe pas !").arg(Index + 1).arg(fichier_));
+        throw EDocumentPDF(
+            QStringLiteral("La page %1 du fichier PDF \"%2\" n'existe pas !").arg(Index + 1).arg(fichier_));
 }
 
 QSizeF TDocumentPDF::TaillePage(int Index) const {
@@ -77,7 +82,8 @@ QSizeF TDocumentPDF::TaillePage(int Index) const {
 
 QSize TDocumentPDF::TaillePagePixels(int Index, double PixelsParPouce) const {
     const QSizeF points = TaillePage(Index);
-    return {int(std::lround(points.width() * PixelsParPouce / 72)), int(std::lround(points.height() * PixelsParPouce / 72))};
+    return {int(std::lround(points.width() * PixelsParPouce / 72)),
+            int(std::lround(points.height() * PixelsParPouce / 72))};
 }
 
 int TDocumentPDF::Rotation(int Index) const {
@@ -102,7 +108,8 @@ void TDocumentPDF::DessinerPage(int Index, QPainter& Peintre, const QRectF& Cibl
     verifierIndex(Index);
     // The rectangle's size on the device gives the resolution of the rendering.
     const QRectF surDevice = Peintre.transform().mapRect(Cible);
-    const QSize taille(std::max(1, int(std::lround(surDevice.width()))), std::max(1, int(std::lround(surDevice.height()))));
+    const QSize taille(std::max(1, int(std::lround(surDevice.width()))),
+                       std::max(1, int(std::lround(surDevice.height()))));
     const QImage image = document_->render(Index, taille);
     if (image.isNull())
         Illisible(fichier_);
@@ -123,9 +130,13 @@ void TVisualisateurPDF::SetDocumentPDF(TDocumentPDF* Document) {
         AllerALaPage(0);
 }
 
-int TVisualisateurPDF::PageCount() const { return document_ ? document_->NombrePages() : 0; }
+int TVisualisateurPDF::PageCount() const {
+    return document_ ? document_->NombrePages() : 0;
+}
 
-int TVisualisateurPDF::PageCourante() const { return pageNavigator()->currentPage(); }
+int TVisualisateurPDF::PageCourante() const {
+    return pageNavigator()->currentPage();
+}
 
 void TVisualisateurPDF::AllerALaPage(int Index) {
     if (PageCount() == 0)
@@ -133,16 +144,22 @@ void TVisualisateurPDF::AllerALaPage(int Index) {
     pageNavigator()->jump(std::clamp(Index, 0, PageCount() - 1), QPointF(), pageNavigator()->currentZoom());
 }
 
-int TVisualisateurPDF::Zoom() const { return int(std::lround(zoomFactor() * 100)); }
+int TVisualisateurPDF::Zoom() const {
+    return int(std::lround(zoomFactor() * 100));
+}
 
 void TVisualisateurPDF::SetZoom(int Pourcent) {
     setZoomMode(ZoomMode::Custom);
     setZoomFactor(std::max(1, Pourcent) / 100.0);
 }
 
-void TVisualisateurPDF::AjusterALaPage() { setZoomMode(ZoomMode::FitInView); }
+void TVisualisateurPDF::AjusterALaPage() {
+    setZoomMode(ZoomMode::FitInView);
+}
 
-void TVisualisateurPDF::AjusterALaLargeur() { setZoomMode(ZoomMode::FitToWidth); }
+void TVisualisateurPDF::AjusterALaLargeur() {
+    setZoomMode(ZoomMode::FitToWidth);
+}
 
 QPoint TVisualisateurPDF::PositionDefilement() const {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};

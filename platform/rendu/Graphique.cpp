@@ -20,7 +20,8 @@ QColor CouleurSerie(const TSerieGraphique& Serie, int Rang) {
 }
 
 // A text box of that text centred on a point.
-TDispositionGraphique::TTexte TexteCentre(const QString& Texte, const QPointF& Centre, const QFontMetricsF& m) {
+TDispositionGraphique::TTexte TexteCentre(const QString& Texte, const QPointF& Centre,
+                                          const QFontMetricsF& m) {
     const QSizeF taille(m.horizontalAdvance(Texte) + 4, m.height());
     return {Texte, QRectF(Centre - QPointF(taille.width() / 2, taille.height() / 2), taille)};
 }
@@ -50,7 +51,8 @@ void DisposerSecteurs(TDispositionGraphique& d, const TSerieGraphique& s, int Ra
         if (s.Marques) {
             const double milieu = (debut + (fin - debut) / 2.0) / 16.0 * M_PI / 180.0;
             const double rayon = diametre / 2 + place / 2 + Marge / 2;
-            const QPointF centre = cercle.center() + QPointF(std::cos(milieu) * rayon, -std::sin(milieu) * rayon);
+            const QPointF centre =
+                cercle.center() + QPointF(std::cos(milieu) * rayon, -std::sin(milieu) * rayon);
             d.Marques.append(TexteCentre(TexteMarqueGraphique(s.Points[i].Valeur), centre, m));
         }
         d.Secteurs.append(sec);
@@ -58,7 +60,8 @@ void DisposerSecteurs(TDispositionGraphique& d, const TSerieGraphique& s, int Ra
     }
 }
 
-void DisposerAxes(TDispositionGraphique& d, const TGraphique& g, const QRectF& Cellule, const QFontMetricsF& m) {
+void DisposerAxes(TDispositionGraphique& d, const TGraphique& g, const QRectF& Cellule,
+                  const QFontMetricsF& m) {
     int categories = 0;
     int barres = 0;
     double bas = 0, haut = 0;
@@ -88,13 +91,15 @@ void DisposerAxes(TDispositionGraphique& d, const TGraphique& g, const QRectF& C
     d.Axes = axes;
     const double categorie = axes.width() / std::max(categories, 1);
     auto y = [&](double v) { return axes.bottom() - (v - bas) / (haut - bas) * axes.height(); };
-    d.Graduations.append({texteHaut, QRectF(Cellule.left(), axes.top() - m.height() / 2, gauche - 2, m.height())});
-    d.Graduations.append({texteBas, QRectF(Cellule.left(), axes.bottom() - m.height() / 2, gauche - 2, m.height())});
+    d.Graduations.append(
+        {texteHaut, QRectF(Cellule.left(), axes.top() - m.height() / 2, gauche - 2, m.height())});
+    d.Graduations.append(
+        {texteBas, QRectF(Cellule.left(), axes.bottom() - m.height() / 2, gauche - 2, m.height())});
     for (int c = 0; c < categories; ++c) {
         for (const TSerieGraphique& s : g.Series)
             if (s.Type != TTypeSerieGraphique::Secteurs && c < s.Points.size()) {
-                d.Categories.append({s.Points[c].Libelle,
-                                     QRectF(axes.left() + c * categorie, axes.bottom() + 2, categorie, m.height())});
+                d.Categories.append({s.Points[c].Libelle, QRectF(axes.left() + c * categorie,
+                                                                 axes.bottom() + 2, categorie, m.height())});
                 break;
             }
     }
@@ -106,15 +111,22 @@ void DisposerAxes(TDispositionGraphique& d, const TGraphique& g, const QRectF& C
         const QColor couleur = CouleurSerie(s, i);
         if (s.Type == TTypeSerieGraphique::Barres) {
             for (int p = 0; p < s.Points.size(); ++p) {
-                const double x = axes.left() + p * categorie + (categorie - groupe) / 2 + rangBarre * largeurBarre;
+                const double x =
+                    axes.left() + p * categorie + (categorie - groupe) / 2 + rangBarre * largeurBarre;
                 const double y0 = y(0), y1 = y(s.Points[p].Valeur);
-                TDispositionGraphique::TBarre b{i, p, QRectF(QPointF(x, std::min(y0, y1)), QPointF(x + largeurBarre, std::max(y0, y1))),
-                                                couleur, {}, {}};
+                TDispositionGraphique::TBarre b{
+                    i,
+                    p,
+                    QRectF(QPointF(x, std::min(y0, y1)), QPointF(x + largeurBarre, std::max(y0, y1))),
+                    couleur,
+                    {},
+                    {}};
                 if (d.Profondeur > 0) {
                     const QPointF e(d.Profondeur, -d.Profondeur);
                     const QRectF r = b.Rect;
                     b.Dessus = QPolygonF({r.topLeft(), r.topLeft() + e, r.topRight() + e, r.topRight()});
-                    b.Cote = QPolygonF({r.topRight(), r.topRight() + e, r.bottomRight() + e, r.bottomRight()});
+                    b.Cote =
+                        QPolygonF({r.topRight(), r.topRight() + e, r.bottomRight() + e, r.bottomRight()});
                 }
                 if (s.Marques)
                     d.Marques.append(TexteCentre(TexteMarqueGraphique(s.Points[p].Valeur),
@@ -161,7 +173,8 @@ QString TexteMarqueGraphique(double Valeur) {
     return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
 }
 
-TDispositionGraphique DisposerGraphique(const TGraphique& g, const QRectF& Rect, const QPaintDevice* Peripherique) {
+TDispositionGraphique DisposerGraphique(const TGraphique& g, const QRectF& Rect,
+                                        const QPaintDevice* Peripherique) {
     TDispositionGraphique d;
     const QFontMetricsF m = Mesures(g.Police, Peripherique);
     QRectF reste = Rect.adjusted(Marge, Marge, -Marge, -Marge);
@@ -183,7 +196,8 @@ TDispositionGraphique DisposerGraphique(const TGraphique& g, const QRectF& Rect,
             e.Serie = i;
             e.Couleur = CouleurSerie(g.Series[i], i);
             e.Marque = QRectF(x, y + (hauteurLigne - MarqueLegende) / 2, MarqueLegende, MarqueLegende);
-            e.Nom = {g.Series[i].Nom, QRectF(x + MarqueLegende + Marge, y, largeur - MarqueLegende - 2 * Marge, hauteurLigne)};
+            e.Nom = {g.Series[i].Nom,
+                     QRectF(x + MarqueLegende + Marge, y, largeur - MarqueLegende - 2 * Marge, hauteurLigne)};
             d.Legende.append(e);
         }
         reste.setRight(reste.right() - largeur);
@@ -207,14 +221,16 @@ TDispositionGraphique DisposerGraphique(const TGraphique& g, const QRectF& Rect,
     int cellule = 0;
     for (int i = 0; i < g.Series.size(); ++i)
         if (g.Series[i].Type == TTypeSerieGraphique::Secteurs) {
-            const QRectF c(d.Trace.left() + cellule++ * largeurCellule, d.Trace.top(), largeurCellule, d.Trace.height());
+            const QRectF c(d.Trace.left() + cellule++ * largeurCellule, d.Trace.top(), largeurCellule,
+                           d.Trace.height());
             DisposerSecteurs(d, g.Series[i], i, c.adjusted(Marge, Marge, -Marge, -Marge), g.Profondeur3D, m);
         }
     if (axes)
-        DisposerAxes(d, g,
-                     QRectF(d.Trace.left() + cellule * largeurCellule, d.Trace.top(), largeurCellule, d.Trace.height())
-                         .adjusted(Marge, Marge, -Marge, -Marge),
-                     m);
+        DisposerAxes(
+            d, g,
+            QRectF(d.Trace.left() + cellule * largeurCellule, d.Trace.top(), largeurCellule, d.Trace.height())
+                .adjusted(Marge, Marge, -Marge, -Marge),
+            m);
     return d;
 }
 

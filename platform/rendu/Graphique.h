@@ -34,7 +34,7 @@ struct TPointGraphique {
 struct TSerieGraphique {
     QString Nom;
     TTypeSerieGraphique Type = TTypeSerieGraphique::Barres;
-    QColor Couleur; // invalid: the palette's colour of the series' place
+    QColor Couleur;       // invalid: the palette's colour of the series' place
     bool Marques = false; // value marks shown
     QList<TPointGraphique> Points;
 };
@@ -85,8 +85,8 @@ struct TDispositionGraphique {
         TTexte Nom;
     };
     TTexte Titre;
-    QRectF Trace;       // plot area (back colour)
-    QRectF Axes;        // the shared cell's axes area, empty without bar or line series
+    QRectF Trace;          // plot area (back colour)
+    QRectF Axes;           // the shared cell's axes area, empty without bar or line series
     double Profondeur = 0; // 3D offset in pixels of the bars
     double ProfondeurSecteurs = 0;
     QList<TBarre> Barres;

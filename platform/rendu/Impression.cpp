@@ -1,9 +1,9 @@
 #include "platform/rendu/Impression.h"
 
 #include "platform/CodecRTF.h"
-#include "platform/rendu/Dessin.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
+#include "platform/rendu/Dessin.h"
 
 #include <cups/cups.h>
 
@@ -17,8 +17,8 @@
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
-#include <QtGui/QTextLayout>
 #include <QtGui/QTextFrame>
+#include <QtGui/QTextLayout>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 #include <algorithm>
@@ -86,7 +86,8 @@ void TPeripheriqueImprimante::BeginDoc(TOrientationImpression Orientation, const
     imprimante_->setPageOrientation(OrientationQt(Orientation));
     imprimante_->setDocName(Titre);
     const QString dossier = RepertoireTemporairePrive();
-    QTemporaryFile fichier((dossier.isEmpty() ? QDir::tempPath() : dossier) + QStringLiteral("/impressionXXXXXX.pdf"));
+    QTemporaryFile fichier((dossier.isEmpty() ? QDir::tempPath() : dossier) +
+                           QStringLiteral("/impressionXXXXXX.pdf"));
     fichier.setAutoRemove(false);
     if (!fichier.open())
         ImpressionImpossible(nom);
@@ -129,9 +130,11 @@ void TPeripheriqueImprimante::EndDoc() {
     // The document goes to the queue as it is: the printer's filters turn the PDF into its language.
     cups_option_t* options = nullptr;
     int nbOptions = 0;
-    nbOptions = cupsAddOption("copies", QByteArray::number(imprimante_->copyCount()).constData(), nbOptions, &options);
-    const int travail = cupsPrintFile(nom.toUtf8().constData(), QFile::encodeName(fichierTravail_).constData(),
-                                      titre_.toUtf8().constData(), nbOptions, options);
+    nbOptions = cupsAddOption("copies", QByteArray::number(imprimante_->copyCount()).constData(), nbOptions,
+                              &options);
+    const int travail =
+        cupsPrintFile(nom.toUtf8().constData(), QFile::encodeName(fichierTravail_).constData(),
+                      titre_.toUtf8().constData(), nbOptions, options);
     cupsFreeOptions(nbOptions, options);
     const QString detail = travail == 0 ? QString::fromUtf8(cupsLastErrorString()) : QString();
     terminerTravail();
@@ -146,9 +149,13 @@ void TPeripheriqueImprimante::Abort() {
     terminerTravail();
 }
 
-bool TPeripheriqueImprimante::Printing() const { return canevas_ && canevas_->isActive(); }
+bool TPeripheriqueImprimante::Printing() const {
+    return canevas_ && canevas_->isActive();
+}
 
-QPainter* TPeripheriqueImprimante::Canvas() { return Printing() ? canevas_.get() : nullptr; }
+QPainter* TPeripheriqueImprimante::Canvas() {
+    return Printing() ? canevas_.get() : nullptr;
+}
 
 TGeometrieImpression TPeripheriqueImprimante::Geometrie(TOrientationImpression Orientation) const {
     QPageLayout mise = imprimante_->pageLayout();
@@ -156,7 +163,9 @@ TGeometrieImpression TPeripheriqueImprimante::Geometrie(TOrientationImpression O
     return GeometrieDepuisMiseEnPage(mise, imprimante_->resolution(), imprimante_->resolution());
 }
 
-QStringList TPeripheriqueImprimante::Imprimantes() const { return QPrinterInfo::availablePrinterNames(); }
+QStringList TPeripheriqueImprimante::Imprimantes() const {
+    return QPrinterInfo::availablePrinterNames();
+}
 
 int TPeripheriqueImprimante::IndexImprimante() const {
     return int(Imprimantes().indexOf(imprimante_->printerName()));
@@ -168,14 +177,18 @@ void TPeripheriqueImprimante::DefinirIndexImprimante(int Index) {
         imprimante_->setPrinterName(noms.at(Index));
 }
 
-int TPeripheriqueImprimante::Copies() const { return imprimante_->copyCount(); }
+int TPeripheriqueImprimante::Copies() const {
+    return imprimante_->copyCount();
+}
 
 void TPeripheriqueImprimante::DefinirCopies(int Nombre) {
     if (Nombre >= 1 && !Printing())
         imprimante_->setCopyCount(Nombre);
 }
 
-QString TPeripheriqueImprimante::Device() const { return imprimante_->printerName(); }
+QString TPeripheriqueImprimante::Device() const {
+    return imprimante_->printerName();
+}
 
 QString TPeripheriqueImprimante::Driver() const {
     return QPrinterInfo::printerInfo(imprimante_->printerName()).makeAndModel();
@@ -205,7 +218,9 @@ void TImprimanteSysteme::SetPrinter(const QString& Device) {
         peripherique_->DefinirIndexImprimante(index);
 }
 
-void TImprimanteSysteme::BeginDoc() { peripherique_->BeginDoc(orientation_, titre_); }
+void TImprimanteSysteme::BeginDoc() {
+    peripherique_->BeginDoc(orientation_, titre_);
+}
 
 namespace {
 TImprimanteSysteme*& ImprimanteInstallee() {
@@ -331,7 +346,8 @@ void RemplirChampsPages(QTextDocument& Document) {
     }
 }
 
-void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper, const QMarginsF& MargesMm) {
+void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper,
+                        const QMarginsF& MargesMm) {
     Wrapper.BeginDoc();
     QPainter* canevas = Wrapper.GetCanvas();
     if (!canevas) {
@@ -350,12 +366,15 @@ void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrappe
         page = QSizeF(g.LargeurPhysique, g.HauteurPhysique) / echelle;
         coin = QPointF(g.DecalageX, g.DecalageY) / echelle;
         const qreal parMm = canevas->device()->logicalDpiY() / echelle / 25.4;
-        const auto marge = [&](qreal mm, int bord) { return std::max(mm * parMm, std::max(0, bord) / echelle); };
+        const auto marge = [&](qreal mm, int bord) {
+            return std::max(mm * parMm, std::max(0, bord) / echelle);
+        };
         QTextFrameFormat cadre = copie->rootFrame()->frameFormat();
         cadre.setLeftMargin(marge(MargesMm.left(), g.DecalageX));
         cadre.setRightMargin(marge(MargesMm.right(), g.LargeurPhysique - g.LargeurImprimable - g.DecalageX));
         cadre.setTopMargin(marge(MargesMm.top(), g.DecalageY));
-        cadre.setBottomMargin(marge(MargesMm.bottom(), g.HauteurPhysique - g.HauteurImprimable - g.DecalageY));
+        cadre.setBottomMargin(
+            marge(MargesMm.bottom(), g.HauteurPhysique - g.HauteurImprimable - g.DecalageY));
         copie->rootFrame()->setFrameFormat(cadre);
     }
     copie->setPageSize(page);

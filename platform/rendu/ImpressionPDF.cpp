@@ -12,17 +12,21 @@
 #include <QtGui/QPdfWriter>
 // qpdf's smart pointers are std::shared_ptr (the transition its headers ask to choose).
 #define POINTERHOLDER_TRANSITION 4
+#include <cstdio>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <cstdio>
 #include <string>
 
 namespace {
-std::string Utf8(const QString& texte) { return texte.toStdString(); }
-std::string NomFichierSysteme(const QString& chemin) { return QFile::encodeName(chemin).toStdString(); }
+std::string Utf8(const QString& texte) {
+    return texte.toStdString();
+}
+std::string NomFichierSysteme(const QString& chemin) {
+    return QFile::encodeName(chemin).toStdString();
+}
 
 // "D:yyyyMMddHHmmss+HH'mm'" of a date.
 std::string DatePDF(const QDateTime& date) {
@@ -30,15 +34,19 @@ std::string DatePDF(const QDateTime& date) {
     const int absolu = decalage < 0 ? -decalage : decalage;
     const QString texte = QStringLiteral("D:") + date.toString(QStringLiteral("yyyyMMddHHmmss")) +
                           (decalage < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-                          QStringLiteral("%1'%2'").arg(absolu / 60, 2, 10, QLatin1Char('0')).arg(absolu % 60, 2, 10, QLatin1Char('0'));
+                          QStringLiteral("%1'%2'")
+                              .arg(absolu / 60, 2, 10, QLatin1Char('0'))
+                              .arg(absolu % 60, 2, 10, QLatin1Char('0'));
     return Utf8(texte);
 }
 
 [[noreturn]] void EchecEcriture(const QString& fichier) {
-    throw Exception(QStringLiteral("Ecriture du fichier PDF impossible (%1) !").arg(QDir::toNativeSeparators(fichier)));
+    throw Exception(
+        QStringLiteral("Ecriture du fichier PDF impossible (%1) !").arg(QDir::toNativeSeparators(fichier)));
 }
 
-void AjouterSommaire(QPDF& pdf, const std::vector<QPDFPageObjectHelper>& pages, const TOptionsFinitionPDF& options) {
+void AjouterSommaire(QPDF& pdf, const std::vector<QPDFPageObjectHelper>& pages,
+                     const TOptionsFinitionPDF& options) {
     QPDFObjectHandle racine = pdf.getRoot();
     QPDFObjectHandle sommaire = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
     sommaire.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
@@ -82,8 +90,9 @@ void Chiffrer(QPDFWriter& ecrivain, const TOptionsFinitionPDF& o) {
     const std::string utilisateur = Utf8(o.MotDePasseUtilisateur);
     const std::string proprietaire = Utf8(o.MotDePasseProprietaire);
     if (o.Chiffrement == TChiffrementPDF::AES256)
-        ecrivain.setR6EncryptionParameters(utilisateur.c_str(), proprietaire.c_str(), p.Accessibilite, p.Copier,
-                                           p.Assembler, p.Annoter, p.RemplirFormulaires, p.Modifier, impression, true);
+        ecrivain.setR6EncryptionParameters(utilisateur.c_str(), proprietaire.c_str(), p.Accessibilite,
+                                           p.Copier, p.Assembler, p.Annoter, p.RemplirFormulaires, p.Modifier,
+                                           impression, true);
     else
         ecrivain.setR4EncryptionParametersInsecure(utilisateur.c_str(), proprietaire.c_str(), p.Accessibilite,
                                                    p.Copier, p.Assembler, p.Annoter, p.RemplirFormulaires,
@@ -123,7 +132,8 @@ void FinaliserPDF(const QString& Source, const QString& Cible, const TOptionsFin
         }
         if (!Options.Producteur.isEmpty())
             infos.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(Utf8(Options.Producteur)));
-        const QDateTime date = Options.DateCreation.isValid() ? Options.DateCreation : QDateTime::currentDateTime();
+        const QDateTime date =
+            Options.DateCreation.isValid() ? Options.DateCreation : QDateTime::currentDateTime();
         infos.replaceKey("/CreationDate", QPDFObjectHandle::newString(DatePDF(date)));
         infos.replaceKey("/ModDate", QPDFObjectHandle::newString(DatePDF(date)));
 
@@ -134,7 +144,8 @@ void FinaliserPDF(const QString& Source, const QString& Cible, const TOptionsFin
         ecrivain.setDecodeLevel(qpdf_dl_generalized);
         if (!Options.Compresser)
             ecrivain.setObjectStreamMode(qpdf_o_disable);
-        const bool protege = !Options.MotDePasseProprietaire.isEmpty() || !Options.MotDePasseUtilisateur.isEmpty();
+        const bool protege =
+            !Options.MotDePasseProprietaire.isEmpty() || !Options.MotDePasseUtilisateur.isEmpty();
         if (protege && !Options.ModePDFA)
             Chiffrer(ecrivain, Options);
         ecrivain.write();
@@ -151,7 +162,9 @@ void FinaliserPDF(const QString& Source, const QString& Cible, const TOptionsFin
 
 TWPPDFPrinter::TWPPDFPrinter() = default;
 
-TWPPDFPrinter::~TWPPDFPrinter() { liberer(); }
+TWPPDFPrinter::~TWPPDFPrinter() {
+    liberer();
+}
 
 void TWPPDFPrinter::liberer() {
     if (canevas_ && canevas_->isActive())
@@ -213,9 +226,13 @@ void TWPPDFPrinter::StartPage(int Largeur, int Hauteur, int PixelsParPouceX, int
     pageEnCours_ = true;
 }
 
-void TWPPDFPrinter::EndPage() { pageEnCours_ = false; }
+void TWPPDFPrinter::EndPage() {
+    pageEnCours_ = false;
+}
 
-QPainter* TWPPDFPrinter::Canvas() { return pageEnCours_ ? canevas_.get() : nullptr; }
+QPainter* TWPPDFPrinter::Canvas() {
+    return pageEnCours_ ? canevas_.get() : nullptr;
+}
 
 void TWPPDFPrinter::EndDoc() {
     if (!enCours_)
@@ -224,7 +241,8 @@ void TWPPDFPrinter::EndDoc() {
         // Not a page drawn: no file.
         const QString fichier = Filename;
         Abort();
-        throw Exception(QStringLiteral("Aucune page à écrire dans le fichier PDF (%1) !").arg(QDir::toNativeSeparators(fichier)));
+        throw Exception(QStringLiteral("Aucune page à écrire dans le fichier PDF (%1) !")
+                            .arg(QDir::toNativeSeparators(fichier)));
     }
     canevas_->end();
     canevas_.reset();
@@ -238,7 +256,9 @@ void TWPPDFPrinter::EndDoc() {
     liberer();
 }
 
-void TWPPDFPrinter::Abort() { liberer(); }
+void TWPPDFPrinter::Abort() {
+    liberer();
+}
 
 void TWPPDFPrinter::AjouterSignet(const QString& Nom, int X, int Y) {
     if (!pageEnCours_)

@@ -38,17 +38,17 @@ struct TEntreeSommairePDF {
 };
 
 struct TOptionsFinitionPDF {
-    QList<QSizeF> TaillesPages;    // exact size of each page in points (empty: as drawn)
+    QList<QSizeF> TaillesPages; // exact size of each page in points (empty: as drawn)
     QList<TEntreeSommairePDF> Sommaire;
     bool AfficherSommaire = false; // the reader opens with the outline panel shown
     QString MotDePasseProprietaire;
     QString MotDePasseUtilisateur;
     TChiffrementPDF Chiffrement = TChiffrementPDF::AES128;
     TPermissionsPDF Permissions;
-    bool ModePDFA = false;         // an archive file is never encrypted
+    bool ModePDFA = false; // an archive file is never encrypted
     QString Producteur;
-    bool Compresser = false;       // flate-compress every stream, else leave every stream plain
-    QDateTime DateCreation;        // invalid: now
+    bool Compresser = false; // flate-compress every stream, else leave every stream plain
+    QDateTime DateCreation;  // invalid: now
 };
 
 // Rewrites the PDF Source as Cible with the options: a file is encrypted when it has an owner or

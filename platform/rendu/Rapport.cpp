@@ -1,9 +1,9 @@
 #include "platform/rendu/Rapport.h"
-#include "platform/rendu/Dessin.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
-#include "platform/rendu/ImpressionPDF.h"
 #include "platform/dataset/TMemDataSet.h"
+#include "platform/rendu/Dessin.h"
+#include "platform/rendu/ImpressionPDF.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QScopeGuard>
@@ -44,13 +44,14 @@ QString MotifQt(const QString& Motif, bool Heure) {
 void VerifierThreadPrincipal() {
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
-        throw Exception(QStringLiteral("Un état ne peut être préparé que par le fil principal du programme !"));
+        throw Exception(
+            QStringLiteral("Un état ne peut être préparé que par le fil principal du programme !"));
 }
 
 } // namespace
 
-void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap, QStringList& Lignes,
-                    QList<int>& Largeurs) {
+void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap,
+                    QStringList& Lignes, QList<int>& Largeurs) {
     Lignes.clear();
     Largeurs.clear();
     const TMesureTexte& mesure = MesureTexte();
@@ -67,7 +68,9 @@ void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool
         // Each line takes the most words that fit, found by halving (widths grow with the words),
         // so a long paragraph costs a few measurements a line.
         QStringList mots = paragraphe.split(u' ');
-        const auto joindre = [&](qsizetype debut, qsizetype fin) { return mots.mid(debut, fin - debut).join(u' '); };
+        const auto joindre = [&](qsizetype debut, qsizetype fin) {
+            return mots.mid(debut, fin - debut).join(u' ');
+        };
         qsizetype debut = 0;
         while (debut < mots.size()) {
             const QString& premier = mots.at(debut);
@@ -151,7 +154,8 @@ void TQRPrintable::BringToFront() {
     if (!parent_)
         return;
     auto& liste = parent_->controles_;
-    const auto it = std::find_if(liste.begin(), liste.end(), [this](const auto& c) { return c.get() == this; });
+    const auto it =
+        std::find_if(liste.begin(), liste.end(), [this](const auto& c) { return c.get() == this; });
     std::rotate(it, it + 1, liste.end());
 }
 
@@ -253,7 +257,8 @@ TQRStringsBand* QuickRep::AjouterStringsBand(const QString& Name) {
 
 TQRChildBand* QuickRep::AjouterEnfant(TQRCustomBand& Parent, const QString& Name) {
     if (Parent.report_ != this || Parent.child_)
-        throw Exception(QStringLiteral("La bande %1 ne peut pas recevoir de bande enfant !").arg(Parent.Name));
+        throw Exception(
+            QStringLiteral("La bande %1 ne peut pas recevoir de bande enfant !").arg(Parent.Name));
     auto* enfant = static_cast<TQRChildBand*>(ajouter(std::make_unique<TQRChildBand>(Name)));
     enfant->parentBand_ = &Parent;
     Parent.child_ = enfant;
@@ -346,7 +351,8 @@ struct QuickRep::TPreparation {
     int faits = 0;
     int pourcent = -1;
 
-    TPreparation(QuickRep& rapport, TQRExportFilter* f) : r(rapport), filtre(f), zone(rapport.ZoneImprimable()) {}
+    TPreparation(QuickRep& rapport, TQRExportFilter* f)
+        : r(rapport), filtre(f), zone(rapport.ZoneImprimable()) {}
 
     // Lays the band's printing controls out; returns the band's height.
     int mettreEnPage(TQRCustomBand& bande) {
@@ -368,8 +374,9 @@ struct QuickRep::TPreparation {
                 DecouperLignes(c->Font, label->TexteImprime(), c->Width, label->WordWrap, place.lignes,
                                place.largeurs);
                 place.hauteurLigne = mesure.HauteurTexte(c->Font);
-                const int plusLarge = place.largeurs.isEmpty() ? 0 : *std::max_element(place.largeurs.cbegin(),
-                                                                                        place.largeurs.cend());
+                const int plusLarge = place.largeurs.isEmpty()
+                                          ? 0
+                                          : *std::max_element(place.largeurs.cbegin(), place.largeurs.cend());
                 if (label->AutoSize && !label->WordWrap) {
                     const Qt::Alignment h = c->Alignment() & Qt::AlignHorizontal_Mask;
                     if (h & Qt::AlignRight)
@@ -428,7 +435,8 @@ struct QuickRep::TPreparation {
                 dessinerTexte(place, haut);
             } else if (const auto* forme = dynamic_cast<const TQRShape*>(&c)) {
                 peintre->setPen(QPen(c.Color, forme->PenWidth));
-                peintre->setBrush(forme->BrushColor.isValid() ? QBrush(forme->BrushColor) : QBrush(Qt::NoBrush));
+                peintre->setBrush(forme->BrushColor.isValid() ? QBrush(forme->BrushColor)
+                                                              : QBrush(Qt::NoBrush));
                 switch (forme->Shape) {
                 case qrsRectangle:
                     peintre->drawRect(rect.adjusted(0, 0, -1, -1));
@@ -685,7 +693,8 @@ void QuickRep::Print(TImprimanteSysteme& Imprimante) {
                 canevas->save();
                 // The page is the whole sheet: its corner lies outside the printable area.
                 canevas->translate(-g.DecalageX, -g.DecalageY);
-                DessinerPageEcran(*canevas, printer_.Page(numero), double(g.PixelsParPouceX) / PixelsParPouceEcran,
+                DessinerPageEcran(*canevas, printer_.Page(numero),
+                                  double(g.PixelsParPouceX) / PixelsParPouceEcran,
                                   double(g.PixelsParPouceY) / PixelsParPouceEcran);
                 canevas->restore();
             }

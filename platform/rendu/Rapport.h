@@ -38,8 +38,8 @@ class TQRCustomBand;
 // most Largeur pixels when WordWrap is set (a word wider than that is cut at characters).
 QStringList LignesTexteRapport(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap);
 // The same with the width of each line.
-void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap, QStringList& Lignes,
-                    QList<int>& Largeurs);
+void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap,
+                    QStringList& Lignes, QList<int>& Largeurs);
 
 // ---------------------------------------------------------------------------------------------
 // Controls
@@ -267,8 +267,8 @@ public:
     QString FileName;
     virtual void Start(int PaperWidth, int PaperHeight, const QFont& Font) = 0;
     virtual void NewPage() = 0;
-    virtual void TextOut(double X, double Y, const QFont& Font, const QColor& BGColor, Qt::Alignment Alignment,
-                         const QString& Text) = 0;
+    virtual void TextOut(double X, double Y, const QFont& Font, const QColor& BGColor,
+                         Qt::Alignment Alignment, const QString& Text) = 0;
     virtual void EndPage() = 0;
     virtual void Finish() = 0;
 };
@@ -283,7 +283,7 @@ struct TQRPage {
     int Width = 2100;  // tenths of a millimetre (Custom), portrait
     int Length = 2970; // tenths of a millimetre (Custom), portrait
     TOrientationImpression Orientation = TOrientationImpression::poPortrait;
-    double LeftMargin = 10;   // millimetres
+    double LeftMargin = 10; // millimetres
     double RightMargin = 10;
     double TopMargin = 10;
     double BottomMargin = 10;

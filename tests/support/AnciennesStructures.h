@@ -58,9 +58,10 @@ inline void rapprochementTvaAncien(const QString& revision) {
     QStringList montants;
     for (int i = 1; i <= 20; ++i)
         montants << QStringLiteral("RT_TX%1 CURRENCY").arg(i);
-    TJetStore(revision).executer(QStringLiteral("CREATE TABLE RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT TEXT(10), RT_TYPE_RAPP TEXT(10), "
-                                                "RT_DEB_FIN TEXT(1), RT_SIGNE TEXT(1), %1)")
-                                     .arg(montants.join(QStringLiteral(", "))));
+    TJetStore(revision).executer(
+        QStringLiteral("CREATE TABLE RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT TEXT(10), RT_TYPE_RAPP TEXT(10), "
+                       "RT_DEB_FIN TEXT(1), RT_SIGNE TEXT(1), %1)")
+            .arg(montants.join(QStringLiteral(", "))));
 }
 
 } // namespace ancien

@@ -20,18 +20,27 @@ public:
 protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
-        case PdmWidth: return taille_.width();
-        case PdmHeight: return taille_.height();
+        case PdmWidth:
+            return taille_.width();
+        case PdmHeight:
+            return taille_.height();
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        case PdmWidthMM: return taille_.width() * 254 / 960;
-        case PdmHeightMM: return taille_.height() * 254 / 960;
-        case PdmNumColors: return INT_MAX;
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        case PdmWidthMM:
+            return taille_.width() * 254 / 960;
+        case PdmHeightMM:
+            return taille_.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
         }
         return 0;
     }

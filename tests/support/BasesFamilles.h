@@ -18,9 +18,11 @@ namespace test {
 // Creates the Jet store `fichier` (its folder made when missing) with the tables of `famille`.
 // Given `repBase`, the family's structure file DB_<famille>.STRUCT is left there, where the
 // program reads it.
-inline TJetStore creerBaseFamille(const QString& famille, const QString& fichier, const QString& repBase = {}) {
+inline TJetStore creerBaseFamille(const QString& famille, const QString& fichier,
+                                  const QString& repBase = {}) {
     QTemporaryDir rep;
-    const QString structure = (repBase.isEmpty() ? rep.path() : repBase) + QStringLiteral("/DB_%1.STRUCT").arg(famille);
+    const QString structure =
+        (repBase.isEmpty() ? rep.path() : repBase) + QStringLiteral("/DB_%1.STRUCT").arg(famille);
     QFile f(structure);
     if ((repBase.isEmpty() && !rep.isValid()) || !QDir().mkpath(QFileInfo(structure).absolutePath()) ||
         !f.open(QIODevice::WriteOnly) ||

@@ -13,9 +13,27 @@ namespace {
 
 // The XWD file header: 25 unsigned 32-bit fields, most significant byte first.
 enum ChampXwd {
-    TailleEntete, Version, FormatImage, Profondeur, Largeur, Hauteur, Decalage, OrdreOctets, UniteBitmap,
-    OrdreBits, Remplissage, BitsParPixel, OctetsParLigne, ClasseVisuel, MasqueRouge, MasqueVert, MasqueBleu,
-    BitsParRVB, EntreesTable, NombreCouleursTable, NombreChamps = 25
+    TailleEntete,
+    Version,
+    FormatImage,
+    Profondeur,
+    Largeur,
+    Hauteur,
+    Decalage,
+    OrdreOctets,
+    UniteBitmap,
+    OrdreBits,
+    Remplissage,
+    BitsParPixel,
+    OctetsParLigne,
+    ClasseVisuel,
+    MasqueRouge,
+    MasqueVert,
+    MasqueBleu,
+    BitsParRVB,
+    EntreesTable,
+    NombreCouleursTable,
+    NombreChamps = 25
 };
 
 quint32 champ(const QByteArray& Fichier, int Index) {
@@ -34,10 +52,12 @@ QImage lireXwd(const QByteArray& Fichier, QString& Erreur) {
     if (champ(Fichier, FormatImage) != 2 || (octetsParPixel != 4 && octetsParPixel != 3) ||
         champ(Fichier, BitsParPixel) % 8 != 0 || champ(Fichier, MasqueRouge) != 0xFF0000 ||
         champ(Fichier, MasqueVert) != 0xFF00 || champ(Fichier, MasqueBleu) != 0xFF) {
-        Erreur = QStringLiteral("capture xwd dans un format non lu (pixels de %1 bits)").arg(champ(Fichier, BitsParPixel));
+        Erreur = QStringLiteral("capture xwd dans un format non lu (pixels de %1 bits)")
+                     .arg(champ(Fichier, BitsParPixel));
         return {};
     }
-    const qint64 debut = qint64(champ(Fichier, TailleEntete)) + 12 * qint64(champ(Fichier, NombreCouleursTable));
+    const qint64 debut =
+        qint64(champ(Fichier, TailleEntete)) + 12 * qint64(champ(Fichier, NombreCouleursTable));
     if (Fichier.size() < debut + qint64(parLigne) * hauteur || parLigne < octetsParPixel * largeur) {
         Erreur = QStringLiteral("capture xwd tronquée");
         return {};

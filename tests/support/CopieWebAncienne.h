@@ -11,22 +11,25 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
 #include <QtCore/QSet>
-#include <QtCore/QStringList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 
 namespace test {
 
 // `executer` runs one statement on the server; the tables are made in `schema`, which exists.
-inline void CreerCopieWebVersionZero(const std::function<void(const QString&)>& executer, const QString& schema) {
-    for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schema))
+inline void CreerCopieWebVersionZero(const std::function<void(const QString&)>& executer,
+                                     const QString& schema) {
+    for (const QString& sql :
+         generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schema))
         executer(sql);
     // One ALTER TABLE a table, its changes taken from the last order back.
     QMap<QString, QStringList> changements;
     QSet<QString> supprimees;
     const auto ordres = OrdresStructureComptaMySQL();
     for (auto it = ordres.rbegin(); it != ordres.rend(); ++it) {
-        const QString table = QString::fromLatin1(it->Table).toUpper(), champ = QString::fromLatin1(it->Champ);
+        const QString table = QString::fromLatin1(it->Table).toUpper(),
+                      champ = QString::fromLatin1(it->Champ);
         if (supprimees.contains(table))
             continue;
         switch (it->Genre) {
@@ -43,7 +46,9 @@ inline void CreerCopieWebVersionZero(const std::function<void(const QString&)>& 
             changements[table] << QStringLiteral("DROP INDEX IF EXISTS ") + champ;
             break;
         case TGenreOrdreStructure::Longueur:
-            changements[table] << QStringLiteral("MODIFY %1 VARCHAR(%2)").arg(champ).arg(QByteArray(it->Definition).toInt() - 1);
+            changements[table] << QStringLiteral("MODIFY %1 VARCHAR(%2)")
+                                      .arg(champ)
+                                      .arg(QByteArray(it->Definition).toInt() - 1);
             break;
         case TGenreOrdreStructure::SiChampExiste:
         case TGenreOrdreStructure::Toujours:
@@ -51,7 +56,8 @@ inline void CreerCopieWebVersionZero(const std::function<void(const QString&)>& 
         }
     }
     for (auto it = changements.cbegin(); it != changements.cend(); ++it)
-        executer(QStringLiteral("ALTER TABLE %1.%2 %3").arg(schema, it.key(), it.value().join(QStringLiteral(", "))));
+        executer(QStringLiteral("ALTER TABLE %1.%2 %3")
+                     .arg(schema, it.key(), it.value().join(QStringLiteral(", "))));
     executer(QStringLiteral("INSERT INTO %1.VERSION (VER_NUM) VALUES (0)").arg(schema));
 }
 

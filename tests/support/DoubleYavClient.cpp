@@ -15,22 +15,32 @@ QString empreinte(const QString& sel, const QString& motDePasse) {
         QCryptographicHash::hash((sel + motDePasse).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString t(const QString& v) { return v; }
-QString t(int v) { return QString::number(v); }
-QString t(qint64 v) { return QString::number(v); }
-QString t(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-QString t(const QStringList& v) { return v.join(u'|'); }
-QString t(const TTypeVarloYav& v) { return v.id + u'|' + v.Libelle; }
+QString t(const QString& v) {
+    return v;
+}
+QString t(int v) {
+    return QString::number(v);
+}
+QString t(qint64 v) {
+    return QString::number(v);
+}
+QString t(bool v) {
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString t(const QStringList& v) {
+    return v.join(u'|');
+}
+QString t(const TTypeVarloYav& v) {
+    return v.id + u'|' + v.Libelle;
+}
 
-template <class... A>
-QStringList args(const A&... a) {
+template <class... A> QStringList args(const A&... a) {
     return QStringList{t(a)...};
 }
 
 // What every service of the double shares: the call path through recording, injected errors and
 // programmed results.
-template <class I>
-class Service : public I {
+template <class I> class Service : public I {
 public:
     Service(DoubleYavClient* d, QString nom) : d_(d), nom_(std::move(nom)) {}
     ~Service() override { d_->Liberation(nom_); }
@@ -176,7 +186,8 @@ public:
         return rep<bool>("isMariaDb", {}, false, [&] { return d_->MariaDb; });
     }
     bool isDossierExiste(const QString& adr) override {
-        return rep<bool>("isDossierExiste", args(adr), false, [&] { return d_->TrouverDossier(adr) != nullptr; });
+        return rep<bool>("isDossierExiste", args(adr), false,
+                         [&] { return d_->TrouverDossier(adr) != nullptr; });
     }
     std::optional<QStringList> CodesDossiersAutorises() override {
         using R = std::optional<QStringList>;
@@ -194,7 +205,8 @@ public:
         return rep<ODossier>("getDossierAutorise", args(i), {}, [&] { return element(i); });
     }
     int getNbDossierAutorisesProduction(int cp, const QString& cs) override {
-        return rep<int>("getNbDossierAutorisesProduction", args(cp, cs), 0, [&] { return liste(autorises(cp, cs)); });
+        return rep<int>("getNbDossierAutorisesProduction", args(cp, cs), 0,
+                        [&] { return liste(autorises(cp, cs)); });
     }
     ODossier DossierAutoriseProduction(int i) override {
         return rep<ODossier>("DossierAutoriseProduction", args(i), {}, [&] { return element(i); });
@@ -204,7 +216,8 @@ public:
                         [&] { return liste(autorises(cp, cs)); });
     }
     ODossier getPortefeuilleProductionAvecParcours(int i) override {
-        return rep<ODossier>("getPortefeuilleProductionAvecParcours", args(i), {}, [&] { return element(i); });
+        return rep<ODossier>("getPortefeuilleProductionAvecParcours", args(i), {},
+                             [&] { return element(i); });
     }
     int getNbDossierJFE() override {
         return rep<int>("getNbDossierJFE", {}, 0, [&] {
@@ -255,7 +268,8 @@ public:
         });
     }
     int RecupererListeSocietesProduction(int cp) override {
-        return rep<int>("RecupererListeSocietesProduction", args(cp), 0, [&] { return int(d_->Societes.size()); });
+        return rep<int>("RecupererListeSocietesProduction", args(cp), 0,
+                        [&] { return int(d_->Societes.size()); });
     }
     std::optional<TZuvSociete> RecupererSocieteProduction(int position) override {
         using R = std::optional<TZuvSociete>;
@@ -351,8 +365,8 @@ public:
         });
     }
     bool setEnvironnement(const TEnvironnementYav& e) override {
-        const QStringList champs{e.code, e.libelle, e.srvCommun, e.srvData, e.codeCabinetCompta, e.codeCabinetPaie,
-                                 e.jsnSup};
+        const QStringList champs{
+            e.code, e.libelle, e.srvCommun, e.srvData, e.codeCabinetCompta, e.codeCabinetPaie, e.jsnSup};
         return rep<bool>("setEnvironnement", champs, false, [&] {
             for (TEnvironnementYav& x : d_->Environnements)
                 if (x.code == e.code) {
@@ -367,7 +381,8 @@ public:
         return rep<bool>("supprimerEnvironnement", args(numero), false, [&] {
             auto& l = d_->Environnements;
             const auto avant = l.size();
-            l.erase(std::remove_if(l.begin(), l.end(), [&](const TEnvironnementYav& e) { return e.code == numero; }),
+            l.erase(std::remove_if(l.begin(), l.end(),
+                                   [&](const TEnvironnementYav& e) { return e.code == numero; }),
                     l.end());
             return l.size() != avant;
         });
@@ -377,7 +392,8 @@ public:
 class ERP final : public Service<IZuvERP> {
 public:
     using Service::Service;
-    std::optional<TChaineConnexionYav> DecrypterChaineConnexion(const QString& chaine, const QString& cle) override {
+    std::optional<TChaineConnexionYav> DecrypterChaineConnexion(const QString& chaine,
+                                                                const QString& cle) override {
         using R = std::optional<TChaineConnexionYav>;
         return rep<R>("DecrypterChaineConnexion", args(chaine, cle), {}, [&]() -> R {
             const auto it = d_->ChainesConnexion.constFind(chaine);
@@ -420,14 +436,16 @@ public:
     bool stockDocument(const QString& n, const TTypeVarloYav& type) override {
         return rep<bool>("stockDocument", args(n, type), false, [] { return true; });
     }
-    bool StockDocumentDecoupeOK(const QStringList& noms, const TTypeVarloYav& type, const QString& rep_) override {
+    bool StockDocumentDecoupeOK(const QStringList& noms, const TTypeVarloYav& type,
+                                const QString& rep_) override {
         return rep<bool>("StockDocumentDecoupeOK", args(noms, type, rep_), false, [] { return true; });
     }
     bool supprimeDocument(const QString& id) override {
         return rep<bool>("supprimeDocument", args(id), false, [&] {
             auto& l = d_->DocumentsVarlo;
             const auto avant = l.size();
-            l.erase(std::remove_if(l.begin(), l.end(), [&](const TInfoDocumentVarloYav& x) { return x.id == id; }),
+            l.erase(std::remove_if(l.begin(), l.end(),
+                                   [&](const TInfoDocumentVarloYav& x) { return x.id == id; }),
                     l.end());
             return l.size() != avant;
         });
@@ -475,8 +493,8 @@ public:
         });
     }
     bool sauvegardeDocument(const TInfoDocumentVarloYav& doc) override {
-        return rep<bool>("sauvegardeDocument", args(doc.id, doc.decoupe, doc.pdociAvac, doc.codeErreurAvac), false,
-                         [&] {
+        return rep<bool>("sauvegardeDocument", args(doc.id, doc.decoupe, doc.pdociAvac, doc.codeErreurAvac),
+                         false, [&] {
                              for (TInfoDocumentVarloYav& x : d_->DocumentsVarlo)
                                  if (x.id == doc.id) {
                                      x = doc;
@@ -486,13 +504,14 @@ public:
                          });
     }
     QStringList getIDInfoDocuments(const TFiltreVarloYav& f) override {
-        return rep<QStringList>("getIDInfoDocuments", args(f.type ? f.type->id : QString(), f.reserve), {}, [&] {
-            QStringList r;
-            for (const TInfoDocumentVarloYav& x : d_->DocumentsVarlo)
-                if (x.reserve == f.reserve && (!f.type || x.type.id == f.type->id))
-                    r << x.id;
-            return r;
-        });
+        return rep<QStringList>("getIDInfoDocuments", args(f.type ? f.type->id : QString(), f.reserve), {},
+                                [&] {
+                                    QStringList r;
+                                    for (const TInfoDocumentVarloYav& x : d_->DocumentsVarlo)
+                                        if (x.reserve == f.reserve && (!f.type || x.type.id == f.type->id))
+                                            r << x.id;
+                                    return r;
+                                });
     }
 
 private:
@@ -521,7 +540,9 @@ public:
     bool SetCodeDossier(const QString& c) override {
         return rep<bool>("SetCodeDossier", args(c), false, [] { return true; });
     }
-    bool ajouteDocumentAuto(TStockageGedYav& s, QString& id) override { return ajout("ajouteDocumentAuto", s, id); }
+    bool ajouteDocumentAuto(TStockageGedYav& s, QString& id) override {
+        return ajout("ajouteDocumentAuto", s, id);
+    }
     bool ajouteDocumentCrypteAuto(TStockageGedYav& s, QString& id) override {
         return ajout("ajouteDocumentCrypteAuto", s, id);
     }
@@ -550,7 +571,8 @@ public:
         return rep<QString>("getDocumentCrypte", args(id), {}, [] { return QString(); });
     }
     std::optional<TZuvDocument> RecupererInfoDocument(const QString& id) override {
-        return rep<std::optional<TZuvDocument>>("RecupererInfoDocument", args(id), {}, [] { return std::nullopt; });
+        return rep<std::optional<TZuvDocument>>("RecupererInfoDocument", args(id), {},
+                                                [] { return std::nullopt; });
     }
     bool ModifierDocument(const TZuvDocument& d) override {
         return rep<bool>("ModifierDocument", args(d.ArbogedId, d.DocNom), false, [] { return true; });
@@ -594,20 +616,30 @@ public:
     bool SetCodeDossier(const QString& c) override {
         return rep<bool>("SetCodeDossier", args(c), false, [] { return true; });
     }
-    bool isXumConfigure() override { return rep<bool>("isXumConfigure", {}, false, [] { return false; }); }
-    bool isXumDossierExiste() override { return rep<bool>("isXumDossierExiste", {}, false, [] { return false; }); }
+    bool isXumConfigure() override {
+        return rep<bool>("isXumConfigure", {}, false, [] { return false; });
+    }
+    bool isXumDossierExiste() override {
+        return rep<bool>("isXumDossierExiste", {}, false, [] { return false; });
+    }
     int AjouteCompteComptable(const QString& c, const QString& l) override {
         return rep<int>("AjouteCompteComptable", args(c, l), 0, [] { return 0; });
     }
-    bool Applique() override { return rep<bool>("Applique", {}, false, [] { return true; }); }
+    bool Applique() override {
+        return rep<bool>("Applique", {}, false, [] { return true; });
+    }
     int EcrituresComptablesExport(const QString& r, const QString& d, const QString& f, bool pj) override {
         return rep<int>("EcrituresComptablesExport", args(r, d, f, pj), 0, [] { return 0; });
     }
-    QString getExportDate() override { return rep<QString>("getExportDate", {}, {}, [] { return QString(); }); }
+    QString getExportDate() override {
+        return rep<QString>("getExportDate", {}, {}, [] { return QString(); });
+    }
     QString dateHeureLastExport() override {
         return rep<QString>("dateHeureLastExport", {}, {}, [] { return QString(); });
     }
-    int setExportDate(const QString& d) override { return rep<int>("setExportDate", args(d), 0, [] { return 0; }); }
+    int setExportDate(const QString& d) override {
+        return rep<int>("setExportDate", args(d), 0, [] { return 0; });
+    }
 };
 
 class Paie final : public Service<IZuvPaie> {
@@ -628,7 +660,9 @@ public:
     bool creeMajBaseZuvPaie(const QString& p) override {
         return rep<bool>("creeMajBaseZuvPaie", args(p), false, [] { return true; });
     }
-    bool isWebUser(const QString& c) override { return rep<bool>("isWebUser", args(c), false, [] { return false; }); }
+    bool isWebUser(const QString& c) override {
+        return rep<bool>("isWebUser", args(c), false, [] { return false; });
+    }
     std::optional<TParametresPaieYav> RecupererParametres() override {
         return rep<std::optional<TParametresPaieYav>>("RecupererParametres", {}, {},
                                                       [] { return TParametresPaieYav(); });
@@ -650,7 +684,8 @@ public:
     bool Connect(const QString& u, const QString& p, const QString& a, const QString& b) override {
         return rep<bool>("Connect", args(u, p, a, b), false, [&] { return connecter(u, p, a, b); });
     }
-    void ParametrerIdentifiants(const QString& a, const QString& b, const QString& c, const QString& d) override {
+    void ParametrerIdentifiants(const QString& a, const QString& b, const QString& c,
+                                const QString& d) override {
         proc("ParametrerIdentifiants", args(a, b, c, d), [] {});
     }
     void ParametrerIdentifiants(const QString& c, const QString& d) override {
@@ -669,7 +704,8 @@ public:
         return rep<QStringList>("RecupererDeclarationsID", args(id, reel), {}, [] { return QStringList(); });
     }
     QStringList RecupererIdentifiantDestinataire(const QString& id) override {
-        return rep<QStringList>("RecupererIdentifiantDestinataire", args(id), {}, [] { return QStringList(); });
+        return rep<QStringList>("RecupererIdentifiantDestinataire", args(id), {},
+                                [] { return QStringList(); });
     }
 };
 
@@ -677,7 +713,8 @@ public:
 
 // ---- Data
 
-void DoubleYavClient::AjouterCollaborateur(const QString& code, const QString& nom, const QString& motDePasse) {
+void DoubleYavClient::AjouterCollaborateur(const QString& code, const QString& nom,
+                                           const QString& motDePasse) {
     const QString sel = QString::number(QRandomGenerator::global()->generate64(), 16);
     Collaborateurs.push_back({code, nom, sel, empreinte(sel, motDePasse), QString(), QString()});
 }
@@ -687,7 +724,8 @@ DoubleYavClient::Dossier& DoubleYavClient::AjouterDossier(const TypeIDossier& d)
     return Dossiers.back();
 }
 
-const DoubleYavClient::Collaborateur* DoubleYavClient::Verifier(const QString& code, const QString& motDePasse) const {
+const DoubleYavClient::Collaborateur* DoubleYavClient::Verifier(const QString& code,
+                                                                const QString& motDePasse) const {
     for (const Collaborateur& c : Collaborateurs)
         if (!code.isEmpty() && c.Code.compare(code, Qt::CaseInsensitive) == 0 &&
             c.Empreinte == empreinte(c.Sel, motDePasse))
@@ -708,7 +746,8 @@ void DoubleYavClient::ProgrammerResultat(const QString& operation, std::any vale
     programmes_[operation] = std::move(valeur);
 }
 
-void DoubleYavClient::InjecterErreur(const QString& operation, const QString& errmsg, const QString& errmsgcomplet) {
+void DoubleYavClient::InjecterErreur(const QString& operation, const QString& errmsg,
+                                     const QString& errmsgcomplet) {
     injections_[operation] = {false, errmsg, errmsgcomplet.isEmpty() ? errmsg : errmsgcomplet};
 }
 
@@ -716,7 +755,9 @@ void DoubleYavClient::InjecterException(const QString& operation, const QString&
     injections_[operation] = {true, message, message};
 }
 
-void DoubleYavClient::RefuserCreation(const QString& service, const QString& message) { refus_[service] = message; }
+void DoubleYavClient::RefuserCreation(const QString& service, const QString& message) {
+    refus_[service] = message;
+}
 
 void DoubleYavClient::RetirerProgrammation() {
     programmes_.clear();
@@ -741,7 +782,9 @@ void DoubleYavClient::Enregistrer(const QString& operation, const QStringList& a
     appels_.push_back({operation, arguments});
 }
 
-std::vector<AppelYav> DoubleYavClient::Appels() const { return appels_; }
+std::vector<AppelYav> DoubleYavClient::Appels() const {
+    return appels_;
+}
 
 std::vector<AppelYav> DoubleYavClient::Appels(const QString& operation) const {
     std::vector<AppelYav> r;
@@ -758,7 +801,9 @@ QStringList DoubleYavClient::Operations() const {
     return r;
 }
 
-void DoubleYavClient::EffacerAppels() { appels_.clear(); }
+void DoubleYavClient::EffacerAppels() {
+    appels_.clear();
+}
 
 // ---- Provider
 
@@ -772,8 +817,7 @@ bool DoubleYavClient::creer(const QString& service) {
     return true;
 }
 
-template <class S>
-std::unique_ptr<S> DoubleYavClient::fabriquer(const QString& service) {
+template <class S> std::unique_ptr<S> DoubleYavClient::fabriquer(const QString& service) {
     if (!creer(service))
         return nullptr;
     return std::make_unique<S>(this, service);

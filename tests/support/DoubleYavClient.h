@@ -26,13 +26,12 @@
 namespace test {
 
 struct AppelYav {
-    QString Operation;      // "Connexion.Connect"
-    QStringList Arguments;  // each argument as text, in order
+    QString Operation;     // "Connexion.Connect"
+    QStringList Arguments; // each argument as text, in order
 };
 
 class DoubleYavClient : public IFournisseurYavClient {
 public:
-
     // ---- Data
     QString Serveur = QStringLiteral("srv-yav:3306"), Base = QStringLiteral("YAVCLIENT");
     TZuvConnexionSysteme CompteSysteme{QStringLiteral("zuvsys"), QStringLiteral("Sys-Secret-1")};
@@ -48,10 +47,10 @@ public:
     std::vector<Collaborateur> Collaborateurs;
 
     struct Dossier {
-        TypeIDossier Donnees;        // AdrCode = Donnees.Code
-        bool Autorise = true;        // in the authorised lists
-        bool JFE = false;            // in the JFE list
-        QString Environnement;       // number of its environment
+        TypeIDossier Donnees;  // AdrCode = Donnees.Code
+        bool Autorise = true;  // in the authorised lists
+        bool JFE = false;      // in the JFE list
+        QString Environnement; // number of its environment
     };
     Dossier& AjouterDossier(const TypeIDossier& d);
     std::vector<Dossier> Dossiers;
@@ -83,7 +82,8 @@ public:
     // normal answer.
     void ProgrammerResultat(const QString& operation, std::any valeur);
     // The operation fails: its default result, with these error texts.
-    void InjecterErreur(const QString& operation, const QString& errmsg, const QString& errmsgcomplet = QString());
+    void InjecterErreur(const QString& operation, const QString& errmsg,
+                        const QString& errmsgcomplet = QString());
     // The operation raises EConnexionYav with this message.
     void InjecterException(const QString& operation, const QString& message);
     // Creating that service ("Connexion", "Production", "ERP", "Varlo", "Ged", "Xum", "Paie",
@@ -128,8 +128,7 @@ public:
 private:
     // False when that service is to be missing.
     bool creer(const QString& service);
-    template <class S>
-    std::unique_ptr<S> fabriquer(const QString& service);
+    template <class S> std::unique_ptr<S> fabriquer(const QString& service);
     std::vector<AppelYav> appels_;
     QHash<QString, std::any> programmes_;
     QHash<QString, Injection> injections_;

@@ -10,9 +10,9 @@
 #include "foundation/noyau/U_Executer.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
+#include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
-#include "platform/Chemins.h"
 #include "tests/environment/donnees/applis/FixtureApplis.h"
 
 #include <QtCore/QDir>
@@ -39,7 +39,9 @@ protected:
     }
 
     QString codeDossier() const { return cabinet.codesDossiers.first(); }
-    QString baseDossier(const QString& nom) const { return TrouverFichierSansCasse(repertoireDossier(), nom); }
+    QString baseDossier(const QString& nom) const {
+        return TrouverFichierSansCasse(repertoireDossier(), nom);
+    }
     // The dossier's payroll base of a vintage, made empty from the firm's description, then the
     // given statements run on it.
     QString creerBasePaie(int millesime, const QStringList& instructions) {
@@ -95,9 +97,13 @@ protected:
         int version = 0;
         {
             TJetStore s(base, motDePasse);
-            version = s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt();
+            version = s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION"))
+                          .lignes.value(0)
+                          .value(0)
+                          .toInt();
         }
-        const QString script = RepertoireBase() + QStringLiteral("/DB_") + SectionMiseAJour(nomBase) + QStringLiteral(".ver");
+        const QString script =
+            RepertoireBase() + QStringLiteral("/DB_") + SectionMiseAJour(nomBase) + QStringLiteral(".ver");
         const QString scriptGarde = script + QStringLiteral(".garde");
         const bool scriptExistant = QFile::rename(script, scriptGarde);
         const auto remise = qScopeGuard([&] {
@@ -108,7 +114,11 @@ protected:
         {
             QFile f(script);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QStringLiteral("%1=%2\r\n#%2\r\nEXE=%3\r\n").arg(SectionMiseAJour(nomBase)).arg(version + 1).arg(nom).toLatin1());
+            f.write(QStringLiteral("%1=%2\r\n#%2\r\nEXE=%3\r\n")
+                        .arg(SectionMiseAJour(nomBase))
+                        .arg(version + 1)
+                        .arg(nom)
+                        .toLatin1());
         }
         const qint64 debutJournal = QFileInfo(NomFichierErreurs()).size();
         // A step that cannot run stops the upgrade, which shows it once (and logs it): answered
@@ -130,17 +140,25 @@ protected:
         };
         const TResultatMiseAJour resultat = miseAJour(version);
         QString journal;
-        if (QFile f(NomFichierErreurs()); f.open(QIODevice::ReadOnly) && f.seek(qMax<qint64>(debutJournal, 0)))
+        if (QFile f(NomFichierErreurs());
+            f.open(QIODevice::ReadOnly) && f.seek(qMax<qint64>(debutJournal, 0)))
             journal = AnsiVersUnicode(f.readAll());
         const QString fin = QStringLiteral(" -> EXE=") + nom;
-        const QString entete = QStringLiteral("Mise à jour de la base (%1), version %2 : ").arg(nomBase.toLower()).arg(version + 1);
+        const QString entete = QStringLiteral("Mise à jour de la base (%1), version %2 : ")
+                                   .arg(nomBase.toLower())
+                                   .arg(version + 1);
         for (const QString& ligne : journal.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
             const qsizetype debut = ligne.indexOf(entete);
             if (debut >= 0 && ligne.endsWith(fin))
                 throw EGestion(ligne.mid(debut + entete.size()).chopped(fin.size()));
         }
-        ASSERT_EQ(resultat, TResultatMiseAJour::Effectuee) << nom.toStdString() << " " << journal.toStdString();
-        ASSERT_EQ(TJetStore(base, motDePasse).requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(),
+        ASSERT_EQ(resultat, TResultatMiseAJour::Effectuee)
+            << nom.toStdString() << " " << journal.toStdString();
+        ASSERT_EQ(TJetStore(base, motDePasse)
+                      .requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION"))
+                      .lignes.value(0)
+                      .value(0)
+                      .toInt(),
                   version + 1);
         // A workstation that read the old version finds the block done: the step does not run again.
         ASSERT_EQ(miseAJour(version), TResultatMiseAJour::AJour);

@@ -13,7 +13,9 @@
 
 class FixtureEtapesPaie : public FixtureEtapes {
 protected:
-    explicit FixtureEtapesPaie(QList<int> millesimes = {2013, 2014}) { millesimesPaie = std::move(millesimes); }
+    explicit FixtureEtapesPaie(QList<int> millesimes = {2013, 2014}) {
+        millesimesPaie = std::move(millesimes);
+    }
 
     void SetUp() override {
         FixtureEtapes::SetUp();
@@ -26,7 +28,9 @@ protected:
     }
 
     QString cPaie() const { return TrouverFichierSansCasse(cabinet.repCommun, QStringLiteral("C_PAIE.MDB")); }
-    QString cPaieCD() const { return TrouverFichierSansCasse(cabinet.repCommun, QStringLiteral("C_PAIECD.MDB")); }
+    QString cPaieCD() const {
+        return TrouverFichierSansCasse(cabinet.repCommun, QStringLiteral("C_PAIECD.MDB"));
+    }
     // The generated payroll base of the first dossier for a vintage.
     QString basePaie(int millesime) const {
         return JoindreChemin(cabinet.repPaie, NomRepertoireDossier(cabinet.codeCabinet, codeDossier())) +

@@ -16,8 +16,7 @@ namespace test {
 struct TablesVides {};
 inline constexpr TablesVides vides{};
 
-template <class T>
-class GardeCrochets {
+template <class T> class GardeCrochets {
 public:
     explicit GardeCrochets(T& table) : table_(table), avant_(table) {}
     GardeCrochets(T& table, TablesVides) : GardeCrochets(table) { table_ = T(); }

@@ -4,4 +4,6 @@
 #include <QtCore/QString>
 #include <ostream>
 
-inline void PrintTo(const QString& texte, std::ostream* os) { *os << '"' << texte.toStdString() << '"'; }
+inline void PrintTo(const QString& texte, std::ostream* os) {
+    *os << '"' << texte.toStdString() << '"';
+}

@@ -285,9 +285,13 @@ TRelaisMariaDB::~TRelaisMariaDB() {
     ::close(e_->reveil[1]);
 }
 
-int TRelaisMariaDB::Port() const { return e_->port; }
+int TRelaisMariaDB::Port() const {
+    return e_->port;
+}
 
-QString TRelaisMariaDB::Adresse() const { return QStringLiteral("127.0.0.1:%1").arg(e_->port); }
+QString TRelaisMariaDB::Adresse() const {
+    return QStringLiteral("127.0.0.1:%1").arg(e_->port);
+}
 
 QStringList TRelaisMariaDB::Requetes() const {
     std::lock_guard verrou(e_->sc);

@@ -14,10 +14,10 @@ struct ServeurMariaDB {
 ServeurMariaDB serveurMariaDB();
 
 // Skips the current test when no private server runs (outside scripts/test).
-#define EXIGER_SERVEUR_MARIADB()                                                                   \
-    do {                                                                                           \
-        if (!::test::serveurMariaDB().disponible())                                                \
-            GTEST_SKIP() << "no private MariaDB server (run through scripts/test)";                \
+#define EXIGER_SERVEUR_MARIADB()                                                                             \
+    do {                                                                                                     \
+        if (!::test::serveurMariaDB().disponible())                                                          \
+            GTEST_SKIP() << "no private MariaDB server (run through scripts/test)";                          \
     } while (0)
 
 } // namespace test

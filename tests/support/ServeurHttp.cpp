@@ -33,8 +33,7 @@ namespace {
     throw std::runtime_error(std::string("test certificate: ") + etape);
 }
 
-template <typename T, void (*Liberer)(T*)>
-struct Ptr {
+template <typename T, void (*Liberer)(T*)> struct Ptr {
     T* p = nullptr;
     explicit Ptr(T* v = nullptr) : p(v) {}
     ~Ptr() {
@@ -114,7 +113,9 @@ AutoriteTest::AutoriteTest(const QString& nom) : etat_(std::make_unique<Etat>())
 
 AutoriteTest::~AutoriteTest() = default;
 
-QByteArray AutoriteTest::certificatPem() const { return pemCertificat(etat_->certificat.p); }
+QByteArray AutoriteTest::certificatPem() const {
+    return pemCertificat(etat_->certificat.p);
+}
 
 CertificatServeur AutoriteTest::emettre(const QStringList& noms, int debutJours, int finJours) const {
     PtrCle cle(EVP_EC_gen("P-256"));
@@ -159,14 +160,16 @@ public:
     }
     bool ouvrir() { return !ssl_ || SSL_accept(ssl_) == 1; }
     long lire(char* tampon, int taille) {
-        return ssl_ ? SSL_read(ssl_, tampon, taille) : ::recv(socket_, tampon, static_cast<size_t>(taille), 0);
+        return ssl_ ? SSL_read(ssl_, tampon, taille)
+                    : ::recv(socket_, tampon, static_cast<size_t>(taille), 0);
     }
     bool ecrire(const QByteArray& octets) {
         qsizetype fait = 0;
         while (fait < octets.size()) {
             const int reste = static_cast<int>(octets.size() - fait);
-            const long n = ssl_ ? SSL_write(ssl_, octets.constData() + fait, reste)
-                                : ::send(socket_, octets.constData() + fait, static_cast<size_t>(reste), MSG_NOSIGNAL);
+            const long n =
+                ssl_ ? SSL_write(ssl_, octets.constData() + fait, reste)
+                     : ::send(socket_, octets.constData() + fait, static_cast<size_t>(reste), MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             fait += n;
@@ -244,11 +247,14 @@ ServeurHttp::ServeurHttp(Gestionnaire gestionnaire, const CertificatServeur* cer
     std::signal(SIGPIPE, SIG_IGN);
     if (certificat) {
         SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-        PtrBio bioCert(BIO_new_mem_buf(certificat->certificatPem.constData(), static_cast<int>(certificat->certificatPem.size())));
-        PtrBio bioCle(BIO_new_mem_buf(certificat->clePem.constData(), static_cast<int>(certificat->clePem.size())));
+        PtrBio bioCert(BIO_new_mem_buf(certificat->certificatPem.constData(),
+                                       static_cast<int>(certificat->certificatPem.size())));
+        PtrBio bioCle(
+            BIO_new_mem_buf(certificat->clePem.constData(), static_cast<int>(certificat->clePem.size())));
         PtrX509 x(PEM_read_bio_X509(bioCert.p, nullptr, nullptr, nullptr));
         PtrCle cle(PEM_read_bio_PrivateKey(bioCle.p, nullptr, nullptr, nullptr));
-        if (!ctx || !x.p || !cle.p || SSL_CTX_use_certificate(ctx, x.p) != 1 || SSL_CTX_use_PrivateKey(ctx, cle.p) != 1)
+        if (!ctx || !x.p || !cle.p || SSL_CTX_use_certificate(ctx, x.p) != 1 ||
+            SSL_CTX_use_PrivateKey(ctx, cle.p) != 1)
             throw std::runtime_error("test server: TLS set-up failed");
         ssl_ = ctx;
     }
@@ -262,8 +268,8 @@ ServeurHttp::ServeurHttp(Gestionnaire gestionnaire, const CertificatServeur* cer
     if (ecoute_ >= 0)
         ::setsockopt(ecoute_, SOL_SOCKET, SO_REUSEADDR, &un, sizeof un);
     if (ecoute_ < 0 || ::bind(ecoute_, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 ||
-        ::listen(ecoute_, 16) != 0 || ::getsockname(ecoute_, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0)
-    {
+        ::listen(ecoute_, 16) != 0 ||
+        ::getsockname(ecoute_, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
         if (ecoute_ >= 0)
             ::close(ecoute_);
         if (ssl_)

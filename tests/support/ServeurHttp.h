@@ -66,7 +66,8 @@ public:
 
     // Plain HTTP when certificat is null, else HTTPS with that certificate. Port 0: a free port;
     // a fixed port that cannot be bound raises std::runtime_error.
-    explicit ServeurHttp(Gestionnaire gestionnaire, const CertificatServeur* certificat = nullptr, int port = 0);
+    explicit ServeurHttp(Gestionnaire gestionnaire, const CertificatServeur* certificat = nullptr,
+                         int port = 0);
     ~ServeurHttp();
     ServeurHttp(const ServeurHttp&) = delete;
     ServeurHttp& operator=(const ServeurHttp&) = delete;

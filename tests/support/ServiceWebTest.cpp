@@ -48,20 +48,29 @@ public:
 
 const char* typeJet(TTypeJet t) {
     switch (t) {
-    case TTypeJet::Texte: return "VARCHAR";
-    case TTypeJet::Memo: return "MEMO";
+    case TTypeJet::Texte:
+        return "VARCHAR";
+    case TTypeJet::Memo:
+        return "MEMO";
     case TTypeJet::Octet:
     case TTypeJet::Entier:
-    case TTypeJet::EntierLong: return "INTEGER";
-    case TTypeJet::Compteur: return "AUTOINC";
+    case TTypeJet::EntierLong:
+        return "INTEGER";
+    case TTypeJet::Compteur:
+        return "AUTOINC";
     case TTypeJet::Monnaie:
     case TTypeJet::ReelSimple:
     case TTypeJet::Reel:
-    case TTypeJet::Decimal: return "FLOAT";
-    case TTypeJet::DateHeure: return "DATETIME";
-    case TTypeJet::OuiNon: return "BOOLEAN";
-    case TTypeJet::GrandEntier: return "BIGINT";
-    default: return "MEMO";
+    case TTypeJet::Decimal:
+        return "FLOAT";
+    case TTypeJet::DateHeure:
+        return "DATETIME";
+    case TTypeJet::OuiNon:
+        return "BOOLEAN";
+    case TTypeJet::GrandEntier:
+        return "BIGINT";
+    default:
+        return "MEMO";
     }
 }
 
@@ -105,7 +114,8 @@ public:
     bool existe(const QString& nom) override {
         const QDir dossier = QFileInfo(chemin_).dir();
         return !nom.isEmpty() && !nom.contains(u'/') && !nom.contains(u'\\') &&
-               (QFileInfo::exists(dossier.filePath(nom)) || QFileInfo::exists(dossier.filePath(nom + u".MDB")));
+               (QFileInfo::exists(dossier.filePath(nom)) ||
+                QFileInfo::exists(dossier.filePath(nom + u".MDB")));
     }
     void debut() override { store().debutTransaction(); }
     void valider() override { store().validerTransaction(); }
@@ -131,13 +141,14 @@ public:
         c_ = mysql_init(nullptr);
         const QByteArray hote = s.hote.toUtf8(), util = s.utilisateur.toUtf8(), mdp = s.motDePasse.toUtf8(),
                          sock = s.socket.toUtf8();
-        if (!mysql_real_connect(c_, s.socket.isEmpty() ? hote.constData() : nullptr, util.constData(), mdp.constData(),
-                                nullptr, static_cast<unsigned>(s.port), s.socket.isEmpty() ? nullptr : sock.constData(),
-                                0))
+        if (!mysql_real_connect(c_, s.socket.isEmpty() ? hote.constData() : nullptr, util.constData(),
+                                mdp.constData(), nullptr, static_cast<unsigned>(s.port),
+                                s.socket.isEmpty() ? nullptr : sock.constData(), 0))
             echec();
         mysql_set_character_set(c_, "utf8mb4");
         const QByteArray nom = schema.toUtf8();
-        executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(QString(schema).replace(u'`', QLatin1String("``"))));
+        executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`")
+                     .arg(QString(schema).replace(u'`', QLatin1String("``"))));
         if (mysql_select_db(c_, nom.constData()) != 0)
             echec();
     }
@@ -159,7 +170,8 @@ public:
         const unsigned n = mysql_num_fields(r);
         const MYSQL_FIELD* champs = mysql_fetch_fields(r);
         for (unsigned i = 0; i < n; ++i)
-            s.colonnes.append({QString::fromUtf8(champs[i].name), type(champs[i]), static_cast<int>(champs[i].length / 4)});
+            s.colonnes.append(
+                {QString::fromUtf8(champs[i].name), type(champs[i]), static_cast<int>(champs[i].length / 4)});
         while (MYSQL_ROW ligne = mysql_fetch_row(r)) {
             QList<std::string> l;
             for (unsigned i = 0; i < n; ++i)
@@ -173,7 +185,8 @@ public:
     bool existe(const QString& nom) override {
         QString echappe = nom;
         echappe.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
-        return !requete(QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(echappe))
+        return !requete(QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'")
+                            .arg(echappe))
                     .lignes.isEmpty();
     }
     void debut() override { executer(QStringLiteral("START TRANSACTION")); }
@@ -188,18 +201,24 @@ private:
         case MYSQL_TYPE_TINY:
         case MYSQL_TYPE_SHORT:
         case MYSQL_TYPE_LONG:
-        case MYSQL_TYPE_INT24: return "INTEGER";
-        case MYSQL_TYPE_LONGLONG: return "BIGINT";
+        case MYSQL_TYPE_INT24:
+            return "INTEGER";
+        case MYSQL_TYPE_LONGLONG:
+            return "BIGINT";
         case MYSQL_TYPE_FLOAT:
         case MYSQL_TYPE_DOUBLE:
         case MYSQL_TYPE_DECIMAL:
-        case MYSQL_TYPE_NEWDECIMAL: return "FLOAT";
+        case MYSQL_TYPE_NEWDECIMAL:
+            return "FLOAT";
         case MYSQL_TYPE_DATE:
         case MYSQL_TYPE_DATETIME:
-        case MYSQL_TYPE_TIMESTAMP: return "DATETIME";
+        case MYSQL_TYPE_TIMESTAMP:
+            return "DATETIME";
         case MYSQL_TYPE_VAR_STRING:
-        case MYSQL_TYPE_STRING: return "VARCHAR";
-        default: return "MEMO";
+        case MYSQL_TYPE_STRING:
+            return "VARCHAR";
+        default:
+            return "MEMO";
         }
     }
     void lancer(const QString& sql) {
@@ -231,8 +250,9 @@ struct ServiceWebTest::Etat {
         return CryptageAES::Decrypter(cle, QString::fromStdString(j[membre].get<std::string>()));
     }
     static QString texte(const ojson& j, const char* membre) {
-        return j.contains(membre) && j[membre].is_string() ? QString::fromStdString(j[membre].get<std::string>())
-                                                           : QString();
+        return j.contains(membre) && j[membre].is_string()
+                   ? QString::fromStdString(j[membre].get<std::string>())
+                   : QString();
     }
     void verifierPanne(const QString& sql) const {
         if (!pannes.requeteEnErreur.isEmpty() && sql.contains(pannes.requeteEnErreur))
@@ -370,7 +390,8 @@ struct ServiceWebTest::Etat {
     QByteArray synchroFermeture(const ojson& j) {
         const QString dos = dossier(j);
         for (const auto& nom : j["Fs"])
-            QFile::remove(dos + u'/' + CryptageAES::Decrypter(cle, QString::fromStdString(nom.get<std::string>())));
+            QFile::remove(dos + u'/' +
+                          CryptageAES::Decrypter(cle, QString::fromStdString(nom.get<std::string>())));
         const ojson& cf = j["Cf"];
         if (cf.contains("Nm")) {
             QDir().mkpath(dos);
@@ -391,7 +412,8 @@ struct ServiceWebTest::Etat {
         requetes.append(RequeteServiceWeb{action, r.corps, r.cible});
         ReponseHttp rep;
         rep.delaiMs = pannes.delaiMs;
-        rep.entetes.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+        rep.entetes.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
         if (pannes.erreurCacheUneFois) {
             pannes.erreurCacheUneFois = false;
             rep.statut = 500;
@@ -419,7 +441,8 @@ struct ServiceWebTest::Etat {
                 const QString sql = dec(j, "Rq");
                 verifierPanne(sql);
                 ResultatSortie tables;
-                rep.corps = QByteArray::number(listeDesTables(sql, tables) ? tables.lignes.size() : base().executer(sql));
+                rep.corps = QByteArray::number(listeDesTables(sql, tables) ? tables.lignes.size()
+                                                                           : base().executer(sql));
             } else if (action == QLatin1String("Select")) {
                 rep.corps = select(j);
             } else if (action == QLatin1String("Existe")) {
@@ -470,7 +493,8 @@ ServiceWebTest::ServiceWebTest(const QString& cheminBase, const QString& cle, co
     etat_->nomMoteur = nomMoteur;
     etat_->https = certificat != nullptr;
     Etat* e = etat_.get();
-    serveur_ = std::make_unique<ServeurHttp>([e](const RequeteHttp& r) { return e->repondre(r); }, certificat);
+    serveur_ =
+        std::make_unique<ServeurHttp>([e](const RequeteHttp& r) { return e->repondre(r); }, certificat);
 }
 
 std::unique_ptr<ServiceWebTest> ServiceWebTest::surMariaDB(const QString& schema, const QString& cle) {
@@ -488,7 +512,9 @@ ServiceWebTest::~ServiceWebTest() {
     serveur_.reset(); // stops the threads before the state goes
 }
 
-int ServiceWebTest::port() const { return serveur_->port(); }
+int ServiceWebTest::port() const {
+    return serveur_->port();
+}
 
 QString ServiceWebTest::url() const {
     return (etat_->https ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) +
@@ -515,6 +541,8 @@ QList<RequeteServiceWeb> ServiceWebTest::requetes() const {
     return etat_->requetes;
 }
 
-QString ServiceWebTest::dechiffrer(const QString& valeur) const { return CryptageAES::Decrypter(etat_->cle, valeur); }
+QString ServiceWebTest::dechiffrer(const QString& valeur) const {
+    return CryptageAES::Decrypter(etat_->cle, valeur);
+}
 
 } // namespace test

@@ -27,23 +27,24 @@ struct RequeteServiceWeb {
 
 // Faults of the next answers (each stays until changed, except erreurCacheUneFois).
 struct PannesServiceWeb {
-    int statut = 0;              // an HTTP status other than 200 for every request (0: none)
-    QByteArray texteStatut;      // body of that answer
-    QString actionEnPanne;       // only this action fails with statut (empty: all)
-    int delaiMs = 0;             // wait before each answer
+    int statut = 0;                  // an HTTP status other than 200 for every request (0: none)
+    QByteArray texteStatut;          // body of that answer
+    QString actionEnPanne;           // only this action fails with statut (empty: all)
+    int delaiMs = 0;                 // wait before each answer
     bool erreurCacheUneFois = false; // the next answer is "ERREUR CACHE" (status 500)
-    bool ouvertureVide = false;  // "OuvrirConnexion" answers nothing
-    QString messageOuverture;    // "Msg" of the opening answer
-    bool insertNonEntier = false; // an insert with "Cai" answers a text that is not an integer
-    QString requeteEnErreur;     // a statement containing this text fails (status 500, or the
-                                 // block's error text)
+    bool ouvertureVide = false;      // "OuvrirConnexion" answers nothing
+    QString messageOuverture;        // "Msg" of the opening answer
+    bool insertNonEntier = false;    // an insert with "Cai" answers a text that is not an integer
+    QString requeteEnErreur;         // a statement containing this text fails (status 500, or the
+                                     // block's error text)
 };
 
 class ServiceWebTest {
 public:
     // cheminBase: the Jet store file the statements run on; nomMoteur: the "typeMoteurStr" answer.
     // With a certificate the service speaks HTTPS.
-    explicit ServiceWebTest(const QString& cheminBase, const QString& cle = QStringLiteral("@QX_Vemlor_#5830"),
+    explicit ServiceWebTest(const QString& cheminBase,
+                            const QString& cle = QStringLiteral("@QX_Vemlor_#5830"),
                             const QString& nomMoteur = QStringLiteral("ACCESS"),
                             const CertificatServeur* certificat = nullptr);
     ~ServiceWebTest();
@@ -51,8 +52,8 @@ public:
     // The same service on a schema of the private MariaDB server (tests/support/Serveur.h); it
     // answers "MYSQL" and runs the statements as MySQL statements. Raises std::runtime_error when
     // the server cannot be reached.
-    static std::unique_ptr<ServiceWebTest> surMariaDB(const QString& schema,
-                                                      const QString& cle = QStringLiteral("@QX_Vemlor_#5830"));
+    static std::unique_ptr<ServiceWebTest>
+    surMariaDB(const QString& schema, const QString& cle = QStringLiteral("@QX_Vemlor_#5830"));
 
     int port() const;
     // "http://127.0.0.1:<port>/zuv" (or https), to give to the client with a query suffix if wanted.

@@ -10,9 +10,9 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,8 +91,8 @@ bool controlerLesDossiers(const std::string& liste) {
     pourChaqueTest([&](const ::testing::TestInfo& test) {
         ++nombre;
         if (!dossiers.count(dossierDuTest(test))) {
-            std::fprintf(stderr, "%s.%s (%s) n'appartient à aucun dossier du programme\n", test.test_suite_name(),
-                         test.name(), test.file());
+            std::fprintf(stderr, "%s.%s (%s) n'appartient à aucun dossier du programme\n",
+                         test.test_suite_name(), test.name(), test.file());
             ok = false;
         }
     });
@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     tzset();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string modele = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ombrisel-run-XXXXXX";
+    std::string modele =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ombrisel-run-XXXXXX";
     const char* runtime = mkdtemp(modele.data()); // mode 0700
     if (runtime) {
         setenv("XDG_RUNTIME_DIR", runtime, 1);

@@ -61,14 +61,15 @@ void ecrireListeAnomalies(const QString& chemin, const generateur::TCabinetGener
     if (ok) {
         QTextStream l(&f);
         for (const generateur::TReferenceFautive& a : r.anomalies)
-            l << a.dossier << u'\t' << a.base << u'\t' << a.table << u'\t' << a.colonne << u'\t' << a.daaId << u'\t'
-              << a.autreDossier << u'\n';
+            l << a.dossier << u'\t' << a.base << u'\t' << a.table << u'\t' << a.colonne << u'\t' << a.daaId
+              << u'\t' << a.autreDossier << u'\n';
         l.flush();
         ok = l.status() == QTextStream::Ok && f.flush();
     }
     if (!ok)
-        throw std::runtime_error(
-            QStringLiteral("Impossible d'écrire la liste des anomalies \"%1\" : %2").arg(chemin, f.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Impossible d'écrire la liste des anomalies \"%1\" : %2")
+                                     .arg(chemin, f.errorString())
+                                     .toStdString());
 }
 
 } // namespace
@@ -78,59 +79,82 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("generer_cabinet"));
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Génère un cabinet de démonstration complet dans un répertoire."));
+    p.setApplicationDescription(
+        QStringLiteral("Génère un cabinet de démonstration complet dans un répertoire."));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("dossier"), QStringLiteral("Répertoire du cabinet (créé ; ne doit pas déjà contenir un cabinet)."));
+    p.addPositionalArgument(
+        QStringLiteral("dossier"),
+        QStringLiteral("Répertoire du cabinet (créé ; ne doit pas déjà contenir un cabinet)."));
     const QList<QCommandLineOption> options = {
-        {QStringLiteral("dossiers"), QStringLiteral("Nombre de dossiers (3 par défaut)."), QStringLiteral("N"), QStringLiteral("3")},
-        {QStringLiteral("references"), QStringLiteral("Références GED par colonne et par dossier (2 par défaut)."), QStringLiteral("N"),
+        {QStringLiteral("dossiers"), QStringLiteral("Nombre de dossiers (3 par défaut)."),
+         QStringLiteral("N"), QStringLiteral("3")},
+        {QStringLiteral("references"),
+         QStringLiteral("Références GED par colonne et par dossier (2 par défaut)."), QStringLiteral("N"),
          QStringLiteral("2")},
-        {QStringLiteral("documents"), QStringLiteral("Documents centraux non référencés par dossier (1 par défaut)."),
-         QStringLiteral("N"), QStringLiteral("1")},
-        {QStringLiteral("cabinet"), QStringLiteral("Code du cabinet (1 par défaut)."), QStringLiteral("CODE"), QStringLiteral("1")},
-        {QStringLiteral("raison-sociale"), QStringLiteral("Raison sociale du cabinet."), QStringLiteral("TEXTE")},
-        {QStringLiteral("type"), QStringLiteral("Type du cabinet CAB_TYPE (E par défaut)."), QStringLiteral("T"), QStringLiteral("E")},
-        {QStringLiteral("yav-client"), QStringLiteral("CAB_YAV_CLIENT : O ou N (N par défaut)."), QStringLiteral("O|N"),
-         QStringLiteral("N")},
+        {QStringLiteral("documents"),
+         QStringLiteral("Documents centraux non référencés par dossier (1 par défaut)."), QStringLiteral("N"),
+         QStringLiteral("1")},
+        {QStringLiteral("cabinet"), QStringLiteral("Code du cabinet (1 par défaut)."), QStringLiteral("CODE"),
+         QStringLiteral("1")},
+        {QStringLiteral("raison-sociale"), QStringLiteral("Raison sociale du cabinet."),
+         QStringLiteral("TEXTE")},
+        {QStringLiteral("type"), QStringLiteral("Type du cabinet CAB_TYPE (E par défaut)."),
+         QStringLiteral("T"), QStringLiteral("E")},
+        {QStringLiteral("yav-client"), QStringLiteral("CAB_YAV_CLIENT : O ou N (N par défaut)."),
+         QStringLiteral("O|N"), QStringLiteral("N")},
         {QStringLiteral("proteger-pdf"), QStringLiteral("Protéger les PDF du cabinet (CAB_PROTEGER_PDF).")},
-        {QStringLiteral("mot-de-passe-pdf"), QStringLiteral("Mot de passe des PDF du cabinet (CAB_MDP_PDF)."), QStringLiteral("MDP")},
+        {QStringLiteral("mot-de-passe-pdf"), QStringLiteral("Mot de passe des PDF du cabinet (CAB_MDP_PDF)."),
+         QStringLiteral("MDP")},
         {QStringLiteral("collaborateur"),
-         QStringLiteral("Collaborateur CODE:MOTDEPASSE[:SECURITE] (répétable ; ADMIN:ADMIN:ADMI par défaut)."),
+         QStringLiteral(
+             "Collaborateur CODE:MOTDEPASSE[:SECURITE] (répétable ; ADMIN:ADMIN:ADMI par défaut)."),
          QStringLiteral("COLLAB")},
         {QStringLiteral("sans-collaborateur"), QStringLiteral("Aucun collaborateur ni droit.")},
-        {QStringLiteral("mot-de-passe-dossier"), QStringLiteral("Mot de passe d'un dossier CODE:MOTDEPASSE (répétable)."),
-         QStringLiteral("DOSSIER")},
+        {QStringLiteral("mot-de-passe-dossier"),
+         QStringLiteral("Mot de passe d'un dossier CODE:MOTDEPASSE (répétable)."), QStringLiteral("DOSSIER")},
         {QStringLiteral("sans-anomalie"), QStringLiteral("Aucune référence en anomalie.")},
         {QStringLiteral("paie"),
-         QStringLiteral("Paie : communs de paie et, pour chaque dossier, les bases des millésimes indiqués (ex. 2024,2025), "
-                        "avec leurs données de travail (établissements, salariés, rubriques, caisse, convention, bulletins)."),
+         QStringLiteral("Paie : communs de paie et, pour chaque dossier, les bases des millésimes indiqués "
+                        "(ex. 2024,2025), "
+                        "avec leurs données de travail (établissements, salariés, rubriques, caisse, "
+                        "convention, bulletins)."),
          QStringLiteral("ANNEES")},
-        {QStringLiteral("graine"), QStringLiteral("Graine du tirage (29 par défaut)."), QStringLiteral("N"), QStringLiteral("29")},
-        {QStringLiteral("mariadb"), QStringLiteral("Charge les tables centrales sur le serveur MariaDB des variables OMBRISEL_MYSQL_*.")},
-        {QStringLiteral("mariadb-socket"), QStringLiteral("Socket du serveur MariaDB."), QStringLiteral("CHEMIN")},
+        {QStringLiteral("graine"), QStringLiteral("Graine du tirage (29 par défaut)."), QStringLiteral("N"),
+         QStringLiteral("29")},
+        {QStringLiteral("mariadb"),
+         QStringLiteral(
+             "Charge les tables centrales sur le serveur MariaDB des variables OMBRISEL_MYSQL_*.")},
+        {QStringLiteral("mariadb-socket"), QStringLiteral("Socket du serveur MariaDB."),
+         QStringLiteral("CHEMIN")},
         {QStringLiteral("mariadb-hote"), QStringLiteral("Hôte du serveur MariaDB."), QStringLiteral("HOTE")},
         {QStringLiteral("mariadb-port"), QStringLiteral("Port du serveur MariaDB."), QStringLiteral("PORT")},
-        {QStringLiteral("mariadb-utilisateur"), QStringLiteral("Utilisateur MariaDB."), QStringLiteral("UTIL")},
+        {QStringLiteral("mariadb-utilisateur"), QStringLiteral("Utilisateur MariaDB."),
+         QStringLiteral("UTIL")},
         {QStringLiteral("schema"),
-         QStringLiteral("Schéma des tables centrales, créé au besoin ; ses tables ADRESSE et DOC_ARBO_ADR sont remplacées "
+         QStringLiteral("Schéma des tables centrales, créé au besoin ; ses tables ADRESSE et DOC_ARBO_ADR "
+                        "sont remplacées "
                         "(yav_demo par défaut)."),
-         QStringLiteral("NOM"),
-         QStringLiteral("yav_demo")},
+         QStringLiteral("NOM"), QStringLiteral("yav_demo")},
         {QStringLiteral("bases-serveur"),
-         QStringLiteral("Avec --mariadb : communs (schéma prod_commun) et bases comptables des dossiers (schémas "
-                        "compta_<dossier>) sur ce serveur, désigné comme serveur des données et des dossiers.")},
+         QStringLiteral(
+             "Avec --mariadb : communs (schéma prod_commun) et bases comptables des dossiers (schémas "
+             "compta_<dossier>) sur ce serveur, désigné comme serveur des données et des dossiers.")},
         {QStringLiteral("config-yavclient"),
-         QStringLiteral("Avec --mariadb : répertoire de configuration (XDG_CONFIG_HOME du programme) où écrire "
-                        "ombrisel/yavclient.json, le fichier de YavClient du cabinet (par défaut celui de l'utilisateur, "
-                        "un fichier déjà présent étant mis de côté)."),
+         QStringLiteral(
+             "Avec --mariadb : répertoire de configuration (XDG_CONFIG_HOME du programme) où écrire "
+             "ombrisel/yavclient.json, le fichier de YavClient du cabinet (par défaut celui de "
+             "l'utilisateur, "
+             "un fichier déjà présent étant mis de côté)."),
          QStringLiteral("REPERTOIRE")},
-        {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
+        {QStringLiteral("fils"),
+         QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
          QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("silencieux"), QStringLiteral("Sans affichage de la progression.")},
         {QStringLiteral("liste-anomalies"),
-         QStringLiteral("Fichier où écrire les références en anomalie, une par ligne (UTF-8, champs séparés par des "
-                        "tabulations) : dossier, base, table, colonne, numéro du document, dossier YAV du document "
-                        "(vide : inconnu de la base YAV)."),
+         QStringLiteral(
+             "Fichier où écrire les références en anomalie, une par ligne (UTF-8, champs séparés par des "
+             "tabulations) : dossier, base, table, colonne, numéro du document, dossier YAV du document "
+             "(vide : inconnu de la base YAV)."),
          QStringLiteral("FICHIER")},
     };
     p.addOptions(options);
@@ -153,8 +177,9 @@ int main(int argc, char** argv) {
             bool ok = false;
             const int annee = a.trimmed().toInt(&ok);
             if (!ok || annee < 2000 || annee > 2099 || o.millesimesPaie.contains(annee))
-                refuser(QStringLiteral("--paie attend des années distinctes séparées par des virgules (\"%1\").")
-                            .arg(p.value(QStringLiteral("paie"))));
+                refuser(
+                    QStringLiteral("--paie attend des années distinctes séparées par des virgules (\"%1\").")
+                        .arg(p.value(QStringLiteral("paie"))));
             o.millesimesPaie.append(annee);
         }
         if (o.millesimesPaie.isEmpty())
@@ -192,17 +217,22 @@ int main(int argc, char** argv) {
     if (p.isSet(QStringLiteral("mariadb"))) {
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         generateur::TConnexionMariaDB c;
-        c.socket = p.isSet(QStringLiteral("mariadb-socket")) ? p.value(QStringLiteral("mariadb-socket"))
-                                                            : env.value(QStringLiteral("OMBRISEL_MYSQL_SOCKET"));
-        c.hote = p.isSet(QStringLiteral("mariadb-hote")) ? p.value(QStringLiteral("mariadb-hote"))
-                                                        : env.value(QStringLiteral("OMBRISEL_MYSQL_HOST"), QStringLiteral("127.0.0.1"));
-        c.port = p.isSet(QStringLiteral("mariadb-port")) ? entier(p, QStringLiteral("mariadb-port"), 1)
-                                                        : env.value(QStringLiteral("OMBRISEL_MYSQL_PORT")).toInt();
-        c.utilisateur = p.isSet(QStringLiteral("mariadb-utilisateur")) ? p.value(QStringLiteral("mariadb-utilisateur"))
-                                                                      : env.value(QStringLiteral("OMBRISEL_MYSQL_USER"));
+        c.socket = p.isSet(QStringLiteral("mariadb-socket"))
+                       ? p.value(QStringLiteral("mariadb-socket"))
+                       : env.value(QStringLiteral("OMBRISEL_MYSQL_SOCKET"));
+        c.hote = p.isSet(QStringLiteral("mariadb-hote"))
+                     ? p.value(QStringLiteral("mariadb-hote"))
+                     : env.value(QStringLiteral("OMBRISEL_MYSQL_HOST"), QStringLiteral("127.0.0.1"));
+        c.port = p.isSet(QStringLiteral("mariadb-port"))
+                     ? entier(p, QStringLiteral("mariadb-port"), 1)
+                     : env.value(QStringLiteral("OMBRISEL_MYSQL_PORT")).toInt();
+        c.utilisateur = p.isSet(QStringLiteral("mariadb-utilisateur"))
+                            ? p.value(QStringLiteral("mariadb-utilisateur"))
+                            : env.value(QStringLiteral("OMBRISEL_MYSQL_USER"));
         c.motDePasse = env.value(QStringLiteral("OMBRISEL_MYSQL_PASSWORD"));
         if (c.socket.isEmpty() && c.port <= 0)
-            refuser(QStringLiteral("--mariadb : aucun serveur indiqué (socket ou port ; variables OMBRISEL_MYSQL_*)."));
+            refuser(QStringLiteral(
+                "--mariadb : aucun serveur indiqué (socket ou port ; variables OMBRISEL_MYSQL_*)."));
         o.serveurCentral = c;
         o.schemaCentral = p.value(QStringLiteral("schema"));
         o.copieWeb = true;
@@ -213,7 +243,8 @@ int main(int argc, char** argv) {
     if (p.isSet(QStringLiteral("config-yavclient"))) {
         if (!o.serveurCentral)
             refuser(QStringLiteral("--config-yavclient demande --mariadb."));
-        o.fichierYavClient = p.value(QStringLiteral("config-yavclient")) + QStringLiteral("/ombrisel/yavclient.json");
+        o.fichierYavClient =
+            p.value(QStringLiteral("config-yavclient")) + QStringLiteral("/ombrisel/yavclient.json");
     } else if (o.serveurCentral) {
         // The dossiers are published: the program opens their web copies once the central client's
         // server check answers, and that check reads the user's file.
@@ -248,13 +279,15 @@ int main(int argc, char** argv) {
         if (!r.schemaCentral.isEmpty())
             s << QStringLiteral("Tables centrales : schéma %1\n").arg(r.schemaCentral);
         if (o.basesSurServeur)
-            s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n");
+            s << QStringLiteral(
+                "Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n");
         if (!r.fichierYavClient.isEmpty())
             s << QStringLiteral("Fichier de YavClient : %1\n").arg(r.fichierYavClient);
         if (p.isSet(QStringLiteral("liste-anomalies")))
             ecrireListeAnomalies(p.value(QStringLiteral("liste-anomalies")), r);
         if (!r.fichierYavClientPrecedent.isEmpty())
-            s << QStringLiteral("Ancien fichier de YavClient conservé : %1\n").arg(r.fichierYavClientPrecedent);
+            s << QStringLiteral("Ancien fichier de YavClient conservé : %1\n")
+                     .arg(r.fichierYavClientPrecedent);
         s.flush();
     } catch (const std::exception& e) {
         erreurs() << QStringLiteral("Erreur : ") << QString::fromUtf8(e.what()) << Qt::endl;

@@ -40,7 +40,8 @@ constexpr TLettrageParque kLettrages[] = {
 
 // Whether the free-field parameter of the first PARAMETRE_SAISIE row is set.
 bool ChampsLibresGeres() {
-    auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT PS_CHAMP_LIBRE1_GESTION FROM PARAMETRE_SAISIE"));
+    auto q = CreerObjetRequete(kMajDCompta,
+                               QStringLiteral("SELECT PS_CHAMP_LIBRE1_GESTION FROM PARAMETRE_SAISIE"));
     q->First();
     return !q->Eof() && q->Fields(0)->AsBoolean();
 }
@@ -52,17 +53,23 @@ void DeplacerMarquesPanier(TExecuterDB& etape, const char* table, const char* st
     const QString t = QLatin1String(table);
     std::function<bool(const char*)> existe;
     if (etape.DataBaseMAJ_SQL) {
-        existe = [&](const char* champ) { return etape.DataBaseMAJ_SQL->StructureChampExiste(QLatin1String(champ), t); };
+        existe = [&](const char* champ) {
+            return etape.DataBaseMAJ_SQL->StructureChampExiste(QLatin1String(champ), t);
+        };
     } else {
         const TTableDefDAO definition = etape.DB->DAO().TableDef(t);
-        existe = [definition](const char* champ) { return TExecuterDB::IndexChamp(definition, QLatin1String(champ)) >= 0; };
+        existe = [definition](const char* champ) {
+            return TExecuterDB::IndexChamp(definition, QLatin1String(champ)) >= 0;
+        };
     }
     if (!existe(panier))
         return;
     const QString condition = QStringLiteral("((%1 = \"O\") OR (%1 = \"N\"))").arg(QLatin1String(panier));
-    etape.ExecuterBase(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(t, QLatin1String(statut)).arg(6).arg(condition));
+    etape.ExecuterBase(
+        QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(t, QLatin1String(statut)).arg(6).arg(condition));
     if (existe(verif))
-        etape.ExecuterBase(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(t, QLatin1String(verif), QLatin1String(panier), condition));
+        etape.ExecuterBase(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4")
+                               .arg(t, QLatin1String(verif), QLatin1String(panier), condition));
 }
 
 } // namespace
@@ -107,8 +114,10 @@ void TRecupLettrage5Caracteres::Executer() {
 void TMajCptLibLet::Executer() {
     TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE COMPTE SET CPT_LIB = TRIM(TMP_CPT_LIB) WHERE ((CPT_LIB = \"\") OR (CPT_LIB IS "
-                                        "NULL)) AND (TMP_CPT_LIB IS NOT NULL) AND (TRIM(TMP_CPT_LIB) <> \"\")"));
+    ExecuterSQL(
+        kMajDCompta,
+        QStringLiteral("UPDATE COMPTE SET CPT_LIB = TRIM(TMP_CPT_LIB) WHERE ((CPT_LIB = \"\") OR (CPT_LIB IS "
+                       "NULL)) AND (TMP_CPT_LIB IS NOT NULL) AND (TRIM(TMP_CPT_LIB) <> \"\")"));
     // The engine writes the new version after the script's last line: this is the version the
     // base had when its upgrade began.
     if (VersionBase(kMajDCompta, compta.Base().NomTableVersion) != 347)
@@ -128,10 +137,11 @@ void TMajCptLibLet::Executer() {
         throw EGestion(QStringLiteral("Fichier script de mise à jour corrompu !"));
     if (TexteEnEntier(derniere) != 348)
         return;
-    for (const char* sql : {"UPDATE LIGNE_ECRITURE SET LE_LET = TMP_LE_LET WHERE (LE_LET = \"\") OR (LE_LET IS NULL)",
-                            "UPDATE HISTO_LIGNE_ECRITURE SET HLE_LET = TMP_HLE_LET WHERE (HLE_LET = \"\") OR (HLE_LET IS NULL)",
-                            "UPDATE COMPTE SET CPT_DER_LET = TMP_CPT_DER_LET WHERE (CPT_DER_LET = \"\") OR (CPT_DER_LET IS "
-                            "NULL)"})
+    for (const char* sql :
+         {"UPDATE LIGNE_ECRITURE SET LE_LET = TMP_LE_LET WHERE (LE_LET = \"\") OR (LE_LET IS NULL)",
+          "UPDATE HISTO_LIGNE_ECRITURE SET HLE_LET = TMP_HLE_LET WHERE (HLE_LET = \"\") OR (HLE_LET IS NULL)",
+          "UPDATE COMPTE SET CPT_DER_LET = TMP_CPT_DER_LET WHERE (CPT_DER_LET = \"\") OR (CPT_DER_LET IS "
+          "NULL)"})
         ExecuterSQL(kMajDCompta, QLatin1String(sql));
 }
 
@@ -163,29 +173,36 @@ void TRecupDateRappro::Executer() {
             }
         }
     };
-    ajouter(*CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT (LE_RAPP) AS DATEREL, JNL_CODE FROM ECRITURE E INNER "
-                                                       "JOIN LIGNE_ECRITURE L ON E.ECR_CODE = L.ECR_CODE WHERE (LE_RAPP <> 0);")),
+    ajouter(*CreerObjetRequete(
+                kMajDCompta,
+                QStringLiteral("SELECT DISTINCT (LE_RAPP) AS DATEREL, JNL_CODE FROM ECRITURE E INNER "
+                               "JOIN LIGNE_ECRITURE L ON E.ECR_CODE = L.ECR_CODE WHERE (LE_RAPP <> 0);")),
             false);
-    ajouter(*CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT (HLE_RAPP) AS DATEREL, JNL_CODE FROM HISTO_ECRITURE E "
-                                                       "INNER JOIN HISTO_LIGNE_ECRITURE L ON E.HE_CODE = L.HE_CODE WHERE "
-                                                       "(HLE_RAPP <> 0);")),
+    ajouter(*CreerObjetRequete(
+                kMajDCompta,
+                QStringLiteral("SELECT DISTINCT (HLE_RAPP) AS DATEREL, JNL_CODE FROM HISTO_ECRITURE E "
+                               "INNER JOIN HISTO_LIGNE_ECRITURE L ON E.HE_CODE = L.HE_CODE WHERE "
+                               "(HLE_RAPP <> 0);")),
             true);
     // The statements as they were before the step (journal codes compare without regard to case).
     QSet<QPair<QString, qint64>> existants;
     {
-        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT JNL_CPT_CODE, RBQ_DATE FROM RELEVE_BQ"));
+        auto q =
+            CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT JNL_CPT_CODE, RBQ_DATE FROM RELEVE_BQ"));
         for (q->First(); !q->Eof(); q->Next())
-            existants.insert({q->Fields(0)->AsString().toUpper(), JourEnDate(q->Fields(1)->AsDateTime()).toJulianDay()});
+            existants.insert(
+                {q->Fields(0)->AsString().toUpper(), JourEnDate(q->Fields(1)->AsDateTime()).toJulianDay()});
     }
     for (const auto& [date, journal] : releves) {
         if (existants.contains({journal.toUpper(), date.toJulianDay()}))
             continue;
-        ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE) VALUES (%1, "
-                                            "DATESERIAL(%2,%3,%4), 0)")
-                                 .arg(LitteralTexteJet(journal))
-                                 .arg(date.year())
-                                 .arg(date.month())
-                                 .arg(date.day()));
+        ExecuterSQL(kMajDCompta,
+                    QStringLiteral("INSERT INTO RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE) VALUES (%1, "
+                                   "DATESERIAL(%2,%3,%4), 0)")
+                        .arg(LitteralTexteJet(journal))
+                        .arg(date.year())
+                        .arg(date.month())
+                        .arg(date.day()));
     }
 }
 
@@ -196,11 +213,14 @@ void TMajCptChampLibre::Executer() {
         return;
     // Sorted without duplicates, without regard to case.
     QMap<QString, QString> premier, second;
-    const auto joindre = [](QMap<QString, QString>& liste, const QString& code) { liste.insert(code.toUpper(), code); };
+    const auto joindre = [](QMap<QString, QString>& liste, const QString& code) {
+        liste.insert(code.toUpper(), code);
+    };
     {
-        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT(CPT_CODE), HLE_CHAMP_LIBRE2 FROM "
-                                                           "HISTO_LIGNE_ECRITURE WHERE HLE_CHAMP_LIBRE1 <> \"\" OR "
-                                                           "HLE_CHAMP_LIBRE2 <> \"\""));
+        auto q = CreerObjetRequete(kMajDCompta,
+                                   QStringLiteral("SELECT DISTINCT(CPT_CODE), HLE_CHAMP_LIBRE2 FROM "
+                                                  "HISTO_LIGNE_ECRITURE WHERE HLE_CHAMP_LIBRE1 <> \"\" OR "
+                                                  "HLE_CHAMP_LIBRE2 <> \"\""));
         for (q->First(); !q->Eof(); q->Next())
             if (!q->Fields(1)->AsString().isEmpty()) {
                 joindre(premier, q->Fields(0)->AsString());
@@ -208,8 +228,9 @@ void TMajCptChampLibre::Executer() {
             }
     }
     {
-        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT(CPT_CODE), LE_CHAMP_LIBRE2 FROM LIGNE_ECRITURE "
-                                                           "WHERE LE_CHAMP_LIBRE1 <> \"\" OR LE_CHAMP_LIBRE2 <> \"\""));
+        auto q = CreerObjetRequete(
+            kMajDCompta, QStringLiteral("SELECT DISTINCT(CPT_CODE), LE_CHAMP_LIBRE2 FROM LIGNE_ECRITURE "
+                                        "WHERE LE_CHAMP_LIBRE1 <> \"\" OR LE_CHAMP_LIBRE2 <> \"\""));
         for (q->First(); !q->Eof(); q->Next()) {
             joindre(premier, q->Fields(0)->AsString());
             if (!q->Fields(1)->AsString().isEmpty())
@@ -217,8 +238,10 @@ void TMajCptChampLibre::Executer() {
         }
     }
     const QStringList instructions =
-        InstructionsParLots(QStringLiteral("UPDATE COMPTE SET CPT_CH_LIBRE1 = True WHERE CPT_CODE IN (%1)"), premier.values(), 150) +
-        InstructionsParLots(QStringLiteral("UPDATE COMPTE SET CPT_CH_LIBRE2 = True WHERE CPT_CODE IN (%1)"), second.values(), 150);
+        InstructionsParLots(QStringLiteral("UPDATE COMPTE SET CPT_CH_LIBRE1 = True WHERE CPT_CODE IN (%1)"),
+                            premier.values(), 150) +
+        InstructionsParLots(QStringLiteral("UPDATE COMPTE SET CPT_CH_LIBRE2 = True WHERE CPT_CODE IN (%1)"),
+                            second.values(), 150);
     for (const QString& sql : instructions)
         ExecuterSQL(kMajDCompta, sql);
 }
@@ -237,9 +260,12 @@ void TMajTableArchivage::Executer() {
     q->First();
     if (q->Eof())
         return;
-    const auto montant = [&](const char* nom) { return MontantEnTexteSQL(q->FieldByName(QLatin1String(nom))->AsCurrency()); };
+    const auto montant = [&](const char* nom) {
+        return MontantEnTexteSQL(q->FieldByName(QLatin1String(nom))->AsCurrency());
+    };
     const QString insertion =
-        QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, CPT_CODE) VALUES "
+        QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, "
+                       "ARC_CRE_CUM, CPT_CODE) VALUES "
                        "(%1, %2, %3, %4, %5, %6, %7)")
             .arg(q->FieldByName(QStringLiteral("ARC_MOIS"))->AsInteger())
             .arg(q->FieldByName(QStringLiteral("ARC_ANNEE"))->AsInteger())
@@ -260,15 +286,18 @@ void TMajUnite::Executer() {
         for (q->First(); !q->Eof(); q->Next())
             existantes.insert(q->Fields(0)->AsString().toUpper());
     }
-    auto codes = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT UN_CODE FROM LIGNE_ECRITURE WHERE UN_CODE <> \"\" "
-                                                           "AND UN_CODE <> NULL"));
+    auto codes = CreerObjetRequete(
+        kMajDCompta, QStringLiteral("SELECT DISTINCT UN_CODE FROM LIGNE_ECRITURE WHERE UN_CODE <> \"\" "
+                                    "AND UN_CODE <> NULL"));
     for (codes->First(); !codes->Eof(); codes->Next()) {
         const QString code = codes->Fields(0)->AsString();
         if (existantes.contains(code.toUpper()))
             continue;
-        ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO UNITE VALUES (%1, %2, %3, \"0\", \"999999\", \"0\", \"999999\")")
-                                 .arg(LitteralTexteJet(code.toUpper()), LitteralTexteJet(code.toLower()))
-                                 .arg(0));
+        ExecuterSQL(
+            kMajDCompta,
+            QStringLiteral("INSERT INTO UNITE VALUES (%1, %2, %3, \"0\", \"999999\", \"0\", \"999999\")")
+                .arg(LitteralTexteJet(code.toUpper()), LitteralTexteJet(code.toLower()))
+                .arg(0));
         existantes.insert(code.toUpper());
     }
 }

@@ -4,12 +4,12 @@
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
-#include "environment/gestion/U_ContexteGestion.h"
 #include "platform/Chemins.h"
-#include "upgrade/U_EtapeMiseAJour.h"
 #include "platform/Plateforme.h"
+#include "upgrade/U_EtapeMiseAJour.h"
 
 #include <QtCore/QSet>
 
@@ -88,7 +88,9 @@ QString RegimeBase(const QString& base) {
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString().trimmed();
 }
 
-bool RegimeSimplifieAgricole(const QString& regime) { return regime == u"AST" || regime == u"ADT"; }
+bool RegimeSimplifieAgricole(const QString& regime) {
+    return regime == u"AST" || regime == u"ADT";
+}
 
 QString MajColonne(const char* colonne, const char* code, const char* taux, const QString& condition) {
     return QStringLiteral("UPDATE TVA SET %1 = \"%2\" WHERE (TVA_TAUX = %3) AND (%4)")
@@ -103,8 +105,9 @@ void Envoyer(const QStringList& instructions) {
 } // namespace
 
 const TCodeCA3 CodesCA3Comptes2022[17] = {
-    {"01", "A1"}, {"02", "A2"}, {"2A", "A3"}, {"2D", "B1"}, {"03", "B2"}, {"3A", "B3"}, {"3B", "B4"}, {"3C", "B5"}, {"04", "E1"},
-    {"05", "E2"}, {"5A", "E3"}, {"06", "F2"}, {"6A", "F3"}, {"6B", "F4"}, {"07", "F6"}, {"7A", "F7"}, {"7B", "F8"},
+    {"01", "A1"}, {"02", "A2"}, {"2A", "A3"}, {"2D", "B1"}, {"03", "B2"}, {"3A", "B3"},
+    {"3B", "B4"}, {"3C", "B5"}, {"04", "E1"}, {"05", "E2"}, {"5A", "E3"}, {"06", "F2"},
+    {"6A", "F3"}, {"6B", "F4"}, {"07", "F6"}, {"7A", "F7"}, {"7B", "F8"},
 };
 
 void TRecupererRapprochementTVA::Executer() {
@@ -118,12 +121,15 @@ void TRecupererRapprochementTVA::Executer() {
     QSet<qint32> codes = CodesRapprochement();
     auto anciennes = CreerObjetRequete(kMajDRevision, QStringLiteral("SELECT * FROM RAPPROCHEMENT_TVA_OLD"));
     for (anciennes->First(); !anciennes->Eof(); anciennes->Next()) {
-        const auto texte = [&](const char* nom) { return anciennes->FieldByName(QLatin1String(nom))->AsString(); };
+        const auto texte = [&](const char* nom) {
+            return anciennes->FieldByName(QLatin1String(nom))->AsString();
+        };
         auto cabinet = CreerObjetRequete(
-            communRevision.Nom(), QStringLiteral("SELECT RT_CODE FROM RAPPROCHEMENT_TVA WHERE (RT_ASSISTANT = %1) AND "
-                                            "(RT_TYPE_RAPP = %2) AND (RT_DEB_FIN = %3) AND (RT_SIGNE = %4)")
-                                 .arg(LitteralTexteJet(texte("RT_ASSISTANT")), LitteralTexteJet(texte("RT_TYPE_RAPP")),
-                                      LitteralTexteJet(texte("RT_DEB_FIN")), LitteralTexteJet(texte("RT_SIGNE"))));
+            communRevision.Nom(),
+            QStringLiteral("SELECT RT_CODE FROM RAPPROCHEMENT_TVA WHERE (RT_ASSISTANT = %1) AND "
+                           "(RT_TYPE_RAPP = %2) AND (RT_DEB_FIN = %3) AND (RT_SIGNE = %4)")
+                .arg(LitteralTexteJet(texte("RT_ASSISTANT")), LitteralTexteJet(texte("RT_TYPE_RAPP")),
+                     LitteralTexteJet(texte("RT_DEB_FIN")), LitteralTexteJet(texte("RT_SIGNE"))));
         cabinet->First();
         // A line the firm's list does not hold goes under code 0, once.
         const qint32 code = cabinet->Eof() ? 0 : cabinet->Fields(0)->AsInteger();
@@ -135,10 +141,12 @@ void TRecupererRapprochementTVA::Executer() {
             const QString colonne = QStringLiteral("RT_TX%1").arg(i);
             TField* montant = anciennes->FieldByName(colonne);
             colonnes << colonne;
-            valeurs << (montant->IsNull() ? QStringLiteral("NULL") : MontantEnTexteSQL(montant->AsCurrency()));
+            valeurs << (montant->IsNull() ? QStringLiteral("NULL")
+                                          : MontantEnTexteSQL(montant->AsCurrency()));
         }
-        ExecuterSQL(kMajDRevision, QStringLiteral("INSERT INTO RAPPROCHEMENT_TVA (%1) VALUES (%2)")
-                                   .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))));
+        ExecuterSQL(kMajDRevision,
+                    QStringLiteral("INSERT INTO RAPPROCHEMENT_TVA (%1) VALUES (%2)")
+                        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))));
         codes.insert(code);
     }
 }
@@ -160,14 +168,16 @@ void TMajDateRevORITVADecaiss::Executer() {
 
     QList<qint32> cloture, autres;
     {
-        auto q = CreerObjetRequete(kMajDRevision, QStringLiteral("SELECT RT_CODE, RT_DATE_REVISION FROM RAPPROCHEMENT_TVA"));
+        auto q = CreerObjetRequete(kMajDRevision,
+                                   QStringLiteral("SELECT RT_CODE, RT_DATE_REVISION FROM RAPPROCHEMENT_TVA"));
         for (q->First(); !q->Eof(); q->Next()) {
             if (q->Fields(1)->AsDateTime() != 0)
                 continue;
             const qint32 code = q->Fields(0)->AsInteger();
             auto cabinet = CreerObjetRequete(
                 communRevision.Nom(),
-                QStringLiteral("SELECT RT_COL_DED, RT_DEB_FIN FROM RAPPROCHEMENT_TVA WHERE (RT_CODE = %1)").arg(code));
+                QStringLiteral("SELECT RT_COL_DED, RT_DEB_FIN FROM RAPPROCHEMENT_TVA WHERE (RT_CODE = %1)")
+                    .arg(code));
             cabinet->First();
             if (cabinet->Eof() || cabinet->Fields(0)->AsString() != u"D")
                 continue;
@@ -225,8 +235,9 @@ void TMajCodeTVA201403::Executer() {
 void TMajTVA2022Ca3::Executer() {
     TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    QStringList instructions{QStringLiteral("UPDATE TVA SET TVA_CA3_COL = \"P1\" WHERE (TVA_CA3_COL = \"8A\")"),
-                             QStringLiteral("UPDATE TVA SET TVA_CA3_COL = \"P2\" WHERE (TVA_CA3_COL = \"9C\")")};
+    QStringList instructions{
+        QStringLiteral("UPDATE TVA SET TVA_CA3_COL = \"P1\" WHERE (TVA_CA3_COL = \"8A\")"),
+        QStringLiteral("UPDATE TVA SET TVA_CA3_COL = \"P2\" WHERE (TVA_CA3_COL = \"9C\")")};
     for (const TCodeCA3& c : CodesCA3Comptes2022)
         instructions << QStringLiteral("UPDATE COMPTE SET CPT_CA3 = \"%1\" WHERE (CPT_CA3 = \"%2\")")
                             .arg(QLatin1String(c.Nouveau), QLatin1String(c.Ancien));
@@ -238,13 +249,17 @@ void TMajTVA2022Ca3::Executer() {
 void TMajColOGCodeTVAExo::Executer() {
     TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE TVA SET TVA_COL_OGBIC03 = \"[8] Exo\" WHERE TVA_COL_OGBIC03 = \"[6] Exo\""));
+    ExecuterSQL(
+        kMajDCompta,
+        QStringLiteral("UPDATE TVA SET TVA_COL_OGBIC03 = \"[8] Exo\" WHERE TVA_COL_OGBIC03 = \"[6] Exo\""));
 }
 
 void TMajCerfaTVADosReg::Executer() {
     const QString regime = RegimeBase(Param);
     TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE CERFA_TVA SET CT_DOS_REG = %1 WHERE ((CT_DOS_REG = NULL) OR (CT_DOS_REG = \"\"))")
-                             .arg(LitteralTexteJet(regime)));
+    ExecuterSQL(kMajDCompta,
+                QStringLiteral(
+                    "UPDATE CERFA_TVA SET CT_DOS_REG = %1 WHERE ((CT_DOS_REG = NULL) OR (CT_DOS_REG = \"\"))")
+                    .arg(LitteralTexteJet(regime)));
 }

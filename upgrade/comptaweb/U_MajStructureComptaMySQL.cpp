@@ -16,7 +16,9 @@
 
 namespace {
 
-QString texte(const char* s) { return QString::fromUtf8(s); }
+QString texte(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 QString DateMySQL(const QDate& d) {
     // An empty date is the stores' zero date, as the web copy's readers know it.
@@ -87,7 +89,8 @@ std::vector<TBanqueJet> BanquesJet() {
 } // namespace
 
 QString RequeteDateQuorel(int EcrCode, const QDate& Date) {
-    return QStringLiteral("UPDATE ECRITURE SET ECR_QUOREL = DATE(CONCAT('%1','-', '%2','-', '%3')) WHERE (ECR_CODE_MDB = %4)")
+    return QStringLiteral("UPDATE ECRITURE SET ECR_QUOREL = DATE(CONCAT('%1','-', '%2','-', '%3')) WHERE "
+                          "(ECR_CODE_MDB = %4)")
         .arg(Date.year())
         .arg(Date.month())
         .arg(Date.day())
@@ -127,7 +130,8 @@ void TRequetesStructureComptaMySQL::AjouterOrdre(const TOrdreStructure& o) {
     case TGenreOrdreStructure::CreerTable:
         if (!schema_.TableExiste(table)) {
             // "`NAME` type" at the head of each column of the definition.
-            static const QRegularExpression colonne(QStringLiteral("(?:^|, )`(\\w+)` (\\w+)(?:\\((\\d+)\\))?"));
+            static const QRegularExpression colonne(
+                QStringLiteral("(?:^|, )`(\\w+)` (\\w+)(?:\\((\\d+)\\))?"));
             for (auto it = colonne.globalMatch(definition); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
                 const bool texte = m.captured(2).compare(QStringLiteral("varchar"), Qt::CaseInsensitive) == 0;
@@ -169,8 +173,9 @@ void TRequetesStructureComptaMySQL::AjouterOrdre(const TOrdreStructure& o) {
             if (modeAccesClient_)
                 requetes_ << QStringLiteral("UPDATE %1 SET %2 = 0").arg(table, champ);
         } else {
-            requetes_ << QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, champ, definition)
-                      << QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, champ).arg(modeAccesClient_ ? 0 : 1);
+            requetes_
+                << QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, champ, definition)
+                << QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, champ).arg(modeAccesClient_ ? 0 : 1);
         }
         break;
     }
@@ -180,16 +185,18 @@ void TRequetesStructureComptaMySQL::CopierBanques(const std::vector<TBanqueJet>&
     requetes_ << QStringLiteral("delete from banque");
     for (const TBanqueJet& b : banques) {
         QStringList textes;
-        for (const QString* t : {&b.BQE_LIB, &b.BQE_DOM, &b.BQE_ETAB, &b.BQE_GUICHET, &b.BQE_CPT, &b.BQE_REGL})
+        for (const QString* t :
+             {&b.BQE_LIB, &b.BQE_DOM, &b.BQE_ETAB, &b.BQE_GUICHET, &b.BQE_CPT, &b.BQE_REGL})
             textes << u'"' + LitteralTexteMySQL(*t) + u'"';
         QStringList adresse;
         for (const QString* t : {&b.BQE_NUM_VOIE, &b.BQE_NAT_VOIE, &b.BQE_HAMEAU, &b.BQE_CPLT, &b.BQE_POSTAL,
                                  &b.BQE_BUREAU, &b.BQE_IBAN, &b.BQE_SWIFT, &b.BQE_RUM})
             adresse << u'"' + LitteralTexteMySQL(*t) + u'"';
-        requetes_ << QStringLiteral("insert into banque (bqe_code, bqe_lib, bqe_dom, bqe_etab, bqe_guichet, bqe_cpt, "
-                                    "bqe_regl, tier_code, bqe_num_voie, bqe_nat_voie, bqe_hameau, bqe_cplt, bqe_postal, "
-                                    "bqe_bureau, bqe_iban, bqe_swift, bqe_rum, bqe_date_rum, bqe_date_frst) values "
-                                    "(%1, %2, %3, %4, %5, %6)")
+        requetes_ << QStringLiteral(
+                         "insert into banque (bqe_code, bqe_lib, bqe_dom, bqe_etab, bqe_guichet, bqe_cpt, "
+                         "bqe_regl, tier_code, bqe_num_voie, bqe_nat_voie, bqe_hameau, bqe_cplt, bqe_postal, "
+                         "bqe_bureau, bqe_iban, bqe_swift, bqe_rum, bqe_date_rum, bqe_date_frst) values "
+                         "(%1, %2, %3, %4, %5, %6)")
                          // One replacement pass: a "%n" inside a text stays as it is.
                          .arg(QString::number(b.BQE_CODE), textes.join(QStringLiteral(", ")),
                               QString::number(b.TIER_CODE), adresse.join(QStringLiteral(", ")),
@@ -215,7 +222,8 @@ void TRequetesStructureComptaMySQL::Construire(int Version,
             AjouterFonctionMySQL(QStringLiteral("OEB1"), QStringLiteral("Edition des balances générales"));
             AjouterFonctionMySQL(QStringLiteral("OEGL"), QStringLiteral("Edition du grand livre"));
             AjouterFonctionMySQL(QStringLiteral("OTIE"), QStringLiteral("Tiers"));
-            AjouterFonctionMySQL(QStringLiteral("OPCC"), QStringLiteral("Visualisation complète du plan comptable"));
+            AjouterFonctionMySQL(QStringLiteral("OPCC"),
+                                 QStringLiteral("Visualisation complète du plan comptable"));
         }
         if (bloc == 302)
             AjouterFonctionMySQL(QStringLiteral("OTAB"), QStringLiteral("Tableau de bord"));
@@ -232,14 +240,17 @@ void MettreAJourStructureComptaMySQL(TZuvDataBase& DataBase) {
         requetes.Construire(version, BanquesJet);
         // The blocks' DDL commits what precedes it: a refused statement leaves VERSION on the last
         // block applied, and the next run, reading the schema again, adds only what is missing.
-        EnvoyerSurBaseWebOuLever(DataBase, QStringLiteral("Mise à jour de la structure"), requetes.Requetes());
+        EnvoyerSurBaseWebOuLever(DataBase, QStringLiteral("Mise à jour de la structure"),
+                                 requetes.Requetes());
     }
 
     // Dates of the entries published on the web, while no web entry has one.
-    if (EntierBaseWeb(DataBase, QStringLiteral("select count(ecr_code) as nb from ecriture where (ecr_quorel > 0)")) != 0)
+    if (EntierBaseWeb(DataBase,
+                      QStringLiteral("select count(ecr_code) as nb from ecriture where (ecr_quorel > 0)")) !=
+        0)
         return;
-    auto jet = CreerObjetRequete(kDCompta,
-                                 QStringLiteral("SELECT ECR_CODE, ECR_QUOREL FROM ECRITURE WHERE (ECR_QUOREL > 0)"));
+    auto jet = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT ECR_CODE, ECR_QUOREL FROM ECRITURE WHERE (ECR_QUOREL > 0)"));
     if (jet->IsEmpty())
         return;
     QStringList dates;

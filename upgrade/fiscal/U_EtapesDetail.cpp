@@ -13,52 +13,77 @@
 
 namespace EntetesDetail {
 const QString Detail2053 = QStringLiteral(
-    "Merci d'utiliser le bouton Détail des produits et charges exceptionnels,en interaction du cerfa 2053#(Libellé) "
+    "Merci d'utiliser le bouton Détail des produits et charges exceptionnels,en interaction du cerfa "
+    "2053#(Libellé) "
     "LIBELLE TEXT(90);(Charges exceptionnelles) CE DOUBLE;(Produits exceptionnels) PE DOUBLE|(Récup. détail) "
     "TRecup2053Detail;(Récup. solde) TRecup2053Soldes");
-const QString Detail2035A1 = QStringLiteral("Merci d'utiliser le bouton AF, en interaction du cerfa 2035A#(Libellé) LIBELLE "
-                                            "TEXT(120);(Montant) MONTANT DOUBLE|(Récup.) TRecup2035ADET1");
-const QString Detail2035A2 = QStringLiteral("Merci d'utiliser le bouton BP, en interaction du cerfa 2035A#(Libellé) LIBELLE "
-                                            "TEXT(120);(Montant) MONTANT DOUBLE|(Récup.) TRecup2035ADET2");
-const QString Immeubles2072C3 = QStringLiteral(
-    "Merci d'utiliser le bouton 2072-AN 3 - Liste Immeubles, en interaction du cerfa 2072 page 3 cadre III#(Immeuble "
-    "N°I-) NUM TEXT(3);(Adresse  au 1er janvier de l'année) ADR TEXT (80);(Complément d'adresse) CPLT TEXT(50);(Code "
-    "postal) CP TEXT (5);(Ville) VIL TEXT (50);(Pays) PAY TEXT (80)!@db_c_commun$edi_pays$edi_lib;(Nombre de locaux) "
-    "NBL DOUBLE;(Déduction spécifique) DED TEXT (90)!@db_c_plaqcd$edi_rf5$edi_lib;(Déduction amortissement) DAM TEXT "
-    "(90)!@db_c_plaqcd$edi_rf4$edi_lib;(Nature de l'immeuble - A) NATA TEXT (50)!@db_c_plaqcd$edi_rf2$edi_lib;(Nature "
-    "de l'immeuble - B) NATB TEXT (50)!@db_c_plaqcd$edi_rf3$edi_lib;(Immeuble acquis au cours de l'année) VAL_IN TEXT "
-    "(1)!@db_c_plaqcd$edi_tbx$edi_lib|(Récup.) TRecup2072DetailIM");
-const QString Immeubles2072S3 = QStringLiteral(
-    "Merci d'utiliser le bouton 2072-AN 3 - Liste Immeubles, en interaction du cerfa 2072 page 3 cadre III#(Immeuble "
-    "N°I-) NUM TEXT(3);(Adresse au 1er janvier de l'année) ADR TEXT (80);(Complément d'adresse) CPLT TEXT(50);(Code "
-    "postal) CP TEXT (5);(Ville) VIL TEXT (50);(Pays) PAY TEXT (80)!@db_c_commun$edi_pays$edi_lib;(Nombre de locaux) "
-    "NBL DOUBLE;(Déduction spécifique) DED TEXT (90)!@db_c_plaqcd$edi_rf1$edi_lib;(Nature de l'immeuble - A) NATA TEXT "
-    "(50)!@db_c_plaqcd$edi_rf2$edi_lib;(Nature de l'immeuble - B) NATB TEXT (50)!@db_c_plaqcd$edi_rf3$edi_lib;"
-    "(Immeuble acquis au cours de l'année) VAL_IN TEXT (1)!@db_c_plaqcd$edi_tbx$edi_lib|(Récup.) TRecup2072DetailIM");
+const QString Detail2035A1 =
+    QStringLiteral("Merci d'utiliser le bouton AF, en interaction du cerfa 2035A#(Libellé) LIBELLE "
+                   "TEXT(120);(Montant) MONTANT DOUBLE|(Récup.) TRecup2035ADET1");
+const QString Detail2035A2 =
+    QStringLiteral("Merci d'utiliser le bouton BP, en interaction du cerfa 2035A#(Libellé) LIBELLE "
+                   "TEXT(120);(Montant) MONTANT DOUBLE|(Récup.) TRecup2035ADET2");
+const QString Immeubles2072C3 =
+    QStringLiteral("Merci d'utiliser le bouton 2072-AN 3 - Liste Immeubles, en interaction du cerfa 2072 "
+                   "page 3 cadre III#(Immeuble "
+                   "N°I-) NUM TEXT(3);(Adresse  au 1er janvier de l'année) ADR TEXT (80);(Complément "
+                   "d'adresse) CPLT TEXT(50);(Code "
+                   "postal) CP TEXT (5);(Ville) VIL TEXT (50);(Pays) PAY TEXT "
+                   "(80)!@db_c_commun$edi_pays$edi_lib;(Nombre de locaux) "
+                   "NBL DOUBLE;(Déduction spécifique) DED TEXT (90)!@db_c_plaqcd$edi_rf5$edi_lib;(Déduction "
+                   "amortissement) DAM TEXT "
+                   "(90)!@db_c_plaqcd$edi_rf4$edi_lib;(Nature de l'immeuble - A) NATA TEXT "
+                   "(50)!@db_c_plaqcd$edi_rf2$edi_lib;(Nature "
+                   "de l'immeuble - B) NATB TEXT (50)!@db_c_plaqcd$edi_rf3$edi_lib;(Immeuble acquis au cours "
+                   "de l'année) VAL_IN TEXT "
+                   "(1)!@db_c_plaqcd$edi_tbx$edi_lib|(Récup.) TRecup2072DetailIM");
+const QString Immeubles2072S3 =
+    QStringLiteral("Merci d'utiliser le bouton 2072-AN 3 - Liste Immeubles, en interaction du cerfa 2072 "
+                   "page 3 cadre III#(Immeuble "
+                   "N°I-) NUM TEXT(3);(Adresse au 1er janvier de l'année) ADR TEXT (80);(Complément "
+                   "d'adresse) CPLT TEXT(50);(Code "
+                   "postal) CP TEXT (5);(Ville) VIL TEXT (50);(Pays) PAY TEXT "
+                   "(80)!@db_c_commun$edi_pays$edi_lib;(Nombre de locaux) "
+                   "NBL DOUBLE;(Déduction spécifique) DED TEXT (90)!@db_c_plaqcd$edi_rf1$edi_lib;(Nature de "
+                   "l'immeuble - A) NATA TEXT "
+                   "(50)!@db_c_plaqcd$edi_rf2$edi_lib;(Nature de l'immeuble - B) NATB TEXT "
+                   "(50)!@db_c_plaqcd$edi_rf3$edi_lib;"
+                   "(Immeuble acquis au cours de l'année) VAL_IN TEXT "
+                   "(1)!@db_c_plaqcd$edi_tbx$edi_lib|(Récup.) TRecup2072DetailIM");
 const QString Detail2083M3 = QStringLiteral(
-    "Merci d'utiliser le bouton Liste Identification des investissements réalisés, dans l'interaction du cerfa "
+    "Merci d'utiliser le bouton Liste Identification des investissements réalisés, dans l'interaction du "
+    "cerfa "
     "2083-M-SD#(Numéro d'ordre) NUM TEXT (3);(Numéro de l'opération) VAL_NO TEXT (10);(Forme juridique) FJ "
     "TEXT(5)!@db_c_plaqcd$edi_tfj$edi_lib;(Dénomination) DEN TEXT(25);(SIREN) SIR TEXT(9);(Adresse) VOIE "
-    "TEXT(40);(Code postal) COD TEXT(5);(Commune) VIL TEXT(20);(Pays) PAY TEXT(25)!@db_c_commun$edi_pays$edi_lib;"
+    "TEXT(40);(Code postal) COD TEXT(5);(Commune) VIL TEXT(20);(Pays) PAY "
+    "TEXT(25)!@db_c_commun$edi_pays$edi_lib;"
     "(Dispositif) DISPOSITIF TEXT (40);");
 const QString Detail2083M4 = QStringLiteral(
-    "Merci d'utiliser le bouton Liste Informations investissements réalisés, en interaction du cerfa 2083-M-SD#(Numéro "
-    "d'ordre) NUM TEXT (3);(Numéro de l'opération) VAL_NO TEXT (10);(Libellé de la voie) ADR TEXT (40);(DOM ou COM) "
+    "Merci d'utiliser le bouton Liste Informations investissements réalisés, en interaction du cerfa "
+    "2083-M-SD#(Numéro "
+    "d'ordre) NUM TEXT (3);(Numéro de l'opération) VAL_NO TEXT (10);(Libellé de la voie) ADR TEXT (40);(DOM "
+    "ou COM) "
     "DOM TEXT(3)!@db_c_plaqcd$edi_tdo$edi_code;(Code postal) CP TEXT(5);(Commune) COM TEXT(20);(Nature de "
-    "l'investissement) NAT TEXT (50)!@db_c_plaqcd$edi_tin$edi_lib;(Caractéristiques du bien ) BIEN TEXT(50);(Montant "
+    "l'investissement) NAT TEXT (50)!@db_c_plaqcd$edi_tin$edi_lib;(Caractéristiques du bien ) BIEN "
+    "TEXT(50);(Montant "
     "de l'investissement) -MI DOUBLE;(Montant de la base éligible) -MB DOUBLE;");
 const QString Detail2083M5 = QStringLiteral(
-    "Merci d'utiliser le bouton Liste Informations exploitation, dans l'interaction du cerfa 2083-M-SD#(Numéro "
+    "Merci d'utiliser le bouton Liste Informations exploitation, dans l'interaction du cerfa "
+    "2083-M-SD#(Numéro "
     "d'ordre) NUM TEXT (3);(Numéro de l'opération) VAL_NO TEXT (10);(Forme juridique) FJ "
-    "TEXT(5)!@db_c_plaqcd$edi_tfj$edi_lib;(Dénomination) DEN TEXT(25);(Adresse) VOIE TEXT(40);(Code postal) COD "
+    "TEXT(5)!@db_c_plaqcd$edi_tfj$edi_lib;(Dénomination) DEN TEXT(25);(Adresse) VOIE TEXT(40);(Code postal) "
+    "COD "
     "TEXT(5);(Commune) VIL TEXT(20);(Pays) PAY TEXT(25)!@db_c_commun$edi_pays$edi_lib;(N°Siren) SIR "
-    "TEXT(9);(Condition d'exploitation) CE TEXT(40);(Part de l'avantage en impôt) -PA DOUBLE;(Montant des honoraires) "
+    "TEXT(9);(Condition d'exploitation) CE TEXT(40);(Part de l'avantage en impôt) -PA DOUBLE;(Montant des "
+    "honoraires) "
     "-MH DOUBLE;");
 } // namespace EntetesDetail
 
 namespace {
 
-QString repertoireDossier(const QString& base) { return QFileInfo(CheminUnix(base)).path(); }
+QString repertoireDossier(const QString& base) {
+    return QFileInfo(CheminUnix(base)).path();
+}
 
 // The existing file of that name in the folder (any letter case), else empty.
 QString fichierExistant(const QString& dossier, const QString& nom) {
@@ -98,7 +123,9 @@ bool AlignerSurModele(const QString& enteteModele, QStringList& lignes, const QS
         const qsizetype largeur = premiereLigne.count(u';') + 1;
         largeursDifferentes = largeur != m.size();
         if (largeursDifferentes && largeur != d.size())
-            throw EGestion(QStringLiteral("Le fichier \"%1\" comporte trop de différence pour être mis à jour !").arg(chemin));
+            throw EGestion(
+                QStringLiteral("Le fichier \"%1\" comporte trop de différence pour être mis à jour !")
+                    .arg(chemin));
     }
     if (!nomsDifferents && !largeursDifferentes)
         return false;
@@ -134,7 +161,8 @@ bool AjouterColonnesTaux(QStringList& lignes) {
         return false;
     const qsizetype fin = position + marque.size();
     const qsizetype k = lignes[0].left(fin).count(u';');
-    lignes[0] = lignes[0].left(fin) + QStringLiteral("(Taux n°6) AUT3 DOUBLE;(Taux n°7) AUT4 DOUBLE;") + lignes[0].mid(fin);
+    lignes[0] = lignes[0].left(fin) + QStringLiteral("(Taux n°6) AUT3 DOUBLE;(Taux n°7) AUT4 DOUBLE;") +
+                lignes[0].mid(fin);
     for (qsizetype i = 1; i < lignes.size(); ++i) {
         const QString& ligne = lignes[i];
         QStringList champs;
@@ -149,7 +177,8 @@ bool AjouterColonnesTaux(QStringList& lignes) {
             debut = separateur < 0 ? ligne.size() + 1 : separateur + 1;
         }
         const QString reste = debut <= ligne.size() ? ligne.mid(debut) : QString();
-        lignes[i] = champs.join(u';') + (reste.trimmed().isEmpty() ? QStringLiteral(";0;0") : QStringLiteral(";0;0;") + reste);
+        lignes[i] = champs.join(u';') +
+                    (reste.trimmed().isEmpty() ? QStringLiteral(";0;0") : QStringLiteral(";0;0;") + reste);
     }
     return true;
 }
@@ -210,7 +239,8 @@ void TMaj2053DET::Executer() {
         TConnexionEtape connexion(kMajDCompta);
         connexion.OuvrirBaseDossier(Param);
     }
-    remplacerEnteteFichier(repertoireDossier(Param), QStringLiteral("2053_DET1-1_2017.det"), EntetesDetail::Detail2053);
+    remplacerEnteteFichier(repertoireDossier(Param), QStringLiteral("2053_DET1-1_2017.det"),
+                           EntetesDetail::Detail2053);
 }
 
 void TMaj2035A::Executer() {
@@ -251,13 +281,15 @@ void TMaj2033B_DET2_1::Executer() {
         if (chemin.isEmpty())
             continue;
         TFichierDetail f = LireFichierDetail(chemin);
-        f.Lignes.removeIf([](const QString& ligne) { return ligne.section(u';', 0, 0) == u"AUT-Réintégrations diverses"; });
+        f.Lignes.removeIf(
+            [](const QString& ligne) { return ligne.section(u';', 0, 0) == u"AUT-Réintégrations diverses"; });
         RemplacerFichierDetail(chemin, f);
     }
 }
 
 void TMajSupp2072C10::Executer() {
-    const QString chemin = fichierExistant(repertoireDossier(Param), QStringLiteral("2072C10_DET1-1_2021.det"));
+    const QString chemin =
+        fichierExistant(repertoireDossier(Param), QStringLiteral("2072C10_DET1-1_2021.det"));
     if (chemin.isEmpty())
         return;
     const QStringList lignes = LireFichierDetail(chemin).Lignes;

@@ -9,7 +9,8 @@
 
 // The address of a partner: street type and name, then the repetition index, then the street
 // number, each part joined by a blank, without empty parts.
-QString AdressePartenaire(const QString& numero, const QString& indice, const QString& typeVoie, const QString& nomVoie);
+QString AdressePartenaire(const QString& numero, const QString& indice, const QString& typeVoie,
+                          const QString& nomVoie);
 
 class TMajRecup2072_2011 : public TExecuter {
 public:

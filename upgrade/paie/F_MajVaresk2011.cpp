@@ -5,11 +5,14 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "foundation/theme/mdBUTTONS.h"
+#include "platform/Plateforme.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/paie/U_MajVaresk2011.h"
-#include "platform/Plateforme.h"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -17,9 +20,6 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
-#include <QtGui/QTextBlock>
-#include <QtGui/QTextCursor>
-#include <QtGui/QTextDocument>
 #include <utility>
 
 TFormMajVaresk2011::TFormMajVaresk2011(QWidget* AOwner) : QDialog(AOwner) {
@@ -33,9 +33,10 @@ TFormMajVaresk2011::TFormMajVaresk2011(QWidget* AOwner) : QDialog(AOwner) {
 
     PanelInfo = new QFrame(this);
     nommer(PanelInfo, "PanelInfo");
-    Label4 = new QLabel(QStringLiteral("Ce module recalcule les bulletins selon les nouvelles modalités de la réduction "
-                                       "Varesk 2012"),
-                        PanelInfo);
+    Label4 = new QLabel(
+        QStringLiteral("Ce module recalcule les bulletins selon les nouvelles modalités de la réduction "
+                       "Varesk 2012"),
+        PanelInfo);
     nommer(Label4, "Label4");
     Label4->setAlignment(Qt::AlignCenter);
     Label4->setWordWrap(true);
@@ -50,13 +51,15 @@ TFormMajVaresk2011::TFormMajVaresk2011(QWidget* AOwner) : QDialog(AOwner) {
     nommer(Memo1, "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #FFFFE1; color: red; font-weight: bold; }"));
-    Memo1->setPlainText(QStringList({QString(), QStringLiteral("Avertissement !"), QString(),
-                                     QStringLiteral("Ce module ne vous sera proposé qu'une seule fois par dossier."),
-                                     QStringLiteral("Si vous choisissez de ne pas recalculer les bulletins automatiquement "
-                                                    "vous devrez relancer la procédure de "),
-                                     QStringLiteral("calcul manuellement pour les bulletins concernés.")})
-                            .join(u'\n'));
+    Memo1->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background-color: #FFFFE1; color: red; font-weight: bold; }"));
+    Memo1->setPlainText(
+        QStringList({QString(), QStringLiteral("Avertissement !"), QString(),
+                     QStringLiteral("Ce module ne vous sera proposé qu'une seule fois par dossier."),
+                     QStringLiteral("Si vous choisissez de ne pas recalculer les bulletins automatiquement "
+                                    "vous devrez relancer la procédure de "),
+                     QStringLiteral("calcul manuellement pour les bulletins concernés.")})
+            .join(u'\n'));
     for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next()) {
         QTextCursor c(b);
         QTextBlockFormat f = b.blockFormat();
@@ -69,18 +72,22 @@ TFormMajVaresk2011::TFormMajVaresk2011(QWidget* AOwner) : QDialog(AOwner) {
 
     GroupBox2 = new QGroupBox(PanelInfo);
     nommer(GroupBox2, "GroupBox2");
-    Label2 = new QLabel(QStringLiteral("Les salariés suivants ont une date de début et/ou de fin d'activité depuis le 1er "
-                                       "janvier 2012 (décembre 2011 en décalage de paie)."),
-                        GroupBox2);
+    Label2 = new QLabel(
+        QStringLiteral("Les salariés suivants ont une date de début et/ou de fin d'activité depuis le 1er "
+                       "janvier 2012 (décembre 2011 en décalage de paie)."),
+        GroupBox2);
     nommer(Label2, "Label2");
-    Label3 = new QLabel(QStringLiteral("Veuillez vérifier la réduction varesk. Assurez-vous d'avoir renseigné pour les "
-                                       "salariés ci-dessous, dans l'onglet \"Exonérations\" :"),
-                        GroupBox2);
+    Label3 = new QLabel(
+        QStringLiteral("Veuillez vérifier la réduction varesk. Assurez-vous d'avoir renseigné pour les "
+                       "salariés ci-dessous, dans l'onglet \"Exonérations\" :"),
+        GroupBox2);
     nommer(Label3, "Label3");
-    Label5 = new QLabel(QStringLiteral("- la rémunération qui aurait été versée si le contrat n'avait pas été suspendu"),
-                        GroupBox2);
+    Label5 = new QLabel(
+        QStringLiteral("- la rémunération qui aurait été versée si le contrat n'avait pas été suspendu"),
+        GroupBox2);
     nommer(Label5, "Label5");
-    Label6 = new QLabel(QStringLiteral("- le nombre d'heures repris pour le calcul du SMIC retenu"), GroupBox2);
+    Label6 =
+        new QLabel(QStringLiteral("- le nombre d'heures repris pour le calcul du SMIC retenu"), GroupBox2);
     nommer(Label6, "Label6");
     for (QLabel* l : {Label2, Label3})
         l->setWordWrap(true);
@@ -93,8 +100,8 @@ TFormMajVaresk2011::TFormMajVaresk2011(QWidget* AOwner) : QDialog(AOwner) {
     XPBitBtnEdition->setText(QStringLiteral("&Edition"));
     XPBitBtnEdition->setAutoDefault(false);
     auto* groupe = new QVBoxLayout(GroupBox2);
-    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label5),
-                       static_cast<QWidget*>(Label6)})
+    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
+                       static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label6)})
         groupe->addWidget(w);
     groupe->addWidget(ListBox, 1);
     groupe->addWidget(XPBitBtnEdition, 0, Qt::AlignRight);
@@ -170,7 +177,9 @@ void TFormMajVaresk2011::done(int r) {
     QDialog::done(r);
 }
 
-void TFormMajVaresk2011::reject() { done(mrCancel); }
+void TFormMajVaresk2011::reject() {
+    done(mrCancel);
+}
 
 void TFormMajVaresk2011::FormShow() {
     DBDPaie.reset();
@@ -185,7 +194,9 @@ void TFormMajVaresk2011::FormShow() {
     ListBox->addItems(TListeVaresk2011(kMajDPaie, dossier).Lignes());
 }
 
-void TFormMajVaresk2011::FormClose() { DBDPaie.reset(); }
+void TFormMajVaresk2011::FormClose() {
+    DBDPaie.reset();
+}
 
 void TFormMajVaresk2011::XPBitBtnEditionClick() {
     QRTexte.Donnees.clear();
@@ -197,4 +208,6 @@ void TFormMajVaresk2011::XPBitBtnEditionClick() {
     ImprimerTexte(QRTexte);
 }
 
-void TFormMajVaresk2011::XPBitBtnrRecalClick() { TRecalculVaresk2011::Executer(kMajDPaie); }
+void TFormMajVaresk2011::XPBitBtnrRecalClick() {
+    TRecalculVaresk2011::Executer(kMajDPaie);
+}

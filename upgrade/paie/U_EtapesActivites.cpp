@@ -19,7 +19,9 @@
 
 namespace {
 
-QString DateSerial(const QDate& d) { return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day()); }
+QString DateSerial(const QDate& d) {
+    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
+}
 
 // The previous vintage's base beside the upgraded one, opened read-only in use under
 // "DB_MAJ_D_PAIE_NM1" when its file exists; null otherwise.
@@ -52,9 +54,11 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
     std::vector<TActiviteSansContrat> activites;
     {
         auto q = CreerObjetRequete(
-            kMajDPaie, QStringLiteral("SELECT ACT_CODE, ACT_MOTIF_DEBUT, ACT_DATE_ENT, ACT_DATE_DEB_CONTRAT, SAL_CODE, ETA_NIC, "
-                                     "ETA_SIREN FROM ACTIVITE A INNER JOIN ETABLISSEMENT E ON A.ETA_CODE = E.ETA_CODE WHERE "
-                                     "(ACT_ANC_CODE = 0) ORDER BY ACT_DATE_ENT, ACT_DATE_SOR"));
+            kMajDPaie,
+            QStringLiteral(
+                "SELECT ACT_CODE, ACT_MOTIF_DEBUT, ACT_DATE_ENT, ACT_DATE_DEB_CONTRAT, SAL_CODE, ETA_NIC, "
+                "ETA_SIREN FROM ACTIVITE A INNER JOIN ETABLISSEMENT E ON A.ETA_CODE = E.ETA_CODE WHERE "
+                "(ACT_ANC_CODE = 0) ORDER BY ACT_DATE_ENT, ACT_DATE_SOR"));
         for (q->First(); !q->Eof(); q->Next())
             if (q->FieldByName(QStringLiteral("ACT_DATE_DEB_CONTRAT"))->AsDateTime() == 0)
                 activites.push_back({q->FieldByName(QStringLiteral("ACT_CODE"))->AsInteger(),
@@ -82,11 +86,15 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
                 // Activities are read in order of entry: a predecessor of this vintage already has
                 // its own date when this one looks it up.
                 auto q = CreerObjetRequete(
-                    base, QStringLiteral("SELECT ACT_DATE_DEB_CONTRAT, ACT_DATE_ENT FROM ACTIVITE A INNER JOIN ETABLISSEMENT E "
-                                         "ON A.ETA_CODE = E.ETA_CODE WHERE (SAL_CODE = %1) AND (ACT_DATE_SOR = %2)%3 AND "
-                                         "(ETA_NIC = %4) AND (ETA_SIREN = %5) AND (ACT_ID_DSN <> 0) AND "
-                                         "(ACT_SITUATION_ADMIN <> \"42\")")
-                              .arg(LitteralTexteJet(a.salarie), DateSerial(veille), exclusions, LitteralTexteJet(a.nic), LitteralTexteJet(a.siren)));
+                    base,
+                    QStringLiteral(
+                        "SELECT ACT_DATE_DEB_CONTRAT, ACT_DATE_ENT FROM ACTIVITE A INNER JOIN ETABLISSEMENT "
+                        "E "
+                        "ON A.ETA_CODE = E.ETA_CODE WHERE (SAL_CODE = %1) AND (ACT_DATE_SOR = %2)%3 AND "
+                        "(ETA_NIC = %4) AND (ETA_SIREN = %5) AND (ACT_ID_DSN <> 0) AND "
+                        "(ACT_SITUATION_ADMIN <> \"42\")")
+                        .arg(LitteralTexteJet(a.salarie), DateSerial(veille), exclusions,
+                             LitteralTexteJet(a.nic), LitteralTexteJet(a.siren)));
                 q->First();
                 if (!q->Eof())
                     debut = q->FieldByName(QStringLiteral("ACT_DATE_DEB_CONTRAT"))->AsDateTime() != 0
@@ -96,9 +104,10 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
         }
         if (debut == 0)
             debut = a.entree;
-        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE ACTIVITE SET ACT_DATE_DEB_CONTRAT = %1 WHERE (ACT_CODE = %2)")
-                                  .arg(DateSerialSQL(debut))
-                                  .arg(a.code));
+        ExecuterSQL(kMajDPaie,
+                    QStringLiteral("UPDATE ACTIVITE SET ACT_DATE_DEB_CONTRAT = %1 WHERE (ACT_CODE = %2)")
+                        .arg(DateSerialSQL(debut))
+                        .arg(a.code));
     }
 }
 
@@ -110,7 +119,8 @@ void TMajID_DSN::Executer() {
         return;
     // Each pass reads the previous base and writes to the upgraded one, only where the
     // identifier is still 0.
-    const auto passe = [](const QString& selection, const std::function<QString(const TZuvQuery&)>& instruction) {
+    const auto passe = [](const QString& selection,
+                          const std::function<QString(const TZuvQuery&)>& instruction) {
         auto q = CreerObjetRequete(kMajDPaieNM1, selection);
         for (q->First(); !q->Eof(); q->Next())
             ExecuterSQL(kMajDPaie, instruction(*q));
@@ -166,35 +176,45 @@ void TMajPenibilite::Executer() {
     // One row per hardship code, label, employee and activity of that employee, read whole before
     // the table changes.
     const QList<QStringList> lignes = LignesRequete(
-        kMajDPaie, QStringLiteral("SELECT DISTINCT PEN_CODE, PEN_LIBELLE, TMP_SAL_CODE, ACTIVITE.ACT_CODE FROM PENIBILITE "
-                                 "INNER JOIN ACTIVITE ON PENIBILITE.TMP_SAL_CODE = ACTIVITE.SAL_CODE"));
+        kMajDPaie,
+        QStringLiteral(
+            "SELECT DISTINCT PEN_CODE, PEN_LIBELLE, TMP_SAL_CODE, ACTIVITE.ACT_CODE FROM PENIBILITE "
+            "INNER JOIN ACTIVITE ON PENIBILITE.TMP_SAL_CODE = ACTIVITE.SAL_CODE"));
     const auto existe = [](const QString& code, const QString& salarie, const QString& activite) {
-        return !RequeteVide(kMajDPaie, QStringLiteral("SELECT PEN_CODE FROM PENIBILITE WHERE (PEN_CODE = %1) AND "
-                                                     "(TMP_SAL_CODE = %2) AND (ACT_CODE = %3)")
-                                          .arg(LitteralTexteJet(code), LitteralTexteJet(salarie), activite));
+        return !RequeteVide(kMajDPaie,
+                            QStringLiteral("SELECT PEN_CODE FROM PENIBILITE WHERE (PEN_CODE = %1) AND "
+                                           "(TMP_SAL_CODE = %2) AND (ACT_CODE = %3)")
+                                .arg(LitteralTexteJet(code), LitteralTexteJet(salarie), activite));
     };
     for (const QStringList& l : lignes) {
-        const QString code = l.value(0), libelle = l.value(1), salarie = l.value(2), activite = EntierSQL(l.value(3));
+        const QString code = l.value(0), libelle = l.value(1), salarie = l.value(2),
+                      activite = EntierSQL(l.value(3));
         // The table is looked up as it stands now: the row entered for the employee goes to the
         // first activity, each further activity gets a row of its own, and a row already tied to
         // the activity is kept as it is.
         if (!existe(code, salarie, activite)) {
             if (existe(code, salarie, QStringLiteral("0")))
-                ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE PENIBILITE SET ACT_CODE = %1 WHERE (TMP_SAL_CODE = %2) AND "
-                                                     "(PEN_CODE = %3) AND (ACT_CODE = 0)")
-                                          .arg(activite, LitteralTexteJet(salarie), LitteralTexteJet(code)));
+                ExecuterSQL(
+                    kMajDPaie,
+                    QStringLiteral("UPDATE PENIBILITE SET ACT_CODE = %1 WHERE (TMP_SAL_CODE = %2) AND "
+                                   "(PEN_CODE = %3) AND (ACT_CODE = 0)")
+                        .arg(activite, LitteralTexteJet(salarie), LitteralTexteJet(code)));
             else
-                ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO PENIBILITE (PEN_CODE, PEN_LIBELLE, ACT_CODE, TMP_SAL_CODE) "
-                                                     "VALUES (%1, %2, %3, %4)")
-                                          .arg(LitteralTexteJet(code), LitteralTexteJet(libelle), activite, LitteralTexteJet(salarie)));
+                ExecuterSQL(
+                    kMajDPaie,
+                    QStringLiteral("INSERT INTO PENIBILITE (PEN_CODE, PEN_LIBELLE, ACT_CODE, TMP_SAL_CODE) "
+                                   "VALUES (%1, %2, %3, %4)")
+                        .arg(LitteralTexteJet(code), LitteralTexteJet(libelle), activite,
+                             LitteralTexteJet(salarie)));
         }
 
         double debut = premierJanvier, fin = 0;
         {
-            auto q = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ACT_DATE_ENT, ACT_DATE_SOR FROM ACTIVITE INNER JOIN "
-                                                                "PENIBILITE ON ACTIVITE.ACT_CODE = PENIBILITE.ACT_CODE WHERE "
-                                                                "PENIBILITE.ACT_CODE = %1")
-                                                     .arg(activite));
+            auto q = CreerObjetRequete(
+                kMajDPaie, QStringLiteral("SELECT ACT_DATE_ENT, ACT_DATE_SOR FROM ACTIVITE INNER JOIN "
+                                          "PENIBILITE ON ACTIVITE.ACT_CODE = PENIBILITE.ACT_CODE WHERE "
+                                          "PENIBILITE.ACT_CODE = %1")
+                               .arg(activite));
             q->First();
             if (!q->Eof()) {
                 debut =
@@ -202,8 +222,10 @@ void TMajPenibilite::Executer() {
                 fin = q->FieldByName(QStringLiteral("ACT_DATE_SOR"))->AsDateTime();
             }
         }
-        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE PENIBILITE SET PEN_DATE_DEBUT = %1, PEN_DATE_FIN = %2 WHERE (ACT_CODE = %3)")
-                                  .arg(DateSerialSQL(debut), DateSerialSQL(fin), activite));
+        ExecuterSQL(kMajDPaie,
+                    QStringLiteral(
+                        "UPDATE PENIBILITE SET PEN_DATE_DEBUT = %1, PEN_DATE_FIN = %2 WHERE (ACT_CODE = %3)")
+                        .arg(DateSerialSQL(debut), DateSerialSQL(fin), activite));
     }
 }
 
@@ -213,11 +235,18 @@ void TMajMotifAbsTolvi::Executer() {
     QString cabinet, dossier;
     CabinetDossierBase(Param, cabinet, dossier);
     if (!InitBDDDossier(cabinet, dossier, &connexion.Base(), Param, false))
-        throw EGestion(QStringLiteral("TMajMotifAbsTolvi.Execute() : Erreur de connexion à la base dossier \"%1\"").arg(Param));
+        throw EGestion(
+            QStringLiteral("TMajMotifAbsTolvi.Execute() : Erreur de connexion à la base dossier \"%1\"")
+                .arg(Param));
     for (const QString& base : {kCPaie, kMajDPaie})
-        for (const QStringList& l : LignesRequete(base, QStringLiteral("SELECT PAP_CODE FROM PARAM_PERIODE WHERE PAP_ACTIF"))) {
+        for (const QStringList& l :
+             LignesRequete(base, QStringLiteral("SELECT PAP_CODE FROM PARAM_PERIODE WHERE PAP_ACTIF"))) {
             const QString code = LitteralTexteJet(l.value(0));
-            if (RequeteVide(kMajDPaie, QStringLiteral("SELECT PAP_CODE FROM PARAM_PERIODE_TOLVI WHERE (PAP_CODE = %1)").arg(code)))
-                ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO PARAM_PERIODE_TOLVI (PAP_CODE) VALUES (%1)").arg(code));
+            if (RequeteVide(kMajDPaie,
+                            QStringLiteral("SELECT PAP_CODE FROM PARAM_PERIODE_TOLVI WHERE (PAP_CODE = %1)")
+                                .arg(code)))
+                ExecuterSQL(
+                    kMajDPaie,
+                    QStringLiteral("INSERT INTO PARAM_PERIODE_TOLVI (PAP_CODE) VALUES (%1)").arg(code));
         }
 }

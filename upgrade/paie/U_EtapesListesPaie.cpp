@@ -31,7 +31,8 @@ qint64 Taux(const TZuvQuery& q, const char* champ) {
 }
 
 QString SupprimerJourFerie(int annee, int mois, int jour) {
-    return QStringLiteral("DELETE FROM JOUR_FERIE WHERE (JF_ANNEE = %1) AND (JF_MOIS = %2) AND (JF_JOUR = %3)")
+    return QStringLiteral(
+               "DELETE FROM JOUR_FERIE WHERE (JF_ANNEE = %1) AND (JF_MOIS = %2) AND (JF_JOUR = %3)")
         .arg(annee)
         .arg(mois)
         .arg(jour);
@@ -44,7 +45,8 @@ struct TJourFerie {
 // Every holiday of a JOUR_FERIE table, read whole before the step deletes any.
 QList<TJourFerie> JoursFeries(const QString& base, const QString& condition) {
     QList<TJourFerie> r;
-    auto q = CreerObjetRequete(base, QStringLiteral("SELECT JF_ANNEE, JF_MOIS, JF_JOUR FROM JOUR_FERIE") + condition);
+    auto q = CreerObjetRequete(base, QStringLiteral("SELECT JF_ANNEE, JF_MOIS, JF_JOUR FROM JOUR_FERIE") +
+                                         condition);
     for (q->First(); !q->Eof(); q->Next())
         r.push_back({q->FieldByName(QStringLiteral("JF_ANNEE"))->AsInteger(),
                      q->FieldByName(QStringLiteral("JF_MOIS"))->AsInteger(),
@@ -69,10 +71,11 @@ const char* const kSerie4400 = "4400, 4401, 4403, 4404, 4405, 4406, 4407";
 const char* const kSerie4300 = "4300, 4302, 4304, 4305, 4307, 4315, 4323, 4333";
 
 std::unique_ptr<TZuvQuery> VariablesAvecTaux(const char* serie) {
-    return CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, ACT_CODE, VAR_CODE, VAR_TX_SAL, VAR_TX_PAT FROM VARIABLE "
-                                                      "WHERE (VAR_CODE IN (%1)) AND ((VAR_TX_SAL IS NOT NULL) OR (VAR_TX_PAT "
-                                                      "IS NOT NULL))")
-                                           .arg(QLatin1String(serie)));
+    return CreerObjetRequete(
+        kMajDPaie, QStringLiteral("SELECT ETA_CODE, ACT_CODE, VAR_CODE, VAR_TX_SAL, VAR_TX_PAT FROM VARIABLE "
+                                  "WHERE (VAR_CODE IN (%1)) AND ((VAR_TX_SAL IS NOT NULL) OR (VAR_TX_PAT "
+                                  "IS NOT NULL))")
+                       .arg(QLatin1String(serie)));
 }
 
 } // namespace
@@ -85,10 +88,12 @@ void TNettoyageJFPerso::Executer() {
     TConnexionEtape reference(kReferenceCD);
     reference.OuvrirBase(trouve.isEmpty() ? JoindreChemin(repCommun, kFichierCPaieCD) : trouve);
     for (const TJourFerie& j : JoursFeries(kMajCPaie, QStringLiteral(" WHERE JF_ACTIF")))
-        if (!RequeteVide(kReferenceCD, QStringLiteral("SELECT JF_JOUR FROM JOUR_FERIE WHERE (JF_ANNEE = 0) AND (JF_MOIS = %1) "
-                                                      "AND (JF_JOUR = %2)")
-                                           .arg(j.mois)
-                                           .arg(j.jour)))
+        if (!RequeteVide(
+                kReferenceCD,
+                QStringLiteral("SELECT JF_JOUR FROM JOUR_FERIE WHERE (JF_ANNEE = 0) AND (JF_MOIS = %1) "
+                               "AND (JF_JOUR = %2)")
+                    .arg(j.mois)
+                    .arg(j.jour)))
             ExecuterSQL(kMajCPaie, SupprimerJourFerie(j.annee, j.mois, j.jour));
 }
 
@@ -102,7 +107,8 @@ void TNettoyageJFDossier::Executer() {
         if (!date.isValid())
             throw EConvertError(QStringLiteral("Argument de codage de date incorrect"));
         const auto annee = quint16(j.annee);
-        if (date == TGestJourFerie::ObtenirDateLundiPaques(annee) || date == TGestJourFerie::ObtenirDateJeudiAscension(annee) ||
+        if (date == TGestJourFerie::ObtenirDateLundiPaques(annee) ||
+            date == TGestJourFerie::ObtenirDateJeudiAscension(annee) ||
             date == TGestJourFerie::ObtenirDateLundiPentecote(annee))
             ExecuterSQL(kMajDPaie, SupprimerJourFerie(j.annee, j.mois, j.jour));
     }
@@ -115,9 +121,10 @@ void TMajLibelleDUCS::Executer() {
     const QString types = QStringLiteral(" WHERE (TB_CODE = \"URSSAF\") OR (TB_CODE = \"ASSEDIC\")");
     QStringList insertions;
     {
-        auto q = CreerObjetRequete(kCPaieCD, QStringLiteral("SELECT TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, LD_DEPLAF, "
-                                                            "LD_VERSION_CAISSE FROM LIBELLE_DUCS") +
-                                                 types);
+        auto q = CreerObjetRequete(
+            kCPaieCD, QStringLiteral("SELECT TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, LD_DEPLAF, "
+                                     "LD_VERSION_CAISSE FROM LIBELLE_DUCS") +
+                          types);
         for (q->First(); !q->Eof(); q->Next())
             insertions
                 << QStringLiteral(
@@ -142,11 +149,16 @@ void TMajLibelleDUCS::Executer() {
 void TMajVareskPerso::Executer() {
     // The payroll commons being upgraded: the application's once they are open.
     TBaseApplicationOuEtape commun(kCPaie, kMajCPaie, Param);
-    for (const QStringList& l : LignesRequete(commun.Nom(), QStringLiteral("SELECT PP_CODE FROM PLAN_PAIE"))) {
+    for (const QStringList& l :
+         LignesRequete(commun.Nom(), QStringLiteral("SELECT PP_CODE FROM PLAN_PAIE"))) {
         const QString plan = LitteralTexteJet(l.value(0));
-        if (RequeteVide(commun.Nom(), QStringLiteral("SELECT PP_CODE FROM LIGNE_PLAN_PAIE WHERE (PP_CODE = %1) AND (RUB_CODE = 2561)")
-                                    .arg(plan)))
-            ExecuterSQL(commun.Nom(), QStringLiteral("INSERT INTO LIGNE_PLAN_PAIE (PP_CODE, RUB_CODE) VALUES (%1, 2561)").arg(plan));
+        if (RequeteVide(commun.Nom(),
+                        QStringLiteral(
+                            "SELECT PP_CODE FROM LIGNE_PLAN_PAIE WHERE (PP_CODE = %1) AND (RUB_CODE = 2561)")
+                            .arg(plan)))
+            ExecuterSQL(commun.Nom(),
+                        QStringLiteral("INSERT INTO LIGNE_PLAN_PAIE (PP_CODE, RUB_CODE) VALUES (%1, 2561)")
+                            .arg(plan));
     }
 }
 
@@ -163,27 +175,36 @@ void TMajFussionAA::Executer() {
     // Fund lines: the general retirement items go to the funds of each establishment whose single
     // "R" return is the one its lines name.
     QStringList rubriques;
-    for (const QStringList& l : LignesRequete(kCPaieCD, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = "
-                                                                       "\"#RET_GEN\") AND ((LD_CODE = \"CEG\") OR (LD_CODE = "
-                                                                       "\"CET\") OR (LD_CODE = \"COT_SUP\"))")))
+    for (const QStringList& l :
+         LignesRequete(kCPaieCD, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = "
+                                                "\"#RET_GEN\") AND ((LD_CODE = \"CEG\") OR (LD_CODE = "
+                                                "\"CET\") OR (LD_CODE = \"COT_SUP\"))")))
         rubriques << EntierSQL(l.value(0));
-    const QList<QStringList> groupes =
-        LignesRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, BDX_CODE, TB_CODE FROM LIGNE_CAISSE GROUP BY ETA_CODE, BDX_CODE, "
-                                               "TB_CODE"));
+    const QList<QStringList> groupes = LignesRequete(
+        kMajDPaie,
+        QStringLiteral("SELECT ETA_CODE, BDX_CODE, TB_CODE FROM LIGNE_CAISSE GROUP BY ETA_CODE, BDX_CODE, "
+                       "TB_CODE"));
     for (const QStringList& g : groupes) {
         const QString etablissement = g.value(0), bordereau = g.value(1), type = g.value(2);
         const bool parType = !type.isEmpty();
         const QList<QStringList> retours = LignesRequete(
-            kMajDPaie, QStringLiteral("SELECT BDX_CODE, TB_CODE FROM BORDEREAUX WHERE (ETA_CODE = %1) AND (BDX_TYPE = \"R\")")
-                          .arg(LitteralTexteJet(etablissement)));
+            kMajDPaie,
+            QStringLiteral(
+                "SELECT BDX_CODE, TB_CODE FROM BORDEREAUX WHERE (ETA_CODE = %1) AND (BDX_TYPE = \"R\")")
+                .arg(LitteralTexteJet(etablissement)));
         if (retours.size() != 1 || retours.first().value(parType ? 1 : 0) != (parType ? type : bordereau))
             continue;
         for (const QString& rubrique : rubriques)
-            if (RequeteVide(kMajDPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (ETA_CODE = %1) AND (RUB_CODE = %2)")
-                                          .arg(LitteralTexteJet(etablissement), rubrique)))
-                ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, BDX_CODE, TB_CODE) VALUES "
-                                                     "(%1, %2, %3, %4)")
-                                          .arg(LitteralTexteJet(etablissement), rubrique, LitteralTexteJet(bordereau), LitteralTexteJet(type)));
+            if (RequeteVide(kMajDPaie,
+                            QStringLiteral(
+                                "SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (ETA_CODE = %1) AND (RUB_CODE = %2)")
+                                .arg(LitteralTexteJet(etablissement), rubrique)))
+                ExecuterSQL(
+                    kMajDPaie,
+                    QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, BDX_CODE, TB_CODE) VALUES "
+                                   "(%1, %2, %3, %4)")
+                        .arg(LitteralTexteJet(etablissement), rubrique, LitteralTexteJet(bordereau),
+                             LitteralTexteJet(type)));
     }
 
     // Rates: the first variable of the 4400 series against the first of the 4300 series of the
@@ -210,20 +231,22 @@ void TMajFussionAA::Executer() {
     // The variable writer works on the application's payroll dossier base: it writes only when
     // that base is this one, never into another vintage.
     if (!BaseVariablesEst(Param)) {
-        EcrireLigneErreur(QStringLiteral("TMajFussionAA : la variable 7951 n'est pas écrite, la base de paie ouverte n'est pas "
-                                         "\"%1\"")
-                              .arg(Param));
+        EcrireLigneErreur(
+            QStringLiteral(
+                "TMajFussionAA : la variable 7951 n'est pas écrite, la base de paie ouverte n'est pas "
+                "\"%1\"")
+                .arg(Param));
         return;
     }
     QString etablissementVariable = etablissement;
     if (etablissementVariable.isEmpty()) {
-        const QList<QStringList> l =
-            LignesRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)").arg(activite));
+        const QList<QStringList> l = LignesRequete(
+            kMajDPaie, QStringLiteral("SELECT ETA_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)").arg(activite));
         if (!l.isEmpty())
             etablissementVariable = l.first().value(0);
     }
     TGestionVariable variables;
     variables.SetSaisieRapide(false);
-    variables.MAJVariable(activite, 7951, 1, 1, etablissementVariable, QStringLiteral("F"), QString(), QStringLiteral("1"),
-                          false, u'A', QString());
+    variables.MAJVariable(activite, 7951, 1, 1, etablissementVariable, QStringLiteral("F"), QString(),
+                          QStringLiteral("1"), false, u'A', QString());
 }

@@ -41,14 +41,15 @@ struct TPeriodesExoCovid {
     QString Condition;
     bool Retenu = false;
 };
-TPeriodesExoCovid PeriodesExoCovid(int PerExo, int JuinSept, int OctDec, bool Zero7099, bool Zero7098, bool Zero7089);
+TPeriodesExoCovid PeriodesExoCovid(int PerExo, int JuinSept, int OctDec, bool Zero7099, bool Zero7098,
+                                   bool Zero7089);
 // The formula of a payslip of that period.
 QString FormuleExoCovid(int Periode);
 
-#define OMBRISEL_ETAPE_RECALCUL(Classe, Base)                                                                        \
-    class Classe : public Base {                                                                                       \
-    public:                                                                                                            \
-        void Executer() override;                                                                                      \
+#define OMBRISEL_ETAPE_RECALCUL(Classe, Base)                                                                \
+    class Classe : public Base {                                                                             \
+    public:                                                                                                  \
+        void Executer() override;                                                                            \
     };
 
 OMBRISEL_ETAPE_RECALCUL(TMaj7561, TExecuter)

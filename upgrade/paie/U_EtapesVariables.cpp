@@ -19,7 +19,9 @@ namespace {
 const QString kDossierMaj = QStringLiteral("MAJ_DB_D_PAIE");
 const QString kCommunMaj = QStringLiteral("MAJ_DB_C_PAIE");
 
-QString Booleen(bool valeur) { return BooleenEnTexteAnglais(valeur); }
+QString Booleen(bool valeur) {
+    return BooleenEnTexteAnglais(valeur);
+}
 
 // A table of the commons dated by year and month. The fund variables are kept per fund: a code's
 // rows of one fund never stand for another fund's.
@@ -33,15 +35,17 @@ constexpr TTableDatee kTablesDatees[] = {{"VARIABLE", "VAR", false}, {"VAR_CAISS
 // Carries into January 2012 the last row before 2012 of each code (and fund) without a January
 // 2012 row, when that row meets Condition; Suite ends the selection. Both are written with "%1"
 // for the column prefix. Every column but the year and the month is copied as it is.
-void ReporterJanvier2012(const QString& base, const TTableDatee& t, const QString& condition, const QString& suite) {
+void ReporterJanvier2012(const QString& base, const TTableDatee& t, const QString& condition,
+                         const QString& suite) {
     const QString table = QLatin1String(t.Table), prefixe = QLatin1String(t.Prefixe);
     const QString caisseMax = t.ParCaisse ? QStringLiteral(" AND (V2.TB_CODE = V1.TB_CODE)") : QString();
     const QString caisseJanvier = t.ParCaisse ? QStringLiteral(" AND (V3.TB_CODE = V1.TB_CODE)") : QString();
     const QString selection =
-        QStringLiteral("SELECT * FROM %1 V1 WHERE %3 AND (DATESERIAL(%2_ANNEE, %2_MOIS, 1) IN (SELECT "
-                       "MAX(DATESERIAL(%2_ANNEE, %2_MOIS, 1)) FROM %1 V2 WHERE (V1.%2_CODE = V2.%2_CODE)%4 AND "
-                       "(%2_ANNEE < 2012))) AND (V1.%2_CODE NOT IN (SELECT %2_CODE FROM %1 V3 WHERE (%2_ANNEE = 2012) "
-                       "AND (%2_MOIS = 1)%5))%6")
+        QStringLiteral(
+            "SELECT * FROM %1 V1 WHERE %3 AND (DATESERIAL(%2_ANNEE, %2_MOIS, 1) IN (SELECT "
+            "MAX(DATESERIAL(%2_ANNEE, %2_MOIS, 1)) FROM %1 V2 WHERE (V1.%2_CODE = V2.%2_CODE)%4 AND "
+            "(%2_ANNEE < 2012))) AND (V1.%2_CODE NOT IN (SELECT %2_CODE FROM %1 V3 WHERE (%2_ANNEE = 2012) "
+            "AND (%2_MOIS = 1)%5))%6")
             .arg(table, prefixe, condition.arg(prefixe), caisseMax, caisseJanvier,
                  suite.isEmpty() ? QString() : suite.arg(prefixe));
     auto lignes = CreerObjetRequete(base, selection);
@@ -71,7 +75,8 @@ void ReporterJanvier2012(const QString& base, const TTableDatee& t, const QStrin
 QString RubriquesCaisses() {
     const QString sql = QStringLiteral(
         "SELECT DISTINCT(RUB_CODE) FROM FAMILLE_RUBRIQUE WHERE (FAM_CODE = \"TYPCAISSE\") AND ((FR_VALEUR = "
-        "\"PREVOYANCE\") OR (FR_VALEUR = \"MUTUELLE\") OR (FR_VALEUR = \"RETRAITE_SUP\")) ORDER BY RUB_CODE ");
+        "\"PREVOYANCE\") OR (FR_VALEUR = \"MUTUELLE\") OR (FR_VALEUR = \"RETRAITE_SUP\")) ORDER BY "
+        "RUB_CODE ");
     QStringList codes;
     for (const QString& base : {kCPaieCD, kCommunMaj})
         for (const QStringList& l : LignesRequete(base, sql)) {
@@ -90,12 +95,15 @@ void TMAJForfaitSociale2010::Executer() {
     if (!NomFichierBaseEst(Param, QStringLiteral("D_PAIE2010.MDB")))
         return;
     const QList<QStringList> variables = LignesRequete(
-        kMajDPaie, QStringLiteral("SELECT VAR_CODE, ETA_CODE, ACT_CODE FROM VARIABLE WHERE ((VAR_PERIODE = 1) AND "
-                                 "(VAR_FORF_SOC = TRUE))"));
+        kMajDPaie,
+        QStringLiteral("SELECT VAR_CODE, ETA_CODE, ACT_CODE FROM VARIABLE WHERE ((VAR_PERIODE = 1) AND "
+                       "(VAR_FORF_SOC = TRUE))"));
     for (const QStringList& v : variables)
-        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE VARIABLE SET VAR_FORF_SOC = TRUE WHERE ((VAR_CODE = %1) AND (ETA_CODE "
-                                             "= %2) AND (ACT_CODE = %3) AND (VAR_NAT = \"F\"))")
-                                  .arg(EntierSQL(v.value(0)), LitteralTexteJet(v.value(1)), EntierSQL(v.value(2))));
+        ExecuterSQL(
+            kMajDPaie,
+            QStringLiteral("UPDATE VARIABLE SET VAR_FORF_SOC = TRUE WHERE ((VAR_CODE = %1) AND (ETA_CODE "
+                           "= %2) AND (ACT_CODE = %3) AND (VAR_NAT = \"F\"))")
+                .arg(EntierSQL(v.value(0)), LitteralTexteJet(v.value(1)), EntierSQL(v.value(2))));
 }
 
 void TMajValeurPoint::Executer() {
@@ -105,18 +113,23 @@ void TMajValeurPoint::Executer() {
         return;
     QList<std::pair<QString, Monnaie>> etablissements;
     {
-        auto q = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, ETA_VAL_PT FROM ETABLISSEMENT"));
+        auto q =
+            CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, ETA_VAL_PT FROM ETABLISSEMENT"));
         for (q->First(); !q->Eof(); q->Next())
             etablissements.append({q->Fields(0)->AsString(), q->Fields(1)->AsCurrency()});
     }
     for (const auto& [code, valeur] : etablissements)
         for (int periode = 1; periode <= 12; ++periode)
-            if (RequeteVide(kMajDPaie, QStringLiteral("SELECT ETA_CODE FROM VARIABLE WHERE ((VAR_CODE = 23) AND (ETA_CODE = "
-                                                     "%1) AND (ACT_CODE = 0) AND (VAR_PERIODE = %2))")
-                                          .arg(LitteralTexteJet(code), QString::number(periode))))
-                ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, "
-                                                     "VAR_NAT, VAR_TX_SAL) VALUES (%1, 0, 23, %2, \"F\", %3)")
-                                          .arg(LitteralTexteJet(code), QString::number(periode), MontantEnTexteSQL(valeur)));
+            if (RequeteVide(
+                    kMajDPaie,
+                    QStringLiteral("SELECT ETA_CODE FROM VARIABLE WHERE ((VAR_CODE = 23) AND (ETA_CODE = "
+                                   "%1) AND (ACT_CODE = 0) AND (VAR_PERIODE = %2))")
+                        .arg(LitteralTexteJet(code), QString::number(periode))))
+                ExecuterSQL(
+                    kMajDPaie,
+                    QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, "
+                                   "VAR_NAT, VAR_TX_SAL) VALUES (%1, 0, 23, %2, \"F\", %3)")
+                        .arg(LitteralTexteJet(code), QString::number(periode), MontantEnTexteSQL(valeur)));
 }
 
 void TMAJCocheCP::Executer() {
@@ -124,21 +137,24 @@ void TMAJCocheCP::Executer() {
     TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     {
-        auto nombre = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT COUNT(*) AS NB FROM VARIABLE WHERE "
-                                                                 "(VAR_REGLE_DIXIEME = TRUE) OR  (VAR_REGLE_MAINTIEN = TRUE)"));
+        auto nombre = CreerObjetRequete(
+            kMajDPaie, QStringLiteral("SELECT COUNT(*) AS NB FROM VARIABLE WHERE "
+                                      "(VAR_REGLE_DIXIEME = TRUE) OR  (VAR_REGLE_MAINTIEN = TRUE)"));
         if (nombre->FieldByName(QStringLiteral("NB"))->AsInteger() != 0)
             return;
     }
     const QList<QStringList> rubriques = LignesRequete(
-        kCPaieCD, QStringLiteral("SELECT RUB_CODE, RUB_TYPE_CHARGE FROM RUBRIQUE WHERE (RUB_TYPE_CHARGE = \"1\") OR "
-                                 "(RUB_TYPE_CHARGE = \"2\") OR (RUB_TYPE_CHARGE = \"3\") ORDER BY RUB_CODE"));
+        kCPaieCD,
+        QStringLiteral("SELECT RUB_CODE, RUB_TYPE_CHARGE FROM RUBRIQUE WHERE (RUB_TYPE_CHARGE = \"1\") OR "
+                       "(RUB_TYPE_CHARGE = \"2\") OR (RUB_TYPE_CHARGE = \"3\") ORDER BY RUB_CODE"));
     for (const QStringList& r : rubriques) {
         // "1": the tenth rule, "2": the upkeep rule, "3": both.
         const QString type = r.value(1).trimmed();
         const bool dixieme = type != QLatin1String("2"), maintien = type != QLatin1String("1");
-        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE VARIABLE SET VAR_REGLE_DIXIEME = %1, VAR_REGLE_MAINTIEN = %2, "
-                                             "VAR_ELT_8 = 100 WHERE (VAR_CODE = %3)")
-                                  .arg(Booleen(dixieme), Booleen(maintien), EntierSQL(r.value(0))));
+        ExecuterSQL(kMajDPaie,
+                    QStringLiteral("UPDATE VARIABLE SET VAR_REGLE_DIXIEME = %1, VAR_REGLE_MAINTIEN = %2, "
+                                   "VAR_ELT_8 = 100 WHERE (VAR_CODE = %3)")
+                        .arg(Booleen(dixieme), Booleen(maintien), EntierSQL(r.value(0))));
     }
 }
 
@@ -147,16 +163,19 @@ void TMajcoche10emeMaintien::Executer() {
         return;
     TConnexionEtape connexion(kDossierMaj);
     connexion.OuvrirBaseDossier(Param);
-    auto q = CreerObjetRequete(kDossierMaj, QStringLiteral("SELECT VAR_CODE, ACT_CODE, ETA_CODE, VAR_REGLE_DIXIEME, "
-                                                           "VAR_REGLE_MAINTIEN, VAR_ELT_8 FROM VARIABLE WHERE (VAR_PERIODE = "
-                                                           "1) AND ((VAR_REGLE_DIXIEME = TRUE) OR (VAR_REGLE_MAINTIEN = TRUE))"));
+    auto q = CreerObjetRequete(
+        kDossierMaj, QStringLiteral("SELECT VAR_CODE, ACT_CODE, ETA_CODE, VAR_REGLE_DIXIEME, "
+                                    "VAR_REGLE_MAINTIEN, VAR_ELT_8 FROM VARIABLE WHERE (VAR_PERIODE = "
+                                    "1) AND ((VAR_REGLE_DIXIEME = TRUE) OR (VAR_REGLE_MAINTIEN = TRUE))"));
     QStringList instructions;
     for (q->First(); !q->Eof(); q->Next())
-        instructions << QStringLiteral("UPDATE VARIABLE SET VAR_REGLE_DIXIEME = %1, VAR_REGLE_MAINTIEN = %2, VAR_ELT_8 = %3 "
-                                       "WHERE (VAR_PERIODE > 1) AND (VAR_CODE = %4) AND (ETA_CODE = %5) AND (ACT_CODE = %6)")
-                            .arg(Booleen(q->Fields(3)->AsBoolean()), Booleen(q->Fields(4)->AsBoolean()),
-                                 MontantEnTexteSQL(q->Fields(5)->AsCurrency()), EntierSQL(q->Fields(0)->AsString()),
-                                 LitteralTexteJet(q->Fields(2)->AsString()), EntierSQL(q->Fields(1)->AsString()));
+        instructions
+            << QStringLiteral(
+                   "UPDATE VARIABLE SET VAR_REGLE_DIXIEME = %1, VAR_REGLE_MAINTIEN = %2, VAR_ELT_8 = %3 "
+                   "WHERE (VAR_PERIODE > 1) AND (VAR_CODE = %4) AND (ETA_CODE = %5) AND (ACT_CODE = %6)")
+                   .arg(Booleen(q->Fields(3)->AsBoolean()), Booleen(q->Fields(4)->AsBoolean()),
+                        MontantEnTexteSQL(q->Fields(5)->AsCurrency()), EntierSQL(q->Fields(0)->AsString()),
+                        LitteralTexteJet(q->Fields(2)->AsString()), EntierSQL(q->Fields(1)->AsString()));
     for (const QString& sql : instructions)
         ExecuterSQL(kDossierMaj, sql);
 }
@@ -178,10 +197,14 @@ void TMAJSupprTCPP_C_PAIE::Executer() {
     for (const TTableDatee& t : kTablesDatees) {
         ReporterJanvier2012(kMajDPaie, t, QStringLiteral("(%1_TCPP = TRUE)"), QString());
         const QString table = QLatin1String(t.Table), prefixe = QLatin1String(t.Prefixe);
-        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE %1 SET %2_FORF_SOC = TRUE WHERE (%2_TCPP = TRUE) AND (%2_ANNEE >= 2012)")
-                                  .arg(table, prefixe));
-        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE %1 SET %2_TCPP = FALSE WHERE (%2_TCPP = TRUE) AND (%2_ANNEE >= 2012)")
-                                  .arg(table, prefixe));
+        ExecuterSQL(
+            kMajDPaie,
+            QStringLiteral("UPDATE %1 SET %2_FORF_SOC = TRUE WHERE (%2_TCPP = TRUE) AND (%2_ANNEE >= 2012)")
+                .arg(table, prefixe));
+        ExecuterSQL(
+            kMajDPaie,
+            QStringLiteral("UPDATE %1 SET %2_TCPP = FALSE WHERE (%2_TCPP = TRUE) AND (%2_ANNEE >= 2012)")
+                .arg(table, prefixe));
     }
 }
 
@@ -190,12 +213,15 @@ void TMajD_PAIE_CRDS2012::Executer() {
         return;
     TConnexionEtape connexion(kDossierMaj);
     connexion.OuvrirBaseDossier(Param);
-    for (const QStringList& v : LignesRequete(kDossierMaj, QStringLiteral("SELECT DISTINCT(VAR_CODE) FROM VARIABLE"))) {
+    for (const QStringList& v :
+         LignesRequete(kDossierMaj, QStringLiteral("SELECT DISTINCT(VAR_CODE) FROM VARIABLE"))) {
         const int code = v.value(0).trimmed().toInt();
         if (TParamPaie::TypeRubrique(code, QStringLiteral("TYPCAISSE=RETRAITE_SUP")) ||
             TParamPaie::TypeRubrique(code, QStringLiteral("TYPCAISSE=PREVOYANCE")) ||
             TParamPaie::TypeRubrique(code, QStringLiteral("TYPCAISSE=MUTUELLE")))
-            ExecuterSQL(kDossierMaj, QStringLiteral("UPDATE VARIABLE SET VAR_CRDS = TRUE WHERE (VAR_CODE = %1)").arg(code));
+            ExecuterSQL(
+                kDossierMaj,
+                QStringLiteral("UPDATE VARIABLE SET VAR_CRDS = TRUE WHERE (VAR_CODE = %1)").arg(code));
     }
 }
 
@@ -209,22 +235,25 @@ void TMajC_PAIE_CRDS2012::Executer() {
     const QString dansListe = QStringLiteral(" AND (%1_CODE IN (") + codes + QStringLiteral("))");
     for (const TTableDatee& t : kTablesDatees) {
         ReporterJanvier2012(kCommunMaj, t, QStringLiteral("(%1_CRDS = FALSE)"), dansListe);
-        ExecuterSQL(kCommunMaj, QStringLiteral("UPDATE %1 SET %2_CRDS = TRUE WHERE (%2_CRDS = FALSE) AND (%2_ANNEE >= 2012)")
-                                        .arg(QLatin1String(t.Table), QLatin1String(t.Prefixe)) +
-                                    dansListe.arg(QLatin1String(t.Prefixe)));
+        ExecuterSQL(
+            kCommunMaj,
+            QStringLiteral("UPDATE %1 SET %2_CRDS = TRUE WHERE (%2_CRDS = FALSE) AND (%2_ANNEE >= 2012)")
+                    .arg(QLatin1String(t.Table), QLatin1String(t.Prefixe)) +
+                dansListe.arg(QLatin1String(t.Prefixe)));
     }
 }
 
 void TMajBonification::Executer() {
     TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    for (const QStringList& b : LignesRequete(kMajDPaie, QStringLiteral("SELECT ACT_CODE FROM BONIFICATION"))) {
+    for (const QStringList& b :
+         LignesRequete(kMajDPaie, QStringLiteral("SELECT ACT_CODE FROM BONIFICATION"))) {
         const QString activite = EntierSQL(b.value(0));
-        const QList<QStringList> salaries =
-            LignesRequete(kMajDPaie, QStringLiteral("SELECT SAL_CODE FROM ACTIVITE WHERE ACT_CODE = %1 ").arg(activite));
+        const QList<QStringList> salaries = LignesRequete(
+            kMajDPaie, QStringLiteral("SELECT SAL_CODE FROM ACTIVITE WHERE ACT_CODE = %1 ").arg(activite));
         const QString salarie = salaries.isEmpty() ? QString() : salaries.first().value(0);
         ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE BONIFICATION SET SAL_CODE = %1  WHERE (ACT_CODE = %2)")
-                                  .arg(LitteralTexteJet(salarie), activite));
+                                   .arg(LitteralTexteJet(salarie), activite));
     }
 }
 
@@ -232,9 +261,10 @@ void TMajDateAncienneteEtablissement::Executer() {
     // The base of Param, whichever vintage it is: the application's dossier base may be another one.
     TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    auto q = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT SAL_DATE_ENT, ACTIVITE.ACT_CODE FROM SALARIE INNER JOIN "
-                                                        "ACTIVITE ON SALARIE.SAL_CODE = ACTIVITE.SAL_CODE WHERE "
-                                                        "(ACT_DATE_ENT_ETAB Is Null)"));
+    auto q = CreerObjetRequete(
+        kMajDPaie, QStringLiteral("SELECT SAL_DATE_ENT, ACTIVITE.ACT_CODE FROM SALARIE INNER JOIN "
+                                  "ACTIVITE ON SALARIE.SAL_CODE = ACTIVITE.SAL_CODE WHERE "
+                                  "(ACT_DATE_ENT_ETAB Is Null)"));
     QStringList instructions;
     for (q->First(); !q->Eof(); q->Next()) {
         // No entry date gives the zero date.

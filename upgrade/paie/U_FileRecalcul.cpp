@@ -12,10 +12,13 @@ const QString kTable = QStringLiteral("TMP_RECALCUL");
 
 TFileRecalcul::TFileRecalcul() {
     if (!TableExiste(kTemp, kTable)) {
-        ExecuterSQL(kTemp, QStringLiteral("CREATE TABLE TMP_RECALCUL (REC_IDX COUNTER, BUL_CODE INTEGER, BUL_PERIODE BYTE, "
-                                          "BUL_DEB DATE, BUL_FIN DATE, BUL_DATE_REGL DATE, ACT_CODE INTEGER, ETA_CODE "
-                                          "CHAR(4), RUB_RECALCULER MEMO, RUB_BORNE INTEGER, MILLESIME INTEGER)"));
-        ExecuterSQL(kTemp, QStringLiteral("CREATE UNIQUE INDEX PrimaryKey ON TMP_RECALCUL(REC_IDX) WITH PRIMARY"));
+        ExecuterSQL(
+            kTemp,
+            QStringLiteral("CREATE TABLE TMP_RECALCUL (REC_IDX COUNTER, BUL_CODE INTEGER, BUL_PERIODE BYTE, "
+                           "BUL_DEB DATE, BUL_FIN DATE, BUL_DATE_REGL DATE, ACT_CODE INTEGER, ETA_CODE "
+                           "CHAR(4), RUB_RECALCULER MEMO, RUB_BORNE INTEGER, MILLESIME INTEGER)"));
+        ExecuterSQL(kTemp,
+                    QStringLiteral("CREATE UNIQUE INDEX PrimaryKey ON TMP_RECALCUL(REC_IDX) WITH PRIMARY"));
     }
     DataModuleBDDCommun().RafraichirDBTemp();
     table_ = CreerObjetTable(kTemp, kTable, QString(), mcPartiel);
@@ -24,7 +27,9 @@ TFileRecalcul::TFileRecalcul() {
 TFileRecalcul::~TFileRecalcul() = default;
 
 void TFileRecalcul::Ajouter(const TMemDataSet& Bulletin, int Millesime, const QString& Formule) {
-    const auto champ = [&Bulletin](const char* nom) { return Bulletin.FieldByName(QString::fromLatin1(nom)); };
+    const auto champ = [&Bulletin](const char* nom) {
+        return Bulletin.FieldByName(QString::fromLatin1(nom));
+    };
     TZuvTable& t = *table_;
     const auto cible = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
     AjouterEnreg(t, -1);

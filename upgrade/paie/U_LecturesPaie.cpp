@@ -14,6 +14,10 @@ QList<QStringList> LignesRequete(const QString& base, const QString& sql) {
     return r;
 }
 
-bool RequeteVide(const QString& base, const QString& sql) { return CreerObjetRequete(base, sql)->IsEmpty(); }
+bool RequeteVide(const QString& base, const QString& sql) {
+    return CreerObjetRequete(base, sql)->IsEmpty();
+}
 
-QString EntierSQL(const QString& texte) { return QString::number(texte.trimmed().toLongLong()); }
+QString EntierSQL(const QString& texte) {
+    return QString::number(texte.trimmed().toLongLong());
+}

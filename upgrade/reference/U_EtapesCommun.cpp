@@ -4,10 +4,10 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "platform/Chemins.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_TexteVirgules.h"
+#include "platform/Chemins.h"
 #include "platform/jet/JetDAO.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/reference/U_OutilsReference.h"
@@ -19,22 +19,26 @@
 
 namespace {
 
-QString CheminCommun() { return TrouverFichierSansCasse(RepCommun, kFichierCCommun); }
+QString CheminCommun() {
+    return TrouverFichierSansCasse(RepCommun, kFichierCCommun);
+}
 
-QString L(const char* texte) { return LitteralTexteJet(QString::fromUtf8(texte)); }
+QString L(const char* texte) {
+    return LitteralTexteJet(QString::fromUtf8(texte));
+}
 
 } // namespace
 
 const char* const ConversionsStatut[45][2] = {
-    {"1", "0005"},       {"11", "1000"},      {"12", "0024"},      {"121", "5202"},     {"1211", "2220"},
-    {"1212", "5202"},    {"1213", "6599"},    {"12131", "6540"},   {"121310", "2320"},  {"12132", "6541"},
-    {"12133", "6585"},   {"12134", "6589"},   {"12135", "6533"},   {"12136", "6534"},   {"12137", "6598"},
-    {"12138", "6597"},   {"12139", "6589"},   {"122", "5499"},     {"1221", "5499"},    {"12211", "5499"},
-    {"122111", "5499"},  {"122112", "5499"},  {"12212", "0007"},   {"12213", "5485"},   {"12214", "0023"},
-    {"1222", "0014"},    {"12221", "5599"},   {"12222", "5699"},   {"12223", "5710"},   {"122231", "5720"},
-    {"122232", "5770"},  {"12224", "5785"},   {"12225", "5306"},   {"122251", "5306"},  {"122252", "5308"},
-    {"13", "6220"},      {"14", "2900"},      {"141", "2320"},     {"142", "2120"},     {"15", "3120"},
-    {"2", "9220"},       {"21", "9230"},      {"22", "9220"},      {"23", "9300"},      {"3", "0004"},
+    {"1", "0005"},      {"11", "1000"},     {"12", "0024"},    {"121", "5202"},    {"1211", "2220"},
+    {"1212", "5202"},   {"1213", "6599"},   {"12131", "6540"}, {"121310", "2320"}, {"12132", "6541"},
+    {"12133", "6585"},  {"12134", "6589"},  {"12135", "6533"}, {"12136", "6534"},  {"12137", "6598"},
+    {"12138", "6597"},  {"12139", "6589"},  {"122", "5499"},   {"1221", "5499"},   {"12211", "5499"},
+    {"122111", "5499"}, {"122112", "5499"}, {"12212", "0007"}, {"12213", "5485"},  {"12214", "0023"},
+    {"1222", "0014"},   {"12221", "5599"},  {"12222", "5699"}, {"12223", "5710"},  {"122231", "5720"},
+    {"122232", "5770"}, {"12224", "5785"},  {"12225", "5306"}, {"122251", "5306"}, {"122252", "5308"},
+    {"13", "6220"},     {"14", "2900"},     {"141", "2320"},   {"142", "2120"},    {"15", "3120"},
+    {"2", "9220"},      {"21", "9230"},     {"22", "9220"},    {"23", "9300"},     {"3", "0004"},
 };
 
 const TLibelleRacineAGR LibellesRacinesAGR[43] = {
@@ -83,7 +87,9 @@ const TLibelleRacineAGR LibellesRacinesAGR[43] = {
     {"745", "Subventions exploitation", "Subventions au revenu"},
 };
 
-const char* const RacinesSupprimeesAGR[18] = {"207", "301", "302", "307", "31", "33", "34", "390", "431", "5186", "5187", "701", "7091", "712", "722", "726", "731", "739"};
+const char* const RacinesSupprimeesAGR[18] = {"207",  "301", "302", "307",  "31",   "33",
+                                              "34",   "390", "431", "5186", "5187", "701",
+                                              "7091", "712", "722", "726",  "731",  "739"};
 
 const TRacineAGR RacinesAjouteesAGR[34] = {
     {"2070", "Fonds commercial"},
@@ -181,12 +187,15 @@ void TMajCollaborateur::Executer() {
     const QString nom = QStringLiteral("DB_MAJ_COL");
     TConnexionEtape connexion(nom);
     connexion.OuvrirBase(CheminCommun());
-    auto collaborateurs = CreerObjetRequete(nom, QStringLiteral("SELECT CAB_CODE, COL_CODE FROM COLLABORATEUR"));
+    auto collaborateurs =
+        CreerObjetRequete(nom, QStringLiteral("SELECT CAB_CODE, COL_CODE FROM COLLABORATEUR"));
     for (collaborateurs->First(); !collaborateurs->Eof(); collaborateurs->Next())
-        ExecuterSQL(nom, QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = %1 WHERE ((COL_CODE = %2) AND "
-                                        "(CAB_CODE = NULL))")
-                             .arg(LitteralTexteJet(collaborateurs->Fields(0)->AsString()),
-                                  LitteralTexteJet(collaborateurs->Fields(1)->AsString())));
+        ExecuterSQL(nom,
+                    QStringLiteral(
+                        "UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = %1 WHERE ((COL_CODE = %2) AND "
+                        "(CAB_CODE = NULL))")
+                        .arg(LitteralTexteJet(collaborateurs->Fields(0)->AsString()),
+                             LitteralTexteJet(collaborateurs->Fields(1)->AsString())));
 }
 
 void TMajCategorie::Executer() {
@@ -210,7 +219,8 @@ void TMajCategorie::Executer() {
     const auto cleCategorie = [](const QString& libelle, const QString& plan) -> QString {
         return libelle.toCaseFolded() + u'\n' + plan.toCaseFolded();
     };
-    for (const QStringList& c : LignesBase(QStringLiteral("SELECT CAT_LIB, PR_CODE, CAT_RACINES FROM CATEGORIE")))
+    for (const QStringList& c :
+         LignesBase(QStringLiteral("SELECT CAT_LIB, PR_CODE, CAT_RACINES FROM CATEGORIE")))
         categories.insert(cleCategorie(c.value(0), c.value(1)), c.value(2));
 
     qsizetype i = 0;
@@ -242,34 +252,37 @@ void TMajCategorie::Executer() {
         const QStringList reference = racinesPlan.value(plan.toCaseFolded());
         QStringList retenues;
         for (const QString& racine : DecouperTexteVirgules(elements.at(1))) {
-            const bool dansLePlan =
-                std::any_of(reference.cbegin(), reference.cend(), [&](const QString& r) { return racine.startsWith(r); });
+            const bool dansLePlan = std::any_of(reference.cbegin(), reference.cend(),
+                                                [&](const QString& r) { return racine.startsWith(r); });
             if (dansLePlan)
                 retenues << racine;
             else
-                EcrireLigneErreur(QStringLiteral("TMajCategorie : Racine \"%1\" non trouvée pour la catégorie \"%2\" dans le "
-                                                 "plan de référence \"%3\"")
-                                      .arg(racine, libelle, plan));
+                EcrireLigneErreur(
+                    QStringLiteral(
+                        "TMajCategorie : Racine \"%1\" non trouvée pour la catégorie \"%2\" dans le "
+                        "plan de référence \"%3\"")
+                        .arg(racine, libelle, plan));
         }
         if (retenues.isEmpty())
             continue;
         if (trouvee)
             ExecuterBase(QStringLiteral("UPDATE %1 SET CAT_RACINES = %2 WHERE CAT_LIB = %3 AND PR_CODE = %4")
-                            .arg(table, LitteralTexteJet(TexteVirgules(retenues)), LitteralTexteJet(libelle),
-                                 LitteralTexteJet(plan)));
+                             .arg(table, LitteralTexteJet(TexteVirgules(retenues)), LitteralTexteJet(libelle),
+                                  LitteralTexteJet(plan)));
         else
             ExecuterBase(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3, %4, %5)")
-                            .arg(table, colonnes, LitteralTexteJet(libelle), LitteralTexteJet(TexteVirgules(retenues)),
-                                 LitteralTexteJet(plan)));
+                             .arg(table, colonnes, LitteralTexteJet(libelle),
+                                  LitteralTexteJet(TexteVirgules(retenues)), LitteralTexteJet(plan)));
     }
 
-    CopierTableBaseWeb(*this, QStringLiteral("categorie"),
-                       QStringLiteral("CREATE TABLE IF NOT EXISTS `categorie` (`CAT_CODE` int(11) NOT NULL AUTO_INCREMENT, "
-                                      "`CAT_LIB` varchar(50) DEFAULT '', `CAT_RACINES` longtext, `PR_CODE` varchar(3) "
-                                      "DEFAULT '', PRIMARY KEY (`CAT_CODE`), KEY `CAT_LIB` (`CAT_LIB`)) ENGINE=MyISAM "
-                                      "DEFAULT CHARSET=latin1;"),
-                       QStringLiteral("CAT_LIB, CAT_RACINES, PR_CODE"),
-                       QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM CATEGORIE"));
+    CopierTableBaseWeb(
+        *this, QStringLiteral("categorie"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `categorie` (`CAT_CODE` int(11) NOT NULL AUTO_INCREMENT, "
+                       "`CAT_LIB` varchar(50) DEFAULT '', `CAT_RACINES` longtext, `PR_CODE` varchar(3) "
+                       "DEFAULT '', PRIMARY KEY (`CAT_CODE`), KEY `CAT_LIB` (`CAT_LIB`)) ENGINE=MyISAM "
+                       "DEFAULT CHARSET=latin1;"),
+        QStringLiteral("CAT_LIB, CAT_RACINES, PR_CODE"),
+        QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM CATEGORIE"));
 }
 
 void TMajRacineRefAGR::Executer() {
@@ -280,31 +293,37 @@ void TMajRacineRefAGR::Executer() {
         TBlocTransactionnel bloc(connexion.Base());
         // Only a label the user kept as it was is renamed.
         for (const TLibelleRacineAGR& l : LibellesRacinesAGR)
-            ExecuterSQL(nom, QStringLiteral("UPDATE RACINE_REFERENCE SET RR_LIB = %1 WHERE (RR_RAC = %2 AND RR_LIB = %3 AND "
-                                            "PR_CODE = \"AGR\")")
-                                 .arg(L(l.Nouveau), L(l.Racine), L(l.Ancien)));
+            ExecuterSQL(nom,
+                        QStringLiteral(
+                            "UPDATE RACINE_REFERENCE SET RR_LIB = %1 WHERE (RR_RAC = %2 AND RR_LIB = %3 AND "
+                            "PR_CODE = \"AGR\")")
+                            .arg(L(l.Nouveau), L(l.Racine), L(l.Ancien)));
         bloc.Valider();
     }
     const auto existe = [&](const char* racine) {
-        return !CreerObjetRequete(nom, QStringLiteral("SELECT RR_RAC FROM RACINE_REFERENCE WHERE PR_CODE = \"AGR\" AND "
-                                                      "RR_RAC = %1")
-                                           .arg(L(racine)))
+        return !CreerObjetRequete(
+                    nom, QStringLiteral("SELECT RR_RAC FROM RACINE_REFERENCE WHERE PR_CODE = \"AGR\" AND "
+                                        "RR_RAC = %1")
+                             .arg(L(racine)))
                     ->IsEmpty();
     };
     if (existe("207")) {
         QStringList racines;
         for (const char* r : RacinesSupprimeesAGR)
             racines << L(r);
-        ExecuterSQL(nom, QStringLiteral("DELETE * FROM RACINE_REFERENCE WHERE RR_RAC IN (%1) AND PR_CODE = \"AGR\"")
-                             .arg(racines.join(QStringLiteral(", "))));
+        ExecuterSQL(
+            nom, QStringLiteral("DELETE * FROM RACINE_REFERENCE WHERE RR_RAC IN (%1) AND PR_CODE = \"AGR\"")
+                     .arg(racines.join(QStringLiteral(", "))));
     }
     if (!existe("2070")) {
         // One block: the first root added is what a later run looks for, so the roots come all together
         // or not at all.
         TBlocTransactionnel bloc(connexion.Base());
         for (const TRacineAGR& r : RacinesAjouteesAGR)
-            ExecuterSQL(nom, QStringLiteral("INSERT INTO RACINE_REFERENCE (RR_RAC, RR_LIB, PR_CODE) VALUES (%1, %2, \"AGR\")")
-                                 .arg(L(r.Racine), L(r.Libelle)));
+            ExecuterSQL(nom,
+                        QStringLiteral(
+                            "INSERT INTO RACINE_REFERENCE (RR_RAC, RR_LIB, PR_CODE) VALUES (%1, %2, \"AGR\")")
+                            .arg(L(r.Racine), L(r.Libelle)));
         bloc.Valider();
     }
 }

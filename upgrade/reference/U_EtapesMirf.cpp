@@ -27,8 +27,9 @@ void TMajMirf::Executer() {
         if (!QFileInfo::exists(fichier))
             continue;
         QStringList mots = LireLignesAnsi(fichier);
-        std::stable_sort(mots.begin(), mots.end(),
-                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(mots.begin(), mots.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
         // The words of the type already there, compared as the index compares them (without regard
         // to case).
         QSet<QString> presents;
@@ -44,10 +45,11 @@ void TMajMirf::Executer() {
 }
 
 void TMajMirfMySQL::Executer() {
-    CopierTableBaseWeb(*this, QStringLiteral("mirf"),
-                       QStringLiteral("CREATE TABLE IF NOT EXISTS `mirf` (`MI_TYPE` varchar(10) COLLATE latin1_bin NOT NULL "
-                                      "DEFAULT '',`MI_VALEUR` varchar(50) COLLATE latin1_bin NOT NULL DEFAULT '',`MI_ID` "
-                                      "int(11) NOT NULL AUTO_INCREMENT,PRIMARY KEY (`MI_TYPE`,`MI_VALEUR`),UNIQUE KEY "
-                                      "`MI_ID_UNIQUE` (`MI_ID`)) ENGINE=MyISAM DEFAULT CHARSET=latin1 COLLATE=latin1_bin;"),
-                       QStringLiteral("MI_TYPE, MI_VALEUR"), QStringLiteral("SELECT * FROM MIRF"));
+    CopierTableBaseWeb(
+        *this, QStringLiteral("mirf"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `mirf` (`MI_TYPE` varchar(10) COLLATE latin1_bin NOT NULL "
+                       "DEFAULT '',`MI_VALEUR` varchar(50) COLLATE latin1_bin NOT NULL DEFAULT '',`MI_ID` "
+                       "int(11) NOT NULL AUTO_INCREMENT,PRIMARY KEY (`MI_TYPE`,`MI_VALEUR`),UNIQUE KEY "
+                       "`MI_ID_UNIQUE` (`MI_ID`)) ENGINE=MyISAM DEFAULT CHARSET=latin1 COLLATE=latin1_bin;"),
+        QStringLiteral("MI_TYPE, MI_VALEUR"), QStringLiteral("SELECT * FROM MIRF"));
 }

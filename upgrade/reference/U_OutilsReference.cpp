@@ -8,8 +8,8 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 
-void CopierTableBaseWeb(const TExecuterDB& etape, const QString& table, const QString& creation, const QString& colonnes,
-                        const QString& selection) {
+void CopierTableBaseWeb(const TExecuterDB& etape, const QString& table, const QString& creation,
+                        const QString& colonnes, const QString& selection) {
     if (!CabinetLieYavClient())
         return;
     TZuvDataBase& web = DataModuleBDDCompta()._MySQLDatabaseDB_C_COMPTA();
@@ -25,7 +25,8 @@ void CopierTableBaseWeb(const TExecuterDB& etape, const QString& table, const QS
         QStringList valeurs;
         for (int i = 0; i < nbColonnes; ++i)
             valeurs << EntourerGuillemetsMySQL(ligne.value(i));
-        requetes << QStringLiteral("insert into %1(%2) values(%3);").arg(table, colonnes, valeurs.join(QStringLiteral(", ")));
+        requetes << QStringLiteral("insert into %1(%2) values(%3);")
+                        .arg(table, colonnes, valeurs.join(QStringLiteral(", ")));
     }
     EnvoyerSurBaseWebOuLever(web, QStringLiteral("Copie de la table %1").arg(table), requetes);
 }

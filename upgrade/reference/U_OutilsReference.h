@@ -11,5 +11,5 @@ class TExecuterDB;
 // table dropped, created by `creation`, emptied, then one "insert into <table>(<colonnes>)
 // values(...);" per row of `selection` read on the base the step upgrades (a file or a server
 // schema): its first fields, one per column (every value escaped for MySQL between double quotes).
-void CopierTableBaseWeb(const TExecuterDB& etape, const QString& table, const QString& creation, const QString& colonnes,
-                        const QString& selection);
+void CopierTableBaseWeb(const TExecuterDB& etape, const QString& table, const QString& creation,
+                        const QString& colonnes, const QString& selection);

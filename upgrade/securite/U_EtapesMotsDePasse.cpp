@@ -8,9 +8,9 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/texte/U_Cryptage.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/Chemins.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 
@@ -51,8 +51,9 @@ void TTransfertMDPDossierDansMDB::Executer() {
         // The codes name a folder: one that would lead elsewhere is left out.
         const QString codes = cabinet + dossier;
         if (codes.contains(u'/') || codes.contains(u'\\') || codes.contains(QStringLiteral(".."))) {
-            EcrireLigneErreur(QStringLiteral("TTransfertMDPDossierDansMDB : dossier \"%1\" \"%2\" ignoré (code invalide)")
-                                  .arg(cabinet, dossier));
+            EcrireLigneErreur(
+                QStringLiteral("TTransfertMDPDossierDansMDB : dossier \"%1\" \"%2\" ignoré (code invalide)")
+                    .arg(cabinet, dossier));
             continue;
         }
         const QString repertoire = NomRepertoireDossier(cabinet, dossier);
@@ -79,9 +80,14 @@ void TMajMdpParam::Transferer(const QString& nomLogique) {
     auto q = CreerObjetRequete(nomLogique, QStringLiteral("SELECT PAR_MDP FROM ") + table);
     if (!q->IsEmpty() && !q->FieldByName(QStringLiteral("PAR_MDP"))->AsString().isEmpty())
         return;
-    ExecuterSQL(nomLogique, QStringLiteral("UPDATE %1 SET PAR_MDP = %2").arg(table, LitteralTexteJet(motDePasse)));
+    ExecuterSQL(nomLogique,
+                QStringLiteral("UPDATE %1 SET PAR_MDP = %2").arg(table, LitteralTexteJet(motDePasse)));
 }
 
-void TMajMdpParamCompta::Executer() { Transferer(kMajDCompta); }
+void TMajMdpParamCompta::Executer() {
+    Transferer(kMajDCompta);
+}
 
-void TMajMdpParamPaie::Executer() { Transferer(kMajDPaie); }
+void TMajMdpParamPaie::Executer() {
+    Transferer(kMajDPaie);
+}

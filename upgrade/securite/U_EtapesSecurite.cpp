@@ -18,27 +18,33 @@ namespace {
 
 // Tables are opened on their primary key (the default index), where the lookups are made.
 
-QString cheminCommunSecurite() { return TrouverFichierSansCasse(RepCommun, kFichierCCommun); }
+QString cheminCommunSecurite() {
+    return TrouverFichierSansCasse(RepCommun, kFichierCCommun);
+}
 
 // Separators made alike for comparing two paths.
-QString CheminNormalise(const QString& chemin) { return QDir::cleanPath(QString(chemin).replace(u'\\', u'/')); }
+QString CheminNormalise(const QString& chemin) {
+    return QDir::cleanPath(QString(chemin).replace(u'\\', u'/'));
+}
 
 } // namespace
 
 void AjouterFonctionsAuxProfils(const QString& Source, const QStringList& Codes, bool EnBloc) {
     TConnexionEtape connexion(kMajCCommun);
     connexion.OuvrirBase(cheminCommunSecurite());
-    auto table = CreerObjetTable(kMajCCommun, QStringLiteral("SECURITE_FONCTION"), QString(), true, mcComplet);
-    auto profils = CreerObjetRequete(kMajCCommun,
-                                     QStringLiteral("SELECT DISTINCT SECU_CODE FROM SECURITE_FONCTION WHERE (SECU_CODE <> "
-                                                    "\"ADMI\") AND (SECU_CODE <> \"RIEN\") AND (FONC_CODE = %1)")
-                                         .arg(LitteralTexteJet(Source)));
+    auto table =
+        CreerObjetTable(kMajCCommun, QStringLiteral("SECURITE_FONCTION"), QString(), true, mcComplet);
+    auto profils = CreerObjetRequete(
+        kMajCCommun, QStringLiteral("SELECT DISTINCT SECU_CODE FROM SECURITE_FONCTION WHERE (SECU_CODE <> "
+                                    "\"ADMI\") AND (SECU_CODE <> \"RIEN\") AND (FONC_CODE = %1)")
+                         .arg(LitteralTexteJet(Source)));
     QStringList requetes;
     for (profils->First(); !profils->Eof(); profils->Next()) {
         const QString profil = profils->FieldByName(QStringLiteral("SECU_CODE"))->AsString();
         for (const QString& code : Codes)
             if (!table->FindKey({QVariant(profil), QVariant(code)}))
-                requetes << QStringLiteral("INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES(%1, %2)")
+                requetes << QStringLiteral(
+                                "INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES(%1, %2)")
                                 .arg(LitteralTexteJet(profil), LitteralTexteJet(code));
     }
     if (!EnBloc) {
@@ -54,13 +60,15 @@ void AjouterFonctionsAuxProfils(const QString& Source, const QStringList& Codes,
 
 void TMajSecuriteFonctionQGEN::Executer() {
     AjouterFonctionsAuxProfils(QStringLiteral("QGEN"),
-                               {QStringLiteral("CDDI"), QStringLiteral("CGAS"), QStringLiteral("CGIM")}, false);
+                               {QStringLiteral("CDDI"), QStringLiteral("CGAS"), QStringLiteral("CGIM")},
+                               false);
 }
 
 void TMajSecuriteFonctionsPlaquette::Executer() {
-    AjouterFonctionsAuxProfils(QStringLiteral("QGEN"),
-                               {QStringLiteral("QGTR"), QStringLiteral("QGEP"), QStringLiteral("QGAV"), QStringLiteral("QGRE")},
-                               false);
+    AjouterFonctionsAuxProfils(
+        QStringLiteral("QGEN"),
+        {QStringLiteral("QGTR"), QStringLiteral("QGEP"), QStringLiteral("QGAV"), QStringLiteral("QGRE")},
+        false);
 }
 
 void TMajSecuriteFonctionTDBQ::Executer() {
@@ -83,15 +91,18 @@ void TAjouterFonctionTGED::Executer() {
     const QString base = QStringLiteral("DB_MAJ_GED");
     TConnexionEtape connexion(base);
     connexion.OuvrirBase(cheminCommunSecurite());
-    auto profils = CreerObjetRequete(base, QStringLiteral("SELECT DISTINCT (SECU_CODE) FROM SECURITE_FONCTION WHERE "
-                                                          "((SECU_CODE <> \"ADMI\") AND (SECU_CODE <> \"RIEN\")) "));
+    auto profils =
+        CreerObjetRequete(base, QStringLiteral("SELECT DISTINCT (SECU_CODE) FROM SECURITE_FONCTION WHERE "
+                                               "((SECU_CODE <> \"ADMI\") AND (SECU_CODE <> \"RIEN\")) "));
     for (profils->First(); !profils->Eof(); profils->Next()) {
         const QString profil = profils->FieldByName(QStringLiteral("SECU_CODE"))->AsString();
-        auto nb = CreerObjetRequete(base, QStringLiteral("SELECT COUNT(SECU_CODE) as NBEnreg FROM SECURITE_FONCTION WHERE "
-                                                         "((SECU_CODE = %1) AND (FONC_CODE = \"TGED\"))")
-                                              .arg(LitteralTexteJet(profil)));
+        auto nb = CreerObjetRequete(
+            base, QStringLiteral("SELECT COUNT(SECU_CODE) as NBEnreg FROM SECURITE_FONCTION WHERE "
+                                 "((SECU_CODE = %1) AND (FONC_CODE = \"TGED\"))")
+                      .arg(LitteralTexteJet(profil)));
         if (nb->FieldByName(QStringLiteral("NBEnreg"))->AsInteger() == 0)
-            ExecuterSQL(base, QStringLiteral("INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES(%1, \"TGED\")")
+            ExecuterSQL(base, QStringLiteral(
+                                  "INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES(%1, \"TGED\")")
                                   .arg(LitteralTexteJet(profil)));
     }
 }
@@ -106,7 +117,8 @@ void TModifFctRevAO::Executer() {
     if (EnregExiste(base, table, champ, QStringLiteral("CASS")))
         ExecuterSQL(base, QStringLiteral("DELETE FROM FONCTION WHERE (FONC_CODE = \"EASS\")"));
     else
-        ExecuterSQL(base, QStringLiteral("UPDATE FONCTION SET FONC_CODE = \"CASS\" WHERE (FONC_CODE = \"EASS\")"));
+        ExecuterSQL(base,
+                    QStringLiteral("UPDATE FONCTION SET FONC_CODE = \"CASS\" WHERE (FONC_CODE = \"EASS\")"));
 }
 
 void TMajCodeMasque::Executer() {
@@ -115,18 +127,21 @@ void TMajCodeMasque::Executer() {
     connexion.OuvrirBase(TrouverFichierSansCasse(RepCommun, kFichierCCommun));
     for (const TMasqueDocumentDefaut& m : MasquesDocuments()) {
         // The code as FONCTION stores it (codes compare without regard to case).
-        auto fonction = CreerObjetRequete(base, QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE (FONC_CODE = %1)")
-                                                    .arg(LitteralTexteJet(QString::fromLatin1(m.Code))));
+        auto fonction =
+            CreerObjetRequete(base, QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE (FONC_CODE = %1)")
+                                        .arg(LitteralTexteJet(QString::fromLatin1(m.Code))));
         if (fonction->IsEmpty())
             continue;
         const QString code = fonction->FieldByName(QStringLiteral("FONC_CODE"))->AsString();
         const QString masque = LitteralTexteJet(QString::fromUtf8(m.Masque));
         if (EnregExiste(base, QStringLiteral("PLAN_CLASSEMENT"), QStringLiteral("FONC_CODE"), code))
-            ExecuterSQL(base, QStringLiteral("UPDATE PLAN_CLASSEMENT SET PC_MASQUE = %1 WHERE (FONC_CODE = %2)")
-                                  .arg(masque, LitteralTexteJet(code)));
+            ExecuterSQL(base,
+                        QStringLiteral("UPDATE PLAN_CLASSEMENT SET PC_MASQUE = %1 WHERE (FONC_CODE = %2)")
+                            .arg(masque, LitteralTexteJet(code)));
         else
-            ExecuterSQL(base, QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, PC_MASQUE) VALUES (%1, %2)")
-                                  .arg(LitteralTexteJet(code), masque));
+            ExecuterSQL(base,
+                        QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, PC_MASQUE) VALUES (%1, %2)")
+                            .arg(LitteralTexteJet(code), masque));
     }
 }
 
@@ -150,8 +165,8 @@ void TAjouterTuileParDefautD_Compta::Executer() {
                    QStringLiteral("ActionPlanComptable"), QStringLiteral("ActionRevision"),
                    QStringLiteral("ActionLettrageAutomatique"), QStringLiteral("ActionLettrageManuel"),
                    QStringLiteral("ActionRapprochementBanque"), QStringLiteral("ActionGenPlaq"),
-                   QStringLiteral("ActionEditionProvisoireJournaux"), QStringLiteral("ActionEditionGrandLivre"),
-                   QStringLiteral("ActionBalanceGenerale")});
+                   QStringLiteral("ActionEditionProvisoireJournaux"),
+                   QStringLiteral("ActionEditionGrandLivre"), QStringLiteral("ActionBalanceGenerale")});
 }
 
 void TAjouterTuileParDefautD_Paie::Executer() {
@@ -162,7 +177,8 @@ void TAjouterTuileParDefautD_Paie::Executer() {
 }
 
 void TMajMenuComplementaire::Executer() {
-    for (const QString& nom : {QStringLiteral("complementcompta.zuv"), QStringLiteral("ComplementPaie.zuv")}) {
+    for (const QString& nom :
+         {QStringLiteral("complementcompta.zuv"), QStringLiteral("ComplementPaie.zuv")}) {
         if (QFileInfo::exists(TrouverFichierSansCasse(RepCommun, nom)))
             continue;
         const QString source = TrouverFichierSansCasse(RepProgramme, nom);
@@ -202,10 +218,12 @@ std::vector<std::vector<TEntreeMenu>> LotsMenu(const QStringList& Lignes) {
 void TMajMenuComplementaireNivCommun::Executer() {
     TConnexionEtape connexion(kMajCCommun);
     connexion.OuvrirBase(cheminCommunSecurite());
-    if (!CreerObjetRequete(kMajCCommun, QStringLiteral("SELECT MCOMP_CODE FROM MENU_COMPLEMENTAIRE"))->IsEmpty())
+    if (!CreerObjetRequete(kMajCCommun, QStringLiteral("SELECT MCOMP_CODE FROM MENU_COMPLEMENTAIRE"))
+             ->IsEmpty())
         return;
     const QString compta = CheminNormalise(JoindreChemin(RepCommun, QStringLiteral("complementcompta.zuv")));
-    for (const QString& nom : {QStringLiteral("complementcompta.zuv"), QStringLiteral("ComplementPaie.zuv")}) {
+    for (const QString& nom :
+         {QStringLiteral("complementcompta.zuv"), QStringLiteral("ComplementPaie.zuv")}) {
         const QString fichier = TrouverFichierSansCasse(RepCommun, nom);
         QFile f(fichier);
         if (!f.exists() || !f.open(QIODevice::ReadOnly))
@@ -215,11 +233,14 @@ void TMajMenuComplementaireNivCommun::Executer() {
         for (const std::vector<TEntreeMenu>& lot : LotsMenu(lignes)) {
             TBlocTransactionnel bloc(connexion.Base());
             for (const TEntreeMenu& e : lot)
-                ExecuterSQL(kMajCCommun, QStringLiteral("INSERT INTO MENU_COMPLEMENTAIRE (MCOMP_ORDRE, MCOMP_LIBELLE, "
-                                                       "MCOMP_COMMANDE, MCOMP_ACTIF, MCOMP_COMPTA)VALUES (%1, %2, %3, %4, %5)")
-                                            .arg(QString::number(e.Ordre), LitteralTexteJet(e.Libelle), LitteralTexteJet(e.Commande),
-                                                 e.Actif ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                                                 estCompta ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+                ExecuterSQL(
+                    kMajCCommun,
+                    QStringLiteral("INSERT INTO MENU_COMPLEMENTAIRE (MCOMP_ORDRE, MCOMP_LIBELLE, "
+                                   "MCOMP_COMMANDE, MCOMP_ACTIF, MCOMP_COMPTA)VALUES (%1, %2, %3, %4, %5)")
+                        .arg(QString::number(e.Ordre), LitteralTexteJet(e.Libelle),
+                             LitteralTexteJet(e.Commande),
+                             e.Actif ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                             estCompta ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
             bloc.Valider();
         }
     }

@@ -3,8 +3,8 @@
 #include "data/U_ZuvBdd.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/echanges/U_Zip.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Chemins.h"
 #include "platform/jet/JetDAO.h"
 
@@ -34,8 +34,12 @@ const QString CAB_CODE = QStringLiteral("CAB_CODE");
 
 } // namespace
 
-QString CheminAOK(const QString& base) { return AvecExtension(base, ".AOK"); }
-QString CheminSAVZUV(const QString& base) { return AvecExtension(base, ".SAVZUV"); }
+QString CheminAOK(const QString& base) {
+    return AvecExtension(base, ".AOK");
+}
+QString CheminSAVZUV(const QString& base) {
+    return AvecExtension(base, ".SAVZUV");
+}
 
 void TMajCodeCab10::Executer() {
     if (DataBaseMAJ_SQL) {
@@ -61,14 +65,19 @@ void TMajCodeCab10Commun::ActionMajBDD() {
         DB->DAO().RefreshRelations();
     const QString dcs = QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE");
     const std::pair<const char*, const char*> index[] = {
-        {"CABINET", "PrimaryKey"}, {"CABINET", "CODE_CAB"}, {"DOSSIER", "PrimaryKey"},
-        {"DOSSIER", "CAB_CODE"},   {"BANQUE", "CAB_CODE"},  {"DOSSIER_COLLABORATEUR_SECURITE", "CAB_CODE"},
+        {"CABINET", "PrimaryKey"},
+        {"CABINET", "CODE_CAB"},
+        {"DOSSIER", "PrimaryKey"},
+        {"DOSSIER", "CAB_CODE"},
+        {"BANQUE", "CAB_CODE"},
+        {"DOSSIER_COLLABORATEUR_SECURITE", "CAB_CODE"},
         {"DOSSIER_COLLABORATEUR_SECURITE", "COL_CAB_DOS"},
     };
     for (const auto& [table, nom] : index)
         SupprimerIndex(QString::fromLatin1(table), QString::fromLatin1(nom));
     // DOSSIER_COLLABORATEUR_SECURITE gets a required code, "1" by default.
-    const QStringList tables = {QStringLiteral("CABINET"), QStringLiteral("DOSSIER"), QStringLiteral("BANQUE"), dcs};
+    const QStringList tables = {QStringLiteral("CABINET"), QStringLiteral("DOSSIER"),
+                                QStringLiteral("BANQUE"), dcs};
     for (const QString& t : tables)
         RenommerChamp(t, CAB_CODE, QStringLiteral("CAB_CODE_1"));
     for (const QString& t : tables.mid(0, 3))
@@ -78,19 +87,21 @@ void TMajCodeCab10Commun::ActionMajBDD() {
         RemplacerNull(t, QStringLiteral("CAB_CODE_1"), CAB_CODE);
     AjouterIndex(QStringLiteral("CABINET"), QStringLiteral("PrimaryKey"), CAB_CODE, true);
     AjouterIndex(QStringLiteral("CABINET"), QStringLiteral("CODE_CAB"), CAB_CODE, false);
-    AjouterIndex(QStringLiteral("DOSSIER"), QStringLiteral("PrimaryKey"), QStringLiteral("CAB_CODE,DOS_CODE"), true);
+    AjouterIndex(QStringLiteral("DOSSIER"), QStringLiteral("PrimaryKey"), QStringLiteral("CAB_CODE,DOS_CODE"),
+                 true);
     AjouterIndex(QStringLiteral("DOSSIER"), CAB_CODE, CAB_CODE, false);
     AjouterIndex(QStringLiteral("BANQUE"), CAB_CODE, CAB_CODE, false);
     AjouterIndex(dcs, CAB_CODE, CAB_CODE, false);
     AjouterIndex(dcs, QStringLiteral("COL_CAB_DOS"), QStringLiteral("COL_CODE,CAB_CODE,DOS_CODE"), false);
-    AjouterRelation(QStringLiteral("CABINETDOSSIER"), QStringLiteral("CABINET"), QStringLiteral("DOSSIER"), CAB_CODE, CAB_CODE);
+    AjouterRelation(QStringLiteral("CABINETDOSSIER"), QStringLiteral("CABINET"), QStringLiteral("DOSSIER"),
+                    CAB_CODE, CAB_CODE);
 }
 
 void TMajCodeCab10Compta::ActionMajBDD() {
     SupprimerIndex(QStringLiteral("CABINET_PARAMETRE"), QStringLiteral("PrimaryKey"));
     SupprimerIndex(QStringLiteral("CABINET_PARAMETRE"), CAB_CODE);
-    ElargirCodeCabinet({QStringLiteral("ZUV_BANQUE"), QStringLiteral("CABINET_PARAMETRE"), QStringLiteral("EDI2561"),
-                        QStringLiteral("GEN_EDI_TDFC")});
+    ElargirCodeCabinet({QStringLiteral("ZUV_BANQUE"), QStringLiteral("CABINET_PARAMETRE"),
+                        QStringLiteral("EDI2561"), QStringLiteral("GEN_EDI_TDFC")});
     AjouterIndex(QStringLiteral("CABINET_PARAMETRE"), QStringLiteral("PrimaryKey"), CAB_CODE, true);
     AjouterIndex(QStringLiteral("CABINET_PARAMETRE"), CAB_CODE, CAB_CODE, false);
 }
@@ -100,8 +111,8 @@ void TMajCodeCab10Paie::ActionMajBDD() {
     SupprimerIndex(QStringLiteral("CONTACT_EMETTEUR"), CAB_CODE);
     SupprimerIndex(QStringLiteral("GENERATION_DADSU"), QStringLiteral("PrimaryKey"));
     SupprimerIndex(QStringLiteral("GENERATION_DADSU"), CAB_CODE);
-    ElargirCodeCabinet(
-        {QStringLiteral("CABINET_PARAMETRE"), QStringLiteral("CONTACT_EMETTEUR"), QStringLiteral("GENERATION_DADSU")});
+    ElargirCodeCabinet({QStringLiteral("CABINET_PARAMETRE"), QStringLiteral("CONTACT_EMETTEUR"),
+                        QStringLiteral("GENERATION_DADSU")});
     AjouterIndex(QStringLiteral("CABINET_PARAMETRE"), QStringLiteral("PrimaryKey"), CAB_CODE, true);
     AjouterIndex(QStringLiteral("CONTACT_EMETTEUR"), CAB_CODE, CAB_CODE, false);
     AjouterIndex(QStringLiteral("GENERATION_DADSU"), QStringLiteral("PrimaryKey"),
@@ -112,7 +123,8 @@ void TMajCodeCab10Paie::ActionMajBDD() {
 void TCompacterDatabase::Executer() {
     QString cabinet, dossier;
     TMiseAJourBase::ExtraireCabinetDossier(Param, cabinet, dossier);
-    const QString motDePasse = DossierAvecMotDePasse(cabinet, dossier) ? MotDePasseBaseJetDossier() : QString();
+    const QString motDePasse =
+        DossierAvecMotDePasse(cabinet, dossier) ? MotDePasseBaseJetDossier() : QString();
     CopierAOK(Param);
     ZuvBdd::CompacterBase(Fichier(Param), motDePasse);
 }

@@ -28,7 +28,8 @@ std::unique_ptr<TZuvQuery> RequeteCollaborateur(TZuvDataBase& base, const QStrin
 
 // The number of collaborators bearing a code.
 int NbCollaborateurs(TZuvDataBase& base, const QString& code) {
-    auto q = RequeteCollaborateur(base, QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE = :CODE"), code);
+    auto q = RequeteCollaborateur(
+        base, QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE = :CODE"), code);
     q->Open();
     return q->Fields(0)->AsInteger();
 }
@@ -42,18 +43,24 @@ void TMajSecuCol10::ElargirServeur() {
     TZuvDAL* moteur = DataBaseMAJ_SQL->Moteur();
     if (!AccesMoteur::ConnexionServeur(moteur))
         throw EGestion(QStringLiteral("La base \"%1\" n'est pas sur un serveur MySQL.").arg(Param));
-    const std::pair<const QString&, const char*> colonnes[] = {
-        {COLLABORATEUR, "COL_CODE"}, {DCS, "COL_CODE"}, {DCS, "SECU_CODE"}, {SECURITE, "SECU_CODE"}, {SECURITE_FONCTION, "SECU_CODE"}};
+    const std::pair<const QString&, const char*> colonnes[] = {{COLLABORATEUR, "COL_CODE"},
+                                                               {DCS, "COL_CODE"},
+                                                               {DCS, "SECU_CODE"},
+                                                               {SECURITE, "SECU_CODE"},
+                                                               {SECURITE_FONCTION, "SECU_CODE"}};
     for (const auto& [table, nom] : colonnes) {
         const QString colonne = QString::fromLatin1(nom);
-        const QList<QStringList> lu = LignesBase(
-            QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, CHARACTER_SET_NAME, COLLATION_NAME "
-                           "FROM information_schema.COLUMNS WHERE (TABLE_SCHEMA = DATABASE()) AND (LOWER(TABLE_NAME) = '%1') "
-                           "AND (LOWER(COLUMN_NAME) = '%2')")
-                .arg(table.toLower(), colonne.toLower()));
+        const QList<QStringList> lu =
+            LignesBase(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, "
+                                      "CHARACTER_SET_NAME, COLLATION_NAME "
+                                      "FROM information_schema.COLUMNS WHERE (TABLE_SCHEMA = DATABASE()) AND "
+                                      "(LOWER(TABLE_NAME) = '%1') "
+                                      "AND (LOWER(COLUMN_NAME) = '%2')")
+                           .arg(table.toLower(), colonne.toLower()));
         // A missing table or column ends the step, as on a file.
         if (lu.isEmpty())
-            throw EGestion(QStringLiteral("Le champ \"%1\" de la table \"%2\" est introuvable.").arg(colonne, table));
+            throw EGestion(
+                QStringLiteral("Le champ \"%1\" de la table \"%2\" est introuvable.").arg(colonne, table));
         const QStringList& c = lu.first();
         if (c.value(0).toInt() >= 10)
             continue;
@@ -83,9 +90,14 @@ void TMajSecuCol10::Modifier() {
     DB->DAO().RefreshRelations();
 
     const std::pair<const QString&, const char*> index[] = {
-        {COLLABORATEUR, "PrimaryKey"}, {COLLABORATEUR, "COL_CODE"},     {DCS, "COL_CODE"},
-        {DCS, "COL_CAB_DOS"},          {DCS, "SECU_CODE"},              {SECURITE, "PrimaryKey"},
-        {SECURITE_FONCTION, "PrimaryKey"}, {SECURITE_FONCTION, "SECU_CODE"},
+        {COLLABORATEUR, "PrimaryKey"},
+        {COLLABORATEUR, "COL_CODE"},
+        {DCS, "COL_CODE"},
+        {DCS, "COL_CAB_DOS"},
+        {DCS, "SECU_CODE"},
+        {SECURITE, "PrimaryKey"},
+        {SECURITE_FONCTION, "PrimaryKey"},
+        {SECURITE_FONCTION, "SECU_CODE"},
     };
     for (const auto& [table, nom] : index)
         SupprimerIndex(table, QString::fromLatin1(nom));
@@ -98,8 +110,10 @@ void TMajSecuCol10::Modifier() {
     RenommerChamp(SECURITE, secu, QStringLiteral("SECU_CODE_4"));
     // The former codes stay beside the new ones, no longer keys: a profile or a collaborator written
     // after the step, which fills only the new code, leaves them empty.
-    const std::pair<const QString&, const char*> anciens[] = {{COLLABORATEUR, "COL_CODE_4"}, {DCS, "COL_CODE_4"},
-                                                              {SECURITE_FONCTION, "SECU_CODE_4"}, {DCS, "SECU_CODE_4"},
+    const std::pair<const QString&, const char*> anciens[] = {{COLLABORATEUR, "COL_CODE_4"},
+                                                              {DCS, "COL_CODE_4"},
+                                                              {SECURITE_FONCTION, "SECU_CODE_4"},
+                                                              {DCS, "SECU_CODE_4"},
                                                               {SECURITE, "SECU_CODE_4"}};
     for (const auto& [table, champ] : anciens)
         RendreFacultatif(table, QString::fromLatin1(champ));
@@ -112,11 +126,12 @@ void TMajSecuCol10::Modifier() {
 
     // Null comparisons read as null tests (DB's Executer rewrites them), so every row whose new
     // code is still empty gets the old one.
-    for (const char* sql : {"UPDATE COLLABORATEUR SET COL_CODE = COL_CODE_4 WHERE COL_CODE = NULL",
-                            "UPDATE DOSSIER_COLLABORATEUR_SECURITE SET COL_CODE = COL_CODE_4 WHERE COL_CODE = NULL",
-                            "UPDATE SECURITE SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL",
-                            "UPDATE DOSSIER_COLLABORATEUR_SECURITE SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL",
-                            "UPDATE SECURITE_FONCTION SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL"})
+    for (const char* sql :
+         {"UPDATE COLLABORATEUR SET COL_CODE = COL_CODE_4 WHERE COL_CODE = NULL",
+          "UPDATE DOSSIER_COLLABORATEUR_SECURITE SET COL_CODE = COL_CODE_4 WHERE COL_CODE = NULL",
+          "UPDATE SECURITE SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL",
+          "UPDATE DOSSIER_COLLABORATEUR_SECURITE SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL",
+          "UPDATE SECURITE_FONCTION SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL"})
         DB->Executer(QString::fromLatin1(sql));
 
     AjouterIndex(COLLABORATEUR, col, col, false);
@@ -124,18 +139,21 @@ void TMajSecuCol10::Modifier() {
     AjouterIndex(DCS, col, col, false);
     AjouterIndex(DCS, QStringLiteral("COL_CAB_DOS"), QStringLiteral("COL_CODE,CAB_CODE,DOS_CODE"), false);
     AjouterIndex(DCS, secu, secu, false);
-    AjouterIndex(SECURITE_FONCTION, QStringLiteral("PrimaryKey"), QStringLiteral("SECU_CODE,FONC_CODE"), true);
+    AjouterIndex(SECURITE_FONCTION, QStringLiteral("PrimaryKey"), QStringLiteral("SECU_CODE,FONC_CODE"),
+                 true);
     AjouterIndex(SECURITE, QStringLiteral("PrimaryKey"), secu, true);
     AjouterIndex(SECURITE_FONCTION, secu, secu, false);
 
-    AjouterRelation(QStringLiteral("COLLABORATEURDOSSIER_COLLABORATEUR_SECURITE"), COLLABORATEUR, DCS, col, col);
+    AjouterRelation(QStringLiteral("COLLABORATEURDOSSIER_COLLABORATEUR_SECURITE"), COLLABORATEUR, DCS, col,
+                    col);
     AjouterRelation(QStringLiteral("SECURITEDOSSIER_COLLABORATEUR_SECURITE"), SECURITE, DCS, secu, secu);
     AjouterRelation(QStringLiteral("SECURITESECURITE_FONCTION"), SECURITE, SECURITE_FONCTION, secu, secu);
 
     ControleSecu();
 
     // The step's own component on the base shares the engine's connection to the file.
-    const auto base = CreerDataBase(Param, QStringLiteral("DB_MAJ_SECU_COL10"), true, DBMdp, RepertoireBase(), QString());
+    const auto base =
+        CreerDataBase(Param, QStringLiteral("DB_MAJ_SECU_COL10"), true, DBMdp, RepertoireBase(), QString());
     Administrateur(*base);
 }
 
@@ -145,22 +163,25 @@ void TMajSecuCol10::Administrateur(TZuvDataBase& base) {
     const QString admi = QStringLiteral("ADMI"), admin = QStringLiteral("ADMIN");
     bool renomme = false;
     if (NbCollaborateurs(base, admi) == 1 && NbCollaborateurs(base, admin) == 0) {
-        auto q = RequeteCollaborateur(base, QStringLiteral("UPDATE COLLABORATEUR SET COL_CODE = :NOUVEAU WHERE COL_CODE = :CODE"),
-                                      admi);
+        auto q = RequeteCollaborateur(
+            base, QStringLiteral("UPDATE COLLABORATEUR SET COL_CODE = :NOUVEAU WHERE COL_CODE = :CODE"),
+            admi);
         q->ParamByName(QStringLiteral("NOUVEAU"))->SetAsString(admin);
         q->ExecSQL();
         renomme = true;
     }
     if (NbCollaborateurs(base, admin) == 1) {
-        auto lu = RequeteCollaborateur(base, QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = :CODE"), admin);
+        auto lu = RequeteCollaborateur(
+            base, QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = :CODE"), admin);
         lu->IgnorerTrimRight = true;
         lu->Open();
         const QString stocke = lu->FieldByName(QStringLiteral("COL_MDP"))->AsString();
-        auto q = RequeteCollaborateur(base, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = :MDP WHERE COL_CODE = :CODE"),
-                                      admin);
+        auto q = RequeteCollaborateur(
+            base, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = :MDP WHERE COL_CODE = :CODE"), admin);
         // The collaborator who has just become ADMIN keeps a password the administrator's login
         // accepts (its administrator form); an ADMIN already there keeps his as stored.
-        q->ParamByName(QStringLiteral("MDP"))->SetAsString(renomme ? MotDePasseStockeAdministrateur(stocke) : stocke);
+        q->ParamByName(QStringLiteral("MDP"))
+            ->SetAsString(renomme ? MotDePasseStockeAdministrateur(stocke) : stocke);
         q->ExecSQL();
     }
 }
@@ -175,7 +196,8 @@ void TMajSecuCol10::Executer() {
             if (EstAbandonSilencieux(e))
                 throw;
             throw EErreurMajSecuCol10(QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des ") +
-                                      QStringLiteral("champs collaborateur et sécurité. \r\n") + MessageException(e));
+                                      QStringLiteral("champs collaborateur et sécurité. \r\n") +
+                                      MessageException(e));
         }
         return;
     }
@@ -201,6 +223,7 @@ void TMajSecuCol10::Executer() {
         if (EstAbandonSilencieux(e))
             throw;
         throw EErreurMajSecuCol10(QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des ") +
-                                  QStringLiteral("champs collaborateur et sécurité. \r\n") + MessageException(e));
+                                  QStringLiteral("champs collaborateur et sécurité. \r\n") +
+                                  MessageException(e));
     }
 }

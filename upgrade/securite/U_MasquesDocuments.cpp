@@ -134,4 +134,6 @@ const TMasqueDocumentDefaut Masques[] = {
 
 } // namespace
 
-std::span<const TMasqueDocumentDefaut> MasquesDocuments() { return Masques; }
+std::span<const TMasqueDocumentDefaut> MasquesDocuments() {
+    return Masques;
+}

@@ -60,24 +60,33 @@ void TFicheRechSectionAna::SetDatabaseName(const QString& Nom) {
 
 TEditListe* TFicheRechSectionAna::EditNiveau(int Niveau) const {
     switch (Niveau) {
-    case 1: return EditListeN1;
-    case 2: return EditListeN2;
-    case 3: return EditListeN3;
-    default: throw Exception(QStringLiteral("Le niveau d'analytique n'est pas correct."));
+    case 1:
+        return EditListeN1;
+    case 2:
+        return EditListeN2;
+    case 3:
+        return EditListeN3;
+    default:
+        throw Exception(QStringLiteral("Le niveau d'analytique n'est pas correct."));
     }
 }
 
 QLabel* TFicheRechSectionAna::LabelNiveau(int Niveau) const {
     switch (Niveau) {
-    case 1: return LabelN1;
-    case 2: return LabelN2;
-    case 3: return LabelN3;
-    default: throw Exception(QStringLiteral("Le niveau d'analytique n'est pas correct."));
+    case 1:
+        return LabelN1;
+    case 2:
+        return LabelN2;
+    case 3:
+        return LabelN3;
+    default:
+        throw Exception(QStringLiteral("Le niveau d'analytique n'est pas correct."));
     }
 }
 
-bool TFicheRechSectionAna::AfficherFeuille(const QString& Niveau1, const QString& Niveau2, const QString& Niveau3,
-                                           bool SelectDetail, const QString& NomDataBase) {
+bool TFicheRechSectionAna::AfficherFeuille(const QString& Niveau1, const QString& Niveau2,
+                                           const QString& Niveau3, bool SelectDetail,
+                                           const QString& NomDataBase) {
     N1 = Niveau1;
     N2 = Niveau2;
     N3 = Niveau3;
@@ -98,7 +107,8 @@ void TFicheRechSectionAna::RemplirCodes(int Niveau, const QStringList& Codes) {
     EditNiveau(Niveau)->SetListeCode(TListeTextes(Codes));
 }
 
-void TFicheRechSectionAna::PlacerCodes(const QString& C1, const QString& C2, const QString& C3, bool SansNotification) {
+void TFicheRechSectionAna::PlacerCodes(const QString& C1, const QString& C2, const QString& C3,
+                                       bool SansNotification) {
     const bool avant = remplissage_;
     remplissage_ = SansNotification;
     EditListeN1->SetText(C1);
@@ -224,7 +234,8 @@ void TFormRechSectionAna::SelectionnerNoeud(int Index) {
 void TFormRechSectionAna::EditChange(int) {
     // The node follows the codes typed; the edits keep what is being typed.
     selectionParSaisie_ = true;
-    SelectionnerNoeud(NoeudSelonCodesSaisis(noeuds_, EditListeN1->text(), EditListeN2->text(), EditListeN3->text()));
+    SelectionnerNoeud(
+        NoeudSelonCodesSaisis(noeuds_, EditListeN1->text(), EditListeN2->text(), EditListeN3->text()));
     selectionParSaisie_ = false;
 }
 

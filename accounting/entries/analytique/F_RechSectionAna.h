@@ -32,8 +32,8 @@ public:
 
     // Stores the codes, the base and Detail, reads the sections (errors propagate) and shows the
     // window modally; true for OK.
-    bool AfficherFeuille(const QString& Niveau1, const QString& Niveau2, const QString& Niveau3, bool SelectDetail,
-                         const QString& NomDataBase);
+    bool AfficherFeuille(const QString& Niveau1, const QString& Niveau2, const QString& Niveau3,
+                         bool SelectDetail, const QString& NomDataBase);
     // What AfficherFeuille does before showing, for a window shown otherwise.
     virtual void Preparer() = 0;
 

@@ -2,9 +2,9 @@
 
 #include "accounting/entries/analytique/U_EditListe.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/theme/U_GestionCouleurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/theme/U_GestionCouleurs.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -85,7 +85,8 @@ bool TGrilleSectionsAna::ExecuterActionMacro(const QString& Action, const QStrin
 
 // ---- Window
 
-TFormRechSectionAnaNonHierarchique::TFormRechSectionAnaNonHierarchique(QWidget* Owner) : TFicheRechSectionAna(Owner) {
+TFormRechSectionAnaNonHierarchique::TFormRechSectionAnaNonHierarchique(QWidget* Owner)
+    : TFicheRechSectionAna(Owner) {
     setObjectName(QStringLiteral("FormRechSectionAnaNonHierarchique"));
     setWindowTitle(QStringLiteral("Recherche de section analytique non hierarchisée"));
     // The level-1 list opens on showing, whatever the codes given.

@@ -33,8 +33,11 @@ QWidget* proprietaireWidget(QObject* Owner) {
 
 class DessinLigne : public QStyledItemDelegate {
 public:
-    DessinLigne(TDrawItemEvent Dessin, QObject* Parent) : QStyledItemDelegate(Parent), dessin_(std::move(Dessin)) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override { dessin_(p, o, i.row()); }
+    DessinLigne(TDrawItemEvent Dessin, QObject* Parent)
+        : QStyledItemDelegate(Parent), dessin_(std::move(Dessin)) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        dessin_(p, o, i.row());
+    }
 
 private:
     TDrawItemEvent dessin_;
@@ -69,7 +72,9 @@ TEditListe::TEditListe(QObject* Owner) : QLineEdit(proprietaireWidget(Owner)) {
     });
 }
 
-TEditListe::~TEditListe() { delete liste_.data(); }
+TEditListe::~TEditListe() {
+    delete liste_.data();
+}
 
 void TEditListe::SetMaxCarCode(int Valeur) {
     regles_.MaxCarCode = Valeur;
@@ -104,7 +109,9 @@ void TEditListe::SetCode(const QString& Valeur) {
     sansListe_ = false;
 }
 
-bool TEditListe::listeOuverte() const { return liste_ && liste_->isVisible(); }
+bool TEditListe::listeOuverte() const {
+    return liste_ && liste_->isVisible();
+}
 
 void TEditListe::AfficherListe() {
     if (regles_.ListeCode().Count() == 0)
@@ -162,7 +169,9 @@ int TEditListe::IndexListeComplete(int Index) const {
     return Index >= 0 && Index < lignes_.Index.Count() ? lignes_.Index[Index] : -1;
 }
 
-bool TEditListe::ListBoxFocused() const { return liste_ && liste_->hasFocus(); }
+bool TEditListe::ListBoxFocused() const {
+    return liste_ && liste_->hasFocus();
+}
 
 void TEditListe::choisir(int Ligne) {
     const QString texte = regles_.ChoisirLigne(lignes_, Ligne);
@@ -201,8 +210,11 @@ bool TEditListe::traiterToucheListe(QKeyEvent* e) {
         if (ligne + 1 < liste_->count())
             changerLigne(ligne + 1);
         return true;
-    case Qt::Key_F4: FermerListe(); return true;
-    default: return false;
+    case Qt::Key_F4:
+        FermerListe();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -230,7 +242,8 @@ bool TEditListe::traiterCaractere(QKeyEvent* e) {
 void TEditListe::keyPressEvent(QKeyEvent* e) {
     if (!(e->modifiers() & Qt::ShiftModifier)) {
         const bool toutSelectionne = hasSelectedText() && selectedText() == text();
-        regles_.PreSelectionAuto = !((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && toutSelectionne);
+        regles_.PreSelectionAuto =
+            !((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && toutSelectionne);
         if (listeOuverte() && traiterToucheListe(e)) {
             e->accept();
             return;

@@ -54,7 +54,9 @@ public:
     void SetPositionnementAutoListe(bool Valeur) { regles_.PositionnementAutoListe = Valeur; }
     bool PreSelectionAuto() const { return regles_.PreSelectionAuto; }
     void SetPreSelectionAuto(bool Valeur) { regles_.PreSelectionAuto = Valeur; }
-    void SetSurOrdonnerListes(TSurOrdonnerListesEvent Handler) { regles_.SurOrdonnerListes = std::move(Handler); }
+    void SetSurOrdonnerListes(TSurOrdonnerListesEvent Handler) {
+        regles_.SurOrdonnerListes = std::move(Handler);
+    }
     // Owner-drawn rows of fixed height with a handler; the default drawing without.
     void SetSurListBoxOnDrawItem(TDrawItemEvent Handler);
 

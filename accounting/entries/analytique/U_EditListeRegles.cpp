@@ -52,7 +52,8 @@ QRect PlacerListeEdit(const TPlacementListe& P) {
 int MeilleureCorrespondance(const QStringList& Lignes, int Selection, const QString& Texte) {
     if (Texte.isEmpty())
         return -1;
-    if (Selection >= 0 && Selection < Lignes.size() && Lignes.at(Selection).startsWith(Texte, Qt::CaseSensitive))
+    if (Selection >= 0 && Selection < Lignes.size() &&
+        Lignes.at(Selection).startsWith(Texte, Qt::CaseSensitive))
         return Selection;
     for (int i = 0; i < Lignes.size(); ++i)
         if (Lignes.at(i).startsWith(Texte, Qt::CaseInsensitive))
@@ -62,7 +63,9 @@ int MeilleureCorrespondance(const QStringList& Lignes, int Selection, const QStr
 
 // ---- TReglesEditListe
 
-TReglesEditListe::~TReglesEditListe() { LibererData(); }
+TReglesEditListe::~TReglesEditListe() {
+    LibererData();
+}
 
 void TReglesEditListe::SetListeCode(const TListeTextes& Codes) {
     // Objects the new list no longer carries are freed.
@@ -104,7 +107,9 @@ void TReglesEditListe::SetAfficherLibelle(bool Valeur) {
     Trier();
 }
 
-void TReglesEditListe::Trier() { TrierPar(!(afficherCode_ || !afficherLibelle_)); }
+void TReglesEditListe::Trier() {
+    TrierPar(!(afficherCode_ || !afficherLibelle_));
+}
 
 void TReglesEditListe::TrierPar(bool ParLibelle) {
     TListeTextes& cle = ParLibelle ? libelles_ : codes_;

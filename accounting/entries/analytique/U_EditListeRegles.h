@@ -49,7 +49,7 @@ struct TLignesListe {
 
 // Where the drop-down list goes, in its parent's coordinates.
 struct TPlacementListe {
-    QRect Edit;           // the edit's rectangle
+    QRect Edit;            // the edit's rectangle
     int LargeurParent = 0; // the parent's client area
     int HauteurParent = 0;
     int HauteurElement = 0;

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool egaux(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool egaux(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // The first column of every row, blank values left out.
 QStringList premiereColonne(const QString& Base, const QString& Sql) {
@@ -97,8 +99,9 @@ QList<TSectionAna> TSourceSectionsAna::Sections() const {
                       t->FieldByName(QStringLiteral("SEC_LIB"))->AsString()});
         return r;
     }
-    auto q = CreerObjetRequete(base_, QStringLiteral("SELECT SEC_N1, SEC_N2, SEC_N3, SEC_LIB FROM SECTION_ANA "
-                                                     "ORDER BY SEC_N1, SEC_N2, SEC_N3"));
+    auto q =
+        CreerObjetRequete(base_, QStringLiteral("SELECT SEC_N1, SEC_N2, SEC_N3, SEC_LIB FROM SECTION_ANA "
+                                                "ORDER BY SEC_N1, SEC_N2, SEC_N3"));
     for (q->First(); !q->Eof(); q->Next())
         r.append({q->FieldByName(QStringLiteral("SEC_N1"))->AsString(),
                   q->FieldByName(QStringLiteral("SEC_N2"))->AsString(),
@@ -107,18 +110,24 @@ QList<TSectionAna> TSourceSectionsAna::Sections() const {
     return r;
 }
 
-QStringList TSourceSectionsAna::CodesNiveauHierarchique(int Niveau, const QString& T1, const QString& T2) const {
+QStringList TSourceSectionsAna::CodesNiveauHierarchique(int Niveau, const QString& T1,
+                                                        const QString& T2) const {
     if (!dossier_) {
         switch (Niveau) {
-        case 1: return premiereColonne(base_, QStringLiteral("SELECT DISTINCT SEC_N1 FROM SECTION_ANA ORDER BY SEC_N1 ASC"));
+        case 1:
+            return premiereColonne(
+                base_, QStringLiteral("SELECT DISTINCT SEC_N1 FROM SECTION_ANA ORDER BY SEC_N1 ASC"));
         case 2:
-            return premiereColonne(base_, QStringLiteral("SELECT DISTINCT SEC_N2, SEC_N1 FROM SECTION_ANA WHERE (SEC_N2 <> \"\") "
-                                                         "AND (SEC_N1 = %1)")
-                                              .arg(LitteralTexteJet(T1)));
+            return premiereColonne(
+                base_,
+                QStringLiteral("SELECT DISTINCT SEC_N2, SEC_N1 FROM SECTION_ANA WHERE (SEC_N2 <> \"\") "
+                               "AND (SEC_N1 = %1)")
+                    .arg(LitteralTexteJet(T1)));
         default:
-            return premiereColonne(base_, QStringLiteral("SELECT DISTINCT SEC_N3, SEC_N2, SEC_N1 FROM SECTION_ANA WHERE (SEC_N3 "
-                                                         "<> \"\") AND (SEC_N2 = %1) AND (SEC_N1 = %2)")
-                                              .arg(LitteralTexteJet(T2), LitteralTexteJet(T1)));
+            return premiereColonne(
+                base_, QStringLiteral("SELECT DISTINCT SEC_N3, SEC_N2, SEC_N1 FROM SECTION_ANA WHERE (SEC_N3 "
+                                      "<> \"\") AND (SEC_N2 = %1) AND (SEC_N1 = %2)")
+                           .arg(LitteralTexteJet(T2), LitteralTexteJet(T1)));
         }
     }
     QStringList r;
@@ -141,14 +150,16 @@ QStringList TSourceSectionsAna::CodesNiveauHierarchique(int Niveau, const QStrin
 }
 
 QStringList TSourceSectionsAna::CodesNiveauIndependant(int Niveau) const {
-    return premiereColonne(base_, QStringLiteral("SELECT DISTINCT SEC_N%1 FROM SECTION_ANA ORDER BY SEC_N%1 ASC").arg(Niveau));
+    return premiereColonne(
+        base_, QStringLiteral("SELECT DISTINCT SEC_N%1 FROM SECTION_ANA ORDER BY SEC_N%1 ASC").arg(Niveau));
 }
 
 QList<TSectionAna> TSourceSectionsAna::SectionsNiveauIndependant(int Niveau) const {
     QList<TSectionAna> r;
-    auto q = CreerObjetRequete(base_, QStringLiteral("SELECT SEC_N%1, SEC_LIB FROM SECTION_ANA WHERE SEC_N%1 <> \"\" "
-                                                     "ORDER BY SEC_N%1")
-                                          .arg(Niveau));
+    auto q = CreerObjetRequete(
+        base_, QStringLiteral("SELECT SEC_N%1, SEC_LIB FROM SECTION_ANA WHERE SEC_N%1 <> \"\" "
+                              "ORDER BY SEC_N%1")
+                   .arg(Niveau));
     for (q->First(); !q->Eof(); q->Next())
         r.append({q->Fields(0)->AsString(), QString(), QString(), q->Fields(1)->AsString()});
     return r;
@@ -160,8 +171,10 @@ bool TSourceSectionsAna::CombinaisonExiste(int NiveauQuitte, const QString& T1, 
         const QString n3 = NiveauQuitte == 1 ? QString() : T3;
         return DataModuleBDDCompta().TableSECTION_ANA()->FindKey(QVariantList{T1, T2, n3}, false);
     }
-    QString sql = QStringLiteral("SELECT COUNT(SEC_N1) AS NB_ENREG FROM SECTION_ANA WHERE (SEC_N1 = %1) AND (SEC_N2 = %2)")
-                      .arg(LitteralTexteJet(T1), LitteralTexteJet(T2));
+    QString sql =
+        QStringLiteral(
+            "SELECT COUNT(SEC_N1) AS NB_ENREG FROM SECTION_ANA WHERE (SEC_N1 = %1) AND (SEC_N2 = %2)")
+            .arg(LitteralTexteJet(T1), LitteralTexteJet(T2));
     if (NiveauQuitte != 1)
         sql += QStringLiteral(" AND (SEC_N3 = %1)").arg(LitteralTexteJet(T3));
     auto q = CreerObjetRequete(base_, sql);

@@ -11,8 +11,8 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/noyau/U_Test.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 
 namespace {
@@ -182,8 +182,9 @@ void TSaisieAna::AjouterLigneAnalytique(const QString& N1, const QString& N2, co
                 kDCompta,
                 QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, "
                                "LE_CODE, ANA_QTE, ANA_QTE2) VALUES (%2, %3, %4, %5, %6, %7, %8, %9)")
-                    .arg(cote, LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), nombre(Montant), nombre(pivot),
-                         QString::number(LeCode()), nombre(part.Qte), nombre(part.Qte2)),
+                    .arg(cote, LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3),
+                         nombre(Montant), nombre(pivot), QString::number(LeCode()), nombre(part.Qte),
+                         nombre(part.Qte2)),
                 true, QStringLiteral("ANA_CODE")));
         } else {
             ExecuterSQL(kDCompta,
@@ -191,13 +192,15 @@ void TSaisieAna::AjouterLigneAnalytique(const QString& N1, const QString& N2, co
                             "UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = 0, "
                             "ANA_DEB_PIV = 0, ANA_CRE_ORG = 0, ANA_CRE_PIV = 0, ANA_QTE = 0, ANA_QTE2 = 0 "
                             "WHERE (ANA_CODE = %4)")
-                            .arg(LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), QString::number(code)));
+                            .arg(LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3),
+                                 QString::number(code)));
             ExecuterSQL(kDCompta,
                         QStringLiteral(
                             "UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_%4_ORG = %5, "
                             "ANA_%4_PIV = %6, ANA_QTE = %7, ANA_QTE2 = %8 WHERE (ANA_CODE = %9)")
-                            .arg(LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), cote, nombre(Montant), nombre(pivot),
-                                 nombre(part.Qte), nombre(part.Qte2), QString::number(code)));
+                            .arg(LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), cote,
+                                 nombre(Montant), nombre(pivot), nombre(part.Qte), nombre(part.Qte2),
+                                 QString::number(code)));
             Regles.NumLgnCourant = -1;
         }
     } catch (...) {
@@ -340,9 +343,9 @@ QString TSaisieAna::CleDefautCompte() const {
 }
 
 bool TSaisieAna::AppliquerCleRepartition(const QString& CrCode) {
-    auto entete = CreerObjetRequete(
-        kDCompta,
-        QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)").arg(LitteralTexteJet(CrCode)));
+    auto entete =
+        CreerObjetRequete(kDCompta, QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)")
+                                        .arg(LitteralTexteJet(CrCode)));
     const bool automatique = !entete->IsEmpty() && entete->Fields(0)->AsBoolean();
     // In the key's order, so that the same line always takes what is left.
     auto q = CreerObjetRequete(

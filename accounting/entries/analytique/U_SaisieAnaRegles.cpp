@@ -1,7 +1,7 @@
 #include "accounting/entries/analytique/U_SaisieAnaRegles.h"
 
-#include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 
 #include <QtCore/QRegularExpression>
 #include <algorithm>

@@ -9,9 +9,9 @@
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_CreerFiches.h"
 #include "foundation/noyau/U_Test.h"
-#include "platform/rendu/Rapport.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/dataset/TModeleDataSet.h"
+#include "platform/rendu/Rapport.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
@@ -237,8 +237,9 @@ QString TFormControlRecupWeb::TexteRetardWeb(const QList<TRetardWeb>& Retards) {
         textes << ::TexteRetardWeb(r);
     if (Retards.size() > 5)
         textes << QStringLiteral("...");
-    return QStringLiteral("La base web du dossier est en retard sur le dossier (%1) : elle sera mise à niveau à la "
-                          "prochaine ouverture du dossier.")
+    return QStringLiteral(
+               "La base web du dossier est en retard sur le dossier (%1) : elle sera mise à niveau à la "
+               "prochaine ouverture du dossier.")
         .arg(textes.join(QStringLiteral(", ")));
 }
 
@@ -249,8 +250,7 @@ void TFormControlRecupWeb::Comparer() {
     };
     controle_.SurLigneLue = [this] { AttenteCtrl->SetPosition(AttenteCtrl->Position() + 1); };
     resultat_ = TResultatControleRecupWeb{};
-    resultat_ = controle_.Comparer(*kbmMemTableCtrl, kDCompta,
-                                   BaseWebDossierConnectee(), FDerEcritureQuorel,
+    resultat_ = controle_.Comparer(*kbmMemTableCtrl, kDCompta, BaseWebDossierConnectee(), FDerEcritureQuorel,
                                    ModePublicationTessald(), DateValeurTessald());
     const QList<TRetardWeb> retards = RetardsWeb();
     enRetard_ = !retards.isEmpty();

@@ -11,9 +11,10 @@
 // ---- TFormDoubleBarreProgression
 
 TFormDoubleBarreProgression::TFormDoubleBarreProgression(QWidget* Owner)
-    : TFicheProgression(Owner), ProgressBarreHaut(NouvelleBarreProgression(this, QStringLiteral("ProgressBarreHaut"))),
-      ProgressBarreBas(NouvelleBarreProgression(this, QStringLiteral("ProgressBarreBas"))), haut_(ProgressBarreHaut),
-      bas_(ProgressBarreBas) {
+    : TFicheProgression(Owner),
+      ProgressBarreHaut(NouvelleBarreProgression(this, QStringLiteral("ProgressBarreHaut"))),
+      ProgressBarreBas(NouvelleBarreProgression(this, QStringLiteral("ProgressBarreBas"))),
+      haut_(ProgressBarreHaut), bas_(ProgressBarreBas) {
     setObjectName(QStringLiteral("FormDoubleBarreProgression"));
     // Dialog border without title-bar buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -5,8 +5,8 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_ReglagesMonnaie.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "platform/rendu/Rapport.h"
 #include "platform/dataset/TMemDataSet.h"
+#include "platform/rendu/Rapport.h"
 
 TFormEditionControlRecupWeb* FormEditionControlRecupWeb = nullptr;
 
@@ -15,7 +15,8 @@ namespace {
 const QString kTitre = QStringLiteral("Contrôle de l'intégration i-Ordane Vantor");
 
 // Left edges of the columns: account, label, local balance, web balance, difference.
-constexpr int kGaucheCompte = 0, kGaucheIntitule = 95, kGaucheSolde = 350, kGaucheSoldei = 475, kGaucheEcart = 600;
+constexpr int kGaucheCompte = 0, kGaucheIntitule = 95, kGaucheSolde = 350, kGaucheSoldei = 475,
+              kGaucheEcart = 600;
 constexpr int kLargeurMontant = 115;
 
 } // namespace
@@ -45,20 +46,20 @@ TFormEditionControlRecupWeb::TFormEditionControlRecupWeb(QWidget* Owner)
     colonnes->Height = 36;
     AjouterFormeEdition(*colonnes, QStringLiteral("QRShapeColonnes"), qrsRectangle, 0, 0, largeur, 36);
     const QFont titreColonne = PoliceEdition(9, true);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelCompte"), QStringLiteral("Compte"), kGaucheCompte + 4,
-                          10, kGaucheIntitule - 8, titreColonne);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelCompte"), QStringLiteral("Compte"),
+                          kGaucheCompte + 4, 10, kGaucheIntitule - 8, titreColonne);
     AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelIntitule"), QStringLiteral("Intitulé"),
                           kGaucheIntitule + 4, 10, kGaucheSolde - kGaucheIntitule - 8, titreColonne);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeCE"), QStringLiteral("Solde"), kGaucheSolde, 2,
-                          kLargeurMontant, titreColonne, Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeCE"), QStringLiteral("Solde"), kGaucheSolde,
+                          2, kLargeurMontant, titreColonne, Qt::AlignHCenter);
     AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelComptaCE"), QStringLiteral("Comptabilité Vantor"),
                           kGaucheSolde, 18, kLargeurMontant, PoliceEdition(8), Qt::AlignHCenter);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeIC"), QStringLiteral("Solde"), kGaucheSoldei, 2,
-                          kLargeurMontant, titreColonne, Qt::AlignHCenter);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelComptaIC"), QStringLiteral("Quorel"), kGaucheSoldei, 18,
-                          kLargeurMontant, PoliceEdition(8), Qt::AlignHCenter);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelEcart"), QStringLiteral("Ecart"), kGaucheEcart, 10,
-                          largeur - kGaucheEcart, titreColonne, Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeIC"), QStringLiteral("Solde"), kGaucheSoldei,
+                          2, kLargeurMontant, titreColonne, Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelComptaIC"), QStringLiteral("Quorel"),
+                          kGaucheSoldei, 18, kLargeurMontant, PoliceEdition(8), Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelEcart"), QStringLiteral("Ecart"), kGaucheEcart,
+                          10, largeur - kGaucheEcart, titreColonne, Qt::AlignHCenter);
 
     // One line per account.
     TQRBand* compte = r.AjouterBande(rbDetail, QStringLiteral("QRBandCompte"));
@@ -77,12 +78,14 @@ TFormEditionControlRecupWeb::TFormEditionControlRecupWeb(QWidget* Owner)
         t->SetAlignment(Alignement);
         return t;
     };
-    QRDBTextCompte = champ("QRDBTextCompte", "CPT_CODE", kGaucheCompte + 4, kGaucheIntitule - 8, Qt::AlignLeft);
-    QRDBTextIntitule =
-        champ("QRDBTextIntitule", "CPT_LIB", kGaucheIntitule + 4, kGaucheSolde - kGaucheIntitule - 8, Qt::AlignLeft);
+    QRDBTextCompte =
+        champ("QRDBTextCompte", "CPT_CODE", kGaucheCompte + 4, kGaucheIntitule - 8, Qt::AlignLeft);
+    QRDBTextIntitule = champ("QRDBTextIntitule", "CPT_LIB", kGaucheIntitule + 4,
+                             kGaucheSolde - kGaucheIntitule - 8, Qt::AlignLeft);
     QRDBTextSolde = champ("QRDBTextSolde", "SOLDE", kGaucheSolde, kLargeurMontant - 4, Qt::AlignRight);
     QRDBTextSoldei = champ("QRDBTextSoldei", "SOLDE_I", kGaucheSoldei, kLargeurMontant - 4, Qt::AlignRight);
-    QRDBTextEcart = champ("QRDBTextEcart", "ECART_SOLDE", kGaucheEcart, largeur - kGaucheEcart - 4, Qt::AlignRight);
+    QRDBTextEcart =
+        champ("QRDBTextEcart", "ECART_SOLDE", kGaucheEcart, largeur - kGaucheEcart - 4, Qt::AlignRight);
     for (int x : {kGaucheIntitule, kGaucheSolde, kGaucheSoldei, kGaucheEcart})
         AjouterFormeEdition(*compte, QStringLiteral("QRShapeSeparation"), qrsVertLine, x - 2, 0, 5, 18);
     compte->SetAfterPrint([this](TQRCustomBand&, bool Imprimee) {
@@ -111,16 +114,19 @@ TFormEditionControlRecupWeb::TFormEditionControlRecupWeb(QWidget* Owner)
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreCE"),
                           QStringLiteral("Comptabilité Vantor"), kGaucheSolde, 30, kLargeurMontant, total,
                           Qt::AlignHCenter);
-    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreIC"), QStringLiteral("Quorel"), kGaucheSoldei,
-                          30, kLargeurMontant, total, Qt::AlignHCenter);
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreIC"), QStringLiteral("Quorel"),
+                          kGaucheSoldei, 30, kLargeurMontant, total, Qt::AlignHCenter);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreEcarts"), QStringLiteral("Ecarts"),
                           kGaucheEcart, 30, largeur - kGaucheEcart, total, Qt::AlignHCenter);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTotalDebit"), QStringLiteral("Total débit"),
-                          kGaucheIntitule + 4, 48, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+                          kGaucheIntitule + 4, 48, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8),
+                          Qt::AlignRight);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTotalCredit"), QStringLiteral("Total crédit"),
-                          kGaucheIntitule + 4, 64, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+                          kGaucheIntitule + 4, 64, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8),
+                          Qt::AlignRight);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelSolde"), QStringLiteral("Solde"),
-                          kGaucheIntitule + 4, 80, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+                          kGaucheIntitule + 4, 80, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8),
+                          Qt::AlignRight);
     QRLabelDebitCE = montant("QRLabelDebitCE", kGaucheSolde, 48);
     QRLabelCreditCE = montant("QRLabelCreditCE", kGaucheSolde, 64);
     QRLabelSoldeCE = montant("QRLabelSoldeCE", kGaucheSolde, 80);

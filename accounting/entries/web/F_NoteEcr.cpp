@@ -9,8 +9,8 @@
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/noyau/U_Test.h"
 #include "foundation/echanges/U_UtilsDiversMail.h"
+#include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 
@@ -28,35 +28,37 @@ const QString kSujetEcriture = QStringLiteral("Ecriture incorrecte");
 const QString kSujetLot = QStringLiteral("Lignes de relevés bancaires non affectés");
 
 // The values of an insert, closing its list. Built by joining, so that a "%1" in a text stays text.
-QString valeurs(const QStringList& v) { return v.join(QStringLiteral(", ")) + u')'; }
+QString valeurs(const QStringList& v) {
+    return v.join(QStringLiteral(", ")) + u')';
+}
 
 } // namespace
 
 QString SujetLignesNonAffectees() {
     // An account never written is null as well as empty.
-    auto q = CreerObjetRequete(kTemp,
-                               QStringLiteral("SELECT COUNT(*) AS NB FROM TMP_ZUV WHERE (TMP_CPT = '' OR TMP_CPT IS NULL) "
-                                              "AND TMP_NATM = \"O\" "));
+    auto q = CreerObjetRequete(
+        kTemp, QStringLiteral("SELECT COUNT(*) AS NB FROM TMP_ZUV WHERE (TMP_CPT = '' OR TMP_CPT IS NULL) "
+                              "AND TMP_NATM = \"O\" "));
     const int nb = q->Active() && !q->IsEmpty() ? q->FieldByName(QStringLiteral("NB"))->AsInteger() : 0;
     return QStringLiteral("%1 lignes de relevés bancaires non affectées").arg(nb);
 }
 
 QString DescriptionLotZuvBanque(int CodeZuvBanque) {
-    auto lot = CreerObjetRequete(kCCompta,
-                                 QStringLiteral("SELECT ZUV_BQBAN, ZUV_BQGUI, ZUV_BQCPT, ZUV_JNL, ZUV_PERD, ZUV_PERF FROM "
-                                                "ZUV_BANQUE WHERE (ZUV_CODE = %1)")
-                                     .arg(CodeZuvBanque));
+    auto lot = CreerObjetRequete(
+        kCCompta, QStringLiteral("SELECT ZUV_BQBAN, ZUV_BQGUI, ZUV_BQCPT, ZUV_JNL, ZUV_PERD, ZUV_PERF FROM "
+                                 "ZUV_BANQUE WHERE (ZUV_CODE = %1)")
+                      .arg(CodeZuvBanque));
     const bool trouve = lot->Active() && !lot->IsEmpty();
     const auto valeur = [&](const char* nom) {
         return trouve ? lot->FieldByName(QLatin1String(nom))->AsString() : QString();
     };
     const QString etab = valeur("ZUV_BQBAN"), guichet = valeur("ZUV_BQGUI"), compte = valeur("ZUV_BQCPT");
     auto banque = CreerObjetRequete(
-        kCCommun,
-        QStringLiteral("SELECT BQE_DOM, BQE_LIB FROM BANQUE WHERE ((BQE_ETAB = %1) AND (BQE_GUICHET = %2) AND (BQE_CPT = %3) "
-                       "AND (CAB_CODE = %4) AND (DOS_CODE = %5))")
-            .arg(LitteralTexteJet(etab), LitteralTexteJet(guichet), LitteralTexteJet(compte),
-                 LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
+        kCCommun, QStringLiteral("SELECT BQE_DOM, BQE_LIB FROM BANQUE WHERE ((BQE_ETAB = %1) AND "
+                                 "(BQE_GUICHET = %2) AND (BQE_CPT = %3) "
+                                 "AND (CAB_CODE = %4) AND (DOS_CODE = %5))")
+                      .arg(LitteralTexteJet(etab), LitteralTexteJet(guichet), LitteralTexteJet(compte),
+                           LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
     QString nom;
     if (banque->Active() && !banque->IsEmpty()) {
         nom = banque->FieldByName(QStringLiteral("BQE_DOM"))->AsString().trimmed();
@@ -86,15 +88,15 @@ TFormNoteEcr::TFormNoteEcr(QWidget* Owner) : TFicheBDD(Owner) {
     ComboBoxSujet->setEditable(true);
     ComboBoxSujet->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxSujet->lineEdit()->setMaxLength(64);
-    ComboBoxSujet->addItems({kSujetEcriture, QStringLiteral("Ecriture à supprimer"),
-                             QStringLiteral("Numéro de compte erroné"),
-                             QStringLiteral("Numéro de pièce incorrect ou manquant"),
-                             QStringLiteral("Débit à la place de crédit"), QStringLiteral("Crédit à la place de débit"),
-                             QStringLiteral("Plan comptable"), kSujetLot});
+    ComboBoxSujet->addItems(
+        {kSujetEcriture, QStringLiteral("Ecriture à supprimer"), QStringLiteral("Numéro de compte erroné"),
+         QStringLiteral("Numéro de pièce incorrect ou manquant"),
+         QStringLiteral("Débit à la place de crédit"), QStringLiteral("Crédit à la place de débit"),
+         QStringLiteral("Plan comptable"), kSujetLot});
     MemoNote = new QPlainTextEdit(this);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
-    CheckBoxTerminee =
-        new QCheckBox(QStringLiteral("Le client a indiqué qu'il avait constaté et éventuellement corrigé"), this);
+    CheckBoxTerminee = new QCheckBox(
+        QStringLiteral("Le client a indiqué qu'il avait constaté et éventuellement corrigé"), this);
     CheckBoxTerminee->setObjectName(QStringLiteral("CheckBoxTerminee"));
     CheckBoxEnvoiMail = new QCheckBox(QStringLiteral("Envoi par e-mail au client"), this);
     CheckBoxEnvoiMail->setObjectName(QStringLiteral("CheckBoxEnvoiMail"));
@@ -125,8 +127,8 @@ TFormNoteEcr::TFormNoteEcr(QWidget* Owner) : TFicheBDD(Owner) {
 
 TFormNoteEcr::~TFormNoteEcr() = default;
 
-bool TFormNoteEcr::AfficherFeuille(const QString& Titre, int Ecr_Code, int Bqe_Code, TSurValiderTache SurValiderTache,
-                                   bool Afficher) {
+bool TFormNoteEcr::AfficherFeuille(const QString& Titre, int Ecr_Code, int Bqe_Code,
+                                   TSurValiderTache SurValiderTache, bool Afficher) {
     codeEcr_ = Ecr_Code;
     codeZuvBanque_ = Bqe_Code;
     surValiderTache_ = std::move(SurValiderTache);
@@ -143,10 +145,11 @@ bool TFormNoteEcr::AfficherFeuille(const QString& Titre, int Ecr_Code, int Bqe_C
 
     taCode_ = 0;
     if (codeEcr_ != 0 || codeZuvBanque_ != 0)
-        taCode_ = ModeLot() ? LireValeurChampEntier(kDCompta, QStringLiteral("TACHE"), QStringLiteral("ZUV_CODE"),
-                                                    codeZuvBanque_, QStringLiteral("TA_CODE"))
-                            : LireValeurChampEntier(kDCompta, QStringLiteral("TACHE"), QStringLiteral("ECR_CODE"),
-                                                    codeEcr_, QStringLiteral("TA_CODE"));
+        taCode_ = ModeLot()
+                      ? LireValeurChampEntier(kDCompta, QStringLiteral("TACHE"), QStringLiteral("ZUV_CODE"),
+                                              codeZuvBanque_, QStringLiteral("TA_CODE"))
+                      : LireValeurChampEntier(kDCompta, QStringLiteral("TACHE"), QStringLiteral("ECR_CODE"),
+                                              codeEcr_, QStringLiteral("TA_CODE"));
 
     if (taCode_ == 0) {
         CheckBoxTerminee->setChecked(false);
@@ -194,8 +197,10 @@ bool TFormNoteEcr::AfficherFeuille(const QString& Titre, int Ecr_Code, int Bqe_C
 void TFormNoteEcr::PreparerEnvoiMail() {
     if (!EmailDossierCourant().trimmed().isEmpty()) {
         CheckBoxEnvoiMail->setEnabled(true);
-        CheckBoxEnvoiMail->setChecked(
-            DataModuleBDDCompta().TablePARAMETRE()->FieldByName(QStringLiteral("PAR_MAIL_ZUV_BANQUE"))->AsBoolean());
+        CheckBoxEnvoiMail->setChecked(DataModuleBDDCompta()
+                                          .TablePARAMETRE()
+                                          ->FieldByName(QStringLiteral("PAR_MAIL_ZUV_BANQUE"))
+                                          ->AsBoolean());
     } else {
         CheckBoxEnvoiMail->setChecked(false);
         CheckBoxEnvoiMail->setEnabled(false);
@@ -237,8 +242,9 @@ void TFormNoteEcr::Valider() {
         t.FieldByName(QStringLiteral("TA_SUJET"))->SetAsString(sujet);
         t.FieldByName(QStringLiteral("TA_NOTE"))->SetAsString(note);
         if (CheckBoxTerminee->isChecked() &&
-            _MessageDlg(QStringLiteral("Voulez-vous que le client soit informé à nouveau de votre remarque ?"),
-                        mtConfirmation, mbYesNo) == mrYes) {
+            _MessageDlg(
+                QStringLiteral("Voulez-vous que le client soit informé à nouveau de votre remarque ?"),
+                mtConfirmation, mbYesNo) == mrYes) {
             CheckBoxTerminee->setChecked(false);
             CheckBoxTerminee->repaint();
             QThread::msleep(200);
@@ -246,10 +252,11 @@ void TFormNoteEcr::Valider() {
         const bool termine = CheckBoxTerminee->isChecked();
         t.FieldByName(QStringLiteral("TA_TERMINE"))->SetAsBoolean(termine);
         t.Post();
-        EnvoyerSurBaseWeb(QStringLiteral("Tâche %1").arg(taCode_),
-                          QStringLiteral("update tache set ta_sujet = ") + TexteWeb(sujet) + QStringLiteral(", ta_note = ") +
-                              TexteWeb(note) +
-                              QStringLiteral(", ta_termine = %1 where (ta_code = %2)").arg(termine ? 1 : 0).arg(taCode_));
+        EnvoyerSurBaseWeb(
+            QStringLiteral("Tâche %1").arg(taCode_),
+            QStringLiteral("update tache set ta_sujet = ") + TexteWeb(sujet) +
+                QStringLiteral(", ta_note = ") + TexteWeb(note) +
+                QStringLiteral(", ta_termine = %1 where (ta_code = %2)").arg(termine ? 1 : 0).arg(taCode_));
     } else {
         const QDate aujourdhui = QDate::currentDate();
         AjouterEnreg(t, -1);
@@ -263,12 +270,13 @@ void TFormNoteEcr::Valider() {
         t.FieldByName(QStringLiteral("ZUV_CODE"))->SetAsInteger(codeZuvBanque_);
         t.Post();
         taCode_ = t.FieldByName(QStringLiteral("TA_CODE"))->AsInteger();
-        EnvoyerSurBaseWeb(QStringLiteral("Tâche %1").arg(taCode_),
-                          QStringLiteral("insert into tache (ta_code, ta_date_creation, ta_sujet, ta_note, "
-                                         "ta_termine, ecr_code, ta_categorie, zuv_code) values(") +
-                                      valeurs({QString::number(taCode_), FormaterDateMySQL(aujourdhui), TexteWeb(sujet),
-                                               TexteWeb(note), QStringLiteral("0"), QString::number(codeEcr_),
-                                               TexteWeb(QStringLiteral("Client")), QString::number(codeZuvBanque_)}));
+        EnvoyerSurBaseWeb(
+            QStringLiteral("Tâche %1").arg(taCode_),
+            QStringLiteral("insert into tache (ta_code, ta_date_creation, ta_sujet, ta_note, "
+                           "ta_termine, ecr_code, ta_categorie, zuv_code) values(") +
+                valeurs({QString::number(taCode_), FormaterDateMySQL(aujourdhui), TexteWeb(sujet),
+                         TexteWeb(note), QStringLiteral("0"), QString::number(codeEcr_),
+                         TexteWeb(QStringLiteral("Client")), QString::number(codeZuvBanque_)}));
     }
 
     if (ModeLot() && CheckBoxEnvoiMail->isChecked()) {
@@ -280,10 +288,12 @@ void TFormNoteEcr::Valider() {
 
 void TFormNoteEcr::PublierLotWeb() {
     auto lignes = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT ZUV_LI_CODE, ZUV_LI_LIB, ZUV_LI_DAT, ZUV_LI_LIBCPLT, ZUV_LI_CRE, ZUV_LI_DEB, "
-                                 "ZUV_LI_PIE, ZUV_LI_NOTE, ZUV_LI_OPE, ZUV_LI_GED FROM ZUV_BANQUE_LIGNE WHERE ZUV_CODE = %1 "
-                                 "AND ZUV_LI_CPT = '' AND ZUV_LI_NATM = \"O\"")
-                      .arg(codeZuvBanque_));
+        kDCompta,
+        QStringLiteral(
+            "SELECT ZUV_LI_CODE, ZUV_LI_LIB, ZUV_LI_DAT, ZUV_LI_LIBCPLT, ZUV_LI_CRE, ZUV_LI_DEB, "
+            "ZUV_LI_PIE, ZUV_LI_NOTE, ZUV_LI_OPE, ZUV_LI_GED FROM ZUV_BANQUE_LIGNE WHERE ZUV_CODE = %1 "
+            "AND ZUV_LI_CPT = '' AND ZUV_LI_NATM = \"O\"")
+            .arg(codeZuvBanque_));
     const QString operation = QStringLiteral("Relevé %1").arg(codeZuvBanque_);
     if (lignes->Active() && !lignes->IsEmpty()) {
         TEcrituresWeb web(operation);
@@ -310,10 +320,10 @@ void TFormNoteEcr::PublierLotWeb() {
         web.Envoyer();
     }
 
-    auto banque = CreerObjetRequete(kCCompta,
-                                    QStringLiteral("SELECT ZUV_CODE, ZUV_BQBAN, ZUV_BQGUI , ZUV_IBAN, ZUV_SWIFT, ZUV_BQCPT, "
-                                                   "ZUV_BQRIB FROM ZUV_BANQUE WHERE ZUV_CODE = %1 ")
-                                        .arg(codeZuvBanque_));
+    auto banque = CreerObjetRequete(
+        kCCompta, QStringLiteral("SELECT ZUV_CODE, ZUV_BQBAN, ZUV_BQGUI , ZUV_IBAN, ZUV_SWIFT, ZUV_BQCPT, "
+                                 "ZUV_BQRIB FROM ZUV_BANQUE WHERE ZUV_CODE = %1 ")
+                      .arg(codeZuvBanque_));
     if (banque->Active() && banque->RecordCount() == 1) {
         const TZuvQuery& b = *banque;
         TEcrituresWeb web(operation);

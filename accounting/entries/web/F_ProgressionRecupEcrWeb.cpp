@@ -20,24 +20,27 @@ QLabel* nouveauLibelle(QWidget* parent, const QString& nom, const QString& texte
 TFormProgressionRecupEcrWeb* FormProgressionRecupEcrWeb = nullptr;
 
 TFormProgressionRecupEcrWeb::TFormProgressionRecupEcrWeb(QWidget* Owner)
-    : TFicheProgression(Owner), AdvProgressBarEcritures(NouvelleBarreProgression(this, QStringLiteral("AdvProgressBarEcritures"))),
+    : TFicheProgression(Owner),
+      AdvProgressBarEcritures(NouvelleBarreProgression(this, QStringLiteral("AdvProgressBarEcritures"))),
       AdvProgressBarLettrage(NouvelleBarreProgression(this, QStringLiteral("AdvProgressBarLettrage"))),
-      AdvProgressBarRapp(NouvelleBarreProgression(this, QStringLiteral("AdvProgressBarRapp"))), ecritures_(AdvProgressBarEcritures),
-      lettrage_(AdvProgressBarLettrage), rapprochement_(AdvProgressBarRapp) {
+      AdvProgressBarRapp(NouvelleBarreProgression(this, QStringLiteral("AdvProgressBarRapp"))),
+      ecritures_(AdvProgressBarEcritures), lettrage_(AdvProgressBarLettrage),
+      rapprochement_(AdvProgressBarRapp) {
     setObjectName(QStringLiteral("FormProgressionRecupEcrWeb"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("Intégration des données d'i-Ordane Vantor dans Comptabilité ") +
                    (ModeAccesClientYav() ? QStringLiteral("Dastel Web") : QStringLiteral("Vantor")));
-    LabelEcritures =
-        nouveauLibelle(this, QStringLiteral("LabelEcritures"), QStringLiteral("Intégration des écritures..."));
+    LabelEcritures = nouveauLibelle(this, QStringLiteral("LabelEcritures"),
+                                    QStringLiteral("Intégration des écritures..."));
     intituleLettrage_ = QStringLiteral("Synchronisation du lettrage...");
     LabelSynchroLettrage = nouveauLibelle(this, QStringLiteral("LabelSynchroLettrage"), intituleLettrage_);
     intituleRapp_ = QStringLiteral("Synchronisation du rapprochement bancaire...");
     LabelSynchroRapp = nouveauLibelle(this, QStringLiteral("LabelSynchroRapp"), intituleRapp_);
     auto* disposition = new QVBoxLayout(this);
-    for (QWidget* w : {static_cast<QWidget*>(LabelEcritures), static_cast<QWidget*>(AdvProgressBarEcritures),
-                       static_cast<QWidget*>(LabelSynchroLettrage), static_cast<QWidget*>(AdvProgressBarLettrage),
-                       static_cast<QWidget*>(LabelSynchroRapp), static_cast<QWidget*>(AdvProgressBarRapp)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(LabelEcritures), static_cast<QWidget*>(AdvProgressBarEcritures),
+          static_cast<QWidget*>(LabelSynchroLettrage), static_cast<QWidget*>(AdvProgressBarLettrage),
+          static_cast<QWidget*>(LabelSynchroRapp), static_cast<QWidget*>(AdvProgressBarRapp)})
         disposition->addWidget(w);
     resize(460, 170);
 }

@@ -20,7 +20,9 @@ public:
     // Each setter sets its bar or label and the stored value, repaints the window and pumps the
     // message queue.
     int PositionBarreEcritures() const { return ecritures_.Position(); }
-    void SetPositionBarreEcritures(int Valeur) { Actualiser(ecritures_, &TBarreProgression::SetPosition, Valeur); }
+    void SetPositionBarreEcritures(int Valeur) {
+        Actualiser(ecritures_, &TBarreProgression::SetPosition, Valeur);
+    }
     int MaxBarreEcritures() const { return ecritures_.Max(); }
     void SetMaxBarreEcritures(int Valeur) { Actualiser(ecritures_, &TBarreProgression::SetMax, Valeur); }
     int PositionBarreLet() const { return lettrage_.Position(); }
@@ -28,7 +30,9 @@ public:
     int MaxBarreLet() const { return lettrage_.Max(); }
     void SetMaxBarreLet(int Valeur) { Actualiser(lettrage_, &TBarreProgression::SetMax, Valeur); }
     int PositionBarreRapp() const { return rapprochement_.Position(); }
-    void SetPositionBarreRapp(int Valeur) { Actualiser(rapprochement_, &TBarreProgression::SetPosition, Valeur); }
+    void SetPositionBarreRapp(int Valeur) {
+        Actualiser(rapprochement_, &TBarreProgression::SetPosition, Valeur);
+    }
     int MaxBarreRapp() const { return rapprochement_.Max(); }
     void SetMaxBarreRapp(int Valeur) { Actualiser(rapprochement_, &TBarreProgression::SetMax, Valeur); }
     QString IntituleLettrage() const { return intituleLettrage_; }

@@ -6,13 +6,13 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "ged/F_VisuPanierePDF.h"
-#include "ged/U_UtilsGed.h"
-#include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/fenetres/F_HintFenetre.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
+#include "ged/F_VisuPanierePDF.h"
+#include "ged/U_UtilsGed.h"
 #include "platform/DateJour.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/dataset/TModeleDataSet.h"
@@ -246,8 +246,8 @@ public:
     int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(lignes_.size()); }
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : zNombre; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        static const char* const titres[] = {"Date",    "Piece", "Libellé", "Dépense", "Recette",
-                                             "Libellé complémentaire", "Compte", "P"};
+        static const char* const titres[] = {
+            "Date", "Piece", "Libellé", "Dépense", "Recette", "Libellé complémentaire", "Compte", "P"};
         if (o == Qt::Horizontal && role == Qt::DisplayRole)
             return QString::fromUtf8(titres[section]);
         return {};
@@ -323,7 +323,8 @@ class TDelegueZuvBanque : public QStyledItemDelegate {
 public:
     TDelegueZuvBanque(const TModeleZuvBanque& Modele, QObject* Parent)
         : QStyledItemDelegate(Parent), m_(Modele) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem o(option);
         const TLigneZuv& l = m_.Lignes().at(index.row());
         if (l.entete()) {
@@ -382,8 +383,7 @@ void TDelegueSupEcrRecupEcrWeb::paint(QPainter* painter, const QStyleOptionViewI
     const int r = index.row();
     const int ecr = r >= 0 && r < lignes.size() ? lignes.at(r) : 0;
     const QModelIndex courant = grille_->currentIndex();
-    const int ecrCourante =
-        courant.isValid() && courant.row() < lignes.size() ? lignes.at(courant.row()) : 0;
+    const int ecrCourante = courant.isValid() && courant.row() < lignes.size() ? lignes.at(courant.row()) : 0;
     QColor fond, texte;
     if (ecr != 0 && ecr == ecrCourante) {
         fond = kCouleurCourante;
@@ -711,7 +711,8 @@ void TFormRecupEcrWeb::connecterCommandes() {
         connect(a, &QAction::triggered, this, [this] { Commande([this] { RecupererOperations(true); }); });
     for (QAction* a : {MenuExclureTout, MenuExclure})
         connect(a, &QAction::triggered, this, [this] { Commande([this] { RecupererOperations(false); }); });
-    connect(BitBtnRetransmettre, &QPushButton::clicked, this, [this] { Commande([this] { Retransmettre(); }); });
+    connect(BitBtnRetransmettre, &QPushButton::clicked, this,
+            [this] { Commande([this] { Retransmettre(); }); });
     connect(DBGridZuvBanque, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.column() == zDocument)
             Commande([this, i] { OuvrirDocumentZuv(i.row()); });
@@ -783,7 +784,8 @@ void TFormRecupEcrWeb::RemplirArbreModifCompte() {
     for (const TGroupeModifCompte& g : Modele.GroupesModifCompte) {
         auto* haut = new QTreeWidgetItem(TreeViewModifCompte, {g.Libelle});
         for (const QString& ref : g.References) {
-            auto* n = new QTreeWidgetItem(haut, {QStringLiteral("Compte : \"") + CompteReference(ref) + u'"'});
+            auto* n =
+                new QTreeWidgetItem(haut, {QStringLiteral("Compte : \"") + CompteReference(ref) + u'"'});
             n->setData(0, kRoleReference, ref);
         }
         haut->setExpanded(true);
@@ -841,9 +843,9 @@ void TFormRecupEcrWeb::RecupererOperations(bool Garder) {
     if (n->parent())
         noeuds.append(n);
     else {
-        const QString question = Garder
-                                     ? QStringLiteral("Etes-vous sûr de vouloir récupérer toutes ces opérations ?")
-                                     : QStringLiteral("Etes-vous sûr de vouloir exclure toutes ces opérations ?");
+        const QString question =
+            Garder ? QStringLiteral("Etes-vous sûr de vouloir récupérer toutes ces opérations ?")
+                   : QStringLiteral("Etes-vous sûr de vouloir exclure toutes ces opérations ?");
         if (_MessageDlg(question, mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
             return;
         for (int i = 0; i < n->childCount(); ++i)
@@ -857,8 +859,9 @@ void TFormRecupEcrWeb::RecupererOperations(bool Garder) {
 }
 
 void TFormRecupEcrWeb::Retransmettre() {
-    if (_MessageDlg(QStringLiteral("Êtes-vous sur de vouloir annuler la récupération et retransmettre la demande ?"),
-                    mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
+    if (_MessageDlg(
+            QStringLiteral("Êtes-vous sur de vouloir annuler la récupération et retransmettre la demande ?"),
+            mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
         return;
     Modele.Retransmettre();
     PageControl->setTabVisible(PageControl->indexOf(TabSheetZuvBanque), false);
@@ -915,9 +918,11 @@ void TFormRecupEcrWeb::AppliquerPages() {
     const bool releves = Modele.FRecupIOrdane != risSansFennor && Modele.NombreLotsReleves > 0;
     PageControl->setTabVisible(PageControl->indexOf(TabSheetEcritures),
                                !bancaireSeul && !Modele.Journaux().isEmpty());
-    PageControl->setTabVisible(PageControl->indexOf(TabSheetModifCompte), !bancaireSeul && Modele.ModificationsComptes);
+    PageControl->setTabVisible(PageControl->indexOf(TabSheetModifCompte),
+                               !bancaireSeul && Modele.ModificationsComptes);
     PageControl->setTabVisible(PageControl->indexOf(TabSheetZuvBanque), releves);
-    PageControl->setTabVisible(PageControl->indexOf(TabSheetSupEcr), !bancaireSeul && Modele.SuppressionsListees);
+    PageControl->setTabVisible(PageControl->indexOf(TabSheetSupEcr),
+                               !bancaireSeul && Modele.SuppressionsListees);
     PageControl->setTabVisible(PageControl->indexOf(TabSheetAutresOperations), !bancaireSeul);
     ActiverPremierePage();
     const bool desequilibre = Modele.ListeEcrDesequilibree.Count() > 0;

@@ -1,11 +1,11 @@
 #include "accounting/entries/web/U_IntegrationEcrWeb.h"
 
-#include "accounting/accounts/U_CompteurHT.h"
-#include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/accounts/U_CompteurHT.h"
 #include "accounting/entries/U_GenEcr.h"
-#include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
+#include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
+#include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -87,7 +87,8 @@ void copierValeur(const TField& web, TField& local) {
 QString libelleSectionWeb(const QString& N1, const QString& N2, const QString& N3) {
     QString sql;
     if (AnalytiqueHierarchique())
-        sql = QStringLiteral("select sec_lib from section_ana where (SEC_N1 = %1) and (SEC_N2 = %2) and (SEC_N3 = %3)")
+        sql = QStringLiteral(
+                  "select sec_lib from section_ana where (SEC_N1 = %1) and (SEC_N2 = %2) and (SEC_N3 = %3)")
                   .arg(TexteWeb(N1), TexteWeb(N2), TexteWeb(N3));
     else if (!N3.isEmpty())
         sql = QStringLiteral("select sec_lib from section_ana where SEC_N3 = %1").arg(TexteWeb(N3));
@@ -111,9 +112,9 @@ TIntegrationEcrWeb::TIntegrationEcrWeb(TRecupEcrWeb& Revue, TFormProgressionRecu
 
 TIntegrationEcrWeb::~TIntegrationEcrWeb() = default;
 
-int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, const QString& Cle, const QString& Lien,
-                                             bool EcrireLien, const QString& ChampParent, int ValeurParent,
-                                             TEcrituresWeb* Collecteur) {
+int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, const QString& Cle,
+                                             const QString& Lien, bool EcrireLien, const QString& ChampParent,
+                                             int ValeurParent, TEcrituresWeb* Collecteur) {
     const auto collecter = [&](const QString& sql) {
         if (Collecteur)
             Collecteur->Ajouter(sql);
@@ -121,7 +122,8 @@ int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, c
     AjouterEnreg(Local, -1);
     for (int i = 0; i < Local.FieldCount(); ++i) {
         TField& f = *Local.Fields(i);
-        if (f.Calcule() || f.DataType() == ftAutoInc || (!Cle.isEmpty() && f.FieldName().compare(Cle, Qt::CaseInsensitive) == 0))
+        if (f.Calcule() || f.DataType() == ftAutoInc ||
+            (!Cle.isEmpty() && f.FieldName().compare(Cle, Qt::CaseInsensitive) == 0))
             continue;
         const TField* w = Web.FindField(f.FieldName());
         if (!w)
@@ -140,7 +142,9 @@ int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, c
         if (EcrireLien && local("ECR_GED")) {
             local("ECR_GED")->SetAsString(Lien);
             if (web("ECR_GED"))
-                collecter(QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)").arg(TexteWeb(Lien)).arg(codeWeb));
+                collecter(QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
+                              .arg(TexteWeb(Lien))
+                              .arg(codeWeb));
         }
         if (local("ECR_QUOREL")) {
             local("ECR_QUOREL")->SetAsDateTime(jour);
@@ -153,14 +157,17 @@ int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, c
             local("ECR_COL_SAI")->SetAsString(CodeCollaborateurCourant());
             local("ECR_DATE_SAI")->SetAsDateTime(jour);
             if (web("ECR_COL_SAI") && web("ECR_DATE_SAI"))
-                collecter(QStringLiteral("UPDATE ECRITURE SET ECR_COL_SAI = %1, ECR_DATE_SAI = %2 WHERE (ECR_CODE = %3)")
+                collecter(QStringLiteral(
+                              "UPDATE ECRITURE SET ECR_COL_SAI = %1, ECR_DATE_SAI = %2 WHERE (ECR_CODE = %3)")
                               .arg(TexteWeb(CodeCollaborateurCourant()), FormaterDateMySQL(JourEnDate(jour)))
                               .arg(codeWeb));
         }
         if (local("ECR_STATUT")) {
             local("ECR_STATUT")->SetAsInteger(int(tesIOrdane));
             if (web("ECR_STATUT"))
-                collecter(QStringLiteral("update ecriture set ecr_statut = %1 where (ecr_code = %2)").arg(int(tesIOrdane)).arg(codeWeb));
+                collecter(QStringLiteral("update ecriture set ecr_statut = %1 where (ecr_code = %2)")
+                              .arg(int(tesIOrdane))
+                              .arg(codeWeb));
         }
         if (local("ECR_REF"))
             local("ECR_REF")->SetAsString(QString());
@@ -182,9 +189,11 @@ int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, c
 void TIntegrationEcrWeb::rendrePresent(const QString& Cle, const QString& Valeur, TZuvTable& Table) {
     if (Table.FindKey({QVariant(Valeur)}, false))
         return;
-    auto q = RequeteBaseWeb(QStringLiteral("SELECT * FROM %1 WHERE (%2 = %3)").arg(Table.TableName(), Cle, TexteWeb(Valeur)));
+    auto q = RequeteBaseWeb(
+        QStringLiteral("SELECT * FROM %1 WHERE (%2 = %3)").arg(Table.TableName(), Cle, TexteWeb(Valeur)));
     if (q->IsEmpty())
-        throw EGestion(QStringLiteral("Code \"%1\" non trouvé dans la table %2 du web !").arg(Valeur, Table.TableName()));
+        throw EGestion(QStringLiteral("Code \"%1\" non trouvé dans la table %2 du web !")
+                           .arg(Valeur, Table.TableName()));
     q->First();
     CopierEnregistrement(*q, Table, QString(), QString(), false, QString(), 0, nullptr);
 }
@@ -225,10 +234,14 @@ void TIntegrationEcrWeb::IntegrerEcritures() {
     }
     preparer();
     auto q = RequeteBaseWeb(QStringLiteral(
-        "select journal.jnl_nature, journal.jnl_type, ecriture.*, ligne_ecriture.le_jour, ligne_ecriture.le_piece, "
-        "ligne_ecriture.cpt_code, (ligne_ecriture.le_deb_org - ligne_ecriture.le_cre_org) as MT_TTC, compte.cpt_lib "
-        "from journal inner join (ecriture inner join (ligne_ecriture inner join compte on ligne_ecriture.cpt_code = "
-        "compte.cpt_code) on ecriture.ecr_code = ligne_ecriture.ecr_code) on journal.jnl_code = ecriture.jnl_code "
+        "select journal.jnl_nature, journal.jnl_type, ecriture.*, ligne_ecriture.le_jour, "
+        "ligne_ecriture.le_piece, "
+        "ligne_ecriture.cpt_code, (ligne_ecriture.le_deb_org - ligne_ecriture.le_cre_org) as MT_TTC, "
+        "compte.cpt_lib "
+        "from journal inner join (ecriture inner join (ligne_ecriture inner join compte on "
+        "ligne_ecriture.cpt_code = "
+        "compte.cpt_code) on ecriture.ecr_code = ligne_ecriture.ecr_code) on journal.jnl_code = "
+        "ecriture.jnl_code "
         "where (ecr_code_mdb = 0) or (ecr_code_mdb is null) group by ecriture.ecr_code order by jnl_code, "
         "ecriture.ecr_code, ligne_ecriture.le_ordre"));
     for (q->First(); !q->Eof(); q->Next()) {
@@ -242,8 +255,8 @@ void TIntegrationEcrWeb::IntegrerEcritures() {
         FormIntErreurs->AfficherFeuille();
 }
 
-QString TIntegrationEcrWeb::transfererDocument(TZuvQuery& Ligne, qint64 DocId, const QString& Journal, int Annee,
-                                               int Mois) {
+QString TIntegrationEcrWeb::transfererDocument(TZuvQuery& Ligne, qint64 DocId, const QString& Journal,
+                                               int Annee, int Mois) {
     int dossier = DataModuleBDDCompta().ArbogedIdJournal(Journal);
     if (dossier == -1)
         dossier = dossierGedDefaut_;
@@ -259,7 +272,8 @@ QString TIntegrationEcrWeb::transfererDocument(TZuvQuery& Ligne, qint64 DocId, c
     if (paniere_) {
         ged = paniere_->TransfertDocumentEnGed(qint32(DocId), qint32(dossier), date, nom);
         if (ged <= 0)
-            throw EGestion(QStringLiteral("Erreur lors du transfert du document dans la GED (DocID = %1)").arg(DocId));
+            throw EGestion(
+                QStringLiteral("Erreur lors du transfert du document dans la GED (DocID = %1)").arg(DocId));
     } else {
         TVarloYav* varlo = revue_.GetVarlo();
         if (varlo)
@@ -297,8 +311,11 @@ std::vector<TIntegrationEcrWeb::TAnalytiqueWeb> TIntegrationEcrWeb::lireAnalytiq
         a.N1 = q->FieldByName(QStringLiteral("ANA_N1"))->AsString();
         a.N2 = q->FieldByName(QStringLiteral("ANA_N2"))->AsString();
         a.N3 = q->FieldByName(QStringLiteral("ANA_N3"))->AsString();
-        const auto montant = [&](const char* nom) { return MontantEnTexteSQL(q->FieldByName(QLatin1String(nom))->AsCurrency()); };
-        a.Montants = {montant("ANA_DEB_ORG"), montant("ANA_CRE_ORG"), montant("ANA_DEB_PIV"), montant("ANA_CRE_PIV")};
+        const auto montant = [&](const char* nom) {
+            return MontantEnTexteSQL(q->FieldByName(QLatin1String(nom))->AsCurrency());
+        };
+        a.Montants = {montant("ANA_DEB_ORG"), montant("ANA_CRE_ORG"), montant("ANA_DEB_PIV"),
+                      montant("ANA_CRE_PIV")};
         r.push_back(std::move(a));
     }
     // The labels too: nothing of the web copy is read once the local writes have begun.
@@ -311,7 +328,8 @@ void TIntegrationEcrWeb::copierAnalytique(const std::vector<TAnalytiqueWeb>& Lig
     for (const TAnalytiqueWeb& a : Lignes) {
         CreerSectionAnaAuto(a.Libelle, a.N1, a.N2, a.N3);
         ExecuterSQL(kDCompta,
-                    QStringLiteral("INSERT INTO ANALYTIQUE (ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, ANA_CRE_PIV, LE_CODE, ANA_N1, "
+                    QStringLiteral("INSERT INTO ANALYTIQUE (ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, "
+                                   "ANA_CRE_PIV, LE_CODE, ANA_N1, "
                                    "ANA_N2, ANA_N3) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
                         .arg(a.Montants[0], a.Montants[1], a.Montants[2], a.Montants[3])
                         .arg(LeCodeLocal)
@@ -341,17 +359,20 @@ void TIntegrationEcrWeb::compterAutresComptesHT(const QStringList& Comptes, bool
 
 void RetirerCopieEcritureWeb(int EcrCode) {
     TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
-    const QString lignes = QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode);
+    const QString lignes =
+        QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode);
     ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(lignes), true);
     ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(lignes), true);
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode),
+                true);
     ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
     bloc.Valider();
 }
 
 bool TIntegrationEcrWeb::marquesPrises(int EcrCode, int EcrCodeWeb) {
     try {
-        return LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE"), EcrCodeWeb,
+        return LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
+                                        QStringLiteral("ECR_CODE"), EcrCodeWeb,
                                         QStringLiteral("ECR_CODE_MDB")) == EcrCode;
     } catch (const EAbort&) {
         throw;
@@ -360,12 +381,15 @@ bool TIntegrationEcrWeb::marquesPrises(int EcrCode, int EcrCodeWeb) {
         // any other run copies the entry; this run stops.
         const QString operation = QStringLiteral("Intégration de l'écriture web %1").arg(EcrCodeWeb);
         JournaliserEchecLocal(QStringLiteral("%1, marque de l'écriture %2").arg(operation).arg(EcrCode), e);
-        NoterRetardsWeb({{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)}}, operation);
-        throw EReprisImpossible(QStringLiteral("L'écriture %1, copiée de l'écriture web %2, attend que la base web dise si elle l'a "
-                                               "marquée : l'intégration est interrompue. (%3)")
-                                    .arg(EcrCode)
-                                    .arg(EcrCodeWeb)
-                                    .arg(MessageException(e)));
+        NoterRetardsWeb({{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)}},
+                        operation);
+        throw EReprisImpossible(
+            QStringLiteral(
+                "L'écriture %1, copiée de l'écriture web %2, attend que la base web dise si elle l'a "
+                "marquée : l'intégration est interrompue. (%3)")
+                .arg(EcrCode)
+                .arg(EcrCodeWeb)
+                .arg(MessageException(e)));
     }
 }
 
@@ -377,14 +401,19 @@ void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, int EcrCodeWeb) {
     } catch (const std::exception& e) {
         // The copy stays here while the web copy still lists the entry: kept for the catch-up,
         // which takes it back before any other run copies the entry again; this run stops.
-        JournaliserEchecLocal(QStringLiteral("Intégration de l'écriture web %1, reprise de l'écriture %2").arg(EcrCodeWeb).arg(EcrCode), e);
+        JournaliserEchecLocal(QStringLiteral("Intégration de l'écriture web %1, reprise de l'écriture %2")
+                                  .arg(EcrCodeWeb)
+                                  .arg(EcrCode),
+                              e);
         NoterRetardsWeb({{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)}},
                         QStringLiteral("Intégration de l'écriture web %1").arg(EcrCodeWeb));
-        throw EReprisImpossible(QStringLiteral("L'écriture %1, copiée de l'écriture web %2 que la base web n'a pas pu marquer, n'a "
-                                               "pas pu être retirée : l'intégration est interrompue. (%3)")
-                                    .arg(EcrCode)
-                                    .arg(EcrCodeWeb)
-                                    .arg(MessageException(e)));
+        throw EReprisImpossible(
+            QStringLiteral(
+                "L'écriture %1, copiée de l'écriture web %2 que la base web n'a pas pu marquer, n'a "
+                "pas pu être retirée : l'intégration est interrompue. (%3)")
+                .arg(EcrCode)
+                .arg(EcrCodeWeb)
+                .arg(MessageException(e)));
     }
 }
 
@@ -429,7 +458,9 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         }
 
         // Everything the copy needs from the web copy is read before the local writes.
-        auto lignes = RequeteBaseWeb(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1) ORDER BY LE_ORDRE").arg(codeWeb));
+        auto lignes = RequeteBaseWeb(
+            QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1) ORDER BY LE_ORDRE")
+                .arg(codeWeb));
         // The first line of an account in the run resets its review flags; a failed entry's
         // reset is rolled back with it, so the next entry's line does it.
         QSet<QString> aReviser;
@@ -446,8 +477,8 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                 aReviser.insert(compte);
             const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
             if (echeances_ && EstCompteTiers(compte))
-                echeancesWeb[leCodeWeb] =
-                    RequeteBaseWeb(QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1)").arg(leCodeWeb));
+                echeancesWeb[leCodeWeb] = RequeteBaseWeb(
+                    QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1)").arg(leCodeWeb));
             if (analytique)
                 analytiqueWeb[leCodeWeb] = lireAnalytique(leCodeWeb);
         }
@@ -461,8 +492,8 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         TEcrituresWeb marques(operation);
         {
             TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
-            codeLocal = CopierEnregistrement(Ligne, *m.TableECRITURE(), QStringLiteral("ECR_CODE"), lien, ecrireLien, QString(),
-                                             0, &marques);
+            codeLocal = CopierEnregistrement(Ligne, *m.TableECRITURE(), QStringLiteral("ECR_CODE"), lien,
+                                             ecrireLien, QString(), 0, &marques);
 
             TZuvTable& detail = *m.TableLIGNE_ECRITURE();
             for (lignes->First(); !lignes->Eof(); lignes->Next()) {
@@ -472,15 +503,16 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                                 DateDansPeriode(annee, mois,
                                                 lignes->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger()));
                 detail.RecordCount(); // a deferred read is made before the row is appended
-                const int leCode = CopierEnregistrement(*lignes, detail, QStringLiteral("LE_CODE"), QString(), false,
-                                                        QStringLiteral("ECR_CODE"), codeLocal, &marques);
+                const int leCode =
+                    CopierEnregistrement(*lignes, detail, QStringLiteral("LE_CODE"), QString(), false,
+                                         QStringLiteral("ECR_CODE"), codeLocal, &marques);
                 const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
                 const QString compteLocal = detail.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
                 comptesLignes << compteLocal;
                 if (const auto ech = echeancesWeb.find(leCodeWeb); echeances_ && ech != echeancesWeb.end())
                     for (ech->second->First(); !ech->second->Eof(); ech->second->Next())
-                        CopierEnregistrement(*ech->second, *echeances_, QStringLiteral("ECH_CODE"), QString(), false,
-                                             QStringLiteral("LE_CODE"), leCode, &marques);
+                        CopierEnregistrement(*ech->second, *echeances_, QStringLiteral("ECH_CODE"), QString(),
+                                             false, QStringLiteral("LE_CODE"), leCode, &marques);
                 // The analytic rows take the local line codes known here.
                 if (const auto ana = analytiqueWeb.find(leCodeWeb); ana != analytiqueWeb.end())
                     copierAnalytique(ana->second, leCode);
@@ -511,13 +543,15 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         throw;
     } catch (const std::exception& e) {
         JournaliserEchecLocal(operation, e);
-        ajouterErreur(QStringLiteral("Erreur dans la récupération de l'écriture : (EcrCode = %1) Journal : \"%2\" du %3/%4 "
-                                     "Message : %5")
-                          .arg(codeWeb)
-                          .arg(journal)
-                          .arg(mois)
-                          .arg(annee)
-                          .arg(MessageException(e)));
+        ajouterErreur(
+            QStringLiteral(
+                "Erreur dans la récupération de l'écriture : (EcrCode = %1) Journal : \"%2\" du %3/%4 "
+                "Message : %5")
+                .arg(codeWeb)
+                .arg(journal)
+                .arg(mois)
+                .arg(annee)
+                .arg(MessageException(e)));
         // The rolled-back rows leave the data module's tables too.
         RelireTablesModuleCompta(QStringLiteral("Intégration web"));
         if (echeances_)
@@ -529,8 +563,9 @@ void TIntegrationEcrWeb::copierAutresComptesHTWeb() {
     // The web copy's table is replaced by the dossier's in one web transaction.
     TEcrituresWeb web(QStringLiteral("Autres comptes hors taxe"));
     web.Ajouter(QStringLiteral("delete from autre_compte_ht"));
-    auto q = CreerObjetRequete(kDCompta,
-                               QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT ORDER BY CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE DESC"));
+    auto q = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT ORDER BY CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE DESC"));
     for (q->First(); !q->Eof(); q->Next())
         web.Ajouter(
             QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "

@@ -30,9 +30,10 @@ QStringList requetesEcriture(int EcrCode) {
     QSet<QString> comptes;
     QList<int> lignesWeb;
     {
-        auto q = CreerObjetRequeteDAL(web, QStringLiteral("SELECT L.LE_CODE_MDB, L.CPT_CODE FROM LIGNE_ECRITURE L INNER JOIN "
-                                                          "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE E.ECR_CODE_MDB = %1")
-                                               .arg(EcrCode));
+        auto q = CreerObjetRequeteDAL(
+            web, QStringLiteral("SELECT L.LE_CODE_MDB, L.CPT_CODE FROM LIGNE_ECRITURE L INNER JOIN "
+                                "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE E.ECR_CODE_MDB = %1")
+                     .arg(EcrCode));
         for (q->First(); !q->Eof(); q->Next()) {
             if (const int code = q->Fields(0)->AsInteger(); code > 0)
                 lignesWeb << code;
@@ -40,11 +41,14 @@ QStringList requetesEcriture(int EcrCode) {
         }
     }
     QStringList r;
-    auto entete = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
+    auto entete = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
     if (entete->IsEmpty()) {
         r << RequetesSuppressionEcritureWeb(EcrCode);
     } else {
-        const auto champ = [&entete](const char* nom) { return entete->FieldByName(QString::fromLatin1(nom)); };
+        const auto champ = [&entete](const char* nom) {
+            return entete->FieldByName(QString::fromLatin1(nom));
+        };
         TEcriture e;
         e.ECR_CODE = EcrCode;
         e.ECR_ANNEE = quint16(champ("ECR_ANNEE")->AsInteger());
@@ -59,7 +63,8 @@ QStringList requetesEcriture(int EcrCode) {
         // Put back only when the web side did not ask for its deletion.
         r << RequetesEnteteWeb(e, DataModuleBDDCommun().ModeAccesClient, false);
         auto lignes = CreerObjetRequete(
-            kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE").arg(EcrCode));
+            kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
+                          .arg(EcrCode));
         QSet<int> locales;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             Monnaie debit, credit;
@@ -90,34 +95,40 @@ QStringList requetesLettrage(const QString& Compte) {
     };
     const auto lire = [](TZuvQuery& q) {
         const double date = q.Fields(4)->IsNull() ? 0 : std::floor(q.Fields(4)->AsDateTime());
-        return TLettre{q.Fields(1)->AsString().trimmed(), q.Fields(2)->AsBoolean() || q.Fields(2)->AsInteger() != 0,
+        return TLettre{q.Fields(1)->AsString().trimmed(),
+                       q.Fields(2)->AsBoolean() || q.Fields(2)->AsInteger() != 0,
                        q.Fields(3)->AsBoolean() || q.Fields(3)->AsInteger() != 0, date < 1 ? 0 : date};
     };
     QMap<int, TLettre> web;
     {
-        auto q = CreerObjetRequeteDAL(BaseWebDossierConnectee(),
-                                      QStringLiteral("SELECT LE_CODE_MDB, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
-                                                     "LIGNE_ECRITURE WHERE CPT_CODE = %1 AND LE_CODE_MDB > 0")
-                                          .arg(TexteWeb(Compte)));
+        auto q = CreerObjetRequeteDAL(
+            BaseWebDossierConnectee(),
+            QStringLiteral("SELECT LE_CODE_MDB, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
+                           "LIGNE_ECRITURE WHERE CPT_CODE = %1 AND LE_CODE_MDB > 0")
+                .arg(TexteWeb(Compte)));
         for (q->First(); !q->Eof(); q->Next())
             web.insert(q->Fields(0)->AsInteger(), lire(*q));
     }
     QStringList r;
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_CODE, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
-                                                        "LIGNE_ECRITURE WHERE CPT_CODE = %1")
-                                             .arg(LitteralTexteJet(Compte)));
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT LE_CODE, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
+                                 "LIGNE_ECRITURE WHERE CPT_CODE = %1")
+                      .arg(LitteralTexteJet(Compte)));
     for (q->First(); !q->Eof(); q->Next()) {
         const int code = q->Fields(0)->AsInteger();
         const TLettre local = lire(*q);
         const auto it = web.constFind(code);
         if (it == web.constEnd() || *it == local)
             continue;
-        r << QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2, LE_LETP1 = %3, LE_DATE_LET = %4 WHERE "
+        r << QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2, LE_LETP1 = %3, "
+                            "LE_DATE_LET = %4 WHERE "
                             "LE_CODE_MDB = %5")
-                 .arg(TexteWeb(local.let), BooleenWeb(local.partiel), BooleenWeb(local.p1), DateWeb(local.date), QString::number(code));
+                 .arg(TexteWeb(local.let), BooleenWeb(local.partiel), BooleenWeb(local.p1),
+                      DateWeb(local.date), QString::number(code));
     }
-    auto compte =
-        CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte)));
+    auto compte = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte)));
     if (!compte->IsEmpty())
         r << QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE CPT_CODE = %2")
                  .arg(TexteWeb(compte->Fields(0)->AsString()), TexteWeb(Compte));
@@ -128,8 +139,9 @@ QStringList requetesLettrage(const QString& Compte) {
 // web copy marked the web entry with it meanwhile (then it stands).
 void reprendre(const TRetardWeb& Retard) {
     const int local = Retard.Cle.toInt();
-    const int marque = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE"),
-                                                Retard.Valeur.toInt(), QStringLiteral("ECR_CODE_MDB"));
+    const int marque = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
+                                                QStringLiteral("ECR_CODE"), Retard.Valeur.toInt(),
+                                                QStringLiteral("ECR_CODE_MDB"));
     if (marque != local) {
         RetirerCopieEcritureWeb(local);
         // The balance made after the integration counted the copy: it is made again from the lines.
@@ -191,15 +203,17 @@ void RattraperBaseWebDossier() {
         for (const TRetardWeb& r : RetardsWeb())
             if (!echoues.contains(r))
                 retards << r;
-        std::stable_sort(retards.begin(), retards.end(),
-                         [](const TRetardWeb& a, const TRetardWeb& b) { return rang(a.Genre) < rang(b.Genre); });
+        std::stable_sort(retards.begin(), retards.end(), [](const TRetardWeb& a, const TRetardWeb& b) {
+            return rang(a.Genre) < rang(b.Genre);
+        });
         bool aRefaire = false;
         for (const TRetardWeb& r : std::as_const(retards)) {
             try {
                 if (r.Genre == TGenreRetardWeb::Reprise)
                     reprendre(r);
                 else
-                    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), RequetesRattrapageWeb(r));
+                    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r),
+                                             RequetesRattrapageWeb(r));
                 if (!OublierRetardWeb(r)) {
                     NoterRetardsWeb({r}, QStringLiteral("Mise à niveau"));
                     aRefaire = true;

@@ -1,9 +1,9 @@
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
 
-#include "accounting/entries/web/F_DoubleBarreProgression.h"
-#include "accounting/entries/U_GenEcr.h" // DateSerialSQL
-#include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/accounts/U_UtilsTVA.h"
+#include "accounting/entries/U_GenEcr.h" // DateSerialSQL
+#include "accounting/entries/web/F_DoubleBarreProgression.h"
+#include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
@@ -232,7 +232,9 @@ QStringList RequetesSuppressionReleveWeb(int Code) {
     return r;
 }
 
-bool TRecuperationCptZuvBanque::WebEnRetard() const { return d_->WebEnRetard; }
+bool TRecuperationCptZuvBanque::WebEnRetard() const {
+    return d_->WebEnRetard;
+}
 
 TRecuperationCptZuvBanque::TRecuperationCptZuvBanque() : d_(std::make_unique<TDonnees>()) {
     d_->DoubleBarreRecup.SurTraitement = [this](QObject*) { d_->Recuperer(); };
@@ -257,8 +259,9 @@ bool TRecuperationCptZuvBanque::Executer() {
             dejaTraites << r.Cle.toInt();
     QStringList annonces;
     try {
-        auto synchro = CreerObjetRequeteDAL(
-            BaseWebDossierConnectee(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
+        auto synchro =
+            CreerObjetRequeteDAL(BaseWebDossierConnectee(),
+                                 QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
         for (synchro->First(); !synchro->Eof(); synchro->Next())
             annonces << synchro->FieldByName(QStringLiteral("SE_REQUETE"))->AsString();
     } catch (const EAbort&) {
@@ -507,8 +510,7 @@ void TRecuperationCptZuvBanque::TDonnees::Ecrire(const TEcritureZuvBanque& Ecrit
 
 void TRecuperationCptZuvBanque::TDonnees::MettreAJourAvancement(int Code) {
     auto replica = CreerObjetRequete(
-        kCCompta,
-        QStringLiteral("SELECT ZUV_CODE_REPLICA FROM ZUV_BANQUE WHERE ZUV_CODE = %1").arg(Code));
+        kCCompta, QStringLiteral("SELECT ZUV_CODE_REPLICA FROM ZUV_BANQUE WHERE ZUV_CODE = %1").arg(Code));
     const int codeReplica =
         replica->IsEmpty() ? 0 : replica->FieldByName(QStringLiteral("ZUV_CODE_REPLICA"))->AsInteger();
     const int codeLignes = codeReplica > 0 ? codeReplica : Code;

@@ -1,14 +1,14 @@
 #include "accounting/entries/web/U_RecupEcrWeb.h"
 
-#include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvTable.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
@@ -17,9 +17,9 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "ged/U_UtilsGed.h"
@@ -119,17 +119,17 @@ TRecupEcrWeb::TRecupEcrWeb() : kbmMemTableSupEcr(std::make_unique<TMemDataSet>()
         TFieldType type;
         int taille;
         const char* titre;
-    } champs[] = {{"JNL_CODE", ftString, 3, "Journal"},    {"DateEcr", ftDate, 0, "Date"},
-                  {"LE_PIECE", ftString, 8, "Pièce"},      {"CPT_CODE", ftString, 13, "Compte"},
-                  {"TVA_CODE", ftString, 3, "Code TVA"},   {"LE_LIB", ftString, 50, "Libellé"},
-                  {"LE_LET_AFF", ftString, 5, "Lettrage"}, {"ECR_EXT", ftBoolean, 0, "Ext."},
-                  {"REF_GED", ftString, 32, "G."},         {"LE_DEB_PIV", ftCurrency, 0, "Débit"},
-                  {"LE_CRE_PIV", ftCurrency, 0, "Crédit"}, {"JNL_LIB", ftString, 30, nullptr},
-                  {"JNL_NATURE", ftInteger, 0, nullptr},   {"JNL_TYPE", ftString, 1, nullptr},
-                  {"JNL_DATE_BLOQ", ftDate, 0, nullptr}, {"ECR_CODE", ftInteger, 0, nullptr},
-                  {"ECR_ANNEE", ftInteger, 0, nullptr},    {"ECR_MOIS", ftInteger, 0, nullptr},
+    } champs[] = {{"JNL_CODE", ftString, 3, "Journal"},      {"DateEcr", ftDate, 0, "Date"},
+                  {"LE_PIECE", ftString, 8, "Pièce"},        {"CPT_CODE", ftString, 13, "Compte"},
+                  {"TVA_CODE", ftString, 3, "Code TVA"},     {"LE_LIB", ftString, 50, "Libellé"},
+                  {"LE_LET_AFF", ftString, 5, "Lettrage"},   {"ECR_EXT", ftBoolean, 0, "Ext."},
+                  {"REF_GED", ftString, 32, "G."},           {"LE_DEB_PIV", ftCurrency, 0, "Débit"},
+                  {"LE_CRE_PIV", ftCurrency, 0, "Crédit"},   {"JNL_LIB", ftString, 30, nullptr},
+                  {"JNL_NATURE", ftInteger, 0, nullptr},     {"JNL_TYPE", ftString, 1, nullptr},
+                  {"JNL_DATE_BLOQ", ftDate, 0, nullptr},     {"ECR_CODE", ftInteger, 0, nullptr},
+                  {"ECR_ANNEE", ftInteger, 0, nullptr},      {"ECR_MOIS", ftInteger, 0, nullptr},
                   {"ECR_COL_BLOQUE", ftString, 10, nullptr}, {"LE_CODE", ftInteger, 0, nullptr},
-                  {"LE_JOUR", ftInteger, 0, nullptr},      {"LE_ORDRE", ftInteger, 0, nullptr},
+                  {"LE_JOUR", ftInteger, 0, nullptr},        {"LE_ORDRE", ftInteger, 0, nullptr},
                   {"ErreurEcriture", ftInteger, 0, nullptr}, {"DebutEcr", ftBoolean, 0, nullptr}};
     for (const auto& c : champs) {
         TField* f = t.CreerChamp(QLatin1String(c.nom), c.type, c.taille);
@@ -350,8 +350,8 @@ void TRecupEcrWeb::DefinirEcritureCourante(int EcrCode) {
 bool TRecupEcrWeb::Eligible(int EcrCode) {
     const int longueur = ObtenirLongueurCompte();
     bool eligible = true;
-    auto q =
-        RequeteBaseWeb(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
+    auto q = RequeteBaseWeb(
+        QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString compte = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
         if (longueur > 0 && !EstCompteTiers(compte) && EstNumerique(compte) && compte.size() != longueur) {
@@ -481,8 +481,8 @@ QString TRecupEcrWeb::ControlePlanClassement() const {
     if (FListeEcr.Count() == 0)
         return QString();
     auto q = RequeteBaseWeb(QStringLiteral("select jnl_code, ecr_code from ecriture where ") + kNonIntegree +
-                        QStringLiteral(" and (ecr_ged like ") + TexteWeb(QStringLiteral("PANIERE;%")) +
-                        QStringLiteral(") order by jnl_code, ecr_code"));
+                            QStringLiteral(" and (ecr_ged like ") + TexteWeb(QStringLiteral("PANIERE;%")) +
+                            QStringLiteral(") order by jnl_code, ecr_code"));
     QString journal;
     int dossierJournal = -1;
     bool planLu = false, planAuto = false;
@@ -607,20 +607,22 @@ void TRecupEcrWeb::ChargerModificationsComptes(TAttente* Attente) {
     ModificationsComptes = false;
     if (!webConnectee())
         return;
-    auto q = RequeteBaseWeb(QStringLiteral("SELECT DISTINCT SE_COMMENTAIRE, SE_FONC_CODE FROM SYNCHRO_ENREG WHERE "
-                                       "SE_FONC_CODE = \"CPLC\" ORDER BY MID(SE_COMMENTAIRE, 1, 1)"));
+    auto q =
+        RequeteBaseWeb(QStringLiteral("SELECT DISTINCT SE_COMMENTAIRE, SE_FONC_CODE FROM SYNCHRO_ENREG WHERE "
+                                      "SE_FONC_CODE = \"CPLC\" ORDER BY MID(SE_COMMENTAIRE, 1, 1)"));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString fonction = q->FieldByName(QStringLiteral("SE_FONC_CODE"))->AsString();
         const QString reference = q->FieldByName(QStringLiteral("SE_COMMENTAIRE"))->AsString();
         // The statement reads no SE_CODE: the row is named by its comment.
         if (fonction.isEmpty())
-            throw EGestion(QStringLiteral("Absence de code fonction pour l'opération de synchro \"%1\" !").arg(reference));
+            throw EGestion(QStringLiteral("Absence de code fonction pour l'opération de synchro \"%1\" !")
+                               .arg(reference));
         if (GroupesModifCompte.isEmpty() || GroupesModifCompte.last().SE_FONC_CODE != fonction)
-            GroupesModifCompte.append({fonction,
-                                       fonction == u"CPLC"
-                                           ? QStringLiteral("Opérations de modifications sur le plan comptable")
-                                           : QString(),
-                                       {}});
+            GroupesModifCompte.append(
+                {fonction,
+                 fonction == u"CPLC" ? QStringLiteral("Opérations de modifications sur le plan comptable")
+                                     : QString(),
+                 {}});
         GroupesModifCompte.last().References.append(reference);
         FListeRef.append(reference);
     }
@@ -640,10 +642,10 @@ QList<TValeurCompteWeb> TRecupEcrWeb::ValeursCompteWeb(const QString& CptCode) c
     QList<TValeurCompteWeb> r;
     if (!webConnectee())
         return r;
-    const QString colonnes = QStringLiteral(
-        "CPT_CODE, CPT_LIB, CPT_REGROUP_EC, CPT_JNL_CENTR, CPT_LETTRABLE, CPT_COMPTE_REF, TVA_CODE, CPT_NIV_REL");
-    auto w = RequeteBaseWeb(QStringLiteral("SELECT ") + colonnes + QStringLiteral(" FROM COMPTE WHERE CPT_CODE = ") +
-                        TexteWeb(CptCode));
+    const QString colonnes = QStringLiteral("CPT_CODE, CPT_LIB, CPT_REGROUP_EC, CPT_JNL_CENTR, "
+                                            "CPT_LETTRABLE, CPT_COMPTE_REF, TVA_CODE, CPT_NIV_REL");
+    auto w = RequeteBaseWeb(QStringLiteral("SELECT ") + colonnes +
+                            QStringLiteral(" FROM COMPTE WHERE CPT_CODE = ") + TexteWeb(CptCode));
     if (w->IsEmpty())
         return r;
     auto l = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ") + colonnes +
@@ -658,7 +660,9 @@ QList<TValeurCompteWeb> TRecupEcrWeb::ValeursCompteWeb(const QString& CptCode) c
                                                       {QStringLiteral("O"), QStringLiteral("OD")}};
         return libelles.value(v);
     };
-    const auto lettrable = [](const QString& v) { return v == u"O" ? QStringLiteral("Oui") : QStringLiteral("Non"); };
+    const auto lettrable = [](const QString& v) {
+        return v == u"O" ? QStringLiteral("Oui") : QStringLiteral("Non");
+    };
     const auto ajouter = [&](const char* titre, const char* col,
                              const std::function<QString(const QString&)>& texte) {
         const QString web = w->FieldByName(QLatin1String(col))->AsString();
@@ -687,7 +691,8 @@ void TRecupEcrWeb::ChargerSuppressions(TAttente* Attente) {
     SuppressionsListees = false;
     if (!webConnectee())
         return;
-    auto q = RequeteBaseWeb(QStringLiteral("select se_commentaire from synchro_enreg where se_fonc_code=\"CCOR\""));
+    auto q = RequeteBaseWeb(
+        QStringLiteral("select se_commentaire from synchro_enreg where se_fonc_code=\"CCOR\""));
     SuppressionsListees = !q->IsEmpty();
     for (q->First(); !q->Eof(); q->Next()) {
         bool ok = false;
@@ -699,16 +704,20 @@ void TRecupEcrWeb::ChargerSuppressions(TAttente* Attente) {
 
 void TRecupEcrWeb::ChargerEcritureASupprimer(int EcrCode) {
     auto q = CreerObjetRequete(
-        kDCompta,
-        QStringLiteral(
-            "SELECT JOURNAL.JNL_CODE, JNL_LIB, JNL_NATURE, JNL_TYPE, JNL_DATE_BLOQ, ECRITURE.ECR_CODE, ECR_ANNEE, "
-            "ECR_MOIS, ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_COL_VAL, LE_CODE, LE_JOUR, LE_ORDRE, LE_LIB, LE_DEB_PIV, "
-            "LE_CRE_PIV, LIGNE_ECRITURE.CPT_CODE, LE_PIECE, TVA_CODE, ECR_GED, LE_GED, LE_LET, LE_LETP1, ECR_EXT "
-            "FROM (JOURNAL INNER JOIN ECRITURE ON JOURNAL.JNL_CODE = ECRITURE.JNL_CODE) INNER JOIN "
-            "LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECRITURE.ECR_CODE = %1 ORDER BY "
-            "JOURNAL.JNL_CODE, ECRITURE.ECR_CODE, ECRITURE.ECR_ANNEE, ECRITURE.ECR_MOIS, LIGNE_ECRITURE.LE_JOUR, "
-            "LIGNE_ECRITURE.LE_ORDRE")
-            .arg(EcrCode));
+        kDCompta, QStringLiteral(
+                      "SELECT JOURNAL.JNL_CODE, JNL_LIB, JNL_NATURE, JNL_TYPE, JNL_DATE_BLOQ, "
+                      "ECRITURE.ECR_CODE, ECR_ANNEE, "
+                      "ECR_MOIS, ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_COL_VAL, LE_CODE, LE_JOUR, LE_ORDRE, "
+                      "LE_LIB, LE_DEB_PIV, "
+                      "LE_CRE_PIV, LIGNE_ECRITURE.CPT_CODE, LE_PIECE, TVA_CODE, ECR_GED, LE_GED, LE_LET, "
+                      "LE_LETP1, ECR_EXT "
+                      "FROM (JOURNAL INNER JOIN ECRITURE ON JOURNAL.JNL_CODE = ECRITURE.JNL_CODE) INNER JOIN "
+                      "LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECRITURE.ECR_CODE "
+                      "= %1 ORDER BY "
+                      "JOURNAL.JNL_CODE, ECRITURE.ECR_CODE, ECRITURE.ECR_ANNEE, ECRITURE.ECR_MOIS, "
+                      "LIGNE_ECRITURE.LE_JOUR, "
+                      "LIGNE_ECRITURE.LE_ORDRE")
+                      .arg(EcrCode));
     if (q->IsEmpty())
         return;
     const auto f = [&](const char* nom) { return q->FieldByName(QLatin1String(nom)); };
@@ -730,10 +739,11 @@ void TRecupEcrWeb::ChargerEcritureASupprimer(int EcrCode) {
     bool debut = true;
     for (; !q->Eof(); q->Next()) {
         t.Append();
-        for (const char* nom : {"JNL_CODE", "JNL_LIB", "JNL_TYPE", "ECR_COL_BLOQUE", "LE_LIB", "CPT_CODE", "LE_PIECE",
-                                "TVA_CODE"})
+        for (const char* nom : {"JNL_CODE", "JNL_LIB", "JNL_TYPE", "ECR_COL_BLOQUE", "LE_LIB", "CPT_CODE",
+                                "LE_PIECE", "TVA_CODE"})
             t.FieldByName(QLatin1String(nom))->SetAsString(f(nom)->AsString());
-        for (const char* nom : {"JNL_NATURE", "ECR_CODE", "ECR_ANNEE", "ECR_MOIS", "LE_CODE", "LE_JOUR", "LE_ORDRE"})
+        for (const char* nom :
+             {"JNL_NATURE", "ECR_CODE", "ECR_ANNEE", "ECR_MOIS", "LE_CODE", "LE_JOUR", "LE_ORDRE"})
             t.FieldByName(QLatin1String(nom))->SetAsInteger(f(nom)->AsInteger());
         for (const char* nom : {"LE_DEB_PIV", "LE_CRE_PIV"})
             t.FieldByName(QLatin1String(nom))->SetAsCurrency(f(nom)->AsCurrency());
@@ -781,7 +791,8 @@ QString TRecupEcrWeb::BasculerSuppression(int EcrCode, bool Explicite) {
     }
     if (!Explicite)
         return QString();
-    return QStringLiteral("Vous ne pouvez pas selectionner cette écriture car sa suppression est interdite.") +
+    return QStringLiteral(
+               "Vous ne pouvez pas selectionner cette écriture car sa suppression est interdite.") +
            kRetourLigne + TexteCodeSuppression(code);
 }
 
@@ -800,12 +811,13 @@ QString TRecupEcrWeb::TexteIndicationSuppression(int EcrCode) const {
 void TRecupEcrWeb::CreerTableTmpZuv() {
     TableTmpZuv.reset();
     DetruireTableTemp(kTemp, kTableTmpZuv);
-    ExecuterSQL(kTemp, QStringLiteral(
-                           "CREATE TABLE TMP_RECUP_ZUV_BANQUE (TMP_ZUV_CODE COUNTER CONSTRAINT PrimaryKey PRIMARY "
-                           "KEY, ZUV_LI_CODE INTEGER, ZUV_DATE DATETIME, ZUV_LIB VARCHAR(90), ZUV_LIBCPLT "
-                           "VARCHAR(250), ZUV_PIECE VARCHAR(8), ZUV_NOTE VARCHAR(250), ZUV_CRE DOUBLE, ZUV_DEB "
-                           "DOUBLE, ZUV_CPT VARCHAR (13), ZUV_VENTILE BIT, ZUV_CODE INTEGER, ZUV_LI_GED VARCHAR "
-                           "(32))"));
+    ExecuterSQL(kTemp,
+                QStringLiteral(
+                    "CREATE TABLE TMP_RECUP_ZUV_BANQUE (TMP_ZUV_CODE COUNTER CONSTRAINT PrimaryKey PRIMARY "
+                    "KEY, ZUV_LI_CODE INTEGER, ZUV_DATE DATETIME, ZUV_LIB VARCHAR(90), ZUV_LIBCPLT "
+                    "VARCHAR(250), ZUV_PIECE VARCHAR(8), ZUV_NOTE VARCHAR(250), ZUV_CRE DOUBLE, ZUV_DEB "
+                    "DOUBLE, ZUV_CPT VARCHAR (13), ZUV_VENTILE BIT, ZUV_CODE INTEGER, ZUV_LI_GED VARCHAR "
+                    "(32))"));
     tmpZuvCreee_ = true;
     DataModuleBDDCommun().RafraichirDBTemp();
 }
@@ -829,8 +841,8 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
     NombreLotsReleves = 0;
     if (!webConnectee())
         return false;
-    auto q = RequeteBaseWeb(
-        QStringLiteral("SELECT SE_REQUETE,  SE_COMMENTAIRE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = \"CIRB\""));
+    auto q = RequeteBaseWeb(QStringLiteral(
+        "SELECT SE_REQUETE,  SE_COMMENTAIRE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = \"CIRB\""));
     for (q->First(); !q->Eof(); q->Next()) {
         // Batch codes are integers: anything else names no batch.
         bool ok = false;
@@ -872,8 +884,9 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
         tmp.FieldByName(QStringLiteral("ZUV_VENTILE"))->SetAsBoolean(ventile);
         tmp.Post();
     };
-    auto l = RequeteBaseWeb(QStringLiteral("SELECT * FROM ZUV_BANQUE_INFO WHERE ZUV_CODE IN (%1) ORDER BY ZUV_BQE_INFO_CODE")
-                            .arg(LotsReleves()));
+    auto l = RequeteBaseWeb(
+        QStringLiteral("SELECT * FROM ZUV_BANQUE_INFO WHERE ZUV_CODE IN (%1) ORDER BY ZUV_BQE_INFO_CODE")
+            .arg(LotsReleves()));
     int lotPrecedent = 0;
     bool premier = true;
     for (l->First(); !l->Eof(); l->Next()) {
@@ -916,8 +929,8 @@ void TRecupEcrWeb::Retransmettre() {
     TEcrituresWeb web(QStringLiteral("Retransmission des relevés"));
     web.Ajouter(QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = \"CIRB\""));
     if (!lots.isEmpty()) {
-        const QString sql =
-            QStringLiteral(" UPDATE TACHE SET TA_TERMINE = 0 ") + QStringLiteral("WHERE ZUV_CODE IN (%1)").arg(lots);
+        const QString sql = QStringLiteral(" UPDATE TACHE SET TA_TERMINE = 0 ") +
+                            QStringLiteral("WHERE ZUV_CODE IN (%1)").arg(lots);
         ExecuterSQL(kDCompta, sql);
         web.Ajouter(sql);
     }

@@ -28,8 +28,6 @@
 
 namespace {
 
-
-
 // A text without its final blanks (characters up to U+0020).
 QString sansBlancsFinaux(const QString& texte) {
     qsizetype n = texte.size();
@@ -46,8 +44,12 @@ void editer(TZuvTable& table) {
 bool estEntier(TFieldType t) {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftLargeint || t == ftAutoInc;
 }
-bool estDate(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
-bool booleen(const TField& f) { return f.DataType() == ftBoolean ? f.AsBoolean() : f.AsLargeInt() != 0; }
+bool estDate(TFieldType t) {
+    return t == ftDate || t == ftTime || t == ftDateTime;
+}
+bool booleen(const TField& f) {
+    return f.DataType() == ftBoolean ? f.AsBoolean() : f.AsLargeInt() != 0;
+}
 
 // Compares the web value with the local one by the local field's type (integer, Boolean, date
 // and time, else text without its final blanks) and, when they differ, edits the row and copies
@@ -88,7 +90,9 @@ bool copierSiDifferent(const TField& web, TField& local, TZuvTable& table) {
 }
 
 // A date of the web as its year, month and day.
-QDate dateWeb(const TField& f) { return JourEnDate(f.AsDateTime()); }
+QDate dateWeb(const TField& f) {
+    return JourEnDate(f.AsDateTime());
+}
 
 // A Jet statement's positional text ("%0:s", "%1:d") filled with its arguments.
 QString formater(QString texte, const QStringList& arguments) {
@@ -107,8 +111,9 @@ void synchroniserDatesRapprochement(TFormProgressionRecupEcrWeb& progression, co
     progression.SetIntituleRapp(QStringLiteral("Synchronisation du rapprochement bancaire..."));
     QSet<QPair<int, double>> locales;
     {
-        auto q = CreerObjetRequete(
-            kDCompta, formater(QStringLiteral("SELECT %0:s, %1:s FROM %2:s WHERE (%1:s <> 0)"), {cleLocale, champDate, table}));
+        auto q = CreerObjetRequete(kDCompta,
+                                   formater(QStringLiteral("SELECT %0:s, %1:s FROM %2:s WHERE (%1:s <> 0)"),
+                                            {cleLocale, champDate, table}));
         progression.SetPositionBarreRapp(0);
         progression.SetMaxBarreRapp(q->RecordCount());
         int n = 0;
@@ -128,11 +133,12 @@ void synchroniserDatesRapprochement(TFormProgressionRecupEcrWeb& progression, co
         if (!locales.contains({code, date.AsDateTime()})) {
             const QDate d = dateWeb(date);
             // A date never set reads as null as well as 0: both take the web one.
-            ExecuterSQL(kDCompta,
-                        formater(QStringLiteral("UPDATE %0:s SET %1:s = DATESERIAL(%2:d, %3:d, %4:d) WHERE ((%5:s = "
-                                                "%6:d) AND ((%1:s = 0) OR (%1:s IS NULL)))"),
-                                 {table, champDate, QString::number(d.year()), QString::number(d.month()),
-                                  QString::number(d.day()), cleLocale, QString::number(code)}));
+            ExecuterSQL(
+                kDCompta,
+                formater(QStringLiteral("UPDATE %0:s SET %1:s = DATESERIAL(%2:d, %3:d, %4:d) WHERE ((%5:s = "
+                                        "%6:d) AND ((%1:s = 0) OR (%1:s IS NULL)))"),
+                         {table, champDate, QString::number(d.year()), QString::number(d.month()),
+                          QString::number(d.day()), cleLocale, QString::number(code)}));
         }
         progression.SetPositionBarreRapp(++n);
     }
@@ -147,32 +153,38 @@ QStringList requetesLiaisonReleve(int mode, int rbqCode, const QDate& date, cons
     QStringList formats;
     switch (mode) {
     case 0:
-        formats << QStringLiteral("UPDATE LIGNE_ECRITURE SET RBQ_CODE = %0:d WHERE (LE_RAPP = DATESERIAL(%1:d, %2:d, "
-                                  "%3:d) AND (CPT_CODE=%4:s))")
-                << QStringLiteral("UPDATE HISTO_LIGNE_ECRITURE SET RBQ_CODE = %0:d WHERE (HLE_RAPP = DATESERIAL(%1:d, "
-                                  "%2:d, %3:d) AND (CPT_CODE=%4:s))");
+        formats << QStringLiteral(
+                       "UPDATE LIGNE_ECRITURE SET RBQ_CODE = %0:d WHERE (LE_RAPP = DATESERIAL(%1:d, %2:d, "
+                       "%3:d) AND (CPT_CODE=%4:s))")
+                << QStringLiteral(
+                       "UPDATE HISTO_LIGNE_ECRITURE SET RBQ_CODE = %0:d WHERE (HLE_RAPP = DATESERIAL(%1:d, "
+                       "%2:d, %3:d) AND (CPT_CODE=%4:s))");
         break;
     case 1:
-        formats << QStringLiteral("UPDATE ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                                  "LIGNE_ECRITURE.ECR_CODE SET LIGNE_ECRITURE.RBQ_CODE = %0:d WHERE (LE_RAPP = "
-                                  "DATESERIAL(%1:d, %2:d, %3:d) AND (JNL_CODE = %4:s))")
-                << QStringLiteral("UPDATE HISTO_ECRITURE INNER JOIN HISTO_LIGNE_ECRITURE ON HISTO_ECRITURE.HE_CODE = "
-                                  "HISTO_LIGNE_ECRITURE.HE_CODE SET HISTO_LIGNE_ECRITURE.RBQ_CODE = %0:d WHERE "
-                                  "(HLE_RAPP = DATESERIAL(%1:d, %2:d, %3:d) AND (JNL_CODE = %4:s))");
+        formats << QStringLiteral(
+                       "UPDATE ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                       "LIGNE_ECRITURE.ECR_CODE SET LIGNE_ECRITURE.RBQ_CODE = %0:d WHERE (LE_RAPP = "
+                       "DATESERIAL(%1:d, %2:d, %3:d) AND (JNL_CODE = %4:s))")
+                << QStringLiteral(
+                       "UPDATE HISTO_ECRITURE INNER JOIN HISTO_LIGNE_ECRITURE ON HISTO_ECRITURE.HE_CODE = "
+                       "HISTO_LIGNE_ECRITURE.HE_CODE SET HISTO_LIGNE_ECRITURE.RBQ_CODE = %0:d WHERE "
+                       "(HLE_RAPP = DATESERIAL(%1:d, %2:d, %3:d) AND (JNL_CODE = %4:s))");
         break;
     default: {
-        const QString condition =
-            QStringLiteral(" AND (((JNL_CF0 = %4:s) AND (JNL_NATURE = 3) AND (JNL_TYPE = 'B') AND (CPT_CODE <> %4:s)) "
-                           "OR (NOT ((JNL_CF0 = %4:s) AND (JNL_NATURE = 3) AND (JNL_TYPE = 'B')) AND (CPT_CODE = "
-                           "%4:s)))");
-        formats << QStringLiteral("UPDATE JOURNAL INNER JOIN (ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                                  "LIGNE_ECRITURE.ECR_CODE) ON JOURNAL.JNL_CODE = ECRITURE.JNL_CODE SET RBQ_CODE = %0:d "
-                                  "WHERE ((LE_RAPP = DATESERIAL(%1:d, %2:d, %3:d)) AND (JNL_NATURE <> 0))") +
+        const QString condition = QStringLiteral(
+            " AND (((JNL_CF0 = %4:s) AND (JNL_NATURE = 3) AND (JNL_TYPE = 'B') AND (CPT_CODE <> %4:s)) "
+            "OR (NOT ((JNL_CF0 = %4:s) AND (JNL_NATURE = 3) AND (JNL_TYPE = 'B')) AND (CPT_CODE = "
+            "%4:s)))");
+        formats << QStringLiteral(
+                       "UPDATE JOURNAL INNER JOIN (ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                       "LIGNE_ECRITURE.ECR_CODE) ON JOURNAL.JNL_CODE = ECRITURE.JNL_CODE SET RBQ_CODE = %0:d "
+                       "WHERE ((LE_RAPP = DATESERIAL(%1:d, %2:d, %3:d)) AND (JNL_NATURE <> 0))") +
                        condition
-                << QStringLiteral("UPDATE JOURNAL INNER JOIN (HISTO_ECRITURE INNER JOIN HISTO_LIGNE_ECRITURE ON "
-                                  "HISTO_ECRITURE.HE_CODE = HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = "
-                                  "HISTO_ECRITURE.JNL_CODE SET RBQ_CODE = %0:d WHERE ((HLE_RAPP = DATESERIAL(%1:d, "
-                                  "%2:d, %3:d)) AND (JNL_NATURE <> 0))") +
+                << QStringLiteral(
+                       "UPDATE JOURNAL INNER JOIN (HISTO_ECRITURE INNER JOIN HISTO_LIGNE_ECRITURE ON "
+                       "HISTO_ECRITURE.HE_CODE = HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = "
+                       "HISTO_ECRITURE.JNL_CODE SET RBQ_CODE = %0:d WHERE ((HLE_RAPP = DATESERIAL(%1:d, "
+                       "%2:d, %3:d)) AND (JNL_NATURE <> 0))") +
                        condition;
         break;
     }
@@ -183,11 +195,11 @@ QStringList requetesLiaisonReleve(int mode, int rbqCode, const QDate& date, cons
     return requetes;
 }
 
-const char* const kChampsTiers[] = {"TIER_RS",     "TIER_NUM_VOIE", "TIER_NAT_VOIE",   "TIER_HAMEAU",    "TIER_CPLT",
-                                    "TIER_POSTAL", "TIER_BUREAU",   "TIER_TEL",        "TIER_FAX",       "TIER_INSEE",
-                                    "TIER_SIREN",  "TIER_NIC",      "TIER_APE",        "TIER_CEE",       "TIER_FRP",
-                                    "TIER_CDI",    "TIER_REF",      "TIER_REGL",       "TIER_PROFESSION", "TIER_PRENOM",
-                                    "TIER_ADR_EMAIL", "TIER_PAYS"};
+const char* const kChampsTiers[] = {
+    "TIER_RS",         "TIER_NUM_VOIE", "TIER_NAT_VOIE",  "TIER_HAMEAU", "TIER_CPLT",  "TIER_POSTAL",
+    "TIER_BUREAU",     "TIER_TEL",      "TIER_FAX",       "TIER_INSEE",  "TIER_SIREN", "TIER_NIC",
+    "TIER_APE",        "TIER_CEE",      "TIER_FRP",       "TIER_CDI",    "TIER_REF",   "TIER_REGL",
+    "TIER_PROFESSION", "TIER_PRENOM",   "TIER_ADR_EMAIL", "TIER_PAYS"};
 
 // Creates the local account of a third party: from the web account when the web chart has it,
 // else with the third party's name.
@@ -199,8 +211,8 @@ void creerCompteTiers(const QString& cptCode, const QString& tierRs, TZuvQuery& 
     if (TField* f = local("CPT_CATEG"))
         f->SetAsString(QString(ObtenirTypeCompte(cptCode)));
     if (comptesWeb.Locate(QStringLiteral("CPT_CODE"), cptCode)) {
-        for (const char* nom : {"CPT_LIB", "CPT_REGROUP_EC", "CPT_JNL_CENTR", "CPT_LETTRABLE", "CPT_INTERDIT_SAISIE",
-                                "CPT_COMPTE_REF", "TVA_CODE"}) {
+        for (const char* nom : {"CPT_LIB", "CPT_REGROUP_EC", "CPT_JNL_CENTR", "CPT_LETTRABLE",
+                                "CPT_INTERDIT_SAISIE", "CPT_COMPTE_REF", "TVA_CODE"}) {
             TField* f = local(nom);
             const TField* w = comptesWeb.FindField(QLatin1String(nom));
             if (!f || !w || w->IsNull())
@@ -220,9 +232,11 @@ void creerCompteTiers(const QString& cptCode, const QString& tierRs, TZuvQuery& 
 
 void SynchroniserTachesWeb() {
     const QString sql =
-        QStringLiteral("SELECT * FROM TACHE WHERE (IFNULL(TA_SUJET, '') <> %1) AND (IFNULL(TA_NOTE, '') <> %2)")
+        QStringLiteral(
+            "SELECT * FROM TACHE WHERE (IFNULL(TA_SUJET, '') <> %1) AND (IFNULL(TA_NOTE, '') <> %2)")
             .arg(EntourerDeGuillemets(QStringLiteral("Ecriture déséquilibrée")),
-                 EntourerDeGuillemets(QStringLiteral("Cette écriture est déséquilibrée et doit être contrôlée.")));
+                 EntourerDeGuillemets(
+                     QStringLiteral("Cette écriture est déséquilibrée et doit être contrôlée.")));
     auto web = RequeteBaseWeb(sql);
     if (web->IsEmpty())
         return;
@@ -236,9 +250,10 @@ void SynchroniserTachesWeb() {
             if (!taches->FindKey({QVariant(code)}, true))
                 throw EGestion(QStringLiteral("La tâche %1 n'a pas pu être ajoutée !").arg(code));
         }
-        for (const char* nom : {"TA_DATE_CREATION", "TA_SUJET", "TA_NOTE", "TA_TERMINE", "TA_AVANCEMENT", "ECR_CODE",
-                                "ZUV_CODE"})
-            copierSiDifferent(*web->FieldByName(QLatin1String(nom)), *taches->FieldByName(QLatin1String(nom)), *taches);
+        for (const char* nom : {"TA_DATE_CREATION", "TA_SUJET", "TA_NOTE", "TA_TERMINE", "TA_AVANCEMENT",
+                                "ECR_CODE", "ZUV_CODE"})
+            copierSiDifferent(*web->FieldByName(QLatin1String(nom)), *taches->FieldByName(QLatin1String(nom)),
+                              *taches);
         TField& categorie = *taches->FieldByName(QStringLiteral("TA_CATEGORIE"));
         if (sansBlancsFinaux(categorie.AsString()) != u"Client") {
             editer(*taches);
@@ -252,15 +267,18 @@ void SynchroniserTiersWeb(TAttente* Attente) {
     // The local third parties of each account, in the index order.
     QHash<QString, QList<int>> locaux;
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT TIER_CODE, CPT_CODE FROM TIERS ORDER BY CPT_CODE, "
-                                                            "TIER_CODE"));
+        auto q = CreerObjetRequete(kDCompta,
+                                   QStringLiteral("SELECT TIER_CODE, CPT_CODE FROM TIERS ORDER BY CPT_CODE, "
+                                                  "TIER_CODE"));
         for (q->First(); !q->Eof(); q->Next())
-            locaux[q->FieldByName(QStringLiteral("CPT_CODE"))->AsString()] << q->FieldByName(QStringLiteral("TIER_CODE"))->AsInteger();
+            locaux[q->FieldByName(QStringLiteral("CPT_CODE"))->AsString()]
+                << q->FieldByName(QStringLiteral("TIER_CODE"))->AsInteger();
     }
     auto tiers = CreerObjetTable(kDCompta, QStringLiteral("TIERS"), QString(), mcComplet);
     auto web = RequeteBaseWeb(QStringLiteral("SELECT * FROM TIERS ORDER BY CPT_CODE, TIER_CODE"));
-    auto comptesWeb = RequeteBaseWeb(QStringLiteral("select cpt_code, cpt_lib, cpt_regroup_ec, cpt_jnl_centr, cpt_lettrable, "
-                                                "cpt_interdit_saisie, cpt_compte_ref, tva_code from compte"));
+    auto comptesWeb = RequeteBaseWeb(
+        QStringLiteral("select cpt_code, cpt_lib, cpt_regroup_ec, cpt_jnl_centr, cpt_lettrable, "
+                       "cpt_interdit_saisie, cpt_compte_ref, tva_code from compte"));
     QSet<int> apparies;
     CreerFiche<TFormIntErreurs>(FormIntErreurs);
     FormIntErreurs->ListBoxErreurs->clear();
@@ -311,7 +329,8 @@ void SynchroniserTiersWeb(TAttente* Attente) {
             if (!ajoute && !modifie) {
                 modifie = true;
                 FormIntErreurs->AjouterLigne(
-                    QStringLiteral("Modification du tiers \"%1\" pour le compte \"%2\"").arg(tierRs, cptCode));
+                    QStringLiteral("Modification du tiers \"%1\" pour le compte \"%2\"")
+                        .arg(tierRs, cptCode));
                 ++modifies;
             }
         }
@@ -331,7 +350,8 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
     Progression.SetIntituleLettrage(QStringLiteral("Synchronisation du lettrage..."));
     QSet<QPair<int, QString>> locales;
     {
-        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE (LE_LET <> \"\")"));
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE (LE_LET <> \"\")"));
         Progression.SetPositionBarreLet(0);
         Progression.SetMaxBarreLet(q->RecordCount());
         int n = 0;
@@ -342,8 +362,8 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
         }
     }
     Progression.SetIntituleLettrage(QStringLiteral("Récupération du lettrage..."));
-    auto web = RequeteBaseWeb(QStringLiteral(
-        "SELECT LE_CODE_MDB, LE_LET, LE_LETP1 FROM LIGNE_ECRITURE WHERE ((LE_CODE_MDB <> 0) AND (LE_LET <> \"\"))"));
+    auto web = RequeteBaseWeb(QStringLiteral("SELECT LE_CODE_MDB, LE_LET, LE_LETP1 FROM LIGNE_ECRITURE WHERE "
+                                             "((LE_CODE_MDB <> 0) AND (LE_LET <> \"\"))"));
     Progression.SetPositionBarreLet(0);
     Progression.SetMaxBarreLet(web->RecordCount());
     int n = 0;
@@ -351,28 +371,31 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
         const int code = web->FieldByName(QStringLiteral("LE_CODE_MDB"))->AsInteger();
         const QString lettre = web->FieldByName(QStringLiteral("LE_LET"))->AsString();
         if (!locales.contains({code, lettre}))
-            ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LETP1 = %2 WHERE ((LE_CODE = "
-                                                 "%3) AND ((LE_LET = \"\") OR (LE_LET IS NULL)))")
-                                      .arg(EntourerDeGuillemets(lettre),
-                                           BooleenEnTexteAnglais(booleen(*web->FieldByName(QStringLiteral("LE_LETP1")))))
-                                      .arg(code));
+            ExecuterSQL(
+                kDCompta,
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LETP1 = %2 WHERE ((LE_CODE = "
+                               "%3) AND ((LE_LET = \"\") OR (LE_LET IS NULL)))")
+                    .arg(EntourerDeGuillemets(lettre),
+                         BooleenEnTexteAnglais(booleen(*web->FieldByName(QStringLiteral("LE_LETP1")))))
+                    .arg(code));
         Progression.SetPositionBarreLet(++n);
     }
 }
 
 void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {
     const bool historique = DateDebutExercice(1) != 0;
-    synchroniserDatesRapprochement(Progression, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("LE_CODE"),
-                                   QStringLiteral("LE_RAPP"),
-                                   QStringLiteral("SELECT LE_CODE_MDB, LE_RAPP FROM LIGNE_ECRITURE WHERE ((LE_CODE_MDB "
-                                                  "<> 0) AND (LE_RAPP <> 0))"),
-                                   QStringLiteral("LE_CODE_MDB"));
+    synchroniserDatesRapprochement(
+        Progression, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("LE_CODE"), QStringLiteral("LE_RAPP"),
+        QStringLiteral("SELECT LE_CODE_MDB, LE_RAPP FROM LIGNE_ECRITURE WHERE ((LE_CODE_MDB "
+                       "<> 0) AND (LE_RAPP <> 0))"),
+        QStringLiteral("LE_CODE_MDB"));
     if (historique)
-        synchroniserDatesRapprochement(Progression, QStringLiteral("HISTO_LIGNE_ECRITURE"), QStringLiteral("HLE_CODE"),
-                                       QStringLiteral("HLE_RAPP"),
-                                       QStringLiteral("SELECT HLE_CODE, HLE_RAPP FROM HISTO_LIGNE_ECRITURE WHERE "
-                                                      "(HLE_RAPP <> 0)"),
-                                       QStringLiteral("HLE_CODE"));
+        synchroniserDatesRapprochement(
+            Progression, QStringLiteral("HISTO_LIGNE_ECRITURE"), QStringLiteral("HLE_CODE"),
+            QStringLiteral("HLE_RAPP"),
+            QStringLiteral("SELECT HLE_CODE, HLE_RAPP FROM HISTO_LIGNE_ECRITURE WHERE "
+                           "(HLE_RAPP <> 0)"),
+            QStringLiteral("HLE_CODE"));
 
     Progression.SetIntituleRapp(QStringLiteral("Récupération des relevés de rapprochement bancaire..."));
     auto web = RequeteBaseWeb(QStringLiteral("SELECT * FROM RELEVE_BQ WHERE RBQ_ENCOURS = 0"));
@@ -385,28 +408,32 @@ void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {
         const QString jnlCptCode = web->FieldByName(QStringLiteral("JNL_CPT_CODE"))->AsString();
         const QDate date = dateWeb(*web->FieldByName(QStringLiteral("RBQ_DATE")));
         const double jour = DateEnJour(date);
-        const QString existant = QStringLiteral("SELECT RBQ_CODE FROM RELEVE_BQ WHERE ((JNL_CPT_CODE = %1) AND (RBQ_DATE = "
-                                                "DATESERIAL(%2, %3, %4)))")
-                                     .arg(EntourerDeGuillemets(jnlCptCode))
-                                     .arg(date.year())
-                                     .arg(date.month())
-                                     .arg(date.day());
+        const QString existant =
+            QStringLiteral("SELECT RBQ_CODE FROM RELEVE_BQ WHERE ((JNL_CPT_CODE = %1) AND (RBQ_DATE = "
+                           "DATESERIAL(%2, %3, %4)))")
+                .arg(EntourerDeGuillemets(jnlCptCode))
+                .arg(date.year())
+                .arg(date.month())
+                .arg(date.day());
         if (CreerObjetRequete(kDCompta, existant)->IsEmpty()) {
             if (!releves)
                 releves = CreerObjetTable(kDCompta, QStringLiteral("RELEVE_BQ"), QString(), mcComplet);
             AjouterEnreg(*releves, -1);
             releves->FieldByName(QStringLiteral("JNL_CPT_CODE"))->SetAsString(jnlCptCode);
             releves->FieldByName(QStringLiteral("RBQ_DATE"))->SetAsDateTime(jour);
-            releves->FieldByName(QStringLiteral("RBQ_SOLDE"))->SetAsCurrency(web->FieldByName(QStringLiteral("RBQ_SOLDE"))->AsCurrency());
+            releves->FieldByName(QStringLiteral("RBQ_SOLDE"))
+                ->SetAsCurrency(web->FieldByName(QStringLiteral("RBQ_SOLDE"))->AsCurrency());
             // Only finished statements come: a Boolean column takes no null.
             releves->FieldByName(QStringLiteral("RBQ_ENCOURS"))->SetAsBoolean(false);
             ValiderEnreg(*releves);
             // The local code, read back by the pair that identifies the statement.
             auto ajoute = CreerObjetRequete(kDCompta, existant);
             if (ajoute->IsEmpty())
-                throw EGestion(QStringLiteral("Le relevé de rapprochement du %1 pour \"%2\" n'a pas pu être ajouté !")
-                                   .arg(date.toString(QStringLiteral("dd/MM/yyyy")), jnlCptCode));
-            const QStringList requetes = requetesLiaisonReleve(mode, ajoute->Fields(0)->AsInteger(), date, jnlCptCode);
+                throw EGestion(
+                    QStringLiteral("Le relevé de rapprochement du %1 pour \"%2\" n'a pas pu être ajouté !")
+                        .arg(date.toString(QStringLiteral("dd/MM/yyyy")), jnlCptCode));
+            const QStringList requetes =
+                requetesLiaisonReleve(mode, ajoute->Fields(0)->AsInteger(), date, jnlCptCode);
             ExecuterSQL(kDCompta, requetes[0]);
             if (historique)
                 ExecuterSQL(kDCompta, requetes[1]);

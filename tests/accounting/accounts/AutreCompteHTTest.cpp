@@ -31,26 +31,31 @@ TEST_F(AutreCompteHT, ShowsTheListInTheModeGivenWithItsPercentages) {
     f.ChargerCompte(QStringLiteral("C000001"), QStringLiteral("Client Dupont"), true);
     EXPECT_TRUE(f.CptHtAuto());
     EXPECT_EQ(f.SommeFrequence, 4);
-    EXPECT_EQ(lignesDialogue(f), (QStringList{QStringLiteral("60700000:1:75"), QStringLiteral("21540000:2:25"),
-                                              QStringLiteral("70700000:3:0")}));
+    EXPECT_EQ(lignesDialogue(f),
+              (QStringList{QStringLiteral("60700000:1:75"), QStringLiteral("21540000:2:25"),
+                           QStringLiteral("70700000:3:0")}));
     EXPECT_EQ(ligneHT(QStringLiteral("C000001"), QStringLiteral("70700000")), QStringLiteral("0/3"));
     f.TableAutreCompteHT->First();
-    EXPECT_EQ(f.TableAutreCompteHT->FieldByName(QStringLiteral("CPT_LIB"))->AsString(), QStringLiteral("Achats de marchandises"));
+    EXPECT_EQ(f.TableAutreCompteHT->FieldByName(QStringLiteral("CPT_LIB"))->AsString(),
+              QStringLiteral("Achats de marchandises"));
     QStringList colonnes;
     for (int i = 0; i < f.DataSourceAutreCompteHT->columnCount(); ++i)
         colonnes << f.DataSourceAutreCompteHT->headerData(i, Qt::Horizontal).toString();
-    EXPECT_EQ(colonnes, (QStringList{QStringLiteral("Compte HT"), QStringLiteral("Intitulé"), QStringLiteral("Fréquence (%)")}));
+    EXPECT_EQ(colonnes, (QStringList{QStringLiteral("Compte HT"), QStringLiteral("Intitulé"),
+                                     QStringLiteral("Fréquence (%)")}));
     EXPECT_TRUE(f.XPBitBtnAjouter->isHidden());
     EXPECT_FALSE(f.XPBitBtnHaut->isEnabled());
     EXPECT_FALSE(f.XPBitBtnBas->isEnabled());
     EXPECT_TRUE(f.XPBitBtnSupprimer->isEnabled());
 
     // Manual mode: the stored order closed up; 1/3 rounded to four decimals.
-    executerDossier(QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = 1 WHERE CPT_CODE = \"F000123\""));
+    executerDossier(
+        QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = 1 WHERE CPT_CODE = \"F000123\""));
     f.ChargerCompte(QStringLiteral("F000123"), QStringLiteral("Fournisseur Martin"), false);
     EXPECT_FALSE(f.CptHtAuto());
-    EXPECT_EQ(lignesDialogue(f), (QStringList{QStringLiteral("70700000:1:33,3333"), QStringLiteral("21540000:2:33,3333"),
-                                              QStringLiteral("60700000:3:33,3333")}));
+    EXPECT_EQ(lignesDialogue(f),
+              (QStringList{QStringLiteral("70700000:1:33,3333"), QStringLiteral("21540000:2:33,3333"),
+                           QStringLiteral("60700000:3:33,3333")}));
     EXPECT_FALSE(f.XPBitBtnAjouter->isHidden());
 
     // Switching the mode orders the rows again without touching the stored order.
@@ -80,7 +85,8 @@ TEST_F(AutreCompteHT, MovesSwapTheOrdersOfNeighboursOnly) {
     f.TableAutreCompteHT->Next();
     EXPECT_TRUE(f.XPBitBtnHaut->isEnabled());
     f.Deplacer(true);
-    EXPECT_EQ(f.TableAutreCompteHT->FieldByName(QStringLiteral("ACH_CPT_CODE"))->AsString(), QStringLiteral("21540000"));
+    EXPECT_EQ(f.TableAutreCompteHT->FieldByName(QStringLiteral("ACH_CPT_CODE"))->AsString(),
+              QStringLiteral("21540000"));
     f.Deplacer(true);
     EXPECT_EQ(ligneHT(QStringLiteral("F000123"), QStringLiteral("21540000")), QStringLiteral("2/1"));
     EXPECT_EQ(ligneHT(QStringLiteral("F000123"), QStringLiteral("70700000")), QStringLiteral("0/2"));
@@ -95,7 +101,8 @@ TEST_F(AutreCompteHT, AddsAnAbsentAccountAfterTheLastOrder) {
     EXPECT_EQ(f.TableAutreCompteHT->RecordCount(), 3);
     f.AjouterCompte(QStringLiteral("60100000"), QStringLiteral("Achats stockés"));
     EXPECT_EQ(ligneHT(QStringLiteral("F000123"), QStringLiteral("60100000")), QStringLiteral("0/4"));
-    EXPECT_EQ(f.TableAutreCompteHT->FieldByName(QStringLiteral("CPT_LIB"))->AsString(), QStringLiteral("Achats stockés"));
+    EXPECT_EQ(f.TableAutreCompteHT->FieldByName(QStringLiteral("CPT_LIB"))->AsString(),
+              QStringLiteral("Achats stockés"));
     EXPECT_TRUE(messages.Textes().isEmpty());
     // An empty list starts at 1.
     f.ChargerCompte(QStringLiteral("C999999"), QString(), false);
@@ -121,11 +128,13 @@ TEST_F(AutreCompteHT, RemovalsAskFirstAndLeaveTheWebCopyAloneWhenItIsNotConnecte
     EXPECT_EQ(f.TableAutreCompteHT->RecordCount(), 0);
     EXPECT_EQ(ligneHT(QStringLiteral("C000001"), QStringLiteral("60700000")), QStringLiteral("3/2"));
     f.SupprimerCompte();
-    EXPECT_EQ(messages.Textes(),
-              (QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer le compte \"60700000\" ?"),
-                           QStringLiteral("Etes-vous sûr de vouloir supprimer le compte \"60700000\" ?"),
-                           QStringLiteral("Etes-vous sûr de vouloir supprimer les comptes HT pour le compte \"F000123\" ?"),
-                           QStringLiteral("Aucun compte à supprimer")}));
+    EXPECT_EQ(
+        messages.Textes(),
+        (QStringList{
+            QStringLiteral("Etes-vous sûr de vouloir supprimer le compte \"60700000\" ?"),
+            QStringLiteral("Etes-vous sûr de vouloir supprimer le compte \"60700000\" ?"),
+            QStringLiteral("Etes-vous sûr de vouloir supprimer les comptes HT pour le compte \"F000123\" ?"),
+            QStringLiteral("Aucun compte à supprimer")}));
     EXPECT_FALSE(f.XPBitBtnSupprimer->isEnabled());
 }
 
@@ -133,29 +142,34 @@ class AutreCompteHTWeb : public FixtureWebComptes {};
 
 TEST_F(AutreCompteHTWeb, RemovalsReachTheWebCopy) {
     // The web copy numbers its rows itself (ACH_ID): the inserts name their columns.
-    for (const char* valeurs : {"('F000123', '60700000', 5, 3)", "('F000123', '70700000', 0, 1)",
-                                "('C000001', '60700000', 3, 2)"})
-        executerWeb(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) VALUES ")
-                    + QLatin1String(valeurs));
+    for (const char* valeurs :
+         {"('F000123', '60700000', 5, 3)", "('F000123', '70700000', 0, 1)", "('C000001', '60700000', 3, 2)"})
+        executerWeb(
+            QStringLiteral(
+                "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) VALUES ") +
+            QLatin1String(valeurs));
     const auto web = [](const char* cpt) {
-        return valeurWeb(QStringLiteral("SELECT COUNT(*) FROM AUTRE_COMPTE_HT WHERE CPT_CODE = '%1'").arg(QLatin1String(cpt)));
+        return valeurWeb(QStringLiteral("SELECT COUNT(*) FROM AUTRE_COMPTE_HT WHERE CPT_CODE = '%1'")
+                             .arg(QLatin1String(cpt)));
     };
     TInterceptionMessages messages(mrYes);
     TFormAutreCompteHT f;
     f.ChargerCompte(QStringLiteral("F000123"), QString(), false);
-    f.TableAutreCompteHT->Last(); // 60700000
+    f.TableAutreCompteHT->Last();                           // 60700000
     f.AjouterCompte(QStringLiteral("60100000"), QString()); // adding sends nothing
     f.TableAutreCompteHT->Locate(QStringLiteral("ACH_CPT_CODE"), QStringLiteral("60700000"));
     f.SupprimerCompte();
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ACH_CPT_CODE FROM AUTRE_COMPTE_HT WHERE CPT_CODE = 'F000123'")),
-              QStringLiteral("70700000"));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT ACH_CPT_CODE FROM AUTRE_COMPTE_HT WHERE CPT_CODE = 'F000123'")),
+        QStringLiteral("70700000"));
     f.Reinitialiser();
     EXPECT_EQ(web("F000123"), QStringLiteral("0"));
     EXPECT_EQ(web("C000001"), QStringLiteral("1"));
     ASSERT_EQ(messages.Textes().size(), 2);
-    EXPECT_EQ(messages.Textes()[1], QStringLiteral("Etes-vous sûr de vouloir supprimer les comptes HT pour le compte "
-                                                   "\"F000123\" ?\r\nCette opération sera également appliquée au "
-                                                   "dossier i-Ordane Vantor."));
+    EXPECT_EQ(messages.Textes()[1],
+              QStringLiteral("Etes-vous sûr de vouloir supprimer les comptes HT pour le compte "
+                             "\"F000123\" ?\r\nCette opération sera également appliquée au "
+                             "dossier i-Ordane Vantor."));
 }
 
 // The web copy refusing a removal or a reset: the local rows are gone, the web rows stay as they
@@ -170,12 +184,14 @@ TEST_F(AutreCompteHTWeb, ARefusedRemovalLeavesTheWebRowsAsTheyWere) {
         SCOPED_TRACE(c.nom);
         executerWeb(QStringLiteral("DELETE FROM AUTRE_COMPTE_HT"));
         for (const char* ach : {"60700000", "70700000", "21540000"})
-            executerWeb(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
-                                       "VALUES ('C000001', '%1', 1, 1)")
+            executerWeb(QStringLiteral(
+                            "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
+                            "VALUES ('C000001', '%1', 1, 1)")
                             .arg(QLatin1String(ach)));
         const auto web = [] {
-            return valeurWeb(QStringLiteral("SELECT GROUP_CONCAT(ACH_CPT_CODE ORDER BY ACH_CPT_CODE) FROM AUTRE_COMPTE_HT "
-                                            "WHERE CPT_CODE = 'C000001'"));
+            return valeurWeb(
+                QStringLiteral("SELECT GROUP_CONCAT(ACH_CPT_CODE ORDER BY ACH_CPT_CODE) FROM AUTRE_COMPTE_HT "
+                               "WHERE CPT_CODE = 'C000001'"));
         };
         panne("AUTRE_COMPTE_HT", "DELETE");
         TInterceptionMessages messages(mrYes);
@@ -187,7 +203,8 @@ TEST_F(AutreCompteHTWeb, ARefusedRemovalLeavesTheWebRowsAsTheyWere) {
         else
             f.SupprimerCompte();
         ASSERT_EQ(messages.Textes().size(), 2);
-        EXPECT_TRUE(messages.Textes()[1].contains(QStringLiteral("panne web"))) << messages.Textes()[1].toStdString();
+        EXPECT_TRUE(messages.Textes()[1].contains(QStringLiteral("panne web")))
+            << messages.Textes()[1].toStdString();
         EXPECT_TRUE(ligneHT(QStringLiteral("C000001"), QStringLiteral("21540000")).isEmpty());
         EXPECT_EQ(ligneHT(QStringLiteral("C000001"), QStringLiteral("60700000")).isEmpty(), c.reinitialiser);
         EXPECT_EQ(web(), QStringLiteral("21540000,60700000,70700000"));
@@ -201,9 +218,11 @@ TEST_F(AutreCompteHTWeb, ARefusedRemovalLeavesTheWebRowsAsTheyWere) {
         EXPECT_EQ(f.TableAutreCompteHT->RecordCount(), 0);
         executerDossier(QStringLiteral("DELETE * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = \"C000001\""));
         for (const char* ach : {"60700000", "70700000", "21540000"})
-            executerDossier(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
-                                           "VALUES (\"C000001\", \"%1\", 1, 1)")
-                                .arg(QLatin1String(ach)));
+            executerDossier(
+                QStringLiteral(
+                    "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
+                    "VALUES (\"C000001\", \"%1\", 1, 1)")
+                    .arg(QLatin1String(ach)));
     }
 }
 

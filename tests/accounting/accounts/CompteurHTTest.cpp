@@ -33,8 +33,8 @@ TEST_F(CompteurHT, LoadsInTheModeOfTheAccountAndWalksAsItSays) {
     c.Charger(QStringLiteral("F000123"));
     EXPECT_FALSE(c.CptHtAuto());
     c.Incrementer(QStringLiteral("60100000"));
-    EXPECT_EQ(parcours(c), (QStringList{QStringLiteral("70700000"), QStringLiteral("21540000"), QStringLiteral("60700000"),
-                                        QStringLiteral("60100000")}));
+    EXPECT_EQ(parcours(c), (QStringList{QStringLiteral("70700000"), QStringLiteral("21540000"),
+                                        QStringLiteral("60700000"), QStringLiteral("60100000")}));
     // An account without a row of COMPTE is in manual mode with an empty list.
     c.Charger(QStringLiteral("C999999"));
     EXPECT_FALSE(c.CptHtAuto());
@@ -70,8 +70,9 @@ TEST_F(CompteurHT, SavesTheCountsIntoTheStoredList) {
     TGestionCompteurHTJet c;
     c.Charger(QStringLiteral("C000001"));
     // A row loaded and never counted is not written back: a change made meanwhile stays.
-    executerDossier(QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = 42 WHERE CPT_CODE = \"C000001\" AND "
-                                   "ACH_CPT_CODE = \"70700000\""));
+    executerDossier(
+        QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = 42 WHERE CPT_CODE = \"C000001\" AND "
+                       "ACH_CPT_CODE = \"70700000\""));
     c.Incrementer(QStringLiteral("60700000"));
     c.Incrementer(QStringLiteral("60700000"));
     c.Incrementer(QStringLiteral("60100000"));
@@ -91,7 +92,9 @@ TEST_F(CompteurHT, SavesTheCountsIntoTheStoredList) {
                {"21540000", "0/3"},      // decremented past its frequency: 0, not -1
                {"70700000", "42/1"}};
     for (const auto& k : cas)
-        EXPECT_EQ(ligneHT(QStringLiteral("C000001"), QString::fromLatin1(k.ach)), QString::fromLatin1(k.attendu)) << k.ach;
+        EXPECT_EQ(ligneHT(QStringLiteral("C000001"), QString::fromLatin1(k.ach)),
+                  QString::fromLatin1(k.attendu))
+            << k.ach;
     EXPECT_EQ(ligneHT(QStringLiteral("F000123"), QStringLiteral("60700000")), QStringLiteral("5/5"));
     // The next load finds the new row.
     c.Charger(QStringLiteral("C000001"));
@@ -109,11 +112,13 @@ TEST_F(CompteurHT, AFailingSaveIsLoggedAndNotRaised) {
     c.Incrementer(QStringLiteral("60700000"));
     c.Incrementer(QStringLiteral("60100000"));
     // The new account arrives in the base meanwhile: its insert breaks the key.
-    executerDossier(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) VALUES "
-                                   "(\"C000001\", \"60100000\", 7, 4)"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) VALUES "
+        "(\"C000001\", \"60100000\", 7, 4)"));
     EXPECT_NO_THROW(c.Enregistrer());
-    EXPECT_TRUE(journal().contains(QStringLiteral("Erreur lors de l'enregistrement du compteur multi HT pour le compte "
-                                                  "C000001")))
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral("Erreur lors de l'enregistrement du compteur multi HT pour le compte "
+                       "C000001")))
         << journal().toStdString();
     // The statement sent before the failure stays; the row met is left as it was.
     EXPECT_EQ(ligneHT(QStringLiteral("C000001"), QStringLiteral("60700000")), QStringLiteral("4/2"));

@@ -21,14 +21,14 @@ struct CasControle {
     double date;
     const char* attendu; // text after the check
     bool resultat;
-    const char* message; // "" when none
+    const char* message;            // "" when none
     bool controleReference = false; // CAB_CTRL_CPT
     char cpt09 = '1';
-    const char* sup = "";            // supervisors of 60700000 for the exercise and the next one
+    const char* sup = ""; // supervisors of 60700000 for the exercise and the next one
     const char* supNP1 = "";
-    bool saisieSupervisee = false;   // PAR_SAISIE_SUPERV "O"
-    bool revisionSuivante = false;   // review date 31/03/2026 instead of 30/06/2025
-    bool droitSupervision = false;   // the collaborator holds "RSUP" (from then on)
+    bool saisieSupervisee = false; // PAR_SAISIE_SUPERV "O"
+    bool revisionSuivante = false; // review date 31/03/2026 instead of 30/06/2025
+    bool droitSupervision = false; // the collaborator holds "RSUP" (from then on)
 };
 
 class ControleCompte : public FixtureComptes {
@@ -49,8 +49,8 @@ protected:
         p.LongueurTravail = 8;
         p.ZerosTerminaux = true;
         p.ValCpt0 = QChar::fromLatin1(c.cpt09);
-        return ControlerNumeroCompte(texte, p, *comptes, QString::fromLatin1(c.journal),
-                                     creation, nullptr, c.date);
+        return ControlerNumeroCompte(texte, p, *comptes, QString::fromLatin1(c.journal), creation, nullptr,
+                                     c.date);
     }
 
     std::unique_ptr<TZuvTable> comptes;
@@ -60,7 +60,8 @@ protected:
 
 TEST_F(ControleCompte, Cas) {
     using test::jourCompta;
-    const double mai = jourCompta(2025, 5, 15), juillet = jourCompta(2025, 7, 15), janvier = jourCompta(2026, 1, 15);
+    const double mai = jourCompta(2025, 5, 15), juillet = jourCompta(2025, 7, 15),
+                 janvier = jourCompta(2026, 1, 15);
     // The chart of reference roots of the dossier, for the reference check.
     CrochetsParametresCompta().RacinesReference = [] {
         return QStringList({QStringLiteral("401"), QStringLiteral("411"), QStringLiteral("607")});
@@ -87,25 +88,32 @@ TEST_F(ControleCompte, Cas) {
         {"SuperviseAvantRevision", "607", "", mai, "60700000", false, kSupervise, false, '1', "SUP"},
         {"SuperviseApresRevision", "607", "", juillet, "60700000", true, "", false, '1', "SUP"},
         {"SuperviseSansDate", "607", "", 0, "60700000", true, "", false, '1', "SUP"},
-        {"SuperviseExerciceSuivantSeul", "607", "", mai, "60700000", false, kSupervise, false, '1', "", "SUP"},
+        {"SuperviseExerciceSuivantSeul", "607", "", mai, "60700000", false, kSupervise, false, '1', "",
+         "SUP"},
         {"NonSupervise", "607", "", mai, "60700000", true, ""},
         {"SaisieSupervisee", "607", "", mai, "60700000", true, "", false, '1', "SUP", "", true},
         // After the exercise end (review date moved into the next exercise): only its supervisor.
-        {"ApresExerciceSuperviseurN", "607", "", janvier, "60700000", true, "", false, '1', "SUP", "", false, true},
-        {"ApresExerciceSuperviseurN1", "607", "", janvier, "60700000", false, kSupervise, false, '1', "", "SUP", false,
+        {"ApresExerciceSuperviseurN", "607", "", janvier, "60700000", true, "", false, '1', "SUP", "", false,
          true},
-        {"DroitDeSupervision", "607", "", mai, "60700000", true, "", false, '1', "SUP", "SUP", false, false, true},
+        {"ApresExerciceSuperviseurN1", "607", "", janvier, "60700000", false, kSupervise, false, '1', "",
+         "SUP", false, true},
+        {"DroitDeSupervision", "607", "", mai, "60700000", true, "", false, '1', "SUP", "SUP", false, false,
+         true},
     };
     const QString reference = CodePlanReferenceDossier();
     for (const CasControle& c : cas) {
         SCOPED_TRACE(c.nom);
         executerDossier(QStringLiteral("UPDATE BALANCE SET COL_CODE_SUP = \"\", COL_CODE_SUP_NP1 = \"\""));
-        executerDossier(QStringLiteral("UPDATE BALANCE SET COL_CODE_SUP = \"%1\", COL_CODE_SUP_NP1 = \"%2\" WHERE CPT_CODE "
-                                       "= \"60700000\"").arg(QString::fromLatin1(c.sup), QString::fromLatin1(c.supNP1)));
-        executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_SAISIE_SUPERV = \"%1\", PAR_REV_DATE = %2")
-                            .arg(c.saisieSupervisee ? QStringLiteral("O") : QStringLiteral("N"))
-                            .arg(c.revisionSuivante ? QStringLiteral("DATESERIAL(2026, 3, 31)")
-                                                    : QStringLiteral("DATESERIAL(2025, 6, 30)")));
+        executerDossier(
+            QStringLiteral(
+                "UPDATE BALANCE SET COL_CODE_SUP = \"%1\", COL_CODE_SUP_NP1 = \"%2\" WHERE CPT_CODE "
+                "= \"60700000\"")
+                .arg(QString::fromLatin1(c.sup), QString::fromLatin1(c.supNP1)));
+        executerDossier(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_SAISIE_SUPERV = \"%1\", PAR_REV_DATE = %2")
+                .arg(c.saisieSupervisee ? QStringLiteral("O") : QStringLiteral("N"))
+                .arg(c.revisionSuivante ? QStringLiteral("DATESERIAL(2026, 3, 31)")
+                                        : QStringLiteral("DATESERIAL(2025, 6, 30)")));
         executerCommun(QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_CTRL_CPT = %1")
                            .arg(c.controleReference ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
         rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
@@ -123,9 +131,10 @@ TEST_F(ControleCompte, Cas) {
         QString texte = QString::fromUtf8(c.texte);
         EXPECT_EQ(controler(texte, c), c.resultat);
         EXPECT_EQ(texte, QString::fromUtf8(c.attendu));
-        EXPECT_EQ(messages.Textes(), *c.message ? QStringList({QString::fromUtf8(c.message).replace(
-                                                      QStringLiteral("%1"), reference)})
-                                                : QStringList());
+        EXPECT_EQ(messages.Textes(),
+                  *c.message
+                      ? QStringList({QString::fromUtf8(c.message).replace(QStringLiteral("%1"), reference)})
+                      : QStringList());
         if (comptes->State() == dsInsert)
             comptes->Cancel();
     }

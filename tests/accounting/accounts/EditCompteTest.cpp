@@ -187,7 +187,8 @@ TEST_F(EditCompte, Sortie) {
     taper(edit, QStringLiteral("*cli"));
     autre->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(messages.Textes(), QStringList({QStringLiteral("Caractère interdit dans le numéro de compte !")}));
+    EXPECT_EQ(messages.Textes(),
+              QStringList({QStringLiteral("Caractère interdit dans le numéro de compte !")}));
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(sorties, 0);
 
@@ -215,11 +216,11 @@ TEST_F(EditCompte, ClicSurLaListe) {
     const QRect rect = liste()->visualItemRect(liste()->topLevelItem(1));
     ASSERT_TRUE(rect.isValid());
     const QPoint centre = rect.center();
-    QMouseEvent appui(QEvent::MouseButtonPress, centre, vue->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent appui(QEvent::MouseButtonPress, centre, vue->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(vue, &appui);
-    QMouseEvent relache(QEvent::MouseButtonRelease, centre, vue->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent relache(QEvent::MouseButtonRelease, centre, vue->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(vue, &relache);
     QCoreApplication::processEvents();
     EXPECT_EQ(edit->text(), QStringLiteral("41100001"));

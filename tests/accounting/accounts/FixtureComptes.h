@@ -21,16 +21,21 @@ protected:
                        {"37000000", "Marchandises en stock", false, false, "G"},
                        {"C000002", "Client Durand", false, false, "C"}};
         for (const auto& c : comptes)
-            base.executer(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_INTERDIT_SAISIE, CPT_CATEG, "
-                                         "CPT_ACT, CPT_QTE) VALUES (?, ?, ?, ?, ?, \"N\", \"N\")"),
-                          {QString::fromLatin1(c.code), QString::fromUtf8(c.libelle), c.collectif, c.interdit,
-                           QString::fromLatin1(c.categorie)});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_INTERDIT_SAISIE, CPT_CATEG, "
+                    "CPT_ACT, CPT_QTE) VALUES (?, ?, ?, ?, ?, \"N\", \"N\")"),
+                {QString::fromLatin1(c.code), QString::fromUtf8(c.libelle), c.collectif, c.interdit,
+                 QString::fromLatin1(c.categorie)});
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_CATEG = \"G\" WHERE CPT_CATEG Is Null"));
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_INTERDIT_SAISIE = FALSE WHERE CPT_INTERDIT_SAISIE Is Null"));
-        base.executer(QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_REV, BAL_REV_NP1, COL_CODE_SUP, "
-                                     "COL_CODE_SUP_NP1) SELECT CPT_CODE, \"G\", \"\", \"N\", \"N\", \"\", \"\" FROM COMPTE "
-                                     "WHERE CPT_COL = FALSE AND CPT_CODE NOT IN (SELECT CPT_CODE FROM BALANCE)"));
-        base.executer(QStringLiteral("UPDATE JOURNAL SET JNL_CF4 = \"41100000\", JNL_RI0 = \"445\" WHERE JNL_CODE = \"AC\""));
+        base.executer(QStringLiteral(
+            "UPDATE COMPTE SET CPT_INTERDIT_SAISIE = FALSE WHERE CPT_INTERDIT_SAISIE Is Null"));
+        base.executer(QStringLiteral(
+            "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_REV, BAL_REV_NP1, COL_CODE_SUP, "
+            "COL_CODE_SUP_NP1) SELECT CPT_CODE, \"G\", \"\", \"N\", \"N\", \"\", \"\" FROM COMPTE "
+            "WHERE CPT_COL = FALSE AND CPT_CODE NOT IN (SELECT CPT_CODE FROM BALANCE)"));
+        base.executer(QStringLiteral(
+            "UPDATE JOURNAL SET JNL_CF4 = \"41100000\", JNL_RI0 = \"445\" WHERE JNL_CODE = \"AC\""));
     }
 
     // A statement on the firm's accounting commons, then the data module's tables read again.

@@ -6,21 +6,23 @@
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 struct CasTouche {
     const char* nom;
-    const char* cpt09;      // first character of CAB_CPT09, "" for none
-    int longueur;           // working length
-    const char* racines;    // ";"-separated
+    const char* cpt09;   // first character of CAB_CPT09, "" for none
+    int longueur;        // working length
+    const char* racines; // ";"-separated
     TCategorieComptes categories;
     bool rechercheParLib;
     const char* texte;
     int curseur, selection;
     char16_t touche;
     TIssueTouche issue;
-    const char* attendu;    // the key accepted, or the text after a consumed key
-    int curseurApres;       // caret after a consumed key
+    const char* attendu; // the key accepted, or the text after a consumed key
+    int curseurApres;    // caret after a consumed key
 };
 
 const TCategorieComptes toutes = TCategorieComptes::Toutes();
@@ -39,7 +41,8 @@ TEST_P(FiltreTouche, Resultat) {
     const QStringList racines = q(c.racines).split(u';', Qt::SkipEmptyParts);
     regles.Racines = NormaliserRacines(racines);
     regles.PremiersCaracteres = PremiersCaracteresAutorises(racines, c.categories);
-    const TResultatTouche r = FiltrerToucheRacine(regles, {q(c.texte), c.curseur, c.selection}, QChar(c.touche));
+    const TResultatTouche r =
+        FiltrerToucheRacine(regles, {q(c.texte), c.curseur, c.selection}, QChar(c.touche));
     ASSERT_EQ(r.Issue, c.issue);
     if (c.issue == A) {
         EXPECT_EQ(QString(r.Touche), q(c.attendu));
@@ -135,7 +138,8 @@ class Recherche : public testing::TestWithParam<CasRecherche> {};
 
 TEST_P(Recherche, Instruction) {
     const CasRecherche& c = GetParam();
-    EXPECT_EQ(InstructionRechercheComptes(q(c.racine), q(c.where), c.affCptInterdit, c.categories), q(c.attendu));
+    EXPECT_EQ(InstructionRechercheComptes(q(c.racine), q(c.where), c.affCptInterdit, c.categories),
+              q(c.attendu));
 }
 
 #define DEBUT "SELECT TOP 50 CPT_CODE, CPT_LIB FROM COMPTE WHERE (CPT_COL = FALSE) AND "
@@ -145,12 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasRecherche{"Numero", "401", "", true, toutes, DEBUT "(CPT_CODE LIKE \"401*\")   ORDER BY CPT_CODE"},
         CasRecherche{"Libelle", "+abc", "", true, toutes,
                      DEBUT "(CPT_LIB LIKE \"*abc*\")   ORDER BY (MID(CPT_LIB, 1, 3) <> \"abc\"), CPT_LIB"},
-        CasRecherche{"NumeroEtLibelle", "401+ab", "", true, toutes,
-                     DEBUT "((CPT_CODE LIKE \"401*\") AND (CPT_LIB LIKE \"*ab*\"))   ORDER BY (MID(CPT_LIB, 1, 2) <> "
-                           "\"ab\"), CPT_LIB"},
+        CasRecherche{
+            "NumeroEtLibelle", "401+ab", "", true, toutes,
+            DEBUT "((CPT_CODE LIKE \"401*\") AND (CPT_LIB LIKE \"*ab*\"))   ORDER BY (MID(CPT_LIB, 1, 2) <> "
+                  "\"ab\"), CPT_LIB"},
         CasRecherche{"NumeroEtLibelleVide", "401+", "", true, toutes,
-                     DEBUT "((CPT_CODE LIKE \"401*\") AND (CPT_LIB LIKE \"**\"))   ORDER BY (MID(CPT_LIB, 1, 0) <> "
-                           "\"\"), CPT_LIB"},
+                     DEBUT
+                     "((CPT_CODE LIKE \"401*\") AND (CPT_LIB LIKE \"**\"))   ORDER BY (MID(CPT_LIB, 1, 0) <> "
+                     "\"\"), CPT_LIB"},
         CasRecherche{"Etoile", "*x", "", true, toutes,
                      DEBUT "(CPT_LIB LIKE \"*x*\")   ORDER BY (MID(CPT_LIB, 1, 1) <> \"x\"), CPT_LIB"},
         CasRecherche{"PlusSeul", "+", "", true, toutes, ""},
@@ -158,28 +164,60 @@ INSTANTIATE_TEST_SUITE_P(
         CasRecherche{"Vide", "", "", true, toutes, ""},
         CasRecherche{"RetourArriere", "\b", "", true, toutes, ""},
         // Typed quotes and wildcards stay inside their literal.
-        CasRecherche{"LibelleGuillemetsEtEtoile", "+l'a\"b*c", "", true, toutes,
-                     DEBUT "(CPT_LIB LIKE \"*l'a\"\"b[*]c*\")   ORDER BY (MID(CPT_LIB, 1, 7) <> \"l'a\"\"b*c\"), CPT_LIB"},
+        CasRecherche{
+            "LibelleGuillemetsEtEtoile", "+l'a\"b*c", "", true, toutes,
+            DEBUT
+            "(CPT_LIB LIKE \"*l'a\"\"b[*]c*\")   ORDER BY (MID(CPT_LIB, 1, 7) <> \"l'a\"\"b*c\"), CPT_LIB"},
         CasRecherche{"NumeroJokers", "40_[%\"", "", true, toutes,
                      DEBUT "(CPT_CODE LIKE \"40[_][[][%]\"\"*\")   ORDER BY CPT_CODE"},
         // Categories and extra conditions.
-        CasRecherche{"AucuneCategorie", "4", "", true, {},
-                     DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG NOT IN ('G', 'C', 'F'))  ORDER BY CPT_CODE"},
-        CasRecherche{"Generaux", "4", "", true, {ccGeneraux},
+        CasRecherche{"AucuneCategorie",
+                     "4",
+                     "",
+                     true,
+                     {},
+                     DEBUT
+                     "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG NOT IN ('G', 'C', 'F'))  ORDER BY CPT_CODE"},
+        CasRecherche{"Generaux",
+                     "4",
+                     "",
+                     true,
+                     {ccGeneraux},
                      DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('G'))  ORDER BY CPT_CODE"},
-        CasRecherche{"ClientsFournisseurs", "4", "", true, {ccClients, ccFournisseurs},
+        CasRecherche{"ClientsFournisseurs",
+                     "4",
+                     "",
+                     true,
+                     {ccClients, ccFournisseurs},
                      DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('C','F'))  ORDER BY CPT_CODE"},
-        CasRecherche{"GenerauxFournisseurs", "4", "", true, {ccGeneraux, ccFournisseurs},
+        CasRecherche{"GenerauxFournisseurs",
+                     "4",
+                     "",
+                     true,
+                     {ccGeneraux, ccFournisseurs},
                      DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('G','F'))  ORDER BY CPT_CODE"},
-        CasRecherche{"GenerauxClients", "4", "", true, {ccGeneraux, ccClients},
+        CasRecherche{"GenerauxClients",
+                     "4",
+                     "",
+                     true,
+                     {ccGeneraux, ccClients},
                      DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('G','C'))  ORDER BY CPT_CODE"},
-        CasRecherche{"Clients", "4", "", true, {ccClients},
+        CasRecherche{"Clients",
+                     "4",
+                     "",
+                     true,
+                     {ccClients},
                      DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('C'))  ORDER BY CPT_CODE"},
-        CasRecherche{"Fournisseurs", "4", "", true, {ccFournisseurs},
+        CasRecherche{"Fournisseurs",
+                     "4",
+                     "",
+                     true,
+                     {ccFournisseurs},
                      DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('F'))  ORDER BY CPT_CODE"},
-        CasRecherche{"WhereEtInterdits", "4", "CPT_ACT = \"O\"", false, toutes,
-                     DEBUT "(CPT_CODE LIKE \"4*\")  AND (CPT_ACT = \"O\") AND (CPT_INTERDIT_SAISIE = FALSE) ORDER BY "
-                           "CPT_CODE"},
+        CasRecherche{
+            "WhereEtInterdits", "4", "CPT_ACT = \"O\"", false, toutes,
+            DEBUT "(CPT_CODE LIKE \"4*\")  AND (CPT_ACT = \"O\") AND (CPT_INTERDIT_SAISIE = FALSE) ORDER BY "
+                  "CPT_CODE"},
         CasRecherche{"InterditsSeuls", "4", "", false, toutes,
                      DEBUT "(CPT_CODE LIKE \"4*\")   AND (CPT_INTERDIT_SAISIE = FALSE) ORDER BY CPT_CODE"}),
     [](const testing::TestParamInfo<CasRecherche>& i) { return std::string(i.param.nom); });
@@ -201,16 +239,16 @@ TEST_P(Placement, Rectangle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Placement,
-    testing::Values(
-        CasPlacement{"Dessous", {10, 100, 90, 20}, 400, 300, 3, 325, {10, 119, 325, 50}},
-        CasPlacement{"Dessus", {10, 260, 90, 20}, 400, 300, 3, 325, {10, 208, 325, 50}},
-        // Not enough room either side: whole items in the larger space, with the scroll bar.
-        CasPlacement{"ReduitDessous", {10, 100, 90, 20}, 400, 300, 15, 325, {10, 119, 345, 178}},
-        CasPlacement{"ReduitDessus", {10, 150, 90, 20}, 400, 300, 15, 325, {10, 4, 345, 146}},
-        CasPlacement{"QuinzeAuPlus", {10, 0, 90, 20}, 400, 600, 40, 325, {10, 19, 345, 242}},
-        CasPlacement{"AligneADroite", {300, 100, 90, 20}, 400, 300, 3, 325, {65, 119, 325, 50}},
-        CasPlacement{"AligneSurLeParent", {10, 100, 90, 20}, 200, 300, 3, 325, {0, 119, 200, 50}},
-        CasPlacement{"JamaisPlusEtroit", {10, 100, 380, 20}, 400, 300, 3, 325, {10, 119, 380, 50}}),
+    testing::Values(CasPlacement{"Dessous", {10, 100, 90, 20}, 400, 300, 3, 325, {10, 119, 325, 50}},
+                    CasPlacement{"Dessus", {10, 260, 90, 20}, 400, 300, 3, 325, {10, 208, 325, 50}},
+                    // Not enough room either side: whole items in the larger space, with the scroll bar.
+                    CasPlacement{"ReduitDessous", {10, 100, 90, 20}, 400, 300, 15, 325, {10, 119, 345, 178}},
+                    CasPlacement{"ReduitDessus", {10, 150, 90, 20}, 400, 300, 15, 325, {10, 4, 345, 146}},
+                    CasPlacement{"QuinzeAuPlus", {10, 0, 90, 20}, 400, 600, 40, 325, {10, 19, 345, 242}},
+                    CasPlacement{"AligneADroite", {300, 100, 90, 20}, 400, 300, 3, 325, {65, 119, 325, 50}},
+                    CasPlacement{"AligneSurLeParent", {10, 100, 90, 20}, 200, 300, 3, 325, {0, 119, 200, 50}},
+                    CasPlacement{
+                        "JamaisPlusEtroit", {10, 100, 380, 20}, 400, 300, 3, 325, {10, 119, 380, 50}}),
     [](const testing::TestParamInfo<CasPlacement>& i) { return std::string(i.param.nom); });
 
 TEST(Placement, LargeursMesurees) {

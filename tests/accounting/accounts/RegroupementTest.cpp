@@ -18,28 +18,31 @@
 namespace {
 
 // Three groupings; two accounts in ACHATS, none in VENTES.
-template <class Base>
-class AvecRegroupements : public Base {
+template <class Base> class AvecRegroupements : public Base {
 protected:
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
-        const char* lignes[][2] = {{"ACHATS", "Achats \"divers\" \\ frais"}, {"VENTES", "Ventes"}, {"Z_9", "Dernier"}};
+        const char* lignes[][2] = {
+            {"ACHATS", "Achats \"divers\" \\ frais"}, {"VENTES", "Ventes"}, {"Z_9", "Dernier"}};
         for (const auto& l : lignes)
             base.executer(QStringLiteral("INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE) VALUES (?, ?)"),
                           {QString::fromLatin1(l[0]), QString::fromLatin1(l[1])});
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"ACHATS\" WHERE CPT_CODE IN (\"60700000\", "
-                                     "\"21540000\")"));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"ACHATS\" WHERE CPT_CODE IN (\"60700000\", "
+                           "\"21540000\")"));
     }
     // The stored codes in key order, joined by ",".
     static QString codes() {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), QStringLiteral("SELECT REG_CODE FROM REGROUPEMENT ORDER BY REG_CODE"));
+        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                                   QStringLiteral("SELECT REG_CODE FROM REGROUPEMENT ORDER BY REG_CODE"));
         QStringList r;
         for (; !q->Eof(); q->Next())
             r << q->Fields(0)->AsString();
         return r.join(u',');
     }
     static QString comptesAchats() {
-        return Base::valeurDossier(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_REGROUP_EC = \"ACHATS\""));
+        return Base::valeurDossier(
+            QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_REGROUP_EC = \"ACHATS\""));
     }
     // Writes a cell of the grid as its editor does.
     static bool saisir(TFormGestionRegroupementPC& f, int colonne, const QString& texte) {
@@ -96,15 +99,16 @@ TEST_F(Regroupement, AnEmptyCodeAbortsAndADuplicateIsRefused) {
     // Closing with the code still empty: the message, and the window stays on its new row.
     f.setResult(mrOk);
     EXPECT_FALSE(f.close());
-    EXPECT_EQ(messages.Textes(),
-              QStringList{QStringLiteral("Opération annulée, la saisie d'un code regroupement est obligatoire")});
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral(
+                                     "Opération annulée, la saisie d'un code regroupement est obligatoire")});
     EXPECT_EQ(f.result(), 0);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.TableREGROUPEMENT->State(), dsInsert);
     // A code that exists (in any case) is refused while the row is new.
     messages.Vider();
     EXPECT_FALSE(saisir(f, 0, QStringLiteral("ventes")));
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Code déjà existant, veuillez modifier votre saisie.")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Code déjà existant, veuillez modifier votre saisie.")});
     EXPECT_TRUE(f.TableREGROUPEMENT->FieldByName(QStringLiteral("REG_CODE"))->AsString().isEmpty());
     messages.Vider();
     ASSERT_TRUE(saisir(f, 0, QStringLiteral("NEUF")));
@@ -127,8 +131,9 @@ TEST_F(Regroupement, EditingAStoredRowKeepsItsCode) {
     EXPECT_FALSE(f.DonneeModifie);
     f.close();
     EXPECT_TRUE(messages.Textes().isEmpty());
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT REG_LIBELLE FROM REGROUPEMENT WHERE REG_CODE = \"VENTES\"")),
-              QStringLiteral("Ventes France"));
+    EXPECT_EQ(
+        valeurDossier(QStringLiteral("SELECT REG_LIBELLE FROM REGROUPEMENT WHERE REG_CODE = \"VENTES\"")),
+        QStringLiteral("Ventes France"));
     EXPECT_EQ(codes(), QStringLiteral("ACHATS,VENTES,Z_9"));
 }
 
@@ -137,14 +142,16 @@ TEST_F(Regroupement, CodeAjoutAddsOnlyAMissingCode) {
         const char* code;
         bool insertion;
         const char* apres;
-    } cas[] = {{"NOUVEAU", true, "ACHATS,NOUVEAU,VENTES,Z_9"}, {"VENTES", false, "ACHATS,NOUVEAU,VENTES,Z_9"}};
+    } cas[] = {{"NOUVEAU", true, "ACHATS,NOUVEAU,VENTES,Z_9"},
+               {"VENTES", false, "ACHATS,NOUVEAU,VENTES,Z_9"}};
     for (const auto& k : cas) {
         TInterceptionMessages messages;
         TFormGestionRegroupementPC f;
         f.SetCodeAjout(QString::fromLatin1(k.code));
         f.show();
         EXPECT_EQ(f.TableREGROUPEMENT->State() == dsInsert, k.insertion) << k.code;
-        EXPECT_EQ(f.TableREGROUPEMENT->FieldByName(QStringLiteral("REG_CODE"))->AsString(), QString::fromLatin1(k.code));
+        EXPECT_EQ(f.TableREGROUPEMENT->FieldByName(QStringLiteral("REG_CODE"))->AsString(),
+                  QString::fromLatin1(k.code));
         EXPECT_TRUE(f.CodeEnLectureSeule());
         EXPECT_EQ(f.DBGridRegroupement->currentIndex().column(), 1) << k.code;
         if (k.insertion) {
@@ -157,7 +164,8 @@ TEST_F(Regroupement, CodeAjoutAddsOnlyAMissingCode) {
 }
 
 TEST_F(Regroupement, DeletingACodeUsedByAccounts) {
-    const QString q1 = QStringLiteral("Des comptes sont liés à ce code regroupement.\r\nVoulez-vous continuer ?");
+    const QString q1 =
+        QStringLiteral("Des comptes sont liés à ce code regroupement.\r\nVoulez-vous continuer ?");
     const QString q2 = QStringLiteral("Voulez-vous supprimer les affectations de ce code ?");
     const struct {
         QList<int> reponses;
@@ -168,9 +176,11 @@ TEST_F(Regroupement, DeletingACodeUsedByAccounts) {
                {{mrYes, mrYes}, 2, "VENTES,Z_9", "0"}};
     for (const auto& k : cas) {
         executerDossier(QStringLiteral("DELETE * FROM REGROUPEMENT WHERE REG_CODE = \"ACHATS\""));
-        executerDossier(QStringLiteral("INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE) VALUES (\"ACHATS\", \"Achats\")"));
-        executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"ACHATS\" WHERE CPT_CODE IN (\"60700000\", "
-                                       "\"21540000\")"));
+        executerDossier(QStringLiteral(
+            "INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE) VALUES (\"ACHATS\", \"Achats\")"));
+        executerDossier(
+            QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"ACHATS\" WHERE CPT_CODE IN (\"60700000\", "
+                           "\"21540000\")"));
         TInterceptionMessages messages;
         for (int r : k.reponses)
             messages.AjouterReponse(r);
@@ -218,18 +228,20 @@ TEST_F(Regroupement, ThePrintListsTheGroupingsAndRefusesAnEmptyList) {
     EXPECT_EQ(previsualisations, 1);
     ASSERT_EQ(filtre.pages.size(), 1);
     const QStringList textes = filtre.textes(0);
-    EXPECT_TRUE(textes.contains(QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant())));
+    EXPECT_TRUE(
+        textes.contains(QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant())));
     EXPECT_TRUE(textes.contains(RaisonSocialeCabinetCourant()));
     EXPECT_TRUE(textes.contains(QStringLiteral("Page - 1")));
     // Title, column header, then the rows in code order.
     qsizetype avant = -1;
-    for (const char* t : {"Edition des regroupements", "Code", "Libellé", "ACHATS", "Achats \"divers\" \\ frais", "VENTES",
-                          "Ventes", "Z_9", "Dernier"}) {
+    for (const char* t : {"Edition des regroupements", "Code", "Libellé", "ACHATS",
+                          "Achats \"divers\" \\ frais", "VENTES", "Ventes", "Z_9", "Dernier"}) {
         const qsizetype i = textes.indexOf(QString::fromUtf8(t));
         EXPECT_GT(i, avant) << t;
         avant = i;
     }
-    EXPECT_EQ(f.FormEditionRegroupementPC->QuickRep->ReportTitle, QStringLiteral("Edition des regroupements"));
+    EXPECT_EQ(f.FormEditionRegroupementPC->QuickRep->ReportTitle,
+              QStringLiteral("Edition des regroupements"));
     // Nothing to print: the warning and no preview.
     executerDossier(QStringLiteral("DELETE * FROM REGROUPEMENT"));
     f.XPBitBtnEdition->click();
@@ -242,12 +254,14 @@ class RegroupementWeb : public AvecRegroupements<FixtureWebComptes> {
 protected:
     void creerTablesWeb() override {
         FixtureWebComptes::creerTablesWeb();
-        AccesMoteur::Executer(*moteurWeb,
-                              QStringLiteral("INSERT INTO %1.REGROUPEMENT VALUES ('ANCIEN', 'Ancien')").arg(schemaWeb()));
+        AccesMoteur::Executer(
+            *moteurWeb,
+            QStringLiteral("INSERT INTO %1.REGROUPEMENT VALUES ('ANCIEN', 'Ancien')").arg(schemaWeb()));
     }
     static QString web() {
-        return valeurWeb(QStringLiteral("SELECT COUNT(*), GROUP_CONCAT(REG_CODE ORDER BY REG_CODE), GROUP_CONCAT(REG_LIBELLE "
-                                        "ORDER BY REG_CODE SEPARATOR '/') FROM REGROUPEMENT"));
+        return valeurWeb(QStringLiteral(
+            "SELECT COUNT(*), GROUP_CONCAT(REG_CODE ORDER BY REG_CODE), GROUP_CONCAT(REG_LIBELLE "
+            "ORDER BY REG_CODE SEPARATOR '/') FROM REGROUPEMENT"));
     }
 };
 

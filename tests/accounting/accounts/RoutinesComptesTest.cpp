@@ -76,10 +76,12 @@ TEST_F(RoutinesComptes, RechercheSurLaBase) {
             r << q->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
         return r;
     };
-    EXPECT_EQ(codes(QStringLiteral("411")), QStringList({QStringLiteral("41100000"), QStringLiteral("41100001")}));
+    EXPECT_EQ(codes(QStringLiteral("411")),
+              QStringList({QStringLiteral("41100000"), QStringLiteral("41100001")}));
     // "Marchandises en stock", then "Achats de marchandises", "Fournisseur Martin", "Ventes de ...".
-    EXPECT_EQ(codes(QStringLiteral("+mar")), QStringList({QStringLiteral("37000000"), QStringLiteral("60700000"),
-                                                          QStringLiteral("F000123"), QStringLiteral("70700000")}));
+    EXPECT_EQ(codes(QStringLiteral("+mar")),
+              QStringList({QStringLiteral("37000000"), QStringLiteral("60700000"), QStringLiteral("F000123"),
+                           QStringLiteral("70700000")}));
     EXPECT_EQ(codes(QStringLiteral("60+mar")), QStringList({QStringLiteral("60700000")}));
     EXPECT_EQ(codes(QStringLiteral("+\"export")), QStringList({QStringLiteral("41100001")}));
     EXPECT_TRUE(codes(QStringLiteral("+x*t")).isEmpty());

@@ -17,8 +17,7 @@ namespace {
 
 // Three units (KG 4 decimals, L 2, U none) and entry lines: LE_CODE 1 in L, 2 with L as its
 // second unit only, 3 in U; one archived line in L.
-template <class Base>
-class AvecUnites : public Base {
+template <class Base> class AvecUnites : public Base {
 protected:
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
@@ -30,20 +29,28 @@ protected:
                       {"L", "Litres", 2, 0.01, 1000, 0.5, 100},
                       {"U", "Unités", 0, 1, 99, 1, 10}};
         for (const auto& u : unites)
-            base.executer(QStringLiteral("INSERT INTO UNITE (UN_CODE, UN_LIB, UN_DEC, UN_MINQTE, UN_MAXQTE, UN_MINPRIXUNI, "
-                                         "UN_MAXPRIXUNI) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                          {QString::fromLatin1(u.code), QString::fromUtf8(u.lib), u.dec, u.minQ, u.maxQ, u.minPU, u.maxPU});
-        base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (1, \"L\", \"\")"));
-        base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (2, \"\", \"L\")"));
-        base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (3, \"U\", \"\")"));
-        base.executer(QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, UN_CODE) VALUES (1, \"C000001\", "
-                                     "\"L\")"));
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO UNITE (UN_CODE, UN_LIB, UN_DEC, UN_MINQTE, UN_MAXQTE, UN_MINPRIXUNI, "
+                    "UN_MAXPRIXUNI) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {QString::fromLatin1(u.code), QString::fromUtf8(u.lib), u.dec, u.minQ, u.maxQ, u.minPU,
+                 u.maxPU});
+        base.executer(QStringLiteral(
+            "INSERT INTO LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (1, \"L\", \"\")"));
+        base.executer(QStringLiteral(
+            "INSERT INTO LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (2, \"\", \"L\")"));
+        base.executer(QStringLiteral(
+            "INSERT INTO LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (3, \"U\", \"\")"));
+        base.executer(QStringLiteral(
+            "INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, UN_CODE) VALUES (1, \"C000001\", "
+            "\"L\")"));
     }
     // UN_CODE of the lines 1 to 3 and of the archived line, joined by "|".
     static QString unitesLignes() {
         QStringList r;
         for (int i = 1; i <= 3; ++i)
-            r << Base::valeurDossier(QStringLiteral("SELECT UN_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(i));
+            r << Base::valeurDossier(
+                QStringLiteral("SELECT UN_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(i));
         r << Base::valeurDossier(QStringLiteral("SELECT UN_CODE FROM HISTO_LIGNE_ECRITURE"));
         return r.join(u'|');
     }
@@ -71,11 +78,16 @@ TEST_F(Unite, ChecksRunInOrderAndStopAtTheFirstFault) {
         const char *lib, *minPU, *maxPU, *minQ, *maxQ, *message, *focus;
     } cas[] = {
         {"", "5", "2", "0", "1", "Vous devez saisir un libellé pour l'unité", "DBEditLIB"},
-        {"Kilos", "5", "2", "3", "1", "La quantité minimale ne peut être supérieure à celle maximale", "EditMonnaieMinQ"},
-        {"Kilos", "5", "2", "0", "1", "Le prix unitaire minimum ne peut être supérieure à celui maximum", "EditMonnaieMinPU"},
-        {"Kilos", "0", "2", "0", "1", "Le prix unitaire minimum ne peut être inférieur à 0.0001", "EditMonnaieMinPU"},
-        {"Kilos", "", "2", "", "1", "Le prix unitaire minimum ne peut être inférieur à 0.0001", "EditMonnaieMinPU"},
-        {"Kilos", "1", "2", "0", "1", "La quantité minimale ne peut être inférieure à 0.0001", "EditMonnaieMinQ"},
+        {"Kilos", "5", "2", "3", "1", "La quantité minimale ne peut être supérieure à celle maximale",
+         "EditMonnaieMinQ"},
+        {"Kilos", "5", "2", "0", "1", "Le prix unitaire minimum ne peut être supérieure à celui maximum",
+         "EditMonnaieMinPU"},
+        {"Kilos", "0", "2", "0", "1", "Le prix unitaire minimum ne peut être inférieur à 0.0001",
+         "EditMonnaieMinPU"},
+        {"Kilos", "", "2", "", "1", "Le prix unitaire minimum ne peut être inférieur à 0.0001",
+         "EditMonnaieMinPU"},
+        {"Kilos", "1", "2", "0", "1", "La quantité minimale ne peut être inférieure à 0.0001",
+         "EditMonnaieMinQ"},
     };
     TFormUnite f;
     f.show();
@@ -105,8 +117,9 @@ TEST_F(Unite, ChecksRunInOrderAndStopAtTheFirstFault) {
     EXPECT_TRUE(messages.Textes().isEmpty());
     EXPECT_EQ(f.DBEditCODE->text(), QStringLiteral("L"));
     EXPECT_TRUE(f.DonneesModifiees);
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT UN_LIB & \"|\" & UN_DEC & \"|\" & UN_MINQTE & \"|\" & UN_MAXQTE & \"|\" & "
-                                           "UN_MINPRIXUNI & \"|\" & UN_MAXPRIXUNI FROM UNITE WHERE UN_CODE = \"KG\"")),
+    EXPECT_EQ(valeurDossier(QStringLiteral(
+                  "SELECT UN_LIB & \"|\" & UN_DEC & \"|\" & UN_MINQTE & \"|\" & UN_MAXQTE & \"|\" & "
+                  "UN_MINPRIXUNI & \"|\" & UN_MAXPRIXUNI FROM UNITE WHERE UN_CODE = \"KG\"")),
               QStringLiteral("Kilos|2|0,5|1|1|2"));
     // Showing a unit selects its decimals and its bounds.
     EXPECT_TRUE(f.RadioButtonDeux->isChecked());
@@ -121,7 +134,8 @@ TEST_F(Unite, DecimalButtonsReplaceZeroQuantityBounds) {
     const struct {
         QRadioButton* TFormUnite::*bouton;
         const char* attendu;
-    } cas[] = {{&TFormUnite::RadioButtonZero, "1"}, {&TFormUnite::RadioButtonDeux, "0.01"},
+    } cas[] = {{&TFormUnite::RadioButtonZero, "1"},
+               {&TFormUnite::RadioButtonDeux, "0.01"},
                {&TFormUnite::RadioButtonQuatre, "0.0001"}};
     TFormUnite f;
     f.show();
@@ -158,21 +172,26 @@ TEST_F(Unite, AddingGivesTheDefaultsAndDeletingKeepsUsedUnits) {
     f.DBEditLIB->setText(QStringLiteral("Mètres cubes"));
     f.DBEditLIB->textEdited(f.DBEditLIB->text());
     ASSERT_TRUE(f.ValiderUnite());
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT UN_LIB FROM UNITE WHERE UN_CODE = \"M3\"")), QStringLiteral("Mètres cubes"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT UN_LIB FROM UNITE WHERE UN_CODE = \"M3\"")),
+              QStringLiteral("Mètres cubes"));
     // L is used as the second unit of a line only, U as the first: both stay.
     for (const char* code : {"L", "U"}) {
         f.TableUNITE->Locate(QStringLiteral("UN_CODE"), QString::fromLatin1(code));
         messages.Vider();
         f.SupprimerCmd();
-        EXPECT_EQ(messages.Textes(),
-                  QStringList{QStringLiteral("Vous ne pouvez pas supprimer une unité contenant des écritures !")});
-        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM UNITE WHERE UN_CODE = \"%1\"").arg(QLatin1String(code))),
-                  QStringLiteral("1"));
+        EXPECT_EQ(
+            messages.Textes(),
+            QStringList{QStringLiteral("Vous ne pouvez pas supprimer une unité contenant des écritures !")});
+        EXPECT_EQ(
+            valeurDossier(
+                QStringLiteral("SELECT COUNT(*) FROM UNITE WHERE UN_CODE = \"%1\"").arg(QLatin1String(code))),
+            QStringLiteral("1"));
     }
     f.TableUNITE->Locate(QStringLiteral("UN_CODE"), QStringLiteral("M3"));
     messages.Vider();
     f.SupprimerCmd();
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cette unité ?")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cette unité ?")});
     EXPECT_TRUE(valeurDossier(QStringLiteral("SELECT UN_CODE FROM UNITE WHERE UN_CODE = \"M3\"")).isEmpty());
     f.hide();
 }
@@ -187,8 +206,9 @@ TEST_F(Unite, AnotherWindowAddsAUnitThroughItAlone) {
     }
     EXPECT_EQ(code, QStringLiteral("T"));
     EXPECT_TRUE(f.PanelModif->isHidden());
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT UN_DEC & \"|\" & UN_MINQTE & \"|\" & UN_MAXPRIXUNI FROM UNITE WHERE "
-                                           "UN_CODE = \"T\"")),
+    EXPECT_EQ(valeurDossier(
+                  QStringLiteral("SELECT UN_DEC & \"|\" & UN_MINQTE & \"|\" & UN_MAXPRIXUNI FROM UNITE WHERE "
+                                 "UN_CODE = \"T\"")),
               QStringLiteral("4|0,0001|999999,9999"));
     f.hide();
     // Cancelled: nothing added and the window closes itself.
@@ -205,8 +225,8 @@ TEST_F(Unite, TransferIsOfferedBetweenCompatibleUnitsOnly) {
     const struct {
         const char *source, *destination;
         bool ok, incompatible;
-    } cas[] = {{"L", "KG", true, false},  {"KG", "L", false, true}, {"L", "U", false, true},
-               {"U", "L", true, false},   {"L", "L", false, false}, {"L", "XX", false, false},
+    } cas[] = {{"L", "KG", true, false}, {"KG", "L", false, true}, {"L", "U", false, true},
+               {"U", "L", true, false},  {"L", "L", false, false}, {"L", "XX", false, false},
                {"", "KG", false, false}};
     TFormTrfUnite f;
     f.FCptTrf = QStringLiteral("L");
@@ -228,10 +248,11 @@ class UniteWeb : public AvecUnites<FixtureWebComptes> {
 protected:
     void creerTablesWeb() override {
         FixtureWebComptes::creerTablesWeb();
-        for (const char* sql : {"INSERT INTO %1.UNITE (UN_CODE, UN_LIB, UN_DEC) VALUES ('OLD', 'Ancienne', 0)",
-                                "INSERT INTO %1.LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (1, 'L', '')",
-                                "INSERT INTO %1.LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (2, '', 'L')",
-                                "INSERT INTO %1.HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, UN_CODE) VALUES (1, 'C000001', 'L')"})
+        for (const char* sql :
+             {"INSERT INTO %1.UNITE (UN_CODE, UN_LIB, UN_DEC) VALUES ('OLD', 'Ancienne', 0)",
+              "INSERT INTO %1.LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (1, 'L', '')",
+              "INSERT INTO %1.LIGNE_ECRITURE (LE_CODE, UN_CODE, UN_CODE2) VALUES (2, '', 'L')",
+              "INSERT INTO %1.HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, UN_CODE) VALUES (1, 'C000001', 'L')"})
             AccesMoteur::Executer(*moteurWeb, QString::fromLatin1(sql).arg(schemaWeb()));
     }
     static QString web(const char* sql) { return valeurWeb(QString::fromLatin1(sql)); }
@@ -246,8 +267,10 @@ TEST_F(UniteWeb, ClosingRewritesTheWebUnitsWithFullBounds) {
     f.EditMonnaieMaxQ->setText(QStringLiteral("999999,9999"));
     f.close();
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
-    EXPECT_EQ(web("SELECT COUNT(*), GROUP_CONCAT(UN_CODE ORDER BY UN_CODE) FROM UNITE"), QStringLiteral("3|KG,L,U"));
-    EXPECT_EQ(web("SELECT UN_LIB, UN_DEC, CAST(UN_MINQTE AS CHAR), CAST(UN_MAXQTE AS CHAR), CAST(UN_MINPRIXUNI AS CHAR), "
+    EXPECT_EQ(web("SELECT COUNT(*), GROUP_CONCAT(UN_CODE ORDER BY UN_CODE) FROM UNITE"),
+              QStringLiteral("3|KG,L,U"));
+    EXPECT_EQ(web("SELECT UN_LIB, UN_DEC, CAST(UN_MINQTE AS CHAR), CAST(UN_MAXQTE AS CHAR), "
+                  "CAST(UN_MINPRIXUNI AS CHAR), "
                   "CAST(UN_MAXPRIXUNI AS CHAR) FROM UNITE WHERE UN_CODE = 'KG'"),
               QStringLiteral("Kilos \"nets\" \\ bruts|4|0.0001|999999.9999|0.01|200"));
 }
@@ -265,9 +288,11 @@ TEST_F(UniteWeb, ARefusedRewriteKeepsTheWebUnitsAndTheNextCloseWritesThemOnce) {
             f.DBEditLIB->setText(QStringLiteral("Kilos ") + QLatin1String(operation));
             f.close();
             ASSERT_EQ(messages.Textes().size(), 1);
-            EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web"))) << messages.Textes()[0].toStdString();
+            EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web")))
+                << messages.Textes()[0].toStdString();
         }
-        EXPECT_EQ(web("SELECT COUNT(*), GROUP_CONCAT(UN_CODE ORDER BY UN_CODE) FROM UNITE"), QStringLiteral("1|OLD"));
+        EXPECT_EQ(web("SELECT COUNT(*), GROUP_CONCAT(UN_CODE ORDER BY UN_CODE) FROM UNITE"),
+                  QStringLiteral("1|OLD"));
         EXPECT_EQ(valeurDossier(QStringLiteral("SELECT UN_LIB FROM UNITE WHERE UN_CODE = \"KG\"")),
                   QStringLiteral("Kilos ") + QLatin1String(operation));
         reparer();
@@ -278,7 +303,8 @@ TEST_F(UniteWeb, ARefusedRewriteKeepsTheWebUnitsAndTheNextCloseWritesThemOnce) {
     f.DBEditLIB->setText(QStringLiteral("Kilos nets"));
     f.close();
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
-    EXPECT_EQ(web("SELECT COUNT(*), GROUP_CONCAT(UN_CODE ORDER BY UN_CODE) FROM UNITE"), QStringLiteral("3|KG,L,U"));
+    EXPECT_EQ(web("SELECT COUNT(*), GROUP_CONCAT(UN_CODE ORDER BY UN_CODE) FROM UNITE"),
+              QStringLiteral("3|KG,L,U"));
     EXPECT_EQ(web("SELECT UN_LIB FROM UNITE WHERE UN_CODE = 'KG'"), QStringLiteral("Kilos nets"));
 }
 
@@ -307,14 +333,18 @@ TEST_F(UniteWeb, TransferMovesTheFirstUnitOfTheLinesOnBothBases) {
         ASSERT_TRUE(f.BitBtnOK->isEnabled());
         f.BitBtnOK->click();
         EXPECT_EQ(messages.Textes(),
-                  QStringList{QStringLiteral("Attention ! Toutes les lignes d'écritures ayant pour unité \"L\" vont maintenant "
-                                             "avoir pour unité \"KG\"\r\nVoulez-vous vraiment continuer ?")});
+                  QStringList{QStringLiteral(
+                      "Attention ! Toutes les lignes d'écritures ayant pour unité \"L\" vont maintenant "
+                      "avoir pour unité \"KG\"\r\nVoulez-vous vraiment continuer ?")});
         EXPECT_EQ(unitesLignes(), histo ? QStringLiteral("KG||U|KG") : QStringLiteral("KG||U|L"));
-        EXPECT_EQ(web("SELECT GROUP_CONCAT(UN_CODE ORDER BY LE_CODE), GROUP_CONCAT(UN_CODE2 ORDER BY LE_CODE) FROM "
-                      "LIGNE_ECRITURE"),
-                  QStringLiteral("KG,|,L"));
-        EXPECT_EQ(web("SELECT UN_CODE FROM HISTO_LIGNE_ECRITURE"), histo ? QStringLiteral("KG") : QStringLiteral("L"));
-        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT UN_CODE2 FROM LIGNE_ECRITURE WHERE LE_CODE = 2")), QStringLiteral("L"));
+        EXPECT_EQ(
+            web("SELECT GROUP_CONCAT(UN_CODE ORDER BY LE_CODE), GROUP_CONCAT(UN_CODE2 ORDER BY LE_CODE) FROM "
+                "LIGNE_ECRITURE"),
+            QStringLiteral("KG,|,L"));
+        EXPECT_EQ(web("SELECT UN_CODE FROM HISTO_LIGNE_ECRITURE"),
+                  histo ? QStringLiteral("KG") : QStringLiteral("L"));
+        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT UN_CODE2 FROM LIGNE_ECRITURE WHERE LE_CODE = 2")),
+                  QStringLiteral("L"));
     }
 }
 

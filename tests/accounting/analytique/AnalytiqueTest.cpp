@@ -14,10 +14,12 @@ class Analytique : public FixtureDossierCompta {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA12345 = TRUE, PAR_ANA6 = FALSE, "
-                                     "PAR_ANA7 = TRUE, PAR_ANA_LIB_N1 = \"Activité\", PAR_ANA_LIB_N2 = \"Site\", "
-                                     "PAR_ANA_LIB_N3 = \"Projet\", PAR_ANA_NON_HIERARCHIQUE = FALSE"));
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_ANA = \"O\" WHERE CPT_CODE IN (\"70700000\", \"60700000\")"));
+        base.executer(QStringLiteral(
+            "UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA12345 = TRUE, PAR_ANA6 = FALSE, "
+            "PAR_ANA7 = TRUE, PAR_ANA_LIB_N1 = \"Activité\", PAR_ANA_LIB_N2 = \"Site\", "
+            "PAR_ANA_LIB_N3 = \"Projet\", PAR_ANA_NON_HIERARCHIQUE = FALSE"));
+        base.executer(QStringLiteral(
+            "UPDATE COMPTE SET CPT_ANA = \"O\" WHERE CPT_CODE IN (\"70700000\", \"60700000\")"));
     }
 
     // Changes parameters of the open dossier as its windows do.
@@ -47,13 +49,15 @@ protected:
     }
     // The stored sections, "N1|N2|N3=label" in key order.
     static QStringList sections() {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                   QStringLiteral("SELECT SEC_N1, SEC_N2, SEC_N3, SEC_LIB FROM SECTION_ANA ORDER BY SEC_N1, "
-                                                  "SEC_N2, SEC_N3"));
+        auto q = CreerObjetRequete(
+            QStringLiteral("DB_D_COMPTA"),
+            QStringLiteral("SELECT SEC_N1, SEC_N2, SEC_N3, SEC_LIB FROM SECTION_ANA ORDER BY SEC_N1, "
+                           "SEC_N2, SEC_N3"));
         QStringList r;
         for (q->First(); !q->Eof(); q->Next())
-            r << QStringLiteral("%1|%2|%3=%4").arg(q->Fields(0)->AsString(), q->Fields(1)->AsString(),
-                                                   q->Fields(2)->AsString(), q->Fields(3)->AsString());
+            r << QStringLiteral("%1|%2|%3=%4")
+                     .arg(q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString(),
+                          q->Fields(3)->AsString());
         return r;
     }
 };
@@ -64,9 +68,10 @@ TEST_F(Analytique, ComptesPorteursDAnalytique) {
         bool avecA12345A7; // PAR_ANA12345 and PAR_ANA7 on, PAR_ANA6 off
         bool avecA6;       // the reverse
     } cas[] = {
-        {"44566000", true, false}, {"512", true, false}, {"8000", true, false}, {"C000001", true, false},
-        {"F000123", true, false},  {"60700000", false, true}, {"70700000", true, false}, {"90000000", false, false},
-        {"X1", false, false},      {"", false, false},
+        {"44566000", true, false}, {"512", true, false},       {"8000", true, false},
+        {"C000001", true, false},  {"F000123", true, false},   {"60700000", false, true},
+        {"70700000", true, false}, {"90000000", false, false}, {"X1", false, false},
+        {"", false, false},
     };
     EXPECT_TRUE(AnalytiqueActive());
     EXPECT_EQ(NombreNiveauxAnalytiques(), 3);
@@ -97,13 +102,14 @@ TEST_F(Analytique, ClesDesSectionsSelonLeMode) {
         bool hierarchique;
         const char *n1, *n2, *n3;
     } cas[] = {
-        {1, true, "A", "", ""},  {2, true, "A", "B", ""},  {3, true, "A", "B", "C"},
+        {1, true, "A", "", ""},  {2, true, "A", "B", ""}, {3, true, "A", "B", "C"},
         {1, false, "A", "", ""}, {2, false, "", "B", ""}, {3, false, "", "", "C"},
     };
     for (const auto& k : cas) {
         const TCleSectionAna cle = CleSectionAna(k.niveau, a, b, c, k.hierarchique);
-        EXPECT_EQ(QStringList({cle.N1, cle.N2, cle.N3}),
-                  QStringList({QString::fromLatin1(k.n1), QString::fromLatin1(k.n2), QString::fromLatin1(k.n3)}))
+        EXPECT_EQ(
+            QStringList({cle.N1, cle.N2, cle.N3}),
+            QStringList({QString::fromLatin1(k.n1), QString::fromLatin1(k.n2), QString::fromLatin1(k.n3)}))
             << k.niveau << k.hierarchique;
     }
 }
@@ -119,7 +125,8 @@ TEST_F(Analytique, VerificationHierarchiqueAvecCreation) {
     ASSERT_EQ(boites.Messages().size(), 3);
     const QString titres[] = {QStringLiteral("Ajout dans Activité"), QStringLiteral("Ajout dans Site"),
                               QStringLiteral("Ajout dans Projet")};
-    const QString invites[] = {QStringLiteral("Section A  "), QStringLiteral("Section A B "), QStringLiteral("Section A B C")};
+    const QString invites[] = {QStringLiteral("Section A  "), QStringLiteral("Section A B "),
+                               QStringLiteral("Section A B C")};
     const QString proposes[] = {QStringLiteral("A"), QStringLiteral("A B"), QStringLiteral("A B C")};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(boites.Messages()[i].Titre, titres[i]);
@@ -130,7 +137,8 @@ TEST_F(Analytique, VerificationHierarchiqueAvecCreation) {
 
     boites.Vider();
     EXPECT_TRUE(VerifierSectionsAna(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")));
-    EXPECT_EQ(boites.Textes(), QStringList({QStringLiteral("Section A B C")})) << "only the missing level is asked";
+    EXPECT_EQ(boites.Textes(), QStringList({QStringLiteral("Section A B C")}))
+        << "only the missing level is asked";
     EXPECT_TRUE(VerifierSectionsAna(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")));
     EXPECT_EQ(boites.Messages().size(), 1);
     EXPECT_EQ(sections().size(), 3);
@@ -151,7 +159,8 @@ TEST_F(Analytique, VerificationNonHierarchique) {
     EXPECT_TRUE(VerifierSectionsAna(QStringLiteral("Z"), QStringLiteral("B"), QString()));
     EXPECT_EQ(boites.Textes(), QStringList({QStringLiteral("Section Z")}));
     EXPECT_EQ(boites.Messages()[0].Saisie, QStringLiteral("Z"));
-    EXPECT_EQ(sections(), QStringList({QStringLiteral("|B|=Nord"), QStringLiteral("A||=Vente"), QStringLiteral("Z||=Z")}));
+    EXPECT_EQ(sections(), QStringList({QStringLiteral("|B|=Nord"), QStringLiteral("A||=Vente"),
+                                       QStringLiteral("Z||=Z")}));
 }
 
 TEST_F(Analytique, CreationSilencieuse) {
@@ -175,7 +184,8 @@ TEST_F(Analytique, CreationSilencieuse) {
 TEST_F(Analytique, CreationSilencieuseNonHierarchique) {
     parametrer({{"PAR_ANA_NON_HIERARCHIQUE", true}});
     CreerSectionAnaAuto(QStringLiteral("Lib"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"));
-    EXPECT_EQ(sections(), QStringList({QStringLiteral("||C=Lib"), QStringLiteral("|B|=Section créée automatiquement niveau 2"),
+    EXPECT_EQ(sections(), QStringList({QStringLiteral("||C=Lib"),
+                                       QStringLiteral("|B|=Section créée automatiquement niveau 2"),
                                        QStringLiteral("A||=Section créée automatiquement niveau 1")}));
     // A level left empty is skipped.
     CreerSectionAnaAuto(QStringLiteral("Lib"), QString(), QString(), QStringLiteral("D"));
@@ -203,7 +213,8 @@ TEST_F(Analytique, LibellesSurLesTablesOuvertes) {
     };
     for (const auto& c : cas) {
         parametrer({{"PAR_ANA_NON_HIERARCHIQUE", !c.hierarchique}});
-        EXPECT_EQ(LibelleSectionAna(QStringLiteral("A"), QString::fromLatin1(c.n2), QString(), QString(), c.avecCodes),
+        EXPECT_EQ(LibelleSectionAna(QStringLiteral("A"), QString::fromLatin1(c.n2), QString(), QString(),
+                                    c.avecCodes),
                   QString::fromUtf8(c.attendu))
             << c.hierarchique << c.avecCodes << c.n2;
     }
@@ -217,16 +228,21 @@ TEST_F(Analytique, AutreBase) {
     EXPECT_EQ(NombreNiveauxAnalytiquesBase(QStringLiteral("DB_D_COMPTA")), 3);
     EXPECT_EQ(LibelleNiveauAnalytique(1, base), QStringLiteral("Région"));
     EXPECT_TRUE(AnalytiqueHierarchique(base));
-    EXPECT_EQ(LibelleSectionAna(QStringLiteral("N"), QStringLiteral("L"), QString(), base, true), QStringLiteral("(Lille)"));
-    EXPECT_EQ(LibelleSectionAna(QStringLiteral("N"), QStringLiteral("L"), QString(), base, false), QStringLiteral("Lille"));
-    EXPECT_EQ(LibelleSectionAna(QStringLiteral("S"), QString(), QString(), base, true), QStringLiteral("(Aucun libellé)"));
+    EXPECT_EQ(LibelleSectionAna(QStringLiteral("N"), QStringLiteral("L"), QString(), base, true),
+              QStringLiteral("(Lille)"));
+    EXPECT_EQ(LibelleSectionAna(QStringLiteral("N"), QStringLiteral("L"), QString(), base, false),
+              QStringLiteral("Lille"));
+    EXPECT_EQ(LibelleSectionAna(QStringLiteral("S"), QString(), QString(), base, true),
+              QStringLiteral("(Aucun libellé)"));
     ExecuterSQL(base, QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_ANA_NON_HIERARCHIQUE = TRUE"));
     EXPECT_FALSE(AnalytiqueHierarchique(base));
     // Each level by its own code; "/)" folded, the codes first.
-    EXPECT_EQ(LibelleSectionAna(QStringLiteral("N"), QStringLiteral("L"), QString(), base, false), QStringLiteral("Nord/Lille"));
+    EXPECT_EQ(LibelleSectionAna(QStringLiteral("N"), QStringLiteral("L"), QString(), base, false),
+              QStringLiteral("Nord/Lille"));
     EXPECT_EQ(LibelleSectionAna(QStringLiteral("N"), QStringLiteral("L"), QString(), base, true),
               QStringLiteral("N / L  (Nord/Lille)"));
-    EXPECT_EQ(LibelleSectionAna(QStringLiteral("S"), QString(), QString(), base, false), QStringLiteral("Aucun libellé"));
+    EXPECT_EQ(LibelleSectionAna(QStringLiteral("S"), QString(), QString(), base, false),
+              QStringLiteral("Aucun libellé"));
     // A code with a quote reaches the base as a value.
     EXPECT_EQ(LibelleSectionAna(QStringLiteral("N\" OR \"\"=\""), QString(), QString(), base, false),
               QStringLiteral("Aucun libellé"));
@@ -242,7 +258,8 @@ protected:
     }
     void completerDossier(TJetStore& base) override {
         FixtureBaseWeb::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 1, PAR_ANA_LIB_N1 = \"Activité\""));
+        base.executer(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 1, PAR_ANA_LIB_N1 = \"Activité\""));
     }
 };
 
@@ -252,7 +269,8 @@ TEST_F(AnalytiqueWeb, SectionCreeeCopieeSurLaBaseWeb) {
     EXPECT_TRUE(VerifierSectionsAna(QStringLiteral("A'1"), QString(), QString()));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT SEC_N1, SEC_N2, SEC_N3, SEC_LIB FROM SECTION_ANA")),
               QStringLiteral("A'1|||L'atelier \\ \"été\""));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA")), QStringLiteral("L'atelier \\ \"été\""));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA")),
+              QStringLiteral("L'atelier \\ \"été\""));
 }
 
 } // namespace

@@ -50,24 +50,37 @@ protected:
         FixtureDossierCompta::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = ?, PAR_FIN_EX1 = ?"),
                       {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31)});
-        base.executer(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES "
-                                     "(\"40800000\", \"Fournisseurs\", TRUE, \"N\", \"N\")"));
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_CPT_COL = \"40800000\" WHERE CPT_CODE = \"F000123\""));
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"R1\" WHERE CPT_CODE = \"60700000\""));
+        base.executer(
+            QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES "
+                           "(\"40800000\", \"Fournisseurs\", TRUE, \"N\", \"N\")"));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_CPT_COL = \"40800000\" WHERE CPT_CODE = \"F000123\""));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"R1\" WHERE CPT_CODE = \"60700000\""));
         int ordre = 0;
         for (const Ligne& l : kLignes) {
-            if (base.requete(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = ?"), {l.ecriture + 9000}).lignes.isEmpty())
-                base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
-                                             "(?, ?, ?, ?, ?)"),
-                              {l.ecriture + 9000, l.annee, l.mois, QString::fromLatin1(l.journal), QString::fromLatin1(l.reference)});
-            base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
-                                         "LE_CRE_PIV) VALUES (?, ?, ?, ?, ?, ?)"),
-                          {l.ecriture + 9000, ordre++, l.jour, QString::fromLatin1(l.compte), l.debit, l.credit});
+            if (base.requete(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = ?"),
+                             {l.ecriture + 9000})
+                    .lignes.isEmpty())
+                base.executer(
+                    QStringLiteral(
+                        "INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
+                        "(?, ?, ?, ?, ?)"),
+                    {l.ecriture + 9000, l.annee, l.mois, QString::fromLatin1(l.journal),
+                     QString::fromLatin1(l.reference)});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                    "LE_CRE_PIV) VALUES (?, ?, ?, ?, ?, ?)"),
+                {l.ecriture + 9000, ordre++, l.jour, QString::fromLatin1(l.compte), l.debit, l.credit});
         }
-        base.executer(QStringLiteral("INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (9001, \"AC\", 2024, 6)"));
-        base.executer(QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, HLE_JOUR, HLE_DEB_PIV, HLE_CRE_PIV) "
-                                     "VALUES (9001, \"60700000\", 5, 30, 0)"));
-        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2024, \"60700000\", 35, 0)"));
+        base.executer(QStringLiteral("INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) "
+                                     "VALUES (9001, \"AC\", 2024, 6)"));
+        base.executer(QStringLiteral(
+            "INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, HLE_JOUR, HLE_DEB_PIV, HLE_CRE_PIV) "
+            "VALUES (9001, \"60700000\", 5, 30, 0)"));
+        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, "
+                                     "ARC_CRE_CUM) VALUES (12, 2024, \"60700000\", 35, 0)"));
     }
 
     // An engine as the balance rebuild sets it: every account, no folding, no conversion.
@@ -94,17 +107,21 @@ protected:
         for (int i = 0; i < t.Count(); ++i) {
             const Monnaie d = t.Lire(i, periode, cdcDebit), c = t.Lire(i, periode, cdcCredit);
             if (d != Monnaie() || c != Monnaie())
-                r << QStringLiteral("%1=%2/%3").arg(t.Cle(i)).arg(d.versDouble(), 0, 'f', 2).arg(c.versDouble(), 0, 'f', 2);
+                r << QStringLiteral("%1=%2/%3")
+                         .arg(t.Cle(i))
+                         .arg(d.versDouble(), 0, 'f', 2)
+                         .arg(c.versDouble(), 0, 'f', 2);
         }
         return r;
     }
     static TPeriode exercice() { return {jourCompta(2025, 1, 1), jourCompta(2025, 12, 31)}; }
 };
 
-const QStringList kExercice2025 = {QStringLiteral("21540000=3.00/1.00"), QStringLiteral("44566000=20.00/0.00"),
-                                   QStringLiteral("44571000=0.00/40.00"), QStringLiteral("60700000=100.00/0.00"),
-                                   QStringLiteral("70700000=0.00/202.00"), QStringLiteral("C000001=240.00/0.00"),
-                                   QStringLiteral("F000123=0.00/120.00")};
+const QStringList kExercice2025 = {
+    QStringLiteral("21540000=3.00/1.00"),   QStringLiteral("44566000=20.00/0.00"),
+    QStringLiteral("44571000=0.00/40.00"),  QStringLiteral("60700000=100.00/0.00"),
+    QStringLiteral("70700000=0.00/202.00"), QStringLiteral("C000001=240.00/0.00"),
+    QStringLiteral("F000123=0.00/120.00")};
 
 // Closes the error list when it shows, keeping its title and lines.
 std::unique_ptr<QTimer> guetterErreurs(QString& titre, QStringList& erreurs) {
@@ -133,27 +150,36 @@ protected:
         QStringList lignes = {
             QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_CONTR_DATE, PAR_CONTR_JNL, "
                            "PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 'N', 'OD', 0)"),
-            QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 'Achats', 1, 0), "
+            QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('AC', "
+                           "'Achats', 1, 0), "
                            "('VT', 'Ventes', 2, 0), ('OD', 'Opérations diverses', 4, 0)"),
-            QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE, CPT_CPT_COL, CPT_REGROUP_EC) "
-                           "VALUES ('C000001', 'Client Dupont', 0, 'N', 'N', '', ''), ('F000123', 'Fournisseur Martin', 0, "
-                           "'N', 'N', '40800000', ''), ('44566000', 'TVA déductible', 0, 'N', 'N', '', ''), ('44571000', "
-                           "'TVA collectée', 0, 'N', 'N', '', ''), ('60700000', 'Achats de marchandises', 0, 'N', 'N', '', "
-                           "'R1'), ('70700000', 'Ventes de marchandises', 0, 'N', 'N', '', ''), ('21540000', 'Matériel "
-                           "industriel', 0, 'N', 'N', '', ''), ('40800000', 'Fournisseurs', 1, 'N', 'N', '', '')")};
+            QStringLiteral(
+                "INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE, CPT_CPT_COL, "
+                "CPT_REGROUP_EC) "
+                "VALUES ('C000001', 'Client Dupont', 0, 'N', 'N', '', ''), ('F000123', 'Fournisseur Martin', "
+                "0, "
+                "'N', 'N', '40800000', ''), ('44566000', 'TVA déductible', 0, 'N', 'N', '', ''), "
+                "('44571000', "
+                "'TVA collectée', 0, 'N', 'N', '', ''), ('60700000', 'Achats de marchandises', 0, 'N', 'N', "
+                "'', "
+                "'R1'), ('70700000', 'Ventes de marchandises', 0, 'N', 'N', '', ''), ('21540000', 'Matériel "
+                "industriel', 0, 'N', 'N', '', ''), ('40800000', 'Fournisseurs', 1, 'N', 'N', '', '')")};
         int ordre = 0, precedente = 0;
         for (const Ligne& l : kLignes) {
             if (l.ecriture != precedente)
-                lignes << QStringLiteral("INSERT INTO %1.ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
+                lignes << QStringLiteral("INSERT INTO %1.ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, "
+                                         "ECR_REF) VALUES "
                                          "(%2, %3, %4, '%5', '%6')")
-                              .arg(QStringLiteral("%1"), QString::number(l.ecriture + 9000), QString::number(l.annee),
-                                   QString::number(l.mois), QLatin1String(l.journal), QLatin1String(l.reference));
+                              .arg(QStringLiteral("%1"), QString::number(l.ecriture + 9000),
+                                   QString::number(l.annee), QString::number(l.mois),
+                                   QLatin1String(l.journal), QLatin1String(l.reference));
             precedente = l.ecriture;
-            lignes << QStringLiteral("INSERT INTO %1.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
-                                     "LE_CRE_PIV) VALUES (%2, %3, %4, '%5', %6, %7)")
-                          .arg(QStringLiteral("%1"), QString::number(l.ecriture + 9000), QString::number(ordre++),
-                               QString::number(l.jour), QLatin1String(l.compte), QString::number(l.debit),
-                               QString::number(l.credit));
+            lignes << QStringLiteral(
+                          "INSERT INTO %1.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                          "LE_CRE_PIV) VALUES (%2, %3, %4, '%5', %6, %7)")
+                          .arg(QStringLiteral("%1"), QString::number(l.ecriture + 9000),
+                               QString::number(ordre++), QString::number(l.jour), QLatin1String(l.compte),
+                               QString::number(l.debit), QString::number(l.credit));
         }
         mariaDB_.emplace(QStringLiteral("d_compta_bal"));
         mariaDB_->deplacer(cabinet.repBase, lignes);
@@ -171,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(Bases, BalancesSurBases, ::testing::Values(false, true)
 
 // The rebuild's road: the current exercise and what follows, summed from the entries.
 TEST_P(BalancesSurBases, SommesDesEcrituresParPeriode) {
-    auto m = moteur({exercice(), {jourCompta(2026, 1, 1), jourCompta(2027, 12, 31)}, {jourCompta(2025, 5, 1), jourCompta(2025, 6, 30)}});
+    auto m = moteur({exercice(),
+                     {jourCompta(2026, 1, 1), jourCompta(2027, 12, 31)},
+                     {jourCompta(2025, 5, 1), jourCompta(2025, 6, 30)}});
     EXPECT_EQ(m->MaxPeriodes(), 3);
     m->Executer();
     EXPECT_EQ(lignes(m->TableMemBalArc(), 0), kExercice2025);
@@ -184,8 +212,9 @@ TEST_P(BalancesSurBases, SommesDesEcrituresParPeriode) {
     for (int i = 0; i < m->TableMemBalArc().Count(); ++i) {
         const QString cle = m->TableMemBalArc().Cle(i);
         const QString somme = valeurDossier(
-            QStringLiteral("SELECT SUM(LE_DEB_PIV - LE_CRE_PIV) FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
-                           "ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECR_ANNEE = 2025 AND CPT_CODE = \"%1\"")
+            QStringLiteral(
+                "SELECT SUM(LE_DEB_PIV - LE_CRE_PIV) FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
+                "ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECR_ANNEE = 2025 AND CPT_CODE = \"%1\"")
                 .arg(cle));
         EXPECT_EQ(m->TableMemBalArc().LireSolde(i, 0).versDouble(), somme.toDouble()) << cle.toStdString();
     }
@@ -194,7 +223,8 @@ TEST_P(BalancesSurBases, SommesDesEcrituresParPeriode) {
 // The source of each period.
 TEST_F(Balances, ChoixDesSources) {
     executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 999 WHERE CPT_CODE = \"21540000\""));
-    executerDossier(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (6, 2025, \"60700000\", 7, 0)"));
+    executerDossier(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, "
+                                   "ARC_CRE_CUM) VALUES (6, 2025, \"60700000\", 7, 0)"));
     const QString stockee = QStringLiteral("21540000=999.00/0.00");
     const struct {
         const char* cas;
@@ -205,20 +235,52 @@ TEST_F(Balances, ChoixDesSources) {
         QString attendu; // the row of 21540000 or 60700000, or nothing
     } cas[] = {
         {"exercice, balance stockée", exercice(), false, true, QString(), mrNone, stockee},
-        {"exercice, calcul forcé", exercice(), true, true, QString(), mrNone, QStringLiteral("21540000=3.00/1.00")},
-        {"exercice filtré", exercice(), false, true, QStringLiteral(" R1 "), mrNone, QStringLiteral("60700000=100.00/0.00")},
-        {"début d'exercice, archive acceptée", {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)}, true, false, QString(), mrYes,
+        {"exercice, calcul forcé", exercice(), true, true, QString(), mrNone,
+         QStringLiteral("21540000=3.00/1.00")},
+        {"exercice filtré", exercice(), false, true, QStringLiteral(" R1 "), mrNone,
+         QStringLiteral("60700000=100.00/0.00")},
+        {"début d'exercice, archive acceptée",
+         {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)},
+         true,
+         false,
+         QString(),
+         mrYes,
          QStringLiteral("60700000=7.00/0.00")},
-        {"début d'exercice, archive refusée", {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)}, true, false, QString(), mrNo,
+        {"début d'exercice, archive refusée",
+         {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)},
+         true,
+         false,
+         QString(),
+         mrNo,
          QStringLiteral("60700000=100.00/0.00")},
-        {"début d'exercice, archive ignorée", {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)}, true, true, QString(), mrNone,
+        {"début d'exercice, archive ignorée",
+         {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)},
+         true,
+         true,
+         QString(),
+         mrNone,
          QStringLiteral("60700000=100.00/0.00")},
-        {"exercice précédent : archive", {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31)}, true, true, QString(), mrNone,
+        {"exercice précédent : archive",
+         {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31)},
+         true,
+         true,
+         QString(),
+         mrNone,
          QStringLiteral("60700000=35.00/0.00")},
-        {"exercice précédent coupé : historique", {jourCompta(2024, 1, 1), jourCompta(2024, 6, 30)}, true, true, QString(),
-         mrNone, QStringLiteral("60700000=30.00/0.00")},
-        {"exercice précédent, hors fin de mois : historique", {jourCompta(2024, 1, 1), jourCompta(2024, 12, 30)}, true, true,
-         QString(), mrNone, QStringLiteral("60700000=30.00/0.00")},
+        {"exercice précédent coupé : historique",
+         {jourCompta(2024, 1, 1), jourCompta(2024, 6, 30)},
+         true,
+         true,
+         QString(),
+         mrNone,
+         QStringLiteral("60700000=30.00/0.00")},
+        {"exercice précédent, hors fin de mois : historique",
+         {jourCompta(2024, 1, 1), jourCompta(2024, 12, 30)},
+         true,
+         true,
+         QString(),
+         mrNone,
+         QStringLiteral("60700000=30.00/0.00")},
     };
     for (const auto& c : cas) {
         auto m = moteur({c.periode});
@@ -238,8 +300,9 @@ TEST_F(Balances, ChoixDesSources) {
         EXPECT_EQ(trouve, c.attendu) << c.cas;
         EXPECT_EQ(messages.Textes().size(), c.reponse == mrNone ? 0 : 1) << c.cas;
         if (c.reponse != mrNone) {
-            EXPECT_EQ(messages.Textes().value(0), QStringLiteral("Un archivage a été trouvé pour la période du 01/01/2025 au "
-                                                                 "30/06/2025. Désirez-vous utiliser cet archivage ?"));
+            EXPECT_EQ(messages.Textes().value(0),
+                      QStringLiteral("Un archivage a été trouvé pour la période du 01/01/2025 au "
+                                     "30/06/2025. Désirez-vous utiliser cet archivage ?"));
         }
         if (!c.regroupement.isEmpty()) {
             EXPECT_EQ(l.size(), 1) << c.cas;
@@ -255,15 +318,47 @@ TEST_F(Balances, CollectifsDetailsEtCumuls) {
         bool collectifsG, detailG, collectifsCF, detailCollectifs, cumul, fourchettes;
         QStringList autres; // rows whose key is not a row of the plain balance
     } cas[] = {
-        {"repliés", false, false, true, false, false, true,
+        {"repliés",
+         false,
+         false,
+         true,
+         false,
+         false,
+         true,
          {QStringLiteral("40800000=0.00/120.00"), QStringLiteral("41=240.00/0.00")}},
-        {"repliés avec détail", false, false, true, true, false, true,
-         {QStringLiteral("0F000123=0.00/120.00"), QStringLiteral("40800000=0.00/120.00"), QStringLiteral("41=240.00/0.00")}},
-        {"cumuls par sens", false, false, false, false, true, true,
+        {"repliés avec détail",
+         false,
+         false,
+         true,
+         true,
+         false,
+         true,
+         {QStringLiteral("0F000123=0.00/120.00"), QStringLiteral("40800000=0.00/120.00"),
+          QStringLiteral("41=240.00/0.00")}},
+        {"cumuls par sens",
+         false,
+         false,
+         false,
+         false,
+         true,
+         true,
          {QStringLiteral("040C 00000=0.00/120.00"), QStringLiteral("041D=240.00/0.00")}},
-        {"fourchettes vides", false, false, true, true, true, false,
-         {QStringLiteral("040C 00000=0.00/120.00"), QStringLiteral("041D=240.00/0.00"), QStringLiteral("0F000123=0.00/120.00")}},
-        {"comptes généraux repliés", true, true, false, false, false, true,
+        {"fourchettes vides",
+         false,
+         false,
+         true,
+         true,
+         true,
+         false,
+         {QStringLiteral("040C 00000=0.00/120.00"), QStringLiteral("041D=240.00/0.00"),
+          QStringLiteral("0F000123=0.00/120.00")}},
+        {"comptes généraux repliés",
+         true,
+         true,
+         false,
+         false,
+         false,
+         true,
          {QStringLiteral("044566000=20.00/0.00"), QStringLiteral("445=20.00/0.00")}},
     };
     for (const auto& c : cas) {
@@ -283,14 +378,16 @@ TEST_F(Balances, CollectifsDetailsEtCumuls) {
                 autres << l;
         EXPECT_EQ(autres, c.autres) << c.cas;
         // A folded general account leaves its own key.
-        EXPECT_EQ(lignes(m->TableMemBalArc()).contains(QStringLiteral("44566000=20.00/0.00")), !c.collectifsG && c.fourchettes)
+        EXPECT_EQ(lignes(m->TableMemBalArc()).contains(QStringLiteral("44566000=20.00/0.00")),
+                  !c.collectifsG && c.fourchettes)
             << c.cas;
     }
 }
 
 TEST_F(Balances, FourchettesEtListeDeComptes) {
     TCreationTableBalArcEcritures m;
-    m.SetFourchettes({TFourchette{QStringLiteral("401"), QStringLiteral("409")}, TFourchette{}, TFourchette{}});
+    m.SetFourchettes(
+        {TFourchette{QStringLiteral("401"), QStringLiteral("409")}, TFourchette{}, TFourchette{}});
     const struct {
         const char* compte;
         bool dedans;
@@ -323,7 +420,8 @@ TEST_F(Balances, ConversionEtEcart) {
     auto m = moteur({exercice()});
     m->MonnaieBal = u'F';
     m->Executer();
-    EXPECT_TRUE(lignes(m->TableMemBalArc()).contains(QStringLiteral("21540000=19.68/6.56"))) << lignes(m->TableMemBalArc()).join(u' ').toStdString();
+    EXPECT_TRUE(lignes(m->TableMemBalArc()).contains(QStringLiteral("21540000=19.68/6.56")))
+        << lignes(m->TableMemBalArc()).join(u' ').toStdString();
     m->Equilibrer = true;
     m->CptEcartDeb = QStringLiteral("47600000");
     m->CptEcartCre = QStringLiteral("47700000");
@@ -346,15 +444,17 @@ TEST_F(Balances, ResultatDansLExerciceSuivant) {
         const char* montant;
     } cas[] = {{500, "120", "0.00/500.00"}, {-300, "129", "300.00/0.00"}};
     for (const auto& c : cas) {
-        executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_CRE_N = %1 WHERE CPT_CODE = \"70700000\"").arg(c.credit7));
+        executerDossier(
+            QStringLiteral("UPDATE BALANCE SET BAL_CRE_N = %1 WHERE CPT_CODE = \"70700000\"").arg(c.credit7));
         // The balance changed behind the data module: its remembered result goes, as after the
         // program's own balance updates.
         DataModuleBDDCompta().ResultatAJour = false;
         auto m = moteur({{jourCompta(2026, 1, 1), jourCompta(2026, 12, 31)}});
         m->SimulANouveauNp1 = true;
         m->Executer();
-        const QString cle = ObtenirLongueurCompte() > 2 ? QString::fromLatin1(c.racine).leftJustified(ObtenirLongueurCompte(), u'0')
-                                                        : QString::fromLatin1(c.racine);
+        const QString cle = ObtenirLongueurCompte() > 2
+                                ? QString::fromLatin1(c.racine).leftJustified(ObtenirLongueurCompte(), u'0')
+                                : QString::fromLatin1(c.racine);
         EXPECT_TRUE(lignes(m->TableMemBalArc()).contains(cle + u'=' + QString::fromLatin1(c.montant)))
             << lignes(m->TableMemBalArc()).join(u' ').toStdString();
     }
@@ -373,7 +473,8 @@ TEST_F(Balances, ReconstructionDeBALANCE) {
         {"SELECT BAL_CRE_N FROM BALANCE WHERE CPT_CODE = \"70700000\"", "202"},
     };
     for (const auto& [sql, attendu] : attendus)
-        EXPECT_EQ(valeurDossier(QString::fromLatin1(sql)).toDouble(), QString::fromLatin1(attendu).toDouble()) << sql;
+        EXPECT_EQ(valeurDossier(QString::fromLatin1(sql)).toDouble(), QString::fromLatin1(attendu).toDouble())
+            << sql;
 }
 
 // Entries of the exercise generated with every kind of reference: null (rows written by SQL),
@@ -390,26 +491,35 @@ protected:
             QVariant ref = references[i % 5];
             if (ref.toString().startsWith(u'R'))
                 ref = ref.toString().arg(i, 3, 10, QLatin1Char('0')); // 20 characters
-            base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
-                                         "(?, 2025, ?, \"OD\", ?)"),
-                          {9100 + i, 2 + i % 10, ref});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
+                    "(?, 2025, ?, \"OD\", ?)"),
+                {9100 + i, 2 + i % 10, ref});
             // 33.33, 41.10 ... : cents that a sum of doubles would not keep.
             const double montant = (3333 + 777 * i) / 100.0;
-            const QString debit = QString::fromLatin1(comptes[i % 4]), credit = QString::fromLatin1(comptes[(i + 1) % 4]);
-            for (const auto& [compte, d, c] : {std::tuple{debit, montant, 0.0}, std::tuple{credit, 0.0, montant}})
-                base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
-                                             "LE_CRE_PIV) VALUES (?, 0, 12, ?, ?, ?)"),
-                              {9100 + i, compte, d, c});
+            const QString debit = QString::fromLatin1(comptes[i % 4]),
+                          credit = QString::fromLatin1(comptes[(i + 1) % 4]);
+            for (const auto& [compte, d, c] :
+                 {std::tuple{debit, montant, 0.0}, std::tuple{credit, 0.0, montant}})
+                base.executer(
+                    QStringLiteral(
+                        "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                        "LE_CRE_PIV) VALUES (?, 0, 12, ?, ?, ?)"),
+                    {9100 + i, compte, d, c});
         }
     }
     // "account=debit/credit" of the exercise's lines, simulation entries left out, summed by the
     // base itself.
     static QStringList sommesAttendues() {
         QStringList r;
-        for (const QString& l : lignesDossier(QStringLiteral(
-                 "SELECT LIGNE_ECRITURE.CPT_CODE, SUM(LE_DEB_PIV * 100), SUM(LE_CRE_PIV * 100) FROM LIGNE_ECRITURE INNER "
-                 "JOIN ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECR_ANNEE = 2025 AND ((ECR_REF IS NULL) "
-                 "OR (LEFT(ECR_REF, 5) <> \"SIMU_\")) GROUP BY LIGNE_ECRITURE.CPT_CODE ORDER BY LIGNE_ECRITURE.CPT_CODE"))) {
+        for (const QString& l :
+             lignesDossier(QStringLiteral("SELECT LIGNE_ECRITURE.CPT_CODE, SUM(LE_DEB_PIV * 100), "
+                                          "SUM(LE_CRE_PIV * 100) FROM LIGNE_ECRITURE INNER "
+                                          "JOIN ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE "
+                                          "WHERE ECR_ANNEE = 2025 AND ((ECR_REF IS NULL) "
+                                          "OR (LEFT(ECR_REF, 5) <> \"SIMU_\")) GROUP BY "
+                                          "LIGNE_ECRITURE.CPT_CODE ORDER BY LIGNE_ECRITURE.CPT_CODE"))) {
             const QStringList c = l.split(u'|');
             const auto euros = [](const QString& centimes) {
                 return QString::number(qRound64(centimes.toDouble()) / 100.0, 'f', 2);
@@ -423,7 +533,8 @@ protected:
 TEST_F(BalancesReferences, LesSommesDuMoteurEtDeBALANCESontCellesDesLignes) {
     const QStringList attendu = sommesAttendues();
     // The lines of null reference are in: without them 60700000 would be short of its 33.33.
-    ASSERT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_REF IS NULL")), QStringLiteral("4"));
+    ASSERT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_REF IS NULL")),
+              QStringLiteral("4"));
     auto m = moteur({exercice()});
     m->Executer();
     EXPECT_EQ(lignes(m->TableMemBalArc()), attendu);
@@ -437,11 +548,12 @@ TEST_F(BalancesReferences, LesSommesDuMoteurEtDeBALANCESontCellesDesLignes) {
     TInterceptionMessages messages;
     DataModuleBDDCompta().CreerBalance();
     QStringList balance;
-    for (const QString& l : lignesDossier(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N * 100, BAL_CRE_N * 100 FROM BALANCE "
-                                                         "WHERE (BAL_DEB_N <> 0) OR (BAL_CRE_N <> 0) ORDER BY CPT_CODE"))) {
+    for (const QString& l :
+         lignesDossier(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N * 100, BAL_CRE_N * 100 FROM BALANCE "
+                                      "WHERE (BAL_DEB_N <> 0) OR (BAL_CRE_N <> 0) ORDER BY CPT_CODE"))) {
         const QStringList c = l.split(u'|');
-        balance << c.value(0) + u'=' + QString::number(qRound64(c.value(1).toDouble()) / 100.0, 'f', 2) + u'/' +
-                       QString::number(qRound64(c.value(2).toDouble()) / 100.0, 'f', 2);
+        balance << c.value(0) + u'=' + QString::number(qRound64(c.value(1).toDouble()) / 100.0, 'f', 2) +
+                       u'/' + QString::number(qRound64(c.value(2).toDouble()) / 100.0, 'f', 2);
     }
     EXPECT_EQ(balance, attendu);
 }
@@ -452,45 +564,58 @@ TEST_F(BalancesReferences, LesSommesDuMoteurEtDeBALANCESontCellesDesLignes) {
 // account whose lines sum to nothing (kept) and an inactive one (left out), with folding, and with
 // the grouping code's and the situation journals' filters.
 TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
-    executerDossier(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (\"58200000\", "
-                                   "\"Banque\", FALSE, \"O\", \"N\")"));
-    executerDossier(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (\"58100000\", "
-                                   "\"Valeurs\", FALSE, \"N\", \"N\")"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (\"58200000\", "
+        "\"Banque\", FALSE, \"O\", \"N\")"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (\"58100000\", "
+        "\"Valeurs\", FALSE, \"N\", \"N\")"));
     // 01/01/2026: a simulation entry and one without reference; 31/12/2025: the exercise's last day.
     const struct {
         int code, annee, mois, jour;
         const char *reference, *compte;
         int debit, credit;
-    } ajouts[] = {{9200, 2026, 1, 1, "SIMU_FIN", "C000001", 50, 0}, {9200, 2026, 1, 1, "SIMU_FIN", "70700000", 0, 50},
-                  {9201, 2026, 1, 1, nullptr, "58200000", 0, 0},    {9201, 2026, 1, 1, nullptr, "58100000", 0, 0},
-                  {9202, 2025, 12, 31, "", "F000123", 0, 9},       {9202, 2025, 12, 31, "", "60700000", 9, 0}};
+    } ajouts[] = {
+        {9200, 2026, 1, 1, "SIMU_FIN", "C000001", 50, 0}, {9200, 2026, 1, 1, "SIMU_FIN", "70700000", 0, 50},
+        {9201, 2026, 1, 1, nullptr, "58200000", 0, 0},    {9201, 2026, 1, 1, nullptr, "58100000", 0, 0},
+        {9202, 2025, 12, 31, "", "F000123", 0, 9},        {9202, 2025, 12, 31, "", "60700000", 9, 0}};
     int ordre = 0, precedente = 0;
     for (const auto& a : ajouts) {
         if (std::exchange(precedente, a.code) != a.code)
-            executerDossier(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (%1, %2, "
-                                           "%3, \"OD\", %4)")
-                                .arg(a.code)
-                                .arg(a.annee)
-                                .arg(a.mois)
-                                .arg(a.reference ? u'"' + QString::fromLatin1(a.reference) + u'"' : QStringLiteral("NULL")));
-        executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) "
-                                       "VALUES (%1, %2, %3, \"%4\", %5, %6)")
-                            .arg(a.code)
-                            .arg(ordre++)
-                            .arg(a.jour)
-                            .arg(QString::fromLatin1(a.compte))
-                            .arg(a.debit)
-                            .arg(a.credit));
+            executerDossier(
+                QStringLiteral(
+                    "INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (%1, %2, "
+                    "%3, \"OD\", %4)")
+                    .arg(a.code)
+                    .arg(a.annee)
+                    .arg(a.mois)
+                    .arg(a.reference ? u'"' + QString::fromLatin1(a.reference) + u'"'
+                                     : QStringLiteral("NULL")));
+        executerDossier(
+            QStringLiteral(
+                "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) "
+                "VALUES (%1, %2, %3, \"%4\", %5, %6)")
+                .arg(a.code)
+                .arg(ordre++)
+                .arg(a.jour)
+                .arg(QString::fromLatin1(a.compte))
+                .arg(a.debit)
+                .arg(a.credit));
     }
     // A situation journal (nature 5) with an entry of the exercise on an account with a grouping code.
-    executerDossier(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES (\"SIT\", "
-                                   "\"Situation\", 5, 0)"));
-    executerDossier(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (9203, 2025, 8, "
-                                   "\"SIT\", \"\")"));
-    executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) "
-                                   "VALUES (9203, 0, 20, \"60700000\", 7, 0), (9203, 1, 20, \"58200000\", 0, 7)"));
+    executerDossier(
+        QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES (\"SIT\", "
+                       "\"Situation\", 5, 0)"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (9203, 2025, 8, "
+        "\"SIT\", \"\")"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) "
+        "VALUES (9203, 0, 20, \"60700000\", 7, 0), (9203, 1, 20, \"58200000\", 0, 7)"));
     const TPeriode suite = {jourCompta(2026, 1, 1), jourCompta(2027, 12, 31)};
-    const TPeriode reconstruction[] = {exercice(), suite, {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)},
+    const TPeriode reconstruction[] = {exercice(),
+                                       suite,
+                                       {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)},
                                        {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}};
     const struct {
         const char* cas;
@@ -499,16 +624,43 @@ TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
         const char* regroupement;
         bool sansSituation;
     } cas[] = {
-        {"reconstruction : exercice, suite, coupés à la révision", {std::begin(reconstruction), std::end(reconstruction)}, false,
-         "", false},
-        {"bornes communes", {{jourCompta(2025, 12, 31), jourCompta(2026, 1, 1)}, {jourCompta(2025, 3, 10), jourCompta(2025, 12, 31)},
-                             {jourCompta(2025, 5, 15), jourCompta(2025, 5, 15)}}, false, "", false},
-        {"avec et sans écritures de simulation", {{jourCompta(2025, 12, 1), jourCompta(2026, 12, 31)}, suite}, false, "", false},
-        {"repliés, détaillés et cumulés par sens", {exercice(), suite, {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}}, true, "",
+        {"reconstruction : exercice, suite, coupés à la révision",
+         {std::begin(reconstruction), std::end(reconstruction)},
+         false,
+         "",
          false},
-        {"un code de regroupement", {std::begin(reconstruction), std::end(reconstruction)}, false, " R1 ", false},
-        {"les comptes sans regroupement", {std::begin(reconstruction), std::end(reconstruction)}, false, "   ", false},
-        {"sans les journaux de situation", {std::begin(reconstruction), std::end(reconstruction)}, false, "", true},
+        {"bornes communes",
+         {{jourCompta(2025, 12, 31), jourCompta(2026, 1, 1)},
+          {jourCompta(2025, 3, 10), jourCompta(2025, 12, 31)},
+          {jourCompta(2025, 5, 15), jourCompta(2025, 5, 15)}},
+         false,
+         "",
+         false},
+        {"avec et sans écritures de simulation",
+         {{jourCompta(2025, 12, 1), jourCompta(2026, 12, 31)}, suite},
+         false,
+         "",
+         false},
+        {"repliés, détaillés et cumulés par sens",
+         {exercice(), suite, {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}},
+         true,
+         "",
+         false},
+        {"un code de regroupement",
+         {std::begin(reconstruction), std::end(reconstruction)},
+         false,
+         " R1 ",
+         false},
+        {"les comptes sans regroupement",
+         {std::begin(reconstruction), std::end(reconstruction)},
+         false,
+         "   ",
+         false},
+        {"sans les journaux de situation",
+         {std::begin(reconstruction), std::end(reconstruction)},
+         false,
+         "",
+         true},
     };
     for (const auto& c : cas) {
         auto executer = [&c](const std::vector<TPeriode>& periodes) {
@@ -530,7 +682,8 @@ TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
         QStringList clesSeules;
         for (size_t p = 0; p < c.periodes.size(); ++p) {
             const auto seule = executer({c.periodes[p]});
-            EXPECT_EQ(lignes(ensemble->TableMemBalArc(), int(p)), lignes(seule->TableMemBalArc(), 0)) << c.cas << ", période " << p;
+            EXPECT_EQ(lignes(ensemble->TableMemBalArc(), int(p)), lignes(seule->TableMemBalArc(), 0))
+                << c.cas << ", période " << p;
             for (int i = 0; i < seule->TableMemBalArc().Count(); ++i)
                 clesSeules << seule->TableMemBalArc().Cle(i);
         }
@@ -541,7 +694,8 @@ TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
         clesSeules.sort();
         EXPECT_EQ(cles, clesSeules) << c.cas;
         // The active bank account without grouping code stays, with or without movement.
-        EXPECT_EQ(cles.contains(QStringLiteral("58200000")), c.regroupement != std::string_view(" R1 ")) << c.cas;
+        EXPECT_EQ(cles.contains(QStringLiteral("58200000")), c.regroupement != std::string_view(" R1 "))
+            << c.cas;
         EXPECT_FALSE(cles.contains(QStringLiteral("58100000"))) << c.cas;
     }
 }
@@ -576,8 +730,9 @@ TEST_F(BalancesSansCollectif, TableTemporaire) {
     // Without the table of collective labels the rows of the per-side lines fail, are listed and
     // the others are written.
     EXPECT_EQ(titre, QStringLiteral("Erreur lors de la création de la balance"));
-    EXPECT_EQ(erreurs, QStringList({QStringLiteral("Compte 040C 00000 : La table \"COLLECTIF\" est introuvable."),
-                                    QStringLiteral("Compte 041D : La table \"COLLECTIF\" est introuvable.")}));
+    EXPECT_EQ(erreurs,
+              QStringList({QStringLiteral("Compte 040C 00000 : La table \"COLLECTIF\" est introuvable."),
+                           QStringLiteral("Compte 041D : La table \"COLLECTIF\" est introuvable.")}));
     auto valeur = [](const QString& sql) {
         auto q = CreerObjetRequete(QStringLiteral("DB_TEMP"), sql);
         QStringList r;
@@ -587,9 +742,11 @@ TEST_F(BalancesSansCollectif, TableTemporaire) {
     };
     const std::pair<const char*, const char*> attendus[] = {
         {"SELECT COUNT(*) FROM TMP_BALANCE_PERIODES", "7"},
-        {"SELECT CPT_CATEG, CPT_LIB, DEB_PER0, CRE_PER0, SOLDE_PER0 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = \"607#60700000\"",
+        {"SELECT CPT_CATEG, CPT_LIB, DEB_PER0, CRE_PER0, SOLDE_PER0 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE "
+         "= \"607#60700000\"",
          "G||100|0|100"},
-        {"SELECT CPT_CATEG, CPT_LIB, SOLDE_PER0, DEB_PER4 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = \"70700000\"",
+        {"SELECT CPT_CATEG, CPT_LIB, SOLDE_PER0, DEB_PER4 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = "
+         "\"70700000\"",
          "G|Ventes de marchandises|-202|0"},
         {"SELECT CPT_CATEG, DEB_PER0 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = \"41\"", "G|240"},
         {"SELECT CPT_CATEG, CRE_PER0 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = \"40800000\"", "G|120"},
@@ -611,10 +768,11 @@ protected:
             int mois;
             const char* compte;
             int debit, credit;
-        } mois[] = {{5, "60700000", 1, 0},  {6, "60700000", 10, 0}, {11, "60700000", 20, 5},
+        } mois[] = {{5, "60700000", 1, 0},  {6, "60700000", 10, 0},  {11, "60700000", 20, 5},
                     {6, "70700000", 0, 40}, {12, "70700000", 0, 99}, {6, "40800000", 7, 0}};
         for (const auto& m : mois)
-            base.executer(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM, ARC_DEB, "
+            base.executer(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, "
+                                         "ARC_CRE_CUM, ARC_DEB, "
                                          "ARC_CRE) VALUES (?, 2024, ?, 0, 0, ?, ?)"),
                           {m.mois, QString::fromLatin1(m.compte), m.debit, m.credit});
     }
@@ -633,12 +791,16 @@ class BalancesAnalytiquesAnterieures : public Balances {
 protected:
     void completerDossier(TJetStore& base) override {
         Balances::completerDossier(base);
-        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A1\", \"\", \"\", 35, 0)"));
-        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A2\", \"\", \"\", 5, 0)"));
+        base.executer(QStringLiteral(
+            "INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A1\", \"\", \"\", 35, 0)"));
+        base.executer(QStringLiteral(
+            "INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A2\", \"\", \"\", 5, 0)"));
         for (const char* section : {"\"A1\", \"\", \"\", 20", "\"A2\", \"\", \"\", 10"})
-            base.executer(QStringLiteral("INSERT INTO HISTO_ANALYTIQUE (HLE_CODE, HANA_N1, HANA_N2, HANA_N3, HANA_DEB_PIV, "
-                                         "HANA_CRE_PIV) SELECT HLE_CODE, %1, 0 FROM HISTO_LIGNE_ECRITURE")
-                              .arg(QLatin1String(section)));
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO HISTO_ANALYTIQUE (HLE_CODE, HANA_N1, HANA_N2, HANA_N3, HANA_DEB_PIV, "
+                    "HANA_CRE_PIV) SELECT HLE_CODE, %1, 0 FROM HISTO_LIGNE_ECRITURE")
+                    .arg(QLatin1String(section)));
     }
 };
 
@@ -648,8 +810,11 @@ TEST_F(BalancesAnalytiquesAnterieures, ArchiveEtHistorique) {
         TPeriode periode;
         QStringList attendu;
     } cas[] = {
-        {"exercice précédent, archive", {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31)}, {QStringLiteral("60700000=35.00/0.00")}},
-        {"début de l'exercice précédent, historique", {jourCompta(2024, 1, 1), jourCompta(2024, 6, 30)},
+        {"exercice précédent, archive",
+         {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31)},
+         {QStringLiteral("60700000=35.00/0.00")}},
+        {"début de l'exercice précédent, historique",
+         {jourCompta(2024, 1, 1), jourCompta(2024, 6, 30)},
          {QStringLiteral("60700000=20.00/0.00")}},
     };
     for (const auto& c : cas) {
@@ -666,7 +831,8 @@ class BalancesTraduites : public Balances {
 protected:
     void completerDossier(TJetStore& base) override {
         Balances::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LIB2 = \"Sales of goods\" WHERE CPT_CODE = \"70700000\""));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_LIB2 = \"Sales of goods\" WHERE CPT_CODE = \"70700000\""));
     }
 };
 
@@ -674,8 +840,11 @@ TEST_F(BalancesTraduites, LibellesDeLaLangue) {
     const struct {
         int langue;
         QStringList attendu;
-    } cas[] = {{0, {QStringLiteral("60700000=Achats de marchandises"), QStringLiteral("70700000=Ventes de marchandises")}},
-               {2, {QStringLiteral("60700000=Achats de marchandises"), QStringLiteral("70700000=Sales of goods")}}};
+    } cas[] = {
+        {0,
+         {QStringLiteral("60700000=Achats de marchandises"),
+          QStringLiteral("70700000=Ventes de marchandises")}},
+        {2, {QStringLiteral("60700000=Achats de marchandises"), QStringLiteral("70700000=Sales of goods")}}};
     for (const auto& c : cas) {
         auto m = moteur({exercice()});
         m->NomTable = QStringLiteral("TMP_BALANCE_LANGUE");
@@ -685,8 +854,10 @@ TEST_F(BalancesTraduites, LibellesDeLaLangue) {
         const auto guetteur = guetterErreurs(titre, erreurs);
         m->Executer();
         EXPECT_EQ(erreurs, QStringList()) << c.langue;
-        auto q = CreerObjetRequete(QStringLiteral("DB_TEMP"), QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM TMP_BALANCE_LANGUE WHERE "
-                                                                          "CPT_CODE IN (\"60700000\", \"70700000\") ORDER BY CPT_CODE"));
+        auto q =
+            CreerObjetRequete(QStringLiteral("DB_TEMP"),
+                              QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM TMP_BALANCE_LANGUE WHERE "
+                                             "CPT_CODE IN (\"60700000\", \"70700000\") ORDER BY CPT_CODE"));
         QStringList libelles;
         for (q->First(); !q->Eof(); q->Next())
             libelles << q->Fields(0)->AsString() + u'=' + q->Fields(1)->AsString();
@@ -702,25 +873,44 @@ namespace {
 // cumulate every entry), its shortcut through BALANCE, or the entries when simulation entries
 // exist or the simulation is off.
 TEST_F(Balances, ExerciceSuivant) {
-    executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 5, BAL_DEB_NP1 = 7 WHERE CPT_CODE = \"C000001\""));
-    executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_CRE_N = 100, BAL_CRE_NP1 = 3 WHERE CPT_CODE = \"70700000\""));
+    executerDossier(
+        QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 5, BAL_DEB_NP1 = 7 WHERE CPT_CODE = \"C000001\""));
+    executerDossier(
+        QStringLiteral("UPDATE BALANCE SET BAL_CRE_N = 100, BAL_CRE_NP1 = 3 WHERE CPT_CODE = \"70700000\""));
     const struct {
         const char* cas;
         bool simuler, forcer, ecritureSimu;
         QStringList attendu; // rows of C000001 and 70700000
     } cas[] = {
-        {"simulé depuis les écritures", true, true, false,
+        {"simulé depuis les écritures",
+         true,
+         true,
+         false,
          {QStringLiteral("70700000=0.00/12.00"), QStringLiteral("C000001=252.00/0.00")}},
-        {"simulé depuis BALANCE", true, false, false, {QStringLiteral("70700000=0.00/3.00"), QStringLiteral("C000001=12.00/0.00")}},
-        {"simulation désactivée", false, true, false, {QStringLiteral("70700000=0.00/12.00"), QStringLiteral("C000001=12.00/0.00")}},
-        {"écritures de simulation", true, true, true, {QStringLiteral("70700000=0.00/12.00"), QStringLiteral("C000001=12.00/0.00")}},
+        {"simulé depuis BALANCE",
+         true,
+         false,
+         false,
+         {QStringLiteral("70700000=0.00/3.00"), QStringLiteral("C000001=12.00/0.00")}},
+        {"simulation désactivée",
+         false,
+         true,
+         false,
+         {QStringLiteral("70700000=0.00/12.00"), QStringLiteral("C000001=12.00/0.00")}},
+        {"écritures de simulation",
+         true,
+         true,
+         true,
+         {QStringLiteral("70700000=0.00/12.00"), QStringLiteral("C000001=12.00/0.00")}},
     };
     for (const auto& c : cas) {
         if (c.ecritureSimu) {
-            executerDossier(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (9100, "
-                                           "2025, 12, \"OD\", \"SIMU_1\")"));
-            executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
-                                           "LE_CRE_PIV) VALUES (9100, 1, 31, \"C000001\", 50, 0)"));
+            executerDossier(QStringLiteral(
+                "INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (9100, "
+                "2025, 12, \"OD\", \"SIMU_1\")"));
+            executerDossier(QStringLiteral(
+                "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                "LE_CRE_PIV) VALUES (9100, 1, 31, \"C000001\", 50, 0)"));
         }
         auto m = moteur({{jourCompta(2026, 1, 1), jourCompta(2026, 12, 31)}});
         m->SimulANouveauNp1 = c.simuler;
@@ -740,8 +930,9 @@ TEST_F(Balances, ExerciceSuivant) {
 
 // The grouping and journal filters.
 TEST_F(Balances, FiltresDeRegroupementEtDeJournaux) {
-    executerDossier(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES (\"ODS\", \"Situation\", "
-                                   "5, 0)"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES (\"ODS\", \"Situation\", "
+        "5, 0)"));
     executerDossier(QStringLiteral("UPDATE ECRITURE SET JNL_CODE = \"ODS\" WHERE ECR_CODE = 9003"));
     const struct {
         const char* cas;
@@ -750,7 +941,9 @@ TEST_F(Balances, FiltresDeRegroupementEtDeJournaux) {
         QStringList absents;
     } cas[] = {
         {"sans code de regroupement", QStringLiteral("   "), false, {QStringLiteral("60700000=100.00/0.00")}},
-        {"sans journaux de situation", QString(), true,
+        {"sans journaux de situation",
+         QString(),
+         true,
          {QStringLiteral("21540000=3.00/1.00"), QStringLiteral("70700000=0.00/202.00")}},
     };
     for (const auto& c : cas) {
@@ -788,8 +981,11 @@ protected:
 };
 
 TEST_F(BalancesRecalculees, OuvertureAvecRecalcul) {
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = \"60700000\"")).toDouble(), 100.0);
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")), QStringLiteral("N"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = \"60700000\""))
+                  .toDouble(),
+              100.0);
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")),
+              QStringLiteral("N"));
     EXPECT_FALSE(journal().contains(QStringLiteral("n'a pas pu être recalculée"))) << journal().toStdString();
 }
 
@@ -816,14 +1012,18 @@ TEST(ConditionsAnalytiques, ParNiveau) {
 
 // The analytic balance of the current lines, filtered by level.
 TEST_F(Balances, BalanceAnalytique) {
-    const QString ligne = valeurDossier(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = 9001 AND CPT_CODE = "
-                                                       "\"60700000\""));
-    const char* sections[][5] = {{"A1", "B", "X", "60", "0"}, {"A2", "B", "Y", "30", "0"}, {"A1", "C", "X", "10", "0"}};
+    const QString ligne = valeurDossier(
+        QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = 9001 AND CPT_CODE = "
+                       "\"60700000\""));
+    const char* sections[][5] = {
+        {"A1", "B", "X", "60", "0"}, {"A2", "B", "Y", "30", "0"}, {"A1", "C", "X", "10", "0"}};
     for (const auto& s : sections)
-        executerDossier(QStringLiteral("INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_PIV, ANA_CRE_PIV) "
-                                       "VALUES (%1, \"%2\", \"%3\", \"%4\", %5, %6)")
-                            .arg(ligne, QString::fromLatin1(s[0]), QString::fromLatin1(s[1]), QString::fromLatin1(s[2]),
-                                 QString::fromLatin1(s[3]), QString::fromLatin1(s[4])));
+        executerDossier(
+            QStringLiteral(
+                "INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_PIV, ANA_CRE_PIV) "
+                "VALUES (%1, \"%2\", \"%3\", \"%4\", %5, %6)")
+                .arg(ligne, QString::fromLatin1(s[0]), QString::fromLatin1(s[1]), QString::fromLatin1(s[2]),
+                     QString::fromLatin1(s[3]), QString::fromLatin1(s[4])));
     const struct {
         const char* niveau;
         QStringList attendu;
@@ -855,10 +1055,10 @@ namespace {
 
 // The budget of the months covered, income on the credit side.
 TEST_F(Balances, BalanceBudgetaire) {
-    for (const char* valeurs : {"\"60700000\", 2025, 1, 10", "\"60700000\", 2025, 2, 15", "\"70700000\", 2025, 2, 40",
-                                "\"70700000\", 2025, 3, 1000"})
-        executerDossier(
-            QStringLiteral("INSERT INTO BUDGET (BU_CPT, BU_ANNEE, BU_MOIS, BU_MT) VALUES (%1)").arg(QString::fromLatin1(valeurs)));
+    for (const char* valeurs : {"\"60700000\", 2025, 1, 10", "\"60700000\", 2025, 2, 15",
+                                "\"70700000\", 2025, 2, 40", "\"70700000\", 2025, 3, 1000"})
+        executerDossier(QStringLiteral("INSERT INTO BUDGET (BU_CPT, BU_ANNEE, BU_MOIS, BU_MT) VALUES (%1)")
+                            .arg(QString::fromLatin1(valeurs)));
     auto m = moteur({{jourCompta(2025, 1, 1), jourCompta(2025, 2, 28)}});
     m->Budgetaire = true;
     m->Executer();

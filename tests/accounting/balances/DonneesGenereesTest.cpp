@@ -20,10 +20,11 @@ protected:
 
     // The rows with an amount, "<account>|<debit N>|<credit N>|<debit N+1>|<credit N+1>" in cents.
     static QStringList balance() {
-        return lignesDossier(QStringLiteral(
-            "SELECT CPT_CODE, CLNG(BAL_DEB_N * 100), CLNG(BAL_CRE_N * 100), CLNG(BAL_DEB_NP1 * 100), CLNG(BAL_CRE_NP1 * 100) "
-            "FROM BALANCE WHERE (BAL_DEB_N <> 0) OR (BAL_CRE_N <> 0) OR (BAL_DEB_NP1 <> 0) OR (BAL_CRE_NP1 <> 0) "
-            "ORDER BY CPT_CODE"));
+        return lignesDossier(QStringLiteral("SELECT CPT_CODE, CLNG(BAL_DEB_N * 100), CLNG(BAL_CRE_N * 100), "
+                                            "CLNG(BAL_DEB_NP1 * 100), CLNG(BAL_CRE_NP1 * 100) "
+                                            "FROM BALANCE WHERE (BAL_DEB_N <> 0) OR (BAL_CRE_N <> 0) OR "
+                                            "(BAL_DEB_NP1 <> 0) OR (BAL_CRE_NP1 <> 0) "
+                                            "ORDER BY CPT_CODE"));
     }
 };
 
@@ -42,7 +43,8 @@ TEST_F(DonneesGenerees, LaBalanceEcriteEstCelleQueLeProgrammeRecalcule) {
     EXPECT_EQ(lignesDossier(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE GROUP BY ECR_CODE "
                                            "HAVING SUM(LE_DEB_PIV) <> SUM(LE_CRE_PIV)")),
               QStringList());
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_REF LIKE \"SIMU_*\"")), QStringLiteral("1"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_REF LIKE \"SIMU_*\"")),
+              QStringLiteral("1"));
 }
 
 } // namespace

@@ -15,26 +15,32 @@ using test::jourCompta;
 using test::messageEGestion;
 
 // One entry of May 2025 with two lines (60700000 and the generated 41100000) in the dossier base.
-template <class Base>
-class FixtureDiffere : public Base {
+template <class Base> class FixtureDiffere : public Base {
 protected:
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_ANA = \"N\" WHERE CPT_CODE = \"41100000\""));
-        base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECR_REF) VALUES (2025, 5, "
-                                     "\"E\", \"OD\", \"R1\")"));
-        base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, LE_DEB_ORG, "
-                                     "LE_CRE_ORG) SELECT ECR_CODE, 0, 12, \"60700000\", \"Achat\", 100, 0 FROM ECRITURE"));
-        base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, LE_DEB_ORG, "
-                                     "LE_CRE_ORG) SELECT ECR_CODE, 1, 12, \"41100000\", \"Client\", 0, 100 FROM ECRITURE"));
+        base.executer(QStringLiteral(
+            "INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECR_REF) VALUES (2025, 5, "
+            "\"E\", \"OD\", \"R1\")"));
+        base.executer(QStringLiteral(
+            "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, LE_DEB_ORG, "
+            "LE_CRE_ORG) SELECT ECR_CODE, 0, 12, \"60700000\", \"Achat\", 100, 0 FROM ECRITURE"));
+        base.executer(QStringLiteral(
+            "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, LE_DEB_ORG, "
+            "LE_CRE_ORG) SELECT ECR_CODE, 1, 12, \"41100000\", \"Client\", 0, 100 FROM ECRITURE"));
     }
     void SetUp() override {
         Base::SetUp();
         if (this->HasFatalFailure())
             return;
         ecr = Base::valeurDossier(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
-        le607 = Base::valeurDossier(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE CPT_CODE = \"60700000\"")).toInt();
-        le411 = Base::valeurDossier(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE CPT_CODE = \"41100000\"")).toInt();
+        le607 = Base::valeurDossier(
+                    QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE CPT_CODE = \"60700000\""))
+                    .toInt();
+        le411 = Base::valeurDossier(
+                    QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE CPT_CODE = \"41100000\""))
+                    .toInt();
     }
     static void parametre(const QString& affectation) {
         Base::executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET ") + affectation);
@@ -81,11 +87,13 @@ TEST_F(Differe, FilesEnvoyeesParLeursExecutants) {
     EXPECT_TRUE(moteur.ListeUpdateURLMySQL.isEmpty());
     EXPECT_TRUE(moteur.ListeUpdateGEDMySQL.isEmpty());
 
-    const QString colonnesEcr = QStringLiteral("SELECT ECR_URL, ECR_NOTE, ECR_GED, ECR_COL_VAL, ECR_COL_SAI, ECR_NUM_FEC, "
-                                               "ECR_DATE_VAL, ECR_DATE_SAI, ECR_COL_ORG, ECR_DATE_ORG FROM ECRITURE WHERE "
-                                               "ECR_CODE = %1")
-                                    .arg(ecr);
-    const QString colonnesLe = QStringLiteral("SELECT LE_URL, LE_NOTE, LE_GED FROM LIGNE_ECRITURE WHERE LE_CODE = %1");
+    const QString colonnesEcr =
+        QStringLiteral("SELECT ECR_URL, ECR_NOTE, ECR_GED, ECR_COL_VAL, ECR_COL_SAI, ECR_NUM_FEC, "
+                       "ECR_DATE_VAL, ECR_DATE_SAI, ECR_COL_ORG, ECR_DATE_ORG FROM ECRITURE WHERE "
+                       "ECR_CODE = %1")
+            .arg(ecr);
+    const QString colonnesLe =
+        QStringLiteral("SELECT LE_URL, LE_NOTE, LE_GED FROM LIGNE_ECRITURE WHERE LE_CODE = %1");
     EXPECT_EQ(rang(colonnesEcr), "|||||||||");
 
     moteur.ValiderUrls();
@@ -97,8 +105,9 @@ TEST_F(Differe, FilesEnvoyeesParLeursExecutants) {
     moteur.ValiderLiensGED();
     EXPECT_EQ(rang(colonnesLe.arg(le607)), "https://exemple.fr/l||GED;13");
     moteur.ValiderInfosEcriture();
-    EXPECT_EQ(rang(colonnesEcr),
-              s(url + u'|' + note + QStringLiteral("|GED;12|VAL\"|SAI|77|30/06/2025|12/05/2025|ORG|01/07/2025")));
+    EXPECT_EQ(
+        rang(colonnesEcr),
+        s(url + u'|' + note + QStringLiteral("|GED;12|VAL\"|SAI|77|30/06/2025|12/05/2025|ORG|01/07/2025")));
 }
 
 // The VAT shares of a cached line: one row per share in its table; the queue is never emptied, so
@@ -110,16 +119,21 @@ TEST_F(Differe, RepartitionTVA) {
                             jourCompta(2025, 5, 12));
     moteur.AjouterRepartTVA(0, tedDecaissement, QStringLiteral("OP2"), QStringLiteral("2"), euros("-0.5"),
                             jourCompta(2024, 12, 31));
-    EXPECT_THROW(moteur.AjouterRepartTVA(1, tedEncaissement, QString(), QString(), Monnaie(), 0), std::out_of_range);
+    EXPECT_THROW(moteur.AjouterRepartTVA(1, tedEncaissement, QString(), QString(), Monnaie(), 0),
+                 std::out_of_range);
     EXPECT_EQ(moteur.ListeRepartTVA.size(), 2);
     moteur.ValiderRepartTVA();
-    EXPECT_EQ(rang(QStringLiteral("SELECT LTE_OP, TVA_CODE, LTE_MT, LE_CODE, LTE_DATE_TAUX FROM LIGNE_TVA_ENCAISSEMENT")),
+    EXPECT_EQ(rang(QStringLiteral(
+                  "SELECT LTE_OP, TVA_CODE, LTE_MT, LE_CODE, LTE_DATE_TAUX FROM LIGNE_TVA_ENCAISSEMENT")),
               s(QStringLiteral("OP\"1|1|12,34|%1|12/05/2025").arg(le607)));
-    EXPECT_EQ(rang(QStringLiteral("SELECT LTD_OP, TVA_CODE, LTD_MT, LE_CODE, LTD_DATE_TAUX FROM LIGNE_TVA_DECAISSEMENT")),
+    EXPECT_EQ(rang(QStringLiteral(
+                  "SELECT LTD_OP, TVA_CODE, LTD_MT, LE_CODE, LTD_DATE_TAUX FROM LIGNE_TVA_DECAISSEMENT")),
               s(QStringLiteral("OP2|2|-0,5|%1|31/12/2024").arg(le607)));
     moteur.ValiderRepartTVA();
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_TVA_ENCAISSEMENT")), QStringLiteral("2"));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_TVA_DECAISSEMENT")), QStringLiteral("2"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_TVA_ENCAISSEMENT")),
+              QStringLiteral("2"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_TVA_DECAISSEMENT")),
+              QStringLiteral("2"));
 }
 
 // A failing statement raises; the statements before it stay applied and every one stays queued.
@@ -130,7 +144,9 @@ TEST_F(Differe, EchecDUneInstruction) {
     EXPECT_ANY_THROW(moteur.ValiderNotes());
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT ECR_NOTE FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
               QStringLiteral("avant"));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT LE_NOTE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(le607)), QString());
+    EXPECT_EQ(
+        valeurDossier(QStringLiteral("SELECT LE_NOTE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(le607)),
+        QString());
     EXPECT_EQ(moteur.ListeUpdateNote.size(), 3);
 }
 
@@ -163,8 +179,9 @@ TEST_F(Differe, ParametrageAnalytique) {
                   QString::fromLatin1(c.ana607));
         EXPECT_EQ(valeurDossier(QStringLiteral("SELECT CPT_ANA FROM COMPTE WHERE CPT_CODE = \"41100000\"")),
                   QString::fromLatin1(c.ana411));
-        EXPECT_EQ(DataModuleBDDCompta().TablePARAMETRE()->FieldByName(QStringLiteral("PAR_ANA12345"))->AsBoolean(),
-                  c.par12345);
+        EXPECT_EQ(
+            DataModuleBDDCompta().TablePARAMETRE()->FieldByName(QStringLiteral("PAR_ANA12345"))->AsBoolean(),
+            c.par12345);
     }
 }
 
@@ -177,33 +194,39 @@ TEST_F(Differe, VisasRevisionDesComptes) {
     const QString sansRien = QStringLiteral("N|||N||");
     // Unmarked (visa "N", no supervisor) whatever its other columns: never touched.
     const QString nonMarque = QStringLiteral("N|GARDE||N|GARDE1|");
-    executerDossier(QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG) SELECT \"12000000\", \"G\" FROM PARAMETRE_COMPTA"));
-    executerDossier(QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG) SELECT \"10100000\", \"G\" FROM PARAMETRE_COMPTA"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG) SELECT \"12000000\", \"G\" FROM PARAMETRE_COMPTA"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG) SELECT \"10100000\", \"G\" FROM PARAMETRE_COMPTA"));
     const auto marquer = [](const char* compte, const QString& m) {
         const QStringList v = m.split(u'|');
-        executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_REV = \"%1\", COL_CODE_REV = \"%2\", COL_CODE_SUP = \"%3\", "
-                                       "BAL_REV_NP1 = \"%4\", COL_CODE_REV_NP1 = \"%5\", COL_CODE_SUP_NP1 = \"%6\" WHERE "
-                                       "CPT_CODE = \"%7\"")
-                            .arg(v[0], v[1], v[2], v[3], v[4], v[5], QString::fromLatin1(compte)));
+        executerDossier(
+            QStringLiteral(
+                "UPDATE BALANCE SET BAL_REV = \"%1\", COL_CODE_REV = \"%2\", COL_CODE_SUP = \"%3\", "
+                "BAL_REV_NP1 = \"%4\", COL_CODE_REV_NP1 = \"%5\", COL_CODE_SUP_NP1 = \"%6\" WHERE "
+                "CPT_CODE = \"%7\"")
+                .arg(v[0], v[1], v[2], v[3], v[4], v[5], QString::fromLatin1(compte)));
     };
     const auto marques = [](const char* compte) {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                   QStringLiteral("SELECT BAL_REV, COL_CODE_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_REV_NP1, "
-                                                  "COL_CODE_SUP_NP1 FROM BALANCE WHERE CPT_CODE = \"%1\"")
-                                       .arg(QString::fromLatin1(compte)));
+        auto q = CreerObjetRequete(
+            QStringLiteral("DB_D_COMPTA"),
+            QStringLiteral("SELECT BAL_REV, COL_CODE_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_REV_NP1, "
+                           "COL_CODE_SUP_NP1 FROM BALANCE WHERE CPT_CODE = \"%1\"")
+                .arg(QString::fromLatin1(compte)));
         QStringList r;
         for (int i = 0; i < q->FieldCount(); ++i)
             r << q->Fields(i)->AsString();
         return r.join(u'|').toStdString();
     };
-    const double apresFin = jourCompta(2026, 3, 31), situation = jourCompta(2025, 6, 30), fin = jourCompta(2025, 12, 31);
+    const double apresFin = jourCompta(2026, 3, 31), situation = jourCompta(2025, 6, 30),
+                 fin = jourCompta(2025, 12, 31);
     const struct Cas {
         const char* nom;
         double revision;
         const char* compte;
         int annee, mois;
-        QString attendu;     // the line's account
-        QString attendu12;   // 12000000 (10100000 and 70700000 never change)
+        QString attendu;   // the line's account
+        QString attendu12; // 12000000 (10100000 and 70700000 never change)
     } cas[] = {
         {"charge de N, révision en N+1", apresFin, "60700000", 2025, 5, sansN, sansNp1},
         {"charge de N+1 avant la révision", apresFin, "60700000", 2026, 2, sansNp1, marque},
@@ -221,7 +244,10 @@ TEST_F(Differe, VisasRevisionDesComptes) {
         marquer("70700000", nonMarque);
         RafraichirTables({DataModuleBDDCompta().TableBALANCEBrute()});
         const QDate r = JourEnDate(c.revision);
-        parametre(QStringLiteral("PAR_REV_DATE = DATESERIAL(%1, %2, %3)").arg(r.year()).arg(r.month()).arg(r.day()));
+        parametre(QStringLiteral("PAR_REV_DATE = DATESERIAL(%1, %2, %3)")
+                      .arg(r.year())
+                      .arg(r.month())
+                      .arg(r.day()));
         TMoteurTest m;
         m.entete(c.annee, c.mois, QStringLiteral("OD"));
         m.ligne(c.compte, "10", "", 15);
@@ -238,15 +264,19 @@ TEST_F(Differe, VisasRevisionDesComptes) {
     m.entete(2025, 5, QStringLiteral("OD"));
     m.ligne("60700000", "10", "");
     m.ligne("99999999", "", "10");
-    EXPECT_EQ(messageEGestion([&] { m.MajVisasRevCompte(); }), QStringLiteral("Compte \"99999999\" non trouvé !"));
+    EXPECT_EQ(messageEGestion([&] { m.MajVisasRevCompte(); }),
+              QStringLiteral("Compte \"99999999\" non trouvé !"));
 }
 
 // With SynchroTessald the web statements go to the web base while writes are replicated there,
 // on the row carrying the local code; published in the mode without replication they are queued
 // and never sent.
 TEST_F(DiffereWeb, FilesWeb) {
-    executerWeb(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_CODE_MDB) VALUES (2025, 5, %1)").arg(ecr));
-    executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_JOUR, CPT_CODE, LE_CODE_MDB) VALUES (12, '60700000', %1)")
+    executerWeb(
+        QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_CODE_MDB) VALUES (2025, 5, %1)")
+            .arg(ecr));
+    executerWeb(QStringLiteral(
+                    "INSERT INTO LIGNE_ECRITURE (LE_JOUR, CPT_CODE, LE_CODE_MDB) VALUES (12, '60700000', %1)")
                     .arg(le607));
     const QString url = QStringLiteral("https://exemple.fr/a\\b?\"x\"&y='z'");
     moteur.AjouterUrlEcriture(url, ecr, true);
@@ -255,10 +285,13 @@ TEST_F(DiffereWeb, FilesWeb) {
     moteur.AjouterGEDLigneEcriture(QStringLiteral("GED;13"), le607, true);
     moteur.ValiderUrls();
     moteur.ValiderLiensGED();
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_URL, ECR_GED FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr)),
-              url + QStringLiteral("|GED;12"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT LE_URL, LE_GED FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1").arg(le607)),
-              QStringLiteral("https://exemple.fr/l|GED;13"));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT ECR_URL, ECR_GED FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr)),
+        url + QStringLiteral("|GED;12"));
+    EXPECT_EQ(
+        valeurWeb(
+            QStringLiteral("SELECT LE_URL, LE_GED FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1").arg(le607)),
+        QStringLiteral("https://exemple.fr/l|GED;13"));
     EXPECT_EQ(rang(QStringLiteral("SELECT ECR_URL, ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
               s(url + QStringLiteral("|GED;12")));
 
@@ -270,8 +303,9 @@ TEST_F(DiffereWeb, FilesWeb) {
     EXPECT_EQ(m.ListeUpdateGEDMySQL.size(), 1);
     m.ValiderUrls();
     m.ValiderLiensGED();
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_URL, ECR_GED FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr)),
-              url + QStringLiteral("|GED;12"));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT ECR_URL, ECR_GED FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr)),
+        url + QStringLiteral("|GED;12"));
     EXPECT_EQ(rang(QStringLiteral("SELECT ECR_URL, ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
               "autre|GED;99");
 }

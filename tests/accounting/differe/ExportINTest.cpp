@@ -22,7 +22,8 @@ class ExportIN : public FixtureDossierCompta {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
-        base.executer(QStringLiteral("INSERT INTO COLLECTIF (CPT_CODE, CPT_LIB) VALUES (\"411\", \"Clients\")"));
+        base.executer(
+            QStringLiteral("INSERT INTO COLLECTIF (CPT_CODE, CPT_LIB) VALUES (\"411\", \"Clients\")"));
     }
     void SetUp() override {
         FixtureDossierCompta::SetUp();
@@ -56,11 +57,12 @@ protected:
     };
     static TErreurEcriture ajouter(TGenererEcriture& m, const TLigne& l) {
         const auto t = [](const char* c) { return QString::fromUtf8(c); };
-        return m.AjouterLigne(quint8(l.jour), t(l.piece), QString(), t(l.libelle), t(l.let), l.letP1, 0, 0, euros(l.debit),
-                              euros(l.credit), t(l.compte), 0, 0, 0, 0, l.regl, t(l.tva),
-                              Monnaie::depuisDouble(QString::fromLatin1(l.qte).toDouble(), Arrondi::AuPlusProcheLoinDeZero),
-                              t(l.unite), QString(), t(l.ged), 1.0, 0, QString(), false, QString(), QString(), Monnaie(),
-                              QString(), 0, QString());
+        return m.AjouterLigne(
+            quint8(l.jour), t(l.piece), QString(), t(l.libelle), t(l.let), l.letP1, 0, 0, euros(l.debit),
+            euros(l.credit), t(l.compte), 0, 0, 0, 0, l.regl, t(l.tva),
+            Monnaie::depuisDouble(QString::fromLatin1(l.qte).toDouble(), Arrondi::AuPlusProcheLoinDeZero),
+            t(l.unite), QString(), t(l.ged), 1.0, 0, QString(), false, QString(), QString(), Monnaie(),
+            QString(), 0, QString());
     }
     // The records of the file, decoded from CP850, each checked to end with CR LF.
     QStringList enregistrements() const {
@@ -95,32 +97,57 @@ TEST_F(ExportIN, DeuxEcrituresFichierDeReference) {
     ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("AC"), false, QStringLiteral("REF-001"),
                               QStringLiteral("GED;42"), tesDefaut),
               eeOk);
-    ASSERT_EQ(ajouter(*m, {.piece = "FA250012", .libelle = "Achat matériel é", .compte = "60700000", .debit = "100",
-                           .tva = "1", .ged = "GED;43"}),
+    ASSERT_EQ(ajouter(*m, {.piece = "FA250012",
+                           .libelle = "Achat matériel é",
+                           .compte = "60700000",
+                           .debit = "100",
+                           .tva = "1",
+                           .ged = "GED;43"}),
               eeOk);
-    m->AjouterAnalytique(0, QStringLiteral("ATELIER"), QStringLiteral("PROD"), QString(), QString(), euros("60"), Monnaie(),
+    m->AjouterAnalytique(0, QStringLiteral("ATELIER"), QStringLiteral("PROD"), QString(), QString(),
+                         euros("60"), Monnaie(), false);
+    m->AjouterAnalytique(0, QStringLiteral("BUREAU"), QString(), QString(), QString(), euros("40"), Monnaie(),
                          false);
-    m->AjouterAnalytique(0, QStringLiteral("BUREAU"), QString(), QString(), QString(), euros("40"), Monnaie(), false);
-    ASSERT_EQ(ajouter(*m, {.piece = "FA250012", .libelle = "TVA déductible", .compte = "44566000", .debit = "20", .tva = "1"}),
+    ASSERT_EQ(ajouter(*m, {.piece = "FA250012",
+                           .libelle = "TVA déductible",
+                           .compte = "44566000",
+                           .debit = "20",
+                           .tva = "1"}),
               eeOk);
-    ASSERT_EQ(ajouter(*m, {.piece = "FA250012", .libelle = "Fournisseur Martin", .compte = "F000123", .credit = "120",
+    ASSERT_EQ(ajouter(*m, {.piece = "FA250012",
+                           .libelle = "Fournisseur Martin",
+                           .compte = "F000123",
+                           .credit = "120",
                            .regl = u'C'}),
               eeOk);
     m->AjouterEcheance(2, jourCompta(2025, 6, 30), euros("120"), 0, 0, 0, u'C', false);
     m->ExporterIN();
 
-    ASSERT_EQ(m->InitEcriture(2025, 6, u'E', QStringLiteral("VT"), true, QStringLiteral("REF-002"), QString(), tesDefaut),
+    ASSERT_EQ(m->InitEcriture(2025, 6, u'E', QStringLiteral("VT"), true, QStringLiteral("REF-002"), QString(),
+                              tesDefaut),
               eeOk);
-    ASSERT_EQ(ajouter(*m, {.jour = 3, .piece = "VT-0007", .libelle = "Vente", .compte = "C000001", .debit = "60",
-                           .regl = u'V', .let = "AB", .letP1 = true}),
+    ASSERT_EQ(ajouter(*m, {.jour = 3,
+                           .piece = "VT-0007",
+                           .libelle = "Vente",
+                           .compte = "C000001",
+                           .debit = "60",
+                           .regl = u'V',
+                           .let = "AB",
+                           .letP1 = true}),
               eeOk);
-    ASSERT_EQ(ajouter(*m, {.jour = 3, .piece = "VT-0007", .libelle = "Vente", .compte = "70700000", .credit = "60",
-                           .qte = "1.2345", .unite = "KG"}),
+    ASSERT_EQ(ajouter(*m, {.jour = 3,
+                           .piece = "VT-0007",
+                           .libelle = "Vente",
+                           .compte = "70700000",
+                           .credit = "60",
+                           .qte = "1.2345",
+                           .unite = "KG"}),
               eeOk);
     m->ExporterIN();
     EXPECT_TRUE(erreurs.isEmpty());
 
-    QFile attendu(QString::fromLocal8Bit(qgetenv("OMBRISEL_TEST_DATA")) + QStringLiteral("/accounting/differe/deux_ecritures.in"));
+    QFile attendu(QString::fromLocal8Bit(qgetenv("OMBRISEL_TEST_DATA")) +
+                  QStringLiteral("/accounting/differe/deux_ecritures.in"));
     ASSERT_TRUE(attendu.open(QIODevice::ReadOnly));
     QFile obtenu(fichier);
     ASSERT_TRUE(obtenu.open(QIODevice::ReadOnly));
@@ -198,23 +225,52 @@ TEST_F(ExportIN, ChampsParLigne) {
     const struct Cas {
         const char* nom;
         TLigne ligne;
-        std::string compte;   // 47-59
-        std::string montant;  // 60-72
+        std::string compte;    // 47-59
+        std::string montant;   // 60-72
         std::string reglement; // 79-80
-        std::string quantite; // 380-391
+        std::string quantite;  // 380-391
     } cas[] = {
-        {"débit", {.compte = "606100", .debit = "100"}, "G606100      ", "0000000010000", "00", "000000000000"},
-        {"crédit", {.compte = "C0001", .credit = "12.5", .regl = u'C'}, "C0001        ", "1000000001250", "C ",
+        {"débit",
+         {.compte = "606100", .debit = "100"},
+         "G606100      ",
+         "0000000010000",
+         "00",
          "000000000000"},
-        {"crédit négatif", {.credit = "-12.50", .regl = u' '}, "G60700000    ", "3000000001250", "00", "000000000000"},
-        {"débit négatif", {.compte = "F0042", .debit = "-0.05"}, "F0042        ", "2000000000005", "00", "000000000000"},
+        {"crédit",
+         {.compte = "C0001", .credit = "12.5", .regl = u'C'},
+         "C0001        ",
+         "1000000001250",
+         "C ",
+         "000000000000"},
+        {"crédit négatif",
+         {.credit = "-12.50", .regl = u' '},
+         "G60700000    ",
+         "3000000001250",
+         "00",
+         "000000000000"},
+        {"débit négatif",
+         {.compte = "F0042", .debit = "-0.05"},
+         "F0042        ",
+         "2000000000005",
+         "00",
+         "000000000000"},
         {"sans montant", {}, "G60700000    ", "1000000000000", "00", "000000000000"},
-        {"quantité au centième", {.debit = "1", .qte = "1.2345"}, "G60700000    ", "0000000000100", "00",
+        {"quantité au centième",
+         {.debit = "1", .qte = "1.2345"},
+         "G60700000    ",
+         "0000000000100",
+         "00",
          "000000000123"},
-        {"quantité négative", {.debit = "1", .qte = "-2"}, "G60700000    ", "0000000000100", "00", "00000000020p"},
+        {"quantité négative",
+         {.debit = "1", .qte = "-2"},
+         "G60700000    ",
+         "0000000000100",
+         "00",
+         "00000000020p"},
     };
     auto m = moteur(false);
-    ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut), eeOk);
+    ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+              eeOk);
     for (const Cas& c : cas)
         ASSERT_EQ(ajouter(*m, c.ligne), eeOk) << c.nom;
     m->ExporterIN();
@@ -237,7 +293,8 @@ TEST_F(ExportIN, ChampsParLigne) {
 // nature "O" and no account label.
 TEST_F(ExportIN, CompteAvecLibelleEtJournalInconnu) {
     auto m = moteur(false);
-    ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut), eeOk);
+    ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+              eeOk);
     TLigneEcriture l;
     l.LE_JOUR = 10;
     l.CPT_CODE = QStringLiteral("471;Attente");
@@ -254,7 +311,8 @@ TEST_F(ExportIN, CompteAvecLibelleEtJournalInconnu) {
     EXPECT_EQ(champ(e[2], 95, 30), "Achats de marchandises" + blancs(8));
 
     QFile::remove(fichier);
-    ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("ZZ"), false, QString(), QString(), tesDefaut), eeOk);
+    ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("ZZ"), false, QString(), QString(), tesDefaut),
+              eeOk);
     ASSERT_EQ(ajouter(*m, {.compte = "60700000", .debit = "5"}), eeOk);
     m->ExporterIN();
     e = enregistrements();
@@ -265,7 +323,8 @@ TEST_F(ExportIN, CompteAvecLibelleEtJournalInconnu) {
 // A file that cannot be opened raises and the blocks already in a file stay.
 TEST_F(ExportIN, ErreurDeFichier) {
     auto m = moteur(false);
-    ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut), eeOk);
+    ASSERT_EQ(m->InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+              eeOk);
     ASSERT_EQ(ajouter(*m, {.debit = "5"}), eeOk);
     m->ExporterIN();
     m->FichierIN = dossier_.filePath(QStringLiteral("absent/export.in"));

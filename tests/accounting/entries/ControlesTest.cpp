@@ -15,10 +15,14 @@ using test::jourCompta;
 TEST(FinExerciceNp1, FinDeFevrier) {
     const struct {
         QDate fin, attendue;
-    } cas[] = {{{2024, 2, 29}, {2025, 2, 28}}, {{2023, 2, 28}, {2024, 2, 29}}, {{2025, 2, 28}, {2026, 2, 28}},
-               {{2025, 12, 31}, {2026, 12, 31}}, {{2025, 6, 30}, {2026, 6, 30}}};
+    } cas[] = {{{2024, 2, 29}, {2025, 2, 28}},
+               {{2023, 2, 28}, {2024, 2, 29}},
+               {{2025, 2, 28}, {2026, 2, 28}},
+               {{2025, 12, 31}, {2026, 12, 31}},
+               {{2025, 6, 30}, {2026, 6, 30}}};
     for (const auto& c : cas)
-        EXPECT_EQ(JourEnDate(FinExerciceNp1(DateEnJour(c.fin))), c.attendue) << c.fin.toString().toStdString();
+        EXPECT_EQ(JourEnDate(FinExerciceNp1(DateEnJour(c.fin))), c.attendue)
+            << c.fin.toString().toStdString();
     EXPECT_EQ(FinExerciceNp1(0), 0);
 }
 
@@ -42,13 +46,20 @@ TEST_F(Controles, RegleDesDates) {
         bool edition;
         TErreurEcriture attendu;
     } cas[] = {
-        {30, 2, 2025, "BQB", true, eeDateIncorrecte}, {0, 5, 2025, "", true, eeDateIncorrecte},
-        {15, 12, 2024, "BQB", true, eeJournalBloque}, {31, 3, 2025, "BQB", true, eeJournalBloque},
-        {1, 4, 2025, "BQB", true, eeOk},              {15, 12, 2024, "AC", true, eeInfDateDebEx},
-        {15, 1, 2025, "AC", true, eeInfDateEdDef},    {31, 1, 2025, "", true, eeInfDateEdDef},
-        {15, 1, 2025, "AC", false, eeOk},             {1, 2, 2025, "AC", true, eeOk},
-        {1, 1, 2027, "AC", true, eeSupNp1},           {31, 12, 2026, "AC", true, eeSupN},
-        {1, 1, 2026, "", true, eeSupN},               {31, 12, 2025, "AC", true, eeOk},
+        {30, 2, 2025, "BQB", true, eeDateIncorrecte},
+        {0, 5, 2025, "", true, eeDateIncorrecte},
+        {15, 12, 2024, "BQB", true, eeJournalBloque},
+        {31, 3, 2025, "BQB", true, eeJournalBloque},
+        {1, 4, 2025, "BQB", true, eeOk},
+        {15, 12, 2024, "AC", true, eeInfDateDebEx},
+        {15, 1, 2025, "AC", true, eeInfDateEdDef},
+        {31, 1, 2025, "", true, eeInfDateEdDef},
+        {15, 1, 2025, "AC", false, eeOk},
+        {1, 2, 2025, "AC", true, eeOk},
+        {1, 1, 2027, "AC", true, eeSupNp1},
+        {31, 12, 2026, "AC", true, eeSupN},
+        {1, 1, 2026, "", true, eeSupN},
+        {31, 12, 2025, "AC", true, eeOk},
     };
     for (const auto& c : cas)
         EXPECT_EQ(ControleDateEcriture(c.j, c.m, c.a, c.edition, QString::fromLatin1(c.journal)), c.attendu)
@@ -79,16 +90,26 @@ TEST_F(Controles, ControlerLigneParNatureDeJournal) {
         const char* credit;
         TErreurEcriture attendu;
     } cas[] = {
-        {"AC", "41100000", "100", "", eeJnlACptC},     {"AC", "C000001", "", "100", eeJnlACptC},
-        {"AC", "F000123", "100", "", eeJnlAFournCre0}, {"AC", "F000123", "", "100", eeOk},
-        {"AC", "40100000", "100", "", eeOk},           {"AC", "60700000", "100", "", eeOk},
-        {"VT", "F000123", "", "100", eeJnlVCptF},      {"VT", "40100000", "100", "", eeJnlVCptF},
-        {"VT", "C000001", "", "100", eeJnlVCltDeb0},   {"VT", "C000001", "100", "", eeOk},
-        {"VT", "41100000", "", "100", eeOk},           {"BQ", "C000001", "100", "", eeJnlTCltCre0},
-        {"BQ", "41100000", "100", "", eeJnlTCltCre0},  {"BQ", "C000001", "", "100", eeOk},
-        {"BQ", "F000123", "", "100", eeJnlTFournDeb0}, {"BQ", "40100000", "", "100", eeJnlTFournDeb0},
-        {"BQ", "F000123", "100", "", eeOk},            {"OD", "C000001", "", "100", eeOk},
-        {"AC", "401", "100", "", eeColInterdit},       {"AC", "99999999", "100", "", eeCptCodeNonTrouve},
+        {"AC", "41100000", "100", "", eeJnlACptC},
+        {"AC", "C000001", "", "100", eeJnlACptC},
+        {"AC", "F000123", "100", "", eeJnlAFournCre0},
+        {"AC", "F000123", "", "100", eeOk},
+        {"AC", "40100000", "100", "", eeOk},
+        {"AC", "60700000", "100", "", eeOk},
+        {"VT", "F000123", "", "100", eeJnlVCptF},
+        {"VT", "40100000", "100", "", eeJnlVCptF},
+        {"VT", "C000001", "", "100", eeJnlVCltDeb0},
+        {"VT", "C000001", "100", "", eeOk},
+        {"VT", "41100000", "", "100", eeOk},
+        {"BQ", "C000001", "100", "", eeJnlTCltCre0},
+        {"BQ", "41100000", "100", "", eeJnlTCltCre0},
+        {"BQ", "C000001", "", "100", eeOk},
+        {"BQ", "F000123", "", "100", eeJnlTFournDeb0},
+        {"BQ", "40100000", "", "100", eeJnlTFournDeb0},
+        {"BQ", "F000123", "100", "", eeOk},
+        {"OD", "C000001", "", "100", eeOk},
+        {"AC", "401", "100", "", eeColInterdit},
+        {"AC", "99999999", "100", "", eeCptCodeNonTrouve},
     };
     for (const auto& c : cas) {
         vus.clear();
@@ -109,8 +130,9 @@ TEST_F(Controles, ControlerLigneDateEtJournal) {
     EXPECT_EQ(moteur.ControlerLigne(TMoteurTest::ligneSeule("51200000", "10", "")), eeOk);
     EXPECT_TRUE(moteur.AvertissementNp1Donne());
     moteur.entete(2025, 5, QStringLiteral("ZZ"));
-    EXPECT_EQ(test::messageEGestion([&] { moteur.ControlerLigne(TMoteurTest::ligneSeule("51200000", "10", "")); }),
-              QStringLiteral("Journal \"ZZ\" non trouvé !"));
+    EXPECT_EQ(
+        test::messageEGestion([&] { moteur.ControlerLigne(TMoteurTest::ligneSeule("51200000", "10", "")); }),
+        QStringLiteral("Journal \"ZZ\" non trouvé !"));
     EXPECT_EQ(vus, std::vector<TErreurEcriture>{eeJournalBloque});
     moteur.SetControles(false);
     moteur.entete(2025, 5, QStringLiteral("AC"));
@@ -146,7 +168,8 @@ TEST_F(Controles, ControlerEcriture) {
     moteur.entete(2025, 5, QStringLiteral("ZZ"));
     moteur.ligne("60700000", "10", "");
     moteur.ligne("51200000", "", "10");
-    EXPECT_EQ(test::messageEGestion([&] { moteur.ControlerEcriture(); }), QStringLiteral("Journal \"ZZ\" non trouvée !"));
+    EXPECT_EQ(test::messageEGestion([&] { moteur.ControlerEcriture(); }),
+              QStringLiteral("Journal \"ZZ\" non trouvée !"));
     moteur.SetControles(false);
     moteur.ligne("51200000", "", "10");
     EXPECT_EQ(moteur.ControlerEcriture(), eeOk);
@@ -162,7 +185,8 @@ TEST_F(Controles, ControlesBloquantsDUneLigne) {
         const char* message;
     } cas[] = {
         {2025, 2, 30, "10", "", false, "Date incorrecte (30/02/2025) !"},
-        {2024, 12, 31, "10", "", false, "La date d'une écriture ne peut être inférieure à l'exercice en cours !"},
+        {2024, 12, 31, "10", "", false,
+         "La date d'une écriture ne peut être inférieure à l'exercice en cours !"},
         {2025, 5, 15, "", "", false, "Impossible d'enregistrer une ligne sans débit ni crédit !"},
         {2025, 5, 15, "", "", true, ""},
         {2025, 5, 15, "10", "10", true, "Impossible d'enregistrer une ligne avec débit et crédit !"},
@@ -173,7 +197,8 @@ TEST_F(Controles, ControlesBloquantsDUneLigne) {
         for (const auto& c : cas) {
             moteur.SaisieMasque = c.masque;
             TLigneEcriture l = TMoteurTest::ligneSeule("60700000", c.debit, c.credit, c.jour);
-            EXPECT_EQ(test::messageEGestion([&] { moteur.ControlerLigneAvantEcriture(l, c.annee, c.mois); }), QString::fromUtf8(c.message))
+            EXPECT_EQ(test::messageEGestion([&] { moteur.ControlerLigneAvantEcriture(l, c.annee, c.mois); }),
+                      QString::fromUtf8(c.message))
                 << c.annee << "-" << c.mois << "-" << c.jour;
         }
     }
@@ -185,17 +210,29 @@ TEST_F(Controles, EcritureAChevalSurNEtNp1) {
     const QString cheval = QStringLiteral("Impossible de créer une écriture à cheval sur N et N+1 !");
     moteur.entete(2025, 12, QStringLiteral("OD"));
     moteur.ligne("60700000", "10", "", 31);
-    EXPECT_EQ(test::messageEGestion([&] { moteur.ControlerLigneAvantEcriture(TMoteurTest::ligneSeule("51200000", "", "10", 5), 2026, 1); }),
+    EXPECT_EQ(test::messageEGestion([&] {
+                  moteur.ControlerLigneAvantEcriture(TMoteurTest::ligneSeule("51200000", "", "10", 5), 2026,
+                                                     1);
+              }),
               cheval);
-    EXPECT_EQ(test::messageEGestion([&] { moteur.ControlerLigneAvantEcriture(TMoteurTest::ligneSeule("51200000", "", "10", 5), 2025, 12); }),
+    EXPECT_EQ(test::messageEGestion([&] {
+                  moteur.ControlerLigneAvantEcriture(TMoteurTest::ligneSeule("51200000", "", "10", 5), 2025,
+                                                     12);
+              }),
               QString());
     // A first line of day 31 in a month of 30 days counts as the 30th.
     TMoteurTest novembre;
     novembre.entete(2026, 11, QStringLiteral("OD"));
     novembre.ligne("60700000", "10", "", 31);
-    EXPECT_EQ(test::messageEGestion([&] { novembre.ControlerLigneAvantEcriture(TMoteurTest::ligneSeule("51200000", "", "10", 5), 2026, 12); }),
+    EXPECT_EQ(test::messageEGestion([&] {
+                  novembre.ControlerLigneAvantEcriture(TMoteurTest::ligneSeule("51200000", "", "10", 5), 2026,
+                                                       12);
+              }),
               QString());
-    EXPECT_EQ(test::messageEGestion([&] { novembre.ControlerLigneAvantEcriture(TMoteurTest::ligneSeule("51200000", "", "10", 5), 2025, 12); }),
+    EXPECT_EQ(test::messageEGestion([&] {
+                  novembre.ControlerLigneAvantEcriture(TMoteurTest::ligneSeule("51200000", "", "10", 5), 2025,
+                                                       12);
+              }),
               cheval);
 }
 
@@ -211,15 +248,18 @@ TEST_F(Controles, MethodeParDefaut) {
         TMsgDlgButtons boutons;
         const char* texte;
     } cas[] = {
-        {eeJnlACptC, mrYes, eeOk, mtWarning, mbYesNo, "Compte client dans un journal d'achat ! Etes-vous sûr ?"},
-        {eeJnlACptC, mrNo, eeJnlACptC, mtWarning, mbYesNo, "Compte client dans un journal d'achat ! Etes-vous sûr ?"},
+        {eeJnlACptC, mrYes, eeOk, mtWarning, mbYesNo,
+         "Compte client dans un journal d'achat ! Etes-vous sûr ?"},
+        {eeJnlACptC, mrNo, eeJnlACptC, mtWarning, mbYesNo,
+         "Compte client dans un journal d'achat ! Etes-vous sûr ?"},
         {eeJnlTFournDeb0, mrYes, eeOk, mtWarning, mbYesNo,
          "Journal de trésorerie avec débit du compte fournisseur à 0 ! Etes-vous sûr ?"},
         {eeTVASupHT, mrNo, eeTVASupHT, mtWarning, mbYesNo, "TVA supérieure au hors taxe ! Etes-vous sûr ?"},
         {eeSupN, mrYes, eeOk, mtWarning, mbYesNo, "Passage d'écriture en N+1 ! Etes-vous sûr ?"},
         {eeFichier, mrOk, eeFichier, mtError, mbOK, "Erreur lors de l'écriture sur disque !"},
         {eeDebDifCre, mrOk, eeDebDifCre, mtWarning, mbOK, "Débit différent du crédit !"},
-        {eeCptSurpervise, mrOk, eeCptSurpervise, mtWarning, mbOK, "Compte supervisé mais collaborateur non superviseur!"},
+        {eeCptSurpervise, mrOk, eeCptSurpervise, mtWarning, mbOK,
+         "Compte supervisé mais collaborateur non superviseur!"},
         {eeEcritureInexistante, mrOk, eeEcritureInexistante, mtWarning, mbOK, nullptr},
         {eeEcritureVerrouillee, mrOk, eeEcritureVerrouillee, mtWarning, mbOK, nullptr},
         {eeOk, mrOk, eeOk, mtWarning, mbOK, nullptr},
@@ -248,7 +288,8 @@ TEST_F(Controles, MethodeDeLAppelant) {
     {
         TInterceptionMessages messages(mrYes);
         EXPECT_EQ(m.ControlerLigne(TMoteurTest::ligneSeule("C000001", "10", "")), eeOk);
-        EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Compte client dans un journal d'achat ! Etes-vous sûr ?")});
+        EXPECT_EQ(messages.Textes(),
+                  QStringList{QStringLiteral("Compte client dans un journal d'achat ! Etes-vous sûr ?")});
     }
     {
         TInterceptionMessages messages(mrNo);

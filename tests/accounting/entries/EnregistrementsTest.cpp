@@ -28,7 +28,7 @@ TEST(GenererEcriture, MoteurNeufSansEnteteNiLigne) {
 // A stored status outside 0..7 reads as the default one.
 TEST(GenererEcriture, StatutStocke) {
     const std::pair<qint64, TEcrStatut> cas[] = {{0, tesDefaut}, {3, tesZuvBanque}, {7, tesRobot},
-                                                 {8, tesDefaut}, {-1, tesDefaut}, {1LL << 40, tesDefaut}};
+                                                 {8, tesDefaut}, {-1, tesDefaut},   {1LL << 40, tesDefaut}};
     for (const auto& [stocke, attendu] : cas)
         EXPECT_EQ(EcrStatutDepuisEntier(stocke), attendu) << stocke;
 }
@@ -52,9 +52,11 @@ TEST(GenererEcriture, AssistantsSurLesLignesEnCache) {
     const struct {
         const char* racine;
         int position, attendu;
-    } racines[] = {{"401", 0, 1}, {"401", 1, 1}, {"401", 2, 3}, {"401", 3, -1}, {"607", 2, -1}, {"9", 0, -1}, {"", 0, 0}};
+    } racines[] = {{"401", 0, 1},  {"401", 1, 1}, {"401", 2, 3}, {"401", 3, -1},
+                   {"607", 2, -1}, {"9", 0, -1},  {"", 0, 0}};
     for (const auto& r : racines)
-        EXPECT_EQ(m.NumLigneRacineCpt(QString::fromLatin1(r.racine), r.position), r.attendu) << r.racine << " " << r.position;
+        EXPECT_EQ(m.NumLigneRacineCpt(QString::fromLatin1(r.racine), r.position), r.attendu)
+            << r.racine << " " << r.position;
     EXPECT_EQ(m.SommeDebit(), TMoteurTest::montant("150.01"));
     EXPECT_EQ(m.SommeCredit(), TMoteurTest::montant("150.01"));
     EXPECT_EQ(m.GetSolde(), Monnaie());

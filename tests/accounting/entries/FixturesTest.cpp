@@ -23,17 +23,22 @@ TEST_F(FixtureDossierCompta, DossierComplet) {
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"44566000\"")),
               QStringLiteral("TVA déductible"));
     // Amounts are exact from column to sum.
-    executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG) "
-                                   "VALUES (1, 0, \"60700000\", 0.1, 0)"));
-    executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG) "
-                                   "VALUES (1, 1, \"60700000\", 0.2, 0)"));
-    executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG) "
-                                   "VALUES (1, 2, \"51200000\", 0, 0.3)"));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT IIF(SUM(LE_DEB_ORG - LE_CRE_ORG) = 0, \"zéro\", \"non\") FROM "
-                                           "LIGNE_ECRITURE WHERE ECR_CODE = 1")),
-              QStringLiteral("zéro"));
+    executerDossier(
+        QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG) "
+                       "VALUES (1, 0, \"60700000\", 0.1, 0)"));
+    executerDossier(
+        QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG) "
+                       "VALUES (1, 1, \"60700000\", 0.2, 0)"));
+    executerDossier(
+        QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG) "
+                       "VALUES (1, 2, \"51200000\", 0, 0.3)"));
+    EXPECT_EQ(
+        valeurDossier(QStringLiteral("SELECT IIF(SUM(LE_DEB_ORG - LE_CRE_ORG) = 0, \"zéro\", \"non\") FROM "
+                                     "LIGNE_ECRITURE WHERE ECR_CODE = 1")),
+        QStringLiteral("zéro"));
     // Line codes are counters.
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 1 AND LE_CODE > 0")),
+    EXPECT_EQ(valeurDossier(
+                  QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 1 AND LE_CODE > 0")),
               QStringLiteral("3"));
 }
 
@@ -42,8 +47,9 @@ TEST_F(FixtureDossierCompta, ParametresDuCabinet) {
     ASSERT_NE(CrochetsParametresCompta().ParametreCabinet, nullptr);
     EXPECT_FALSE(SaisieSupervisee());
     EXPECT_FALSE(GestionEcheances());
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_SAISIE_SUPERV = \"O\", "
-                                                              "CAB_ECH = TRUE"));
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
+                QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_SAISIE_SUPERV = \"O\", "
+                               "CAB_ECH = TRUE"));
     DataModuleBDDCompta().TableCABINET_PARAMETRE()->Refresh();
     EXPECT_TRUE(SaisieSupervisee());
     executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_SAISIE_SUPERV = \"N\", PAR_ECH = \"C\""));
@@ -67,27 +73,33 @@ TEST_F(FixtureBaseWeb, BaseWebDuDossier) {
     // Quotes, backslashes and accents survive the web schema (the engine escapes the literals of
     // the statements it is sent).
     const QString texte = QStringLiteral("L'é \"x\" \\n C:\\t\\ %_");
-    executerWeb(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF, ECR_CODE_MDB) VALUES (2025, 5, "
-                               "\"AC\", %1, 7)")
-                    .arg(LitteralTexteJet(texte)));
+    executerWeb(
+        QStringLiteral(
+            "INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF, ECR_CODE_MDB) VALUES (2025, 5, "
+            "\"AC\", %1, 7)")
+            .arg(LitteralTexteJet(texte)));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE_MDB = 7")), texte);
     // Amounts are DECIMAL: exact sums.
     for (const char* m : {"0.10", "0.20"})
-        executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, "
-                                   "LE_CODE_MDB) VALUES (1, 0, \"60700000\", %1, 0, 0)")
+        executerWeb(QStringLiteral(
+                        "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, "
+                        "LE_CODE_MDB) VALUES (1, 0, \"60700000\", %1, 0, 0)")
                         .arg(QLatin1String(m)));
-    executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, LE_CODE_MDB) "
-                               "VALUES (1, 2, \"51200000\", 0, 0.30, 0)"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT SUM(LE_DEB_ORG - LE_CRE_ORG) = 0 FROM LIGNE_ECRITURE")), QStringLiteral("1"));
+    executerWeb(QStringLiteral(
+        "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, LE_CODE_MDB) "
+        "VALUES (1, 2, \"51200000\", 0, 0.30, 0)"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT SUM(LE_DEB_ORG - LE_CRE_ORG) = 0 FROM LIGNE_ECRITURE")),
+              QStringLiteral("1"));
 }
 
 // The web journal rows of one function code.
 TEST_F(FixtureBaseWeb, NombreSynchroEnreg) {
     EXPECT_EQ(NombreSynchroEnreg(QStringLiteral("CRBQ")), 0);
     for (const char* code : {"CRBQ", "CLET", "CRBQ"})
-        executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES (\"%1\", "
-                                   "\"UPDATE LIGNE_ECRITURE SET LE_RAPP = 0\", \"DB_D_COMPTA\")")
-                        .arg(QLatin1String(code)));
+        executerWeb(
+            QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES (\"%1\", "
+                           "\"UPDATE LIGNE_ECRITURE SET LE_RAPP = 0\", \"DB_D_COMPTA\")")
+                .arg(QLatin1String(code)));
     EXPECT_EQ(NombreSynchroEnreg(QStringLiteral("CRBQ")), 2);
     EXPECT_EQ(NombreSynchroEnreg(QStringLiteral("CLET")), 1);
     EXPECT_EQ(NombreSynchroEnreg(QStringLiteral("CR\"BQ")), 0);

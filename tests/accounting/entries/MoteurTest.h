@@ -23,7 +23,8 @@ public:
         lignes_.push_back(l);
         return lignes_.back();
     }
-    static TLigneEcriture ligneSeule(const char* compte, const char* debit, const char* credit, int jour = 15) {
+    static TLigneEcriture ligneSeule(const char* compte, const char* debit, const char* credit,
+                                     int jour = 15) {
         TLigneEcriture l;
         l.CPT_CODE = QString::fromLatin1(compte);
         l.LE_DEB_ORG = montant(debit);

@@ -6,8 +6,8 @@
 
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ParametresCompta.h"
-#include "environment/securite/U_Securite.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/securite/U_Securite.h"
 
 #include <gtest/gtest.h>
 
@@ -27,31 +27,43 @@ protected:
             const char* bloque;
             double validee;
             const char* collaborateur;
-        } ecritures[] = {{1, 2025, 5, "#PAS", 0, ""},  {2, 2025, 5, "DUPONT", 0, ""},
-                         {3, 2025, 5, "", 0, ""},      {4, 2025, 5, "", jourCompta(2025, 6, 1), "DUPONT"},
-                         {5, 2025, 5, "", jourCompta(2025, 6, 1), ""}, {6, 2025, 5, "", 0, ""},
-                         {7, 2025, 7, "", 0, ""},      {8, 2026, 3, "", 0, ""}};
+        } ecritures[] = {{1, 2025, 5, "#PAS", 0, ""},
+                         {2, 2025, 5, "DUPONT", 0, ""},
+                         {3, 2025, 5, "", 0, ""},
+                         {4, 2025, 5, "", jourCompta(2025, 6, 1), "DUPONT"},
+                         {5, 2025, 5, "", jourCompta(2025, 6, 1), ""},
+                         {6, 2025, 5, "", 0, ""},
+                         {7, 2025, 7, "", 0, ""},
+                         {8, 2026, 3, "", 0, ""}};
         for (const auto& e : ecritures)
-            base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, "
-                                         "ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_COL_VAL) VALUES (?, ?, ?, \"E\", \"OD\", ?, ?, ?)"),
-                          {e.code, e.annee, e.mois, QString::fromLatin1(e.bloque), e.validee,
-                           QString::fromLatin1(e.collaborateur)});
-        const std::pair<int, const char*> lignes[] = {{4, "60700000"}, {6, "60700000"}, {6, "51200000"},
-                                                      {7, "60700000"}, {8, "60700000"}};
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, "
+                    "ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_COL_VAL) VALUES (?, ?, ?, \"E\", \"OD\", ?, ?, ?)"),
+                {e.code, e.annee, e.mois, QString::fromLatin1(e.bloque), e.validee,
+                 QString::fromLatin1(e.collaborateur)});
+        const std::pair<int, const char*> lignes[] = {
+            {4, "60700000"}, {6, "60700000"}, {6, "51200000"}, {7, "60700000"}, {8, "60700000"}};
         int ordre = 0;
         for (const auto& [ecr, compte] : lignes)
-            base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_ORG, "
-                                         "LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV) VALUES (?, ?, 15, ?, 100, 0, 100, 0.01)"),
-                          {ecr, ordre++, QString::fromLatin1(compte)});
-        base.executer(QStringLiteral("INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (1, \"OD\", "
-                                     "2024, 5)"));
-        base.executer(QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE) VALUES (1, \"70700000\")"));
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_ORG, "
+                    "LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV) VALUES (?, ?, 15, ?, 100, 0, 100, 0.01)"),
+                {ecr, ordre++, QString::fromLatin1(compte)});
+        base.executer(QStringLiteral(
+            "INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (1, \"OD\", "
+            "2024, 5)"));
+        base.executer(
+            QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE) VALUES (1, \"70700000\")"));
     }
     // Review marks of supervision on an account's balance row.
     static void superviser(const char* compte, const char* n, const char* np1) {
-        executerDossier(QStringLiteral("UPDATE BALANCE SET COL_CODE_SUP = \"%1\", COL_CODE_SUP_NP1 = \"%2\" WHERE CPT_CODE = "
-                                       "\"%3\"")
-                            .arg(QString::fromLatin1(n), QString::fromLatin1(np1), QString::fromLatin1(compte)));
+        executerDossier(
+            QStringLiteral(
+                "UPDATE BALANCE SET COL_CODE_SUP = \"%1\", COL_CODE_SUP_NP1 = \"%2\" WHERE CPT_CODE = "
+                "\"%3\"")
+                .arg(QString::fromLatin1(n), QString::fromLatin1(np1), QString::fromLatin1(compte)));
         rafraichir({&TDataModuleBDDCompta::TableBALANCEBrute});
     }
 };
@@ -73,15 +85,18 @@ TEST_F(Verrous, JournalBloque) {
     };
     for (const auto& c : cas) {
         TInterceptionMessages messages;
-        EXPECT_EQ(JournalBloque(QString::fromLatin1(c.journal), c.operation, true, DateEnJour(c.date)), c.message != nullptr)
+        EXPECT_EQ(JournalBloque(QString::fromLatin1(c.journal), c.operation, true, DateEnJour(c.date)),
+                  c.message != nullptr)
             << c.journal << c.operation;
         EXPECT_EQ(messages.Textes(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
     }
     TInterceptionMessages silence;
     EXPECT_TRUE(JournalBloque(QStringLiteral("BQB"), 0, false, jourCompta(2025, 2, 1)));
     EXPECT_TRUE(silence.Messages().isEmpty());
-    EXPECT_EQ(test::messageEGestion([] { JournalBloque(QStringLiteral("ZZ"), 0, false, 0); }), QStringLiteral("Journal \"ZZ\" non trouvé !"));
-    EXPECT_EQ(test::messageEGestion([] { DateBlocageJournal(QStringLiteral("Z\"Z")); }), QStringLiteral("Journal \"Z\"Z\" non trouvé !"));
+    EXPECT_EQ(test::messageEGestion([] { JournalBloque(QStringLiteral("ZZ"), 0, false, 0); }),
+              QStringLiteral("Journal \"ZZ\" non trouvé !"));
+    EXPECT_EQ(test::messageEGestion([] { DateBlocageJournal(QStringLiteral("Z\"Z")); }),
+              QStringLiteral("Journal \"Z\"Z\" non trouvé !"));
 }
 
 TEST_F(Verrous, EcritureBloqueeEtValidee) {
@@ -92,18 +107,22 @@ TEST_F(Verrous, EcritureBloqueeEtValidee) {
     } cas[] = {
         {1, true, false, "Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été bloquée !"},
         {2, true, false,
-         "Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été bloquée par le collaborateur DUPONT !"},
+         "Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été bloquée par le "
+         "collaborateur DUPONT !"},
         {3, false, false, nullptr},
         {4, false, true,
-         "Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été validée par le collaborateur DUPONT !"},
+         "Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été validée par le "
+         "collaborateur DUPONT !"},
         {5, false, true, "Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été validée !"},
     };
     for (const auto& c : cas) {
         TInterceptionMessages messages;
         EXPECT_EQ(EcritureBloquee(c.ecriture, true), c.bloquee) << c.ecriture;
         EXPECT_EQ(EcritureValidee(c.ecriture, true), c.validee) << c.ecriture;
-        EXPECT_EQ(messages.Textes(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList()) << c.ecriture;
-        EXPECT_EQ(EcritureBloquee(c.ecriture, false) || EcritureValidee(c.ecriture, false), c.bloquee || c.validee);
+        EXPECT_EQ(messages.Textes(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
+            << c.ecriture;
+        EXPECT_EQ(EcritureBloquee(c.ecriture, false) || EcritureValidee(c.ecriture, false),
+                  c.bloquee || c.validee);
         EXPECT_LE(messages.Messages().size(), 1);
     }
     QString collaborateur = QStringLiteral("x");
@@ -120,8 +139,8 @@ TEST_F(Verrous, EcritureBloqueeEtValidee) {
 // A supervised account locks the entries of the months up to the review date (30/06/2025): in N by
 // either mark, in N+1 by the N+1 mark only; the supervisor and the supervised entry mode pass.
 TEST_F(Verrous, CompteSupervise) {
-    const QString texte =
-        QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette écriture car un compte a été supervisé !");
+    const QString texte = QStringLiteral(
+        "Vous ne pouvez pas modifier ou supprimer cette écriture car un compte a été supervisé !");
     {
         TInterceptionMessages messages;
         EXPECT_FALSE(CompteSuperviseDansEcriture(6, true));
@@ -141,12 +160,14 @@ TEST_F(Verrous, CompteSupervise) {
     superviser("60700000", "", "SUP");
     EXPECT_TRUE(CompteSuperviseDansEcriture(8, false));
     // Supervised entry: the dossier defers to the firm ("C"), which says "O".
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_SAISIE_SUPERV = \"O\""));
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
+                QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_SAISIE_SUPERV = \"O\""));
     rafraichir({&TDataModuleBDDCompta::TableCABINET_PARAMETRE});
     ASSERT_TRUE(SaisieSupervisee());
     EXPECT_FALSE(CompteSuperviseDansEcriture(8, false));
     EXPECT_FALSE(CompteSuperviseDansEcriture(6, false));
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_SAISIE_SUPERV = \"N\""));
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
+                QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_SAISIE_SUPERV = \"N\""));
     rafraichir({&TDataModuleBDDCompta::TableCABINET_PARAMETRE});
     EXPECT_TRUE(CompteSuperviseDansEcriture(8, false));
     // The holder of the supervision right: ADMIN's profile grants every known function.
@@ -154,12 +175,13 @@ TEST_F(Verrous, CompteSupervise) {
     fonctions.Append();
     fonctions.FieldByName(QStringLiteral("FONC_CODE"))->SetAsString(QStringLiteral("RSUP"));
     fonctions.Post();
-    ASSERT_TRUE(AccesFonctionAutorise(CodeCollaborateurCourant(), QStringLiteral("RSUP"), CodeDossierCourant()));
+    ASSERT_TRUE(
+        AccesFonctionAutorise(CodeCollaborateurCourant(), QStringLiteral("RSUP"), CodeDossierCourant()));
     EXPECT_FALSE(CompteSuperviseDansEcriture(8, false));
 }
 
 TEST_F(Verrous, ComptesAvecLignesValideesOuHistorisees) {
-    EXPECT_TRUE(CompteADesLignesValidees(QStringLiteral("60700000")));   // entry 4
+    EXPECT_TRUE(CompteADesLignesValidees(QStringLiteral("60700000")));  // entry 4
     EXPECT_FALSE(CompteADesLignesValidees(QStringLiteral("51200000"))); // entry 6 only
     EXPECT_TRUE(CompteADesLignesHistorisees(QStringLiteral("70700000")));
     EXPECT_FALSE(CompteADesLignesHistorisees(QStringLiteral("60700000")));

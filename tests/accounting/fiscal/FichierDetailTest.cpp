@@ -25,8 +25,10 @@ TEST(FichierDetail, NomsDesColonnesDeLEntete) {
         const char* entete;
         const char* noms;
     } cas[] = {
-        {"Merci d'utiliser le bouton Détail des produits et charges exceptionnels,en interaction du cerfa 2053#(Libellé) "
-         "LIBELLE TEXT(90);(Charges exceptionnelles) CE DOUBLE;(Produits exceptionnels) PE DOUBLE|(Récup. détail) "
+        {"Merci d'utiliser le bouton Détail des produits et charges exceptionnels,en interaction du cerfa "
+         "2053#(Libellé) "
+         "LIBELLE TEXT(90);(Charges exceptionnelles) CE DOUBLE;(Produits exceptionnels) PE DOUBLE|(Récup. "
+         "détail) "
          "TRecup2053Detail;(Récup. solde) TRecup2053Soldes",
          "LIBELLE,CE,PE"},
         // A blank before the length, the "-" marker, value lists, a lookup and a final ";".
@@ -53,18 +55,39 @@ TEST(FichierDetail, EncodageGardeDeLaLectureALEcriture) {
         QStringList lignes;
         QByteArray ecrit;
     } cas[] = {
-        {"UTF-8 avec marque", QByteArray("\xEF\xBB\xBF" "En-t\xC3\xAA" "te#\r\nL\xC3\xA9;1,5;\r\n"), TEncodageDetail::Utf8,
+        {"UTF-8 avec marque",
+         QByteArray("\xEF\xBB\xBF"
+                    "En-t\xC3\xAA"
+                    "te#\r\nL\xC3\xA9;1,5;\r\n"),
+         TEncodageDetail::Utf8,
          {QStringLiteral("En-tête#"), QStringLiteral("Lé;1,5;")},
-         QByteArray("\xEF\xBB\xBF" "En-t\xC3\xAA" "te#\r\nL\xC3\xA9;1,5;\r\n")},
+         QByteArray("\xEF\xBB\xBF"
+                    "En-t\xC3\xAA"
+                    "te#\r\nL\xC3\xA9;1,5;\r\n")},
         {"Windows-1252, 0xE9 gardé, fin de ligne LF et dernière ligne sans fin",
-         QByteArray("\xE9t\xE9\nx;\x80"), TEncodageDetail::Ansi, {QStringLiteral("été"), QStringLiteral("x;€")},
+         QByteArray("\xE9t\xE9\nx;\x80"),
+         TEncodageDetail::Ansi,
+         {QStringLiteral("été"), QStringLiteral("x;€")},
          QByteArray("\xE9t\xE9\r\nx;\x80\r\n")},
-        {"UTF-8 sans marque lu en Windows-1252", QByteArray("\xC3\xA9\r\n"), TEncodageDetail::Ansi,
-         {QStringLiteral("Ã©")}, QByteArray("\xC3\xA9\r\n")},
-        {"UTF-16 LE", QByteArray("\xFF\xFE" "A\0\xE9\0\r\0\n\0", 10), TEncodageDetail::Utf16LE, {QStringLiteral("Aé")},
-         QByteArray("\xFF\xFE" "A\0\xE9\0\r\0\n\0", 10)},
-        {"UTF-16 BE, fin de ligne CR", QByteArray("\xFE\xFF\0A\0\r\0B", 8), TEncodageDetail::Utf16BE,
-         {QStringLiteral("A"), QStringLiteral("B")}, QByteArray("\xFE\xFF\0A\0\r\0\n\0B\0\r\0\n", 14)},
+        {"UTF-8 sans marque lu en Windows-1252",
+         QByteArray("\xC3\xA9\r\n"),
+         TEncodageDetail::Ansi,
+         {QStringLiteral("Ã©")},
+         QByteArray("\xC3\xA9\r\n")},
+        {"UTF-16 LE",
+         QByteArray("\xFF\xFE"
+                    "A\0\xE9\0\r\0\n\0",
+                    10),
+         TEncodageDetail::Utf16LE,
+         {QStringLiteral("Aé")},
+         QByteArray("\xFF\xFE"
+                    "A\0\xE9\0\r\0\n\0",
+                    10)},
+        {"UTF-16 BE, fin de ligne CR",
+         QByteArray("\xFE\xFF\0A\0\r\0B", 8),
+         TEncodageDetail::Utf16BE,
+         {QStringLiteral("A"), QStringLiteral("B")},
+         QByteArray("\xFE\xFF\0A\0\r\0\n\0B\0\r\0\n", 14)},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.quoi);

@@ -41,14 +41,15 @@ protected:
             const char *code, *libelle, *assimile;
         } comptes[] = {{"61000000", "Sous-traitance", "67500000"}, {"67100000", "Pénalités", ""},
                        {"67400000", "Charge hors racine", ""},     {"77100000", "Produits exceptionnels", ""},
-                       {"77200000", "Produits antérieurs", ""},   {"79700000", "Transferts", ""},
-                       {"75800000", "Produits divers", ""},       {"79900000", "Produits hors borne", ""},
-                       {"65400000", "Pertes sur créances", ""},   {"69900000", "Charges hors borne", ""},
-                       {"79100000", "Transferts B", ""},          {"80100000", "Produits B", ""},
-                       {"64890000", "Charges 6489", ""},          {"80500000", "Charges 805", ""}};
+                       {"77200000", "Produits antérieurs", ""},    {"79700000", "Transferts", ""},
+                       {"75800000", "Produits divers", ""},        {"79900000", "Produits hors borne", ""},
+                       {"65400000", "Pertes sur créances", ""},    {"69900000", "Charges hors borne", ""},
+                       {"79100000", "Transferts B", ""},           {"80100000", "Produits B", ""},
+                       {"64890000", "Charges 6489", ""},           {"80500000", "Charges 805", ""}};
         for (const auto& c : comptes)
-            s.executer(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE, CPT_ASSIMILE) "
-                                      "VALUES (?, ?, FALSE, \"N\", \"N\", ?)"),
+            s.executer(QStringLiteral(
+                           "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE, CPT_ASSIMILE) "
+                           "VALUES (?, ?, FALSE, \"N\", \"N\", ?)"),
                        {QString::fromLatin1(c.code), QString::fromUtf8(c.libelle),
                         *c.assimile ? QVariant(QString::fromLatin1(c.assimile)) : QVariant()});
         const struct {
@@ -58,34 +59,37 @@ protected:
         } lignes[] = {
             {2025, 3, 10, "67100000", "Amende; pénalité", 1234.5, 0}, // ";" in a label
             {2025, 4, 5, "67100000", "Annulation", 0, 200},           // credit only: a negative charge
-            {2025, 5, 1, "67100000", "Les deux", 50, 30},             // debit and credit: the debit for a charge
-            {2025, 6, 15, "61000000", "Cession", 300, 0},             // assimilated to 675
-            {2025, 7, 1, "67400000", "Hors racine", 99, 0},           // in the 2053 bounds, not a 2053 root
+            {2025, 5, 1, "67100000", "Les deux", 50, 30},   // debit and credit: the debit for a charge
+            {2025, 6, 15, "61000000", "Cession", 300, 0},   // assimilated to 675
+            {2025, 7, 1, "67400000", "Hors racine", 99, 0}, // in the 2053 bounds, not a 2053 root
             {2025, 8, 1, "77100000", "Produit", 0, 500},
-            {2025, 8, 2, "77100000", "Produit et débit", 10, 40},     // the credit for a product
-            {2025, 9, 1, "79700000", "Transfert", 0, 70},             // 797: out of the 2053 products
-            {2025, 11, 20, "67100000", "Novembre", 10, 0},            // after an end date of 31/10
-            {2026, 1, 5, "67100000", "Hors exercice", 5, 0},          // never
-            {2025, 9, 10, "77200000", "Crédit", 0, 100},              // with the next one: a zero balance
+            {2025, 8, 2, "77100000", "Produit et débit", 10, 40}, // the credit for a product
+            {2025, 9, 1, "79700000", "Transfert", 0, 70},         // 797: out of the 2053 products
+            {2025, 11, 20, "67100000", "Novembre", 10, 0},        // after an end date of 31/10
+            {2026, 1, 5, "67100000", "Hors exercice", 5, 0},      // never
+            {2025, 9, 10, "77200000", "Crédit", 0, 100},          // with the next one: a zero balance
             {2025, 9, 11, "77200000", "Débit", 100, 0},
             {2025, 2, 12, "75800000", "Divers", 0, 120.25},
-            {2025, 2, 13, "79900000", "Hors borne", 0, 80},          // 799: out of 2035A_DET1-1
+            {2025, 2, 13, "79900000", "Hors borne", 0, 80}, // 799: out of 2035A_DET1-1
             {2025, 2, 14, "65400000", "Perte", 45, 0},
-            {2025, 2, 15, "69900000", "Hors borne", 60, 0},          // 699: out of 2035A_DET2-1
+            {2025, 2, 15, "69900000", "Hors borne", 60, 0}, // 699: out of 2035A_DET2-1
             {2025, 2, 16, "79100000", "Transfert B", 0, 25},
             {2025, 2, 17, "80100000", "Produit B", 5, 15},
-            {2025, 2, 18, "64890000", "Charge B", 0, 35},            // 2035B_DET2-1: the credit negated
+            {2025, 2, 18, "64890000", "Charge B", 0, 35}, // 2035B_DET2-1: the credit negated
             {2025, 2, 19, "80500000", "Charge N", 12, 0},
         };
         int ecriture = 1000;
         for (const auto& l : lignes) {
             ++ecriture;
-            s.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE) VALUES (?, ?, ?, "
-                                      "\"OD\")"),
+            s.executer(QStringLiteral(
+                           "INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE) VALUES (?, ?, ?, "
+                           "\"OD\")"),
                        {ecriture, l.annee, l.mois});
-            s.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, "
-                                      "LE_DEB_PIV, LE_CRE_PIV) VALUES (?, 1, ?, ?, ?, ?, ?)"),
-                       {ecriture, l.jour, QString::fromLatin1(l.compte), QString::fromUtf8(l.libelle), l.debit, l.credit});
+            s.executer(
+                QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, "
+                               "LE_DEB_PIV, LE_CRE_PIV) VALUES (?, 1, ?, ?, ?, ?, ?)"),
+                {ecriture, l.jour, QString::fromLatin1(l.compte), QString::fromUtf8(l.libelle), l.debit,
+                 l.credit});
         }
     }
 
@@ -99,10 +103,11 @@ protected:
             const char* compte;
             int ordre;
         } items[] = {
-            {0, false, "Assurance", 300, 0, 0, "48660000", 2},   // column 2, no dates
-            {0, false, "Loyer; janvier", 1500.5, jour(2026, 1, 1), jour(2026, 1, 31), "48600000", 1}, // column 1
-            {0, false, "Abonnement", 120, 0, 0, "48680000", 3},  // column 3
-            {0, false, "Ignoré", 50, 0, 0, "48700000", 4},       // no column for a CCA
+            {0, false, "Assurance", 300, 0, 0, "48660000", 2}, // column 2, no dates
+            {0, false, "Loyer; janvier", 1500.5, jour(2026, 1, 1), jour(2026, 1, 31), "48600000",
+             1},                                                // column 1
+            {0, false, "Abonnement", 120, 0, 0, "48680000", 3}, // column 3
+            {0, false, "Ignoré", 50, 0, 0, "48700000", 4},      // no column for a CCA
             {0, true, "Exercice suivant", 10, 0, 0, "48600000", 5},
             {1, false, "Subvention", 1000, 0, 0, "19400000", 1}, // column 1 for a PCA
             {1, false, "Avance", 200, 0, 0, "48760000", 2},
@@ -110,10 +115,12 @@ protected:
             {2, false, "Gaz", 80, 0, 0, "40810000", 2},
         };
         for (const auto& i : items)
-            s.executer(QStringLiteral("INSERT INTO CENTRAL_ANNEXE_ORI (CAO_ANNEXE, CAO_NP1, CAO_LIB, CAO_MT, CAO_DATE_DEB, "
-                                      "CAO_DATE_FIN, CPT_CODE, CODE_ORI) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {i.annexe, i.np1, QString::fromUtf8(i.libelle), i.montant, i.debut, i.fin,
-                        QString::fromLatin1(i.compte), i.ordre});
+            s.executer(
+                QStringLiteral(
+                    "INSERT INTO CENTRAL_ANNEXE_ORI (CAO_ANNEXE, CAO_NP1, CAO_LIB, CAO_MT, CAO_DATE_DEB, "
+                    "CAO_DATE_FIN, CPT_CODE, CODE_ORI) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {i.annexe, i.np1, QString::fromUtf8(i.libelle), i.montant, i.debut, i.fin,
+                 QString::fromLatin1(i.compte), i.ordre});
     }
 
     // A model of the vintage 2025, or the firm's personal one, in Windows-1252 with CR LF.

@@ -14,8 +14,10 @@ protected:
         FixtureRecup::SetUp();
         if (HasFatalFailure())
             return;
-        for (TAnnexeORI a : {taoChargeConstateAvance, taoProduitConstateAvance, taoChargeAPayer, taoProduitARecevoir})
-            modele(NomDetailAnnexe(a), QStringLiteral("Annexe#(Libellé) LIB TEXT(100);(Montant) MT DOUBLE\r\n"));
+        for (TAnnexeORI a :
+             {taoChargeConstateAvance, taoProduitConstateAvance, taoChargeAPayer, taoProduitARecevoir})
+            modele(NomDetailAnnexe(a),
+                   QStringLiteral("Annexe#(Libellé) LIB TEXT(100);(Montant) MT DOUBLE\r\n"));
     }
     static void dateRevision(double jour) {
         ExecuterSQL(QStringLiteral("DB_D_COMPTA"),
@@ -26,19 +28,28 @@ protected:
         DataModuleBDDCompta().TablePARAMETRE()->Refresh();
     }
     // The rows of an annex's copy after its header.
-    static QStringList rangees(TAnnexeORI a, int millesime = 2025) { return lignes(copie(NomDetailAnnexe(a), millesime)).mid(1); }
+    static QStringList rangees(TAnnexeORI a, int millesime = 2025) {
+        return lignes(copie(NomDetailAnnexe(a), millesime)).mid(1);
+    }
 };
 
 TEST_F(RecupAnnexes, ParametreDuMillesimeEtDeLaPeriode) {
-    EXPECT_EQ(test::messageEGestion([] { executer(QStringLiteral("TRecupAnnexePAR"), QStringLiteral("2025;31/12/2025")); }),
+    EXPECT_EQ(test::messageEGestion(
+                  [] { executer(QStringLiteral("TRecupAnnexePAR"), QStringLiteral("2025;31/12/2025")); }),
               QStringLiteral("Récupération impossible. ORI non installés !"));
     DataModuleBDDGuideRev().OuvrirDossier();
     const QString refus = QStringLiteral("Paramètre de millésime ou de période incorrecte !");
     const struct {
         const char* param;
         int periode; // -2: refused
-    } cas[] = {{"2025;31/12/2025", 0}, {"2025;30/06/2025", 6}, {"2025;15/12/2025", 0}, {"2025;", -2},
-               {"2025;31/13/2025", -2}, {"abc;31/12/2025", -2}, {"", -2}, {"/dossiers/D_COMPTA.MDB", -2}};
+    } cas[] = {{"2025;31/12/2025", 0},
+               {"2025;30/06/2025", 6},
+               {"2025;15/12/2025", 0},
+               {"2025;", -2},
+               {"2025;31/13/2025", -2},
+               {"abc;31/12/2025", -2},
+               {"", -2},
+               {"/dossiers/D_COMPTA.MDB", -2}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.param);
         QFile::remove(copie(NomDetailAnnexe(taoProduitARecevoir)));
@@ -65,12 +76,16 @@ TEST_F(RecupAnnexes, LignesDesAnnexes) {
         TAnnexeORI annexe;
         QStringList attendu;
     } cas[] = {
-        {"TRecupAnnexeCCA", taoChargeConstateAvance,
-         {QStringLiteral("Loyer  janvier;01/01/2026;31/01/2026;1500,5;0;0"), QStringLiteral("Assurance;;;0;300;0"),
-          QStringLiteral("Abonnement;;;0;0;120")}},
-        {"TRecupAnnexePCA", taoProduitConstateAvance,
+        {"TRecupAnnexeCCA",
+         taoChargeConstateAvance,
+         {QStringLiteral("Loyer  janvier;01/01/2026;31/01/2026;1500,5;0;0"),
+          QStringLiteral("Assurance;;;0;300;0"), QStringLiteral("Abonnement;;;0;0;120")}},
+        {"TRecupAnnexePCA",
+         taoProduitConstateAvance,
          {QStringLiteral("Subvention;;;1000;0;0"), QStringLiteral("Avance;;;0;200;0")}},
-        {"TRecupAnnexeCAP", taoChargeAPayer, {QStringLiteral("Électricité  EDF;250,75"), QStringLiteral("Gaz;80")}},
+        {"TRecupAnnexeCAP",
+         taoChargeAPayer,
+         {QStringLiteral("Électricité  EDF;250,75"), QStringLiteral("Gaz;80")}},
         {"TRecupAnnexePAR", taoProduitARecevoir, {}},
     };
     for (const auto& c : cas) {
@@ -85,7 +100,8 @@ TEST_F(RecupAnnexes, LignesDesAnnexes) {
 TEST_F(RecupAnnexes, ClauseExerciceSuivant) {
     DataModuleBDDGuideRev().OuvrirDossier();
     QDir().mkpath(RepEtat + QStringLiteral("/2026"));
-    ecrire(RepEtat + QStringLiteral("/2026/") + NomDetailAnnexe(taoChargeConstateAvance) + QStringLiteral(".det"),
+    ecrire(RepEtat + QStringLiteral("/2026/") + NomDetailAnnexe(taoChargeConstateAvance) +
+               QStringLiteral(".det"),
            QByteArray("Annexe\r\n"));
     const struct {
         double revision;
@@ -100,10 +116,11 @@ TEST_F(RecupAnnexes, ClauseExerciceSuivant) {
         dateRevision(c.revision);
         executer(QStringLiteral("TRecupAnnexeCCA"), QString::fromLatin1(c.param));
         const QStringList r = rangees(taoChargeConstateAvance, QString::fromLatin1(c.param).left(4).toInt());
-        const QStringList attendu = c.suivant ? QStringList{QStringLiteral("Exercice suivant;;;10;0;0")}
-                                              : QStringList{QStringLiteral("Loyer  janvier;01/01/2026;31/01/2026;1500,5;0;0"),
-                                                            QStringLiteral("Assurance;;;0;300;0"),
-                                                            QStringLiteral("Abonnement;;;0;0;120")};
+        const QStringList attendu =
+            c.suivant
+                ? QStringList{QStringLiteral("Exercice suivant;;;10;0;0")}
+                : QStringList{QStringLiteral("Loyer  janvier;01/01/2026;31/01/2026;1500,5;0;0"),
+                              QStringLiteral("Assurance;;;0;300;0"), QStringLiteral("Abonnement;;;0;0;120")};
         EXPECT_EQ(r, attendu);
     }
 }
@@ -115,17 +132,19 @@ TEST_F(RecupAnnexes, ColonneDuMontantSelonLeCompte) {
         int annexe;
         const char* compte;
         int colonne; // 0: no row
-    } cas[] = {{0, "4860", 1}, {0, "48650000", 1}, {0, "4866", 2}, {0, "4867", 3}, {0, "4869", 3}, {0, "4870", 0},
-               {0, "4859", 0}, {0, "1940", 0},     {1, "4870", 1}, {1, "4875", 1}, {1, "1940", 1}, {1, "4876", 2},
-               {1, "4878", 3}, {1, "4880", 0},     {1, "4860", 0}};
+    } cas[] = {{0, "4860", 1}, {0, "48650000", 1}, {0, "4866", 2}, {0, "4867", 3}, {0, "4869", 3},
+               {0, "4870", 0}, {0, "4859", 0},     {0, "1940", 0}, {1, "4870", 1}, {1, "4875", 1},
+               {1, "1940", 1}, {1, "4876", 2},     {1, "4878", 3}, {1, "4880", 0}, {1, "4860", 0}};
     int ordre = 0;
     for (const auto& c : cas)
-        ExecuterSQL(QStringLiteral("DB_D_REVISION"),
-                    QStringLiteral("INSERT INTO CENTRAL_ANNEXE_ORI (CAO_ANNEXE, CAO_NP1, CAO_LIB, CAO_MT, CPT_CODE, CODE_ORI) "
-                                   "VALUES (%1, FALSE, \"%2\", 7, \"%2\", %3)")
-                        .arg(c.annexe)
-                        .arg(QString::fromLatin1(c.compte))
-                        .arg(++ordre));
+        ExecuterSQL(
+            QStringLiteral("DB_D_REVISION"),
+            QStringLiteral(
+                "INSERT INTO CENTRAL_ANNEXE_ORI (CAO_ANNEXE, CAO_NP1, CAO_LIB, CAO_MT, CPT_CODE, CODE_ORI) "
+                "VALUES (%1, FALSE, \"%2\", 7, \"%2\", %3)")
+                .arg(c.annexe)
+                .arg(QString::fromLatin1(c.compte))
+                .arg(++ordre));
     QStringList attendus[2];
     for (const auto& c : cas)
         if (c.colonne) {
@@ -149,7 +168,8 @@ TEST_F(RecupAnnexes, TotalDesControlesCICE) {
     } cas[] = {
         {"1000, 400 et 25", "a;b;c;d;e;f;1000;400;25\r\n", "150"},
         {"taux nul", "a;b;c;d;e;f;1000;400;0\r\n", "0"},
-        {"plusieurs lignes, décimales arrondies", "a;b;c;d;e;f;1000;400;25;x\r\n;;;;;;10,5;0;33,33\r\n", "153,4996"},
+        {"plusieurs lignes, décimales arrondies", "a;b;c;d;e;f;1000;400;25;x\r\n;;;;;;10,5;0;33,33\r\n",
+         "153,4996"},
         {"en-tête seul", "", "0"},
         {"fichier absent", nullptr, "0"},
         {"ligne de huit champs", "a;b;c;d;e;f;1000;400\r\n", nullptr},
@@ -167,6 +187,7 @@ TEST_F(RecupAnnexes, TotalDesControlesCICE) {
             continue;
         }
         e->Executer();
-        EXPECT_EQ(MontantEnTexte(static_cast<TCalculDetailPointDet*>(e.get())->TotMt()), QString::fromLatin1(c.total));
+        EXPECT_EQ(MontantEnTexte(static_cast<TCalculDetailPointDet*>(e.get())->TotMt()),
+                  QString::fromLatin1(c.total));
     }
 }

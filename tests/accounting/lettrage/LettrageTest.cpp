@@ -17,39 +17,47 @@ using test::jourCompta;
 using test::messageEGestion;
 
 // The dossier letters partially; C000001 and F000123 are lettrable, 21540000 is not.
-template <class Base>
-class FixtureLettrageBase : public Base {
+template <class Base> class FixtureLettrageBase : public Base {
 protected:
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_LET_PARTIEL = TRUE"));
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"O\", CPT_DER_LET = \"\", CPT_NIV_REL = 3"));
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\" WHERE CPT_CODE = \"21540000\""));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"O\", CPT_DER_LET = \"\", CPT_NIV_REL = 3"));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\" WHERE CPT_CODE = \"21540000\""));
     }
 
-    static int inserer(const QString& sql) { return int(ExecuterSQLInsert(QStringLiteral("DB_D_COMPTA"), sql, true)); }
+    static int inserer(const QString& sql) {
+        return int(ExecuterSQLInsert(QStringLiteral("DB_D_COMPTA"), sql, true));
+    }
     // A line of an entry of that date; its LE_CODE.
     static int ligne(const QDate& date, const char* debit, const char* credit = "0",
                      const QString& compte = QStringLiteral("C000001")) {
-        const int ecr = inserer(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE) VALUES (%1, %2, "
-                                               "\"E\", \"OD\")")
-                                    .arg(date.year())
-                                    .arg(date.month()));
-        return inserer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
-                                      "LE_CRE_PIV, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET) VALUES (%1, 0, %2, %3, %4, "
-                                      "%5, \"\", FALSE, FALSE, 0)")
-                           .arg(ecr)
-                           .arg(date.day())
-                           .arg(LitteralTexteJet(compte), QLatin1String(debit), QLatin1String(credit)));
+        const int ecr = inserer(
+            QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE) VALUES (%1, %2, "
+                           "\"E\", \"OD\")")
+                .arg(date.year())
+                .arg(date.month()));
+        return inserer(
+            QStringLiteral(
+                "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                "LE_CRE_PIV, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET) VALUES (%1, 0, %2, %3, %4, "
+                "%5, \"\", FALSE, FALSE, 0)")
+                .arg(ecr)
+                .arg(date.day())
+                .arg(LitteralTexteJet(compte), QLatin1String(debit), QLatin1String(credit)));
     }
     // "code|P|N1|dd/mm/yyyy": code, partial mark, next-exercise mark, lettering date (empty for 0).
     static QString etat(int leCode) {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                   QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM LIGNE_ECRITURE "
-                                                  "WHERE LE_CODE = %1")
-                                       .arg(leCode));
+        auto q = CreerObjetRequete(
+            QStringLiteral("DB_D_COMPTA"),
+            QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM LIGNE_ECRITURE "
+                           "WHERE LE_CODE = %1")
+                .arg(leCode));
         const double date = q->Fields(3)->AsDateTime();
-        return QStringList{q->Fields(0)->AsString(), q->Fields(1)->AsBoolean() ? QStringLiteral("P") : QString(),
+        return QStringList{q->Fields(0)->AsString(),
+                           q->Fields(1)->AsBoolean() ? QStringLiteral("P") : QString(),
                            q->Fields(2)->AsBoolean() ? QStringLiteral("N1") : QString(),
                            date == 0 ? QString() : JourEnDate(date).toString(QStringLiteral("dd/MM/yyyy"))}
             .join(u'|');
@@ -72,7 +80,8 @@ protected:
 
 // The same cases on the dossier base as a Jet store and as a schema of the private MariaDB server
 // (the dossier opened on its files, then its base moved to the server with the same rows).
-class Lettrage : public FixtureLettrageBase<FixtureDossierCompta>, public ::testing::WithParamInterface<bool> {
+class Lettrage : public FixtureLettrageBase<FixtureDossierCompta>,
+                 public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         if (GetParam())
@@ -81,12 +90,13 @@ protected:
         if (HasFatalFailure() || !GetParam())
             return;
         mariaDB_.emplace(QStringLiteral("d_compta_let"));
-        mariaDB_->deplacer(cabinet.repBase,
-                           {QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, "
-                                           "PAR_CONTR_JNL, PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 1, 'N', 'OD', 0)"),
-                            QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, "
-                                           "CPT_NIV_REL) VALUES ('C000001', 'Client', 0, 'O', '', 3), ('F000123', "
-                                           "'Fournisseur', 0, 'O', '', 3), ('21540000', 'Matériel', 0, 'N', '', 3)")});
+        mariaDB_->deplacer(
+            cabinet.repBase,
+            {QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, "
+                            "PAR_CONTR_JNL, PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 1, 'N', 'OD', 0)"),
+             QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, "
+                            "CPT_NIV_REL) VALUES ('C000001', 'Client', 0, 'O', '', 3), ('F000123', "
+                            "'Fournisseur', 0, 'O', '', 3), ('21540000', 'Matériel', 0, 'N', '', 3)")});
     }
     void TearDown() override {
         FixtureLettrageBase<FixtureDossierCompta>::TearDown();
@@ -103,8 +113,10 @@ INSTANTIATE_TEST_SUITE_P(Bases, Lettrage, ::testing::Values(false, true),
 class TLettrageFile : public TLettrage {
 public:
     using TLettrage::TLettrage;
-    void mettreEnFile(const QString& compte, const TDictionnaireLeCodeDate& lignes, bool partiel, const QString& code) {
-        ListeLettrage.emplace_back(compte, std::make_unique<TListeALettrer>(lignes, Monnaie(), partiel, code));
+    void mettreEnFile(const QString& compte, const TDictionnaireLeCodeDate& lignes, bool partiel,
+                      const QString& code) {
+        ListeLettrage.emplace_back(compte,
+                                   std::make_unique<TListeALettrer>(lignes, Monnaie(), partiel, code));
     }
     int enFile() const { return int(ListeLettrage.size()); }
 };
@@ -115,8 +127,8 @@ const QDate kMars(2025, 3, 5), kAvril(2025, 4, 10), kFevrier(2025, 2, 1), kN1(20
 
 TEST(CodeLettrage, Sequence) {
     const std::pair<const char*, const char*> cas[] = {
-        {"", "A"},    {"A", "B"},       {"Y", "Z"},     {"Z", "AA"},   {"AZ", "BA"},  {"az", "BA"},
-        {"ZZ", "AAA"}, {"ZZZ", "AAAA"}, {"ZZZZ", "A"},  {"ZAZ", "ZBA"}, {"AZZZ", "BAAA"}, {"ABCD", "ABCE"}};
+        {"", "A"},     {"A", "B"},      {"Y", "Z"},    {"Z", "AA"},    {"AZ", "BA"},     {"az", "BA"},
+        {"ZZ", "AAA"}, {"ZZZ", "AAAA"}, {"ZZZZ", "A"}, {"ZAZ", "ZBA"}, {"AZZZ", "BAAA"}, {"ABCD", "ABCE"}};
     for (const auto& [code, suivant] : cas)
         EXPECT_EQ(CodeLettrageSuivant(QString::fromLatin1(code)), QString::fromLatin1(suivant)) << code;
     EXPECT_EQ(messageEGestion([] { CodeLettrageSuivant(QStringLiteral("ABCDE")); }),
@@ -133,24 +145,29 @@ TEST_P(Lettrage, CodeSuivantDuCompte) {
     EXPECT_EQ(compte(QStringLiteral("CPT_NIV_REL")), QStringLiteral("0"));
     executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"ZZZZ\""));
     rafraichir({&TDataModuleBDDCompta::TableCOMPTE});
-    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"A\" WHERE LE_CODE = %1").arg(ligne(kMars, "1")));
-    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"b\" WHERE LE_CODE = %1").arg(ligne(kMars, "1")));
+    executerDossier(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"A\" WHERE LE_CODE = %1").arg(ligne(kMars, "1")));
+    executerDossier(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"b\" WHERE LE_CODE = %1").arg(ligne(kMars, "1")));
     executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"C\" WHERE LE_CODE = %1")
                         .arg(ligne(kMars, "1", "0", QStringLiteral("F000123"))));
     EXPECT_EQ(l.IncDernierLettrage(), QStringLiteral("C"));
     EXPECT_EQ(l.DernierLettrage(), QStringLiteral("C"));
 
     TLettrage inconnu(QStringLiteral("X\"9"), Monnaie(), -1, 0);
-    EXPECT_EQ(messageEGestion([&] { inconnu.IncDernierLettrage(); }), QStringLiteral("Compte \"X\"9\" non trouvé !"));
+    EXPECT_EQ(messageEGestion([&] { inconnu.IncDernierLettrage(); }),
+              QStringLiteral("Compte \"X\"9\" non trouvé !"));
 }
 
 // The account must exist and be lettrable; no account, nothing checked.
 TEST_P(Lettrage, CompteLettrable) {
-    const std::pair<const char*, bool> cas[] = {{"C000001", true}, {"", true}, {"21540000", false}, {"99\"", false}};
+    const std::pair<const char*, bool> cas[] = {
+        {"C000001", true}, {"", true}, {"21540000", false}, {"99\"", false}};
     for (const auto& [cpt, accepte] : cas) {
         TLettrage l(QString::fromLatin1(cpt), Monnaie(), -1, 0);
         EXPECT_EQ(messageEGestion([&] { l.Lettrage(); }),
-                  accepte ? QString() : QStringLiteral("Compte %1 non trouvé ou non lettrable").arg(QLatin1String(cpt)))
+                  accepte ? QString()
+                          : QStringLiteral("Compte %1 non trouvé ou non lettrable").arg(QLatin1String(cpt)))
             << cpt;
     }
 }
@@ -165,8 +182,9 @@ TEST_P(Lettrage, CentVingtLignesTotales) {
         lignes[ligne(kMars, "1")] = jourCompta(2025, 5, 1) + (i * 7) % 120;
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     l.LettrerLignes(lignes, Monnaie());
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_LET = \"A\" AND LE_LET_PARTIEL = "
-                                           "FALSE AND LE_DATE_LET = DATESERIAL(2025, 8, 28)")),
+    EXPECT_EQ(valeurDossier(QStringLiteral(
+                  "SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_LET = \"A\" AND LE_LET_PARTIEL = "
+                  "FALSE AND LE_DATE_LET = DATESERIAL(2025, 8, 28)")),
               QStringLiteral("120"));
     TDictionnaireLeCodeDate autre{{ligne(kAvril, "2"), jourCompta(2025, 4, 30)}};
     l.LettrerLignes(autre, Monnaie());
@@ -184,21 +202,23 @@ TEST_P(Lettrage, EnsembleVide) {
 }
 
 // The counterpart entry of a lettering (booked through the entry engine on the dossier's files).
-class LettrageContrepartie : public FixtureLettrageBase<FixtureDossierCompta> {
-};
+class LettrageContrepartie : public FixtureLettrageBase<FixtureDossierCompta> {};
 
 // S = 0 books nothing; S = 1.50 books the account's credit and the difference account's debit,
 // and the account's line joins the group.
 TEST_F(LettrageContrepartie, EcritureDeContrepartie) {
     parametre(QStringLiteral("PAR_CPT_ECART_DEB = \"60700000\", PAR_CPT_ECART_CRE = \"70700000\""));
-    const auto nbEcritures = [] { return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(); };
+    const auto nbEcritures = [] {
+        return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    };
     const int a = ligne(kMars, "10"), b = ligne(kMars, "0", "10");
     const int avant = nbEcritures();
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     TDictionnaireLeCodeDate lignes{{a, jourCompta(2025, 3, 5)}, {b, jourCompta(2025, 3, 5)}};
     l.LettrerLignes(lignes, Monnaie());
     EXPECT_EQ(nbEcritures(), avant);
-    EXPECT_EQ(etats({a, b}), QStringList({QStringLiteral("A|||05/03/2025"), QStringLiteral("A|||05/03/2025")}));
+    EXPECT_EQ(etats({a, b}),
+              QStringList({QStringLiteral("A|||05/03/2025"), QStringLiteral("A|||05/03/2025")}));
 
     const int c = ligne(kMars, "10"), d = ligne(kAvril, "0", "8.50");
     const int avant2 = nbEcritures();
@@ -208,16 +228,19 @@ TEST_F(LettrageContrepartie, EcritureDeContrepartie) {
     const int contre = l.CodeContrepartie();
     ASSERT_TRUE(autres.count(contre));
     // Dated on the latest line, 10/04/2025.
-    EXPECT_EQ(etats({c, d, contre}), QStringList({QStringLiteral("B|||10/04/2025"), QStringLiteral("B|||10/04/2025"),
-                                                  QStringLiteral("B|||10/04/2025")}));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
-                                           "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE ECRITURE.ECR_CODE = (SELECT "
-                                           "ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1) AND JNL_CODE = \"OD\" AND "
-                                           "LE_LIB = \"Contrepartie lettrage automatique\" AND ((CPT_CODE = \"C000001\" AND "
-                                           "LE_CRE_PIV = 1.5 AND LE_DEB_PIV = 0) OR (CPT_CODE = \"60700000\" AND LE_DEB_PIV "
-                                           "= 1.5 AND LE_CRE_PIV = 0))")
-                                .arg(contre)),
-              QStringLiteral("2"));
+    EXPECT_EQ(etats({c, d, contre}),
+              QStringList({QStringLiteral("B|||10/04/2025"), QStringLiteral("B|||10/04/2025"),
+                           QStringLiteral("B|||10/04/2025")}));
+    EXPECT_EQ(
+        valeurDossier(
+            QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
+                           "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE ECRITURE.ECR_CODE = (SELECT "
+                           "ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1) AND JNL_CODE = \"OD\" AND "
+                           "LE_LIB = \"Contrepartie lettrage automatique\" AND ((CPT_CODE = \"C000001\" AND "
+                           "LE_CRE_PIV = 1.5 AND LE_DEB_PIV = 0) OR (CPT_CODE = \"60700000\" AND LE_DEB_PIV "
+                           "= 1.5 AND LE_CRE_PIV = 0))")
+                .arg(contre)),
+        QStringLiteral("2"));
 }
 
 // ---- Partial lettering
@@ -228,11 +251,14 @@ TEST_P(Lettrage, VieDUnGroupePartiel) {
     const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "30"), c = ligne(kFevrier, "0", "20");
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     l.LettrerLignesPartiel({{a, 0}, {b, 0}, {c, 0}}, QString());
-    EXPECT_EQ(etats({a, b, c}), QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("A|P||")}));
+    EXPECT_EQ(etats({a, b, c}),
+              QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("A|P||")}));
     l.DelettrerLignePartiel(c);
-    EXPECT_EQ(etats({a, b, c}), QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("|||")}));
+    EXPECT_EQ(etats({a, b, c}),
+              QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("|||")}));
     l.DelettrerLignePartiel(b);
-    EXPECT_EQ(etats({a, b, c}), QStringList({QStringLiteral("|||"), QStringLiteral("|||"), QStringLiteral("|||")}));
+    EXPECT_EQ(etats({a, b, c}),
+              QStringList({QStringLiteral("|||"), QStringLiteral("|||"), QStringLiteral("|||")}));
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("A"));
 }
 
@@ -251,8 +277,9 @@ TEST_P(Lettrage, GroupePartielQuiSEquilibre) {
     l.LettrerLignesPartiel({{d, 0}, {e, 0}, {f, 0}, {g, 0}}, QString());
     EXPECT_EQ(etat(d), QStringLiteral("B|P||"));
     l.DelettrerLignePartiel(g);
-    EXPECT_EQ(etats({d, e, f, g}), QStringList({QStringLiteral("B|||05/03/2025"), QStringLiteral("B|||05/03/2025"),
-                                                QStringLiteral("B|||05/03/2025"), QStringLiteral("|||")}));
+    EXPECT_EQ(etats({d, e, f, g}),
+              QStringList({QStringLiteral("B|||05/03/2025"), QStringLiteral("B|||05/03/2025"),
+                           QStringLiteral("B|||05/03/2025"), QStringLiteral("|||")}));
 }
 
 // Without partial lettering in the dossier, unlettering leaves the other lines of the group as
@@ -290,7 +317,8 @@ TEST_P(Lettrage, MarqueExerciceSuivant) {
         TDictionnaireLeCodeDate lignes{{n, jourCompta(2026, 3, 1)}, {np1, jourCompta(2026, 3, 1)}};
         l->LettrerLignes(lignes, Monnaie());
         const QString code = compte(QStringLiteral("CPT_DER_LET"));
-        const QString attendu = code + (c.marque ? QStringLiteral("||N1|01/03/2026") : QStringLiteral("|||01/03/2026"));
+        const QString attendu =
+            code + (c.marque ? QStringLiteral("||N1|01/03/2026") : QStringLiteral("|||01/03/2026"));
         EXPECT_EQ(etats({n, np1}), QStringList(2, attendu)) << c.nom;
         l->DelettrerLignes(lignes);
         EXPECT_EQ(etats({n, np1}), QStringList(2, QStringLiteral("|||"))) << c.nom;
@@ -307,7 +335,8 @@ TEST_P(Lettrage, MarqueDUnGroupePartiel) {
     l.LettrerLignesPartiel({{np1, 0}}, QStringLiteral("A"));
     EXPECT_EQ(etats({a, b, np1}), QStringList(3, QStringLiteral("A|P|N1|")));
     l.DelettrerLignePartiel(np1);
-    EXPECT_EQ(etats({a, b, np1}), QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("|||")}));
+    EXPECT_EQ(etats({a, b, np1}),
+              QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("|||")}));
 }
 
 // ---- Whole groups
@@ -317,7 +346,8 @@ TEST_P(Lettrage, MarqueDUnGroupePartiel) {
 TEST_P(Lettrage, DelettrerGroupe) {
     auto lettrer = [](const QString& cpt, const char* code) {
         const int le = ligne(kMars, "1", "0", cpt);
-        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LETP1 = TRUE, LE_DATE_LET = DATESERIAL(2025, 3, 5) WHERE "
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LETP1 = TRUE, "
+                                       "LE_DATE_LET = DATESERIAL(2025, 3, 5) WHERE "
                                        "LE_CODE = %2")
                             .arg(QLatin1String(code))
                             .arg(le));
@@ -346,7 +376,8 @@ TEST_P(Lettrage, DelettrerGroupe) {
     EXPECT_EQ(etat(cc), QStringLiteral("|||"));
 
     const QStringList aucune;
-    for (auto* l : {new TLettrage(QString(), Monnaie(), -1, 0), new TLettrage(&aucune, TFourchettes{}, Monnaie(), -1, 0)}) {
+    for (auto* l : {new TLettrage(QString(), Monnaie(), -1, 0),
+                    new TLettrage(&aucune, TFourchettes{}, Monnaie(), -1, 0)}) {
         std::unique_ptr<TLettrage> garde(l);
         QString message;
         try {
@@ -381,7 +412,8 @@ TEST_P(Lettrage, DateContrepartie) {
     for (const auto& c : cas) {
         parametre(QStringLiteral("PAR_CONTR_DATE = \"%1\"").arg(QLatin1String(c.controle)));
         ContexteGestion().EnregDossier.DOS_FIN_EX0 = DateEnJour(c.fin);
-        EXPECT_EQ(l.DateContrepartie(lignes), c.attendu) << c.controle << " " << c.fin.toString().toStdString();
+        EXPECT_EQ(l.DateContrepartie(lignes), c.attendu)
+            << c.controle << " " << c.fin.toString().toStdString();
     }
     EXPECT_EQ(l.DateContrepartie({}), 0);
 }
@@ -391,18 +423,21 @@ TEST_P(Lettrage, LettrageContinu) {
     const int a = ligne(kMars, "10"), b = ligne(kAvril, "0", "10"), c = ligne(kMars, "5"),
               f = ligne(kMars, "1", "0", QStringLiteral("F000123"));
     TLettrageFile l(QStringLiteral("C000001"), Monnaie(), -1, 0);
-    l.mettreEnFile(QStringLiteral("c000001"), {{a, jourCompta(2025, 6, 1)}, {b, jourCompta(2025, 6, 2)}}, false, {});
+    l.mettreEnFile(QStringLiteral("c000001"), {{a, jourCompta(2025, 6, 1)}, {b, jourCompta(2025, 6, 2)}},
+                   false, {});
     l.mettreEnFile(QStringLiteral("F000123"), {{f, 0}}, false, {});
     l.mettreEnFile(QStringLiteral("C000001"), {{c, 0}}, true, {});
     l.LettrageContinu();
-    EXPECT_EQ(etats({a, b, c, f}), QStringList({QStringLiteral("A|||02/06/2025"), QStringLiteral("A|||02/06/2025"),
-                                                QStringLiteral("B|P||"), QStringLiteral("|||")}));
+    EXPECT_EQ(etats({a, b, c, f}),
+              QStringList({QStringLiteral("A|||02/06/2025"), QStringLiteral("A|||02/06/2025"),
+                           QStringLiteral("B|P||"), QStringLiteral("|||")}));
     EXPECT_EQ(l.enFile(), 1);
 }
 
 // A total lettering links the invoices of the VAT-on-receipts table to its single payment.
 TEST_P(Lettrage, TVASurEncaissements) {
-    const int f1 = ligne(kMars, "100"), f2 = ligne(kMars, "50"), r = ligne(kAvril, "0", "150"), autre = ligne(kAvril, "1");
+    const int f1 = ligne(kMars, "100"), f2 = ligne(kMars, "50"), r = ligne(kAvril, "0", "150"),
+              autre = ligne(kAvril, "1");
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     EXPECT_FALSE(l.AffecterTVAEncDec());
     EXPECT_EQ(l.kbmMemTableTVAEncDec, nullptr);
@@ -414,7 +449,8 @@ TEST_P(Lettrage, TVASurEncaissements) {
     TDictionnaireLeCodeDate lignes{{f1, 0}, {f2, 0}, {r, 0}, {autre, 0}};
     l.LettrerLignes(lignes, Monnaie());
     ASSERT_TRUE(t.FindKey({QVariant(QString::number(r))}));
-    EXPECT_EQ(t.FieldByName(QStringLiteral("LECODEFACTURE"))->AsString(), QStringLiteral("%1;%2").arg(f1).arg(f2));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("LECODEFACTURE"))->AsString(),
+              QStringLiteral("%1;%2").arg(f1).arg(f2));
     ASSERT_TRUE(t.FindKey({QVariant(QString::number(f1))}));
     EXPECT_EQ(t.FieldByName(QStringLiteral("LECODEFACTURE"))->AsString(), QString());
 }
@@ -429,26 +465,31 @@ protected:
         FixtureLettrageBase<FixtureBaseWeb>::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        executerWeb(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_DER_LET) VALUES (\"C000001\", \"\", \"\")"));
+        executerWeb(QStringLiteral(
+            "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_DER_LET) VALUES (\"C000001\", \"\", \"\")"));
     }
     // A local line and its web copy (other web codes, same account and amounts).
     static int ligneEtCopie(const QDate& date, const char* debit, const char* credit = "0") {
         const int le = ligne(date, debit, credit);
-        executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, "
-                                   "LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_CODE_MDB) VALUES (%1, 0, %2, \"C000001\", %3, %4, "
-                                   "\"\", 0, 0, %5)")
-                        .arg(le + 1000)
-                        .arg(date.day())
-                        .arg(QLatin1String(debit), QLatin1String(credit))
-                        .arg(le));
+        executerWeb(
+            QStringLiteral(
+                "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, "
+                "LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_CODE_MDB) VALUES (%1, 0, %2, \"C000001\", %3, %4, "
+                "\"\", 0, 0, %5)")
+                .arg(le + 1000)
+                .arg(date.day())
+                .arg(QLatin1String(debit), QLatin1String(credit))
+                .arg(le));
         return le;
     }
     // "code|partial|next exercise|date" of the web copy.
     static QString etatWeb(int leCode) {
-        return valeurWeb(QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL + 0, LE_LETP1 + 0, IF(YEAR(LE_DATE_LET) > 0, "
-                                        "DATE_FORMAT(LE_DATE_LET, '%d/%m/%Y'), '') FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = "
-                                        "%1")
-                             .arg(leCode));
+        return valeurWeb(
+            QStringLiteral(
+                "SELECT LE_LET, LE_LET_PARTIEL + 0, LE_LETP1 + 0, IF(YEAR(LE_DATE_LET) > 0, "
+                "DATE_FORMAT(LE_DATE_LET, '%d/%m/%Y'), '') FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = "
+                "%1")
+                .arg(leCode));
     }
     static QStringList etatsWeb(std::initializer_list<int> lignes) {
         QStringList r;
@@ -467,16 +508,19 @@ TEST_F(LettrageWeb, CopieSurLaBaseWeb) {
     TDictionnaireLeCodeDate lignes{{a, jourCompta(2026, 3, 1)}, {np1, jourCompta(2026, 3, 1)}};
     l.LettrerLignes(lignes, Monnaie());
     EXPECT_EQ(etatsWeb({a, np1}), QStringList(2, QStringLiteral("A|0|1|01/03/2026")));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001'")), QStringLiteral("A"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001'")),
+              QStringLiteral("A"));
     l.DelettrerLignes({{a, 0}, {np1, 0}});
     EXPECT_EQ(etatsWeb({a, np1}), QStringList(2, QStringLiteral("|0|0|")));
 
-    const int b = ligneEtCopie(kMars, "0.10"), c = ligneEtCopie(kAvril, "0.20"), d = ligneEtCopie(kFevrier, "0", "0.30");
+    const int b = ligneEtCopie(kMars, "0.10"), c = ligneEtCopie(kAvril, "0.20"),
+              d = ligneEtCopie(kFevrier, "0", "0.30");
     l.LettrerLignesPartiel({{b, 0}, {c, 0}}, QString());
     EXPECT_EQ(etatsWeb({b, c}), QStringList(2, QStringLiteral("B|1|0|")));
     l.LettrerLignesPartiel({{d, 0}}, QStringLiteral("B"));
     EXPECT_EQ(etatsWeb({b, c, d}), QStringList(3, QStringLiteral("B|0|0|10/04/2025")));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001'")), QStringLiteral("B"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001'")),
+              QStringLiteral("B"));
 
     const int e = ligneEtCopie(kMars, "5"), f = ligneEtCopie(kMars, "0", "1");
     l.LettrerLignesPartiel({{e, 0}, {f, 0}}, QString());

@@ -33,47 +33,57 @@ public:
 };
 
 // The dossier keeps analytics on three levels, for every class of account.
-template <class Base>
-class FixtureListesBase : public Base {
+template <class Base> class FixtureListesBase : public Base {
 protected:
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA12345 = TRUE, PAR_ANA6 = TRUE, "
-                                     "PAR_ANA7 = TRUE"));
+        base.executer(QStringLiteral(
+            "UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA12345 = TRUE, PAR_ANA6 = TRUE, "
+            "PAR_ANA7 = TRUE"));
     }
 
-    static int inserer(const QString& sql) { return int(ExecuterSQLInsert(QStringLiteral("DB_D_COMPTA"), sql, true)); }
+    static int inserer(const QString& sql) {
+        return int(ExecuterSQLInsert(QStringLiteral("DB_D_COMPTA"), sql, true));
+    }
     // An entry of May 2025 in a currency, and one of its lines.
     static int ecriture(QChar monnaie, int mois = 5) {
-        return inserer(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE) VALUES (2025, %1, %2, "
-                                      "\"OD\")")
-                           .arg(mois)
-                           .arg(LitteralTexteJet(QString(monnaie))));
+        return inserer(
+            QStringLiteral(
+                "INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE) VALUES (2025, %1, %2, "
+                "\"OD\")")
+                .arg(mois)
+                .arg(LitteralTexteJet(QString(monnaie))));
     }
     static int ligne(int ecr, const char* debit, const char* credit = "0", double taux = 1.0, int jour = 15) {
-        return inserer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_ORG, "
-                                      "LE_CRE_ORG, LE_TAUX) VALUES (%1, 0, %2, \"60700000\", %3, %4, %5)")
-                           .arg(ecr)
-                           .arg(jour)
-                           .arg(QLatin1String(debit), QLatin1String(credit), FlottantEnTexteSQL(taux)));
+        return inserer(
+            QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_ORG, "
+                           "LE_CRE_ORG, LE_TAUX) VALUES (%1, 0, %2, \"60700000\", %3, %4, %5)")
+                .arg(ecr)
+                .arg(jour)
+                .arg(QLatin1String(debit), QLatin1String(credit), FlottantEnTexteSQL(taux)));
     }
     // The analytic rows of a line in code order: "N1/N2/N3 D<debit>" or "... C<credit>".
     static QStringList rowsAna(int leCode) {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                   QStringLiteral("SELECT ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG FROM ANALYTIQUE "
-                                                  "WHERE LE_CODE = %1 ORDER BY ANA_CODE")
-                                       .arg(leCode));
+        auto q = CreerObjetRequete(
+            QStringLiteral("DB_D_COMPTA"),
+            QStringLiteral("SELECT ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG FROM ANALYTIQUE "
+                           "WHERE LE_CODE = %1 ORDER BY ANA_CODE")
+                .arg(leCode));
         QStringList r;
         for (q->First(); !q->Eof(); q->Next()) {
             const Monnaie d = q->Fields(3)->AsCurrency(), c = q->Fields(4)->AsCurrency();
-            const QString montant = d != Monnaie() ? QString(u'D' + MontantEnTexteSQL(d)) : QString(u'C' + MontantEnTexteSQL(c));
-            r << QStringLiteral("%1/%2/%3 %4").arg(q->Fields(0)->AsString(), q->Fields(1)->AsString(),
-                                                    q->Fields(2)->AsString(), montant);
+            const QString montant =
+                d != Monnaie() ? QString(u'D' + MontantEnTexteSQL(d)) : QString(u'C' + MontantEnTexteSQL(c));
+            r << QStringLiteral("%1/%2/%3 %4")
+                     .arg(q->Fields(0)->AsString(), q->Fields(1)->AsString(), q->Fields(2)->AsString(),
+                          montant);
         }
         return r;
     }
     static int compter(const QString& table, int leCode) {
-        return Base::valeurDossier(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LE_CODE = %2").arg(table).arg(leCode)).toInt();
+        return Base::valeurDossier(
+                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LE_CODE = %2").arg(table).arg(leCode))
+            .toInt();
     }
     // The first row of a query on the dossier base, its columns joined by "|".
     static QString rangDossier(const QString& sql) {
@@ -102,8 +112,9 @@ protected:
     }
     // The line's copy on the web base; its web code.
     static int ligneWeb(int leCode) {
-        executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, "
-                                   "LE_CODE_MDB) VALUES (1, 0, \"60700000\", 0, 0, %1)")
+        executerWeb(QStringLiteral(
+                        "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, "
+                        "LE_CODE_MDB) VALUES (1, 0, \"60700000\", 0, 0, %1)")
                         .arg(leCode));
         return valeurWeb(QStringLiteral("SELECT MAX(LE_CODE) FROM LIGNE_ECRITURE")).toInt();
     }
@@ -134,30 +145,39 @@ TEST_F(Listes, RepartitionSelonCle) {
     int k = 0;
     for (const auto& c : cas) {
         const QString cle = QStringLiteral("K%1").arg(++k);
-        executerDossier(QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB, CR_AUTO) VALUES (\"%1\", \"\", TRUE)").arg(cle));
+        executerDossier(
+            QStringLiteral(
+                "INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB, CR_AUTO) VALUES (\"%1\", \"\", TRUE)")
+                .arg(cle));
         // Written last row first.
         for (int i = int(c.pourcents.size()) - 1; i >= 0; --i)
-            executerDossier(QStringLiteral("INSERT INTO LIGNE_REPARTITION (CR_CODE, LR_ORDRE, LR_REPARTITION, LR_N1, LR_N2, "
-                                           "LR_N3) VALUES (\"%1\", %2, %3, \"S%4\", \"\", \"\")")
-                                .arg(cle)
-                                .arg(i)
-                                .arg(FlottantEnTexteSQL(c.pourcents[size_t(i)]))
-                                .arg(i + 1));
+            executerDossier(
+                QStringLiteral(
+                    "INSERT INTO LIGNE_REPARTITION (CR_CODE, LR_ORDRE, LR_REPARTITION, LR_N1, LR_N2, "
+                    "LR_N3) VALUES (\"%1\", %2, %3, \"S%4\", \"\", \"\")")
+                    .arg(cle)
+                    .arg(i)
+                    .arg(FlottantEnTexteSQL(c.pourcents[size_t(i)]))
+                    .arg(i + 1));
         const int le = ligne(ecr, c.debit, c.credit);
-        InsererAnalytique(false, QStringLiteral("OLD"), QString(), euros("1"), QString(), le, Monnaie(), false);
+        InsererAnalytique(false, QStringLiteral("OLD"), QString(), euros("1"), QString(), le, Monnaie(),
+                          false);
         RepartirLigneSelonCle(le, cle);
         EXPECT_EQ(rowsAna(le).join(QStringLiteral(", ")), QString::fromUtf8(c.attendu)) << c.nom;
     }
 }
 
 TEST_F(Listes, CleAutomatiqueDuCompte) {
-    executerDossier(QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB, CR_AUTO) VALUES (\"AUTO\", \"\", TRUE)"));
-    executerDossier(QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB, CR_AUTO) VALUES (\"MAIN\", \"\", FALSE)"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB, CR_AUTO) VALUES (\"AUTO\", \"\", TRUE)"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB, CR_AUTO) VALUES (\"MAIN\", \"\", FALSE)"));
     executerDossier(QStringLiteral("UPDATE COMPTE SET CR_CODE = \"AUTO\" WHERE CPT_CODE = \"60700000\""));
     executerDossier(QStringLiteral("UPDATE COMPTE SET CR_CODE = \"MAIN\" WHERE CPT_CODE = \"70700000\""));
     executerDossier(QStringLiteral("UPDATE COMPTE SET CR_CODE = \"ABSENTE\" WHERE CPT_CODE = \"21540000\""));
-    const std::pair<const char*, const char*> cas[] = {{"60700000", "AUTO"}, {"70700000", ""}, {"21540000", ""},
-                                                       {"44566000", ""},     {"99999999", ""}, {"6\" OR \"1\"=\"1", ""}};
+    const std::pair<const char*, const char*> cas[] = {{"60700000", "AUTO"}, {"70700000", ""},
+                                                       {"21540000", ""},     {"44566000", ""},
+                                                       {"99999999", ""},     {"6\" OR \"1\"=\"1", ""}};
     for (const auto& [compte, cle] : cas)
         EXPECT_EQ(CleRepartitionAutoCompte(QString::fromLatin1(compte)), QString::fromLatin1(cle)) << compte;
 }
@@ -181,10 +201,12 @@ TEST_F(Listes, CleParDefaut) {
 // The pivot amount is converted from the entry's currency at the line's rate or, without one, at
 // the rate of the line's date; the section's review marks go.
 TEST_F(Listes, PivotDUneLigneAnalytique) {
-    executerDossier(QStringLiteral("INSERT INTO PARITES_JOUR (PARITES_CODE, PARITES_JOUR_DATE, PARITES_JOUR_TAUX, "
-                                   "PARITES_JOUR_TAUX_DIV) VALUES (\"D\", DATESERIAL(2025, 1, 1), 0.5, 2)"));
-    executerDossier(QStringLiteral("INSERT INTO PARITES_JOUR (PARITES_CODE, PARITES_JOUR_DATE, PARITES_JOUR_TAUX, "
-                                   "PARITES_JOUR_TAUX_DIV) VALUES (\"D\", DATESERIAL(2025, 5, 1), 2, 0.5)"));
+    executerDossier(
+        QStringLiteral("INSERT INTO PARITES_JOUR (PARITES_CODE, PARITES_JOUR_DATE, PARITES_JOUR_TAUX, "
+                       "PARITES_JOUR_TAUX_DIV) VALUES (\"D\", DATESERIAL(2025, 1, 1), 0.5, 2)"));
+    executerDossier(
+        QStringLiteral("INSERT INTO PARITES_JOUR (PARITES_CODE, PARITES_JOUR_DATE, PARITES_JOUR_TAUX, "
+                       "PARITES_JOUR_TAUX_DIV) VALUES (\"D\", DATESERIAL(2025, 5, 1), 2, 0.5)"));
     const struct {
         const char* nom;
         QChar monnaie;
@@ -198,12 +220,14 @@ TEST_F(Listes, PivotDUneLigneAnalytique) {
         {"taux du jour de mai", u'D', 5, 0.0, "200"},
         {"taux du jour de mars", u'D', 3, 0.0, "50"},
     };
-    executerDossier(QStringLiteral("INSERT INTO SECTION_ANA_REV (SECR_N1, SECR_N2, SECR_N3) VALUES (\"P\", \"Q\", \"\")"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO SECTION_ANA_REV (SECR_N1, SECR_N2, SECR_N3) VALUES (\"P\", \"Q\", \"\")"));
     for (const auto& c : cas) {
         const int le = ligne(ecriture(c.monnaie, c.mois), "100", "0", c.taux);
-        const int code = InsererAnalytique(true, QStringLiteral("P"), QStringLiteral("Q"), euros("100"), QString(), le,
-                                           euros("2.5"), true);
-        EXPECT_EQ(montantDossier(QStringLiteral("SELECT ANA_CRE_PIV FROM ANALYTIQUE WHERE ANA_CODE = %1").arg(code)),
+        const int code = InsererAnalytique(true, QStringLiteral("P"), QStringLiteral("Q"), euros("100"),
+                                           QString(), le, euros("2.5"), true);
+        EXPECT_EQ(montantDossier(
+                      QStringLiteral("SELECT ANA_CRE_PIV FROM ANALYTIQUE WHERE ANA_CODE = %1").arg(code)),
                   euros(c.pivot))
             << c.nom;
         EXPECT_EQ(rowsAna(le), QStringList{QStringLiteral("P/Q/ C100")}) << c.nom;
@@ -212,11 +236,13 @@ TEST_F(Listes, PivotDUneLigneAnalytique) {
     EXPECT_EQ(montantDossier(QStringLiteral("SELECT MIN(ANA_QTE) FROM ANALYTIQUE")), euros("2.5"));
     EXPECT_EQ(montantDossier(QStringLiteral("SELECT MAX(ANA_QTE) FROM ANALYTIQUE")), euros("2.5"));
     // Without the code asked for, none is given; an unknown line is refused.
-    EXPECT_EQ(InsererAnalytique(false, QStringLiteral("P"), QString(), euros("1"), QString(), ligne(ecriture(u'E'), "1"),
-                                Monnaie(), false),
+    EXPECT_EQ(InsererAnalytique(false, QStringLiteral("P"), QString(), euros("1"), QString(),
+                                ligne(ecriture(u'E'), "1"), Monnaie(), false),
               -1);
-    EXPECT_EQ(messageEGestion([] { InsererAnalytique(false, QStringLiteral("P"), QString(), euros("1"), QString(), 999999,
-                                                     Monnaie(), true); }),
+    EXPECT_EQ(messageEGestion([] {
+                  InsererAnalytique(false, QStringLiteral("P"), QString(), euros("1"), QString(), 999999,
+                                    Monnaie(), true);
+              }),
               QStringLiteral("Ligne écriture 999999 non trouvée !"));
 }
 
@@ -231,11 +257,13 @@ TEST_F(Listes, ContexteDesTablesDuModule) {
     ASSERT_EQ(m.TableLIGNE_ECRITURE()->FieldByName(QStringLiteral("LE_CODE"))->AsInteger(), le);
     executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_TAUX = 0.5 WHERE LE_CODE = %1").arg(le));
     const QString pivot = QStringLiteral("SELECT ANA_DEB_PIV FROM ANALYTIQUE WHERE ANA_CODE = %1");
-    int code = InsererAnalytique(false, QStringLiteral("P"), QString(), euros("100"), QString(), le, Monnaie(), true);
+    int code = InsererAnalytique(false, QStringLiteral("P"), QString(), euros("100"), QString(), le,
+                                 Monnaie(), true);
     EXPECT_EQ(montantDossier(pivot.arg(code)), euros("80"));
     // Another line of the base.
     const int autre = ligne(ecr, "100", "0", 0.5);
-    code = InsererAnalytique(false, QStringLiteral("P"), QString(), euros("100"), QString(), autre, Monnaie(), true);
+    code = InsererAnalytique(false, QStringLiteral("P"), QString(), euros("100"), QString(), autre, Monnaie(),
+                             true);
     EXPECT_EQ(montantDossier(pivot.arg(code)), euros("50"));
 }
 
@@ -277,7 +305,8 @@ TEST_F(Listes, EcheancesRapidesEtNormales) {
     EXPECT_EQ(compter(QStringLiteral("ECHEANCE"), le), 1);
     TEcheance e = liste->LEcheances(0);
     e.ECH_MONTANT = euros("41");
-    EXPECT_EQ(messageEGestion([&] { liste->Modifier(0, e); }), QStringLiteral("Impossible de modifier une échéance vide !"));
+    EXPECT_EQ(messageEGestion([&] { liste->Modifier(0, e); }),
+              QStringLiteral("Impossible de modifier une échéance vide !"));
     EXPECT_EQ(liste->LEcheances(0).ECH_MONTANT, euros("40"));
     EXPECT_EQ(messageEGestion([&] { m.SupprimerEcheances(i); }),
               QStringLiteral("Impossible de supprimer une échéance vide !"));
@@ -288,18 +317,21 @@ TEST_F(Listes, EcheancesRapidesEtNormales) {
     m.AjouterEcheance(j, jourCompta(2025, 6, 30), euros("60"), 7, 2, 3, u'"', false);
     liste = m.LLignes(j).ListeEcheances;
     const int code = liste->LEcheances(0).ECH_CODE;
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT ECH_CODE FROM ECHEANCE WHERE LE_CODE = %1").arg(le2)), QString::number(code));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT ECH_CODE FROM ECHEANCE WHERE LE_CODE = %1").arg(le2)),
+              QString::number(code));
     e = liste->LEcheances(0);
     e.ECH_DATE = jourCompta(2025, 7, 31);
     e.ECH_MONTANT = euros("61.5");
     e.ECH_REGL = u'V';
     e.ECH_CODE = 424242; // the item keeps the code of its row
     liste->Modifier(0, e);
-    EXPECT_EQ(rangDossier(QStringLiteral("SELECT ECH_CODE, YEAR(ECH_DATE), MONTH(ECH_DATE), ECH_REGL, ECH_VAL_ECR, "
-                                         "ECH_BQE_DOSSIER, ECH_BQE_TIERS FROM ECHEANCE WHERE LE_CODE = %1")
-                              .arg(le2)),
-              QStringLiteral("%1|2025|7|V|7|2|3").arg(code));
-    EXPECT_EQ(montantDossier(QStringLiteral("SELECT ECH_MONTANT FROM ECHEANCE WHERE LE_CODE = %1").arg(le2)), euros("61.5"));
+    EXPECT_EQ(
+        rangDossier(QStringLiteral("SELECT ECH_CODE, YEAR(ECH_DATE), MONTH(ECH_DATE), ECH_REGL, ECH_VAL_ECR, "
+                                   "ECH_BQE_DOSSIER, ECH_BQE_TIERS FROM ECHEANCE WHERE LE_CODE = %1")
+                        .arg(le2)),
+        QStringLiteral("%1|2025|7|V|7|2|3").arg(code));
+    EXPECT_EQ(montantDossier(QStringLiteral("SELECT ECH_MONTANT FROM ECHEANCE WHERE LE_CODE = %1").arg(le2)),
+              euros("61.5"));
     EXPECT_EQ(liste->LEcheances(0).ECH_CODE, code);
     m.SupprimerEcheances(j);
     EXPECT_FALSE(m.LLignes(j).ListeEcheances);
@@ -312,7 +344,8 @@ TEST_F(Listes, AnalytiqueUnSeulMontant) {
     const struct {
         const char *debit, *credit;
         bool accepte;
-    } cas[] = {{"10", "0", true}, {"0", "10", true}, {"0", "0", false}, {"10", "5", false}, {"0.004", "0", false}};
+    } cas[] = {
+        {"10", "0", true}, {"0", "10", true}, {"0", "0", false}, {"10", "5", false}, {"0.004", "0", false}};
     TMoteurListes m;
     for (const auto& c : cas) {
         const int le = ligne(ecriture(u'E'), "10");
@@ -353,7 +386,8 @@ TEST_F(Listes, AnalytiqueModifieeEtSupprimee) {
     TMoteurListes m;
     const int le = ligne(ecriture(u'F'), "100");
     const int i = m.cacher(le);
-    m.AjouterAnalytique(i, QStringLiteral("A"), QString(), QString(), QString(), euros("100"), Monnaie(), false);
+    m.AjouterAnalytique(i, QStringLiteral("A"), QString(), QString(), QString(), euros("100"), Monnaie(),
+                        false);
     m.AjouterAnalytique(i, QStringLiteral("B"), QString(), QString(), QString(), euros("5"), Monnaie(), true);
     const auto liste = m.LLignes(i).ListeAnalytique;
     ASSERT_EQ(liste->Count(), 2);
@@ -394,7 +428,8 @@ TEST_F(Listes, CachesDUneEcriture) {
     TCacheAnalytiqueEcriture cacheAna(ecr);
     // Written after the snapshot.
     TListeEcheances(a).Ajouter(jourCompta(2025, 1, 1), euros("4"), 0, 0, 0, u'R', false);
-    for (TCacheEcriture* cache : {static_cast<TCacheEcriture*>(&cacheEch), static_cast<TCacheEcriture*>(nullptr)}) {
+    for (TCacheEcriture* cache :
+         {static_cast<TCacheEcriture*>(&cacheEch), static_cast<TCacheEcriture*>(nullptr)}) {
         TListeEcheances la, lb;
         la.ChargerEcheances(a, cache);
         lb.ChargerEcheances(b, cache);
@@ -459,15 +494,19 @@ TEST_F(ListesWeb, EcheancesSurLaBaseWeb) {
     TListeEcheances l(le);
     l.Ajouter(jourCompta(2025, 6, 30), euros("12.5"), 0, 1, 2, u'\\', false);
     const int code = l.LEcheances(0).ECH_CODE;
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT LE_CODE, YEAR(ECH_DATE), MONTH(ECH_DATE), DAY(ECH_DATE), ECH_MONTANT = 12.5, "
-                                       "ECH_REGL, ECH_BQE_TIERS FROM ECHEANCE WHERE ECH_CODE_MDB = %1")
-                            .arg(code)),
-              QStringLiteral("%1|2025|6|30|1|\\|2").arg(web));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral(
+                      "SELECT LE_CODE, YEAR(ECH_DATE), MONTH(ECH_DATE), DAY(ECH_DATE), ECH_MONTANT = 12.5, "
+                      "ECH_REGL, ECH_BQE_TIERS FROM ECHEANCE WHERE ECH_CODE_MDB = %1")
+                      .arg(code)),
+        QStringLiteral("%1|2025|6|30|1|\\|2").arg(web));
     TEcheance e = l.LEcheances(0);
     e.ECH_MONTANT = euros("13");
     l.Modifier(0, e);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT LE_CODE, ECH_MONTANT = 13 FROM ECHEANCE WHERE ECH_CODE_MDB = %1").arg(code)),
-              QStringLiteral("%1|1").arg(web));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT LE_CODE, ECH_MONTANT = 13 FROM ECHEANCE WHERE ECH_CODE_MDB = %1")
+                      .arg(code)),
+        QStringLiteral("%1|1").arg(web));
     l.Supprimer(0);
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECHEANCE")), QStringLiteral("0"));
     // Two web lines carry the same local line: the web base gets nothing.
@@ -486,8 +525,9 @@ TEST_F(ListesWeb, AnalytiqueSurLaBaseWeb) {
     const int web = ligneWeb(le);
     TListeAnalytique l(le);
     l.Ajouter(QStringLiteral("A'\""), QStringLiteral("B\\"), QString(), euros("30"), Monnaie(), false);
-    const QString rangWeb = QStringLiteral("SELECT ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG = 30, ANA_DEB_PIV = 30, LE_CODE FROM "
-                                           "ANALYTIQUE");
+    const QString rangWeb =
+        QStringLiteral("SELECT ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG = 30, ANA_DEB_PIV = 30, LE_CODE FROM "
+                       "ANALYTIQUE");
     const QString attendu = QStringLiteral("A'\"|B\\||1|1|%1").arg(web);
     EXPECT_EQ(valeurWeb(rangWeb), attendu);
     EXPECT_EQ(rowsAna(le), QStringList{QStringLiteral("A'\"/B\\/ D30")});
@@ -499,14 +539,18 @@ TEST_F(ListesWeb, AnalytiqueSurLaBaseWeb) {
     EXPECT_EQ(valeurWeb(rangWeb), attendu);
     EXPECT_TRUE(rowsAna(le).isEmpty());
 
-    executerDossier(QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB, CR_AUTO) VALUES (\"K\", \"\", TRUE)"));
+    executerDossier(
+        QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB, CR_AUTO) VALUES (\"K\", \"\", TRUE)"));
     for (int i = 0; i < 2; ++i)
-        executerDossier(QStringLiteral("INSERT INTO LIGNE_REPARTITION (CR_CODE, LR_ORDRE, LR_REPARTITION, LR_N1, LR_N2, LR_N3) "
-                                       "VALUES (\"K\", %1, 50, \"S%1\", \"\", \"\")")
-                            .arg(i));
+        executerDossier(
+            QStringLiteral(
+                "INSERT INTO LIGNE_REPARTITION (CR_CODE, LR_ORDRE, LR_REPARTITION, LR_N1, LR_N2, LR_N3) "
+                "VALUES (\"K\", %1, 50, \"S%1\", \"\", \"\")")
+                .arg(i));
     RepartirLigneSelonCle(le, QStringLiteral("K"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT GROUP_CONCAT(ANA_N1, ':', CAST(ANA_DEB_ORG AS SIGNED) ORDER BY ANA_CODE) FROM "
-                                       "ANALYTIQUE")),
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT GROUP_CONCAT(ANA_N1, ':', CAST(ANA_DEB_ORG AS SIGNED) ORDER BY ANA_CODE) FROM "
+                  "ANALYTIQUE")),
               QStringLiteral("S0:50,S1:50"));
 }
 

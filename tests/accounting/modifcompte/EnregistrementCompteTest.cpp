@@ -194,8 +194,9 @@ protected:
                     colonnes = QLatin1String(l.colonnes);
                     valeurs = QLatin1String(l.valeurs);
                 }
-            AccesMoteur::Executer(*moteurWeb, QStringLiteral("INSERT INTO %1.%2 (CPT_CODE%3) VALUES ('60610000'%4)")
-                                                  .arg(schemaWeb(), QLatin1String(t), colonnes, valeurs));
+            AccesMoteur::Executer(*moteurWeb,
+                                  QStringLiteral("INSERT INTO %1.%2 (CPT_CODE%3) VALUES ('60610000'%4)")
+                                      .arg(schemaWeb(), QLatin1String(t), colonnes, valeurs));
         }
         AccesMoteur::Executer(
             *moteurWeb, QStringLiteral("UPDATE %1.COMPTE SET CPT_LIB = 'Fournitures'").arg(schemaWeb()));
@@ -371,12 +372,15 @@ TEST_F(EnregistrementWeb, ACreationRefusedOnTheWebCopyIsSentByTheNextSave) {
         messages.Vider();
         EXPECT_EQ(f->ValiderCompte(), 1);
         ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web"))) << messages.Textes()[0].toStdString();
+        EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web")))
+            << messages.Textes()[0].toStdString();
         f->reject();
     }
     reparer();
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"60630000\"")), QStringLiteral("Eau"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = '60630000'")), QStringLiteral("0"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"60630000\"")),
+              QStringLiteral("Eau"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = '60630000'")),
+              QStringLiteral("0"));
     for (int passage = 0; passage < 2; ++passage) {
         std::unique_ptr<TZuvTable> t;
         auto f = ouvrir(t, QStringLiteral("60630000"));
@@ -385,8 +389,9 @@ TEST_F(EnregistrementWeb, ACreationRefusedOnTheWebCopyIsSentByTheNextSave) {
         EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
         f->reject();
     }
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*), MAX(CPT_LIB) FROM COMPTE WHERE CPT_CODE = '60630000'")),
-              QStringLiteral("1|Eau"));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT COUNT(*), MAX(CPT_LIB) FROM COMPTE WHERE CPT_CODE = '60630000'")),
+        QStringLiteral("1|Eau"));
 }
 
 TEST_F(EnregistrementWeb, AjouterCompteWebWithAndWithoutPostColumns) {
@@ -415,7 +420,8 @@ TEST_F(EnregistrementWeb, AjouterCompteWebWithAndWithoutPostColumns) {
     // raised.
     AjouterCompteWeb(*sans, QStringLiteral("70700000"));
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = '70700000'")), QStringLiteral("1"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = '70700000'")),
+              QStringLiteral("1"));
     panne("COMPTE", "INSERT");
     AjouterCompteWeb(*sans, QStringLiteral("21540000"));
     reparer();

@@ -20,8 +20,9 @@ protected:
         base.executer(QStringLiteral("INSERT INTO UNITE (UN_CODE, UN_LIB) VALUES (\"KG\", \"Kilogrammes\")"));
         base.executer(QStringLiteral("INSERT INTO UNITE (UN_CODE, UN_LIB) VALUES (\"L\", \"Litres\")"));
         // The Yes/No columns of the accounts keep the base's default (false).
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\", CPT_TYPE_TVA = \"D\", CPT_ANA = \"N\", "
-                                     "CPT_NIV_REL = 0"));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\", CPT_TYPE_TVA = \"D\", CPT_ANA = \"N\", "
+                           "CPT_NIV_REL = 0"));
         const struct {
             const char *code, *libelle;
             bool collectif;
@@ -31,17 +32,20 @@ protected:
                        {"31000000", "Matières premières", false, "N", "", "N", "O", "N"},
                        {"60610000", "Fournitures", false, "N", "", "O", "N", "O"}};
         for (const auto& c : comptes)
-            base.executer(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, CPT_ACT, "
-                                         "CPT_QTE, CPT_ANA, CPT_CATEG, CPT_TYPE_TVA, CPT_NIV_REL) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, \"G\", \"D\", 0)"),
-                          {QString::fromLatin1(c.code), QString::fromUtf8(c.libelle), c.collectif,
-                           QString::fromLatin1(c.lettrable), QString::fromLatin1(c.derLet), QString::fromLatin1(c.act),
-                           QString::fromLatin1(c.qte), QString::fromLatin1(c.ana)});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, CPT_ACT, "
+                    "CPT_QTE, CPT_ANA, CPT_CATEG, CPT_TYPE_TVA, CPT_NIV_REL) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, \"G\", \"D\", 0)"),
+                {QString::fromLatin1(c.code), QString::fromUtf8(c.libelle), c.collectif,
+                 QString::fromLatin1(c.lettrable), QString::fromLatin1(c.derLet), QString::fromLatin1(c.act),
+                 QString::fromLatin1(c.qte), QString::fromLatin1(c.ana)});
         parametrer(base);
     }
     // The commons' due-date plans and the reference chart's categories.
     void completerCommun(TJetStore& commun) override {
-        commun.executer(QStringLiteral("INSERT INTO PLAN_ECHEANCIER (PEC_CODE, PEC_LIB) VALUES (\"30J\", \"Trente jours\")"));
+        commun.executer(QStringLiteral(
+            "INSERT INTO PLAN_ECHEANCIER (PEC_CODE, PEC_LIB) VALUES (\"30J\", \"Trente jours\")"));
     }
     // Dossier parameters of a test, before the dossier opens.
     virtual void parametrer(TJetStore&) {}

@@ -37,7 +37,9 @@ namespace {
 
 class ModifCompte : public FixtureModifCompte {
 protected:
-    static QString champ(TZuvTable& t, const char* nom) { return t.FieldByName(QString::fromLatin1(nom))->AsString(); }
+    static QString champ(TZuvTable& t, const char* nom) {
+        return t.FieldByName(QString::fromLatin1(nom))->AsString();
+    }
     static bool ongletVisible(TFormModifCompte& f, QWidget* onglet) {
         return f.PageControlCompte->isTabVisible(f.PageControlCompte->indexOf(onglet));
     }
@@ -51,43 +53,46 @@ TEST_F(ModifCompte, ExecuterInCreationAndModification) {
         TModifCompte m;
         m.TableCompte = t.get();
         m.ModifNum = false;
-        const bool vu = pendantModale<TFormModifCompte>([&] { EXPECT_TRUE(m.Executer()); }, [](TFormModifCompte& f) {
-            EXPECT_EQ(f.windowTitle(), QStringLiteral("Création de compte"));
-            EXPECT_TRUE(f.EditCompte->isEnabled());
-            EXPECT_FALSE(f.DBNavigatorCOMPTE->isVisible());
-            EXPECT_FALSE(f.BitBtnOK->isEnabled());
-            f.EntrerNumero();
-            f.EditCompte->setText(QStringLiteral("62600000"));
-            f.QuitterNumero();
-            f.DBEditCPT_LIB->setText(QStringLiteral("Frais postaux"));
-            EXPECT_TRUE(f.BitBtnOK->isEnabled());
-            f.BitBtnOK->click();
-        });
+        const bool vu = pendantModale<TFormModifCompte>(
+            [&] { EXPECT_TRUE(m.Executer()); },
+            [](TFormModifCompte& f) {
+                EXPECT_EQ(f.windowTitle(), QStringLiteral("Création de compte"));
+                EXPECT_TRUE(f.EditCompte->isEnabled());
+                EXPECT_FALSE(f.DBNavigatorCOMPTE->isVisible());
+                EXPECT_FALSE(f.BitBtnOK->isEnabled());
+                f.EntrerNumero();
+                f.EditCompte->setText(QStringLiteral("62600000"));
+                f.QuitterNumero();
+                f.DBEditCPT_LIB->setText(QStringLiteral("Frais postaux"));
+                EXPECT_TRUE(f.BitBtnOK->isEnabled());
+                f.BitBtnOK->click();
+            });
         EXPECT_TRUE(vu);
         EXPECT_EQ(m.CptCode, QStringLiteral("62600000"));
     }
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT CPT_LIB & \"|\" & CPT_LETTRABLE & \"|\" & CPT_TYPE_TVA FROM COMPTE "
-                                           "WHERE CPT_CODE = \"62600000\"")),
+    EXPECT_EQ(valeurDossier(
+                  QStringLiteral("SELECT CPT_LIB & \"|\" & CPT_LETTRABLE & \"|\" & CPT_TYPE_TVA FROM COMPTE "
+                                 "WHERE CPT_CODE = \"62600000\"")),
               QStringLiteral("Frais postaux|N|E"));
 
     // Modification without ModifNum: the number is locked and the label has the focus; a cancel
     // leaves the record as it was.
-    const struct {
-        bool modifNum;
-    } cas[] = {{false}, {true}};
+    const struct { bool modifNum; } cas[] = {{false}, {true}};
     for (const auto& k : cas) {
         auto t = tableCompte(QStringLiteral("60700000"));
         TModifCompte m;
         m.TableCompte = t.get();
         m.ModifNum = k.modifNum;
-        const bool vu = pendantModale<TFormModifCompte>([&] { EXPECT_FALSE(m.Executer()); }, [&](TFormModifCompte& f) {
-            EXPECT_EQ(f.windowTitle(), QStringLiteral("Modification du compte n° 60700000"));
-            EXPECT_EQ(f.EditCompte->isEnabled(), k.modifNum);
-            EXPECT_EQ(f.focusWidget(), f.DBEditCPT_LIB);
-            EXPECT_TRUE(f.DBNavigatorCOMPTE->isVisible());
-            f.DBEditCPT_LIB->setText(QStringLiteral("Changé"));
-            f.BitBtnAnnuler->click();
-        });
+        const bool vu = pendantModale<TFormModifCompte>(
+            [&] { EXPECT_FALSE(m.Executer()); },
+            [&](TFormModifCompte& f) {
+                EXPECT_EQ(f.windowTitle(), QStringLiteral("Modification du compte n° 60700000"));
+                EXPECT_EQ(f.EditCompte->isEnabled(), k.modifNum);
+                EXPECT_EQ(f.focusWidget(), f.DBEditCPT_LIB);
+                EXPECT_TRUE(f.DBNavigatorCOMPTE->isVisible());
+                f.DBEditCPT_LIB->setText(QStringLiteral("Changé"));
+                f.BitBtnAnnuler->click();
+            });
         EXPECT_TRUE(vu);
         EXPECT_EQ(t->State(), dsBrowse);
     }
@@ -123,9 +128,10 @@ TEST_F(ModifCompte, AccountCreatedByTheNumberCheckIsSaved) {
     EXPECT_TRUE(vu);
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(texte, QStringLiteral("62600000"));
-    EXPECT_EQ(lignesDossier(QStringLiteral("SELECT CPT_LIB, CPT_COL, CPT_DAS2, CPT_INTRA_COMM, CPT_INTERDIT_SAISIE, "
-                                           "CPT_LET_NON_RAN, CPT_CH_LIBRE1, CPT_CH_LIBRE2, CPT_HT_AUTO FROM COMPTE WHERE "
-                                           "CPT_CODE = \"62600000\"")),
+    EXPECT_EQ(lignesDossier(QStringLiteral(
+                  "SELECT CPT_LIB, CPT_COL, CPT_DAS2, CPT_INTRA_COMM, CPT_INTERDIT_SAISIE, "
+                  "CPT_LET_NON_RAN, CPT_CH_LIBRE1, CPT_CH_LIBRE2, CPT_HT_AUTO FROM COMPTE WHERE "
+                  "CPT_CODE = \"62600000\"")),
               QStringList{QStringLiteral("Frais postaux|False|False|False|False|False|False|False|False")});
 }
 
@@ -133,7 +139,8 @@ TEST_F(ModifCompte, AccountCreatedByTheNumberCheckIsSaved) {
 // the window as cancelled instead of leaving it half built.
 TEST_F(ModifCompte, FailedOpeningEndsTheWindow) {
     // The account's grouping label is read at the opening, from a table that is gone.
-    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"ACHATS\" WHERE CPT_CODE = \"60700000\""));
+    executerDossier(
+        QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"ACHATS\" WHERE CPT_CODE = \"60700000\""));
     executerDossier(QStringLiteral("DROP TABLE REGROUPEMENT"));
     auto t = tableCompte(QStringLiteral("60700000"));
     TModifCompte m;
@@ -154,29 +161,33 @@ TEST_F(ModifCompte, FailedOpeningEndsTheWindow) {
     EXPECT_FALSE(m.Executer());
     EXPECT_FALSE(resteOuverte);
     ASSERT_EQ(messages.Textes().size(), 1);
-    EXPECT_TRUE(messages.Textes().value(0).contains(QStringLiteral("REGROUPEMENT"))) << messages.Textes().value(0).toStdString();
+    EXPECT_TRUE(messages.Textes().value(0).contains(QStringLiteral("REGROUPEMENT")))
+        << messages.Textes().value(0).toStdString();
 }
 
 // A grouping created from the save's check: the groupings are read again, so the label shows
 // the new one and the next check finds it without asking.
 TEST_F(ModifCompte, GroupingCreatedFromTheCheckIsReadAgain) {
-    const QString question = QStringLiteral("Le code regroupement saisi n'existe pas !\r\nVoulez-vous le créer ?");
+    const QString question =
+        QStringLiteral("Le code regroupement saisi n'existe pas !\r\nVoulez-vous le créer ?");
     auto t = tableCompte(QStringLiteral("60700000"));
     auto f = fenetre(*t);
     t->FieldByName(QStringLiteral("CPT_REGROUP_EC"))->SetAsString(QStringLiteral("R9"));
     TInterceptionMessages messages; // the first question answered Yes, any later one No
     messages.AjouterReponse(mrYes);
-    const bool vu = pendantModale<TFormGestionRegroupementPC>([&] { EXPECT_EQ(f->ValiderCompte(), 1); },
-                                                              [](TFormGestionRegroupementPC& g) {
-                                                                  g.TableREGROUPEMENT->FieldByName(QStringLiteral("REG_LIBELLE"))
-                                                                      ->SetAsString(QStringLiteral("Neuf"));
-                                                                  g.XPBitBtnFermer->click();
-                                                              });
+    const bool vu = pendantModale<TFormGestionRegroupementPC>(
+        [&] { EXPECT_EQ(f->ValiderCompte(), 1); },
+        [](TFormGestionRegroupementPC& g) {
+            g.TableREGROUPEMENT->FieldByName(QStringLiteral("REG_LIBELLE"))
+                ->SetAsString(QStringLiteral("Neuf"));
+            g.XPBitBtnFermer->click();
+        });
     EXPECT_TRUE(vu);
     EXPECT_EQ(messages.Textes(), QStringList{question});
     EXPECT_EQ(f->LabelRegroupement->text(), QStringLiteral("Neuf"));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT CPT_REGROUP_EC FROM COMPTE WHERE CPT_CODE = \"60700000\"")),
-              QStringLiteral("R9"));
+    EXPECT_EQ(
+        valeurDossier(QStringLiteral("SELECT CPT_REGROUP_EC FROM COMPTE WHERE CPT_CODE = \"60700000\"")),
+        QStringLiteral("R9"));
     messages.Vider();
     ModeEdition(*t);
     EXPECT_EQ(f->ValiderCompte(), 1);
@@ -258,9 +269,11 @@ TEST_F(ModifCompte, DisplayFollowsTheNumberAndTheParameters) {
     EXPECT_TRUE(ongletVisible(*f, f->TabSheetTVA));
     EXPECT_FALSE(f->GroupBoxCompteHT->isHidden());
     EXPECT_TRUE(f->GroupBoxCodeTVA->isHidden());
-    EXPECT_EQ(f->EditCompteHT->WhereQueryCompte,
-              QStringLiteral("(CPT_COL = FALSE) AND ((CPT_CODE LIKE '6*') OR (CPT_CODE LIKE '20*') OR (CPT_CODE LIKE '21*') "
-                             "OR (CPT_CODE LIKE '4886*'))"));
+    EXPECT_EQ(
+        f->EditCompteHT->WhereQueryCompte,
+        QStringLiteral(
+            "(CPT_COL = FALSE) AND ((CPT_CODE LIKE '6*') OR (CPT_CODE LIKE '20*') OR (CPT_CODE LIKE '21*') "
+            "OR (CPT_CODE LIKE '4886*'))"));
     f->reject();
     auto s = tableCompte(QStringLiteral("31000000"));
     auto g = fenetre(*s);
@@ -279,8 +292,9 @@ TEST_F(ModifCompte, ForcedAmountKeepsTheCustomerNumber) {
     f->EditCompte->setText(QStringLiteral("C000009"));
     f->QuitterNumero();
     EXPECT_EQ(messages.Textes(),
-              QStringList{QStringLiteral("Le compte client a un (des) montant(s) forcé(s) de renseigné(s). \r\nPour modifier le "
-                                         "compte, vous devez supprimer ces montants dans les prélèvements clients !")});
+              QStringList{QStringLiteral(
+                  "Le compte client a un (des) montant(s) forcé(s) de renseigné(s). \r\nPour modifier le "
+                  "compte, vous devez supprimer ces montants dans les prélèvements clients !")});
     EXPECT_EQ(f->EditCompte->text(), QStringLiteral("C000001"));
     EXPECT_EQ(champ(*t, "CPT_CODE"), QStringLiteral("C000001"));
     // A supplier without forced amount may change.
@@ -303,7 +317,8 @@ TEST_F(ModifCompte, LetteringRefusedWhileEntriesAreLettered) {
     ASSERT_TRUE(f->RadioButtonLettrableOui->isChecked());
     EXPECT_FALSE(f->CheckBoxLetNonRAN->isHidden());
     f->ChoisirLettrable(false);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Opération impossible : des écritures de ce compte sont lettrées !")});
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral(
+                                     "Opération impossible : des écritures de ce compte sont lettrées !")});
     EXPECT_EQ(champ(*t, "CPT_LETTRABLE"), QStringLiteral("O"));
     EXPECT_TRUE(f->RadioButtonLettrableOui->isChecked());
     f->reject();
@@ -323,8 +338,9 @@ TEST_F(ModifCompte, LetteringRefusedWhileEntriesAreLettered) {
 class ModifCompteAnalytique : public ModifCompte {
 protected:
     void parametrer(TJetStore& base) override {
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 1, PAR_ANA6 = TRUE, PAR_ANA7 = FALSE, "
-                                     "PAR_ANA12345 = FALSE"));
+        base.executer(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 1, PAR_ANA6 = TRUE, PAR_ANA7 = FALSE, "
+                           "PAR_ANA12345 = FALSE"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CR_CODE = \"CLE1\" WHERE CPT_CODE = \"60610000\""));
     }
 };
@@ -343,8 +359,9 @@ TEST_F(ModifCompteAnalytique, RemovingAnAccountFromAnalyticsAsksFirst) {
         ASSERT_TRUE(f->CheckBoxGestionAnalytique->isChecked());
         f->CheckBoxGestionAnalytique->click();
         ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("ATTENTION ! Vous venez de retirer un compte de la gestion "
-                                                                   "analytique\r\n")));
+        EXPECT_TRUE(messages.Textes()[0].startsWith(
+            QStringLiteral("ATTENTION ! Vous venez de retirer un compte de la gestion "
+                           "analytique\r\n")));
         EXPECT_EQ(f->CheckBoxGestionAnalytique->isChecked(), k.coche);
         EXPECT_EQ(f->DBEditCR_CODE->isEnabled(), k.coche);
         EXPECT_EQ(champ(*t, "CPT_ANA"), QString::fromLatin1(k.ana));
@@ -370,7 +387,8 @@ class ModifCompteQuantites : public ModifCompte {
 protected:
     void parametrer(TJetStore& base) override {
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_QTE = TRUE"));
-        base.executer(QStringLiteral("INSERT INTO UNITE_COMPTE (UN_CODE, CPT_CODE, UC_NUM_QTE) VALUES (\"KG\", \"31000000\", 1)"));
+        base.executer(QStringLiteral(
+            "INSERT INTO UNITE_COMPTE (UN_CODE, CPT_CODE, UC_NUM_QTE) VALUES (\"KG\", \"31000000\", 1)"));
     }
 };
 
@@ -384,12 +402,14 @@ TEST_F(ModifCompteQuantites, UnitGridsRefuseTheSameUnitTwiceAndASecondStockUnit)
     EXPECT_TRUE(f->UnitesCochees(2).isEmpty());
     // KG is row 0 in both grids.
     f->CocherUnite(2, 0, true);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Impossible de sélectionner la même unité pour les deux quantités !")});
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral(
+                                     "Impossible de sélectionner la même unité pour les deux quantités !")});
     EXPECT_TRUE(f->UnitesCochees(2).isEmpty());
     messages.Vider();
     f->CocherUnite(1, 1, true);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Pour les comptes stock, il n'est possible de sélectionner aucune ou "
-                                                            "qu'une seule unité par quantité.")});
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral(
+                                     "Pour les comptes stock, il n'est possible de sélectionner aucune ou "
+                                     "qu'une seule unité par quantité.")});
     EXPECT_EQ(f->UnitesCochees(1), QStringList{QStringLiteral("KG")});
     messages.Vider();
     f->CocherUnite(2, 1, true);
@@ -408,8 +428,9 @@ TEST_F(ModifCompteQuantites, UnitGridsRefuseTheSameUnitTwiceAndASecondStockUnit)
 class ModifCompteChampsLibres : public ModifCompte {
 protected:
     void parametrer(TJetStore& base) override {
-        base.executer(QStringLiteral("UPDATE PARAMETRE_SAISIE SET PS_CHAMP_LIBRE1_GESTION = TRUE, PS_CHAMP_LIBRE2_GESTION = "
-                                     "FALSE, PS_CHAMP_LIBRE1_TYPE_CPT = \"C\", PS_CHAMP_LIBRE1_NATURE = \"M\""));
+        base.executer(QStringLiteral(
+            "UPDATE PARAMETRE_SAISIE SET PS_CHAMP_LIBRE1_GESTION = TRUE, PS_CHAMP_LIBRE2_GESTION = "
+            "FALSE, PS_CHAMP_LIBRE1_TYPE_CPT = \"C\", PS_CHAMP_LIBRE1_NATURE = \"M\""));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_CH_LIBRE1 = TRUE WHERE CPT_CODE = \"60610000\""));
     }
 };
@@ -426,16 +447,16 @@ TEST_F(ModifCompteChampsLibres, UncheckingAFreeFieldOfAnAccountInUseAsks) {
         TInterceptionMessages messages(mrNo);
         f->CheckBoxChampLibre1->click();
         ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(messages.Textes()[0].startsWith(
-            QStringLiteral("ATTENTION ! Vous allez désactiver la gestion du champ libre 1 pour ce compte. \r\n")));
+        EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral(
+            "ATTENTION ! Vous allez désactiver la gestion du champ libre 1 pour ce compte. \r\n")));
         EXPECT_TRUE(f->CheckBoxChampLibre1->isChecked());
         EXPECT_TRUE(t->FieldByName(QStringLiteral("CPT_CH_LIBRE1"))->AsBoolean());
         EXPECT_FALSE(f->SupprimerChampsLibres);
         // "Compte concerné" = "Non", answered No: back to "Oui".
         f->RadioButtonConcerneNon->click();
         ASSERT_EQ(messages.Textes().size(), 2);
-        EXPECT_TRUE(messages.Textes()[1].startsWith(
-            QStringLiteral("ATTENTION ! Vous allez désactiver la gestion des champs libres pour ce compte. \r\n")));
+        EXPECT_TRUE(messages.Textes()[1].startsWith(QStringLiteral(
+            "ATTENTION ! Vous allez désactiver la gestion des champs libres pour ce compte. \r\n")));
         EXPECT_TRUE(f->RadioButtonConcerneOui->isChecked());
         EXPECT_TRUE(t->FieldByName(QStringLiteral("CPT_CH_LIBRE1"))->AsBoolean());
     }
@@ -488,11 +509,13 @@ TEST_F(ModifCompte, CollectivePickerWritesTheChosenCode) {
     auto t = tableCompte(QStringLiteral("41100000"));
     auto f = fenetre(*t);
     int lignes = -1;
-    const bool vu = pendantModale<TFormChoixEnreg>([&] { EXPECT_TRUE(f->ChoisirCollectif()); }, [&](TFormChoixEnreg& c) {
-        EXPECT_EQ(c.windowTitle(), QStringLiteral("Sélection"));
-        lignes = c.DataSetGrille()->RecordCount();
-        c.BitBtnOK->click();
-    });
+    const bool vu =
+        pendantModale<TFormChoixEnreg>([&] { EXPECT_TRUE(f->ChoisirCollectif()); },
+                                       [&](TFormChoixEnreg& c) {
+                                           EXPECT_EQ(c.windowTitle(), QStringLiteral("Sélection"));
+                                           lignes = c.DataSetGrille()->RecordCount();
+                                           c.BitBtnOK->click();
+                                       });
     EXPECT_TRUE(vu);
     // "41 CLIENTS" is a customers' collective: only "411" begins the account.
     EXPECT_EQ(lignes, 1);
@@ -540,7 +563,8 @@ TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
             r << t.FieldByName(QStringLiteral("RR_RAC"))->AsString();
         return r;
     };
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_CTRL_CPT = TRUE"));
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
+                QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_CTRL_CPT = TRUE"));
     rafraichir({&TDataModuleBDDCompta::TableCABINET_PARAMETRE});
     TInterceptionMessages messages;
     const struct {
@@ -566,7 +590,8 @@ TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
     auto f = fenetre(*t);
     f->DBEditCPT_ASSIMILE->setText(QStringLiteral("455"));
     f->QuitterAssimile();
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !")});
     EXPECT_EQ(f->RadicalOrigine, QString());
     messages.Vider();
     f->DBEditCPT_ASSIMILE->setText(QStringLiteral("6061"));
@@ -580,7 +605,8 @@ TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
     f->DBEditCPT_ASSIMILE->setText(QStringLiteral("401"));
     f->QuitterAssimile();
     ASSERT_EQ(messages.Textes().size(), 1);
-    EXPECT_TRUE(messages.Textes().first().startsWith(QStringLiteral("ATTENTION ! Un compte de gestion vers un compte de bilan")));
+    EXPECT_TRUE(messages.Textes().first().startsWith(
+        QStringLiteral("ATTENTION ! Un compte de gestion vers un compte de bilan")));
     EXPECT_EQ(f->DBEditCPT_ASSIMILE->text(), QString());
     EXPECT_EQ(champ(*t, "CPT_ASSIMILE"), QString());
     f->reject();
@@ -588,11 +614,13 @@ TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
 
 TEST_F(ModifCompte, PosteTabFollowsTheCategoriesAndTheEntryBan) {
     TInterceptionMessages messages;
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("INSERT INTO CATEGORIE (CAT_CODE, PR_CODE, CAT_RACINES) VALUES "
-                                                              "(1, %1, \"60, 61\")")
-                                                   .arg(LitteralTexteJet(CodePlanReferenceDossier())));
-    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_POSTE_LIB = \"Achats\", CPT_POSTE_NOTE = \"Note\" WHERE CPT_CODE "
-                                   "= \"60700000\""));
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
+                QStringLiteral("INSERT INTO CATEGORIE (CAT_CODE, PR_CODE, CAT_RACINES) VALUES "
+                               "(1, %1, \"60, 61\")")
+                    .arg(LitteralTexteJet(CodePlanReferenceDossier())));
+    executerDossier(QStringLiteral(
+        "UPDATE COMPTE SET CPT_POSTE_LIB = \"Achats\", CPT_POSTE_NOTE = \"Note\" WHERE CPT_CODE "
+        "= \"60700000\""));
     const struct {
         const char* compte;
         bool poste;
@@ -622,9 +650,11 @@ protected:
     void parametrer(TJetStore& base) override {
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_GESTION_MULTI_HT = TRUE"));
         for (const char* ht : {"60700000", "60610000"})
-            base.executer(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
-                                         "VALUES (\"F000123\", ?, 1, 1)"),
-                          {QString::fromLatin1(ht)});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
+                    "VALUES (\"F000123\", ?, 1, 1)"),
+                {QString::fromLatin1(ht)});
     }
 };
 
@@ -650,11 +680,14 @@ TEST_F(ModifCompteMultiHT, PlusButtonShowsTheOtherNetOfTaxAccounts) {
 class ModifCompteMasques : public ModifCompte {
 protected:
     void parametrer(TJetStore& base) override {
-        base.executer(QStringLiteral("INSERT INTO ECRITURE_TYPE (ET_CODE, ET_LIB, ET_MASQUE_SAISIE) VALUES (\"AC1\", "
-                                     "\"Achat courant\", TRUE)"));
-        base.executer(QStringLiteral("INSERT INTO ECRITURE_TYPE (ET_CODE, ET_LIB, ET_MASQUE_SAISIE) VALUES (\"OD1\", "
-                                     "\"Ecriture type\", FALSE)"));
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_ECR_TYPE = \"OD1\" WHERE CPT_CODE = \"F000123\""));
+        base.executer(
+            QStringLiteral("INSERT INTO ECRITURE_TYPE (ET_CODE, ET_LIB, ET_MASQUE_SAISIE) VALUES (\"AC1\", "
+                           "\"Achat courant\", TRUE)"));
+        base.executer(
+            QStringLiteral("INSERT INTO ECRITURE_TYPE (ET_CODE, ET_LIB, ET_MASQUE_SAISIE) VALUES (\"OD1\", "
+                           "\"Ecriture type\", FALSE)"));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_ECR_TYPE = \"OD1\" WHERE CPT_CODE = \"F000123\""));
     }
 };
 
@@ -664,17 +697,20 @@ TEST_F(ModifCompteMasques, EntryMaskPickerAndVatCode) {
     auto f = fenetre(*t);
     EXPECT_FALSE(f->GroupBoxMasque->isHidden());
     EXPECT_EQ(f->EditMasque->text(), QStringLiteral("!!! Code écriture type inexistant: OD1 !!!"));
-    EXPECT_EQ(test::messageEGestion([&] { f->ChoisirMasque(); }), QStringLiteral("Compte \"OD1\" non trouvé !"));
+    EXPECT_EQ(test::messageEGestion([&] { f->ChoisirMasque(); }),
+              QStringLiteral("Compte \"OD1\" non trouvé !"));
     f->AucunMasque();
     EXPECT_EQ(champ(*t, "CPT_ECR_TYPE"), QString());
     EXPECT_FALSE(f->XPBitBtnAucunMasque->isEnabled());
     // Only entry masks are offered; the one chosen is written with its label.
     int lignes = -1;
-    const bool vu = pendantModale<TFormChoixEnreg>([&] { EXPECT_TRUE(f->ChoisirMasque()); }, [&](TFormChoixEnreg& c) {
-        EXPECT_EQ(c.windowTitle(), QStringLiteral("Choix du masque de saisie"));
-        lignes = c.DataSetGrille()->RecordCount();
-        c.BitBtnOK->click();
-    });
+    const bool vu = pendantModale<TFormChoixEnreg>([&] { EXPECT_TRUE(f->ChoisirMasque()); },
+                                                   [&](TFormChoixEnreg& c) {
+                                                       EXPECT_EQ(c.windowTitle(),
+                                                                 QStringLiteral("Choix du masque de saisie"));
+                                                       lignes = c.DataSetGrille()->RecordCount();
+                                                       c.BitBtnOK->click();
+                                                   });
     EXPECT_TRUE(vu);
     EXPECT_EQ(lignes, 1);
     EXPECT_EQ(champ(*t, "CPT_ECR_TYPE"), QStringLiteral("AC1"));
@@ -697,7 +733,8 @@ TEST_F(ModifCompteMasques, EntryMaskPickerAndVatCode) {
     executerDossier(QStringLiteral("DELETE * FROM TVA"));
     f->TableTVA->Close();
     EXPECT_FALSE(f->ChoisirMasque());
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Il n'existe aucun code de TVA de paramétré sur le dossier !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Il n'existe aucun code de TVA de paramétré sur le dossier !")});
     f->reject();
 }
 

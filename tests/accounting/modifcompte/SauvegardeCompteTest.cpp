@@ -13,12 +13,12 @@ using ResultatSauvegarde = TResultatSauvegardeCompte;
 
 struct CasSauvegarde {
     const char* nom;
-    const char* ouvert;  // the account the table is on; empty: a creation
-    const char* numero;  // the number saved
+    const char* ouvert; // the account the table is on; empty: a creation
+    const char* numero; // the number saved
     QString libelle;
     ResultatSauvegarde resultat;
-    const char* message; // the start of the text handed back
-    const char* stocke;  // CPT_LIB of the number in the dossier base afterwards, "-" for no row
+    const char* message;     // the start of the text handed back
+    const char* stocke;      // CPT_LIB of the number in the dossier base afterwards, "-" for no row
     bool ouiNonVide = false; // a Yes/No column left empty, which the dossier base refuses
 };
 
@@ -53,9 +53,10 @@ TEST_P(SauvegardeCompte, EndsAsNamedWithItsText) {
 INSTANTIATE_TEST_SUITE_P(
     Issues, SauvegardeCompte,
     ::testing::Values(
-        CasSauvegarde{"Created", "", "60630000", QStringLiteral("Eau"), ResultatSauvegarde::Enregistre, "", "Eau"},
-        CasSauvegarde{"Modified", "60610000", "60610000", QStringLiteral("Papeterie"), ResultatSauvegarde::Enregistre, "",
-                      "Papeterie"},
+        CasSauvegarde{"Created", "", "60630000", QStringLiteral("Eau"), ResultatSauvegarde::Enregistre, "",
+                      "Eau"},
+        CasSauvegarde{"Modified", "60610000", "60610000", QStringLiteral("Papeterie"),
+                      ResultatSauvegarde::Enregistre, "", "Papeterie"},
         // The number is taken: refused, the user corrects it; a missing label is named first.
         CasSauvegarde{"NumberTaken", "", "60610000", QStringLiteral("Doublon"), ResultatSauvegarde::Refuse,
                       "Le compte indiqué existe déjà !", "Fournitures"},

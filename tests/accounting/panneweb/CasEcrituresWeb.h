@@ -14,20 +14,20 @@ namespace cas_ecritures_web {
 using R = TGenreRetardWeb;
 
 inline const TCasPanne kSaisie{
-    "Saisie",
-    [](FixturePanneWeb&) {},
+    "Saisie", [](FixturePanneWeb&) {},
     // An entry as the entry window saves it: its header, two lines, the save.
     [](FixturePanneWeb& f) {
-        f.ecr = FixturePanneWeb::saisir({{QStringLiteral("60700000"), "8", "0"}, {QStringLiteral("C000001"), "0", "8"}});
+        f.ecr = FixturePanneWeb::saisir(
+            {{QStringLiteral("60700000"), "8", "0"}, {QStringLiteral("C000001"), "0", "8"}});
         f.toucher(R::Ecriture, QString::number(f.ecr));
         f.toucher(R::Compte, QStringLiteral("60700000"));
         f.toucher(R::Compte, QStringLiteral("C000001"));
     },
     [](FixturePanneWeb& f) {
-        EXPECT_EQ(FixturePanneWeb::local(
-                      QStringLiteral("SELECT CPT_CODE, LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY "
-                                     "LE_ORDRE")
-                          .arg(f.ecr)),
+        EXPECT_EQ(FixturePanneWeb::local(QStringLiteral("SELECT CPT_CODE, LE_DEB_PIV, LE_CRE_PIV FROM "
+                                                        "LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY "
+                                                        "LE_ORDRE")
+                                             .arg(f.ecr)),
                   (QStringList{QStringLiteral("60700000|8|0"), QStringLiteral("C000001|0|8")}));
     }};
 
@@ -35,9 +35,12 @@ inline const TCasPanne kSaisie{
 inline const TCasPanne kSuppression{
     "Suppression",
     [](FixturePanneWeb& f) {
-        f.ecr = FixturePanneWeb::saisir({{QStringLiteral("C000001"), "120", "0"}, {QStringLiteral("70700000"), "0", "120"}});
-        f.ecr2 = FixturePanneWeb::saisir({{QStringLiteral("C000001"), "0", "120"}, {QStringLiteral("60700000"), "120", "0"}});
-        TDictionnaireLeCodeDate lignes{{FixturePanneWeb::premiereLigne(f.ecr), 0}, {FixturePanneWeb::premiereLigne(f.ecr2), 0}};
+        f.ecr = FixturePanneWeb::saisir(
+            {{QStringLiteral("C000001"), "120", "0"}, {QStringLiteral("70700000"), "0", "120"}});
+        f.ecr2 = FixturePanneWeb::saisir(
+            {{QStringLiteral("C000001"), "0", "120"}, {QStringLiteral("60700000"), "120", "0"}});
+        TDictionnaireLeCodeDate lignes{{FixturePanneWeb::premiereLigne(f.ecr), 0},
+                                       {FixturePanneWeb::premiereLigne(f.ecr2), 0}};
         TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
     },
     [](FixturePanneWeb& f) {
@@ -47,10 +50,12 @@ inline const TCasPanne kSuppression{
         f.toucher(R::Lettrage, QStringLiteral("C000001"));
     },
     [](FixturePanneWeb& f) {
-        EXPECT_EQ(FixturePanneWeb::valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE = %1").arg(f.ecr)),
+        EXPECT_EQ(FixturePanneWeb::valeurLocale(
+                      QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE = %1").arg(f.ecr)),
                   QStringLiteral("0"));
         EXPECT_EQ(FixturePanneWeb::valeurLocale(
-                      QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(FixturePanneWeb::premiereLigne(f.ecr2))),
+                      QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1")
+                          .arg(FixturePanneWeb::premiereLigne(f.ecr2))),
                   QString());
     }};
 
@@ -59,7 +64,8 @@ inline const TCasPanne kExtourne{
     "Extourne",
     [](FixturePanneWeb& f) {
         f.texte = QStringLiteral("AUD-E%1").arg(f.passage);
-        f.ecr = FixturePanneWeb::saisir({{QStringLiteral("60700000"), "100", "0"}, {QStringLiteral("70700000"), "0", "100"}}, f.texte);
+        f.ecr = FixturePanneWeb::saisir(
+            {{QStringLiteral("60700000"), "100", "0"}, {QStringLiteral("70700000"), "0", "100"}}, f.texte);
     },
     [](FixturePanneWeb& f) {
         EXPECT_EQ(ExtournerEcriture(f.ecr, 0), eeOk);
@@ -70,9 +76,10 @@ inline const TCasPanne kExtourne{
     },
     [](FixturePanneWeb& f) {
         // The reversed entry and its reversal, once.
-        EXPECT_EQ(FixturePanneWeb::local(QStringLiteral("SELECT IIF(ECR_EXT, 1, 0) FROM ECRITURE WHERE ECR_REF = \"EXT-%1\" "
-                                                        "ORDER BY ECR_CODE")
-                                             .arg(f.texte)),
+        EXPECT_EQ(FixturePanneWeb::local(
+                      QStringLiteral("SELECT IIF(ECR_EXT, 1, 0) FROM ECRITURE WHERE ECR_REF = \"EXT-%1\" "
+                                     "ORDER BY ECR_CODE")
+                          .arg(f.texte)),
                   (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
         EXPECT_EQ(FixturePanneWeb::valeurLocale(
                       QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_REF LIKE \"EXT-EXT-*\"")),

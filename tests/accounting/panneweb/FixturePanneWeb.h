@@ -80,7 +80,9 @@ struct TCasPanne {
     // dossier's balance is checked against its lines).
     bool ecrituresDuWeb = false;
 };
-inline void PrintTo(const TCasPanne& Cas, std::ostream* os) { *os << Cas.nom; }
+inline void PrintTo(const TCasPanne& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
 
 class FixturePanneWeb : public FixtureDossierCompta {
 public:
@@ -94,9 +96,13 @@ public:
         return *r;
     }
     // The dossier's code here, and its web copy's schema.
-    static QString code() { return QStringLiteral("W%1").arg(QCoreApplication::applicationPid() % 100000000); }
+    static QString code() {
+        return QStringLiteral("W%1").arg(QCoreApplication::applicationPid() % 100000000);
+    }
     static QString schemaWeb() { return QStringLiteral("d_") + code().toLower(); }
-    static QString schemaCentral() { return QStringLiteral("yav_panne_%1").arg(QCoreApplication::applicationPid()); }
+    static QString schemaCentral() {
+        return QStringLiteral("yav_panne_%1").arg(QCoreApplication::applicationPid());
+    }
 
     // ---- Reading both bases
 
@@ -110,8 +116,12 @@ public:
         }
         return r;
     }
-    static QStringList local(const QString& sql) { return lignes(*CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql)); }
-    static QStringList web(const QString& sql) { return lignes(*CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql)); }
+    static QStringList local(const QString& sql) {
+        return lignes(*CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql));
+    }
+    static QStringList web(const QString& sql) {
+        return lignes(*CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql));
+    }
     static QString valeurLocale(const QString& sql) { return local(sql).value(0); }
     static void executerWebDirect(const QString& sql) { ExecuterSQLDAL(BaseWebDossierConnectee(), sql); }
 
@@ -140,34 +150,40 @@ public:
     }
     static QStringList grandLivre(bool Web) {
         const QString lettre = Web ? QStringLiteral("IF(L.LE_LET_PARTIEL, 1, 0), IF(L.LE_LETP1, 1, 0), "
-                                                     "IFNULL(DATEDIFF(L.LE_DATE_LET, '1899-12-30'), 0)")
+                                                    "IFNULL(DATEDIFF(L.LE_DATE_LET, '1899-12-30'), 0)")
                                    : QStringLiteral("IIF(L.LE_LET_PARTIEL, 1, 0), IIF(L.LE_LETP1, 1, 0), "
-                                                     "INT(L.LE_DATE_LET)");
+                                                    "INT(L.LE_DATE_LET)");
         const auto centimes = [Web](const char* c) {
             return (Web ? QStringLiteral("ROUND(%1 * 100)") : QStringLiteral("CLNG(ROUND(%1 * 100, 0))"))
                 .arg(QLatin1String(c));
         };
         QStringList r;
         for (const QString& l :
-             Web ? web(QStringLiteral("SELECT E.ECR_CODE_MDB, E.ECR_ANNEE, E.ECR_MOIS, E.JNL_CODE, E.ECR_REF, IF(E.ECR_EXT, 1, 0) "
+             Web ? web(QStringLiteral("SELECT E.ECR_CODE_MDB, E.ECR_ANNEE, E.ECR_MOIS, E.JNL_CODE, "
+                                      "E.ECR_REF, IF(E.ECR_EXT, 1, 0) "
                                       "FROM ECRITURE E WHERE E.ECR_CODE_MDB > 0 ORDER BY E.ECR_CODE_MDB"))
-                 : local(QStringLiteral("SELECT E.ECR_CODE, E.ECR_ANNEE, E.ECR_MOIS, E.JNL_CODE, E.ECR_REF, IIF(E.ECR_EXT, 1, 0) "
+                 : local(QStringLiteral("SELECT E.ECR_CODE, E.ECR_ANNEE, E.ECR_MOIS, E.JNL_CODE, E.ECR_REF, "
+                                        "IIF(E.ECR_EXT, 1, 0) "
                                         "FROM ECRITURE E ORDER BY E.ECR_CODE")))
             r << QStringLiteral("E ") + l;
         const QString lignesSql =
-            QStringLiteral("SELECT %1, %2, L.CPT_CODE, L.LE_JOUR, L.LE_ORDRE, L.LE_LIB, %3, %4, L.LE_LET, %5 FROM LIGNE_ECRITURE "
+            QStringLiteral("SELECT %1, %2, L.CPT_CODE, L.LE_JOUR, L.LE_ORDRE, L.LE_LIB, %3, %4, L.LE_LET, %5 "
+                           "FROM LIGNE_ECRITURE "
                            "L INNER JOIN ECRITURE E ON L.ECR_CODE = E.ECR_CODE %6 ORDER BY %1")
                 .arg(Web ? QStringLiteral("L.LE_CODE_MDB") : QStringLiteral("L.LE_CODE"),
-                     Web ? QStringLiteral("E.ECR_CODE_MDB") : QStringLiteral("E.ECR_CODE"), centimes("L.LE_DEB_PIV"),
-                     centimes("L.LE_CRE_PIV"), lettre, Web ? QStringLiteral("WHERE L.LE_CODE_MDB > 0") : QString());
+                     Web ? QStringLiteral("E.ECR_CODE_MDB") : QStringLiteral("E.ECR_CODE"),
+                     centimes("L.LE_DEB_PIV"), centimes("L.LE_CRE_PIV"), lettre,
+                     Web ? QStringLiteral("WHERE L.LE_CODE_MDB > 0") : QString());
         for (const QString& l : Web ? web(lignesSql) : local(lignesSql))
             r << QStringLiteral("L ") + l;
         const QString balance =
             QStringLiteral("SELECT CPT_CODE, %1, %2, %3, %4 FROM BALANCE ORDER BY CPT_CODE")
-                .arg(centimes("BAL_DEB_N"), centimes("BAL_CRE_N"), centimes("BAL_DEB_NP1"), centimes("BAL_CRE_NP1"));
+                .arg(centimes("BAL_DEB_N"), centimes("BAL_CRE_N"), centimes("BAL_DEB_NP1"),
+                     centimes("BAL_CRE_NP1"));
         for (const QString& l : Web ? web(balance) : local(balance))
             r << QStringLiteral("B ") + l;
-        const QString comptes = QStringLiteral("SELECT CPT_CODE, CPT_LIB, CPT_DER_LET FROM COMPTE ORDER BY CPT_CODE");
+        const QString comptes =
+            QStringLiteral("SELECT CPT_CODE, CPT_LIB, CPT_DER_LET FROM COMPTE ORDER BY CPT_CODE");
         for (const QString& l : Web ? web(comptes) : local(comptes))
             r << QStringLiteral("C ") + l;
         return r;
@@ -177,11 +193,13 @@ public:
     // the dossier base is balanced when both moved alike and every entry balances.
     QMap<QString, QString> soldes() const {
         QMap<QString, QString> r;
-        for (const QString& l : local(QStringLiteral("SELECT CPT_CODE, CLNG(ROUND((BAL_DEB_N + BAL_DEB_NP1 - BAL_CRE_N - "
-                                                     "BAL_CRE_NP1) * 100, 0)) FROM BALANCE")))
+        for (const QString& l :
+             local(QStringLiteral("SELECT CPT_CODE, CLNG(ROUND((BAL_DEB_N + BAL_DEB_NP1 - BAL_CRE_N - "
+                                  "BAL_CRE_NP1) * 100, 0)) FROM BALANCE")))
             r[l.section(u'|', 0, 0)] = l.section(u'|', 1) + QStringLiteral("|0");
-        for (const QString& l : local(QStringLiteral("SELECT CPT_CODE, CLNG(ROUND(SUM(LE_DEB_PIV - LE_CRE_PIV) * 100, 0)) FROM "
-                                                     "LIGNE_ECRITURE GROUP BY CPT_CODE"))) {
+        for (const QString& l :
+             local(QStringLiteral("SELECT CPT_CODE, CLNG(ROUND(SUM(LE_DEB_PIV - LE_CRE_PIV) * 100, 0)) FROM "
+                                  "LIGNE_ECRITURE GROUP BY CPT_CODE"))) {
             const QString c = l.section(u'|', 0, 0);
             r[c] = r.value(c, QStringLiteral("0|0")).section(u'|', 0, 0) + u'|' + l.section(u'|', 1);
         }
@@ -192,8 +210,9 @@ public:
     static void verifierEquilibre(const QMap<QString, QString>& Avant, const QMap<QString, QString>& Apres,
                                   bool EcrituresEquilibrees = true) {
         if (EcrituresEquilibrees)
-            EXPECT_EQ(local(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE GROUP BY ECR_CODE HAVING SUM(LE_DEB_PIV) <> "
-                                           "SUM(LE_CRE_PIV)")),
+            EXPECT_EQ(local(QStringLiteral(
+                          "SELECT ECR_CODE FROM LIGNE_ECRITURE GROUP BY ECR_CODE HAVING SUM(LE_DEB_PIV) <> "
+                          "SUM(LE_CRE_PIV)")),
                       QStringList());
         QStringList comptes = Avant.keys() + Apres.keys();
         comptes.removeDuplicates();
@@ -201,7 +220,8 @@ public:
             const auto ecart = [](const QString& a, const QString& b, int i) {
                 return b.section(u'|', i, i).toLongLong() - a.section(u'|', i, i).toLongLong();
             };
-            const QString a = Avant.value(c, QStringLiteral("0|0")), b = Apres.value(c, QStringLiteral("0|0"));
+            const QString a = Avant.value(c, QStringLiteral("0|0")),
+                          b = Apres.value(c, QStringLiteral("0|0"));
             EXPECT_EQ(ecart(a, b, 0), ecart(a, b, 1)) << "balance du compte " << c.toStdString();
         }
     }
@@ -213,16 +233,19 @@ public:
                       const QString& Reference = QString()) {
         TGenererEcriture m;
         m.SetAnalytique(false);
-        EXPECT_EQ(m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, Reference, QString(), tesDefaut), eeOk);
+        EXPECT_EQ(m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, Reference, QString(), tesDefaut),
+                  eeOk);
         for (const auto& [compte, debit, credit] : Lignes)
-            EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(debit), test::euros(credit),
-                                      compte),
+            EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(debit),
+                                      test::euros(credit), compte),
                       eeOk);
         EXPECT_EQ(m.Valider(true), eeOk);
         return m.GetEcriture().ECR_CODE;
     }
     static int premiereLigne(int EcrCode) {
-        return valeurLocale(QStringLiteral("SELECT MIN(LE_CODE) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode)).toInt();
+        return valeurLocale(
+                   QStringLiteral("SELECT MIN(LE_CODE) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode))
+            .toInt();
     }
 
     // ---- The dossier through the program
@@ -251,10 +274,11 @@ public:
             Registre(HKEY_CURRENT_USER).supprimerCle(cle);
             return;
         }
-        ASSERT_TRUE(Registre(HKEY_CURRENT_USER)
-                        .ecrireValeurs(cle, {TValeurRegistre::entier(QStringLiteral("DelaiConnexion"), Connexion),
-                                             TValeurRegistre::entier(QStringLiteral("DelaiLecture"), Lecture),
-                                             TValeurRegistre::entier(QStringLiteral("DelaiEcriture"), Lecture)}));
+        ASSERT_TRUE(
+            Registre(HKEY_CURRENT_USER)
+                .ecrireValeurs(cle, {TValeurRegistre::entier(QStringLiteral("DelaiConnexion"), Connexion),
+                                     TValeurRegistre::entier(QStringLiteral("DelaiLecture"), Lecture),
+                                     TValeurRegistre::entier(QStringLiteral("DelaiEcriture"), Lecture)}));
     }
 
     // What a road touched, given to the second catch-up.
@@ -296,8 +320,8 @@ inline void FixturePanneWeb::SetUp() {
     InitialiserClientYav();
     generateur::TOptionsCabinet options;
     options.nbDossiers = 1;
-    options.serveurCentral = generateur::TConnexionMariaDB{QString(), QStringLiteral("127.0.0.1"), s.utilisateur, s.motDePasse,
-                                                           relais().Port()};
+    options.serveurCentral = generateur::TConnexionMariaDB{QString(), QStringLiteral("127.0.0.1"),
+                                                           s.utilisateur, s.motDePasse, relais().Port()};
     options.schemaCentral = schemaCentral();
     ouvrirCabinetGenere(options);
     ASSERT_TRUE(DataModuleBDDCommun().ServeurYavAccessible) << journal().toStdString();
@@ -305,21 +329,25 @@ inline void FixturePanneWeb::SetUp() {
 
     // The dossier under the code of this program, its accounting rows, published with its web copy.
     const QString dossier = RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code());
-    ASSERT_TRUE(QDir().rename(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, dossierCompta()), dossier));
+    ASSERT_TRUE(QDir().rename(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, dossierCompta()),
+                              dossier));
     {
         TJetStore base(dossier + QStringLiteral("/D_COMPTA.MDB"));
         TJetTransaction t(base);
         completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = \"\", PAR_MODE_PUBLICATION_TESSALD = 0, "
-                                     "PAR_LET_PARTIEL = TRUE"));
+        base.executer(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = \"\", PAR_MODE_PUBLICATION_TESSALD = 0, "
+                           "PAR_LET_PARTIEL = TRUE"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"O\" WHERE CPT_CODE = \"C000001\""));
         t.valider();
     }
-    ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
-                QStringLiteral("UPDATE DOSSIER SET DOS_CODE = \"%1\", DOS_PUBLI_WEB = TRUE WHERE DOS_CODE = \"%2\"")
-                    .arg(code(), dossierCompta()));
-    generateur::PublierCopieWeb(generateur::TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port},
-                                dossier + QStringLiteral("/D_COMPTA.MDB"), QString(), schemaWeb());
+    ExecuterSQL(
+        QStringLiteral("DB_C_COMMUN"),
+        QStringLiteral("UPDATE DOSSIER SET DOS_CODE = \"%1\", DOS_PUBLI_WEB = TRUE WHERE DOS_CODE = \"%2\"")
+            .arg(code(), dossierCompta()));
+    generateur::PublierCopieWeb(
+        generateur::TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port},
+        dossier + QStringLiteral("/D_COMPTA.MDB"), QString(), schemaWeb());
 
     EnregistrerComptabilite();
     DataModuleBDDCompta().NomProgrammeCourant = [] { return QStringLiteral("dazadoroz.exe"); };
@@ -345,15 +373,16 @@ inline void FixturePanneWeb::TearDown() {
     if (test::serveurMariaDB().disponible()) {
         const test::ServeurMariaDB s = test::serveurMariaDB();
         TZuvDataBase admin;
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                          s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         for (const QString& schema : {schemaWeb(), schemaCentral()})
             admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
     }
     FixtureDossiers::TearDown();
 }
 
-inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete) {
+inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres,
+                                                 const QString& Requete) {
     SCOPED_TRACE(Arret == 0 ? std::string("serveur en marche")
                             : QStringLiteral("arrêt %1 à l'instruction %2 : %3")
                                   .arg(Apres ? QStringLiteral("après") : QStringLiteral("avant"))
@@ -381,7 +410,8 @@ inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret
     }
     relais().ArreterALaRequete(0);
     if (Arret > 0)
-        EXPECT_TRUE(relais().Arrete()) << "la route n'a envoyé que " << relais().Requetes().size() << " instructions";
+        EXPECT_TRUE(relais().Arrete())
+            << "la route n'a envoyé que " << relais().Requetes().size() << " instructions";
     Cas.verifier(*this);
     verifierEquilibre(avant, soldes());
 
@@ -413,7 +443,8 @@ inline void FixturePanneWeb::rattraperEncore(const TCasPanne& Cas, const QString
     EXPECT_EQ(enLignes(grandLivre(true), Cas), enLignes(Copie, Cas));
 }
 
-inline void FixturePanneWeb::eprouverChaque(const TCasPanne& Cas, const std::function<void(int, bool, const QString&)>& Essai) {
+inline void FixturePanneWeb::eprouverChaque(const TCasPanne& Cas,
+                                            const std::function<void(int, bool, const QString&)>& Essai) {
     parcourirEtVerifier(Cas, 0, false, QString());
     ASSERT_FALSE(HasFatalFailure());
     const QStringList requetes = requetesRoute;
@@ -429,7 +460,8 @@ inline void FixturePanneWeb::eprouverChaque(const TCasPanne& Cas, const std::fun
 }
 
 inline void FixturePanneWeb::eprouver(const TCasPanne& Cas) {
-    eprouverChaque(Cas, [&](int N, bool Apres, const QString& Requete) { parcourirEtVerifier(Cas, N, Apres, Requete); });
+    eprouverChaque(
+        Cas, [&](int N, bool Apres, const QString& Requete) { parcourirEtVerifier(Cas, N, Apres, Requete); });
 }
 
 inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete) {
@@ -481,8 +513,12 @@ inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apr
     // accounts, changes nothing.
     touches.clear();
     QStringList ecritures =
-        local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE > %1 OR ECR_CODE IN (%2, %3)").arg(derniere).arg(ecr).arg(ecr2)) +
-        web(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE_MDB > %1 OR ECR_CODE_MDB IN (%2, %3)")
+        local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE > %1 OR ECR_CODE IN (%2, %3)")
+                  .arg(derniere)
+                  .arg(ecr)
+                  .arg(ecr2)) +
+        web(QStringLiteral(
+                "SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE_MDB > %1 OR ECR_CODE_MDB IN (%2, %3)")
                 .arg(derniere)
                 .arg(ecr)
                 .arg(ecr2));
@@ -497,5 +533,6 @@ inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apr
 
 inline void FixturePanneWeb::eprouverGel(const TCasPanne& Cas) {
     // The answer held; a COMMIT also held before the server.
-    eprouverChaque(Cas, [&](int N, bool Avant, const QString& Requete) { gelerEtTuer(Cas, N, !Avant, Requete); });
+    eprouverChaque(Cas,
+                   [&](int N, bool Avant, const QString& Requete) { gelerEtTuer(Cas, N, !Avant, Requete); });
 }

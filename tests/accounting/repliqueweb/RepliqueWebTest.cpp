@@ -48,8 +48,9 @@ protected:
             valeurWeb(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr));
         auto q = CreerObjetRequete(
             QStringLiteral("DB_D_COMPTA"),
-            QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_LET, LE_LET_PARTIEL, LE_ORDRE FROM LIGNE_ECRITURE WHERE "
-                           "ECR_CODE = %1")
+            QStringLiteral(
+                "SELECT LE_CODE, CPT_CODE, LE_LET, LE_LET_PARTIEL, LE_ORDRE FROM LIGNE_ECRITURE WHERE "
+                "ECR_CODE = %1")
                 .arg(ecr));
         for (q->First(); !q->Eof(); q->Next())
             executerWeb(
@@ -77,8 +78,9 @@ protected:
     // An invoice of C000001 lettered "A" with its payment, both on the web copy: their codes. A
     // partial lettering pays 50 of the invoice.
     static std::pair<int, int> factureEtReglement(bool Partiel = false) {
-        const int facture = ecriture(5, "OD", QStringLiteral("FAC"),
-                                     {{"C000001", "120", "0", Partiel ? "A?" : "A"}, {"70700000", "0", "120"}});
+        const int facture =
+            ecriture(5, "OD", QStringLiteral("FAC"),
+                     {{"C000001", "120", "0", Partiel ? "A?" : "A"}, {"70700000", "0", "120"}});
         const int reglement = ecriture(6, "OD", QStringLiteral("REG"),
                                        {{"C000001", "0", Partiel ? "50" : "120", Partiel ? "A?" : "A"},
                                         {"60700000", Partiel ? "50" : "120"}});
@@ -211,8 +213,8 @@ TEST_F(RepliqueWeb, UneSuppressionAnnuleeLocalementNeTouchePasLeWeb) {
 
 // A line on an account the web copy lacks, through the program's start-up registration: the
 // account module's insert puts the account on the web copy without a word, the line reaches the
-// web copy and its balance row follows locally. When the web copy refuses the line, the local line and balance stand and
-// saving the line again sends it once.
+// web copy and its balance row follows locally. When the web copy refuses the line, the local line and
+// balance stand and saving the line again sends it once.
 TEST_F(RepliqueWeb, LigneSurUnCompteAbsentDuWeb) {
     TGenererEcriture moteur;
     moteur.SetAnalytique(false);
@@ -263,11 +265,11 @@ TEST_F(RepliqueWeb, OrdreDesLignesRenvoyeEntierApresUnRefus) {
     TGenererEcriture moteur;
     moteur.SetAnalytique(false);
     ASSERT_EQ(moteur._InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
-    ASSERT_EQ(moteur._AjouterLigne(20, QString(), QString(), QStringLiteral("Vente"), Monnaie(), test::euros("100"),
-                                   QStringLiteral("70700000")),
+    ASSERT_EQ(moteur._AjouterLigne(20, QString(), QString(), QStringLiteral("Vente"), Monnaie(),
+                                   test::euros("100"), QStringLiteral("70700000")),
               eeOk);
-    ASSERT_EQ(moteur._AjouterLigne(5, QString(), QString(), QStringLiteral("Client"), test::euros("100"), Monnaie(),
-                                   QStringLiteral("C000001")),
+    ASSERT_EQ(moteur._AjouterLigne(5, QString(), QString(), QStringLiteral("Client"), test::euros("100"),
+                                   Monnaie(), QStringLiteral("C000001")),
               eeOk);
     const int ecr = moteur.GetEcriture().ECR_CODE;
     const auto ordres = [&](bool web) {
@@ -287,7 +289,8 @@ TEST_F(RepliqueWeb, OrdreDesLignesRenvoyeEntierApresUnRefus) {
     AttendreTachesMiroir();
     EXPECT_EQ(ordres(false), QStringLiteral("1|0"));
     EXPECT_EQ(ordres(true), QStringLiteral("0|1"));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecr))) << journal().toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecr)))
+        << journal().toStdString();
 
     reparer();
     ASSERT_EQ(moteur.Valider(true), eeOk);
@@ -317,14 +320,17 @@ TEST_F(RepliqueWeb, ExtourneEtSaReferenceSurLeWeb) {
         reparer();
         const QString ext = QStringLiteral("EXT-FAC%1").arg(int(refus));
         EXPECT_EQ(reference(facture), ext);
-        const int extourne = valeurDossier(
-            QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE WHERE ECR_REF = '%1'").arg(ext)).toInt();
+        const int extourne =
+            valeurDossier(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE WHERE ECR_REF = '%1'").arg(ext))
+                .toInt();
         ASSERT_NE(extourne, facture);
         EXPECT_EQ(ecritureWeb(extourne), refus ? QStringLiteral("0|0") : QStringLiteral("2|1"));
         EXPECT_EQ(BaseWebEnRetard(), refus);
         EXPECT_TRUE(RattraperBaseWeb());
         EXPECT_EQ(ecritureWeb(extourne), QStringLiteral("2|1"));
-        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(facture)), ext);
+        EXPECT_EQ(
+            valeurWeb(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(facture)),
+            ext);
     }
 }
 

@@ -30,16 +30,19 @@ QStringList textes(const std::vector<const char*>& v) {
 class BalanceEnregistreeSaisie final : public IBalanceEcriture {
 public:
     QStringList appels;
-    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool, bool, bool ActiverCompte,
-                    bool) override {
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool, bool,
+                    bool ActiverCompte, bool) override {
         EXPECT_TRUE(ActiverCompte);
         appels << ligne(CptCode, Debit, Credit, DateEcr);
     }
-    void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool) override {
+    void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                         bool) override {
         appels << QStringLiteral("REV ") + ligne(CptCode, Debit, Credit, DateEcr);
     }
     static QString ligne(const QString& c, Monnaie d, Monnaie cr, double date) {
-        return QStringLiteral("%1 %2 %3 %4").arg(c, montantTexte(d), montantTexte(cr), JourEnDate(date).toString(QStringLiteral("dd/MM/yyyy")));
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(c, montantTexte(d), montantTexte(cr),
+                 JourEnDate(date).toString(QStringLiteral("dd/MM/yyyy")));
     }
 };
 
@@ -72,10 +75,11 @@ protected:
     }
     TErreurEcriture ligne(int jour, const char* compte, const char* debit, const char* credit,
                           const QString& piece = QString(), double rapp = 0, const QString& let = QString()) {
-        return moteur->AjouterLigne(quint8(jour), piece, QString(), QStringLiteral("Libellé"), let, false, rapp, 0,
-                                    euros(debit), euros(credit), QString::fromLatin1(compte), 0, 0, 0, 0, u'R', QString(),
-                                    Monnaie(), QString(), QString(), QString(), 1.0, 0, QString(), false, QString(),
-                                    QString(), Monnaie(), QString(), 0, QString());
+        return moteur->AjouterLigne(quint8(jour), piece, QString(), QStringLiteral("Libellé"), let, false,
+                                    rapp, 0, euros(debit), euros(credit), QString::fromLatin1(compte), 0, 0,
+                                    0, 0, u'R', QString(), Monnaie(), QString(), QString(), QString(), 1.0, 0,
+                                    QString(), false, QString(), QString(), Monnaie(), QString(), 0,
+                                    QString());
     }
     // The columns of the first row of a query on the dossier base, joined by "|"; numbers with ".".
     static QString rang(const QString& sql) {
@@ -86,7 +90,9 @@ protected:
         return r.join(u'|');
     }
     static QString colonne(int leCode, const char* cols) {
-        return rang(QStringLiteral("SELECT %1 FROM LIGNE_ECRITURE WHERE LE_CODE = %2").arg(QLatin1String(cols)).arg(leCode));
+        return rang(QStringLiteral("SELECT %1 FROM LIGNE_ECRITURE WHERE LE_CODE = %2")
+                        .arg(QLatin1String(cols))
+                        .arg(leCode));
     }
     static double dateColonne(int leCode, const char* col) {
         auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
@@ -96,7 +102,9 @@ protected:
         return q->Fields(0)->AsDateTime();
     }
     static int nbLignesBase(int ecrCode) {
-        return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecrCode)).toInt();
+        return valeurDossier(
+                   QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecrCode))
+            .toInt();
     }
 
     BalanceEnregistreeSaisie balance;
@@ -110,19 +118,21 @@ TEST_F(Saisie, UneLigneChangeeNeDeplaceQueSaDifference) {
         std::function<TErreurEcriture(TGenererEcriture&)> changer;
         std::vector<const char*> attendus;
     } cas[] = {
-        {"libellé seul", [](TGenererEcriture& m) { return m.ModifierLibelleLigne(0, QStringLiteral("Autre")); }, {}},
+        {"libellé seul",
+         [](TGenererEcriture& m) { return m.ModifierLibelleLigne(0, QStringLiteral("Autre")); },
+         {}},
         {"montant, même compte et même côté",
          [](TGenererEcriture& m) {
              return m.ModifierLigne(0, 20, QString(), QStringLiteral("L"), euros("150"), Monnaie(),
-                                    QStringLiteral("60700000"), QString(), Monnaie(), QString(), QString(), Monnaie(),
-                                    QString());
+                                    QStringLiteral("60700000"), QString(), Monnaie(), QString(), QString(),
+                                    Monnaie(), QString());
          },
          {"60700000 50.00 0.00 20/03/2025"}},
         {"compte changé",
          [](TGenererEcriture& m) {
              return m.ModifierLigne(0, 20, QString(), QStringLiteral("L"), euros("100"), Monnaie(),
-                                    QStringLiteral("21540000"), QString(), Monnaie(), QString(), QString(), Monnaie(),
-                                    QString());
+                                    QStringLiteral("21540000"), QString(), Monnaie(), QString(), QString(),
+                                    Monnaie(), QString());
          },
          {"60700000 -100.00 0.00 20/03/2025", "21540000 100.00 0.00 20/03/2025"}},
         {"jour passant la date de révision",
@@ -152,12 +162,14 @@ TEST_F(Saisie, LeDeplacementDeLEnteteSortPuisRentreChaqueLigne) {
         std::vector<const char*> attendus;
     } cas[] = {
         {2025, 3, {}}, // January to March, both before the review date
-        {2025, 4,
-         {"60700000 -100.00 0.00 31/01/2025", "70700000 0.00 -100.00 31/01/2025", "60700000 100.00 0.00 30/04/2025",
-          "70700000 0.00 100.00 30/04/2025"}},
-        {2026, 1,
-         {"60700000 -100.00 0.00 31/01/2025", "70700000 0.00 -100.00 31/01/2025", "60700000 100.00 0.00 31/01/2026",
-          "70700000 0.00 100.00 31/01/2026"}},
+        {2025,
+         4,
+         {"60700000 -100.00 0.00 31/01/2025", "70700000 0.00 -100.00 31/01/2025",
+          "60700000 100.00 0.00 30/04/2025", "70700000 0.00 100.00 30/04/2025"}},
+        {2026,
+         1,
+         {"60700000 -100.00 0.00 31/01/2025", "70700000 0.00 -100.00 31/01/2025",
+          "60700000 100.00 0.00 31/01/2026", "70700000 0.00 100.00 31/01/2026"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.mois);
@@ -166,10 +178,13 @@ TEST_F(Saisie, LeDeplacementDeLEnteteSortPuisRentreChaqueLigne) {
         ASSERT_EQ(ligne(31, "70700000", "0", "100"), eeOk);
         balance.appels.clear();
         // 31 beyond April's last day: the rows are brought back to the 30th.
-        ASSERT_EQ(moteur->ModifierEcriture(c.annee, quint8(c.mois), QStringLiteral("OD"), false, QStringLiteral("R")), eeOk);
+        ASSERT_EQ(moteur->ModifierEcriture(c.annee, quint8(c.mois), QStringLiteral("OD"), false,
+                                           QStringLiteral("R")),
+                  eeOk);
         EXPECT_EQ(balance.appels, textes(c.attendus));
         const TEcriture e = moteur->GetEcriture();
-        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT ECR_MOIS FROM ECRITURE WHERE ECR_CODE = %1").arg(e.ECR_CODE)),
+        EXPECT_EQ(valeurDossier(
+                      QStringLiteral("SELECT ECR_MOIS FROM ECRITURE WHERE ECR_CODE = %1").arg(e.ECR_CODE)),
                   QString::number(c.mois));
         EXPECT_EQ(e.ECR_REF, QStringLiteral("R"));
         balance.appels.clear();
@@ -179,8 +194,9 @@ TEST_F(Saisie, LeDeplacementDeLEnteteSortPuisRentreChaqueLigne) {
     executerDossier(QStringLiteral("DELETE FROM ECRITURE"));
     rafraichir({&TDataModuleBDDCompta::TableECRITURE, &TDataModuleBDDCompta::TableLIGNE_ECRITURE});
     const int code = moteur->GetEcriture().ECR_CODE;
-    EXPECT_EQ(messageEGestion([&] { moteur->ModifierEcriture(2026, 1, QStringLiteral("OD"), false, QString()); }),
-              QStringLiteral("Ecriture %1 non trouvée !").arg(code));
+    EXPECT_EQ(
+        messageEGestion([&] { moteur->ModifierEcriture(2026, 1, QStringLiteral("OD"), false, QString()); }),
+        QStringLiteral("Ecriture %1 non trouvée !").arg(code));
 }
 
 TEST_F(Saisie, LaDateDeLEnteteReessaieLeDernierJourDuMois) {
@@ -192,7 +208,8 @@ TEST_F(Saisie, LaDateDeLEnteteReessaieLeDernierJourDuMois) {
     } cas[] = {{1, "2025-01-31", eeInfDateEdDef}, {2, "2025-02-15", eeOk}, {2, "2025-02-28", eeInfDateEdDef}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.mois);
-        executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_ED_DEF = #%1#").arg(QLatin1String(c.edition)));
+        executerDossier(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_ED_DEF = #%1#").arg(QLatin1String(c.edition)));
         rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
         erreurs.clear();
         EXPECT_EQ(moteur->_InitEcriture(2025, quint8(c.mois), u'E', QStringLiteral("OD")), c.attendu);
@@ -216,19 +233,23 @@ TEST_F(Saisie, UneLigneEcriteEnBaseEtEnCache) {
     moteur->ListMsgGen = &messages;
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
     const int ecr = moteur->GetEcriture().ECR_CODE;
-    EXPECT_EQ(rang(QStringLiteral("SELECT ECR_COL_ORG, ECR_COL_SAI, ECR_STATUT FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
-              QStringList({CodeCollaborateurCourant(), CodeCollaborateurCourant(), QStringLiteral("0")}).join(u'|'));
+    EXPECT_EQ(
+        rang(QStringLiteral("SELECT ECR_COL_ORG, ECR_COL_SAI, ECR_STATUT FROM ECRITURE WHERE ECR_CODE = %1")
+                 .arg(ecr)),
+        QStringList({CodeCollaborateurCourant(), CodeCollaborateurCourant(), QStringLiteral("0")})
+            .join(u'|'));
     int appelsAvantValidation = 0;
     moteur->SetSurAvantValiderLIGNE_ECRITURE([&](TGenererEcriture&) { ++appelsAvantValidation; });
-    ASSERT_EQ(moteur->_AjouterLigne(15, QStringLiteral("P1"), QString(), QString(), euros("10.005"), Monnaie(),
-                                    QStringLiteral(" 411abc ")),
+    ASSERT_EQ(moteur->_AjouterLigne(15, QStringLiteral("P1"), QString(), QString(), euros("10.005"),
+                                    Monnaie(), QStringLiteral(" 411abc ")),
               eeOk);
     const TLigneEcriture l = moteur->LLignes(0);
     EXPECT_EQ(l.CPT_CODE, QStringLiteral("411ABC"));
     EXPECT_EQ(montantTexte(l.LE_DEB_ORG), QStringLiteral("10.01"));
     EXPECT_GT(l.LE_CODE, 0);
-    EXPECT_EQ(colonne(l.LE_CODE, "CPT_CODE, LE_DEB_PIV, LE_ORDRE").replace(QStringLiteral(".0000"), QString()),
-              QStringLiteral("411ABC|10.01|0"));
+    EXPECT_EQ(
+        colonne(l.LE_CODE, "CPT_CODE, LE_DEB_PIV, LE_ORDRE").replace(QStringLiteral(".0000"), QString()),
+        QStringLiteral("411ABC|10.01|0"));
     EXPECT_EQ(appelsAvantValidation, 1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Compte Créé: [411ABC] Compte 411ABC")});
 
@@ -241,7 +262,8 @@ TEST_F(Saisie, UneLigneEcriteEnBaseEtEnCache) {
                {15, "0", "0", "Impossible d'enregistrer une ligne sans débit ni crédit !"},
                {32, "1", "0", "Date incorrecte (32/03/2025) !"}};
     for (const Cas& c : cas)
-        EXPECT_EQ(messageEGestion([&] { ligne(c.jour, "60700000", c.debit, c.credit); }), QString::fromUtf8(c.message));
+        EXPECT_EQ(messageEGestion([&] { ligne(c.jour, "60700000", c.debit, c.credit); }),
+                  QString::fromUtf8(c.message));
     // A refused check: nothing written, nothing cached.
     moteur->CreerCompte = false;
     EXPECT_EQ(ligne(15, "99999999", "1", "0"), eeCptCodeNonTrouve);
@@ -257,7 +279,9 @@ TEST_F(Saisie, MontantsPivot) {
         double taux;
         const char* attendu;
         const char* tauxEcrit;
-    } cas[] = {{u'F', "655.957", 1.0, "100.00", "1"}, {u'F', "100", 1.0, "15.24", "1"}, {u'U', "10", 2.5, "25.00", "2.5"},
+    } cas[] = {{u'F', "655.957", 1.0, "100.00", "1"},
+               {u'F', "100", 1.0, "15.24", "1"},
+               {u'U', "10", 2.5, "25.00", "2.5"},
                {u'E', "10", 2.5, "10.00", "1"}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.montant);
@@ -285,7 +309,8 @@ TEST_F(Saisie, LeModeExportNEcritRien) {
     moteur->SupprimerEnregLigne(0);
     EXPECT_EQ(moteur->GetNbLignes(), 1);
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), avant);
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = -3")), QStringLiteral("0"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = -3")),
+              QStringLiteral("0"));
     EXPECT_TRUE(balance.appels.isEmpty());
 }
 
@@ -316,13 +341,16 @@ TEST_F(Saisie, InsertionEtSuppressionDeLignes) {
 
 TEST_F(Saisie, ModifierUneLigneRapprocheeOuLettree) {
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
-    ASSERT_EQ(ligne(15, "C000001", "100", "0", QString(), jourCompta(2025, 3, 31), QStringLiteral("AA")), eeOk);
+    ASSERT_EQ(ligne(15, "C000001", "100", "0", QString(), jourCompta(2025, 3, 31), QStringLiteral("AA")),
+              eeOk);
     ASSERT_EQ(ligne(15, "70700000", "0", "100", QString(), jourCompta(2025, 3, 31)), eeOk);
     // Another line of the same group, outside the entry.
-    executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, "
-                                   "LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET) VALUES (%1, 9, 1, \"C000001\", 0, 100, "
-                                   "\"AA\", FALSE, FALSE, 0)")
-                        .arg(moteur->GetEcriture().ECR_CODE));
+    executerDossier(
+        QStringLiteral(
+            "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, "
+            "LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET) VALUES (%1, 9, 1, \"C000001\", 0, 100, "
+            "\"AA\", FALSE, FALSE, 0)")
+            .arg(moteur->GetEcriture().ECR_CODE));
     const int autre = valeurDossier(QStringLiteral("SELECT MAX(LE_CODE) FROM LIGNE_ECRITURE")).toInt();
     rafraichir({&TDataModuleBDDCompta::TableLIGNE_ECRITURE});
     const int le0 = moteur->LLignes(0).LE_CODE, le1 = moteur->LLignes(1).LE_CODE;
@@ -335,16 +363,16 @@ TEST_F(Saisie, ModifierUneLigneRapprocheeOuLettree) {
 
     // An amount change clears the reconciliation, in the cache and in the base.
     ASSERT_EQ(moteur->ModifierLigne(1, 15, QString(), QStringLiteral("L"), Monnaie(), euros("90"),
-                                    QStringLiteral("70700000"), QString(), Monnaie(), QString(), QString(), Monnaie(),
-                                    QString()),
+                                    QStringLiteral("70700000"), QString(), Monnaie(), QString(), QString(),
+                                    Monnaie(), QString()),
               eeOk);
     EXPECT_EQ(moteur->LLignes(1).LE_RAPP, 0);
     EXPECT_EQ(dateColonne(le1, "LE_RAPP"), 0);
 
     // An account change unletters the whole group after the write.
     ASSERT_EQ(moteur->ModifierLigne(0, 15, QString(), QStringLiteral("L"), euros("100"), Monnaie(),
-                                    QStringLiteral("60700000"), QString(), Monnaie(), QString(), QString(), Monnaie(),
-                                    QString()),
+                                    QStringLiteral("60700000"), QString(), Monnaie(), QString(), QString(),
+                                    Monnaie(), QString()),
               eeOk);
     EXPECT_TRUE(moteur->LLignes(0).LE_LET.isEmpty());
     EXPECT_EQ(colonne(le0, "LE_LET"), QString());
@@ -365,7 +393,8 @@ TEST_F(Saisie, LesPiecesPrennentLeNouveauJournal) {
     EXPECT_EQ(colonne(moteur->LLignes(1).LE_CODE, "LE_PIECE"), QStringLiteral("2503-BQ  -0002"));
     // Once for the run of changes; the second run found nothing more to renumber.
     EXPECT_EQ(messages.Textes(),
-              QStringList{QStringLiteral("Des numéros de pièces formatés avec l'ancien code de journal vont être modifiés")});
+              QStringList{QStringLiteral(
+                  "Des numéros de pièces formatés avec l'ancien code de journal vont être modifiés")});
 }
 
 TEST_F(Saisie, Contrepartie) {
@@ -378,24 +407,26 @@ TEST_F(Saisie, Contrepartie) {
         SCOPED_TRACE(c.tva);
         ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
         const bool avecTva = *c.tva != 0;
-        ASSERT_EQ(moteur->Contrepartie(15, QStringLiteral("P"), QString(), QStringLiteral("Achat"), euros("100"), Monnaie(),
-                                       QStringLiteral("60700000"), QStringLiteral("F000123"), QLatin1String(c.tva),
-                                       QString(), QString(), QString(), QStringLiteral("TVA"),
-                                       avecTva ? euros("20") : Monnaie(), Monnaie()),
+        ASSERT_EQ(moteur->Contrepartie(15, QStringLiteral("P"), QString(), QStringLiteral("Achat"),
+                                       euros("100"), Monnaie(), QStringLiteral("60700000"),
+                                       QStringLiteral("F000123"), QLatin1String(c.tva), QString(), QString(),
+                                       QString(), QStringLiteral("TVA"), avecTva ? euros("20") : Monnaie(),
+                                       Monnaie()),
                   eeOk);
         QStringList lignes;
         for (int i = 0; i < moteur->GetNbLignes(); ++i) {
             const TLigneEcriture l = moteur->LLignes(i);
             EXPECT_EQ(l.LE_REGL, u'R');
-            lignes << QStringLiteral("%1 %2 %3").arg(l.CPT_CODE, montantTexte(l.LE_DEB_ORG), montantTexte(l.LE_CRE_ORG));
+            lignes << QStringLiteral("%1 %2 %3")
+                          .arg(l.CPT_CODE, montantTexte(l.LE_DEB_ORG), montantTexte(l.LE_CRE_ORG));
         }
         EXPECT_EQ(lignes, textes(c.attendu));
     }
     // The first refused line ends it.
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
-    EXPECT_EQ(moteur->Contrepartie(15, QString(), QString(), QString(), euros("1"), Monnaie(), QStringLiteral("99999999"),
-                                   QStringLiteral("F000123"), QString(), QString(), QString(), QString(), QString(),
-                                   Monnaie(), Monnaie()),
+    EXPECT_EQ(moteur->Contrepartie(15, QString(), QString(), QString(), euros("1"), Monnaie(),
+                                   QStringLiteral("99999999"), QStringLiteral("F000123"), QString(),
+                                   QString(), QString(), QString(), QString(), Monnaie(), Monnaie()),
               eeCptCodeNonTrouve);
     EXPECT_EQ(moteur->GetNbLignes(), 0);
 }
@@ -403,15 +434,16 @@ TEST_F(Saisie, Contrepartie) {
 TEST_F(Saisie, LaBalanceDuDossierSuitLesLignes) {
     moteur->SetBalance(nullptr); // the accounting data module's
     const auto solde = [](const char* compte) {
-        return rang(QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = \"%1\"").arg(QLatin1String(compte)))
+        return rang(QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = \"%1\"")
+                        .arg(QLatin1String(compte)))
             .replace(QStringLiteral(".0000"), QString());
     };
     ASSERT_EQ(moteur->_InitEcriture(2025, 5, u'E', QStringLiteral("OD")), eeOk);
     ASSERT_EQ(ligne(15, "60700000", "100", "0"), eeOk);
     EXPECT_EQ(solde("60700000"), QStringLiteral("100|0"));
     ASSERT_EQ(moteur->ModifierLigne(0, 15, QString(), QStringLiteral("L"), euros("150"), Monnaie(),
-                                    QStringLiteral("21540000"), QString(), Monnaie(), QString(), QString(), Monnaie(),
-                                    QString()),
+                                    QStringLiteral("21540000"), QString(), Monnaie(), QString(), QString(),
+                                    Monnaie(), QString()),
               eeOk);
     EXPECT_EQ(solde("60700000"), QStringLiteral("0|0"));
     EXPECT_EQ(solde("21540000"), QStringLiteral("150|0"));
@@ -424,9 +456,9 @@ TEST_F(Saisie, LettrerEtDelettrerLesLignesDeLEcriture) {
     ASSERT_EQ(ligne(15, "C000001", "100", "0"), eeOk);
     ASSERT_EQ(ligne(15, "C000001", "0", "100"), eeOk);
     const int le0 = moteur->LLignes(0).LE_CODE, le1 = moteur->LLignes(1).LE_CODE;
-    const QString code = moteur->AjouterLettrage(QStringLiteral("C000001"), {{le0, jourCompta(2025, 3, 31)},
-                                                                            {le1, jourCompta(2025, 3, 31)}},
-                                                 QString(), false);
+    const QString code = moteur->AjouterLettrage(
+        QStringLiteral("C000001"), {{le0, jourCompta(2025, 3, 31)}, {le1, jourCompta(2025, 3, 31)}},
+        QString(), false);
     EXPECT_FALSE(code.isEmpty());
     EXPECT_EQ(colonne(le0, "LE_LET"), code);
     EXPECT_EQ(colonne(le1, "LE_LET"), code);
@@ -448,8 +480,9 @@ class SaisieAnalytique : public Saisie {
 protected:
     void completerDossier(TJetStore& base) override {
         Saisie::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA12345 = TRUE, PAR_ANA6 = TRUE, "
-                                     "PAR_ANA7 = TRUE"));
+        base.executer(QStringLiteral(
+            "UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA12345 = TRUE, PAR_ANA6 = TRUE, "
+            "PAR_ANA7 = TRUE"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_ANA = \"O\" WHERE CPT_CODE = \"60700000\""));
     }
     static QString nbAnalytique(int le) {
@@ -471,19 +504,23 @@ TEST_F(SaisieAnalytique, CleParDefautOuFenetreAbsente) {
     moteur->SaisieAnaAuto = true;
     ASSERT_EQ(ligne(15, "60700000", "60", "0"), eeOk);
     EXPECT_EQ(nbAnalytique(moteur->LLignes(1).LE_CODE), QStringLiteral("1"));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Aucune clé de répartition automatique trouvé pour le compte "
-                                                   "'60700000', utilisation de la clé par défaut '#ANA'")});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Aucune clé de répartition automatique trouvé pour le compte "
+                                         "'60700000', utilisation de la clé par défaut '#ANA'")});
 }
 
 class CreationCompte : public Saisie {
 protected:
     void completerDossier(TJetStore& base) override {
         Saisie::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_SAISIE_ENC_CLIENT = TRUE, PAR_SAISIE_ENC_FOURN = FALSE"));
+        base.executer(QStringLiteral(
+            "UPDATE PARAMETRE_COMPTA SET PAR_SAISIE_ENC_CLIENT = TRUE, PAR_SAISIE_ENC_FOURN = FALSE"));
     }
     static QString compte(const char* code) {
-        return rang(QStringLiteral("SELECT CPT_CATEG, CPT_TYPE_TVA, CPT_LETTRABLE, CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"")
-                        .arg(QLatin1String(code)));
+        return rang(
+            QStringLiteral(
+                "SELECT CPT_CATEG, CPT_TYPE_TVA, CPT_LETTRABLE, CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"")
+                .arg(QLatin1String(code)));
     }
 };
 
@@ -494,12 +531,15 @@ TEST_F(CreationCompte, CategorieTvaEtLettrage) {
     struct Cas {
         const char* code;
         const char* attendu;
-    } cas[] = {{"401100", "G|D|O|Fournisseur"}, {"512000", "G|D|N|Fournisseur"}, {"C0042", "C|E|O|Fournisseur"},
-               {"F0042", "F|D|O|Fournisseur"},  {"706000", "G|E|N|Fournisseur"}};
+    } cas[] = {{"401100", "G|D|O|Fournisseur"},
+               {"512000", "G|D|N|Fournisseur"},
+               {"C0042", "C|E|O|Fournisseur"},
+               {"F0042", "F|D|O|Fournisseur"},
+               {"706000", "G|E|N|Fournisseur"}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.code);
-        ASSERT_EQ(moteur->_AjouterLigne(15, QString(), QString(), QStringLiteral(" Fournisseur "), euros("1"), Monnaie(),
-                                        QLatin1String(c.code)),
+        ASSERT_EQ(moteur->_AjouterLigne(15, QString(), QString(), QStringLiteral(" Fournisseur "), euros("1"),
+                                        Monnaie(), QLatin1String(c.code)),
                   eeOk);
         EXPECT_EQ(compte(c.code), QLatin1String(c.attendu));
     }
@@ -520,10 +560,11 @@ TEST_F(CreationCompte, LaFenetreDuCompteJusquALaValidation) {
     test::GardeCrochets crochets(CrochetsSaisieEcriture());
     crochets->ModifCompte = &fenetreRefuseUneFois;
     TInterceptionMessages messages(mrOk);
-    const TErreurEcriture r = moteur->_AjouterLigne(15, QString(), QString(), QString(), euros("1"), Monnaie(),
-                                                    QStringLiteral("62600000"));
+    const TErreurEcriture r = moteur->_AjouterLigne(15, QString(), QString(), QString(), euros("1"),
+                                                    Monnaie(), QStringLiteral("62600000"));
     ASSERT_EQ(r, eeOk);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Vous devez impérativement valider le compte !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Vous devez impérativement valider le compte !")});
     EXPECT_EQ(compte("62600000"), QStringLiteral("G|E|N|Validé 1"));
 }
 

@@ -17,11 +17,13 @@ public:
         const QString fichier = dossier_.fichier(QStringLiteral("AUTRE.MDB"));
         {
             TJetStore s = test::creerBaseFamille(QStringLiteral("D_COMPTA"), fichier);
-            s.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_NIV_ANA, PAR_ANA_LIB_N1, PAR_ANA_LIB_N2, "
-                                      "PAR_ANA_NON_HIERARCHIQUE) VALUES (1, 2, \"Région\", \"Ville\", FALSE)"));
+            s.executer(QStringLiteral(
+                "INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_NIV_ANA, PAR_ANA_LIB_N1, PAR_ANA_LIB_N2, "
+                "PAR_ANA_NON_HIERARCHIQUE) VALUES (1, 2, \"Région\", \"Ville\", FALSE)"));
             for (const char* v : Sections)
-                s.executer(QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1)")
-                               .arg(QString::fromUtf8(v)));
+                s.executer(
+                    QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1)")
+                        .arg(QString::fromUtf8(v)));
         }
         base_.SetDatabaseName(Nom());
         base_.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), fichier);

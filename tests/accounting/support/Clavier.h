@@ -7,7 +7,8 @@
 
 namespace test {
 
-inline void touche(QWidget* w, int code, const QString& texte = QString(), Qt::KeyboardModifiers m = Qt::NoModifier) {
+inline void touche(QWidget* w, int code, const QString& texte = QString(),
+                   Qt::KeyboardModifiers m = Qt::NoModifier) {
     QKeyEvent appui(QEvent::KeyPress, code, m, texte);
     QCoreApplication::sendEvent(w, &appui);
     QKeyEvent relache(QEvent::KeyRelease, code, m, texte);

@@ -22,12 +22,16 @@ namespace test {
 // as given) for DossierMariaDB::deplacer, where "%1" names the schema.
 inline QStringList lignesCompteMariaDB(const QString& compte, const QString& revision = QStringLiteral("N"),
                                        const QString& reviseur = QString()) {
-    return {QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_LETTRABLE, CPT_DER_LET, CPT_NIV_REL) "
+    return {QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_LETTRABLE, "
+                           "CPT_DER_LET, CPT_NIV_REL) "
                            "VALUES ('%2', 'Compte', 0, 'N', 'O', '', 3)")
                 .arg(QStringLiteral("%1"), compte),
-            QStringLiteral("INSERT INTO %1.BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, "
-                           "BAL_DEB_N_REV, BAL_CRE_N_REV, BAL_DEB_NP1_REV, BAL_CRE_NP1_REV, BAL_REV, BAL_REV_NP1, COL_CODE_REV, "
-                           "COL_CODE_SUP, COL_CODE_REV_NP1, COL_CODE_SUP_NP1) VALUES ('%2', 'G', '', 0, 0, 0, 0, 0, 0, 0, 0, "
+            QStringLiteral("INSERT INTO %1.BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, "
+                           "BAL_DEB_NP1, BAL_CRE_NP1, "
+                           "BAL_DEB_N_REV, BAL_CRE_N_REV, BAL_DEB_NP1_REV, BAL_CRE_NP1_REV, BAL_REV, "
+                           "BAL_REV_NP1, COL_CODE_REV, "
+                           "COL_CODE_SUP, COL_CODE_REV_NP1, COL_CODE_SUP_NP1) VALUES ('%2', 'G', '', 0, 0, "
+                           "0, 0, 0, 0, 0, 0, "
                            "'%3', 'N', '%4', '', '', '')")
                 .arg(QStringLiteral("%1"), compte, revision, reviseur)};
 }
@@ -55,11 +59,12 @@ public:
     void deplacer(const QString& repBase, const QStringList& lignes) {
         const ServeurMariaDB s = serveurMariaDB();
         const QString hote = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
-        admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse, QStringLiteral("mysql.MDB"), QString(),
-                           s.utilisateur);
+        admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse, QStringLiteral("mysql.MDB"),
+                           QString(), s.utilisateur);
         AccesMoteur::Executer(*admin_.Moteur(), QStringLiteral("DROP DATABASE IF EXISTS ") + schema_);
         AccesMoteur::Executer(*admin_.Moteur(), QStringLiteral("CREATE DATABASE ") + schema_);
-        for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_COMPTA")), schema_))
+        for (const QString& sql :
+             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_COMPTA")), schema_))
             AccesMoteur::Executer(*admin_.Moteur(), sql);
         for (const QString& sql : lignes)
             AccesMoteur::Executer(*admin_.Moteur(), sql.arg(schema_));
@@ -72,8 +77,8 @@ public:
             }
         TZuvDataBase& d = m.DatabaseD_COMPTA;
         d.Close();
-        d.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse, schema_ + QStringLiteral(".MDB"), QString(),
-                      s.utilisateur);
+        d.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse, schema_ + QStringLiteral(".MDB"),
+                      QString(), s.utilisateur);
         d.SetRepertoireStructure(repBase);
         d.SetNomFichierStruct(QStringLiteral("DB_D_COMPTA.STRUCT"));
         d.Open();

@@ -24,8 +24,8 @@
 #include "generateur/StructuresCabinet.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
-#include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/accounting/support/MessageGestion.h"
+#include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/support/Serveur.h"
 
 #include <QtCore/QCoreApplication>
@@ -34,12 +34,16 @@
 
 namespace test {
 
-inline double jourCompta(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+inline double jourCompta(int a, int m, int j) {
+    return DateEnJour(QDate(a, m, j));
+}
 inline Monnaie euros(const char* texte) {
     return Monnaie::depuisDouble(QString::fromLatin1(texte).toDouble(), Arrondi::AuPlusProcheLoinDeZero);
 }
 // An amount as the tests compare it: "1234.50".
-inline QString montantTexte(Monnaie m) { return QString::number(m.versDouble(), 'f', 2); }
+inline QString montantTexte(Monnaie m) {
+    return QString::number(m.versDouble(), 'f', 2);
+}
 
 } // namespace test
 
@@ -76,30 +80,36 @@ protected:
     // The accounting rows of the dossier base, before it opens.
     virtual void completerDossier(TJetStore& base) {
         using test::jourCompta;
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_REV_DATE = ?, PAR_ED_DEF = ?, PAR_SAISIE_SUPERV = "
-                                     "\"C\", PAR_ECH = \"N\", PAR_CONTR_DATE = \"N\", PAR_CONTR_JNL = \"OD\""),
+        base.executer(QStringLiteral(
+                          "UPDATE PARAMETRE_COMPTA SET PAR_REV_DATE = ?, PAR_ED_DEF = ?, PAR_SAISIE_SUPERV = "
+                          "\"C\", PAR_ECH = \"N\", PAR_CONTR_DATE = \"N\", PAR_CONTR_JNL = \"OD\""),
                       {jourCompta(2025, 6, 30), jourCompta(2025, 1, 31)});
-        base.executer(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID, JNL_DATE_BLOQ) "
-                                     "VALUES (\"BQB\", \"Banque bloquée\", 3, 0, ?)"),
-                      {jourCompta(2025, 3, 31)});
+        base.executer(
+            QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID, JNL_DATE_BLOQ) "
+                           "VALUES (\"BQB\", \"Banque bloquée\", 3, 0, ?)"),
+            {jourCompta(2025, 3, 31)});
         const struct {
             const char* code;
             const char* libelle;
             bool collectif;
-        } comptes[] = {{"C000001", "Client Dupont", false},   {"F000123", "Fournisseur Martin", false},
-                       {"44566000", "TVA déductible", false}, {"44571000", "TVA collectée", false},
-                       {"60700000", "Achats de marchandises", false}, {"70700000", "Ventes de marchandises", false},
-                       {"21540000", "Matériel industriel", false}};
+        } comptes[] = {
+            {"C000001", "Client Dupont", false},           {"F000123", "Fournisseur Martin", false},
+            {"44566000", "TVA déductible", false},         {"44571000", "TVA collectée", false},
+            {"60700000", "Achats de marchandises", false}, {"70700000", "Ventes de marchandises", false},
+            {"21540000", "Matériel industriel", false}};
         for (const auto& c : comptes)
-            base.executer(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (?, ?, ?, "
-                                         "\"N\", \"N\")"),
-                          {QString::fromLatin1(c.code), QString::fromUtf8(c.libelle), c.collectif});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (?, ?, ?, "
+                    "\"N\", \"N\")"),
+                {QString::fromLatin1(c.code), QString::fromUtf8(c.libelle), c.collectif});
         // One balance row per account, without amounts or review marks.
-        base.executer(QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
-                                     "BAL_CRE_NP1, BAL_DEB_N_REV, BAL_CRE_N_REV, BAL_DEB_NP1_REV, BAL_CRE_NP1_REV, BAL_REV, "
-                                     "BAL_REV_NP1, COL_CODE_REV, COL_CODE_SUP, COL_CODE_REV_NP1, COL_CODE_SUP_NP1) "
-                                     "SELECT CPT_CODE, \"G\", \"\", 0, 0, 0, 0, 0, 0, 0, 0, \"N\", \"N\", \"\", \"\", \"\", "
-                                     "\"\" FROM COMPTE WHERE CPT_COL = FALSE"));
+        base.executer(QStringLiteral(
+            "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
+            "BAL_CRE_NP1, BAL_DEB_N_REV, BAL_CRE_N_REV, BAL_DEB_NP1_REV, BAL_CRE_NP1_REV, BAL_REV, "
+            "BAL_REV_NP1, COL_CODE_REV, COL_CODE_SUP, COL_CODE_REV_NP1, COL_CODE_SUP_NP1) "
+            "SELECT CPT_CODE, \"G\", \"\", 0, 0, 0, 0, 0, 0, 0, 0, \"N\", \"N\", \"\", \"\", \"\", "
+            "\"\" FROM COMPTE WHERE CPT_COL = FALSE"));
     }
     // The firm's rows of the accounting commons, before they open.
     virtual void completerCommun(TJetStore&) {}
@@ -131,7 +141,9 @@ protected:
 
 class FixtureBaseWeb : public FixtureDossierCompta {
 protected:
-    static QString schemaWeb() { return QStringLiteral("d_quorel_%1").arg(QCoreApplication::applicationPid()); }
+    static QString schemaWeb() {
+        return QStringLiteral("d_quorel_%1").arg(QCoreApplication::applicationPid());
+    }
 
     void SetUp() override {
         FixtureDossierCompta::SetUp();
@@ -141,8 +153,8 @@ protected:
         const test::ServeurMariaDB s = test::serveurMariaDB();
         TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
         web.SetDatabaseName(schemaWeb());
-        web.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                        schemaWeb() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        web.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                        s.motDePasse, schemaWeb() + QStringLiteral(".MDB"), QString(), s.utilisateur);
         moteurWeb = web.Moteur();
         AccesMoteur::Executer(*moteurWeb, QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
         AccesMoteur::Executer(*moteurWeb, QStringLiteral("CREATE DATABASE ") + schemaWeb());
@@ -170,11 +182,14 @@ protected:
     // The tables of the web base in the new schema, with their first rows.
     virtual void creerTablesWeb() {
         // The engine is not yet bound to the schema: names are qualified.
-        for (const QString& sql :
-             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
+        for (const QString& sql : generateur::CreationTablesMySQL(
+                 generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
             AccesMoteur::Executer(*moteurWeb, sql);
-        AccesMoteur::Executer(*moteurWeb, QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
-                                           "VALUES (1, 1, 0)").arg(schemaWeb()));
+        AccesMoteur::Executer(
+            *moteurWeb,
+            QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
+                           "VALUES (1, 1, 0)")
+                .arg(schemaWeb()));
     }
     // The columns of the first row of a query on the web base, joined by "|".
     static QString valeurWeb(const QString& sql) {
@@ -184,7 +199,9 @@ protected:
             r << q->Fields(i)->AsString();
         return r.join(u'|');
     }
-    static void executerWeb(const QString& sql) { ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA, sql); }
+    static void executerWeb(const QString& sql) {
+        ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA, sql);
+    }
     // A statement straight to the web engine, "$." standing for the schema (also before the web
     // base is connected).
     void executerSchemaWeb(const QString& sql) {
@@ -193,9 +210,10 @@ protected:
     // The web base refuses Operation ("INSERT", "UPDATE", "DELETE") on Table ("panne web") until
     // repaired.
     void panne(const char* Table, const char* Operation) {
-        executerSchemaWeb(QStringLiteral("CREATE TRIGGER $.panne BEFORE %1 ON $.%2 FOR EACH ROW SIGNAL SQLSTATE '45000' "
-                                         "SET MESSAGE_TEXT = 'panne web'")
-                              .arg(QLatin1String(Operation), QLatin1String(Table)));
+        executerSchemaWeb(
+            QStringLiteral("CREATE TRIGGER $.panne BEFORE %1 ON $.%2 FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                           "SET MESSAGE_TEXT = 'panne web'")
+                .arg(QLatin1String(Operation), QLatin1String(Table)));
     }
     void reparer() { executerSchemaWeb(QStringLiteral("DROP TRIGGER IF EXISTS $.panne")); }
 

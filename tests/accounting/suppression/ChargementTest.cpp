@@ -16,18 +16,19 @@ using test::montantTexte;
 // Records the balance calls as "account debit credit".
 class BalanceEnregistreeChargement final : public IBalanceEcriture {
 public:
-    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool, bool, bool, bool) override {
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool, bool, bool,
+                    bool) override {
         appels << QStringLiteral("%1 %2 %3").arg(CptCode, montantTexte(Debit), montantTexte(Credit));
     }
     void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool) override {
-        appels << QStringLiteral("derevision %1 %2 %3").arg(CptCode, montantTexte(Debit), montantTexte(Credit));
+        appels
+            << QStringLiteral("derevision %1 %2 %3").arg(CptCode, montantTexte(Debit), montantTexte(Credit));
     }
     QStringList appels;
 };
 
 // The dossier keeps due dates.
-template <class Base>
-class FixtureChargementBase : public test::FixtureSuppressionBase<Base> {
+template <class Base> class FixtureChargementBase : public test::FixtureSuppressionBase<Base> {
 protected:
     void completerDossier(TJetStore& base) override {
         test::FixtureSuppressionBase<Base>::completerDossier(base);
@@ -39,11 +40,12 @@ protected:
         moteur.SetAnalytique(false);
     }
     static void echeance(int leCode, int jour, const char* montant) {
-        FixtureDossierCompta::executerDossier(QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, "
-                                                             "ECH_REGL) VALUES (%1, DATESERIAL(2025, 6, %2), %3, 0, \"R\")")
-                                                  .arg(leCode)
-                                                  .arg(jour)
-                                                  .arg(QLatin1String(montant)));
+        FixtureDossierCompta::executerDossier(
+            QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, "
+                           "ECH_REGL) VALUES (%1, DATESERIAL(2025, 6, %2), %3, 0, \"R\")")
+                .arg(leCode)
+                .arg(jour)
+                .arg(QLatin1String(montant)));
     }
     // The cached lines: code, account, unit, then the due dates "date=amount".
     static QStringList lignes(const TGenererEcriture& m) {
@@ -53,9 +55,10 @@ protected:
             QString t = QStringLiteral("%1 %2 [%3]").arg(l.LE_CODE).arg(l.CPT_CODE, l.UN_CODE);
             if (l.ListeEcheances)
                 for (int e = 0; e < l.ListeEcheances->Count(); ++e)
-                    t += QStringLiteral(" %1=%2")
-                             .arg(JourEnDate(l.ListeEcheances->LEcheances(e).ECH_DATE).toString(QStringLiteral("dd/MM")),
-                                  montantTexte(l.ListeEcheances->LEcheances(e).ECH_MONTANT));
+                    t += QStringLiteral(" %1=%2").arg(
+                        JourEnDate(l.ListeEcheances->LEcheances(e).ECH_DATE)
+                            .toString(QStringLiteral("dd/MM")),
+                        montantTexte(l.ListeEcheances->LEcheances(e).ECH_MONTANT));
             r << t;
         }
         return r;
@@ -71,9 +74,10 @@ using Chargement = FixtureChargementBase<FixtureDossierCompta>;
 // due dates when it is a customer or supplier line, an empty unit as a blank; a partial load
 // completed gives the same lines.
 TEST_F(Chargement, EnteteLignesEtEcheances) {
-    const int ecr = ecriture(5, "OD", QStringLiteral("R1"), {{"C000001", "120", "0", "", "Client", ""},
-                                                             {"70700000", "0", "120", "", "Vente", "KG"}},
-                             QStringLiteral("ECR_STATUT = 9, ECR_EXT = TRUE, ECR_GED = \"GED;5\""));
+    const int ecr =
+        ecriture(5, "OD", QStringLiteral("R1"),
+                 {{"C000001", "120", "0", "", "Client", ""}, {"70700000", "0", "120", "", "Vente", "KG"}},
+                 QStringLiteral("ECR_STATUT = 9, ECR_EXT = TRUE, ECR_GED = \"GED;5\""));
     const int client = premiereLigne(ecr);
     echeance(client, 30, "70");
     echeance(client, 10, "50");
@@ -86,7 +90,8 @@ TEST_F(Chargement, EnteteLignesEtEcheances) {
     EXPECT_TRUE(e.ECR_EXT);
     EXPECT_EQ(QStringList({e.ECR_REF, e.JNL_CODE, e.ECR_GED, QString(e.ECR_MON)}),
               (QStringList{u"R1"_qs, u"OD"_qs, u"GED;5"_qs, u"E"_qs}));
-    EXPECT_EQ(QStringList({QString::number(e.ECR_ANNEE), QString::number(e.ECR_MOIS)}), (QStringList{u"2025"_qs, u"5"_qs}));
+    EXPECT_EQ(QStringList({QString::number(e.ECR_ANNEE), QString::number(e.ECR_MOIS)}),
+              (QStringList{u"2025"_qs, u"5"_qs}));
     const QStringList complet = {QStringLiteral("%1 C000001 [ ] 10/06=50.00 30/06=70.00").arg(client),
                                  QStringLiteral("%1 70700000 [KG]").arg(client + 1)};
     EXPECT_EQ(lignes(moteur), complet);
@@ -109,23 +114,31 @@ TEST_F(Chargement, EnteteLignesEtEcheances) {
     EXPECT_EQ(moteur.GetNbLignes(), 0);
     moteur.Annuler();
     EXPECT_FALSE(enteteExiste(vide));
-    EXPECT_EQ(test::messageEGestion([&] { moteur.ChargerEcriture(99999); }), QStringLiteral("Ecriture 99999 non trouvée !"));
+    EXPECT_EQ(test::messageEGestion([&] { moteur.ChargerEcriture(99999); }),
+              QStringLiteral("Ecriture 99999 non trouvée !"));
 }
 
 // A franc entry's conversion line is left out of the cache, deleted and taken out of its balance
 // (the other lines untouched); without the conversion management it is a line like the others.
 TEST_F(Chargement, LigneDEcartDeConversion) {
     auto ecritureFrancs = [&] {
-        const int ecr = ecriture(5, "OD", QStringLiteral("FRF"), {{"60700000", "100"}, {"70700000", "0", "100"}});
+        const int ecr =
+            ecriture(5, "OD", QStringLiteral("FRF"), {{"60700000", "100"}, {"70700000", "0", "100"}});
         executerDossier(QStringLiteral("UPDATE ECRITURE SET ECR_MON = \"F\" WHERE ECR_CODE = %1").arg(ecr));
-        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_DEB_PIV = 15.24 WHERE LE_DEB_ORG = 100 AND ECR_CODE = %1")
-                            .arg(ecr));
-        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CRE_PIV = 15.25 WHERE LE_CRE_ORG = 100 AND ECR_CODE = %1")
-                            .arg(ecr));
-        executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, "
-                                       "LE_DEB_PIV, LE_CRE_PIV, LE_CONV, LE_LET, UN_CODE) VALUES (%1, 2, 15, \"44571000\", 0, 0, "
-                                       "0.01, 0, TRUE, \"\", \"\")")
-                            .arg(ecr));
+        executerDossier(
+            QStringLiteral(
+                "UPDATE LIGNE_ECRITURE SET LE_DEB_PIV = 15.24 WHERE LE_DEB_ORG = 100 AND ECR_CODE = %1")
+                .arg(ecr));
+        executerDossier(
+            QStringLiteral(
+                "UPDATE LIGNE_ECRITURE SET LE_CRE_PIV = 15.25 WHERE LE_CRE_ORG = 100 AND ECR_CODE = %1")
+                .arg(ecr));
+        executerDossier(
+            QStringLiteral(
+                "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, "
+                "LE_DEB_PIV, LE_CRE_PIV, LE_CONV, LE_LET, UN_CODE) VALUES (%1, 2, 15, \"44571000\", 0, 0, "
+                "0.01, 0, TRUE, \"\", \"\")")
+                .arg(ecr));
         return ecr;
     };
     const int ecr = ecritureFrancs();
@@ -171,25 +184,32 @@ TEST_F(ChargementWeb, EtatEtSuppressionsWeb) {
     executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_MODE_PUBLICATION_TESSALD = 0"));
     rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
     for (const char* compte : {"60700000", "70700000"}) {
-        executerWeb(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_ACT) VALUES (\"%1\", \"Compte\", \"O\")")
+        executerWeb(QStringLiteral(
+                        "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_ACT) VALUES (\"%1\", \"Compte\", \"O\")")
                         .arg(QLatin1String(compte)));
-        executerWeb(QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1) "
-                                   "VALUES (\"%1\", \"G\", 0, 0, 0, 0)")
-                        .arg(QLatin1String(compte)));
+        executerWeb(
+            QStringLiteral(
+                "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1) "
+                "VALUES (\"%1\", \"G\", 0, 0, 0, 0)")
+                .arg(QLatin1String(compte)));
     }
     auto copieWeb = [&](int ecr) {
-        executerWeb(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECR_CODE_MDB) VALUES (2025, 5, "
+        executerWeb(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, "
+                                   "ECR_CODE_MDB) VALUES (2025, 5, "
                                    "\"E\", \"OD\", %1)")
                         .arg(ecr));
-        const QString codeWeb = valeurWeb(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr));
+        const QString codeWeb =
+            valeurWeb(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr));
         const int premiere = premiereLigne(ecr);
         for (int i = 0; i < 2; ++i)
-            executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, CPT_CODE) VALUES (%1, %2, \"60700000\")")
+            executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, CPT_CODE) VALUES "
+                                       "(%1, %2, \"60700000\")")
                             .arg(codeWeb)
                             .arg(premiere + i));
         return codeWeb.toInt();
     };
-    const int annulee = ecriture(5, "OD", QStringLiteral("W1"), {{"60700000", "100"}, {"70700000", "0", "100"}});
+    const int annulee =
+        ecriture(5, "OD", QStringLiteral("W1"), {{"60700000", "100"}, {"70700000", "0", "100"}});
     EXPECT_TRUE(IgnorerSynchroWebEcriture(annulee));
     const int codeWeb = copieWeb(annulee);
     EXPECT_FALSE(IgnorerSynchroWebEcriture(annulee));
@@ -201,26 +221,37 @@ TEST_F(ChargementWeb, EtatEtSuppressionsWeb) {
     EXPECT_TRUE(moteur.EcrQuorelExiste());
     EXPECT_EQ(moteur.GetEcriture().ECR_CODE_MYSQL, codeWeb);
     moteur.Annuler();
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(annulee)), u"0"_qs);
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(annulee)),
+              u"0"_qs);
 
-    const int supprimee = ecriture(5, "OD", QStringLiteral("W2"), {{"60700000", "100"}, {"70700000", "0", "100"}});
+    const int supprimee =
+        ecriture(5, "OD", QStringLiteral("W2"), {{"60700000", "100"}, {"70700000", "0", "100"}});
     copieWeb(supprimee);
     const int ligneWeb = premiereLigne(supprimee);
     EXPECT_EQ(SupprimerEcriture(supprimee, false, false, nullptr, true, false, false), eeOk);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(supprimee)), u"0"_qs);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1").arg(ligneWeb)), u"0"_qs);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CAST(ROUND(BAL_DEB_N * 100) AS SIGNED), CAST(ROUND(BAL_CRE_N * 100) AS SIGNED) "
-                                       "FROM BALANCE WHERE CPT_CODE = \"70700000\"")),
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(supprimee)),
+        u"0"_qs);
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1").arg(ligneWeb)),
+        u"0"_qs);
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT CAST(ROUND(BAL_DEB_N * 100) AS SIGNED), CAST(ROUND(BAL_CRE_N * 100) AS SIGNED) "
+                  "FROM BALANCE WHERE CPT_CODE = \"70700000\"")),
               QStringLiteral("0|-10000"));
     // The web side asked for the deletion: nothing goes to the web balance.
-    const int demandee = ecriture(5, "OD", QStringLiteral("W3"), {{"60700000", "100"}, {"70700000", "0", "100"}});
+    const int demandee =
+        ecriture(5, "OD", QStringLiteral("W3"), {{"60700000", "100"}, {"70700000", "0", "100"}});
     copieWeb(demandee);
-    executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE, SE_COMMENTAIRE) VALUES (\"CCOR\", \"%1\")").arg(demandee));
+    executerWeb(
+        QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE, SE_COMMENTAIRE) VALUES (\"CCOR\", \"%1\")")
+            .arg(demandee));
     EXPECT_TRUE(IgnorerSynchroWebEcriture(demandee));
     EXPECT_EQ(SupprimerEcriture(demandee, false, false, nullptr, true, false, false), eeOk);
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM SYNCHRO_ENREG")), u"0"_qs);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CAST(ROUND(BAL_CRE_N * 100) AS SIGNED) FROM BALANCE WHERE CPT_CODE = "
-                                       "\"70700000\"")),
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT CAST(ROUND(BAL_CRE_N * 100) AS SIGNED) FROM BALANCE WHERE CPT_CODE = "
+                  "\"70700000\"")),
               QStringLiteral("-10000"));
 }
 

@@ -2,8 +2,8 @@
 // local deletion in one transaction (history rows, links, balances, unlettering) and its failure
 // left without trace, on the Jet store and on a schema of the private MariaDB server; the origin
 // marks of review-generated entries; the web copy.
-#include "tests/accounting/suppression/FixtureSuppression.h"
 #include "tests/accounting/support/DossierMariaDB.h"
+#include "tests/accounting/suppression/FixtureSuppression.h"
 
 #include "accounting/U_EnregistrementCompta.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
@@ -28,9 +28,11 @@ class Suppression : public test::FixtureSuppressionBase<FixtureDossierCompta> {}
 
 // Final edition 31/01/2025, BQB locked to 31/03/2025, review date 30/06/2025.
 TEST_F(Suppression, ResultatsSelonVerrousEtReponses) {
-    const QString questionBloque = QStringLiteral("L'écriture déjà générée est sur un journal bloqué, souhaitez-vous "
-                                                  "extourner cette écriture au 1er jour du mois suivant ?");
-    const QString questionValidee = QStringLiteral("Cette écriture a été validée, souhaitez-vous l'extourner ?");
+    const QString questionBloque =
+        QStringLiteral("L'écriture déjà générée est sur un journal bloqué, souhaitez-vous "
+                       "extourner cette écriture au 1er jour du mois suivant ?");
+    const QString questionValidee =
+        QStringLiteral("Cette écriture a été validée, souhaitez-vous l'extourner ?");
     const QString validee = QStringLiteral("ECR_DATE_VAL = #06/01/2025#, ECR_COL_VAL = \"DUPONT\"");
     const std::initializer_list<L> lignes = {{"60700000", "100"}, {"70700000", "0", "100"}};
     enum TIssue { Gardee, Supprimee, Extournee };
@@ -47,14 +49,57 @@ TEST_F(Suppression, ResultatsSelonVerrousEtReponses) {
     } cas[] = {
         {"édition définitive", 1, "OD", {}, false, false, {}, eeInfDateEdDef, Gardee, {}},
         {"journal bloqué", 3, "BQB", {}, false, false, {}, eeJournalBloque, Gardee, {}},
-                // The lock's warning comes first.
-        {"journal bloqué, extourne acceptée", 3, "BQB", {}, false, true, {mrOk, mrYes}, eeOk, Extournee, questionBloque},
-        {"journal bloqué, extourne refusée", 3, "BQB", {}, false, true, {mrOk, mrNo}, eeJournalBloque, Gardee,
+        // The lock's warning comes first.
+        {"journal bloqué, extourne acceptée",
+         3,
+         "BQB",
+         {},
+         false,
+         true,
+         {mrOk, mrYes},
+         eeOk,
+         Extournee,
          questionBloque},
-        {"bloquée par un collaborateur", 5, "OD", QStringLiteral("ECR_COL_BLOQUE = \"#PAS\""), false, false, {},
-         eeEcritureBloquee, Gardee, {}},
-        {"validée, extourne acceptée", 5, "OD", validee, true, false, {mrYes}, eeOk, Extournee, questionValidee},
-        {"validée, extourne refusée", 5, "OD", validee, true, false, {mrNo}, eeEcritureValidee, Gardee, questionValidee},
+        {"journal bloqué, extourne refusée",
+         3,
+         "BQB",
+         {},
+         false,
+         true,
+         {mrOk, mrNo},
+         eeJournalBloque,
+         Gardee,
+         questionBloque},
+        {"bloquée par un collaborateur",
+         5,
+         "OD",
+         QStringLiteral("ECR_COL_BLOQUE = \"#PAS\""),
+         false,
+         false,
+         {},
+         eeEcritureBloquee,
+         Gardee,
+         {}},
+        {"validée, extourne acceptée",
+         5,
+         "OD",
+         validee,
+         true,
+         false,
+         {mrYes},
+         eeOk,
+         Extournee,
+         questionValidee},
+        {"validée, extourne refusée",
+         5,
+         "OD",
+         validee,
+         true,
+         false,
+         {mrNo},
+         eeEcritureValidee,
+         Gardee,
+         questionValidee},
         {"validée sans confirmation", 5, "OD", validee, false, false, {}, eeOk, Extournee, {}},
         {"libre", 5, "OD", {}, true, true, {}, eeOk, Supprimee, {}},
     };
@@ -66,12 +111,15 @@ TEST_F(Suppression, ResultatsSelonVerrousEtReponses) {
         for (int r : c.reponses)
             messages.AjouterReponse(r);
         EXPECT_EQ(SupprimerEcriture(ecr, false, c.confirmer, nullptr, true, c.proposer, false), c.attendu);
-        EXPECT_EQ(messages.Textes().contains(c.question), !c.question.isEmpty()) << messages.Textes().join(u'\n').toStdString();
+        EXPECT_EQ(messages.Textes().contains(c.question), !c.question.isEmpty())
+            << messages.Textes().join(u'\n').toStdString();
         EXPECT_EQ(nbLignes(ecr), c.issue == Supprimee ? 0 : 2);
         EXPECT_EQ(enteteExiste(ecr), c.issue != Supprimee);
-        EXPECT_EQ(reference(ecr), c.issue == Extournee ? u"EXT-"_qs + ref : (c.issue == Gardee ? ref : QString()));
-        const QStringList extourne = colonne(QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, ECR_EXT FROM ECRITURE WHERE ECR_REF = %1")
-                                                 .arg(LitteralTexteJet(u"EXT-"_qs + ref)));
+        EXPECT_EQ(reference(ecr),
+                  c.issue == Extournee ? u"EXT-"_qs + ref : (c.issue == Gardee ? ref : QString()));
+        const QStringList extourne =
+            colonne(QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, ECR_EXT FROM ECRITURE WHERE ECR_REF = %1")
+                        .arg(LitteralTexteJet(u"EXT-"_qs + ref)));
         // The reversed entry and, when reversed, its reversing entry carry the new reference.
         EXPECT_EQ(extourne.size(), c.issue == Extournee ? 2 : 0);
     }
@@ -82,7 +130,8 @@ TEST_F(Suppression, ResultatsSelonVerrousEtReponses) {
     EXPECT_FALSE(enteteExiste(vide));
     EXPECT_EQ(SupprimerEcriture(-4, false, false, nullptr, true, false, false), eeOk);
     const int supervisee = ecriture(5, "OD", QStringLiteral("SUP"), lignes);
-    executerDossier(QStringLiteral("UPDATE BALANCE SET COL_CODE_SUP = \"SUP\" WHERE CPT_CODE = \"60700000\""));
+    executerDossier(
+        QStringLiteral("UPDATE BALANCE SET COL_CODE_SUP = \"SUP\" WHERE CPT_CODE = \"60700000\""));
     rafraichir({&TDataModuleBDDCompta::TableBALANCEBrute});
     TInterceptionMessages messages;
     EXPECT_EQ(SupprimerEcriture(supervisee, true, false, nullptr, true, false, false), eeCptSurpervise);
@@ -92,29 +141,36 @@ TEST_F(Suppression, ResultatsSelonVerrousEtReponses) {
 // The reversing entry: amounts exchanged, payment method "R", rate 1, dated on the entry's own day
 // (or the day given); a refused reversal leaves nothing of it and the reference as it was.
 TEST_F(Suppression, Extourne) {
-    const int ecr = ecriture(5, "OD", QStringLiteral("FAC9"), {{"60700000", "100", "0", "", "Achat"},
-                                                                {"70700000", "0", "100", "", "Vente"}});
+    const int ecr = ecriture(5, "OD", QStringLiteral("FAC9"),
+                             {{"60700000", "100", "0", "", "Achat"}, {"70700000", "0", "100", "", "Vente"}});
     ASSERT_EQ(ExtournerEcriture(ecr, 0), eeOk);
     EXPECT_EQ(reference(ecr), QStringLiteral("EXT-FAC9"));
     EXPECT_EQ(nbLignes(ecr), 2);
-    const QStringList lignes = colonne(QStringLiteral(
-        "SELECT ECR_ANNEE, ECR_MOIS, ECR_EXT, LE_JOUR, CPT_CODE, LE_LIB, LE_DEB_PIV, LE_CRE_PIV, LE_REGL, LE_TAUX FROM ECRITURE "
-        "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECR_REF = \"EXT-FAC9\" AND "
-        "ECRITURE.ECR_CODE <> %1 ORDER BY CPT_CODE").arg(ecr));
-    EXPECT_EQ(lignes, (QStringList{u"2025|5|True|15|60700000|Achat|0|100|R|1"_qs, u"2025|5|True|15|70700000|Vente|100|0|R|1"_qs}));
+    const QStringList lignes =
+        colonne(QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, ECR_EXT, LE_JOUR, CPT_CODE, LE_LIB, LE_DEB_PIV, "
+                               "LE_CRE_PIV, LE_REGL, LE_TAUX FROM ECRITURE "
+                               "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE "
+                               "WHERE ECR_REF = \"EXT-FAC9\" AND "
+                               "ECRITURE.ECR_CODE <> %1 ORDER BY CPT_CODE")
+                    .arg(ecr));
+    EXPECT_EQ(lignes, (QStringList{u"2025|5|True|15|60700000|Achat|0|100|R|1"_qs,
+                                   u"2025|5|True|15|70700000|Vente|100|0|R|1"_qs}));
 
     // An account that no longer exists refuses the reversing line.
-    const int refusee = ecriture(5, "OD", QStringLiteral("FAC10"), {{"60700000", "100"}, {"62200000", "0", "100"}});
+    const int refusee =
+        ecriture(5, "OD", QStringLiteral("FAC10"), {{"60700000", "100"}, {"62200000", "0", "100"}});
     const int avant = valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
     TInterceptionMessages messages(mrNo);
     EXPECT_EQ(ExtournerEcriture(refusee, jourCompta(2025, 6, 3)), eeCptCodeNonTrouve);
     EXPECT_EQ(reference(refusee), QStringLiteral("FAC10"));
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), avant);
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE LEFT JOIN ECRITURE ON "
-                                           "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE ECRITURE.ECR_CODE IS NULL")),
+    EXPECT_EQ(valeurDossier(QStringLiteral(
+                  "SELECT COUNT(*) FROM LIGNE_ECRITURE LEFT JOIN ECRITURE ON "
+                  "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE ECRITURE.ECR_CODE IS NULL")),
               QStringLiteral("0"));
     // Through the deletion of a validated entry, the refusal's code comes back.
-    executerDossier(QStringLiteral("UPDATE ECRITURE SET ECR_DATE_VAL = #06/01/2025# WHERE ECR_CODE = %1").arg(refusee));
+    executerDossier(
+        QStringLiteral("UPDATE ECRITURE SET ECR_DATE_VAL = #06/01/2025# WHERE ECR_CODE = %1").arg(refusee));
     EXPECT_EQ(SupprimerEcriture(refusee, false, false, nullptr, true, false, false), eeCptCodeNonTrouve);
     EXPECT_EQ(reference(refusee), QStringLiteral("FAC10"));
 }
@@ -122,8 +178,10 @@ TEST_F(Suppression, Extourne) {
 // An entry without reference (a row written by SQL) counts in the balance that the data module
 // rebuilds, so that deleting it takes out exactly what it brought.
 TEST_F(Suppression, EcritureSansReferenceDansLaBalanceReconstruite) {
-    const int sansReference = ecriture(5, "OD", QString(), {{"60700000", "41.10"}, {"70700000", "0", "41.10"}});
-    executerDossier(QStringLiteral("UPDATE ECRITURE SET ECR_REF = NULL WHERE ECR_CODE = %1").arg(sansReference));
+    const int sansReference =
+        ecriture(5, "OD", QString(), {{"60700000", "41.10"}, {"70700000", "0", "41.10"}});
+    executerDossier(
+        QStringLiteral("UPDATE ECRITURE SET ECR_REF = NULL WHERE ECR_CODE = %1").arg(sansReference));
     ecriture(6, "OD", QStringLiteral("R1"), {{"60700000", "100"}, {"70700000", "0", "100"}});
     EnregistrerComptabilite();
     const auto remettre = qScopeGuard([&] {
@@ -150,7 +208,9 @@ TEST_F(Suppression, ExtourneReferenceLongue) {
         SCOPED_TRACE(c.longueur);
         const QString ref = QStringLiteral("L%1-").arg(c.longueur).leftJustified(c.longueur, u'X');
         const int ecr = ecriture(5, "OD", ref, {{"60700000", "100"}, {"70700000", "0", "100"}});
-        const auto nbEcritures = [] { return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(); };
+        const auto nbEcritures = [] {
+            return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+        };
         const int avant = nbEcritures();
         const bool extournee = c.premiere == eeOk;
         TInterceptionMessages messages(mrOk);
@@ -164,7 +224,8 @@ TEST_F(Suppression, ExtourneReferenceLongue) {
                   extournee ? QStringList({u"EXT-"_qs + ref, u"EXT-"_qs + ref}) : QStringList());
         const QString refusee = extournee ? u"EXT-EXT-"_qs + ref : u"EXT-"_qs + ref;
         EXPECT_EQ(messages.Textes().value(0),
-                  QStringLiteral("Extourne de l'écriture %1 impossible : la référence \"%2\" dépasse 20 caractères !")
+                  QStringLiteral(
+                      "Extourne de l'écriture %1 impossible : la référence \"%2\" dépasse 20 caractères !")
                       .arg(ecr)
                       .arg(refusee));
     }
@@ -178,8 +239,9 @@ TEST_F(Suppression, ControleOrigine) {
                            QStringLiteral("/D_REVISION.MDB"));
         for (int code : {3, 7, 9})
             for (bool periodeN : {true, false})
-                revision.executer(QStringLiteral("INSERT INTO CONTROLE_ORI_GEN VALUES (?, ?, \"COL\", ?, \"VIS\", ?)"),
-                                  {code, periodeN, jourCompta(2025, 5, 5), jourCompta(2025, 5, 6)});
+                revision.executer(
+                    QStringLiteral("INSERT INTO CONTROLE_ORI_GEN VALUES (?, ?, \"COL\", ?, \"VIS\", ?)"),
+                    {code, periodeN, jourCompta(2025, 5, 5), jourCompta(2025, 5, 6)});
     }
     DataModuleBDDGuideRev().OuvrirDossier();
     const auto fermer = qScopeGuard([] {
@@ -197,9 +259,10 @@ TEST_F(Suppression, ControleOrigine) {
                   {9, QStringLiteral("TVA exacte"), {}, {}, QStringLiteral("ORI_TVA_CA3")}};
     auto marques = [] {
         QStringList r;
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_REVISION"),
-                                   QStringLiteral("SELECT COG_CODE_ORI, COG_PERIODE_N FROM CONTROLE_ORI_GEN WHERE "
-                                                  "COG_COLLAB_GEN = \"\" ORDER BY COG_CODE_ORI"));
+        auto q =
+            CreerObjetRequete(QStringLiteral("DB_D_REVISION"),
+                              QStringLiteral("SELECT COG_CODE_ORI, COG_PERIODE_N FROM CONTROLE_ORI_GEN WHERE "
+                                             "COG_COLLAB_GEN = \"\" ORDER BY COG_CODE_ORI"));
         for (q->First(); !q->Eof(); q->Next())
             r << q->Fields(0)->AsString() + (q->Fields(1)->AsBoolean() ? u" N"_qs : u" N+1"_qs);
         return r;
@@ -218,14 +281,16 @@ TEST_F(Suppression, ControleOrigine) {
     EXPECT_EQ(marques().size(), 2); // the empty pattern matches nothing
 
     // Through the deletion.
-    const int ecr = ecriture(5, "OD", QStringLiteral("ORI_TVA"), {{"60700000", "100"}, {"70700000", "0", "100"}});
+    const int ecr =
+        ecriture(5, "OD", QStringLiteral("ORI_TVA"), {{"60700000", "100"}, {"70700000", "0", "100"}});
     EXPECT_EQ(SupprimerEcriture(ecr, false, true, nullptr, true, false, true), eeOk);
     EXPECT_EQ(marques(), (QStringList{u"7 N"_qs, u"7 N+1"_qs, u"9 N"_qs}));
 }
 
 // ---- The local deletion, on the Jet store and on MariaDB
 
-class SuppressionLignes : public test::FixtureSuppressionBase<FixtureDossierCompta>, public ::testing::WithParamInterface<bool> {
+class SuppressionLignes : public test::FixtureSuppressionBase<FixtureDossierCompta>,
+                          public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         if (GetParam())
@@ -234,10 +299,13 @@ protected:
         if (HasFatalFailure() || !GetParam())
             return;
         QStringList lignes = {
-            QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, PAR_CONTR_JNL, "
-                           "PAR_MODE_PUBLICATION_TESSALD, PAR_REV_DATE, PAR_ED_DEF, PAR_SAISIE_SUPERV, PAR_ECH) VALUES (1, 1, "
-                           "'N', 'OD', 0, '2025-06-30', '2025-01-31', 'C', 'N')"),
-            QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID, JNL_DATE_BLOQ) VALUES ('OD', "
+            QStringLiteral(
+                "INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, PAR_CONTR_JNL, "
+                "PAR_MODE_PUBLICATION_TESSALD, PAR_REV_DATE, PAR_ED_DEF, PAR_SAISIE_SUPERV, PAR_ECH) VALUES "
+                "(1, 1, "
+                "'N', 'OD', 0, '2025-06-30', '2025-01-31', 'C', 'N')"),
+            QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID, "
+                           "JNL_DATE_BLOQ) VALUES ('OD', "
                            "'Opérations diverses', 4, 0, NULL)"),
             test::kTriggerRefusLigneMariaDB};
         for (const char* c : {"C000001", "F000123", "60700000", "70700000", "44571000"})
@@ -263,55 +331,77 @@ INSTANTIATE_TEST_SUITE_P(Bases, SuppressionLignes, ::testing::Values(false, true
 TEST_P(SuppressionLignes, HistoriqueLiensBalancesLettrage) {
     const QString ref = QStringLiteral("F'A\"C\\1");
     const int facture = ecriture(5, "OD", ref,
-                                 {{"C000001", "120", "0", "A"}, {"70700000", "0", "60"}, {"70700000", "0", "40"},
-                                  {"F000123", "0", "20", "B?"}, {"44571000", "0", "0"}});
-    const int reglement = ecriture(6, "OD", QStringLiteral("REG1"), {{"C000001", "0", "120", "A"}, {"F000123", "10", "0", "B?"},
-                                                                     {"60700000", "110", "0"}});
+                                 {{"C000001", "120", "0", "A"},
+                                  {"70700000", "0", "60"},
+                                  {"70700000", "0", "40"},
+                                  {"F000123", "0", "20", "B?"},
+                                  {"44571000", "0", "0"}});
+    const int reglement =
+        ecriture(6, "OD", QStringLiteral("REG1"),
+                 {{"C000001", "0", "120", "A"}, {"F000123", "10", "0", "B?"}, {"60700000", "110", "0"}});
     const int lie = ecriture(6, "OD", u'>' + ref, {{"60700000", "5"}, {"70700000", "0", "5"}});
-    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_VAL_ECR = %1 WHERE ECR_CODE = %2").arg(facture).arg(lie));
-    executerDossier(QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR) VALUES (%1, "
-                                   "DATESERIAL(2025, 6, 15), 5, %2)")
-                        .arg(premiereLigne(lie))
-                        .arg(facture));
+    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_VAL_ECR = %1 WHERE ECR_CODE = %2")
+                        .arg(facture)
+                        .arg(lie));
+    executerDossier(
+        QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR) VALUES (%1, "
+                       "DATESERIAL(2025, 6, 15), 5, %2)")
+            .arg(premiereLigne(lie))
+            .arg(facture));
     const int reglementClient = premiereLigne(reglement);
     QList<std::pair<int, int>> progression;
-    EXPECT_EQ(SupprimerEcriture(facture, false, false, [&](int t, int p) { progression.append({t, p}); }, true, false, false),
+    EXPECT_EQ(SupprimerEcriture(
+                  facture, false, false,
+                  [&](int t, int p) {
+                      progression.append({t, p});
+                  },
+                  true, false, false),
               eeOk);
     EXPECT_EQ(progression, (QList<std::pair<int, int>>{{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}}));
     EXPECT_EQ(nbLignes(facture), 0);
     EXPECT_FALSE(enteteExiste(facture));
-    EXPECT_EQ(colonne(QStringLiteral("SELECT ECR_REF, ES_COL_SUPPR, JNL_CODE, ECR_MOIS, LE_JOUR, LE_ORDRE, CPT_CODE, LE_DEB_PIV, "
-                                     "LE_CRE_PIV FROM ECRITURE_SUPPRIMEE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
-                          .arg(facture)),
-              (QStringList{u"%1|%2|OD|5|15|0|C000001|120|0"_qs.arg(ref, CodeCollaborateurCourant()),
-                           u"%1|%2|OD|5|15|1|70700000|0|60"_qs.arg(ref, CodeCollaborateurCourant()),
-                           u"%1|%2|OD|5|15|2|70700000|0|40"_qs.arg(ref, CodeCollaborateurCourant()),
-                           u"%1|%2|OD|5|15|3|F000123|0|20"_qs.arg(ref, CodeCollaborateurCourant()),
-                           u"%1|%2|OD|5|15|4|44571000|0|0"_qs.arg(ref, CodeCollaborateurCourant())}));
+    EXPECT_EQ(
+        colonne(
+            QStringLiteral(
+                "SELECT ECR_REF, ES_COL_SUPPR, JNL_CODE, ECR_MOIS, LE_JOUR, LE_ORDRE, CPT_CODE, LE_DEB_PIV, "
+                "LE_CRE_PIV FROM ECRITURE_SUPPRIMEE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
+                .arg(facture)),
+        (QStringList{u"%1|%2|OD|5|15|0|C000001|120|0"_qs.arg(ref, CodeCollaborateurCourant()),
+                     u"%1|%2|OD|5|15|1|70700000|0|60"_qs.arg(ref, CodeCollaborateurCourant()),
+                     u"%1|%2|OD|5|15|2|70700000|0|40"_qs.arg(ref, CodeCollaborateurCourant()),
+                     u"%1|%2|OD|5|15|3|F000123|0|20"_qs.arg(ref, CodeCollaborateurCourant()),
+                     u"%1|%2|OD|5|15|4|44571000|0|0"_qs.arg(ref, CodeCollaborateurCourant())}));
     EXPECT_EQ(balance("C000001"), QStringLiteral("-120|0"));
     EXPECT_EQ(balance("70700000"), QStringLiteral("0|-100"));
     EXPECT_EQ(balance("F000123"), QStringLiteral("0|-20"));
     EXPECT_EQ(colonne(QStringLiteral("SELECT LE_VAL_ECR FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(lie)),
               (QStringList{u"0"_qs, u"0"_qs}));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT ECH_VAL_ECR FROM ECHEANCE WHERE LE_CODE = %1").arg(premiereLigne(lie))),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        valeurDossier(
+            QStringLiteral("SELECT ECH_VAL_ECR FROM ECHEANCE WHERE LE_CODE = %1").arg(premiereLigne(lie))),
+        QStringLiteral("0"));
     EXPECT_EQ(reference(lie), QString());
     EXPECT_EQ(lettrage(reglementClient), QStringLiteral("|False"));
     EXPECT_EQ(lettrage(reglementClient + 1), QStringLiteral("|False"));
 
-    const int simulation = ecriture(7, "OD", QStringLiteral("SIMU_REP"), {{"60700000", "7"}, {"70700000", "0", "7"}});
+    const int simulation =
+        ecriture(7, "OD", QStringLiteral("SIMU_REP"), {{"60700000", "7"}, {"70700000", "0", "7"}});
     EXPECT_EQ(SupprimerEcriture(simulation, false, false, nullptr, true, false, false), eeOk);
     EXPECT_EQ(nbLignes(simulation), 0);
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE_SUPPRIMEE WHERE ECR_CODE = %1").arg(simulation)),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        valeurDossier(
+            QStringLiteral("SELECT COUNT(*) FROM ECRITURE_SUPPRIMEE WHERE ECR_CODE = %1").arg(simulation)),
+        QStringLiteral("0"));
 }
 
 // A line that cannot be deleted (the last one): nothing of the deletion stays, neither the other
 // lines' rows, the balances, the unlettering nor the history; the error goes to the log.
 TEST_P(SuppressionLignes, EchecSansTrace) {
-    const int ecr = ecriture(5, "OD", QStringLiteral("FAC2"),
-                             {{"C000001", "100", "0", "A"}, {"70700000", "0", "30"}, {"70700000", "0", "70"}});
-    const int autre = ecriture(6, "OD", QStringLiteral("REG2"), {{"C000001", "0", "100", "A"}, {"60700000", "100"}});
+    const int ecr =
+        ecriture(5, "OD", QStringLiteral("FAC2"),
+                 {{"C000001", "100", "0", "A"}, {"70700000", "0", "30"}, {"70700000", "0", "70"}});
+    const int autre =
+        ecriture(6, "OD", QStringLiteral("REG2"), {{"C000001", "0", "100", "A"}, {"60700000", "100"}});
     retenirLigne(premiereLigne(ecr) + 2);
     const QString avant = balance("70700000") + u' ' + balance("C000001");
     EXPECT_EQ(SupprimerEcriture(ecr, false, false, nullptr, true, false, false), eeFichier);
@@ -320,7 +410,8 @@ TEST_P(SuppressionLignes, EchecSansTrace) {
     EXPECT_EQ(balance("70700000") + u' ' + balance("C000001"), avant);
     EXPECT_EQ(lettrage(premiereLigne(autre)), QStringLiteral("A|False"));
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE_SUPPRIMEE")), QStringLiteral("0"));
-    EXPECT_TRUE(journal().contains(QStringLiteral("SupprimerLignesEcriture (écriture %1)").arg(ecr))) << journal().toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("SupprimerLignesEcriture (écriture %1)").arg(ecr)))
+        << journal().toStdString();
     // The module's copies follow the base again: the deletion succeeds once the line is free.
     libererLignes();
     EXPECT_EQ(SupprimerEcriture(ecr, false, false, nullptr, true, false, false), eeOk);

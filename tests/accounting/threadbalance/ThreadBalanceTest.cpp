@@ -4,9 +4,9 @@
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 
 #include <QtCore/QStringList>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <future>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
@@ -17,7 +17,9 @@ TRequeteBalance requete(const QString& compte) {
     return r;
 }
 
-Monnaie centimes(qint64 c) { return Monnaie::depuisDouble(double(c) / 100.0, Arrondi::AuPlusProcheLoinDeZero); }
+Monnaie centimes(qint64 c) {
+    return Monnaie::depuisDouble(double(c) / 100.0, Arrondi::AuPlusProcheLoinDeZero);
+}
 
 // 1,000 requests on one account: the sum is exact and the requests came in the order handed
 // over. The sum and the list are plain data read after the last wait: any missing hand-over of
@@ -70,7 +72,9 @@ TEST(ThreadBalanceCpt, EchecGardePuisRequeteSuivanteServie) {
 // Freed while it waits: nothing runs. Freed while an update runs: the update finishes.
 TEST(ThreadBalanceCpt, LibereEnAttenteOuEnCours) {
     std::atomic<int> executions{0};
-    { TThreadBalanceCpt thread([&](const TRequeteBalance&) { ++executions; }); }
+    {
+        TThreadBalanceCpt thread([&](const TRequeteBalance&) { ++executions; });
+    }
     EXPECT_EQ(executions, 0);
 
     std::promise<void> commencee, liberee;

@@ -2,18 +2,18 @@
 // refusal; the web copy of every write and of a whole entry; the balance thread behind the engine.
 #include "tests/accounting/support/FixtureCompta.h"
 
+#include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
-#include "accounting/accounts/U_EditCompteRegles.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/support/GardeCrochets.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
@@ -29,15 +29,16 @@ using test::montantTexte;
 // calls it.
 class BalanceEnregistreeValidation final : public IBalanceEcriture {
 public:
-    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool, bool, bool ActiverCompte,
-                    bool) override {
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool, bool,
+                    bool ActiverCompte, bool) override {
         // A slow update, so that what another thread does meanwhile shows in the record.
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs.load()));
         std::lock_guard v(sc);
         if (CptCode == u"21540000")
             throw EGestion(QStringLiteral("Balance du compte %1 verrouillée !").arg(CptCode));
-        appels << QStringLiteral("%1 %2 %3%4").arg(CptCode, montantTexte(Debit), montantTexte(Credit),
-                                                  ActiverCompte ? QString() : QStringLiteral(" (thread)"));
+        appels << QStringLiteral("%1 %2 %3%4")
+                      .arg(CptCode, montantTexte(Debit), montantTexte(Credit),
+                           ActiverCompte ? QString() : QStringLiteral(" (thread)"));
     }
     void GererDerevision(const QString&, Monnaie, Monnaie, double, bool) override {}
     QStringList lus() {
@@ -54,12 +55,12 @@ public:
 };
 
 // The dossier's commons carry the conversion accounts "768" and "668" (neither exists yet).
-template <class Base>
-class FixtureValidationBase : public Base {
+template <class Base> class FixtureValidationBase : public Base {
 protected:
     void completerCommun(TJetStore& commun) override {
         Base::completerCommun(commun);
-        commun.executer(QStringLiteral("UPDATE PARAMETRAGE SET PAR_CPT_EURO_DEB = \"668\", PAR_CPT_EURO_CRE = \"768\""));
+        commun.executer(
+            QStringLiteral("UPDATE PARAMETRAGE SET PAR_CPT_EURO_DEB = \"668\", PAR_CPT_EURO_CRE = \"768\""));
     }
     void SetUp() override {
         Base::SetUp();
@@ -146,7 +147,8 @@ TEST_F(Validation, LesLignesPrennentLOrdreDesDates) {
               QStringLiteral("3"));
 
     // Ordered already: nothing is written again (a value changed behind the engine's back stays).
-    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = 7 WHERE LE_CODE = %1").arg(codes[0]));
+    executerDossier(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = 7 WHERE LE_CODE = %1").arg(codes[0]));
     ASSERT_EQ(moteur->Valider(true), eeOk);
     EXPECT_EQ(ordresBase(codes), QList<int>({7, 0, 1}));
 }
@@ -162,10 +164,11 @@ TEST_F(Validation, MemeJourEtMemeOrdreSelonLeTexteDuCode) {
         p *= 10;
     const int neuf = 9 * p, douze = 12 * p;
     for (int code : {neuf, douze})
-        executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, "
-                                       "LE_DEB_PIV, LE_CRE_PIV) VALUES (%1, %2, 0, 4, \"60700000\", 0, 0)")
-                            .arg(code)
-                            .arg(moteur->GetEcriture().ECR_CODE));
+        executerDossier(
+            QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, "
+                           "LE_DEB_PIV, LE_CRE_PIV) VALUES (%1, %2, 0, 4, \"60700000\", 0, 0)")
+                .arg(code)
+                .arg(moteur->GetEcriture().ECR_CODE));
     rafraichir({&TDataModuleBDDCompta::TableLIGNE_ECRITURE});
     TLigneEcriture l;
     l.LE_CODE = neuf;
@@ -214,14 +217,17 @@ TEST_F(Validation, EcartDeConversion) {
         EXPECT_EQ(montantTexte(conv.LE_DEB_PIV), QLatin1String(c.debit));
         EXPECT_EQ(montantTexte(conv.LE_CRE_PIV), QLatin1String(c.credit));
         EXPECT_EQ(moteur->GetNbLignes(), 3);
-        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_CODE = %1 AND LE_CONV = "
-                                               "TRUE AND LE_TAUX = 1 AND CPT_CODE = \"%2\"")
-                                    .arg(conv.LE_CODE)
-                                    .arg(compte)),
+        EXPECT_EQ(valeurDossier(
+                      QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_CODE = %1 AND LE_CONV = "
+                                     "TRUE AND LE_TAUX = 1 AND CPT_CODE = \"%2\"")
+                          .arg(conv.LE_CODE)
+                          .arg(compte)),
                   QStringLiteral("1"));
-        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"").arg(compte)),
-                  QStringLiteral("Ecart de conversion"));
-        EXPECT_EQ(balance.appels.last(), QStringLiteral("%1 %2 %3").arg(compte, QLatin1String(c.debit), QLatin1String(c.credit)));
+        EXPECT_EQ(
+            valeurDossier(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"").arg(compte)),
+            QStringLiteral("Ecart de conversion"));
+        EXPECT_EQ(balance.appels.last(),
+                  QStringLiteral("%1 %2 %3").arg(compte, QLatin1String(c.debit), QLatin1String(c.credit)));
     }
 }
 
@@ -261,8 +267,8 @@ TEST_F(Validation, ThreadDeBalance) {
               QStringLiteral("O"));
 
     // A failing update is reported at the next balance call; that call's request is served.
-    moteur->MettreAJourBalanceCompte(QStringLiteral("21540000"), euros("1"), Monnaie(), jourCompta(2025, 3, 3), true,
-                                     false);
+    moteur->MettreAJourBalanceCompte(QStringLiteral("21540000"), euros("1"), Monnaie(),
+                                     jourCompta(2025, 3, 3), true, false);
     EXPECT_EQ(messageEGestion([&] {
                   moteur->MettreAJourBalanceCompte(QStringLiteral("60700000"), euros("2"), Monnaie(),
                                                    jourCompta(2025, 3, 3), true, false);
@@ -277,9 +283,10 @@ TEST_F(Validation, ThreadDeBalance) {
               }),
               QStringLiteral("Compte \"99999999\" non trouvé !"));
     // A failure pending when the entry is saved is raised by the save.
-    moteur->MettreAJourBalanceCompte(QStringLiteral("21540000"), euros("1"), Monnaie(), jourCompta(2025, 3, 3), true,
-                                     false);
-    EXPECT_EQ(messageEGestion([&] { moteur->Valider(true); }), QStringLiteral("Balance du compte 21540000 verrouillée !"));
+    moteur->MettreAJourBalanceCompte(QStringLiteral("21540000"), euros("1"), Monnaie(),
+                                     jourCompta(2025, 3, 3), true, false);
+    EXPECT_EQ(messageEGestion([&] { moteur->Valider(true); }),
+              QStringLiteral("Balance du compte 21540000 verrouillée !"));
 }
 
 // Writing a line reads the accounts (creation, checks) only once the balance thread has ended the
@@ -287,13 +294,14 @@ TEST_F(Validation, ThreadDeBalance) {
 TEST_F(Validation, LesLecturesDUneLigneAttendentLeThread) {
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
     moteur->SetBalanceThreadSecondaire(true);
-    moteur->SetMethodeErreurEcriture([this](TErreurEcriture&) { balance.noter(QStringLiteral("contrôle refusé")); });
+    moteur->SetMethodeErreurEcriture(
+        [this](TErreurEcriture&) { balance.noter(QStringLiteral("contrôle refusé")); });
     balance.pauseMs = 200;
     ASSERT_EQ(ligne(3, "60700000", "10", "0"), eeOk);
     EXPECT_EQ(ligne(3, "62999999", "0", "10"), eeCptCodeNonTrouve); // an account of no table
     moteur->AttendreThreadBalance();
-    EXPECT_EQ(balance.lus(),
-              QStringList({QStringLiteral("60700000 10.00 0.00 (thread)"), QStringLiteral("contrôle refusé")}));
+    EXPECT_EQ(balance.lus(), QStringList({QStringLiteral("60700000 10.00 0.00 (thread)"),
+                                          QStringLiteral("contrôle refusé")}));
 }
 
 // 1,000 lines' balance changes handed over on one account through the accounting data module:
@@ -302,10 +310,11 @@ TEST_F(Validation, MilleMisesAJourSurUnCompte) {
     moteur->SetBalance(nullptr);
     moteur->SetBalanceThreadSecondaire(true);
     for (int i = 0; i < 1000; ++i)
-        moteur->MettreAJourBalanceCompte(QStringLiteral("60700000"), euros("0.01"), Monnaie(), jourCompta(2025, 3, 3),
-                                         true, false);
+        moteur->MettreAJourBalanceCompte(QStringLiteral("60700000"), euros("0.01"), Monnaie(),
+                                         jourCompta(2025, 3, 3), true, false);
     moteur->AttendreThreadBalance();
-    EXPECT_EQ(rang(QStringLiteral("SELECT BAL_DEB_N * 100, BAL_CRE_N * 100 FROM BALANCE WHERE CPT_CODE = \"60700000\""))
+    EXPECT_EQ(rang(QStringLiteral(
+                       "SELECT BAL_DEB_N * 100, BAL_CRE_N * 100 FROM BALANCE WHERE CPT_CODE = \"60700000\""))
                   .replace(QStringLiteral(".0000"), QString()),
               QStringLiteral("1000|0"));
 }
@@ -316,10 +325,12 @@ TEST_F(Validation, MilleMisesAJourSurUnCompte) {
 int comptesWebCrees = 0;
 void compteWebDouble(TZuvDataSet&, const QString& CptCode) {
     ++comptesWebCrees;
-    ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                   QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES (%1, \"Web\", 0, \"N\")")
-                       .arg(LitteralTexteJet(CptCode)),
-                   true);
+    ExecuterSQLDAL(
+        DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+        QStringLiteral(
+            "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES (%1, \"Web\", 0, \"N\")")
+            .arg(LitteralTexteJet(CptCode)),
+        true);
 }
 
 class ValidationWeb : public FixtureValidationBase<FixtureBaseWeb> {
@@ -335,20 +346,26 @@ protected:
             return;
         CrochetsSaisieEcriture().AjouterCompteWeb = &compteWebDouble;
         comptesWebCrees = 0;
-        executerWeb(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE) VALUES (\"OD\", \"Divers\", 0)"));
+        executerWeb(QStringLiteral(
+            "INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE) VALUES (\"OD\", \"Divers\", 0)"));
         publication(0);
     }
     static void publication(int mode) {
-        executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_MODE_PUBLICATION_TESSALD = %1").arg(mode));
+        executerDossier(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_MODE_PUBLICATION_TESSALD = %1").arg(mode));
         rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
     }
     // "LE_ORDRE|LE_PIECE|LE_LIB|LE_DEB_PIV|LE_CRE_PIV" of the web line of a local line.
     static QString ligneWeb(int leCode) {
-        return valeurWeb(QStringLiteral("SELECT LE_ORDRE, LE_PIECE, LE_LIB, CAST(ROUND(LE_DEB_PIV * 100) AS SIGNED), "
-                                        "CAST(ROUND(LE_CRE_PIV * 100) AS SIGNED) FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1")
-                             .arg(leCode));
+        return valeurWeb(
+            QStringLiteral(
+                "SELECT LE_ORDRE, LE_PIECE, LE_LIB, CAST(ROUND(LE_DEB_PIV * 100) AS SIGNED), "
+                "CAST(ROUND(LE_CRE_PIV * 100) AS SIGNED) FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1")
+                .arg(leCode));
     }
-    static int nbWeb(const QString& table) { return valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+    static int nbWeb(const QString& table) {
+        return valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
 
     test::GardeCrochets<TCrochetsSaisieEcriture> crochets_{CrochetsSaisieEcriture()};
 };
@@ -373,11 +390,13 @@ TEST_F(ValidationWeb, SansPublicationAucuneInstructionWeb) {
 // header, new, changed, inserted and removed lines and the order sent after the save.
 TEST_F(ValidationWeb, LesEcrituresSuiventSurLaBaseWeb) {
     const QString ref = QStringLiteral("Réf \"A\" l'an \\ 2"), lib = QStringLiteral("L'été \"chaud\" \\n é");
-    ASSERT_EQ(moteur->InitEcriture(2025, 3, u'E', QStringLiteral("OD"), false, ref, QString(), tesDefaut), eeOk);
+    ASSERT_EQ(moteur->InitEcriture(2025, 3, u'E', QStringLiteral("OD"), false, ref, QString(), tesDefaut),
+              eeOk);
     const int ecr = moteur->GetEcriture().ECR_CODE;
     EXPECT_TRUE(moteur->EcrQuorelExiste());
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_CODE, ECR_REF FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr)),
-              QStringLiteral("%1|%2").arg(moteur->GetEcriture().ECR_CODE_MYSQL).arg(ref));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT ECR_CODE, ECR_REF FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr)),
+        QStringLiteral("%1|%2").arg(moteur->GetEcriture().ECR_CODE_MYSQL).arg(ref));
     ASSERT_EQ(ligne(5, "60700000", "100", "0", lib, QStringLiteral("P'1\\")), eeOk);
     ASSERT_EQ(ligne(3, "70700000", "0", "100"), eeOk);
     const int l0 = moteur->LLignes(0).LE_CODE, l1 = moteur->LLignes(1).LE_CODE;
@@ -400,8 +419,8 @@ TEST_F(ValidationWeb, LesEcrituresSuiventSurLaBaseWeb) {
     EXPECT_EQ(ligneWeb(l2), QStringLiteral("1||Insérée|500|0"));
     EXPECT_EQ(ligneWeb(l1).section(u'|', 0, 0), QStringLiteral("2"));
     ASSERT_EQ(moteur->ModifierLigne(0, 5, QStringLiteral("P'1\\"), lib, euros("95"), Monnaie(),
-                                    QStringLiteral("60700000"), QString(), Monnaie(), QString(), QString(), Monnaie(),
-                                    QString()),
+                                    QStringLiteral("60700000"), QString(), Monnaie(), QString(), QString(),
+                                    Monnaie(), QString()),
               eeOk);
 
     // Days 5, 4, 3 with orders 0, 1, 2: the save reverses them, in the base and on the web.
@@ -427,12 +446,14 @@ TEST_F(ValidationWeb, CompteWebAbsentVaAvecLaLigne) {
     EXPECT_EQ(messages.Textes(), QStringList());
     EXPECT_EQ(nbWeb(QStringLiteral("COMPTE WHERE CPT_CODE = '60700000'")), 1);
     EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 1);
-    executerWeb(QStringLiteral("CREATE TRIGGER panne BEFORE INSERT ON COMPTE FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
-                               "MESSAGE_TEXT = 'panne web'"));
+    executerWeb(QStringLiteral(
+        "CREATE TRIGGER panne BEFORE INSERT ON COMPTE FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+        "MESSAGE_TEXT = 'panne web'"));
     EXPECT_EQ(ligne(6, "70700000", "0", "100"), eeOk);
     executerWeb(QStringLiteral("DROP TRIGGER panne"));
     ASSERT_EQ(messages.Textes().size(), 1);
-    EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("Dossier %1 : Ajout d'une ligne à l'écriture").arg(dossierCompta())))
+    EXPECT_TRUE(messages.Textes()[0].contains(
+        QStringLiteral("Dossier %1 : Ajout d'une ligne à l'écriture").arg(dossierCompta())))
         << messages.Textes()[0].toStdString();
     EXPECT_EQ(balance.lus().size(), 2);
     EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 1);
@@ -447,7 +468,9 @@ TEST_F(ValidationWeb, EcritureSupprimeeCoteWeb) {
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
     const int ecr = moteur->GetEcriture().ECR_CODE;
     publication(0);
-    executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE, SE_COMMENTAIRE) VALUES (\"CCOR\", \"%1\")").arg(ecr));
+    executerWeb(
+        QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE, SE_COMMENTAIRE) VALUES (\"CCOR\", \"%1\")")
+            .arg(ecr));
     EXPECT_FALSE(moteur->EcrQuorelExiste());
     EXPECT_TRUE(moteur->EcrQuorelSupprime());
     ASSERT_EQ(moteur->ModifierEcriture(2025, 3, QStringLiteral("OD"), false, QStringLiteral("R")), eeOk);
@@ -461,7 +484,8 @@ TEST_F(ValidationWeb, EcritureSupprimeeCoteWeb) {
 TEST_F(ValidationWeb, CopierDansQuorelRefus) {
     const QString prefixe = QStringLiteral("Copie d'écriture impossible. ");
     // No entry loaded.
-    EXPECT_EQ(messageEGestion([&] { moteur->CopierDansQuorel(); }), prefixe + QStringLiteral("Ecriture non chargée !"));
+    EXPECT_EQ(messageEGestion([&] { moteur->CopierDansQuorel(); }),
+              prefixe + QStringLiteral("Ecriture non chargée !"));
     // Already on the web base.
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
     EXPECT_EQ(messageEGestion([&] { moteur->CopierDansQuorel(); }),
@@ -470,11 +494,13 @@ TEST_F(ValidationWeb, CopierDansQuorelRefus) {
     publication(1);
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("BQ")), eeOk);
     EXPECT_EQ(messageEGestion([&] { moteur->CopierDansQuorel(); }),
-              prefixe + QStringLiteral("Pas de connexion au dossier i-Ordane Vantor ou Dossier publié avec une date "
-                                       "arrêtée (mode photo) !"));
+              prefixe + QStringLiteral(
+                            "Pas de connexion au dossier i-Ordane Vantor ou Dossier publié avec une date "
+                            "arrêtée (mode photo) !"));
     // The journal is not on the web base.
     publication(0);
-    EXPECT_EQ(messageEGestion([&] { moteur->CopierDansQuorel(); }), prefixe + QStringLiteral("Journal Quorel introuvable !"));
+    EXPECT_EQ(messageEGestion([&] { moteur->CopierDansQuorel(); }),
+              prefixe + QStringLiteral("Journal Quorel introuvable !"));
     EXPECT_EQ(nbWeb(QStringLiteral("ECRITURE")), 1);
 }
 
@@ -483,10 +509,11 @@ TEST_F(ValidationWeb, CopierDansQuorelRefus) {
 TEST_F(ValidationWeb, CopierDansQuorelAvecLettrage) {
     publication(1);
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
-    ASSERT_EQ(moteur->AjouterLigne(5, QStringLiteral("P\"1"), QString(), QStringLiteral("Réglé"), QStringLiteral("AB"),
-                                   false, 0, 0, euros("100"), Monnaie(), QStringLiteral("C000001"), 0, 0, 0, 0, u'R',
-                                   QString(), Monnaie(), QString(), QString(), QString(), 1.0, 0, QString(), false,
-                                   QString(), QString(), Monnaie(), QString(), 0, QString()),
+    ASSERT_EQ(moteur->AjouterLigne(5, QStringLiteral("P\"1"), QString(), QStringLiteral("Réglé"),
+                                   QStringLiteral("AB"), false, 0, 0, euros("100"), Monnaie(),
+                                   QStringLiteral("C000001"), 0, 0, 0, 0, u'R', QString(), Monnaie(),
+                                   QString(), QString(), QString(), 1.0, 0, QString(), false, QString(),
+                                   QString(), Monnaie(), QString(), 0, QString()),
               eeOk);
     ASSERT_EQ(ligne(5, "70700000", "0", "100"), eeOk);
     publication(0);
@@ -496,16 +523,21 @@ TEST_F(ValidationWeb, CopierDansQuorelAvecLettrage) {
     EXPECT_TRUE(moteur->EcrQuorelExiste());
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(web)),
               QStringLiteral("2"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT LE_LET, LE_PIECE, CAST(ROUND(LE_DEB_PIV * 100) AS SIGNED) FROM "
-                                       "LIGNE_ECRITURE WHERE LE_CODE_MDB = %1")
-                            .arg(moteur->LLignes(0).LE_CODE)),
-              QStringLiteral("|P\"1|10000"));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT LE_LET, LE_PIECE, CAST(ROUND(LE_DEB_PIV * 100) AS SIGNED) FROM "
+                                 "LIGNE_ECRITURE WHERE LE_CODE_MDB = %1")
+                      .arg(moteur->LLignes(0).LE_CODE)),
+        QStringLiteral("|P\"1|10000"));
     const QString tache = valeurDossier(QStringLiteral("SELECT MAX(TA_CODE) FROM TACHE"));
-    const QString note = QStringLiteral("La suppression de cette écriture Quorel a été refusée par le cabinet. Veuillez "
-                                        "vérifier le lettrage.");
-    EXPECT_EQ(rang(QStringLiteral("SELECT TA_SUJET, TA_NOTE, TA_CATEGORIE, ECR_CODE FROM TACHE WHERE TA_CODE = %1").arg(tache)),
-              QStringLiteral("Annulation de suppression.|%1|Client|%2").arg(note).arg(web));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT TA_SUJET, TA_NOTE, TA_CATEGORIE, ECR_CODE FROM TACHE WHERE TA_CODE = %1")
+    const QString note =
+        QStringLiteral("La suppression de cette écriture Quorel a été refusée par le cabinet. Veuillez "
+                       "vérifier le lettrage.");
+    EXPECT_EQ(
+        rang(QStringLiteral("SELECT TA_SUJET, TA_NOTE, TA_CATEGORIE, ECR_CODE FROM TACHE WHERE TA_CODE = %1")
+                 .arg(tache)),
+        QStringLiteral("Annulation de suppression.|%1|Client|%2").arg(note).arg(web));
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                            "SELECT TA_SUJET, TA_NOTE, TA_CATEGORIE, ECR_CODE FROM TACHE WHERE TA_CODE = %1")
                             .arg(tache)),
               QStringLiteral("Annulation de suppression.|%1|Client|%2").arg(note).arg(web));
 }

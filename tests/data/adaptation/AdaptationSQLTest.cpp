@@ -28,7 +28,9 @@ TEST(TexteSQL, PremierMot) {
 TEST(TexteSQL, PositionsSansCasseEtHorsGuillemets) {
     EXPECT_EQ(PosSansCasse(QStringLiteral("from"), QStringLiteral("SELECT A FROM T")), 10);
     EXPECT_EQ(PosSansCasse(QStringLiteral("WHERE"), QStringLiteral("SELECT A FROM T")), 0);
-    EXPECT_EQ(PosHorsGuillemets(QStringLiteral(" where "), QStringLiteral("SELECT ' WHERE ' FROM T WHERE A=1")), 24);
+    EXPECT_EQ(
+        PosHorsGuillemets(QStringLiteral(" where "), QStringLiteral("SELECT ' WHERE ' FROM T WHERE A=1")),
+        24);
     EXPECT_EQ(PosHorsGuillemets(QStringLiteral(" WHERE "), QStringLiteral("SELECT \" WHERE \" FROM T")), 0);
     // A doubled quote closes and reopens the literal: the word stays inside.
     EXPECT_EQ(PosHorsGuillemets(QStringLiteral("X"), QStringLiteral("'a''X'")), 0);
@@ -39,23 +41,53 @@ TEST(TexteSQL, PositionsSansCasseEtHorsGuillemets) {
     EXPECT_EQ(PosHorsGuillemets(QStringLiteral(" WHERE "), QStringLiteral("'a\\' WHERE ' WHERE B")), 5);
 }
 
-void EspacesMySQL(QString& S) { SupprimerEspacesMultiples(S, TFormeLitteraux::MySQL); }
-void EspacesJet(QString& S) { SupprimerEspacesMultiples(S); }
-void NullMySQL(QString& S) { AdapterComparaisonNull(S, TFormeLitteraux::MySQL); }
-void NullJet(QString& S) { AdapterComparaisonNull(S); }
-void CrochetsJet(QString& S) { RemplacerCrochets(S); }
-void LikeJet(QString& S) { AdapterLike(S, TCibleLike::Jet); }
-void LikeSQLite(QString& S) { AdapterLike(S, TCibleLike::SQLite); }
-void LikeMySQL(QString& S) { AdapterLike(S, TCibleLike::MySQL); }
-void LikeSansCrochets(QString& S) { AdapterLike(S, true); }
-void LikeAvecCrochets(QString& S) { AdapterLike(S, false); }
-void MySQLComplet(QString& S) { AdapterRequeteMySQL(S, true, true); }
-void MySQLEchappementSeul(QString& S) { AdapterRequeteMySQL(S, false, true); }
-void MySQLSansEchappement(QString& S) { AdapterRequeteMySQL(S, true, false); }
-void Generee(QString& S) { AdapterRequeteGeneree(S); }
+void EspacesMySQL(QString& S) {
+    SupprimerEspacesMultiples(S, TFormeLitteraux::MySQL);
+}
+void EspacesJet(QString& S) {
+    SupprimerEspacesMultiples(S);
+}
+void NullMySQL(QString& S) {
+    AdapterComparaisonNull(S, TFormeLitteraux::MySQL);
+}
+void NullJet(QString& S) {
+    AdapterComparaisonNull(S);
+}
+void CrochetsJet(QString& S) {
+    RemplacerCrochets(S);
+}
+void LikeJet(QString& S) {
+    AdapterLike(S, TCibleLike::Jet);
+}
+void LikeSQLite(QString& S) {
+    AdapterLike(S, TCibleLike::SQLite);
+}
+void LikeMySQL(QString& S) {
+    AdapterLike(S, TCibleLike::MySQL);
+}
+void LikeSansCrochets(QString& S) {
+    AdapterLike(S, true);
+}
+void LikeAvecCrochets(QString& S) {
+    AdapterLike(S, false);
+}
+void MySQLComplet(QString& S) {
+    AdapterRequeteMySQL(S, true, true);
+}
+void MySQLEchappementSeul(QString& S) {
+    AdapterRequeteMySQL(S, false, true);
+}
+void MySQLSansEchappement(QString& S) {
+    AdapterRequeteMySQL(S, true, false);
+}
+void Generee(QString& S) {
+    AdapterRequeteGeneree(S);
+}
 
 class Reecriture : public testing::TestWithParam<CasReecriture> {};
-TEST_P(Reecriture, DonneLeTexteAttendu) { VerifierReecriture(GetParam()); }
+TEST_P(Reecriture, DonneLeTexteAttendu) {
+    VerifierReecriture(GetParam());
+}
 
 const CasReecriture CasEtapes[] = {
     // Blanks
@@ -91,7 +123,8 @@ const CasReecriture CasEtapes[] = {
     // CONCAT
     {"ConcatAppelImbrique", RemplacerConcat, u"SELECT CONCAT(A, LEFT(B, 2), 'x,y') FROM T",
      u"SELECT (A& LEFT(B, 2)& 'x,y') FROM T"},
-    {"ConcatDansConcat", RemplacerConcat, u"SELECT CONCAT(A, CONCAT(B, C)) FROM T", u"SELECT (A& (B& C)) FROM T"},
+    {"ConcatDansConcat", RemplacerConcat, u"SELECT CONCAT(A, CONCAT(B, C)) FROM T",
+     u"SELECT (A& (B& C)) FROM T"},
     {"ConcatParentheses", RemplacerConcat, u"SELECT concat(A,(B),C) FROM T", u"SELECT (A&(B)&C) FROM T"},
     {"ConcatAppelAvecBlanc", RemplacerConcat, u"SELECT CONCAT(A, LEFT (B, 2)) FROM T",
      u"SELECT (A& LEFT (B, 2)) FROM T"},
@@ -112,10 +145,12 @@ const CasReecriture CasEtapes[] = {
     {"CrochetsAbsents", CrochetsJet, u"SELECT \"a]\" FROM T", u"SELECT \"a]\" FROM T"},
 
     // TOP n
-    {"Top", RemplacerTopParLimit, u"SELECT TOP 5 A, B FROM T ORDER BY A", u"SELECT A, B FROM T ORDER BY A LIMIT 5"},
+    {"Top", RemplacerTopParLimit, u"SELECT TOP 5 A, B FROM T ORDER BY A",
+     u"SELECT A, B FROM T ORDER BY A LIMIT 5"},
     {"TopInsert", RemplacerTopParLimit, u"INSERT INTO X SELECT TOP 5 A FROM T",
      u"INSERT INTO X SELECT TOP 5 A FROM T"},
-    {"TopDistinct", RemplacerTopParLimit, u"SELECT DISTINCT TOP 3 A FROM T", u"SELECT DISTINCT A FROM T LIMIT 3"},
+    {"TopDistinct", RemplacerTopParLimit, u"SELECT DISTINCT TOP 3 A FROM T",
+     u"SELECT DISTINCT A FROM T LIMIT 3"},
     {"TopMinuscules", RemplacerTopParLimit, u"select top 2 * from t", u"select * from t LIMIT 2"},
     {"TopSousRequete", RemplacerTopParLimit, u"SELECT A FROM T WHERE B IN (SELECT TOP 1 B FROM U)",
      u"SELECT A FROM T WHERE B IN (SELECT TOP 1 B FROM U)"},
@@ -128,7 +163,8 @@ const CasReecriture CasEtapes[] = {
     {"LikeEtoile", LikeJet, u"SELECT * FROM T WHERE X LIKE 'AB*'", u"SELECT * FROM T WHERE X LIKE 'AB%'"},
     {"LikeJokerEchappeJet", LikeJet, u"X LIKE '[*]A*' OR Y LIKE 'A?[#]B[a-c]'",
      u"X LIKE '[*]A%' OR Y LIKE 'A_[#]B[a-c]'"},
-    {"LikeSouligneEtPourcentLitterauxJet", LikeJet, u"X LIKE \"SELECTION=C2072SA1_I??_P2*\" OR Y LIKE '50%[_]'",
+    {"LikeSouligneEtPourcentLitterauxJet", LikeJet,
+     u"X LIKE \"SELECTION=C2072SA1_I??_P2*\" OR Y LIKE '50%[_]'",
      u"X LIKE \"SELECTION=C2072SA1[_]I__[_]P2%\" OR Y LIKE '50[%][_]'"},
     {"LikeChampOuParametre", LikeJet, u"X LIKE Y OR X LIKE :P", u"X LIKE Y OR X LIKE :P"},
     {"LikeConcatenation", LikeJet, u"X LIKE '*' & Y & '*' AND Z = '*'", u"X LIKE '%' & Y & '%' AND Z = '*'"},
@@ -141,7 +177,8 @@ const CasReecriture CasEtapes[] = {
      u"X = ' LIKE ''*'' ' AND Y not like 'A%'"},
     {"LikeEnDebutDeLigne", LikeJet, u"WHERE X\r\nLIKE 'A*'", u"WHERE X\r\n LIKE 'A%'"},
     {"LikeSQLite", LikeSQLite, u"X LIKE '[*]A*' AND Y LIKE '[a-c]?'", u"X LIKE '*A%' AND Y LIKE 'a-c_'"},
-    {"LikeSQLitePourcent", LikeSQLite, u"X LIKE '50[%]*' AND Y = 1", uR"(X LIKE '50\%%' ESCAPE '\' AND Y = 1)"},
+    {"LikeSQLitePourcent", LikeSQLite, u"X LIKE '50[%]*' AND Y = 1",
+     uR"(X LIKE '50\%%' ESCAPE '\' AND Y = 1)"},
     {"LikeSQLiteAntislash", LikeSQLite, uR"(X LIKE 'C:\[_]*' OR X LIKE 'C:\*')",
      uR"(X LIKE 'C:\\\_%' ESCAPE '\' OR X LIKE 'C:\%')"},
     {"LikeSQLiteParentheses", LikeSQLite, u"X LIKE ('[_]' & Y)", uR"(X LIKE ('\_' & Y) ESCAPE '\')"},
@@ -156,7 +193,8 @@ const CasReecriture CasEtapes[] = {
     {"RequeteSQLite", AdapterRequeteSQLite, u"SELECT * FROM T WHERE B LIKE '[*]*' AND C <> NULL",
      u"SELECT * FROM T WHERE B LIKE '*%' AND C  IS NOT NULL"},
     {"RequeteMySQL", MySQLComplet,
-     u"SELECT [A].[CODE], [B].[CODE], [A].[NOM] FROM [A], [B] WHERE [A].[NOM] LIKE 'L''*' AND [B].[X] = TRUE;",
+     u"SELECT [A].[CODE], [B].[CODE], [A].[NOM] FROM [A], [B] WHERE [A].[NOM] LIKE 'L''*' AND [B].[X] = "
+     u"TRUE;",
      u"SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE', A.NOM FROM A, B WHERE A.NOM LIKE 'L''%' AND B.X = 1"},
     {"RequeteMySQLEchappement", MySQLEchappementSeul, uR"(INSERT INTO T VALUES ('C:\', 'it''s', "a'b"))",
      uR"(INSERT INTO T VALUES ('C:\\', 'it''s', "a\'b"))"},
@@ -190,16 +228,53 @@ INSTANTIATE_TEST_SUITE_P(Etapes, Reecriture, testing::ValuesIn(CasEtapes), NomDu
 // error allowed is the system's own.
 TEST(TexteSQL, TextesIncomplets) {
     void (*const Routines[])(QString&) = {
-        EspacesJet, EspacesMySQL, NullJet, NullMySQL, RemplacerConcat, CrochetsJet, RemplacerTopParLimit,
-        LikeJet, LikeSQLite, LikeMySQL, MySQLComplet, AliaserColonnesHomonymes, DialecteSQLite::Adapter,
-        AdapterRequeteGenereeMySQL, Jet2MySQL::GererCaractereEchappement,
+        EspacesJet,
+        EspacesMySQL,
+        NullJet,
+        NullMySQL,
+        RemplacerConcat,
+        CrochetsJet,
+        RemplacerTopParLimit,
+        LikeJet,
+        LikeSQLite,
+        LikeMySQL,
+        MySQLComplet,
+        AliaserColonnesHomonymes,
+        DialecteSQLite::Adapter,
+        AdapterRequeteGenereeMySQL,
+        Jet2MySQL::GererCaractereEchappement,
     };
     const char16_t* const Textes[] = {
-        u"", u" ", u"'", u"\"", u"\\", u"(", u")", u"[", u"]", u"SELECT CONCAT(", u"SELECT CONCAT(A, (B",
-        u"X LIKE '", u"X LIKE (", u"X LIKE '[", u"X LIKE ", u"X LIKE 'a' &", u"SELECT TOP", u"SELECT TOP  FROM T",
-        u"D = DATESERIAL(", u"D = DATESERIAL(1,2", u"D = DATEVALUE('1/2", u"MID(", u"SELECT A.B, C.B FROM",
-        u"DELETE * FROM", u"WHERE A = NULL", u"CREATE TABLE T (A LONG", u"SELECT 'a\\' WHERE ' = NULL",
-        u"SELECT MAX(DATESERIAL(1,2,3 FROM T", u"DROP INDEX ON", u"TRUE, FALSE, = TRUE",
+        u"",
+        u" ",
+        u"'",
+        u"\"",
+        u"\\",
+        u"(",
+        u")",
+        u"[",
+        u"]",
+        u"SELECT CONCAT(",
+        u"SELECT CONCAT(A, (B",
+        u"X LIKE '",
+        u"X LIKE (",
+        u"X LIKE '[",
+        u"X LIKE ",
+        u"X LIKE 'a' &",
+        u"SELECT TOP",
+        u"SELECT TOP  FROM T",
+        u"D = DATESERIAL(",
+        u"D = DATESERIAL(1,2",
+        u"D = DATEVALUE('1/2",
+        u"MID(",
+        u"SELECT A.B, C.B FROM",
+        u"DELETE * FROM",
+        u"WHERE A = NULL",
+        u"CREATE TABLE T (A LONG",
+        u"SELECT 'a\\' WHERE ' = NULL",
+        u"SELECT MAX(DATESERIAL(1,2,3 FROM T",
+        u"DROP INDEX ON",
+        u"TRUE, FALSE, = TRUE",
     };
     for (const auto Routine : Routines)
         for (const char16_t* Texte : Textes) {

@@ -15,7 +15,9 @@ inline std::ostream& operator<<(std::ostream& Flux, const CasReecriture& Cas) {
     return Flux << Cas.Nom << ": " << QString::fromUtf16(Cas.Entree).toStdString();
 }
 
-inline std::string NomDuCas(const testing::TestParamInfo<CasReecriture>& Info) { return Info.param.Nom; }
+inline std::string NomDuCas(const testing::TestParamInfo<CasReecriture>& Info) {
+    return Info.param.Nom;
+}
 
 // Runs the routine on the case and compares the result with the expected statement.
 inline void VerifierReecriture(const CasReecriture& Cas) {

@@ -6,10 +6,14 @@
 
 namespace {
 
-void DateSerialJet(QString& S) { Jet2MySQL::RemplacerDateSerial(S); }
+void DateSerialJet(QString& S) {
+    Jet2MySQL::RemplacerDateSerial(S);
+}
 
 class Jet2MySQLReecriture : public testing::TestWithParam<CasReecriture> {};
-TEST_P(Jet2MySQLReecriture, DonneLeTexteAttendu) { VerifierReecriture(GetParam()); }
+TEST_P(Jet2MySQLReecriture, DonneLeTexteAttendu) {
+    VerifierReecriture(GetParam());
+}
 
 const CasReecriture CasJet2MySQL[] = {
     // Transformer
@@ -18,11 +22,13 @@ const CasReecriture CasJet2MySQL[] = {
     {"DeleteEtoile", Jet2MySQL::Transformer, u"DELETE * FROM [T] WHERE [A]=1", u"DELETE FROM T WHERE A=1"},
     {"Iif", Jet2MySQL::Transformer, u"SELECT IIF(A > 0, 'iif(', B), xiif(C) FROM T",
      u"SELECT if(A > 0, 'iif(', B), xiif(C) FROM T"},
-    {"LenSelect", Jet2MySQL::Transformer, u"SELECT LEN(A), 'LEN(' FROM T", u"SELECT LENGTH(A), 'LEN(' FROM T"},
+    {"LenSelect", Jet2MySQL::Transformer, u"SELECT LEN(A), 'LEN(' FROM T",
+     u"SELECT LENGTH(A), 'LEN(' FROM T"},
     {"LenUpdate", Jet2MySQL::Transformer, u"UPDATE T SET B = len(A)", u"UPDATE T SET B = LENGTH(A)"},
     {"TopEtFaux", Jet2MySQL::Transformer, u"SELECT TOP 5 [A] FROM [T] WHERE [B] = FALSE",
      u"SELECT A FROM T WHERE B = 0 LIMIT 5"},
-    {"BooleensHorsLitteraux", Jet2MySQL::Transformer, u"SELECT * FROM T WHERE X =TRUE AND Y = 'X = TRUE' AND Z = TRUEVAL",
+    {"BooleensHorsLitteraux", Jet2MySQL::Transformer,
+     u"SELECT * FROM T WHERE X =TRUE AND Y = 'X = TRUE' AND Z = TRUEVAL",
      u"SELECT * FROM T WHERE X = 1 AND Y = 'X = TRUE' AND Z = TRUEVAL"},
     {"NullEtLike", Jet2MySQL::Transformer, u"SELECT * FROM T WHERE A = NULL AND B LIKE '[%]*'",
      uR"(SELECT * FROM T WHERE A  IS NULL AND B LIKE '\%%')"},
@@ -32,16 +38,19 @@ const CasReecriture CasJet2MySQL[] = {
      u"SELECT * FROM T WHERE H = CAST('0000-00-00 14:05:00' AS DATETIME)"},
     {"DateSurDeuxChiffres", Jet2MySQL::Transformer, u"SELECT * FROM T WHERE D = DATESERIAL(30,1,1)",
      u"SELECT * FROM T WHERE D = DATE('1930-1-1')"},
-    {"DateSerialDansLitteral", Jet2MySQL::Transformer, u"SELECT 'DATESERIAL(1,2,3)', \"TIMESERIAL(H+1,0,0)\" FROM T",
+    {"DateSerialDansLitteral", Jet2MySQL::Transformer,
+     u"SELECT 'DATESERIAL(1,2,3)', \"TIMESERIAL(H+1,0,0)\" FROM T",
      u"SELECT 'DATESERIAL(1,2,3)', \"TIMESERIAL(H+1,0,0)\" FROM T"},
 
     // RemplacerDateSerial
     {"DateNulle", DateSerialJet, u"D = DATESERIAL(1899,12,30)", u"D = DATE('0000-00-00')"},
     {"DateNonNumerique", DateSerialJet, u"D = DateSerial(Y, 1,1)",
-     u"D = DATE_ADD(DATE_ADD(MAKEDATE(CASE WHEN (Y) BETWEEN 0 AND 29 THEN (Y) + 2000 WHEN (Y) BETWEEN 30 AND 99 "
+     u"D = DATE_ADD(DATE_ADD(MAKEDATE(CASE WHEN (Y) BETWEEN 0 AND 29 THEN (Y) + 2000 WHEN (Y) BETWEEN 30 AND "
+     u"99 "
      u"THEN (Y) + 1900 ELSE (Y) END, 1), INTERVAL (1) - 1 MONTH), INTERVAL (1) - 1 DAY)"},
     {"DateAppelsImbriques", DateSerialJet, u"D = DATESERIAL(YEAR(X), MONTH(X) + 1, 0)",
-     u"D = DATE_ADD(DATE_ADD(MAKEDATE(CASE WHEN (YEAR(X)) BETWEEN 0 AND 29 THEN (YEAR(X)) + 2000 WHEN (YEAR(X)) "
+     u"D = DATE_ADD(DATE_ADD(MAKEDATE(CASE WHEN (YEAR(X)) BETWEEN 0 AND 29 THEN (YEAR(X)) + 2000 WHEN "
+     u"(YEAR(X)) "
      u"BETWEEN 30 AND 99 THEN (YEAR(X)) + 1900 ELSE (YEAR(X)) END, 1), INTERVAL (MONTH(X) + 1) - 1 MONTH), "
      u"INTERVAL (0) - 1 DAY)"},
     {"DateMax", DateSerialJet, u"SELECT MAX(DATESERIAL(2020,1,5)) FROM T",
@@ -71,7 +80,8 @@ const CasReecriture CasJet2MySQL[] = {
      uR"(uPDATE `T` SET `L` = 'l\'entreprise', `D` = DATE('2020-1-5'), `B` = 1 WHERE `K` = 'x\' = TRUE' AND `Z`  IS NULL)"},
     {"GenereeCrochets", AdapterRequeteGenereeMySQL, u"sELECT [A] FROM [T] WHERE [A] = 'a[1]' AND [B]=FALSE",
      u"sELECT A FROM T WHERE A = 'a[1]' AND B= 0"},
-    {"EchappementLitteralOuvert", Jet2MySQL::GererCaractereEchappement, uR"(VALUES ('C:\)", uR"(VALUES ('C:\)"},
+    {"EchappementLitteralOuvert", Jet2MySQL::GererCaractereEchappement, uR"(VALUES ('C:\)",
+     uR"(VALUES ('C:\)"},
 };
 INSTANTIATE_TEST_SUITE_P(Jet2MySQL, Jet2MySQLReecriture, testing::ValuesIn(CasJet2MySQL), NomDuCas);
 
@@ -100,7 +110,7 @@ TEST(Jet2MySQL, SecondePasseSansEffet) {
 TEST(Jet2MySQL, TimeSerialIncomplet) {
     for (const char16_t* Texte : {u"SELECT TIMESERIAL(1,,0) FROM T", u"SELECT TIMESERIAL(1,2) FROM T"})
         VerifierErreur<Exception>(Jet2MySQL::Transformer, Texte,
-                                       u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !");
+                                  u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !");
 }
 
 } // namespace

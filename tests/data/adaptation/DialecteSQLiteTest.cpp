@@ -9,35 +9,44 @@
 namespace {
 
 class DialecteSQLiteReecriture : public testing::TestWithParam<CasReecriture> {};
-TEST_P(DialecteSQLiteReecriture, DonneLeTexteAttendu) { VerifierReecriture(GetParam()); }
+TEST_P(DialecteSQLiteReecriture, DonneLeTexteAttendu) {
+    VerifierReecriture(GetParam());
+}
 
 const CasReecriture CasSQLite[] = {
     // Column types
-    {"TypesCreate", DialecteSQLite::Adapter, u"CREATE TABLE T (A COUNTER, B TEXT(20), C MEMO, D DATE, E LONG)",
+    {"TypesCreate", DialecteSQLite::Adapter,
+     u"CREATE TABLE T (A COUNTER, B TEXT(20), C MEMO, D DATE, E LONG)",
      u"CREATE TABLE T (A INTEGER, B VARCHAR(20), C TEXT, D DATETIME, E INTEGER)"},
-    {"TypesAlter", DialecteSQLite::Adapter, u"ALTER TABLE T ADD COLUMN X long", u"ALTER TABLE T ADD COLUMN X INTEGER"},
-    {"TypesTexteSuivi", DialecteSQLite::Adapter, u"CREATE TABLE T (A TEXT, B TEXT (10), C LONGTEXT, D BYTE DEFAULT 0, E TEXT)",
+    {"TypesAlter", DialecteSQLite::Adapter, u"ALTER TABLE T ADD COLUMN X long",
+     u"ALTER TABLE T ADD COLUMN X INTEGER"},
+    {"TypesTexteSuivi", DialecteSQLite::Adapter,
+     u"CREATE TABLE T (A TEXT, B TEXT (10), C LONGTEXT, D BYTE DEFAULT 0, E TEXT)",
      u"CREATE TABLE T (A TEXT, B VARCHAR (10), C TEXT, D INTEGER DEFAULT 0, E TEXT)"},
     {"TypesMotsPlusLongs", DialecteSQLite::Adapter, u"CREATE TABLE T (A DATETIME, B BYTES, C AUTOINC)",
      u"CREATE TABLE T (A DATETIME, B BYTES, C INTEGER)"},
     {"TypesEnDebutDeLigne", DialecteSQLite::Adapter, u"CREATE TABLE T (\r\nDATEFIN DATE,\r\nN LONG)",
      u"CREATE TABLE T (\r\n DATEFIN DATETIME,\r\nN INTEGER)"},
-    {"TypesNomsEnDebutDeLigne", DialecteSQLite::Adapter, u"CREATE TABLE T (\r\nDATE_CREA DATE,\r\nLONGUEUR LONG,\r\nMEMOIRE MEMO)",
+    {"TypesNomsEnDebutDeLigne", DialecteSQLite::Adapter,
+     u"CREATE TABLE T (\r\nDATE_CREA DATE,\r\nLONGUEUR LONG,\r\nMEMOIRE MEMO)",
      u"CREATE TABLE T (\r\n DATE_CREA DATETIME,\r\n LONGUEUR INTEGER,\r\n MEMOIRE TEXT)"},
     {"TypesDansLitteral", DialecteSQLite::Adapter, u"CREATE TABLE T (A TEXT(10) DEFAULT ' LONG,')",
      u"CREATE TABLE T (A VARCHAR(10) DEFAULT ' LONG,')"},
     {"TypesUpdateIntact", DialecteSQLite::Adapter, u"UPDATE T SET DATE = 1 WHERE LONG = 2",
      u"UPDATE T SET DATE = 1 WHERE LONG = 2"},
-    {"TypesIndexIntact", DialecteSQLite::Adapter, u"CREATE INDEX I ON T (A, DATE)", u"CREATE INDEX I ON T (A, DATE)"},
+    {"TypesIndexIntact", DialecteSQLite::Adapter, u"CREATE INDEX I ON T (A, DATE)",
+     u"CREATE INDEX I ON T (A, DATE)"},
 
     // Dates
     {"DateSerial", DialecteSQLite::Adapter, u"SELECT * FROM T WHERE D = DATESERIAL(2024,3,5)",
      u"SELECT * FROM T WHERE D = DATETIME('2024-03-05 00:00:00')"},
     {"DateValue", DialecteSQLite::Adapter, u"SELECT * FROM T WHERE D = DATEVALUE(\"25/12/2020\")",
      u"SELECT * FROM T WHERE D = DATETIME('2020-12-25 00:00:00')"},
-    {"DateJourZero", DialecteSQLite::Adapter, u"D = DATESERIAL(2024,3,0)", u"D = DATETIME('2024-02-29 00:00:00')"},
+    {"DateJourZero", DialecteSQLite::Adapter, u"D = DATESERIAL(2024,3,0)",
+     u"D = DATETIME('2024-02-29 00:00:00')"},
     {"DateDansLitteral", DialecteSQLite::Adapter, u"D = 'DATESERIAL(Y,1,1)'", u"D = 'DATESERIAL(Y,1,1)'"},
-    {"TimeSerial", DialecteSQLite::Adapter, u"H = TIMESERIAL(14,5,0)", u"H = DATETIME('1899-12-30 14:05:00')"},
+    {"TimeSerial", DialecteSQLite::Adapter, u"H = TIMESERIAL(14,5,0)",
+     u"H = DATETIME('1899-12-30 14:05:00')"},
     {"TimeSerialAuDelaDuJour", DialecteSQLite::Adapter, u"H = TIMESERIAL(25,0,0)",
      u"H = DATETIME('1899-12-30', '90000 seconds')"},
     {"DateSurDeuxChiffres", DialecteSQLite::Adapter, u"D = DATESERIAL(30,1,1) OR D = DATESERIAL(29,12,31)",
@@ -86,9 +95,12 @@ TEST(DialecteSQLite, FormesNonTraduites) {
         const char16_t* Requete;
         const char16_t* Message;
     } Cas[] = {
-        {u"SELECT DATESERIAL(Y,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
-        {u"SELECT DATESERIAL(99999,1,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
-        {u"SELECT TIMESERIAL(H,,0) FROM T", u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"},
+        {u"SELECT DATESERIAL(Y,1) FROM T",
+         u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
+        {u"SELECT DATESERIAL(99999,1,1) FROM T",
+         u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
+        {u"SELECT TIMESERIAL(H,,0) FROM T",
+         u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"},
         {u"SELECT MID(NOM,2) FROM T", u"Utilisation de la fonction MID sans paramètre non géré !"},
         {u"UPDATE A LEFT JOIN B ON A.K = B.K SET B.X = 1", u"UPDATE avec jointure externe non géré !"},
         {u"UPDATE A INNER JOIN B ON A.K = B.K SET A.X = 1, B.Y = 2",
@@ -138,7 +150,8 @@ protected:
         QStringList Valeurs;
         while (sqlite3_step(Instruction) == SQLITE_ROW) {
             const auto* Valeur = sqlite3_column_text(Instruction, 0);
-            Valeurs << (Valeur ? QString::fromUtf8(reinterpret_cast<const char*>(Valeur)) : QStringLiteral("NULL"));
+            Valeurs << (Valeur ? QString::fromUtf8(reinterpret_cast<const char*>(Valeur))
+                               : QStringLiteral("NULL"));
         }
         sqlite3_finalize(Instruction);
         return Valeurs.join(u',');
@@ -158,7 +171,8 @@ TEST_F(SQLiteReel, DatesBooleensEtConcatenation) {
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE ACTIF = TRUE AND D <> NULL"), QStringLiteral("1"));
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = NULL"), QStringLiteral("3"));
     EXPECT_EQ(Lire(u"SELECT TIMESERIAL(14,5,0)"), QStringLiteral("1899-12-30 14:05:00"));
-    EXPECT_EQ(Lire(u"SELECT MID(NOM,1,2) & '|' & CONCAT('x', ID) FROM T WHERE ID = 3"), QStringLiteral("a*|x3"));
+    EXPECT_EQ(Lire(u"SELECT MID(NOM,1,2) & '|' & CONCAT('x', ID) FROM T WHERE ID = 3"),
+              QStringLiteral("a*|x3"));
 }
 
 } // namespace

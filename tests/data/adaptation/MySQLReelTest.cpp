@@ -43,7 +43,8 @@ protected:
     }
 
     void Brut(const QByteArray& Requete) {
-        EXPECT_EQ(mysql_real_query(Connexion, Requete.constData(), static_cast<unsigned long>(Requete.size())), 0)
+        EXPECT_EQ(
+            mysql_real_query(Connexion, Requete.constData(), static_cast<unsigned long>(Requete.size())), 0)
             << Requete.toStdString() << " : " << mysql_error(Connexion);
     }
     static QByteArray Adapter(const char16_t* Jet) {
@@ -55,7 +56,8 @@ protected:
     // The rows of a query: columns joined by "|", rows by ","; the column names in Colonnes.
     QString Lire(const char16_t* Jet, QStringList* Colonnes = nullptr) {
         const QByteArray Requete = Adapter(Jet);
-        if (mysql_real_query(Connexion, Requete.constData(), static_cast<unsigned long>(Requete.size())) != 0) {
+        if (mysql_real_query(Connexion, Requete.constData(), static_cast<unsigned long>(Requete.size())) !=
+            0) {
             ADD_FAILURE() << Requete.toStdString() << " : " << mysql_error(Connexion);
             return {};
         }
@@ -84,9 +86,11 @@ protected:
 };
 
 TEST_F(MySQLReel, LitterauxEchappes) {
-    EXPECT_EQ(Lire(u"SELECT NOM FROM T WHERE ID IN (3, 4) ORDER BY ID"), QStringLiteral("l'a*b_c,C:\\dossier\\"));
+    EXPECT_EQ(Lire(u"SELECT NOM FROM T WHERE ID IN (3, 4) ORDER BY ID"),
+              QStringLiteral("l'a*b_c,C:\\dossier\\"));
     EXPECT_EQ(Lire(u"SELECT NOM, [ORDER] FROM [U]"), QStringLiteral("dit \"oui\"|7"));
-    EXPECT_EQ(Lire(uR"(SELECT ID FROM T WHERE NOM = 'C:\dossier\' AND 'iif(' = "iif(")"), QStringLiteral("4"));
+    EXPECT_EQ(Lire(uR"(SELECT ID FROM T WHERE NOM = 'C:\dossier\' AND 'iif(' = "iif(")"),
+              QStringLiteral("4"));
 }
 
 TEST_F(MySQLReel, MotifsLike) {
@@ -97,9 +101,11 @@ TEST_F(MySQLReel, MotifsLike) {
 }
 
 TEST_F(MySQLReel, FonctionsEtClauses) {
-    EXPECT_EQ(Lire(u"SELECT TOP 2 ID, IIF(ACTIF = TRUE, 'o', 'n') FROM [T] ORDER BY ID;"), QStringLiteral("1|o,2|n"));
-    EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = DATESERIAL(2024,3,0) OR D = DATEVALUE('05/03/2024') ORDER BY ID"),
-              QStringLiteral("1,2"));
+    EXPECT_EQ(Lire(u"SELECT TOP 2 ID, IIF(ACTIF = TRUE, 'o', 'n') FROM [T] ORDER BY ID;"),
+              QStringLiteral("1|o,2|n"));
+    EXPECT_EQ(
+        Lire(u"SELECT ID FROM T WHERE D = DATESERIAL(2024,3,0) OR D = DATEVALUE('05/03/2024') ORDER BY ID"),
+        QStringLiteral("1,2"));
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = NULL AND ACTIF = FALSE"), QStringLiteral("4"));
     EXPECT_EQ(Lire(u"SELECT ID, DATESERIAL(YEAR(D), MONTH(D) + 1, 0) FROM T WHERE D <> NULL ORDER BY ID"),
               QStringLiteral("1|2024-03-31,2|2024-02-29"));

@@ -30,7 +30,8 @@ QStringList DossiersDeTravail() {
 QList<int> Versions(const QString& chemin) {
     TJetStore store(chemin);
     QList<int> v;
-    for (const QVariantList& ligne : store.requete(QStringLiteral("SELECT VER_NUM FROM VERSION ORDER BY VER_NUM")).lignes)
+    for (const QVariantList& ligne :
+         store.requete(QStringLiteral("SELECT VER_NUM FROM VERSION ORDER BY VER_NUM")).lignes)
         v << ligne.value(0).toInt();
     return v;
 }
@@ -58,7 +59,8 @@ protected:
     QString creerBase(const QString& nom, bool libelleRequis = false) {
         const QString chemin = dossier.fichier(nom);
         TJetStore store = test::creerBaseFamille(QStringLiteral("D_COMPTA"), chemin);
-        store.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_NOTE) VALUES (\"%1\")").arg(QString(100000, u'x')));
+        store.executer(
+            QStringLiteral("INSERT INTO ECRITURE (ECR_NOTE) VALUES (\"%1\")").arg(QString(100000, u'x')));
         store.executer(QStringLiteral("DELETE * FROM ECRITURE"));
         store.executer(QStringLiteral("DELETE * FROM VERSION"));
         if (libelleRequis) {
@@ -70,13 +72,17 @@ protected:
             store.ajouterChamp(QStringLiteral("VERSION"), libelle);
         }
         for (int v : {3, 7, 5})
-            store.executer(libelleRequis ? QStringLiteral("INSERT INTO VERSION (VER_NUM, VER_LIB) VALUES (%1, \"v\")").arg(v)
-                                         : QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (%1)").arg(v));
+            store.executer(
+                libelleRequis
+                    ? QStringLiteral("INSERT INTO VERSION (VER_NUM, VER_LIB) VALUES (%1, \"v\")").arg(v)
+                    : QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (%1)").arg(v));
         store.fermer();
         return chemin;
     }
     QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
-    QString avec(const QString& extension) const { return dossier.fichier(QStringLiteral("D_COMPTA") + extension); }
+    QString avec(const QString& extension) const {
+        return dossier.fichier(QStringLiteral("D_COMPTA") + extension);
+    }
 
     test::DossierTemporaire dossier;
     QString base;
@@ -92,7 +98,8 @@ TEST_F(Compactage, BaseOuverteAilleursRefuseeSansRienCreer) {
         ZuvBdd::CompacterBase(base, QString());
         ADD_FAILURE();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Erreur : compactage impossible : la base %1 est verrouillée !").arg(base));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Erreur : compactage impossible : la base %1 est verrouillée !").arg(base));
     }
     EXPECT_FALSE(QFileInfo::exists(avec(QStringLiteral(".AOK"))));
     EXPECT_TRUE(nouveauxDossiers().isEmpty());
@@ -110,16 +117,19 @@ TEST_F(Compactage, ReussiteAvecLdbPerimee) {
     EXPECT_FALSE(QFileInfo::exists(avec(QStringLiteral(".AER"))));
     EXPECT_TRUE(nouveauxDossiers().isEmpty());
     EXPECT_EQ(Versions(base), QList<int>({3, 5, 7})) << "a file alone keeps its version rows";
-    EXPECT_TRUE(journal().contains(QStringLiteral("Compactage de la base \"%1\" réussi").arg(avec(QStringLiteral(".AOK")))));
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral("Compactage de la base \"%1\" réussi").arg(avec(QStringLiteral(".AOK")))));
 }
 
 TEST_F(Compactage, BaseEndommageeGardeLaPremiereCopieAER) {
-    const QString abimee = dossier.ecrire(QStringLiteral("D_COMPTA.MDB"), QByteArray("pas une base", 12) + QByteArray(3000, '\x07'));
+    const QString abimee = dossier.ecrire(QStringLiteral("D_COMPTA.MDB"),
+                                          QByteArray("pas une base", 12) + QByteArray(3000, '\x07'));
     EXPECT_ANY_THROW(ZuvBdd::CompacterBase(abimee, QString()));
     const QByteArray premiere = test::lireFichier(abimee);
     EXPECT_EQ(test::lireFichier(avec(QStringLiteral(".AER"))), premiere);
     EXPECT_FALSE(QFileInfo::exists(avec(QStringLiteral(".AOK"))));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Echec de réparation puis compactage de la base \"%1\"").arg(avec(QStringLiteral(".AOK")))));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Echec de réparation puis compactage de la base \"%1\"")
+                                       .arg(avec(QStringLiteral(".AOK")))));
 
     // A second failure: the first copy stays, the base is left as it is.
     const QByteArray seconde = QByteArray("autre contenu abîmé") + QByteArray(500, '\x01');
@@ -146,7 +156,8 @@ TEST_F(Compactage, EchecDansLaReductionGardeLesLignes) {
     EXPECT_NO_THROW(ZuvBdd::CompacterBase(*composant, QString()));
     EXPECT_FALSE(composant->Connected());
     EXPECT_EQ(Versions(autre), QList<int>({3, 5, 7}));
-    EXPECT_TRUE(journal().contains(QStringLiteral("VER_LIB"))) << journal().toStdString(); // the INSERT failed
+    EXPECT_TRUE(journal().contains(QStringLiteral("VER_LIB")))
+        << journal().toStdString(); // the INSERT failed
 }
 
 TEST_F(Compactage, AvecAttenteFauxSurErreur) {
@@ -165,19 +176,21 @@ TEST(ConnexionsPretes, JetEtServiceWeb) {
     const QString chemin = dossier.fichier(QStringLiteral("bases/D_COMPTA.MDB"));
     TJetStore::creer(chemin, QStringLiteral("secret")).fermer();
 
-    auto jet = ZuvBdd::CreerConnexionJET(QString(chemin).replace(u'/', u'\\'), QStringLiteral("secret"), dossier.chemin(),
-                                         QString(), false);
+    auto jet = ZuvBdd::CreerConnexionJET(QString(chemin).replace(u'/', u'\\'), QStringLiteral("secret"),
+                                         dossier.chemin(), QString(), false);
     EXPECT_EQ(jet->NomFichierStruct(), QStringLiteral("DB_D_COMPTA.STRUCT"));
     EXPECT_EQ(jet->RepertoireStructure(), dossier.chemin());
     EXPECT_TRUE(jet->DatabaseName().isEmpty());
     EXPECT_FALSE(jet->Connected());
-    auto jet2 = ZuvBdd::CreerConnexionJET(chemin, QStringLiteral("secret"), dossier.chemin(), QStringLiteral("DB_X.STRUCT"), true);
+    auto jet2 = ZuvBdd::CreerConnexionJET(chemin, QStringLiteral("secret"), dossier.chemin(),
+                                          QStringLiteral("DB_X.STRUCT"), true);
     EXPECT_EQ(jet2->NomFichierStruct(), QStringLiteral("DB_X.STRUCT"));
     EXPECT_TRUE(jet2->Connected());
 
     test::ServiceWebTest service(chemin, QStringLiteral("@QX_Vemlor_#5830"));
     qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
-    auto ws = ZuvBdd::CreerConnexionWebService(service.url(), QStringLiteral("D_COMPTA"), dossier.chemin(), QString(), true);
+    auto ws = ZuvBdd::CreerConnexionWebService(service.url(), QStringLiteral("D_COMPTA"), dossier.chemin(),
+                                               QString(), true);
     auto* m = dynamic_cast<TZuvMoteurWebService*>(ws->Moteur());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(ws->NomFichierStruct(), QStringLiteral("DB_D_COMPTA.STRUCT"));
@@ -189,8 +202,8 @@ TEST(ConnexionsPretes, JetEtServiceWeb) {
 TEST(ConnexionsPretes, MariaDBPortVideEt3306) {
     EnregistrerCoucheDonnees();
     auto vide = ZuvBdd::CreerConnexionMariaDB(QStringLiteral("compta_00042"), QStringLiteral("h"), QString(),
-                                              QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("/rep"), QString(),
-                                              false);
+                                              QStringLiteral("u"), QStringLiteral("p"),
+                                              QStringLiteral("/rep"), QString(), false);
     auto* m = dynamic_cast<TZuvMoteurMySQL*>(vide->Moteur());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Port(), 0);
@@ -200,8 +213,8 @@ TEST(ConnexionsPretes, MariaDBPortVideEt3306) {
 
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB s = test::serveurMariaDB();
-    auto reelle = ZuvBdd::CreerConnexionMariaDB(QStringLiteral("mysql"), s.hote, QString::number(s.port), s.utilisateur,
-                                                s.motDePasse, QString(), QString(), true);
+    auto reelle = ZuvBdd::CreerConnexionMariaDB(QStringLiteral("mysql"), s.hote, QString::number(s.port),
+                                                s.utilisateur, s.motDePasse, QString(), QString(), true);
     EXPECT_TRUE(reelle->Connected());
     reelle->Close();
 }
@@ -215,7 +228,8 @@ TEST_F(Compactage, BaseProtegeeCompacteeAvecSonMotDePasse) {
     }
     ZuvBdd::CompacterBase(protegee, QStringLiteral("secret"));
     TJetStore relue(protegee, QStringLiteral("secret"));
-    EXPECT_EQ(relue.requete(QStringLiteral("SELECT SAL_NOM FROM SALARIE")).lignes.value(0).value(0).toString(),
-              QStringLiteral("Durand"));
+    EXPECT_EQ(
+        relue.requete(QStringLiteral("SELECT SAL_NOM FROM SALARIE")).lignes.value(0).value(0).toString(),
+        QStringLiteral("Durand"));
     EXPECT_THROW(TJetStore(protegee, QStringLiteral("faux")), Exception) << "the password goes with the base";
 }

@@ -73,7 +73,8 @@ TEST(ZuvDAL, OperationNonGereeNommeOperationEtMoteur) {
         m.Executer(QStringLiteral("SELECT 1"));
         FAIL();
     } catch (const TZuvDALException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("\"Executer\" - n'est pas géré par le moteur \"TZuvMoteurSQLite\" !"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("\"Executer\" - n'est pas géré par le moteur \"TZuvMoteurSQLite\" !"));
     }
 }
 
@@ -93,14 +94,18 @@ TEST(ZuvDAL, GardeDeBlocValideOuAnnule) {
     TZuvDataBase base;
     auto* m = new MoteurEnregistreur;
     base.AdopterMoteur(std::unique_ptr<TZuvDAL>(m));
-    { TBlocTransactionnel b(base); b.Valider(); }
+    {
+        TBlocTransactionnel b(base);
+        b.Valider();
+    }
     try {
         TBlocTransactionnel b(base);
         throw std::runtime_error("échec dans le bloc");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(m->appels, (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Debut"), QStringLiteral("Fin"),
-                                      QStringLiteral("Debut"), QStringLiteral("Annuler")}));
+    EXPECT_EQ(m->appels,
+              (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Debut"), QStringLiteral("Fin"),
+                           QStringLiteral("Debut"), QStringLiteral("Annuler")}));
 }
 
 TEST(ZuvDataBase, ProprieteDuMoteur) {
@@ -221,12 +226,14 @@ TEST(ZuvDAL, RequeteGenereeAdapteeParDefaut) {
 TEST(ZuvDataBase, CreationPourUnFichierEtSynchronisationSansFichier) {
     EnregistrerClasseMoteur(TGenreMoteur::Jet, [] { return std::make_unique<MoteurEnregistreur>(); });
     test::DossierTemporaire d;
-    auto base = CreerDataBase(d.chemin() + QStringLiteral("/A0001/D_COMPTA.MDB"), QStringLiteral("DB_D_COMPTA"), false,
-                              QStringLiteral("mdp"), d.chemin(), QString());
+    auto base =
+        CreerDataBase(d.chemin() + QStringLiteral("/A0001/D_COMPTA.MDB"), QStringLiteral("DB_D_COMPTA"),
+                      false, QStringLiteral("mdp"), d.chemin(), QString());
     EXPECT_EQ(base->DatabaseName(), QStringLiteral("DB_D_COMPTA"));
     EXPECT_EQ(base->NomFichierStruct(), QStringLiteral("DB_D_COMPTA.STRUCT"));
-    EXPECT_EQ(static_cast<MoteurEnregistreur*>(base->Moteur())->appels,
-              QStringList{QStringLiteral("Creation ") + d.chemin() + QStringLiteral("/A0001/D_COMPTA.MDB mdp")});
+    EXPECT_EQ(
+        static_cast<MoteurEnregistreur*>(base->Moteur())->appels,
+        QStringList{QStringLiteral("Creation ") + d.chemin() + QStringLiteral("/A0001/D_COMPTA.MDB mdp")});
     // No companion file: no companion base and no block; the end does nothing harmful.
     base->DebutBlocSynchronisation(d.chemin() + QStringLiteral("/absente.MDB"), {}, {}, {});
     EXPECT_FALSE(base->Moteur()->BlocSynchronisationActif());
@@ -240,14 +247,21 @@ TEST(BlancsFinaux, RegleDesTextesLus) {
     const struct {
         QString lu, attendu;
     } cas[] = {
-        {u"0001 "_qs, u"0001"_qs},     {u"GED;286  "_qs, u"GED;286"_qs}, {u" "_qs, u" "_qs},
-        {u"  "_qs, QString()},         {u"a\t\r\n"_qs, u"a"_qs},         {u"é "_qs, u"é"_qs},
-        {u"x\u00a0"_qs, u"x\u00a0"_qs}, {u" x"_qs, u" x"_qs},            {QString(), QString()},
+        {u"0001 "_qs, u"0001"_qs},
+        {u"GED;286  "_qs, u"GED;286"_qs},
+        {u" "_qs, u" "_qs},
+        {u"  "_qs, QString()},
+        {u"a\t\r\n"_qs, u"a"_qs},
+        {u"é "_qs, u"é"_qs},
+        {u"x\u00a0"_qs, u"x\u00a0"_qs},
+        {u" x"_qs, u" x"_qs},
+        {QString(), QString()},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(SansBlancsFinaux(c.lu), c.attendu) << c.lu.toStdString();
         const QByteArray octets = c.lu.toUtf8();
-        EXPECT_EQ(SansBlancsFinaux(QByteArrayView(octets)).toByteArray(), c.attendu.toUtf8()) << c.lu.toStdString();
+        EXPECT_EQ(SansBlancsFinaux(QByteArrayView(octets)).toByteArray(), c.attendu.toUtf8())
+            << c.lu.toStdString();
     }
     // Which columns follow it: texts of more than one character.
     EXPECT_TRUE(BlancsFinauxRetires(ftString, 20));

@@ -9,14 +9,14 @@
 #include <QtGui/QFont>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -62,7 +62,8 @@ protected:
             {QStringLiteral("ALB"), QStringLiteral("Albert et fils"), QStringLiteral("Nice"), 3.0},
             {QStringLiteral("MAR"), QStringLiteral("Martin Élec Générale"), QStringLiteral("Caen"), 150.25},
             {QStringLiteral("BER"), QStringLiteral("Bernard plomberie"), QStringLiteral("Paris"), 0.0},
-            {QStringLiteral("mas"), QStringLiteral("Massé électricité générale"), QStringLiteral("Lille"), 7.0},
+            {QStringLiteral("mas"), QStringLiteral("Massé électricité générale"), QStringLiteral("Lille"),
+             7.0},
         };
         for (const auto& l : lignes)
             ds.AppendRecord(l);
@@ -248,7 +249,8 @@ TEST_F(Lignes, IntegerColumnSearchAcceptsDigitsOnly) {
     EXPECT_TRUE(Choisir(choix, [](TFormChoixEnreg& f) {
         f.ChoisirColonneTri(1); // LIGNE
         f.EditIdent->clear();
-        for (const QString& t : {QStringLiteral("a"), QStringLiteral("."), QStringLiteral("%"), QStringLiteral("2")}) {
+        for (const QString& t :
+             {QStringLiteral("a"), QStringLiteral("."), QStringLiteral("%"), QStringLiteral("2")}) {
             QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, t);
             QApplication::sendEvent(f.EditIdent, &k);
         }
@@ -264,8 +266,9 @@ TEST_F(Clients, FloatSearchKeepsOneDecimalSeparator) {
     Choisir(choix, [](TFormChoixEnreg& f) {
         f.ChoisirColonneTri(2); // SOLDE (VILLE is not shown)
         f.EditIdent->clear();
-        for (const QString& t : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("."),
-                                 QStringLiteral("."), QStringLiteral("x"), QStringLiteral("2")}) {
+        for (const QString& t :
+             {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("."),
+              QStringLiteral("."), QStringLiteral("x"), QStringLiteral("2")}) {
             QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, t);
             QApplication::sendEvent(f.EditIdent, &k);
         }
@@ -365,8 +368,8 @@ TEST_F(Clients, SortMarkerDrawnAndRightClickShowsTheInformationWindow) {
 
         const QRect ligne = f.DBGrid->visualRect(f.DBGrid->model()->index(0, 0));
         QMouseEvent clic(QEvent::MouseButtonRelease, QPointF(ligne.center()),
-                         f.DBGrid->viewport()->mapToGlobal(QPointF(ligne.center())), Qt::RightButton, Qt::NoButton,
-                         Qt::NoModifier);
+                         f.DBGrid->viewport()->mapToGlobal(QPointF(ligne.center())), Qt::RightButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(f.DBGrid->viewport(), &clic);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* h = qobject_cast<TFormHintFenetre*>(w); h && h->isVisible()) {

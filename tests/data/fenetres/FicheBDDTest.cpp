@@ -4,9 +4,9 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvTable.h"
 #include "data/fenetres/U_FicheBDD.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/fenetres/U_AideEnLigne.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "platform/Registre.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include "tests/support/Dossiers.h"
@@ -113,7 +113,8 @@ TEST_F(Fiche, ShowOpensTablesAndHidePostsThemTogetherAndClosesQueries) {
     EXPECT_EQ(fenetre.ListeRequetes().size(), 2);
     EXPECT_EQ(fenetre.ListeKbmMemTables().size(), 1);
 
-    for (TMemDataSet* d : {static_cast<TMemDataSet*>(requete), static_cast<TMemDataSet*>(requeteGardee), memoire})
+    for (TMemDataSet* d :
+         {static_cast<TMemDataSet*>(requete), static_cast<TMemDataSet*>(requeteGardee), memoire})
         d->Open();
     clients->AppendRecord({QStringLiteral("A"), QStringLiteral("Lyon"), true});
     clients->Edit();
@@ -193,7 +194,8 @@ TEST_F(Fiche, AjouterCountsTheKeyWithEscapedLiteralsAndAppendsTheRecord) {
     clients->SetFilter(QStringLiteral("VILLE = 'x\" OR 1=1 OR \"' AND ACTIF = 'True'"));
     clients->SetFiltered(true);
     SaisieFixe saisie(QStringLiteral("  O\"B') --:x  "));
-    EXPECT_TRUE(fenetre.Ajouter(clients, edit, QStringLiteral("Code client"), false, QStringLiteral("C"), true));
+    EXPECT_TRUE(
+        fenetre.Ajouter(clients, edit, QStringLiteral("Code client"), false, QStringLiteral("C"), true));
     ASSERT_EQ(moteur->requetes.size(), 1);
     EXPECT_EQ(moteur->requetes[0],
               QStringLiteral("SELECT COUNT(*) AS NB FROM CLIENTS WHERE (CODE = 'O\"B'') --:x') "
@@ -294,8 +296,9 @@ bool OuvreurAide(const QString& Document, const QString&) {
 TEST_F(Fiche, F1OpensTheHelpPageOfTheWindow) {
     test::DossierTemporaire dossier;
     RacineSiteAide = QStringLiteral("https://aide.exemple.fr");
-    AideEnLigneGlobale = new TAideEnLigne(dossier.ecrire(QStringLiteral("JOXAide.cor"), "FicheClients=x;clients.htm\r\n"),
-                                          QStringLiteral("joxpaie.exe"));
+    AideEnLigneGlobale =
+        new TAideEnLigne(dossier.ecrire(QStringLiteral("JOXAide.cor"), "FicheClients=x;clients.htm\r\n"),
+                         QStringLiteral("joxpaie.exe"));
     DefinirOuvreurDocument(&OuvreurAide);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(&fenetre, &f1);
@@ -337,7 +340,11 @@ struct ClasseurEnregistreur : IClasseurExcel {
     QStringList* journal;
     explicit ClasseurEnregistreur(QStringList* j) : journal(j) {}
     void Coller(int premiere, int derniere, int nbColonnes, const QString& texte) override {
-        *journal << QStringLiteral("%1-%2x%3:%4").arg(premiere).arg(derniere).arg(nbColonnes).arg(texte.count(QStringLiteral("\r\n")));
+        *journal << QStringLiteral("%1-%2x%3:%4")
+                        .arg(premiere)
+                        .arg(derniere)
+                        .arg(nbColonnes)
+                        .arg(texte.count(QStringLiteral("\r\n")));
     }
     void Afficher() override { *journal << QStringLiteral("visible"); }
 };
@@ -353,14 +360,16 @@ TEST_F(Fiche, ExcelExportPastesInChunksOrWarnsWhenOfficeIsMissing) {
 
     TInterceptionMessages messages;
     EXPECT_FALSE(grille.CopierVersExcel());
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Echec de l'ouverture de l'application Excel !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Echec de l'ouverture de l'application Excel !")});
 
     QStringList journal;
     const TFabriqueClasseurExcel precedente =
         DefinirFabriqueClasseurExcel([&] { return std::make_unique<ClasseurEnregistreur>(&journal); });
     EXPECT_TRUE(grille.CopierVersExcel(2));
     DefinirFabriqueClasseurExcel(precedente);
-    EXPECT_EQ(journal, (QStringList{QStringLiteral("1-3x2:3"), QStringLiteral("4-5x2:2"), QStringLiteral("visible")}));
+    EXPECT_EQ(journal,
+              (QStringList{QStringLiteral("1-3x2:3"), QStringLiteral("4-5x2:2"), QStringLiteral("visible")}));
 }
 
 } // namespace
@@ -431,7 +440,8 @@ TEST_F(Fiche, ResizableWindowLargerThanTheScreenTakesTheScreen) {
     fenetre.RacineBaseRegistre = QStringLiteral("Software\\TILGO-DREMU\\Global\\Fenetres");
     Registre(HKEY_CURRENT_USER)
         .ecrireValeurs(fenetre.RacineBaseRegistre + QStringLiteral("\\FicheClients"),
-                       {TValeurRegistre::entier(QStringLiteral("Top"), 0), TValeurRegistre::entier(QStringLiteral("Left"), 0),
+                       {TValeurRegistre::entier(QStringLiteral("Top"), 0),
+                        TValeurRegistre::entier(QStringLiteral("Left"), 0),
                         TValeurRegistre::entier(QStringLiteral("Width"), ecran.width() + 300),
                         TValeurRegistre::entier(QStringLiteral("Height"), 200)});
     fenetre.show();
@@ -444,7 +454,8 @@ TEST_F(Fiche, GridCopyMenuOffersBothCopies) {
     QStringList textes;
     for (QAction* a : grille.PopupMenuCopier->actions())
         textes << a->text();
-    EXPECT_EQ(textes, (QStringList{QStringLiteral("Copier dans Excel"), QStringLiteral("Copier dans presse papier")}));
+    EXPECT_EQ(textes, (QStringList{QStringLiteral("Copier dans Excel"),
+                                   QStringLiteral("Copier dans presse papier")}));
     memoire->Open();
     memoire->AppendRecord({7});
     TModeleDataSet modele(memoire);

@@ -1,8 +1,8 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
-#include "tests/data/support/JeuxDeDonnees.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "tests/data/support/JeuxDeDonnees.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>
 
@@ -21,18 +21,17 @@ struct MoteurTexte : TZuvDAL {
     void OuvrirConnexion() override {}
 };
 
-const char* const kStructureRequetes =
-    "#STRUCTURE VERSION: 1\n"
-    "ECRITURE;ECR_CODE;AUTOINC;;N;O;\n"
-    "ECRITURE;JNL_CODE;VARCHAR;5;N;O;\n"
-    "ECRITURE;ECR_GED;VARCHAR;50;N;N;\n"
-    "ECRITURE;ECR_LIB;VARCHAR;50;O;N;\n"
-    "ECRITURE;ECR_DATE;DATETIME;;N;N;\n"
-    "ECRITURE;ECR_MONTANT;FLOAT;;N;N;\n"
-    "ECRITURE;ECR_VALIDE;BOOLEAN;;N;N;\n"
-    "#INDEX\n"
-    "ECRITURE;PK;P;ECR_CODE;A\n"
-    "LIGNE;PK;P;JNL_CODE;A;ECR_CODE;A\n";
+const char* const kStructureRequetes = "#STRUCTURE VERSION: 1\n"
+                                       "ECRITURE;ECR_CODE;AUTOINC;;N;O;\n"
+                                       "ECRITURE;JNL_CODE;VARCHAR;5;N;O;\n"
+                                       "ECRITURE;ECR_GED;VARCHAR;50;N;N;\n"
+                                       "ECRITURE;ECR_LIB;VARCHAR;50;O;N;\n"
+                                       "ECRITURE;ECR_DATE;DATETIME;;N;N;\n"
+                                       "ECRITURE;ECR_MONTANT;FLOAT;;N;N;\n"
+                                       "ECRITURE;ECR_VALIDE;BOOLEAN;;N;N;\n"
+                                       "#INDEX\n"
+                                       "ECRITURE;PK;P;ECR_CODE;A\n"
+                                       "LIGNE;PK;P;JNL_CODE;A;ECR_CODE;A\n";
 
 class Requetes : public ::testing::Test {
 protected:
@@ -107,47 +106,58 @@ TEST_F(Requetes, InsertionSansCompteurSaufForce) {
     ds.FieldByName(QStringLiteral("ECR_DATE"))->SetAsDateTime(DateEnJour(QDate(2024, 3, 31)));
     ds.FieldByName(QStringLiteral("ECR_MONTANT"))->SetAsFloat(12.5);
     ds.FieldByName(QStringLiteral("ECR_VALIDE"))->SetAsBoolean(true);
-    EXPECT_EQ(moteur->RequeteInsert(ds, {}),
-              QStringLiteral("iNSERT INTO [ECRITURE] ([JNL_CODE],[ECR_GED],[ECR_LIB],[ECR_DATE],[ECR_MONTANT],[ECR_VALIDE]) "
-                             "VALUES ('VT',null,'l''achat',DATESERIAL(2024,3,31),12.5,TRUE)"));
+    EXPECT_EQ(
+        moteur->RequeteInsert(ds, {}),
+        QStringLiteral(
+            "iNSERT INTO [ECRITURE] ([JNL_CODE],[ECR_GED],[ECR_LIB],[ECR_DATE],[ECR_MONTANT],[ECR_VALIDE]) "
+            "VALUES ('VT',null,'l''achat',DATESERIAL(2024,3,31),12.5,TRUE)"));
     ds.ChampAutoIncForce = true;
-    EXPECT_TRUE(moteur->RequeteInsert(ds, {}).startsWith(QStringLiteral("iNSERT INTO [ECRITURE] ([ECR_CODE],[JNL_CODE]")));
+    EXPECT_TRUE(moteur->RequeteInsert(ds, {}).startsWith(
+        QStringLiteral("iNSERT INTO [ECRITURE] ([ECR_CODE],[JNL_CODE]")));
     ds.Cancel();
 }
 
 TEST_F(Requetes, MiseAJourEtSuppressionParLaCle) {
-    ds.AppendRecord({7, QStringLiteral("VT"), QStringLiteral("GED;12"), QStringLiteral("x"), QVariant(), 1.0, false});
+    ds.AppendRecord(
+        {7, QStringLiteral("VT"), QStringLiteral("GED;12"), QStringLiteral("x"), QVariant(), 1.0, false});
     ds.Edit();
     ds.FieldByName(QStringLiteral("ECR_GED"))->SetAsString(QStringLiteral("GED;13"));
     QVariantList valeurs(ds.FieldCount());
     valeurs[2] = QStringLiteral("GED;13");
     valeurs[0] = 7;
-    EXPECT_EQ(moteur->RequeteUpdate(ds, ds.ListeChampsModifies.join(u','), valeurs, ds.ListeChampsClePrimaireModifies),
+    EXPECT_EQ(moteur->RequeteUpdate(ds, ds.ListeChampsModifies.join(u','), valeurs,
+                                    ds.ListeChampsClePrimaireModifies),
               QStringLiteral("uPDATE [ECRITURE] SET [ECR_GED] = 'GED;13' WHERE [ECR_CODE] = 7"));
     // An old key value wins over the array.
-    EXPECT_EQ(moteur->ClauseWhereModification(ds, {QStringLiteral("ecr_code=5")}, valeurs), QStringLiteral("[ECR_CODE] = 5"));
+    EXPECT_EQ(moteur->ClauseWhereModification(ds, {QStringLiteral("ecr_code=5")}, valeurs),
+              QStringLiteral("[ECR_CODE] = 5"));
     ds.Post();
     moteur->EnvoyerRequeteDelete(ds);
     EXPECT_EQ(moteur->envoyees, QStringList{QStringLiteral("dELETE FROM [ECRITURE] WHERE [ECR_CODE] = 7")});
 }
 
 TEST_F(Requetes, ListesDeClesEtDetail) {
-    EXPECT_EQ(moteur->RequeteSelectCles(ds, QStringLiteral("ECR_CODE"), {QStringLiteral("1"), QStringLiteral("2£¤x")}),
-              QStringLiteral("sELECT ECR_CODE,JNL_CODE,ECR_GED,ECR_LIB,ECR_DATE,ECR_MONTANT,ECR_VALIDE FROM [ECRITURE] "
-                             "WHERE [ECR_CODE] IN (1,2)"));
+    EXPECT_EQ(moteur->RequeteSelectCles(ds, QStringLiteral("ECR_CODE"),
+                                        {QStringLiteral("1"), QStringLiteral("2£¤x")}),
+              QStringLiteral(
+                  "sELECT ECR_CODE,JNL_CODE,ECR_GED,ECR_LIB,ECR_DATE,ECR_MONTANT,ECR_VALIDE FROM [ECRITURE] "
+                  "WHERE [ECR_CODE] IN (1,2)"));
     const QString deux = moteur->RequeteSelectCles(ds, QStringLiteral("JNL_CODE;ECR_CODE"),
                                                    {QStringLiteral("VT£¤1"), QStringLiteral("AC£¤2")});
-    EXPECT_TRUE(deux.endsWith(QStringLiteral(
-        "WHERE ([JNL_CODE]='VT' AND [ECR_CODE]=1) OR ([JNL_CODE]='AC' AND [ECR_CODE]=2)"))) << deux.toStdString();
+    EXPECT_TRUE(deux.endsWith(
+        QStringLiteral("WHERE ([JNL_CODE]='VT' AND [ECR_CODE]=1) OR ([JNL_CODE]='AC' AND [ECR_CODE]=2)")))
+        << deux.toStdString();
     EXPECT_TRUE(moteur->RequeteSelectDetail(ds, QStringLiteral("JNL_CODE"), {QStringLiteral("O'K")})
                     .endsWith(QStringLiteral("WHERE [JNL_CODE] = 'O''K'")));
-    EXPECT_EQ(moteur->RequeteSelect(ds, QStringLiteral("A,B"), false), QStringLiteral("sELECT A,B FROM [ECRITURE]"));
+    EXPECT_EQ(moteur->RequeteSelect(ds, QStringLiteral("A,B"), false),
+              QStringLiteral("sELECT A,B FROM [ECRITURE]"));
 }
 
 TEST_F(Requetes, ValeursMySQLEchappeesParLeConnecteur) {
     MoteurTexte mysql(TGenreMoteur::MySQL);
     const TField* lib = ds.FieldByName(QStringLiteral("ECR_LIB"));
-    EXPECT_EQ(mysql.ValeurChamp(*lib, QStringLiteral("a'b\\c\"d\ne"), true), QStringLiteral("'a\\'b\\\\c\\\"d\\ne'"));
+    EXPECT_EQ(mysql.ValeurChamp(*lib, QStringLiteral("a'b\\c\"d\ne"), true),
+              QStringLiteral("'a\\'b\\\\c\\\"d\\ne'"));
     EXPECT_EQ(mysql.ValeurChamp(*lib, QStringLiteral("a'b"), false), QStringLiteral("'a''b'"));
 }
 

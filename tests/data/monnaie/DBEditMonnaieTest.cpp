@@ -1,9 +1,9 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/fenetres/U_DBEditMonnaie.h"
 #include "foundation/macros/U_ControlesMacro.h"
-#include "foundation/theme/U_StylesTheme.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/theme/U_StylesTheme.h"
 #include "tests/support/Montants.h"
 
 #include <QtCore/QCoreApplication>
@@ -166,7 +166,8 @@ TEST_F(DBEditMonnaie, SaisieEcriteDansLeChamp) {
 }
 
 TEST_F(DBEditMonnaie, ActionMacroSaisir) {
-    EXPECT_EQ(ExecuterActionMacro(edit, QStringLiteral("SAISIR"), QStringLiteral("-3,5")), TResultatActionMacro::Executee);
+    EXPECT_EQ(ExecuterActionMacro(edit, QStringLiteral("SAISIR"), QStringLiteral("-3,5")),
+              TResultatActionMacro::Executee);
     EXPECT_EQ(table->State(), dsEdit);
     EXPECT_EQ(champ()->AsCurrency(), M(-35000));
     EXPECT_EQ(edit->TexteAffiche(), QStringLiteral("-3,50"));

@@ -67,18 +67,27 @@ protected:
     void SetUp() override { ouvrir(GetParam()); }
 };
 
-std::string NomParametre(const testing::TestParamInfo<TMoteurTeste>& info) { return NomMoteurTeste(info.param); }
+std::string NomParametre(const testing::TestParamInfo<TMoteurTeste>& info) {
+    return NomMoteurTeste(info.param);
+}
 
 } // namespace
 
 TEST_P(Conformite, ValeursLuesParFluxCommeParJeu) {
-    ctx->structure(QStringLiteral("CREATE TABLE VALEURS (ID INTEGER, T VARCHAR(20), G BIGINT, D DATETIME, R DOUBLE, B %1)")
-                       .arg(ctx->typeOctets()));
+    ctx->structure(
+        QStringLiteral(
+            "CREATE TABLE VALEURS (ID INTEGER, T VARCHAR(20), G BIGINT, D DATETIME, R DOUBLE, B %1)")
+            .arg(ctx->typeOctets()));
     executer(QStringLiteral("INSERT INTO VALEURS (ID, T, G, D, R) VALUES (1, 'abc  ', 5000000000, %1, 2.5)")
                  .arg(date(2024, 3, 5, QTime(14, 5, 9))));
-    executer(QStringLiteral("INSERT INTO VALEURS (ID, T, G, D, R) VALUES (2, ' ', NULL, %1, NULL)").arg(date(2024, 2, 29)));
-    executer(QStringLiteral("INSERT INTO VALEURS (ID, T, G, D, R) VALUES (3, NULL, -5000000000, NULL, -0.25)"));
-    ctx->ecrireOctets(QStringLiteral("VALEURS"), QStringLiteral("B"), 1, QByteArray("\x01\xFF" "ab", 4));
+    executer(QStringLiteral("INSERT INTO VALEURS (ID, T, G, D, R) VALUES (2, ' ', NULL, %1, NULL)")
+                 .arg(date(2024, 2, 29)));
+    executer(
+        QStringLiteral("INSERT INTO VALEURS (ID, T, G, D, R) VALUES (3, NULL, -5000000000, NULL, -0.25)"));
+    ctx->ecrireOctets(QStringLiteral("VALEURS"), QStringLiteral("B"), 1,
+                      QByteArray("\x01\xFF"
+                                 "ab",
+                                 4));
 
     const QString sql = QStringLiteral("SELECT ID, T, G, D, R FROM VALEURS ORDER BY ID");
     // Final blanks dropped, a lone blank kept; whole numbers past 32 bits whole; dates as days.
@@ -111,7 +120,9 @@ TEST_P(Conformite, ValeursLuesParFluxCommeParJeu) {
     if (!ctx->octets)
         return;
     auto q = CreerObjetRequete(nom(), QStringLiteral("SELECT B FROM VALEURS ORDER BY ID"));
-    EXPECT_EQ(q->Fields(0)->AsBytes(), QByteArray("\x01\xFF" "ab", 4));
+    EXPECT_EQ(q->Fields(0)->AsBytes(), QByteArray("\x01\xFF"
+                                                  "ab",
+                                                  4));
     q->Next();
     EXPECT_TRUE(q->Fields(0)->IsNull());
 }
@@ -150,21 +161,26 @@ TEST_P(Conformite, StructureCreeeEtDetruite) {
 }
 
 TEST_P(Conformite, CompteurJamaisReutilise) {
-    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))").arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
+    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))")
+                       .arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
     const QString inserer = QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('%1')");
     EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("un")), true), 1);
     EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("deux")), true), 2);
     executer(QStringLiteral("DELETE FROM COMPTEUR WHERE NUM = 2"));
     EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("trois")), true), 3);
-    EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")), QStringLiteral("1|un,3|trois"));
+    EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")),
+              QStringLiteral("1|un,3|trois"));
 }
 
 // A table made closed with an index of the structure: the opening makes that index current.
 TEST_P(Conformite, TableCreeeFermeeAvecSonIndex) {
-    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))").arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
+    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))")
+                       .arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
     for (const char* lib : {"b", "a", "c"})
-        ExecuterSQLInsert(nom(), QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('%1')").arg(QLatin1String(lib)), true);
-    std::unique_ptr<TZuvTable> t = CreerObjetTable(nom(), QStringLiteral("COMPTEUR"), QStringLiteral("PK"), false, mcComplet);
+        ExecuterSQLInsert(
+            nom(), QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('%1')").arg(QLatin1String(lib)), true);
+    std::unique_ptr<TZuvTable> t =
+        CreerObjetTable(nom(), QStringLiteral("COMPTEUR"), QStringLiteral("PK"), false, mcComplet);
     ASSERT_FALSE(t->Active());
     t->Open();
     EXPECT_EQ(t->IndexName(), QStringLiteral("PK"));
@@ -180,7 +196,7 @@ TEST_P(Conformite, BlocTransactionnelToutOuRien) {
     ctx->structure(QStringLiteral("CREATE UNIQUE INDEX IX_ID ON T (ID)"));
     executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
     const QString avant = QStringLiteral("1|0");
-    {   // abandoned: nothing stays
+    { // abandoned: nothing stays
         TBlocTransactionnel bloc(ctx->base());
         executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
         executer(QStringLiteral("UPDATE T SET N = 7 WHERE ID = 1"));
@@ -194,7 +210,7 @@ TEST_P(Conformite, BlocTransactionnelToutOuRien) {
         bloc.Valider();
     });
     EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), avant);
-    {   // committed: everything stays
+    { // committed: everything stays
         TBlocTransactionnel bloc(ctx->base());
         executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
         executer(QStringLiteral("UPDATE T SET N = 7 WHERE ID = 1"));
@@ -223,7 +239,8 @@ TEST_P(Conformite, LignesAffecteesDansUnBloc) {
             if (k % 2 == 0)
                 compter(QStringLiteral("UPDATE T SET N = N + 1 WHERE ID IN (1, 3)"), 2);
             else
-                compter(QStringLiteral("UPDATE T SET N = 5 WHERE ID = 99"), 0); // the same value twice: nothing left
+                compter(QStringLiteral("UPDATE T SET N = 5 WHERE ID = 99"),
+                        0); // the same value twice: nothing left
         }
         compter(QStringLiteral("DELETE * FROM T WHERE ID = 2"), 1);
         bloc.Valider();
@@ -236,8 +253,10 @@ TEST_P(Conformite, LignesAffecteesDansUnBloc) {
     EXPECT_ANY_THROW({
         TBlocTransactionnel bloc(ctx->base());
         compter(QStringLiteral("UPDATE T SET N = 7 WHERE ID = 1"), 1);
-        ctx->dal().ExecuterSQLCompte(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"), [&recus](int n) { recus << n; });
-        ctx->dal().ExecuterSQLCompte(QStringLiteral("UPDATE T SET N = 8 WHERE ID = 3"), [&recus](int n) { recus << n; });
+        ctx->dal().ExecuterSQLCompte(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"),
+                                     [&recus](int n) { recus << n; });
+        ctx->dal().ExecuterSQLCompte(QStringLiteral("UPDATE T SET N = 8 WHERE ID = 3"),
+                                     [&recus](int n) { recus << n; });
         bloc.Valider();
     });
     if (ctx->compteParExecuter)
@@ -304,7 +323,8 @@ TEST_P(Conformite, BlocImmediatLitSesEcritures) {
 TEST_P(Conformite, BlocImmediatDonneSesCompteurs) {
     if (!ctx->blocImmediat)
         GTEST_SKIP() << "le service de données envoie le bloc à sa fin";
-    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))").arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
+    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))")
+                       .arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
     const QString inserer = QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('%1')");
     {
         TBlocTransactionnelImmediat bloc(ctx->base());
@@ -316,7 +336,8 @@ TEST_P(Conformite, BlocImmediatDonneSesCompteurs) {
         TBlocTransactionnelImmediat bloc(ctx->base());
         EXPECT_GT(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("abandon")), true), 2);
     }
-    EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")), QStringLiteral("1|un,2|deux"));
+    EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")),
+              QStringLiteral("1|un,2|deux"));
 }
 
 TEST_P(Conformite, GuillemetsEtBarresObliquesRestituees) {
@@ -333,7 +354,9 @@ TEST_P(Conformite, GuillemetsEtBarresObliquesRestituees) {
         {5, u"\"a'b\\\"", u"a'b\\"},
     };
     for (const auto& c : cas)
-        executer(QStringLiteral("INSERT INTO T (ID, L) VALUES (%1, %2)").arg(c.id).arg(QString::fromUtf16(c.litteral)));
+        executer(QStringLiteral("INSERT INTO T (ID, L) VALUES (%1, %2)")
+                     .arg(c.id)
+                     .arg(QString::fromUtf16(c.litteral)));
     for (const auto& c : cas) {
         const QString v = QString::fromUtf16(c.valeur);
         EXPECT_EQ(lire(QStringLiteral("SELECT L FROM T WHERE ID = %1").arg(c.id)), v);
@@ -351,11 +374,12 @@ TEST_P(Conformite, ParametresDeclaresEntreCrochets) {
     executer(QStringLiteral("INSERT INTO T (ID, NOM, D) VALUES (1, 'l''un', %1)").arg(date(2024, 3, 5)));
     executer(QStringLiteral("INSERT INTO T (ID, NOM, D) VALUES (2, 'deux', %1)").arg(date(2024, 3, 6)));
     // Names in brackets that the declaration names are parameters; others stay names.
-    auto q = CreerObjetRequete(nom(),
-                               QStringLiteral("PARAMETERS [Nom client] TEXT(20), [Depuis le] DATETIME;\r\n"
-                                              "SELECT [ID] FROM T WHERE NOM = [Nom client] AND D >= [Depuis le] "
-                                              "OR ID = [nom CLIENT]"),
-                               false);
+    auto q =
+        CreerObjetRequete(nom(),
+                          QStringLiteral("PARAMETERS [Nom client] TEXT(20), [Depuis le] DATETIME;\r\n"
+                                         "SELECT [ID] FROM T WHERE NOM = [Nom client] AND D >= [Depuis le] "
+                                         "OR ID = [nom CLIENT]"),
+                          false);
     ASSERT_EQ(q->GetParamsCount(), 2);
     EXPECT_EQ(q->Params().Items(1)->DataType, ftDateTime);
     q->ParamByName(QStringLiteral("Nom client"))->SetAsString(QStringLiteral("l'un"));
@@ -375,8 +399,9 @@ TEST_P(Conformite, ColonnesHomonymesNommeesParLeurTable) {
     ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER)"));
     executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM) VALUES (1, 'un')"));
     executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI) VALUES (10, 1)"));
-    auto q = CreerObjetRequete(nom(), QStringLiteral("SELECT CLIENT.ID, LIGNE.ID, NOM FROM CLIENT INNER JOIN LIGNE "
-                                                     "ON CLIENT.ID = LIGNE.CLI"));
+    auto q = CreerObjetRequete(nom(),
+                               QStringLiteral("SELECT CLIENT.ID, LIGNE.ID, NOM FROM CLIENT INNER JOIN LIGNE "
+                                              "ON CLIENT.ID = LIGNE.CLI"));
     ASSERT_EQ(q->FieldCount(), 3);
     EXPECT_EQ(q->Fields(0)->FieldName(), QStringLiteral("CLIENT.ID"));
     EXPECT_EQ(q->Fields(1)->FieldName(), QStringLiteral("LIGNE.ID"));
@@ -407,10 +432,12 @@ constexpr unsigned MySQL = BitMoteur(TMoteurTeste::MySQL);
 
 const CasDialecte kCasDialecte[] = {
     {"MiseAJourJointeSecondeTable", Jet | SQLite | MySQL,
-     u"UPDATE CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI SET LIGNE.ORDRE = CLIENT.ID * 10 WHERE CLIENT.NOM = 'durand'",
+     u"UPDATE CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI SET LIGNE.ORDRE = CLIENT.ID * 10 WHERE "
+     u"CLIENT.NOM = 'durand'",
      u"SELECT ID, ORDRE FROM LIGNE ORDER BY ID", u"10|10,11|10,12|0,13|0,14|0"},
     {"MiseAJourJointeImbriquee", Jet | SQLite | MySQL,
-     u"UPDATE CLIENT INNER JOIN (LIGNE INNER JOIN T_COMPTE ON LIGNE.CLI = T_COMPTE.CLI) ON CLIENT.ID = LIGNE.CLI "
+     u"UPDATE CLIENT INNER JOIN (LIGNE INNER JOIN T_COMPTE ON LIGNE.CLI = T_COMPTE.CLI) ON CLIENT.ID = "
+     u"LIGNE.CLI "
      u"SET T_COMPTE.SOLDE = LIGNE.QTE WHERE LIGNE.ID = 12",
      u"SELECT ID, SOLDE FROM T_COMPTE ORDER BY ID", u"100|0,101|5"},
     {"MiseAJourJointePremiereTable", Jet | SQLite | MySQL,
@@ -425,27 +452,34 @@ const CasDialecte kCasDialecte[] = {
     {"TopDistinct", Jet, nullptr, u"SELECT DISTINCT TOP 2 QTE FROM LIGNE ORDER BY QTE DESC", u"5,3"},
     {"TopSansOrdre", Jet | SQLite | MySQL, nullptr, u"SELECT TOP 2 ID FROM CLIENT", u"1,2", true},
     {"TopPourcent", Jet, nullptr, u"SELECT TOP 50 PERCENT ID FROM LIGNE ORDER BY ID", u"10,11,12"},
-    {"TopPourcentEgalites", Jet, nullptr, u"SELECT TOP 20 PERCENT QTE FROM LIGNE ORDER BY QTE DESC", u"5,5,5"},
-    {"Puissance", Jet, nullptr, u"SELECT (-5)^3, 3^3^3, 2^-1, 2*3^2 FROM CLIENT WHERE ID = 1", u"-125|19683|0,5|18"},
+    {"TopPourcentEgalites", Jet, nullptr, u"SELECT TOP 20 PERCENT QTE FROM LIGNE ORDER BY QTE DESC",
+     u"5,5,5"},
+    {"Puissance", Jet, nullptr, u"SELECT (-5)^3, 3^3^3, 2^-1, 2*3^2 FROM CLIENT WHERE ID = 1",
+     u"-125|19683|0,5|18"},
     {"ConcatenationAvecNull", Jet | SQLite, nullptr,
      u"SELECT 'a' & NULL & 'b', NOM & CP, CP & '-' & NOM FROM CLIENT WHERE ID = 2", u"ab|Bernard|-Bernard"},
     {"ColonnesHomonymesDeDeuxTables", Jet | SQLite | MySQL, nullptr,
-     u"SELECT CLIENT.ID, LIGNE.ID FROM CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI WHERE LIGNE.ID = 12", u"2|12"},
+     u"SELECT CLIENT.ID, LIGNE.ID FROM CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI WHERE LIGNE.ID = 12",
+     u"2|12"},
     {"DateSerialSurDesExpressions", Jet | SQLite | MySQL, nullptr,
-     u"SELECT DATESERIAL(ID + 2023, ID * 6 + 1, 0), DATESERIAL(ID + 27, 1, 1), DATESERIAL(30, 1, 1), DATESERIAL(29, 14, 1) "
+     u"SELECT DATESERIAL(ID + 2023, ID * 6 + 1, 0), DATESERIAL(ID + 27, 1, 1), DATESERIAL(30, 1, 1), "
+     u"DATESERIAL(29, 14, 1) "
      u"FROM CLIENT WHERE ID = 2",
      u"31/12/2025|01/01/2029|01/01/1930|01/02/2030"},
     {"TimeSerialHeureDuJourZero", Jet | SQLite | MySQL, nullptr,
-     u"SELECT TIMESERIAL(9, 30, 0), TIMESERIAL(ID + 8, 0, 5) FROM CLIENT WHERE ID = 1", u"30/12/1899 09:30:00|30/12/1899 09:00:05"},
+     u"SELECT TIMESERIAL(9, 30, 0), TIMESERIAL(ID + 8, 0, 5) FROM CLIENT WHERE ID = 1",
+     u"30/12/1899 09:30:00|30/12/1899 09:00:05"},
     {"TimeSerialComparees", Jet | SQLite | MySQL, nullptr,
      u"SELECT ID FROM CLIENT WHERE TIMESERIAL(9, 0, 0) < TIMESERIAL(10, 0, 0) AND TIMESERIAL(ID + 8, 0, 0) < "
-     u"TIMESERIAL(10, 0, 0) ORDER BY ID", u"1"},
-    {"TimeSerialSurUneExpression", Jet | SQLite | MySQL, nullptr, u"SELECT TIMESERIAL(12 - 6, -15, 0) AS v FROM UN",
-     u"30/12/1899 05:45:00"},
+     u"TIMESERIAL(10, 0, 0) ORDER BY ID",
+     u"1"},
+    {"TimeSerialSurUneExpression", Jet | SQLite | MySQL, nullptr,
+     u"SELECT TIMESERIAL(12 - 6, -15, 0) AS v FROM UN", u"30/12/1899 05:45:00"},
     {"TimeSerialSeule", Jet | SQLite | MySQL, nullptr, u"SELECT TIMESERIAL(14, 5, 0) AS v FROM UN",
      u"30/12/1899 14:05:00"},
-    {"TimeSerialEcriteEtRelue", Jet | SQLite | MySQL, u"UPDATE CLIENT SET NE = TIMESERIAL(14, 5, 0) WHERE ID = 3",
-     u"SELECT NE FROM CLIENT WHERE ID = 3", u"30/12/1899 14:05:00"},
+    {"TimeSerialEcriteEtRelue", Jet | SQLite | MySQL,
+     u"UPDATE CLIENT SET NE = TIMESERIAL(14, 5, 0) WHERE ID = 3", u"SELECT NE FROM CLIENT WHERE ID = 3",
+     u"30/12/1899 14:05:00"},
     {"ConcatenationDeDeuxNull", Jet | SQLite, nullptr, u"SELECT NULL & NULL AS v FROM UN", u"NULL"},
 };
 
@@ -456,17 +490,22 @@ protected:
         ouvrir(moteur);
         if (!ctx)
             return;
-        ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5), NE DATETIME)"));
+        ctx->structure(
+            QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5), NE DATETIME)"));
         ctx->structure(QStringLiteral("CREATE TABLE UN (ID INTEGER)"));
-        ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER, QTE INTEGER, ORDRE INTEGER)"));
+        ctx->structure(
+            QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER, QTE INTEGER, ORDRE INTEGER)"));
         ctx->structure(QStringLiteral("CREATE TABLE T_COMPTE (ID INTEGER, CLI INTEGER, SOLDE INTEGER)"));
-        for (const char* v : {"1, 'durand', '75001'", "2, 'Bernard', NULL", "3, 'martin', '69000'", "4, 'Dupont', '13000'"})
+        for (const char* v :
+             {"1, 'durand', '75001'", "2, 'Bernard', NULL", "3, 'martin', '69000'", "4, 'Dupont', '13000'"})
             executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM, CP) VALUES (%1)").arg(QLatin1String(v)));
         for (const char* v : {"10, 1, 5", "11, 1, 3", "12, 2, 5", "13, 3, 1", "14, 4, 5"})
-            executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI, QTE, ORDRE) VALUES (%1, 0)").arg(QLatin1String(v)));
+            executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI, QTE, ORDRE) VALUES (%1, 0)")
+                         .arg(QLatin1String(v)));
         executer(QStringLiteral("INSERT INTO UN (ID) VALUES (1)"));
         for (const char* v : {"100, 1", "101, 2"})
-            executer(QStringLiteral("INSERT INTO T_COMPTE (ID, CLI, SOLDE) VALUES (%1, 0)").arg(QLatin1String(v)));
+            executer(
+                QStringLiteral("INSERT INTO T_COMPTE (ID, CLI, SOLDE) VALUES (%1, 0)").arg(QLatin1String(v)));
     }
 };
 
@@ -489,14 +528,15 @@ TEST_P(DialecteParCas, MemesLignes) {
 std::vector<std::tuple<TMoteurTeste, CasDialecte>> CasParMoteur() {
     std::vector<std::tuple<TMoteurTeste, CasDialecte>> r;
     for (const CasDialecte& c : kCasDialecte)
-        for (TMoteurTeste m : {TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL, TMoteurTeste::ServiceWeb})
+        for (TMoteurTeste m :
+             {TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL, TMoteurTeste::ServiceWeb})
             if (c.moteurs & BitMoteur(m))
                 r.emplace_back(m, c);
     return r;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moteurs, DialecteParCas, testing::ValuesIn(CasParMoteur()),
-    [](const testing::TestParamInfo<std::tuple<TMoteurTeste, CasDialecte>>& info) {
-        return std::string(std::get<1>(info.param).nom) + '_' + NomMoteurTeste(std::get<0>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Moteurs, DialecteParCas, testing::ValuesIn(CasParMoteur()),
+                         [](const testing::TestParamInfo<std::tuple<TMoteurTeste, CasDialecte>>& info) {
+                             return std::string(std::get<1>(info.param).nom) + '_' +
+                                    NomMoteurTeste(std::get<0>(info.param));
+                         });

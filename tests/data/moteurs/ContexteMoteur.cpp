@@ -1,6 +1,6 @@
 #include "tests/data/moteurs/ContexteMoteur.h"
-#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_EnregistrementDonnees.h"
+#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Serveur.h"
@@ -36,13 +36,15 @@ public:
         dossier_.ecrire(QStringLiteral("DB_CONF.STRUCT"), kStructure);
         chemin_ = dossier_.fichier(QStringLiteral("D_CONF.MDB"));
         TJetStore::creer(chemin_).fermer();
-        base_ = CreerDataBase(chemin_, nomBase(), true, QString(), dossier_.chemin(), QStringLiteral("DB_CONF"));
+        base_ =
+            CreerDataBase(chemin_, nomBase(), true, QString(), dossier_.chemin(), QStringLiteral("DB_CONF"));
     }
     QString typeOctets() const override { return QStringLiteral("LONGBINARY"); }
     QString colonneCompteur(const QString& nom) const override { return nom + QStringLiteral(" COUNTER"); }
-    void ecrireOctets(const QString& table, const QString& colonne, int id, const QByteArray& octets) override {
-        TJetStore(chemin_).executer(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = %3").arg(table, colonne).arg(id),
-                                    {octets});
+    void ecrireOctets(const QString& table, const QString& colonne, int id,
+                      const QByteArray& octets) override {
+        TJetStore(chemin_).executer(
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = %3").arg(table, colonne).arg(id), {octets});
     }
 
 protected:
@@ -59,7 +61,8 @@ public:
         TJetStore::creer(chemin_).fermer();
         service_ = std::make_unique<test::ServiceWebTest>(chemin_);
         service_->repondreCatalogue(true);
-        base_ = CreerDataBase(service_->url(), nomBase(), true, QString(), dossier_.chemin(), QStringLiteral("DB_CONF"));
+        base_ = CreerDataBase(service_->url(), nomBase(), true, QString(), dossier_.chemin(),
+                              QStringLiteral("DB_CONF"));
         compteParExecuter = true;
         // Values travel as texts in the service's JSON answers: bytes that are not a text do not.
         octets = false;
@@ -80,9 +83,11 @@ public:
         dossier_.ecrire(QStringLiteral("DB_CONF.STRUCT"), kStructure);
         chemin_ = dossier_.fichier(QStringLiteral("C_CONF.DB"));
         sqlite3* db = nullptr;
-        sqlite3_open_v2(chemin_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(chemin_.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
         sqlite3_close(db);
-        base_ = CreerDataBase(chemin_, nomBase(), true, QString(), dossier_.chemin(), QStringLiteral("DB_CONF"));
+        base_ =
+            CreerDataBase(chemin_, nomBase(), true, QString(), dossier_.chemin(), QStringLiteral("DB_CONF"));
     }
     QString typeOctets() const override { return QStringLiteral("BLOB"); }
     QString colonneCompteur(const QString& nom) const override {
@@ -130,10 +135,14 @@ private:
 
 const char* NomMoteurTeste(TMoteurTeste m) {
     switch (m) {
-    case TMoteurTeste::Jet: return "Jet";
-    case TMoteurTeste::SQLite: return "SQLite";
-    case TMoteurTeste::MySQL: return "MySQL";
-    case TMoteurTeste::ServiceWeb: return "ServiceWeb";
+    case TMoteurTeste::Jet:
+        return "Jet";
+    case TMoteurTeste::SQLite:
+        return "SQLite";
+    case TMoteurTeste::MySQL:
+        return "MySQL";
+    case TMoteurTeste::ServiceWeb:
+        return "ServiceWeb";
     }
     return "?";
 }
@@ -143,9 +152,12 @@ ContexteMoteur::~ContexteMoteur() = default;
 std::unique_ptr<ContexteMoteur> ContexteMoteur::Ouvrir(TMoteurTeste moteur, QString& absent) {
     EnregistrerCoucheDonnees();
     switch (moteur) {
-    case TMoteurTeste::Jet: return std::make_unique<ContexteJet>();
-    case TMoteurTeste::SQLite: return std::make_unique<ContexteSQLite>();
-    case TMoteurTeste::ServiceWeb: return std::make_unique<ContexteServiceWeb>();
+    case TMoteurTeste::Jet:
+        return std::make_unique<ContexteJet>();
+    case TMoteurTeste::SQLite:
+        return std::make_unique<ContexteSQLite>();
+    case TMoteurTeste::ServiceWeb:
+        return std::make_unique<ContexteServiceWeb>();
     case TMoteurTeste::MySQL:
         if (!test::serveurMariaDB().disponible()) {
             absent = QStringLiteral("no private MariaDB server (run through scripts/test)");
@@ -156,9 +168,12 @@ std::unique_ptr<ContexteMoteur> ContexteMoteur::Ouvrir(TMoteurTeste moteur, QStr
     return nullptr;
 }
 
-void ContexteMoteur::structure(const QString& sql) { ExecuterSQLDAL(*base_, sql); }
+void ContexteMoteur::structure(const QString& sql) {
+    ExecuterSQLDAL(*base_, sql);
+}
 
-void ContexteMoteur::ecrireOctets(const QString& table, const QString& colonne, int id, const QByteArray& octets) {
+void ContexteMoteur::ecrireOctets(const QString& table, const QString& colonne, int id,
+                                  const QByteArray& octets) {
     structure(QStringLiteral("UPDATE %1 SET %2 = X'%3' WHERE ID = %4")
                   .arg(table, colonne, QString::fromLatin1(octets.toHex()))
                   .arg(id));

@@ -15,11 +15,15 @@
 enum class TMoteurTeste { Jet, SQLite, MySQL, ServiceWeb };
 
 // One bit per engine, for the cases that concern some of them only.
-constexpr unsigned BitMoteur(TMoteurTeste m) { return 1u << unsigned(m); }
+constexpr unsigned BitMoteur(TMoteurTeste m) {
+    return 1u << unsigned(m);
+}
 constexpr unsigned TousMoteurs = 0xF;
 
 const char* NomMoteurTeste(TMoteurTeste m);
-inline void PrintTo(TMoteurTeste m, std::ostream* os) { *os << NomMoteurTeste(m); }
+inline void PrintTo(TMoteurTeste m, std::ostream* os) {
+    *os << NomMoteurTeste(m);
+}
 
 class ContexteMoteur {
 public:

@@ -12,10 +12,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QThread>
-#include <gtest/gtest.h>
-#include <mysql.h>
 #include <arpa/inet.h>
 #include <functional>
+#include <gtest/gtest.h>
+#include <mysql.h>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
@@ -35,17 +35,19 @@ struct DataSetTest : TZuvDataSet {
 };
 
 const char* const kStructureMySQL = "#STRUCTURE VERSION: 1\n"
-                               "CONV;ID;INTEGER;;N;O;\n"
-                               "CONV;ACTIF;BOOLEAN;;N;N;\n"
-                               "TEXTE;ID;INTEGER;;N;O;\n"
-                               "TEXTE;LIB;VARCHAR;100;O;N;\n"
-                               "COMPTEUR;NUM;AUTOINC;;N;O;\n"
-                               "COMPTEUR;LIB;VARCHAR;20;O;N;\n"
-                               "#INDEX\n"
-                               "TEXTE;PK;P;ID;A\n"
-                               "COMPTEUR;PK;P;NUM;A\n";
+                                    "CONV;ID;INTEGER;;N;O;\n"
+                                    "CONV;ACTIF;BOOLEAN;;N;N;\n"
+                                    "TEXTE;ID;INTEGER;;N;O;\n"
+                                    "TEXTE;LIB;VARCHAR;100;O;N;\n"
+                                    "COMPTEUR;NUM;AUTOINC;;N;O;\n"
+                                    "COMPTEUR;LIB;VARCHAR;20;O;N;\n"
+                                    "#INDEX\n"
+                                    "TEXTE;PK;P;ID;A\n"
+                                    "COMPTEUR;PK;P;NUM;A\n";
 
-QString schema() { return QStringLiteral("test_data_mysql_%1").arg(QCoreApplication::applicationPid()); }
+QString schema() {
+    return QStringLiteral("test_data_mysql_%1").arg(QCoreApplication::applicationPid());
+}
 
 class MoteurMySQL : public testing::Test {
 protected:
@@ -68,13 +70,17 @@ protected:
         const QString S = schema() + u'.';
         moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
         moteur->Executer(QStringLiteral("CREATE DATABASE ") + schema());
-        moteur->Executer(QStringLiteral("CREATE TABLE %1CONV (ID INT PRIMARY KEY, LIB VARCHAR(20), MONTANT DECIMAL(10,2), "
-                                        "D DATETIME, D0 DATETIME, J DATE, J0 DATE, ACTIF TINYINT, R DOUBLE, "
-                                        "NUL VARCHAR(5), UN VARCHAR(1))")
-                             .arg(S));
-        moteur->Executer(QStringLiteral("CREATE TABLE %1TEXTE (ID INT PRIMARY KEY, LIB VARCHAR(100)) ENGINE=InnoDB").arg(S));
         moteur->Executer(
-            QStringLiteral("CREATE TABLE %1COMPTEUR (NUM INT AUTO_INCREMENT PRIMARY KEY, LIB VARCHAR(20))").arg(S));
+            QStringLiteral("CREATE TABLE %1CONV (ID INT PRIMARY KEY, LIB VARCHAR(20), MONTANT DECIMAL(10,2), "
+                           "D DATETIME, D0 DATETIME, J DATE, J0 DATE, ACTIF TINYINT, R DOUBLE, "
+                           "NUL VARCHAR(5), UN VARCHAR(1))")
+                .arg(S));
+        moteur->Executer(
+            QStringLiteral("CREATE TABLE %1TEXTE (ID INT PRIMARY KEY, LIB VARCHAR(100)) ENGINE=InnoDB")
+                .arg(S));
+        moteur->Executer(
+            QStringLiteral("CREATE TABLE %1COMPTEUR (NUM INT AUTO_INCREMENT PRIMARY KEY, LIB VARCHAR(20))")
+                .arg(S));
         base.Open();
     }
     void TearDown() override {
@@ -102,8 +108,8 @@ protected:
     int CompterAilleurs() {
         const test::ServeurMariaDB s = test::serveurMariaDB();
         TZuvDataBase autre;
-        autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                          schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                          s.motDePasse, schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
         QStringList n;
         autre.Moteur()->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.TEXTE").arg(schema()), n);
         return n.value(0).toInt();
@@ -125,7 +131,7 @@ TEST_F(MoteurMySQL, ChargementEtConversionDesTypes) {
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("ID"))->Required);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("LIB"))->Size(), 20);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("abc")); // right-trimmed
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("UN"))->AsString(), QStringLiteral(" "));    // one character: kept
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("UN"))->AsString(), QStringLiteral(" ")); // one character: kept
     EXPECT_EQ(ds.FieldByName(QStringLiteral("MONTANT"))->DataType(), ftCurrency);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("MONTANT"))->AsCurrency().dixMilliemes(), 125000);
     EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("D"))->AsDateTime(),
@@ -133,7 +139,8 @@ TEST_F(MoteurMySQL, ChargementEtConversionDesTypes) {
     EXPECT_EQ(ds.FieldByName(QStringLiteral("D0"))->AsDateTime(), 0.0);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("J"))->AsDateTime(), DateEnJour(QDate(2024, 3, 5)));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("J0"))->AsDateTime(), 0.0);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("ACTIF"))->DataType(), ftBoolean); // known as Boolean by the structure
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ACTIF"))->DataType(),
+              ftBoolean); // known as Boolean by the structure
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("ACTIF"))->AsBoolean());
     EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("R"))->AsFloat(), 2.25);
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("NUL"))->IsNull());
@@ -142,7 +149,8 @@ TEST_F(MoteurMySQL, ChargementEtConversionDesTypes) {
     DataSetTest propre(QStringLiteral("CONV"), false);
     propre.CreerChamp(QStringLiteral("MONTANT"), ftFloat);
     propre.CreerChamp(QStringLiteral("D"), ftDateTime);
-    moteur->ExecuterSQL(&propre, QStringLiteral("SELECT MONTANT, D, LIB FROM CONV"), false, false, false, false);
+    moteur->ExecuterSQL(&propre, QStringLiteral("SELECT MONTANT, D, LIB FROM CONV"), false, false, false,
+                        false);
     EXPECT_DOUBLE_EQ(propre.FieldByName(QStringLiteral("MONTANT"))->AsFloat(), 12.5);
     EXPECT_EQ(propre.FieldCount(), 2);
     DataSetTest faux(QStringLiteral("CONV"), false);
@@ -157,8 +165,8 @@ TEST_F(MoteurMySQL, ChargementEtConversionDesTypes) {
 }
 
 TEST_F(MoteurMySQL, TexteRestitueTelQuel) {
-    const QStringList textes{u"l'apostrophe"_qs,       u"C:\\dossier\\"_qs,  u"\"guillemets\" et ''"_qs,
-                             u"éàçùœ€ ÿ ü"_qs,         u"\\' \\\\ '\\"_qs,   u"tab\tfin"_qs,
+    const QStringList textes{u"l'apostrophe"_qs,   u"C:\\dossier\\"_qs, u"\"guillemets\" et ''"_qs,
+                             u"éàçùœ€ ÿ ü"_qs,     u"\\' \\\\ '\\"_qs,  u"tab\tfin"_qs,
                              u"50% de _remise_"_qs};
     DataSetTest table(QStringLiteral("TEXTE"), true);
     base.CreerChampsPersistantsTable(table);
@@ -176,15 +184,17 @@ TEST_F(MoteurMySQL, TexteRestitueTelQuel) {
     requete.Open();
     moteur->Ajouter(requete, {201, textes[1]});
     DataSetTest lecture(QStringLiteral("TEXTE"), false);
-    moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), true, false, false, false);
+    moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), true, false, false,
+                        false);
     ASSERT_EQ(lecture.RecordCount(), 2 * textes.size() + 1);
     for (lecture.First(); !lecture.Eof(); lecture.Next()) {
         const int id = lecture.FieldByName(QStringLiteral("ID"))->AsInteger();
         EXPECT_EQ(lecture.FieldByName(QStringLiteral("LIB"))->AsString(), textes[id % 100]) << id;
     }
     // Stored in latin1 by the server, and found again by value.
-    EXPECT_EQ(Lire(QStringLiteral("SELECT LENGTH(LIB), CHAR_LENGTH(LIB) FROM %1.TEXTE WHERE ID = 3").arg(schema())),
-              QStringLiteral("10|10"));
+    EXPECT_EQ(
+        Lire(QStringLiteral("SELECT LENGTH(LIB), CHAR_LENGTH(LIB) FROM %1.TEXTE WHERE ID = 3").arg(schema())),
+        QStringLiteral("10|10"));
     DataSetTest un(QStringLiteral("TEXTE"), true);
     base.CreerChampsPersistantsTable(un);
     un.Open();
@@ -202,12 +212,14 @@ TEST_F(MoteurMySQL, TexteRestitueTelQuel) {
 TEST_F(MoteurMySQL, ParcoursEnFluxSansDataSet) {
     // Rows read one at a time from the server give the texts a dataset would hold (accents
     // included) and the nulls; a statement error is raised.
-    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'éà ''x'''), (2, NULL), (3, 'z')"));
+    moteur->EnvoyerRequete(
+        QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'éà ''x'''), (2, NULL), (3, 'z')"));
     QStringList lignes;
-    moteur->ParcourirRequete(QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), [&](const TLigneLue& l) {
-        ASSERT_EQ(l.NbColonnes(), 2);
-        lignes << l.Texte(0) + u'|' + (l.EstNul(1) ? QStringLiteral("NULL") : l.Texte(1));
-    });
+    moteur->ParcourirRequete(
+        QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), [&](const TLigneLue& l) {
+            ASSERT_EQ(l.NbColonnes(), 2);
+            lignes << l.Texte(0) + u'|' + (l.EstNul(1) ? QStringLiteral("NULL") : l.Texte(1));
+        });
     EXPECT_EQ(lignes, (QStringList{u"1|éà 'x'"_qs, u"2|NULL"_qs, u"3|z"_qs}));
     EXPECT_THROW(moteur->ParcourirRequete(QStringLiteral("SELECT X FROM ABSENTE"), [](const TLigneLue&) {}),
                  TZuvDALException);
@@ -220,8 +232,9 @@ TEST_F(MoteurMySQL, ParcoursEnFluxSansDataSet) {
 // too; the value as stored stays readable.
 TEST_F(MoteurMySQL, ParcoursEtChargementMemesTextes) {
     moteur->Executer(QStringLiteral("ALTER TABLE %1.TEXTE ADD M TEXT").arg(schema()));
-    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB, M) VALUES (1, '0001 ', 'm  '), (2, ' ', ' '), "
-                                          "(3, '  ', NULL), (4, 'x\t\n', 'y ')"));
+    moteur->EnvoyerRequete(
+        QStringLiteral("INSERT INTO TEXTE (ID, LIB, M) VALUES (1, '0001 ', 'm  '), (2, ' ', ' '), "
+                       "(3, '  ', NULL), (4, 'x\t\n', 'y ')"));
     const QString sql = QStringLiteral("SELECT ID, LIB, M FROM TEXTE ORDER BY ID");
     DataSetTest charge(QStringLiteral("TEXTE"), false);
     moteur->ExecuterSQL(&charge, sql, true, false, false, false);
@@ -246,27 +259,29 @@ TEST_F(MoteurMySQL, ParcoursEtChargementMemesTextes) {
 TEST_F(MoteurMySQL, NombresEtOctetsLusCommeLeursTextes) {
     // A value read as a whole number is the number its text gives, and its bytes are its text's;
     // nulls give neither.
-    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, ' 12 '), (2, '-0042'), (3, NULL), "
-                                          "(4, '+4'), (5, '9223372036854775807'), (6, '9223372036854775808'), "
-                                          "(7, 'é1'), (8, ''), (9, '-'), (10, '999999999999999999'), "
-                                          "(11, '-9223372036854775808')"));
+    moteur->EnvoyerRequete(
+        QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, ' 12 '), (2, '-0042'), (3, NULL), "
+                       "(4, '+4'), (5, '9223372036854775807'), (6, '9223372036854775808'), "
+                       "(7, 'é1'), (8, ''), (9, '-'), (10, '999999999999999999'), "
+                       "(11, '-9223372036854775808')"));
     int lignes = 0, entiers = 0;
-    moteur->ParcourirRequete(QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), [&](const TLigneLue& l) {
-        ++lignes;
-        for (int c = 0; c < 2; ++c) {
-            bool ok = false;
-            const qint64 attendu = l.Texte(c).trimmed().toLongLong(&ok);
-            qint64 v = 0;
-            EXPECT_EQ(l.Entier(c, v), ok) << "ligne " << lignes << " colonne " << c;
-            if (ok && v == attendu)
-                ++entiers;
-            QByteArrayView octets;
-            EXPECT_EQ(l.Utf8(c, octets), !l.EstNul(c));
-            if (!l.EstNul(c)) {
-                EXPECT_EQ(octets.toByteArray(), l.Texte(c).toUtf8());
-            }
-        }
-    });
+    moteur->ParcourirRequete(QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"),
+                             [&](const TLigneLue& l) {
+                                 ++lignes;
+                                 for (int c = 0; c < 2; ++c) {
+                                     bool ok = false;
+                                     const qint64 attendu = l.Texte(c).trimmed().toLongLong(&ok);
+                                     qint64 v = 0;
+                                     EXPECT_EQ(l.Entier(c, v), ok) << "ligne " << lignes << " colonne " << c;
+                                     if (ok && v == attendu)
+                                         ++entiers;
+                                     QByteArrayView octets;
+                                     EXPECT_EQ(l.Utf8(c, octets), !l.EstNul(c));
+                                     if (!l.EstNul(c)) {
+                                         EXPECT_EQ(octets.toByteArray(), l.Texte(c).toUtf8());
+                                     }
+                                 }
+                             });
     EXPECT_EQ(lignes, 11);
     EXPECT_EQ(entiers, 11 + 6); // every ID; " 12 ", "-0042", "+4", 18 nines, the largest and smallest numbers
 }
@@ -313,9 +328,11 @@ TEST_F(MoteurMySQL, BlocDePlusieursLotsToutOuRien) {
         std::function<void()> apresPremierLot;
         const char* message;
     } cas[] = {
-        {"ordre refusé", [&] { moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'doublon')")); },
+        {"ordre refusé",
+         [&] { moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'doublon')")); },
          "Ordre n°1 : INSERT INTO TEXTE (ID, LIB) VALUES (1, 'doublon');"},
-        {"session perdue", [&] { moteur->Rafraichir(); }, "La connexion au serveur de données a été interrompue pendant le bloc"},
+        {"session perdue", [&] { moteur->Rafraichir(); },
+         "La connexion au serveur de données a été interrompue pendant le bloc"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.cas);
@@ -349,7 +366,8 @@ TEST_F(MoteurMySQL, BlocDePlusieursLotsToutOuRien) {
 TEST_F(MoteurMySQL, BlocImmediat) {
     auto lireBloc = [&] {
         DataSetTest ds(QStringLiteral("TEXTE"), false);
-        moteur->ExecuterSQL(&ds, QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), true, false, false, false);
+        moteur->ExecuterSQL(&ds, QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), true, false, false,
+                            false);
         QStringList r;
         for (ds.First(); !ds.Eof(); ds.Next())
             r << ds.Fields(0)->AsString() + u'|' + ds.Fields(1)->AsString();
@@ -357,16 +375,18 @@ TEST_F(MoteurMySQL, BlocImmediat) {
     };
     moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (7, 'existant')"));
 
-    {   // committed: seen inside at once, elsewhere only after the end
+    { // committed: seen inside at once, elsewhere only after the end
         TBlocTransactionnelImmediat bloc(base);
         moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'un')"));
-        moteur->ExecuterSQL(nullptr, QStringLiteral("UPDATE TEXTE SET LIB = CONCAT(LIB, '+') WHERE ID = 1"), false, false,
-                            false, false);
-        moteur->ExecuterSQL(nullptr, QStringLiteral("UPDATE TEXTE SET LIB = CONCAT(LIB, '+') WHERE ID = 1"), false, false,
-                            false, false);
+        moteur->ExecuterSQL(nullptr, QStringLiteral("UPDATE TEXTE SET LIB = CONCAT(LIB, '+') WHERE ID = 1"),
+                            false, false, false, false);
+        moteur->ExecuterSQL(nullptr, QStringLiteral("UPDATE TEXTE SET LIB = CONCAT(LIB, '+') WHERE ID = 1"),
+                            false, false, false, false);
         EXPECT_TRUE(moteur->ListeTransactions().isEmpty());
         EXPECT_EQ(lireBloc(), QStringLiteral("1|un++,7|existant"));
-        EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('a')"), true), 1);
+        EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr,
+                                            QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('a')"), true),
+                  1);
         EXPECT_EQ(CompterAilleurs(), 1);
         bloc.Valider();
     }
@@ -378,7 +398,8 @@ TEST_F(MoteurMySQL, BlocImmediat) {
         std::function<void()> echec;
         const char* message;
     } cas[] = {
-        {"ordre refusé", [&] { moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (7, 'doublon')")); },
+        {"ordre refusé",
+         [&] { moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (7, 'doublon')")); },
          "Duplicate entry"},
         {"session perdue",
          [&] {
@@ -402,7 +423,8 @@ TEST_F(MoteurMySQL, BlocImmediat) {
                      TZuvDALException);
         EXPECT_THROW(bloc.Valider(), TZuvDALException);
         EXPECT_FALSE(moteur->BlocTransactionnelActif());
-        EXPECT_EQ(Lire(QStringLiteral("SELECT ID FROM %1.TEXTE ORDER BY ID").arg(schema())), QStringLiteral("1,7"));
+        EXPECT_EQ(Lire(QStringLiteral("SELECT ID FROM %1.TEXTE ORDER BY ID").arg(schema())),
+                  QStringLiteral("1,7"));
     }
 }
 
@@ -416,7 +438,8 @@ TEST_F(MoteurMySQL, OrdreEnEchecDansUnLot) {
         base.FinBlocTransactionnel();
         ADD_FAILURE() << "failing batch accepted";
     } catch (const TZuvDALException& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Ordre n°2 : INSERT INTO TEXTE (ID, LIB) VALUES (7, 'doublon');")))
+        EXPECT_TRUE(e.Message().contains(
+            QStringLiteral("Ordre n°2 : INSERT INTO TEXTE (ID, LIB) VALUES (7, 'doublon');")))
             << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Les ordres 2 à 3 du lot n'ont pas été exécutés")));
     }
@@ -435,7 +458,9 @@ TEST_F(MoteurMySQL, FermetureAvecOrdresNonEnvoyes) {
         moteur->FermerConnexion();
         ADD_FAILURE() << "statements lost silently";
     } catch (const TZuvDALException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("DB_COMPTA - 2 transactions n'ont pas été envoyées au serveur de données !"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("DB_COMPTA - 2 transactions n'ont pas été envoyées au serveur de données !"));
     }
     moteur->AnnulerBlocTransactionnel();
     EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 0);
@@ -469,13 +494,22 @@ TEST_F(MoteurMySQL, OrdresRefusesEtTables) {
 }
 
 TEST_F(MoteurMySQL, AutoIncrementDeLaConnexion) {
-    EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('a')"), true), 1);
-    EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('b')"), true), 2);
-    EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('c')"), false), -1);
+    EXPECT_EQ(
+        moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('a')"), true),
+        1);
+    EXPECT_EQ(
+        moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('b')"), true),
+        2);
+    EXPECT_EQ(
+        moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('c')"), false),
+        -1);
     // The statement is rewritten once, whatever the dataset: the backslash is stored as written.
     DataSetTest requete(QStringLiteral("COMPTEUR"), false);
-    EXPECT_EQ(moteur->ExecuterSQLInsert(&requete, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('C:\\d')"), true), 4);
-    EXPECT_EQ(Lire(QStringLiteral("SELECT LIB FROM %1.COMPTEUR WHERE NUM = 4").arg(schema())), QStringLiteral("C:\\d"));
+    EXPECT_EQ(moteur->ExecuterSQLInsert(&requete,
+                                        QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('C:\\d')"), true),
+              4);
+    EXPECT_EQ(Lire(QStringLiteral("SELECT LIB FROM %1.COMPTEUR WHERE NUM = 4").arg(schema())),
+              QStringLiteral("C:\\d"));
     moteur->EnvoyerRequete(QStringLiteral("DELETE FROM COMPTEUR WHERE NUM = 4"));
     // A row added through the dataset takes the server's value.
     DataSetTest table(QStringLiteral("COMPTEUR"), true);
@@ -488,8 +522,9 @@ TEST_F(MoteurMySQL, AutoIncrementDeLaConnexion) {
     EXPECT_EQ(table.FieldByName(QStringLiteral("NUM"))->AsInteger(), 5);
     table.Cancel();
     base.DebutBlocTransactionnel();
-    EXPECT_THROW(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('e')"), true),
-                 TZuvDALException);
+    EXPECT_THROW(
+        moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('e')"), true),
+        TZuvDALException);
     base.AnnulerBlocTransactionnel();
 }
 
@@ -503,7 +538,8 @@ TEST_F(MoteurMySQL, ReconnexionApresFermetureParLeServeur) {
     ASSERT_TRUE(mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
                                    s.motDePasse.toUtf8().constData(), nullptr, unsigned(s.port), nullptr, 0));
     const QByteArray kill = "KILL CONNECTION " + id.toLatin1();
-    EXPECT_EQ(mysql_real_query(autre, kill.constData(), static_cast<unsigned long>(kill.size())), 0) << mysql_error(autre);
+    EXPECT_EQ(mysql_real_query(autre, kill.constData(), static_cast<unsigned long>(kill.size())), 0)
+        << mysql_error(autre);
     mysql_close(autre);
     moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'après')"));
     EXPECT_EQ(moteur->MySQLDataBase().NbReconnexions(), 1);
@@ -524,7 +560,8 @@ TEST_F(MoteurMySQL, ConnexionPartageeEtSynchronisation) {
     const QString compagnon = schema() + QStringLiteral("_synchro");
     moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + compagnon);
     moteur->Executer(QStringLiteral("CREATE DATABASE ") + compagnon);
-    moteur->Executer(QStringLiteral("CREATE TABLE %1.TEXTE (ID INT PRIMARY KEY, LIB VARCHAR(100))").arg(compagnon));
+    moteur->Executer(
+        QStringLiteral("CREATE TABLE %1.TEXTE (ID INT PRIMARY KEY, LIB VARCHAR(100))").arg(compagnon));
     TZuvDataBase synchro;
     synchro.SetDatabaseName(QStringLiteral("DB_SYNCHRO"));
     synchro.SetNomFichierStruct(QStringLiteral("DB_COMPTA.STRUCT"));
@@ -533,7 +570,8 @@ TEST_F(MoteurMySQL, ConnexionPartageeEtSynchronisation) {
     auto* second = dynamic_cast<TZuvMoteurMySQL*>(synchro.Moteur());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(&second->MySQLDataBase(), &moteur->MySQLDataBase());
-    EXPECT_EQ(&VerrouConnexionMySQL(&second->MySQLDataBase()), &VerrouConnexionMySQL(&moteur->MySQLDataBase()));
+    EXPECT_EQ(&VerrouConnexionMySQL(&second->MySQLDataBase()),
+              &VerrouConnexionMySQL(&moteur->MySQLDataBase()));
     // Another schema: its own connection object; the shared one keeps its schema.
     TConnexionMySQL* partagee = &moteur->MySQLDataBase();
     second->SetNomBaseDeDonnees(compagnon);
@@ -548,8 +586,8 @@ TEST_F(MoteurMySQL, ConnexionPartageeEtSynchronisation) {
     moteur->ZuvDatabaseSynchro = &synchro;
     moteur->DebutBlocSynchronisation();
     moteur->Ajouter(table, {1, u"copie"_qs});
-    moteur->ExecuterSQL(&table, QStringLiteral("UPDATE TEXTE SET LIB = 'l''été' WHERE ID = 1"), false, true, false,
-                        false);
+    moteur->ExecuterSQL(&table, QStringLiteral("UPDATE TEXTE SET LIB = 'l''été' WHERE ID = 1"), false, true,
+                        false, false);
     EXPECT_EQ(second->ListeTransactions().size(), 2); // collected in the companion's block
     moteur->FinBlocSynchronisation();
     EXPECT_EQ(Lire(QStringLiteral("SELECT ID, LIB FROM %1.TEXTE").arg(compagnon)), QStringLiteral("1|l'été"));
@@ -572,7 +610,8 @@ TEST_F(MoteurMySQL, EnregistrementsParCle) {
     const int champLib = table.FieldByName(QStringLiteral("LIB"))->Index();
     QStringList vus;
     for (lignes->First(); !lignes->Eof(); lignes->Next())
-        vus << moteur->ObtenirValeurChamp(table, ref.get(), champLib, lignes->IndexChamp(u"LIB"_qs)).toString();
+        vus << moteur->ObtenirValeurChamp(table, ref.get(), champLib, lignes->IndexChamp(u"LIB"_qs))
+                   .toString();
     vus.sort();
     EXPECT_EQ(vus, (QStringList{u"n2"_qs, u"n4"_qs}));
     // Detail rows appended to the dataset.
@@ -584,7 +623,8 @@ TEST_F(MoteurMySQL, EnregistrementsParCle) {
 TEST_F(MoteurMySQL, ConnexionRefuseeEtCompteDeLignes) {
     for (int i = 1; i <= 3; ++i)
         moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'x')").arg(i));
-    EXPECT_EQ(moteur->Executer(QStringLiteral("UPDATE %1.TEXTE SET LIB = 'y' WHERE ID >= 2").arg(schema())), 2);
+    EXPECT_EQ(moteur->Executer(QStringLiteral("UPDATE %1.TEXTE SET LIB = 'y' WHERE ID >= 2").arg(schema())),
+              2);
     EXPECT_EQ(moteur->Executer(QStringLiteral("SELECT * FROM %1.TEXTE").arg(schema())), 3);
     // A wrong password is reported when the base opens, with the server's message.
     const test::ServeurMariaDB s = test::serveurMariaDB();
@@ -639,8 +679,8 @@ TEST_F(MoteurMySQL, UniteDeTravailPartagee) {
     autre.SetDatabaseName(QStringLiteral("DB_AUTRE"));
     autre.SetRepertoireStructure(dossier.chemin());
     autre.SetNomFichierStruct(QStringLiteral("DB_COMPTA"));
-    autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                      schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+    autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                      s.motDePasse, schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
     auto* m2 = dynamic_cast<TZuvMoteurMySQL*>(autre.Moteur());
     ASSERT_NE(m2, nullptr);
     const QString S = schema() + u'.';
@@ -673,7 +713,8 @@ TEST_F(MoteurMySQL, UniteDeTravailPartagee) {
         EXPECT_EQ(vus, QStringList({QStringLiteral("1"), QStringLiteral("2")}));
         m2->EnvoyerRequete(QStringLiteral("CREATE TABLE IF NOT EXISTS STRUCTURE (X INT) ENGINE=InnoDB"));
         EXPECT_EQ(validations, 1);
-        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (4, 'après la structure')"));
+        moteur->EnvoyerRequete(
+            QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (4, 'après la structure')"));
         EXPECT_EQ(unite.Generation(), 1);
     } // not committed
     EXPECT_EQ(lignes(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
@@ -686,7 +727,8 @@ TEST_F(MoteurMySQL, UniteDeTravailPartagee) {
 TEST(MoteurMySQLSansServeur, ParametresDeCreation) {
     TZuvMoteurMySQL m;
     EXPECT_EQ(m.Port(), 3306);
-    m.ParametrerCreation(u"serveur:3307"_qs, u"secret"_qs, u"C:\\Bases\\C_COMMUN.MDB"_qs, QString(), u"compta"_qs);
+    m.ParametrerCreation(u"serveur:3307"_qs, u"secret"_qs, u"C:\\Bases\\C_COMMUN.MDB"_qs, QString(),
+                         u"compta"_qs);
     EXPECT_EQ(m.Host(), u"serveur"_qs);
     EXPECT_EQ(m.Port(), 3307);
     EXPECT_EQ(m.NomBaseDeDonnees(), u"C_COMMUN"_qs);
@@ -700,7 +742,8 @@ TEST(MoteurMySQLSansServeur, ParametresDeCreation) {
 
 TEST(MoteurMySQLSansServeur, ValeurDateHeure) {
     TZuvMoteurMySQL m;
-    EXPECT_EQ(m.ValeurDateHeure(DateEnJour(QDate(2024, 3, 5)), 2024, 3, 5), QStringLiteral("TIMESTAMP('2024-3-5 0:0:0')"));
+    EXPECT_EQ(m.ValeurDateHeure(DateEnJour(QDate(2024, 3, 5)), 2024, 3, 5),
+              QStringLiteral("TIMESTAMP('2024-3-5 0:0:0')"));
     EXPECT_EQ(m.ValeurDateHeure(DateHeureEnJour(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))), 2024, 3, 5),
               QStringLiteral("TIMESTAMP('2024-3-5 9:8:7')"));
     EXPECT_EQ(m.ValeurDateHeure(0, 0, 0, 0), QStringLiteral("DATE(0-0-0)"));

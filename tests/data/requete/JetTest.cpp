@@ -18,9 +18,11 @@ protected:
         TJetStore store = test::creerBaseFamille(QStringLiteral("C_COMMUN"), chemin, dossier.chemin());
         store.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES ('1', ?, ?)"),
                        {QStringLiteral("O\"Neil:1"), QStringLiteral("L'Épicerie")});
-        store.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES ('1', '0002', 'Dupont')"));
+        store.executer(QStringLiteral(
+            "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES ('1', '0002', 'Dupont')"));
         store.fermer();
-        base = CreerDataBase(chemin, QStringLiteral("DB_C_COMMUN"), true, QString(), dossier.chemin(), QString());
+        base = CreerDataBase(chemin, QStringLiteral("DB_C_COMMUN"), true, QString(), dossier.chemin(),
+                             QString());
     }
     void TearDown() override {
         base.reset();
@@ -38,14 +40,15 @@ TEST_F(RequetesJet, ValeursAvecGuillemetsEtDeuxPoints) {
     LireValeurChamp(nom, QStringLiteral("DOSSIER"), QStringLiteral("DOS_CODE"), QStringLiteral("O\"Neil:1"),
                     QStringLiteral("DOS_RS"), r);
     EXPECT_EQ(r, QStringLiteral("L'Épicerie"));
-    LireValeurChamp(nom, QStringLiteral("DOSSIER"), QStringLiteral("DOS_CODE"), QStringLiteral("x\" OR \"1\"=\"1"),
-                    QStringLiteral("DOS_RS"), r);
+    LireValeurChamp(nom, QStringLiteral("DOSSIER"), QStringLiteral("DOS_CODE"),
+                    QStringLiteral("x\" OR \"1\"=\"1"), QStringLiteral("DOS_RS"), r);
     EXPECT_EQ(r, QString());
-    EXPECT_TRUE(EnregExiste(nom, QStringLiteral("DOSSIER"), QStringLiteral("DOS_RS"), QStringLiteral("L'Épicerie")));
+    EXPECT_TRUE(
+        EnregExiste(nom, QStringLiteral("DOSSIER"), QStringLiteral("DOS_RS"), QStringLiteral("L'Épicerie")));
     EXPECT_FALSE(EnregExiste(nom, QStringLiteral("DOSSIER"), QStringLiteral("DOS_RS"), QStringLiteral("L'")));
 
-    auto q = CreerObjetRequete(nom, QStringLiteral("SELECT DOS_RS FROM DOSSIER WHERE DOS_CODE = :CODE OR DOS_RS = :RS"),
-                               false);
+    auto q = CreerObjetRequete(
+        nom, QStringLiteral("SELECT DOS_RS FROM DOSSIER WHERE DOS_CODE = :CODE OR DOS_RS = :RS"), false);
     q->ParamByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("O\"Neil:1"));
     q->ParamByName(QStringLiteral("RS"))->SetAsString(QStringLiteral("Dupont' OR 'a'='a"));
     q->Open();
@@ -59,11 +62,13 @@ TEST_F(RequetesJet, TablesEtInstructions) {
     EXPECT_FALSE(TableExiste(nom, QStringLiteral("PARAMETRE_COMPTA")));
     // The counter of the row inserted, after two others.
     for (const char* libelle : {"un", "deux"})
-        ExecuterSQL(nom, QStringLiteral("INSERT INTO IDENTITE (IDT_NOM) VALUES ('%1')").arg(QLatin1String(libelle)));
+        ExecuterSQL(
+            nom, QStringLiteral("INSERT INTO IDENTITE (IDT_NOM) VALUES ('%1')").arg(QLatin1String(libelle)));
     EXPECT_EQ(ExecuterSQLInsert(nom, QStringLiteral("INSERT INTO IDENTITE (IDT_NOM) VALUES ('a')"), true), 3);
     ExecuterSQL(nom, QStringLiteral("UPDATE IDENTITE SET IDT_NOM = 'b:c' WHERE IDT_CODE = 3"));
     QString r;
-    LireValeurChampCleEntier(nom, QStringLiteral("IDENTITE"), QStringLiteral("IDT_CODE"), 3, QStringLiteral("IDT_NOM"), r);
+    LireValeurChampCleEntier(nom, QStringLiteral("IDENTITE"), QStringLiteral("IDT_CODE"), 3,
+                             QStringLiteral("IDT_NOM"), r);
     EXPECT_EQ(r, QStringLiteral("b:c"));
 
     // A statement on a missing table fails with the engine's error; a failed opening is logged.
@@ -87,8 +92,8 @@ TEST_F(RequetesJet, TablesCreeesParNom) {
     t->Close();
     EXPECT_EQ(NbEnregTable(*t), 2); // closed: counted by the base
 
-    auto partielle = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), {QStringLiteral("DOS_RS")}, true,
-                                     mcComplet);
+    auto partielle = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), {QStringLiteral("DOS_RS")},
+                                     true, mcComplet);
     EXPECT_TRUE(partielle->FindField(QStringLiteral("DOS_RS")));
     EXPECT_FALSE(partielle->FindField(QStringLiteral("DOS_APPLI")));
     auto fermee = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), false, mcPartiel, true);

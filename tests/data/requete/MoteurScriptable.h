@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace test {
 
 struct ResultatProgramme {
@@ -35,26 +34,25 @@ struct ScriptMoteur {
     QStringList tables;
     QString echecCatalogue;      // the catalogue fails with this message
     bool questionDirecte = true; // false: TableExiste answered by the default, from the list
-    QString echecEcriture;  // Ajouter/Modifier/Supprimer fail with this message
+    QString echecEcriture;       // Ajouter/Modifier/Supprimer fail with this message
     qint64 compteur = 41;
 };
 
 // The scriptable engine (of the Jet class) of a script.
 std::unique_ptr<TZuvDAL> CreerMoteurScriptable(ScriptMoteur& script);
 
-inline const char* const kStructureRequetes =
-    "#STRUCTURE VERSION: 3\r\n"
-    "DOSSIER;DOS_CODE;VARCHAR;10;N;O;\r\n"
-    "DOSSIER;DOS_RS;VARCHAR;60;O;N;\r\n"
-    "ECRITURE;ECR_NUM;AUTOINC;;N;N;\r\n"
-    "ECRITURE;DOS_CODE;VARCHAR;10;N;N;\r\n"
-    "ECRITURE;ECR_LIB;VARCHAR;40;O;N;\r\n"
-    "#INDEX\r\n"
-    "DOSSIER;PK_DOSSIER;P;DOS_CODE;A\r\n"
-    "ECRITURE;PK_ECRITURE;P;ECR_NUM;A\r\n"
-    "#TABLES\r\n"
-    "DOSSIER\r\n"
-    "ECRITURE\r\n";
+inline const char* const kStructureRequetes = "#STRUCTURE VERSION: 3\r\n"
+                                              "DOSSIER;DOS_CODE;VARCHAR;10;N;O;\r\n"
+                                              "DOSSIER;DOS_RS;VARCHAR;60;O;N;\r\n"
+                                              "ECRITURE;ECR_NUM;AUTOINC;;N;N;\r\n"
+                                              "ECRITURE;DOS_CODE;VARCHAR;10;N;N;\r\n"
+                                              "ECRITURE;ECR_LIB;VARCHAR;40;O;N;\r\n"
+                                              "#INDEX\r\n"
+                                              "DOSSIER;PK_DOSSIER;P;DOS_CODE;A\r\n"
+                                              "ECRITURE;PK_ECRITURE;P;ECR_NUM;A\r\n"
+                                              "#TABLES\r\n"
+                                              "DOSSIER\r\n"
+                                              "ECRITURE\r\n";
 
 // A logical database "DB_C_COMMUN" on the scriptable engine, with its structure and the error log.
 class BaseScriptable : public ::testing::Test {

@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
     Query, Parametres,
     ::testing::Values(
         CasParametres{"GuillemetsDansLaValeur", "SELECT * FROM DOSSIER WHERE DOS_RS = :RS",
-                      [](TZuvQuery& q) { q.ParamByName(QStringLiteral("RS"))->SetAsString(QStringLiteral("O\"Neil l'a")); },
+                      [](TZuvQuery& q) {
+                          q.ParamByName(QStringLiteral("RS"))->SetAsString(QStringLiteral("O\"Neil l'a"));
+                      },
                       "SELECT * FROM DOSSIER WHERE DOS_RS = \"O\"\"Neil l'a\""},
         CasParametres{"NomEntierEtCasse", "SELECT * FROM DOSSIER WHERE A = :a AND B = :AB AND C = :A",
                       [](TZuvQuery& q) {
@@ -40,27 +42,32 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "SELECT * FROM DOSSIER WHERE A = 1 AND B = 22 AND C = 1"},
         CasParametres{"DeuxPointsDansLesLitteraux",
-                      "SELECT * FROM DOSSIER WHERE H = '10:30' AND D = #12/31/2023 10:30:00# AND [X:Y] = :V AND Z = \":V\"",
+                      "SELECT * FROM DOSSIER WHERE H = '10:30' AND D = #12/31/2023 10:30:00# AND [X:Y] = :V "
+                      "AND Z = \":V\"",
                       [](TZuvQuery& q) {
                           EXPECT_EQ(q.GetParamsCount(), 1);
                           q.ParamByName(QStringLiteral("V"))->SetAsString(QStringLiteral(":V"));
                       },
-                      "SELECT * FROM DOSSIER WHERE H = '10:30' AND D = #12/31/2023 10:30:00# AND [X:Y] = \":V\" AND Z = \":V\""},
+                      "SELECT * FROM DOSSIER WHERE H = '10:30' AND D = #12/31/2023 10:30:00# AND [X:Y] = "
+                      "\":V\" AND Z = \":V\""},
         CasParametres{"ValeurAvecDeuxPointsNonReinterpretee", "SELECT * FROM DOSSIER WHERE A = :A AND B = :B",
                       [](TZuvQuery& q) {
                           q.ParamByName(QStringLiteral("A"))->SetAsString(QStringLiteral(":B"));
                           q.ParamByName(QStringLiteral("B"))->SetAsString(QStringLiteral("x"));
                       },
                       "SELECT * FROM DOSSIER WHERE A = \":B\" AND B = \"x\""},
-        CasParametres{"TypesDeValeurs", "SELECT * FROM DOSSIER WHERE D = :D AND M = :M AND F = :F AND N = :N AND O = :O",
-                      [](TZuvQuery& q) {
-                          q.ParamByName(QStringLiteral("D"))->SetAsDate(QDate(2023, 12, 31));
-                          q.ParamByName(QStringLiteral("M"))->SetAsCurrency(Monnaie::depuisDixMilliemes(125000));
-                          q.ParamByName(QStringLiteral("F"))->SetAsFloat(1.23456);
-                          q.ParamByName(QStringLiteral("N"))->DataType = ftInteger; // no value
-                          q.ParamByName(QStringLiteral("O"))->SetAsBoolean(true);
-                      },
-                      "SELECT * FROM DOSSIER WHERE D = \"31/12/2023\" AND M = 12.5 AND F = 1.2346 AND N = NULL AND O = True"},
+        CasParametres{
+            "TypesDeValeurs",
+            "SELECT * FROM DOSSIER WHERE D = :D AND M = :M AND F = :F AND N = :N AND O = :O",
+            [](TZuvQuery& q) {
+                q.ParamByName(QStringLiteral("D"))->SetAsDate(QDate(2023, 12, 31));
+                q.ParamByName(QStringLiteral("M"))->SetAsCurrency(Monnaie::depuisDixMilliemes(125000));
+                q.ParamByName(QStringLiteral("F"))->SetAsFloat(1.23456);
+                q.ParamByName(QStringLiteral("N"))->DataType = ftInteger; // no value
+                q.ParamByName(QStringLiteral("O"))->SetAsBoolean(true);
+            },
+            "SELECT * FROM DOSSIER WHERE D = \"31/12/2023\" AND M = 12.5 AND F = 1.2346 AND N = NULL AND O = "
+            "True"},
         CasParametres{"DateEnNumeroDeJour", "SELECT * FROM DOSSIER WHERE D = :D",
                       [](TZuvQuery& q) {
                           q.ParamByName(QStringLiteral("D"))->DataType = ftDateTime;
@@ -69,9 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "SELECT * FROM DOSSIER WHERE D = \"31/12/2023 12:00:00\""},
         CasParametres{"SautsDeLigne", "SELECT * FROM DOSSIER\r\nWHERE DOS_RS = 'ligne 1\r\nligne 2'\r\n  ",
                       [](TZuvQuery&) {}, "SELECT * FROM DOSSIER WHERE DOS_RS = 'ligne 1\r\nligne 2'"},
-        CasParametres{"SautDeLigneSeulDansUnLitteral", "SELECT * FROM DOSSIER\nWHERE DOS_RS = \"a\nb\" OR DOS_RS = :P",
-                      [](TZuvQuery& q) { q.ParamByName(QStringLiteral("P"))->SetAsString(QStringLiteral("c\nd")); },
-                      "SELECT * FROM DOSSIER WHERE DOS_RS = \"a\nb\" OR DOS_RS = \"c\nd\""}),
+        CasParametres{
+            "SautDeLigneSeulDansUnLitteral", "SELECT * FROM DOSSIER\nWHERE DOS_RS = \"a\nb\" OR DOS_RS = :P",
+            [](TZuvQuery& q) { q.ParamByName(QStringLiteral("P"))->SetAsString(QStringLiteral("c\nd")); },
+            "SELECT * FROM DOSSIER WHERE DOS_RS = \"a\nb\" OR DOS_RS = \"c\nd\""}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(BaseScriptable, ParametresErreursEtValeursConservees) {
@@ -134,14 +142,17 @@ TEST_P(NomsTables, Extraction) {
 INSTANTIATE_TEST_SUITE_P(
     Query, NomsTables,
     ::testing::Values(
-        CasTables{"JointureAliasEtColonnesQualifiees",
-                  "SELECT D.DOS_CODE, E.ECR_LIB FROM DOSSIER AS D INNER JOIN Ecriture E ON D.DOS_CODE = E.DOS_CODE "
-                  "WHERE E.ECR_LIB = 'FROM X'",
-                  "DOSSIER,ECRITURE"},
+        CasTables{
+            "JointureAliasEtColonnesQualifiees",
+            "SELECT D.DOS_CODE, E.ECR_LIB FROM DOSSIER AS D INNER JOIN Ecriture E ON D.DOS_CODE = E.DOS_CODE "
+            "WHERE E.ECR_LIB = 'FROM X'",
+            "DOSSIER,ECRITURE"},
         CasTables{"TableSeuleTelleQuelle", "select count(*) as NB from [Dossier] order by 1", "Dossier"},
-        CasTables{"SautsDeLigneAvantWhere", "SELECT *\r\nFROM DOSSIER D\r\nWHERE D.DOS_CODE = '1'", "DOSSIER"},
+        CasTables{"SautsDeLigneAvantWhere", "SELECT *\r\nFROM DOSSIER D\r\nWHERE D.DOS_CODE = '1'",
+                  "DOSSIER"},
         CasTables{"Show", "SHOW TABLES", ""},
-        CasTables{"InformationSchema", "SELECT table_name FROM information_schema.tables", "INFORMATION_SCHEMA"},
+        CasTables{"InformationSchema", "SELECT table_name FROM information_schema.tables",
+                  "INFORMATION_SCHEMA"},
         CasTables{"Update", "UPDATE DOSSIER SET DOS_RS = 'a' WHERE DOS_CODE = '1'", "DOSSIER"},
         CasTables{"InsertColonnes", "INSERT INTO ECRITURE (DOS_CODE) VALUES ('1')", "ECRITURE"},
         CasTables{"InsertValues", "INSERT INTO ECRITURE VALUES (1, '1', 'x')", "ECRITURE"},
@@ -184,7 +195,8 @@ TEST_F(BaseScriptable, OuvertureSansChampsPuisAvecChampsPersistants) {
     q.AfterScroll = [&](TMemDataSet*) { ++defilements; };
     q.Open();
     EXPECT_EQ(defilements, 1);
-    EXPECT_EQ(moteur->appels, QStringList{QStringLiteral("ExecuterSQL C SELECT * FROM [DOSSIER] WHERE DOS_CODE <> \"x\"")});
+    EXPECT_EQ(moteur->appels,
+              QStringList{QStringLiteral("ExecuterSQL C SELECT * FROM [DOSSIER] WHERE DOS_CODE <> \"x\"")});
     EXPECT_EQ(ouvertures, 1);
     EXPECT_EQ(q.RecordCount(), 2);
     EXPECT_EQ(q.FieldByName(QStringLiteral("DOS_RS"))->AsString(), QStringLiteral("Dupont")); // first row
@@ -198,7 +210,8 @@ TEST_F(BaseScriptable, OuvertureSansChampsPuisAvecChampsPersistants) {
     q.Open();
     EXPECT_EQ(ouvertures, 2);
     EXPECT_EQ(defilements, 2);
-    EXPECT_EQ(moteur->appels, QStringList{QStringLiteral("ExecuterSQL - SELECT * FROM [DOSSIER] WHERE DOS_CODE <> \"x\"")});
+    EXPECT_EQ(moteur->appels,
+              QStringList{QStringLiteral("ExecuterSQL - SELECT * FROM [DOSSIER] WHERE DOS_CODE <> \"x\"")});
     EXPECT_EQ(q.FieldCount(), 1);
     EXPECT_EQ(q.RecordCount(), 2);
     EXPECT_EQ(q.FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("0001"));
@@ -342,8 +355,10 @@ TEST_F(BaseScriptable, ParametresDuMaitre) {
     q.SetDataSource(&maitre);
     q.Open();
     maitre.Next();
-    EXPECT_EQ(moteur->appels, (QStringList{QStringLiteral("ExecuterSQL C SELECT * FROM [DOSSIER] WHERE DOS_CODE = \"0001\""),
-                                           QStringLiteral("ExecuterSQL C SELECT * FROM [DOSSIER] WHERE DOS_CODE = \"0002\"")}));
+    EXPECT_EQ(
+        moteur->appels,
+        (QStringList{QStringLiteral("ExecuterSQL C SELECT * FROM [DOSSIER] WHERE DOS_CODE = \"0001\""),
+                     QStringLiteral("ExecuterSQL C SELECT * FROM [DOSSIER] WHERE DOS_CODE = \"0002\"")}));
     q.Close();
     q.SetSQL(QStringLiteral("SELECT * FROM [DOSSIER] WHERE DOS_CODE = :AUTRE"));
     try {

@@ -4,17 +4,17 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
-#include "tests/data/support/JeuxDeDonnees.h"
 #include "data/U_ZuvTable.h"
 #include "data/sqlite/U_ZuvMoteurSQLite.h"
 #include "platform/DateJour.h"
+#include "tests/data/support/JeuxDeDonnees.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ImpressionQString.h"
 #include <QtCore/QDateTime>
-#include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -26,13 +26,15 @@ using test::DataSetTable;
 class ConnexionBrute {
 public:
     explicit ConnexionBrute(const QString& chemin) {
-        sqlite3_open_v2(chemin.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(chemin.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
         sqlite3_busy_timeout(db, 10000);
     }
     ~ConnexionBrute() { sqlite3_close(db); }
     void executer(const char* sql) {
         char* erreur = nullptr;
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &erreur), SQLITE_OK) << sql << " : " << (erreur ? erreur : "");
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &erreur), SQLITE_OK)
+            << sql << " : " << (erreur ? erreur : "");
         sqlite3_free(erreur);
     }
     // The rows of a query: columns joined by "|", rows by ",".
@@ -70,7 +72,8 @@ protected:
         brute->executer("INSERT INTO T_RUBRIQUE VALUES ('R1', 1, 'Un  ', 1, '2024-03-05 00:00:00', 1.5)");
         brute->executer("INSERT INTO T_RUBRIQUE VALUES ('R1', 2, ' ', 0, '2024-03-05 14:05:09', NULL)");
         brute->executer("INSERT INTO T_RUBRIQUE VALUES ('R2', 1, 'Deux', 1, 0, 2)");
-        brute->executer("CREATE TABLE COMPTEUR (ID INTEGER, LIB VARCHAR(20), CONSTRAINT \"PK\" PRIMARY KEY(ID))");
+        brute->executer(
+            "CREATE TABLE COMPTEUR (ID INTEGER, LIB VARCHAR(20), CONSTRAINT \"PK\" PRIMARY KEY(ID))");
         base = CreerDataBase(chemin, QStringLiteral("DB_GRCD"), true, QString(), dossier.chemin(), QString());
         moteur = dynamic_cast<TZuvMoteurSQLite*>(base->Moteur());
         ASSERT_NE(moteur, nullptr);
@@ -95,9 +98,12 @@ protected:
         lignes.sort();
         return lignes;
     }
-    void executer(TZuvDataSet* ds, const QString& sql) { moteur->ExecuterSQL(ds, sql, false, false, false, false); }
+    void executer(TZuvDataSet* ds, const QString& sql) {
+        moteur->ExecuterSQL(ds, sql, false, false, false, false);
+    }
     QString sqlTable(const QString& table) {
-        return brute->lire(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(table));
+        return brute->lire(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(table));
     }
     // Whether another thread can take the engine's statement lock now.
     bool verrouLibre() {
@@ -126,24 +132,27 @@ TEST_F(MoteurSQLite, ChoisiPourLesFichiersDB) {
     EXPECT_TRUE(moteur->BaseDeDonneesExiste(chemin));
     QStringList tables;
     moteur->ObtenirListeTables(tables);
-    EXPECT_EQ(tables, (QStringList{QStringLiteral("COMPTEUR"), QStringLiteral("T_ECRITURE"), QStringLiteral("T_RUBRIQUE")}));
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("COMPTEUR"), QStringLiteral("T_ECRITURE"),
+                                   QStringLiteral("T_RUBRIQUE")}));
     EXPECT_TRUE(moteur->TableExiste(QStringLiteral("t_rubrique")));
     try {
         moteur->Executer(QStringLiteral("SELECT 1"));
         FAIL();
     } catch (const TZuvDALException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("\"Executer\" - n'est pas géré par le moteur \"TZuvMoteurSQLite\" !"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("\"Executer\" - n'est pas géré par le moteur \"TZuvMoteurSQLite\" !"));
     }
     // A missing file is not created.
-    auto absente = CreerDataBase(dossier.fichier(QStringLiteral("Base/C_PLAQCD.DB")), QStringLiteral("DB_PLAQ"), false,
-                                 QString(), dossier.chemin(), QString());
+    auto absente = CreerDataBase(dossier.fichier(QStringLiteral("Base/C_PLAQCD.DB")),
+                                 QStringLiteral("DB_PLAQ"), false, QString(), dossier.chemin(), QString());
     EXPECT_THROW(absente->Open(), ESQLite);
     EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("Base/C_PLAQCD.DB"))));
 }
 
 TEST_F(MoteurSQLite, ChargementDesTypesDeclares) {
-    brute->executer("CREATE TABLE TYPES (T VARCHAR(10), M TEXT, N INTEGER, G BIGINT, W BYTES, O BIT, F FLOAT, "
-                    "C CURRENCY, D DATETIME, X, Y)");
+    brute->executer(
+        "CREATE TABLE TYPES (T VARCHAR(10), M TEXT, N INTEGER, G BIGINT, W BYTES, O BIT, F FLOAT, "
+        "C CURRENCY, D DATETIME, X, Y)");
     brute->executer("INSERT INTO TYPES VALUES ('ab  ', 'memo  ', 7, 5000000000, 3, 1, 2.5, '12.34', "
                     "'2020-12-25 10:30:00', 12, 'texte')");
     brute->executer("INSERT INTO TYPES VALUES (NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, 0, NULL, 3)");
@@ -156,9 +165,10 @@ TEST_F(MoteurSQLite, ChargementDesTypesDeclares) {
         TFieldType type;
         const char* texte;
     } attendus[] = {
-        {"T", ftString, "ab"}, {"M", ftWideMemo, "memo  "}, {"N", ftInteger, "7"}, {"G", ftLargeint, "5000000000"},
-        {"W", ftWord, "3"},    {"O", ftBoolean, nullptr},   {"F", ftFloat, nullptr}, {"C", ftCurrency, nullptr},
-        {"D", ftDateTime, nullptr}, {"X", ftInteger, "12"}, {"Y", ftWideMemo, "texte"},
+        {"T", ftString, "ab"},           {"M", ftWideMemo, "memo  "}, {"N", ftInteger, "7"},
+        {"G", ftLargeint, "5000000000"}, {"W", ftWord, "3"},          {"O", ftBoolean, nullptr},
+        {"F", ftFloat, nullptr},         {"C", ftCurrency, nullptr},  {"D", ftDateTime, nullptr},
+        {"X", ftInteger, "12"},          {"Y", ftWideMemo, "texte"},
     };
     q.First();
     for (const auto& a : attendus) {
@@ -206,7 +216,8 @@ TEST_F(MoteurSQLite, IndexNommesParTableEtRelus) {
     EXPECT_EQ(moteur->ListeTablesModifie, QStringList{QStringLiteral("T_ECRITURE")});
     EXPECT_TRUE(base->RafraichirBaseDeDonnees);
     for (const auto& c : cas)
-        EXPECT_EQ(brute->lire(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(c.stocke))),
+        EXPECT_EQ(brute->lire(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'")
+                                  .arg(QLatin1String(c.stocke))),
                   QStringLiteral("1"))
             << c.sql;
     moteur->Rafraichir();
@@ -236,7 +247,8 @@ TEST_F(MoteurSQLite, ClePrimaireParReconstruction) {
     executer(nullptr, QStringLiteral("CREATE INDEX IDX1 ON T_ECRITURE (B)"));
     executer(nullptr, QStringLiteral("CREATE INDEX PK ON T_ECRITURE (A, B) WITH PRIMARY"));
     EXPECT_EQ(sqlTable(QStringLiteral("T_ECRITURE")),
-              QStringLiteral("CREATE TABLE T_ECRITURE (A INTEGER, B VARCHAR(10), C TEXT, CONSTRAINT \"PK\" PRIMARY KEY(A, B))"));
+              QStringLiteral("CREATE TABLE T_ECRITURE (A INTEGER, B VARCHAR(10), C TEXT, CONSTRAINT \"PK\" "
+                             "PRIMARY KEY(A, B))"));
     moteur->Rafraichir();
     EXPECT_EQ(index(QStringLiteral("T_ECRITURE")),
               (QStringList{QStringLiteral("IDX1|D|B|C;"), QStringLiteral("PK|P|A;B|C;C;")}));
@@ -253,7 +265,8 @@ TEST_F(MoteurSQLite, ClePrimaireParReconstruction) {
     } refus[] = {
         {"CREATE INDEX PK ON PLEINE (A) WITH PRIMARY", "PLEINE",
          "Impossible de créer la clé primaire sur une table non vide ou avec d'autres indexes"},
-        {"CREATE INDEX PK2 ON COMPTEUR (LIB) WITH PRIMARY", "COMPTEUR", "Impossible de créer l'index primaire"},
+        {"CREATE INDEX PK2 ON COMPTEUR (LIB) WITH PRIMARY", "COMPTEUR",
+         "Impossible de créer l'index primaire"},
         {"CREATE INDEX PK ON VIDE (NOPE) WITH PRIMARY", "VIDE", nullptr},
     };
     for (const auto& r : refus) {
@@ -271,16 +284,20 @@ TEST_F(MoteurSQLite, ClePrimaireParReconstruction) {
         EXPECT_EQ(sqlTable(table), avant) << r.sql;
         EXPECT_EQ(brute->lire(QStringLiteral("SELECT * FROM ") + table), lignes) << r.sql;
     }
-    EXPECT_EQ(brute->lire(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = 'VIDE' AND type = 'index'")),
+    EXPECT_EQ(brute->lire(QStringLiteral(
+                  "SELECT name FROM sqlite_master WHERE tbl_name = 'VIDE' AND type = 'index'")),
               QStringLiteral("VIDE_IB"));
 }
 
 TEST_F(MoteurSQLite, ParcoursParUnDataSet) {
     // An engine without a cursor of its own reads the rows through a query dataset.
     QStringList lignes;
-    moteur->ParcourirRequete(QStringLiteral("SELECT CODE, NUM, MT FROM T_RUBRIQUE ORDER BY CODE, NUM"),
-                             [&](const TLigneLue& l) { lignes << l.Texte(0) + u'|' + l.Texte(1) + u'|' + (l.EstNul(2) ? u'N' : u'V'); });
-    EXPECT_EQ(lignes, (QStringList{QStringLiteral("R1|1|V"), QStringLiteral("R1|2|N"), QStringLiteral("R2|1|V")}));
+    moteur->ParcourirRequete(
+        QStringLiteral("SELECT CODE, NUM, MT FROM T_RUBRIQUE ORDER BY CODE, NUM"), [&](const TLigneLue& l) {
+            lignes << l.Texte(0) + u'|' + l.Texte(1) + u'|' + (l.EstNul(2) ? u'N' : u'V');
+        });
+    EXPECT_EQ(lignes,
+              (QStringList{QStringLiteral("R1|1|V"), QStringLiteral("R1|2|N"), QStringLiteral("R2|1|V")}));
 }
 
 TEST_F(MoteurSQLite, LitterauxDeDates) {
@@ -314,12 +331,13 @@ TEST_F(MoteurSQLite, LitterauxDeDates) {
         t.FieldByName(QStringLiteral("ACTIF"))->SetAsBoolean(i == 1);
         t.Post();
     }
-    EXPECT_EQ(brute->lire(QStringLiteral("SELECT D, ACTIF FROM T_RUBRIQUE WHERE CODE = 'DATES' ORDER BY NUM")),
-              QStringLiteral("2024-02-29 00:00:00|0,2023-01-31 23:59:58|1,0|0"));
+    EXPECT_EQ(
+        brute->lire(QStringLiteral("SELECT D, ACTIF FROM T_RUBRIQUE WHERE CODE = 'DATES' ORDER BY NUM")),
+        QStringLiteral("2024-02-29 00:00:00|0,2023-01-31 23:59:58|1,0|0"));
     DataSetRequete q;
     q.SetDataBase(base.get());
-    moteur->ExecuterSQL(&q, QStringLiteral("SELECT D FROM T_RUBRIQUE WHERE CODE = \"DATES\" ORDER BY NUM"), true, false,
-                        false, false);
+    moteur->ExecuterSQL(&q, QStringLiteral("SELECT D FROM T_RUBRIQUE WHERE CODE = \"DATES\" ORDER BY NUM"),
+                        true, false, false, false);
     ASSERT_EQ(q.RecordCount(), 3);
     for (const double j : jours) {
         EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("D"))->AsDateTime(), j);
@@ -361,7 +379,8 @@ TEST_F(MoteurSQLite, RequeteDeReferenceEtLectureParCles) {
                                 QStringLiteral("Deux|0.0000")}));
 
     // Key fields whose parameter names would meet (A1 of round 1, A of round 11).
-    brute->executer("CREATE TABLE DOUBLE_CLE (A VARCHAR(5), A1 VARCHAR(5), V INTEGER, CONSTRAINT PK PRIMARY KEY (A, A1))");
+    brute->executer("CREATE TABLE DOUBLE_CLE (A VARCHAR(5), A1 VARCHAR(5), V INTEGER, CONSTRAINT PK PRIMARY "
+                    "KEY (A, A1))");
     brute->executer("INSERT INTO DOUBLE_CLE VALUES ('x', 'y', 1), ('x1', 'y', 2)");
     rafraichir({QStringLiteral("DOUBLE_CLE")});
     moteur->NbEnregLecture = 11;
@@ -425,7 +444,8 @@ TEST_F(MoteurSQLite, TableEnChargementPartielEcritEtRelit) {
         c.Post();
     }
     EXPECT_EQ(c.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
-    EXPECT_EQ(brute->lire(QStringLiteral("SELECT ID, LIB FROM COMPTEUR ORDER BY ID")), QStringLiteral("1|premier,2|second"));
+    EXPECT_EQ(brute->lire(QStringLiteral("SELECT ID, LIB FROM COMPTEUR ORDER BY ID")),
+              QStringLiteral("1|premier,2|second"));
 }
 
 TEST_F(MoteurSQLite, OrdresReconnus) {
@@ -442,7 +462,9 @@ TEST_F(MoteurSQLite, OrdresReconnus) {
     // A query's Jet SQL is rewritten for SQLite; statements of a table dataset are not.
     DataSetRequete q(QStringLiteral("T_RUBRIQUE"));
     q.SetDataBase(base.get());
-    executer(&q, QStringLiteral("UPDATE T_RUBRIQUE SET LIB = MID(\"abcdef\", 2, 3) & \"!\" WHERE ACTIF = TRUE AND NUM = 1"));
+    executer(&q,
+             QStringLiteral(
+                 "UPDATE T_RUBRIQUE SET LIB = MID(\"abcdef\", 2, 3) & \"!\" WHERE ACTIF = TRUE AND NUM = 1"));
     EXPECT_EQ(brute->lire(QStringLiteral("SELECT LIB FROM T_RUBRIQUE WHERE NUM = 1 ORDER BY CODE")),
               QStringLiteral("bcd!,bcd!"));
     DataSetTable t(QStringLiteral("T_RUBRIQUE"));
@@ -461,13 +483,16 @@ TEST_F(MoteurSQLite, VerrouLibereApresChaqueEchec) {
     } echecs[] = {
         {"réécriture", [&] { executer(&requete, QStringLiteral("SELECT MID(LIB, 2) FROM T_RUBRIQUE")); }},
         {"chargement", [&] { executer(&requete, QStringLiteral("SELECT * FROM ABSENTE")); }},
-        {"clé primaire", [&] { executer(nullptr, QStringLiteral("CREATE INDEX PK ON T_RUBRIQUE (CODE) WITH PRIMARY")); }},
+        {"clé primaire",
+         [&] { executer(nullptr, QStringLiteral("CREATE INDEX PK ON T_RUBRIQUE (CODE) WITH PRIMARY")); }},
         {"ordre inconnu", [&] { executer(nullptr, QStringLiteral("VACUUM")); }},
         {"ordre refusé", [&] { executer(&table, QStringLiteral("UPDATE ABSENTE SET A = 1")); }},
-        {"clés", [&] {
+        {"clés",
+         [&] {
              auto ref = moteur->ObtenirDataSetReference(table, QStringLiteral("CODE"));
              brute->executer("DROP TABLE T_RUBRIQUE");
-             moteur->RecupererEnregistrements(table, ref.get(), QStringLiteral("CODE"), {QStringLiteral("R1")});
+             moteur->RecupererEnregistrements(table, ref.get(), QStringLiteral("CODE"),
+                                              {QStringLiteral("R1")});
          }},
     };
     for (const auto& e : echecs) {
@@ -482,11 +507,17 @@ TEST_F(MoteurSQLite, CompteurLuSurLaConnexionDuMoteur) {
     DataSetRequete q(QStringLiteral("COMPTEUR"));
     q.SetDataBase(base.get());
     // A key given below the highest one: the row inserted, not the highest key.
-    EXPECT_EQ(moteur->ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO COMPTEUR (ID, LIB) VALUES (5, \"bas\")"), true), 5);
-    EXPECT_EQ(moteur->ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES (\"x\")"), false), -1);
+    EXPECT_EQ(moteur->ExecuterSQLInsert(
+                  &q, QStringLiteral("INSERT INTO COMPTEUR (ID, LIB) VALUES (5, \"bas\")"), true),
+              5);
+    EXPECT_EQ(
+        moteur->ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES (\"x\")"), false),
+        -1);
     // Read before a connection that is not kept closes.
     moteur->ConserverConnexion = false;
-    EXPECT_EQ(moteur->ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO COMPTEUR (ID, LIB) VALUES (7, \"y\")"), true), 7);
+    EXPECT_EQ(moteur->ExecuterSQLInsert(
+                  &q, QStringLiteral("INSERT INTO COMPTEUR (ID, LIB) VALUES (7, \"y\")"), true),
+              7);
     EXPECT_FALSE(moteur->Connecte());
     moteur->ConserverConnexion = true;
 
@@ -523,17 +554,20 @@ TEST_F(MoteurSQLite, CreationDeTable) {
     EXPECT_THROW(moteur->CreerTable(false, vide, vide), TZuvDALException);
 
     DataSetRequete source(QStringLiteral("NOUVELLE"));
-    source.FieldDefs = {{QStringLiteral("CODE"), ftString, 10},    {QStringLiteral("N"), ftWord},
-                        {QStringLiteral("ACTIF"), ftBoolean},       {QStringLiteral("NOTE"), ftWideMemo},
-                        {QStringLiteral("D"), ftDate},              {QStringLiteral("ID"), ftAutoInc}};
+    source.FieldDefs = {{QStringLiteral("CODE"), ftString, 10}, {QStringLiteral("N"), ftWord},
+                        {QStringLiteral("ACTIF"), ftBoolean},   {QStringLiteral("NOTE"), ftWideMemo},
+                        {QStringLiteral("D"), ftDate},          {QStringLiteral("ID"), ftAutoInc}};
     source.IndexDefs = {{QStringLiteral("PK"), QStringLiteral("CODE;N"), ixPrimary, QString()},
                         {QStringLiteral("IDX"), QStringLiteral("D"), 0, QString()}};
     moteur->CreerTable(true, source, source);
-    EXPECT_EQ(sqlTable(QStringLiteral("NOUVELLE")),
-              QStringLiteral("CREATE TABLE [NOUVELLE] ([CODE] VARCHAR(10),[N] BYTES,[ACTIF] BIT,[NOTE] TEXT,[D] DATETIME,"
-                             "[ID] INTEGER, CONSTRAINT \"PK\" PRIMARY KEY ([CODE],[N]))"));
-    EXPECT_EQ(brute->lire(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = 'NOUVELLE' AND sql IS NOT NULL "
-                                         "AND type = 'index'")),
+    EXPECT_EQ(
+        sqlTable(QStringLiteral("NOUVELLE")),
+        QStringLiteral(
+            "CREATE TABLE [NOUVELLE] ([CODE] VARCHAR(10),[N] BYTES,[ACTIF] BIT,[NOTE] TEXT,[D] DATETIME,"
+            "[ID] INTEGER, CONSTRAINT \"PK\" PRIMARY KEY ([CODE],[N]))"));
+    EXPECT_EQ(brute->lire(QStringLiteral(
+                  "SELECT name FROM sqlite_master WHERE tbl_name = 'NOUVELLE' AND sql IS NOT NULL "
+                  "AND type = 'index'")),
               QStringLiteral("NOUVELLE_IDX"));
     try {
         moteur->CreerTable(false, source, source);
@@ -549,35 +583,42 @@ TEST_F(MoteurSQLite, CreationDeTable) {
 
 TEST_F(MoteurSQLite, DropTableSupprimeLaTableNommee) {
     executer(nullptr, QStringLiteral("CREATE TABLE X (A LONG, D DATE)"));
-    EXPECT_EQ(sqlTable(QStringLiteral("X")), QStringLiteral("CREATE TABLE X (A LONG, D DATE)")); // not a query: as written
+    EXPECT_EQ(sqlTable(QStringLiteral("X")),
+              QStringLiteral("CREATE TABLE X (A LONG, D DATE)")); // not a query: as written
     EXPECT_TRUE(moteur->ListeTablesModifie.contains(QStringLiteral("X")));
     DataSetTable y(QStringLiteral("T_ECRITURE"));
     y.SetDataBase(base.get());
     executer(&y, QStringLiteral("DROP TABLE X"));
     QStringList tables;
     moteur->ObtenirListeTables(tables);
-    EXPECT_EQ(tables, (QStringList{QStringLiteral("COMPTEUR"), QStringLiteral("T_ECRITURE"), QStringLiteral("T_RUBRIQUE")}));
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("COMPTEUR"), QStringLiteral("T_ECRITURE"),
+                                   QStringLiteral("T_RUBRIQUE")}));
     EXPECT_FALSE(moteur->ListeTablesModifie.contains(QStringLiteral("X")));
 
     // Through a query, the Jet types are rewritten; DetruireTable drops the dataset's table.
     DataSetRequete q(QStringLiteral("Y"));
     q.SetDataBase(base.get());
     executer(&q, QStringLiteral("CREATE TABLE Y (A LONG, D DATE, M MEMO)"));
-    EXPECT_EQ(sqlTable(QStringLiteral("Y")), QStringLiteral("CREATE TABLE Y (A INTEGER, D DATETIME, M TEXT)"));
+    EXPECT_EQ(sqlTable(QStringLiteral("Y")),
+              QStringLiteral("CREATE TABLE Y (A INTEGER, D DATETIME, M TEXT)"));
     moteur->DetruireTable(q);
     moteur->DetruireTable(q); // absent: no error
     EXPECT_EQ(sqlTable(QStringLiteral("Y")), QString());
 }
 
 TEST_F(MoteurSQLite, RoutinesDeRequetesSurLaBase) {
-    ExecuterSQL(QStringLiteral("DB_GRCD"), QStringLiteral("UPDATE T_RUBRIQUE SET LIB = \"x\" & LIB WHERE CODE = \"R2\""));
-    auto q = CreerObjetRequete(QStringLiteral("DB_GRCD"),
-                               QStringLiteral("SELECT CODE, LIB, D FROM T_RUBRIQUE WHERE LIB LIKE \"x*\" AND ACTIF = TRUE"));
+    ExecuterSQL(QStringLiteral("DB_GRCD"),
+                QStringLiteral("UPDATE T_RUBRIQUE SET LIB = \"x\" & LIB WHERE CODE = \"R2\""));
+    auto q = CreerObjetRequete(
+        QStringLiteral("DB_GRCD"),
+        QStringLiteral("SELECT CODE, LIB, D FROM T_RUBRIQUE WHERE LIB LIKE \"x*\" AND ACTIF = TRUE"));
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("xDeux"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("D"))->DataType(), ftDateTime);
     rafraichir({QStringLiteral("COMPTEUR")});
-    EXPECT_EQ(ExecuterSQLInsert(QStringLiteral("DB_GRCD"), QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES (\"z\")"), true), 1);
+    EXPECT_EQ(ExecuterSQLInsert(QStringLiteral("DB_GRCD"),
+                                QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES (\"z\")"), true),
+              1);
     EXPECT_TRUE(TableExiste(QStringLiteral("DB_GRCD"), QStringLiteral("Compteur")));
     EXPECT_FALSE(TableExiste(QStringLiteral("DB_GRCD"), QStringLiteral("ABSENTE")));
 }

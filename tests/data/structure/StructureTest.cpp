@@ -1,9 +1,9 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
-#include "tests/data/support/JeuxDeDonnees.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
+#include "tests/data/support/JeuxDeDonnees.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -13,24 +13,23 @@ namespace {
 
 using test::DataSetTable;
 
-const char* const kStructureFichier =
-    "#STRUCTURE VERSION: 12\r\n"
-    "DOSSIER;DOS_CODE;VARCHAR;10;N;O;\r\n"
-    "DOSSIER;CAB_CODE;VARCHAR;5;N;O;\r\n"
-    "dossier;dos_rs;varchar;60;o;n;Abc\r\n"
-    "DOSSIER;DOS_SORTI;BOOLEAN;;N;N;vrai\r\n"
-    "DOSSIER;DOS_AUTO;AUTOINC;;N;N;\r\n"
-    "DOSSIER;DOS_OBS;MEMO;;O;N;\"\"\r\n"
-    "ECRITURE;ECR_CODE;INTEGER;;N;O;\r\n"
-    "ECRITURE;ECR_GED;VARCHAR;50;O;N;NULL\r\n"
-    "ECRITURE;DOS_SORTI;INTEGER;;N;N;\r\n"
-    "#INDEX\r\n"
-    "DOSSIER;PK_DOSSIER;P;CAB_CODE;A;DOS_CODE;D\r\n"
-    "DOSSIER;IDX_RS;U;DOS_RS;A\r\n"
-    "ECRITURE;PK_ECRITURE;P;ECR_CODE;A\r\n"
-    "#TABLES\r\n"
-    "DOSSIER\r\n"
-    "ECRITURE\r\n";
+const char* const kStructureFichier = "#STRUCTURE VERSION: 12\r\n"
+                                      "DOSSIER;DOS_CODE;VARCHAR;10;N;O;\r\n"
+                                      "DOSSIER;CAB_CODE;VARCHAR;5;N;O;\r\n"
+                                      "dossier;dos_rs;varchar;60;o;n;Abc\r\n"
+                                      "DOSSIER;DOS_SORTI;BOOLEAN;;N;N;vrai\r\n"
+                                      "DOSSIER;DOS_AUTO;AUTOINC;;N;N;\r\n"
+                                      "DOSSIER;DOS_OBS;MEMO;;O;N;\"\"\r\n"
+                                      "ECRITURE;ECR_CODE;INTEGER;;N;O;\r\n"
+                                      "ECRITURE;ECR_GED;VARCHAR;50;O;N;NULL\r\n"
+                                      "ECRITURE;DOS_SORTI;INTEGER;;N;N;\r\n"
+                                      "#INDEX\r\n"
+                                      "DOSSIER;PK_DOSSIER;P;CAB_CODE;A;DOS_CODE;D\r\n"
+                                      "DOSSIER;IDX_RS;U;DOS_RS;A\r\n"
+                                      "ECRITURE;PK_ECRITURE;P;ECR_CODE;A\r\n"
+                                      "#TABLES\r\n"
+                                      "DOSSIER\r\n"
+                                      "ECRITURE\r\n";
 
 class Structure : public ::testing::Test {
 protected:
@@ -102,7 +101,8 @@ TEST_F(Structure, LignesEtRecherches) {
     EXPECT_FALSE(base.NullInterdit(QStringLiteral("DOSSIER"), QStringLiteral("DOS_RS")));
     EXPECT_EQ(base.ObtenirTypeChamp(QStringLiteral("DOSSIER"), QStringLiteral("DOS_SORTI")), ftBoolean);
     EXPECT_EQ(base.ObtenirTypeChamp(QStringLiteral("DOSSIER"), QStringLiteral("DOS_OBS")), ftWideMemo);
-    EXPECT_THROW(base.ObtenirTypeChamp(QStringLiteral("DOSSIER"), QStringLiteral("ABSENT")), TZuvDALException);
+    EXPECT_THROW(base.ObtenirTypeChamp(QStringLiteral("DOSSIER"), QStringLiteral("ABSENT")),
+                 TZuvDALException);
     EXPECT_THROW(TZuvDataBase::ObtenirTypeChamp(QStringLiteral("CURRENCY")), TZuvDALException);
     EXPECT_EQ(base.ObtenirChampAutoInc(QStringLiteral("DOSSIER")), QStringLiteral("DOS_AUTO"));
     EXPECT_EQ(base.ObtenirIndexClePrimaire(QStringLiteral("DOSSIER")), QStringLiteral("PK_DOSSIER"));
@@ -161,8 +161,9 @@ TEST_F(Structure, ChampsEtIndexDUnDataSet) {
         base.AttribuerTailleChamps(ajustee);
         EXPECT_EQ(ajustee.FieldByName(QStringLiteral("DOS_RS"))->Size(), 60);
     }
-    EXPECT_EQ(base.ObtenirListeCleUnique(ds),
-              (QStringList{QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE"), QStringLiteral("DOS_RS")}));
+    EXPECT_EQ(
+        base.ObtenirListeCleUnique(ds),
+        (QStringList{QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE"), QStringLiteral("DOS_RS")}));
 
     DataSetTable partiel(QStringLiteral("DOSSIER"));
     base.CreerChampsPersistantsTable(partiel, {QStringLiteral("DOS_RS")});
@@ -170,7 +171,8 @@ TEST_F(Structure, ChampsEtIndexDUnDataSet) {
     ASSERT_EQ(partiel.FieldCount(), 3);
     EXPECT_FALSE(partiel.FieldByName(QStringLiteral("CAB_CODE"))->Visible);
     EXPECT_THROW(base.CreerChampsPersistantsTable(partiel, {QStringLiteral("INCONNU")}), TZuvDALException);
-    EXPECT_THROW(base.AjouterChampsClePrimaireInvisible(partiel, QStringLiteral("ABSENTE")), TZuvDALException);
+    EXPECT_THROW(base.AjouterChampsClePrimaireInvisible(partiel, QStringLiteral("ABSENTE")),
+                 TZuvDALException);
     DataSetTable inconnue(QStringLiteral("ABSENTE"));
     EXPECT_THROW(base.CreerChampsPersistantsTable(inconnue), TZuvDALException);
 }
@@ -180,27 +182,35 @@ TEST_F(Structure, CacheDeTables) {
     base.CreerChampsPersistantsTable(ds);
     ds.Open();
     ds.AppendRecord({QStringLiteral("0001"), QStringLiteral("A"), QStringLiteral("UN"), true, 1, QString()});
-    ds.AppendRecord({QStringLiteral("0002"), QStringLiteral("A"), QStringLiteral("DEUX"), false, 2, QString()});
-    base.AjouterTableIndexEnCache(ds, {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE"), QStringLiteral("DOS_RS")},
-                                  QStringLiteral("CAB_CODE;DOS_CODE"));
+    ds.AppendRecord(
+        {QStringLiteral("0002"), QStringLiteral("A"), QStringLiteral("DEUX"), false, 2, QString()});
+    base.AjouterTableIndexEnCache(
+        ds, {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE"), QStringLiteral("DOS_RS")},
+        QStringLiteral("CAB_CODE;DOS_CODE"));
     ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("dossier")));
-    EXPECT_NO_THROW(base.VerifierEnregCacheExiste(QStringLiteral("DOSSIER"), {QStringLiteral("A"), QStringLiteral("0002")}));
+    EXPECT_NO_THROW(base.VerifierEnregCacheExiste(QStringLiteral("DOSSIER"),
+                                                  {QStringLiteral("A"), QStringLiteral("0002")}));
     ds.Last();
     ds.Edit();
     ds.FieldByName(QStringLiteral("DOS_RS"))->SetAsString(QStringLiteral("DEUX BIS"));
     ds.Post();
     base.ModifierEnregTableEnCache(ds, {QStringLiteral("A"), QStringLiteral("0002")});
-    EXPECT_EQ(base.ObtenirTableIndexEnCache(QStringLiteral("DOSSIER"))->FieldByName(QStringLiteral("DOS_RS"))->AsString(),
+    EXPECT_EQ(base.ObtenirTableIndexEnCache(QStringLiteral("DOSSIER"))
+                  ->FieldByName(QStringLiteral("DOS_RS"))
+                  ->AsString(),
               QStringLiteral("DEUX BIS"));
     base.SupprimerEnregTableEnCache(QStringLiteral("DOSSIER"), {QStringLiteral("A"), QStringLiteral("0001")});
     try {
-        base.VerifierEnregCacheExiste(QStringLiteral("DOSSIER"), {QStringLiteral("A"), QStringLiteral("0001")});
+        base.VerifierEnregCacheExiste(QStringLiteral("DOSSIER"),
+                                      {QStringLiteral("A"), QStringLiteral("0001")});
         FAIL();
     } catch (const TZuvDALException& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Enregistrement introuvable dans la table \"DOSSIER\" du cache !")));
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Enregistrement introuvable dans la table \"DOSSIER\" du cache !")));
     }
-    EXPECT_THROW(base.VerifierEnregCacheExiste(QStringLiteral("DOSSIER"), QStringList(5, QStringLiteral("x"))),
-                 TZuvDALException);
+    EXPECT_THROW(
+        base.VerifierEnregCacheExiste(QStringLiteral("DOSSIER"), QStringList(5, QStringLiteral("x"))),
+        TZuvDALException);
     base.SupprimerTableIndexEnCache(QStringLiteral("AUTRE, dossier"));
     EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("DOSSIER")));
     base.TablesPasMettreEnCache = {QStringLiteral("*")};
@@ -290,7 +300,8 @@ TEST_F(Structure, AlimentationSansEvenementsRestaureTout) {
     EXPECT_TRUE(ds.ReadOnly);
     EXPECT_FALSE(ds.EnAlimentation);
     EXPECT_EQ(ds.RecordCount(), 2);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("0001")); // index order, first row
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DOS_CODE"))->AsString(),
+              QStringLiteral("0001")); // index order, first row
     m.echec = true;
     EXPECT_THROW(m.Charger(ds), TZuvDALException);
     EXPECT_TRUE(ds.ReadOnly);
@@ -359,7 +370,8 @@ TEST(StructureFichier, FichierAncienRemplaceRelu) {
         d.ecrire(QStringLiteral("DB_D_IMMO.STRUCT"), contenu);
         QFile f(chemin);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * heures), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * heures),
+                                  QFileDevice::FileModificationTime));
     };
     ecrire("#STRUCTURE VERSION: 4\nT;A;VARCHAR;1;N;N;\n#TABLES\nT\n", 3);
     for (int fois = 0; fois < 2; ++fois) {

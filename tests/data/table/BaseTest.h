@@ -59,13 +59,17 @@ protected:
         const QString chemin = dossier.fichier(QStringLiteral("D_TEST.MDB"));
         store.emplace(TJetStore::creer(chemin));
         TJetStore& s = *store;
-        s.executer(QStringLiteral("CREATE TABLE CLIENT (CLI_CODE TEXT(10) NOT NULL PRIMARY KEY, CLI_NOM TEXT(40), "
-                                  "CLI_NOTE MEMO, CLI_ACTIF YESNO)"));
-        s.executer(QStringLiteral("CREATE TABLE T_DOSSIER (DOS_CODE TEXT(10), DOS_NUM LONG, CLI_CODE TEXT(10), "
-                                  "DOS_LIB TEXT(40), CONSTRAINT PK_DOSSIER PRIMARY KEY (DOS_CODE, DOS_NUM))"));
-        s.executer(QStringLiteral("CREATE TABLE PIECE (PIE_ID COUNTER PRIMARY KEY, DOS_CODE TEXT(10), DOS_NUM LONG, "
-                                  "PIE_LIB TEXT(40))"));
-        s.executer(QStringLiteral("CREATE TABLE LIGNE (LIG_ID LONG PRIMARY KEY, PIE_ID LONG, LIG_MT DOUBLE)"));
+        s.executer(
+            QStringLiteral("CREATE TABLE CLIENT (CLI_CODE TEXT(10) NOT NULL PRIMARY KEY, CLI_NOM TEXT(40), "
+                           "CLI_NOTE MEMO, CLI_ACTIF YESNO)"));
+        s.executer(
+            QStringLiteral("CREATE TABLE T_DOSSIER (DOS_CODE TEXT(10), DOS_NUM LONG, CLI_CODE TEXT(10), "
+                           "DOS_LIB TEXT(40), CONSTRAINT PK_DOSSIER PRIMARY KEY (DOS_CODE, DOS_NUM))"));
+        s.executer(
+            QStringLiteral("CREATE TABLE PIECE (PIE_ID COUNTER PRIMARY KEY, DOS_CODE TEXT(10), DOS_NUM LONG, "
+                           "PIE_LIB TEXT(40))"));
+        s.executer(
+            QStringLiteral("CREATE TABLE LIGNE (LIG_ID LONG PRIMARY KEY, PIE_ID LONG, LIG_MT DOUBLE)"));
         s.executer(QStringLiteral("CREATE TABLE TRANSFERT (TRF_ID LONG PRIMARY KEY, CLI_SOURCE TEXT(10), "
                                   "CLI_DEST TEXT(10))"));
         s.executer(QStringLiteral("CREATE TABLE T_JOURNAL (JOU_TEXTE TEXT(40))"));
@@ -99,15 +103,18 @@ protected:
         TTableIntegrite* ligne = d.AjouterRelation(QStringLiteral("LIGNE"), {});
         TTableIntegrite* piece = d.AjouterRelation(QStringLiteral("PIECE"), {ligne});
         TTableIntegrite* dossierN = d.AjouterRelation(QStringLiteral("T_DOSSIER"), {piece});
-        TTableIntegrite* source = d.AjouterRelation(QStringLiteral("TRANSFERT"), {}, QStringLiteral("CLI_SOURCE"));
-        TTableIntegrite* dest = d.AjouterRelation(QStringLiteral("TRANSFERT__2"), {}, QStringLiteral("CLI_DEST"));
+        TTableIntegrite* source =
+            d.AjouterRelation(QStringLiteral("TRANSFERT"), {}, QStringLiteral("CLI_SOURCE"));
+        TTableIntegrite* dest =
+            d.AjouterRelation(QStringLiteral("TRANSFERT__2"), {}, QStringLiteral("CLI_DEST"));
         d.AjouterRelation(QStringLiteral("CLIENT"), {dossierN, source, dest});
     }
 
     void executer(const QString& jet) { store->executer(jet); }
     qint64 compter(const QString& table, const QString& where = QString()) {
-        const TJetResultat r = store->requete(QStringLiteral("SELECT COUNT(*) FROM %1%2")
-                                                        .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+        const TJetResultat r =
+            store->requete(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                               .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
         return r.lignes.value(0).value(0).toLongLong();
     }
     QVariant valeur(const QString& jet) { return store->requete(jet).lignes.value(0).value(0); }
@@ -127,8 +134,7 @@ protected:
 };
 
 // A fixture run once on each engine.
-template <class Base>
-class SurChaqueMoteur : public Base, public ::testing::WithParamInterface<TMoteur> {
+template <class Base> class SurChaqueMoteur : public Base, public ::testing::WithParamInterface<TMoteur> {
 protected:
     TMoteur Moteur() const override { return this->GetParam(); }
 };

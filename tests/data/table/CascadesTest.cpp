@@ -23,7 +23,9 @@ protected:
         InstallerIntegrite();
         viderJournal();
     }
-    TTableIntegrite& noeud(const char* nom) { return *base.RelationsIntegrites()->Noeud(QString::fromLatin1(nom)); }
+    TTableIntegrite& noeud(const char* nom) {
+        return *base.RelationsIntegrites()->Noeud(QString::fromLatin1(nom));
+    }
 
     // Every row of the tables, to compare states.
     QString etat() {
@@ -45,7 +47,8 @@ using CascadesP = test::SurChaqueMoteur<Cascades>;
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Table, CascadesP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet), test::NomMoteur);
+INSTANTIATE_TEST_SUITE_P(Table, CascadesP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet),
+                         test::NomMoteur);
 
 TEST_F(Cascades, DefinitionSurUneBaseOuverteSeulement) {
     TZuvDataBase fermee;
@@ -66,15 +69,16 @@ TEST_P(CascadesP, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
     t->Delete();
     if (moteur) {
         EXPECT_EQ(moteur->journal,
-              (QStringList{QStringLiteral("DEBUT"),
-                           QStringLiteral("SELECT DOS_CODE,DOS_NUM FROM T_DOSSIER WHERE (CLI_CODE='C1')"),
-                           QStringLiteral("SELECT PIE_ID FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
-                           QStringLiteral("DELETE * FROM LIGNE WHERE (PIE_ID=1)"),
-                           QStringLiteral("DELETE * FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
-                           QStringLiteral("DELETE * FROM T_DOSSIER WHERE (CLI_CODE='C1')"),
-                           QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_SOURCE='C1')"),
-                           QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_DEST='C1')"),
-                           QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C1')"), QStringLiteral("FIN")}));
+                  (QStringList{
+                      QStringLiteral("DEBUT"),
+                      QStringLiteral("SELECT DOS_CODE,DOS_NUM FROM T_DOSSIER WHERE (CLI_CODE='C1')"),
+                      QStringLiteral("SELECT PIE_ID FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
+                      QStringLiteral("DELETE * FROM LIGNE WHERE (PIE_ID=1)"),
+                      QStringLiteral("DELETE * FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
+                      QStringLiteral("DELETE * FROM T_DOSSIER WHERE (CLI_CODE='C1')"),
+                      QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_SOURCE='C1')"),
+                      QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_DEST='C1')"),
+                      QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C1')"), QStringLiteral("FIN")}));
     }
     EXPECT_EQ(compter(QStringLiteral("CLIENT")), 1);
     EXPECT_EQ(compter(QStringLiteral("T_DOSSIER")), 1);
@@ -87,7 +91,8 @@ TEST_P(CascadesP, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
 TEST_P(CascadesP, LesNiveauxIntermediairesPassentParLotsDe200) {
     for (int i = 3; i <= 452; ++i) {
         executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('M', %1, 'C2', '')").arg(i));
-        executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('M', %1, '')").arg(i));
+        executer(
+            QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('M', %1, '')").arg(i));
     }
     viderJournal();
     noeud("CLIENT").Supprimer({QStringLiteral("C2")}, nullptr);
@@ -101,16 +106,21 @@ TEST_P(CascadesP, LesNiveauxIntermediairesPassentParLotsDe200) {
     EXPECT_EQ(pieces[1].count(QStringLiteral(" OR ")) + 1, 200);
     EXPECT_EQ(pieces[2].count(QStringLiteral(" OR ")) + 1, 51); // 450 + the dossier D'A/2
     const qsizetype dernierePiece = moteur->journal.indexOf(pieces[2]);
-    EXPECT_LT(dernierePiece, moteur->journal.indexOf(QStringLiteral("DELETE * FROM T_DOSSIER WHERE (CLI_CODE='C2')")));
+    EXPECT_LT(dernierePiece,
+              moteur->journal.indexOf(QStringLiteral("DELETE * FROM T_DOSSIER WHERE (CLI_CODE='C2')")));
     EXPECT_EQ(moteur->journal.last(), QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C2')"));
 }
 
 TEST_P(CascadesP, ModificationDeCleAtteintLesEnfantsDirectsSeulement) {
     noeud("T_DOSSIER").Modifier(QStringLiteral("D'A£¤1"), QStringLiteral("D'B£¤7"), nullptr);
     if (moteur) {
-        EXPECT_EQ(moteur->journal,
-              (QStringList{QStringLiteral("UPDATE T_DOSSIER SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
-                           QStringLiteral("UPDATE PIECE SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)")}));
+        EXPECT_EQ(
+            moteur->journal,
+            (QStringList{
+                QStringLiteral(
+                    "UPDATE T_DOSSIER SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
+                QStringLiteral(
+                    "UPDATE PIECE SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)")}));
     }
     EXPECT_EQ(compter(QStringLiteral("PIECE"), QStringLiteral("DOS_CODE='D''B' AND DOS_NUM=7")), 1);
     EXPECT_EQ(compter(QStringLiteral("LIGNE"), QStringLiteral("PIE_ID=1")), 1);
@@ -160,7 +170,8 @@ TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
             store->executer(QStringLiteral("DELETE * FROM T_DOSSIER WHERE ") + cond);
         } else if (r.startsWith(maj)) {
             QString enfant = r;
-            store->executer(enfant.replace(QStringLiteral("UPDATE CLIENT"), QStringLiteral("UPDATE T_DOSSIER")));
+            store->executer(
+                enfant.replace(QStringLiteral("UPDATE CLIENT"), QStringLiteral("UPDATE T_DOSSIER")));
         }
     };
     auto t = table(QStringLiteral("CLIENT"), mcComplet);
@@ -170,8 +181,10 @@ TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
     t->FieldByName(QStringLiteral("CLI_CODE"))->SetAsString(QStringLiteral("C9"));
     t->FieldByName(QStringLiteral("CLI_NOM"))->SetAsString(QStringLiteral("Neuf"));
     t->Post();
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_CODE FROM T_DOSSIER WHERE DOS_NUM=1")).toString(), QStringLiteral("C9"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOM FROM CLIENT WHERE CLI_CODE='C9'")).toString(), QStringLiteral("Neuf"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_CODE FROM T_DOSSIER WHERE DOS_NUM=1")).toString(),
+              QStringLiteral("C9"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOM FROM CLIENT WHERE CLI_CODE='C9'")).toString(),
+              QStringLiteral("Neuf"));
     EXPECT_EQ(compter(QStringLiteral("TRANSFERT"), QStringLiteral("CLI_SOURCE='C9' OR CLI_DEST='C9'")), 2);
     const QString apresModification = etat();
     noeud("CLIENT").Modifier(QStringLiteral("C1"), QStringLiteral("C9"), nullptr);
@@ -196,9 +209,12 @@ TEST_P(CascadesP, SansDefinitionLeMoteurSupprimeEtModifieSeul) {
     t->Post();
     t->Delete();
     if (moteur) {
-        EXPECT_EQ(moteur->journal,
-              (QStringList{QStringLiteral("uPDATE [T_DOSSIER] SET [DOS_NUM] = 5 WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 1"),
-                           QStringLiteral("dELETE FROM [T_DOSSIER] WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 5")}));
+        EXPECT_EQ(
+            moteur->journal,
+            (QStringList{
+                QStringLiteral(
+                    "uPDATE [T_DOSSIER] SET [DOS_NUM] = 5 WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 1"),
+                QStringLiteral("dELETE FROM [T_DOSSIER] WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 5")}));
     }
     EXPECT_EQ(compter(QStringLiteral("PIECE")), 2);
     EXPECT_EQ(compter(QStringLiteral("T_DOSSIER"), QStringLiteral("DOS_NUM=5 OR DOS_NUM=1")), 0);

@@ -22,7 +22,8 @@ using ChargementP = test::SurChaqueMoteur<Chargement>;
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Table, ChargementP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet), test::NomMoteur);
+INSTANTIATE_TEST_SUITE_P(Table, ChargementP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet),
+                         test::NomMoteur);
 
 TEST_P(ChargementP, OuvertureLitCeQueLeModeDemande) {
     const struct {
@@ -120,8 +121,10 @@ TEST_F(Chargement, ErreursDOuverture) {
         QString base, table, message;
     } cas[] = {
         {QString(), QStringLiteral("CLIENT"), QStringLiteral("Connexion manquante !")},
-        {QStringLiteral("DB_TEST"), QString(), QStringLiteral("La propriété \"TableName\" n'a pas été renseignée !")},
-        {QStringLiteral("DB_AUTRE"), QStringLiteral("CLIENT"), QStringLiteral("Base de données \"DB_AUTRE\" inconnue !")},
+        {QStringLiteral("DB_TEST"), QString(),
+         QStringLiteral("La propriété \"TableName\" n'a pas été renseignée !")},
+        {QStringLiteral("DB_AUTRE"), QStringLiteral("CLIENT"),
+         QStringLiteral("Base de données \"DB_AUTRE\" inconnue !")},
     };
     for (const Cas& c : cas) {
         TZuvTable t;
@@ -251,7 +254,8 @@ TEST_P(ChargementP, ModeRechercheLitUneCleALaFois) {
         t->Next();
         FAIL();
     } catch (const TZuvDALException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Opération non autorisée avec le mode de chargement \"Recherche\" !"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Opération non autorisée avec le mode de chargement \"Recherche\" !"));
     }
     ASSERT_TRUE(t->FindKey({QStringLiteral("C007")}));
     ASSERT_TRUE(t->FindKey({QStringLiteral("C008")}));

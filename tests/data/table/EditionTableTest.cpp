@@ -31,12 +31,14 @@ using EditionP = test::SurChaqueMoteur<Edition>;
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Table, EditionP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet), test::NomMoteur);
+INSTANTIATE_TEST_SUITE_P(Table, EditionP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet),
+                         test::NomMoteur);
 
 TEST_P(EditionP, EditionRelitLaDerniereVersionStockee) {
     auto t = clients();
     EXPECT_EQ(nom(*t), QStringLiteral("Un"));
-    executer(QStringLiteral("UPDATE CLIENT SET CLI_NOM='Changé ailleurs', CLI_NOTE='Autre note' WHERE CLI_CODE='C1'"));
+    executer(QStringLiteral(
+        "UPDATE CLIENT SET CLI_NOM='Changé ailleurs', CLI_NOTE='Autre note' WHERE CLI_CODE='C1'"));
     t->Edit();
     if (moteur) {
         EXPECT_EQ(moteur->lots, (QList<QStringList>{{QStringLiteral("C1£¤")}}));
@@ -58,7 +60,8 @@ TEST_P(EditionP, EditionRelitLaDerniereVersionStockee) {
         t->Edit();
         FAIL();
     } catch (const TZuvDALException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Enregistrement/Clé de la table \"CLIENT\" a été modifié/supprimé !"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Enregistrement/Clé de la table \"CLIENT\" a été modifié/supprimé !"));
     }
     EXPECT_EQ(t->State(), dsBrowse);
     EXPECT_FALSE(t->OperationInterneEnCours());
@@ -72,7 +75,8 @@ TEST_P(EditionP, PostEnvoieLesChampsModifiesEchappes) {
     t->Post();
     if (moteur) {
         EXPECT_EQ(moteur->requetes(QStringLiteral("uPDATE")),
-                  QStringList{QStringLiteral("uPDATE [CLIENT] SET [CLI_NOM] = 'l''Un; DROP TABLE CLIENT' WHERE [CLI_CODE] = 'C1'")});
+                  QStringList{QStringLiteral(
+                      "uPDATE [CLIENT] SET [CLI_NOM] = 'l''Un; DROP TABLE CLIENT' WHERE [CLI_CODE] = 'C1'")});
     }
     EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOM FROM CLIENT WHERE CLI_CODE='C1'")).toString(),
               QStringLiteral("l'Un; DROP TABLE CLIENT"));
@@ -87,7 +91,8 @@ TEST_P(EditionP, PostEnvoieLesChampsModifiesEchappes) {
               QStringLiteral("Nouvelle note"));
     if (moteur) {
         EXPECT_EQ(moteur->requetes(QStringLiteral("uPDATE")),
-                  QStringList{QStringLiteral("uPDATE [CLIENT] SET [CLI_NOTE] = 'Nouvelle note' WHERE [CLI_CODE] = 'C1'")});
+                  QStringList{QStringLiteral(
+                      "uPDATE [CLIENT] SET [CLI_NOTE] = 'Nouvelle note' WHERE [CLI_CODE] = 'C1'")});
     }
 
     // Nothing changed: nothing sent.
@@ -109,7 +114,8 @@ TEST_F(Edition, EcritureRefuseeLaisseLEnregistrementEnEdition) {
     EXPECT_FALSE(t->PostEnCours);
     t->Cancel();
     EXPECT_EQ(nom(*t), QStringLiteral("Un"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOM FROM CLIENT WHERE CLI_CODE='C1'")).toString(), QStringLiteral("Un"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOM FROM CLIENT WHERE CLI_CODE='C1'")).toString(),
+              QStringLiteral("Un"));
 
     moteur->erreurs.clear();
     moteur->erreurs[QStringLiteral("dELETE")] = QStringLiteral("verrou");
@@ -135,9 +141,11 @@ TEST_P(EditionP, InsertionAvecCompteurAppelleLeMoteurAvantLaMemoire) {
     if (moteur) {
         EXPECT_EQ(lignesAuMomentDuMoteur, 1);
         EXPECT_EQ(moteur->requetes(QStringLiteral("iNSERT")),
-                  QStringList{QStringLiteral("iNSERT INTO [PIECE] ([DOS_CODE],[DOS_NUM],[PIE_LIB]) VALUES ('D2',1,'Nouvelle')")});
+                  QStringList{QStringLiteral(
+                      "iNSERT INTO [PIECE] ([DOS_CODE],[DOS_NUM],[PIE_LIB]) VALUES ('D2',1,'Nouvelle')")});
     }
-    const qint64 id = valeur(QStringLiteral("SELECT PIE_ID FROM PIECE WHERE PIE_LIB='Nouvelle'")).toLongLong();
+    const qint64 id =
+        valeur(QStringLiteral("SELECT PIE_ID FROM PIECE WHERE PIE_LIB='Nouvelle'")).toLongLong();
     EXPECT_EQ(t->FieldByName(QStringLiteral("PIE_ID"))->AsLargeInt(), id);
     EXPECT_EQ(t->RecordCount(), 2);
     ASSERT_TRUE(t->FindKey({id}));
@@ -152,7 +160,8 @@ TEST_P(EditionP, OuiNonNonRenseigneEcritSaValeurParDefaut) {
     t->Post();
     if (moteur) {
         EXPECT_EQ(moteur->requetes(QStringLiteral("iNSERT")).join(u'\n').toStdString(),
-                  "iNSERT INTO [CLIENT] ([CLI_CODE],[CLI_NOM],[CLI_NOTE],[CLI_ACTIF]) VALUES ('C3',null,null,FALSE)");
+                  "iNSERT INTO [CLIENT] ([CLI_CODE],[CLI_NOM],[CLI_NOTE],[CLI_ACTIF]) VALUES "
+                  "('C3',null,null,FALSE)");
     }
     EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_ACTIF FROM CLIENT WHERE CLI_CODE = 'C3'")).toInt(), 0);
     EXPECT_FALSE(t->FieldByName(QStringLiteral("CLI_ACTIF"))->IsNull());
@@ -195,12 +204,14 @@ TEST_P(EditionP, ChangementDeCleEtDesAutresChampsAvecCascade) {
         QStringLiteral("DEBUT"),
         QStringLiteral("UPDATE T_DOSSIER SET DOS_CODE='D9', DOS_NUM=1 WHERE (DOS_CODE='D1' AND DOS_NUM=1)"),
         QStringLiteral("UPDATE PIECE SET DOS_CODE='D9', DOS_NUM=1 WHERE (DOS_CODE='D1' AND DOS_NUM=1)"),
-        QStringLiteral("uPDATE [T_DOSSIER] SET [DOS_LIB] = 'Renommé' WHERE [DOS_CODE] = 'D9' AND [DOS_NUM] = 1"),
+        QStringLiteral(
+            "uPDATE [T_DOSSIER] SET [DOS_LIB] = 'Renommé' WHERE [DOS_CODE] = 'D9' AND [DOS_NUM] = 1"),
         QStringLiteral("FIN")};
     if (moteur) {
         EXPECT_EQ(moteur->journal.mid(moteur->journal.indexOf(QStringLiteral("DEBUT"))), attendu);
     }
-    EXPECT_EQ(valeur(QStringLiteral("SELECT DOS_LIB FROM T_DOSSIER WHERE DOS_CODE='D9'")).toString(), QStringLiteral("Renommé"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT DOS_LIB FROM T_DOSSIER WHERE DOS_CODE='D9'")).toString(),
+              QStringLiteral("Renommé"));
     EXPECT_EQ(compter(QStringLiteral("PIECE"), QStringLiteral("DOS_CODE='D9'")), 1);
     EXPECT_EQ(compter(QStringLiteral("T_DOSSIER"), QStringLiteral("DOS_CODE='D1'")), 1);
     EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("D9"));
@@ -219,7 +230,8 @@ TEST_P(EditionP, MaitreDetailLitLesLignesDuMaitreALaDemande) {
     EXPECT_EQ(detail->RecordCount(), 2);
     if (moteur) {
         EXPECT_EQ(moteur->requetes(QStringLiteral("sELECT")),
-                  QStringList{QStringLiteral("sELECT DOS_CODE,DOS_NUM,CLI_CODE,DOS_LIB FROM [T_DOSSIER] WHERE [CLI_CODE] = 'C1'")});
+                  QStringList{QStringLiteral(
+                      "sELECT DOS_CODE,DOS_NUM,CLI_CODE,DOS_LIB FROM [T_DOSSIER] WHERE [CLI_CODE] = 'C1'")});
     }
     maitre->Next();
     EXPECT_EQ(detail->RecordCount(), 1);

@@ -13,21 +13,31 @@ namespace test {
 
 inline TFieldType TypeChampJet(TTypeJet t) {
     switch (t) {
-    case TTypeJet::Texte: return ftString;
-    case TTypeJet::Memo: return ftWideMemo;
+    case TTypeJet::Texte:
+        return ftString;
+    case TTypeJet::Memo:
+        return ftWideMemo;
     case TTypeJet::Octet:
     case TTypeJet::Entier:
-    case TTypeJet::EntierLong: return ftInteger;
-    case TTypeJet::Compteur: return ftAutoInc;
-    case TTypeJet::GrandEntier: return ftLargeint;
+    case TTypeJet::EntierLong:
+        return ftInteger;
+    case TTypeJet::Compteur:
+        return ftAutoInc;
+    case TTypeJet::GrandEntier:
+        return ftLargeint;
     case TTypeJet::Monnaie:
     case TTypeJet::ReelSimple:
     case TTypeJet::Reel:
-    case TTypeJet::Decimal: return ftFloat;
-    case TTypeJet::DateHeure: return ftDateTime;
-    case TTypeJet::OuiNon: return ftBoolean;
-    case TTypeJet::Binaire: return ftBlob;
-    default: return ftString;
+    case TTypeJet::Decimal:
+        return ftFloat;
+    case TTypeJet::DateHeure:
+        return ftDateTime;
+    case TTypeJet::OuiNon:
+        return ftBoolean;
+    case TTypeJet::Binaire:
+        return ftBlob;
+    default:
+        return ftString;
     }
 }
 
@@ -43,14 +53,13 @@ struct ReferenceTest : TDataSetReference {
 
 class MoteurTest : public TZuvDAL {
 public:
-    explicit MoteurTest(const QString& chemin)
-        : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)), store(chemin) {}
+    explicit MoteurTest(const QString& chemin) : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)), store(chemin) {}
 
     TJetStore store;
-    QStringList journal;                 // statements and block steps, in order
-    std::map<QString, QString> erreurs;  // a statement containing the key fails with the value
+    QStringList journal;                // statements and block steps, in order
+    std::map<QString, QString> erreurs; // a statement containing the key fails with the value
     std::function<void(const QString&)> apresRequete;
-    QList<QStringList> lots;             // keys of each fetch by key
+    QList<QStringList> lots; // keys of each fetch by key
     // Rows of the next fetch by key replaced (a wrong answer of the engine).
     std::function<void(TJetResultat&)> falsifierLot;
 
@@ -105,7 +114,8 @@ public:
         if (!ds->Active()) {
             if (ds->FieldCount() == 0)
                 for (const auto& c : resultat_.colonnes)
-                    ds->FieldDefs.push_back({c.nom, TypeChampJet(c.type), c.type == TTypeJet::Texte ? 255 : 0, false});
+                    ds->FieldDefs.push_back(
+                        {c.nom, TypeChampJet(c.type), c.type == TTypeJet::Texte ? 255 : 0, false});
             ds->Open();
         }
         AlimenterDataSetSansEvenements(*ds, creer);
@@ -126,7 +136,9 @@ public:
     void OuvrirTable(TZuvDataSet& ds) override {
         ExecuterSQL(&ds, RequeteSelect(ds, QString(), false), true, true, false, false);
     }
-    void ViderTable(const QString& table) override { Executer(QStringLiteral("DELETE * FROM [%1]").arg(table)); }
+    void ViderTable(const QString& table) override {
+        Executer(QStringLiteral("DELETE * FROM [%1]").arg(table));
+    }
 
     std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet&, const QString&) override {
         return std::make_unique<ReferenceTest>();
@@ -158,7 +170,8 @@ public:
         if (!ds.ChampAutoInc.isEmpty() && !ds.ChampAutoIncForce)
             ds.FieldByName(ds.ChampAutoInc)->SetAsLargeInt(store.dernierCompteur());
     }
-    void Modifier(TZuvDataSet& ds, const QString& champs, QStringList& cles, const QVariantList& valeurs) override {
+    void Modifier(TZuvDataSet& ds, const QString& champs, QStringList& cles,
+                  const QVariantList& valeurs) override {
         EnvoyerRequeteUpdate(ds, champs, cles, valeurs);
     }
     void Supprimer(TZuvDataSet& ds) override { EnvoyerRequeteDelete(ds); }

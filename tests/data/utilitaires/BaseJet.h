@@ -23,17 +23,20 @@ protected:
                "#INDEX\r\nCLIENT;PK_CLIENT;P;CLI_CODE;A\r\n";
     }
     virtual QStringList Creation() const {
-        return {QStringLiteral("CREATE TABLE CLIENT (CLI_CODE TEXT(10), CLI_NOM TEXT(40), CLI_ACTIF YESNO, "
-                               "CLI_DATE DATETIME, CONSTRAINT PK PRIMARY KEY (CLI_CODE))"),
-                QStringLiteral("INSERT INTO CLIENT VALUES ('C2', 'Dupont', TRUE, #2024-03-05#)"),
-                QStringLiteral("INSERT INTO CLIENT VALUES ('C1', 'L''Épicerie \"Léa\"', FALSE, NULL)"),
-                QStringLiteral("INSERT INTO CLIENT VALUES ('C3', 'Ligne 1' & CHR(13) & CHR(10) & 'Ligne 2', TRUE, NULL)")};
+        return {
+            QStringLiteral("CREATE TABLE CLIENT (CLI_CODE TEXT(10), CLI_NOM TEXT(40), CLI_ACTIF YESNO, "
+                           "CLI_DATE DATETIME, CONSTRAINT PK PRIMARY KEY (CLI_CODE))"),
+            QStringLiteral("INSERT INTO CLIENT VALUES ('C2', 'Dupont', TRUE, #2024-03-05#)"),
+            QStringLiteral("INSERT INTO CLIENT VALUES ('C1', 'L''Épicerie \"Léa\"', FALSE, NULL)"),
+            QStringLiteral(
+                "INSERT INTO CLIENT VALUES ('C3', 'Ligne 1' & CHR(13) & CHR(10) & 'Ligne 2', TRUE, NULL)")};
     }
 
     void SetUp() override {
         InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("j.rpt"), true);
         EnregistrerMoteurJet();
-        dossier.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"), QByteArray("#STRUCTURE VERSION: 1\r\n") + Structure());
+        dossier.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"),
+                       QByteArray("#STRUCTURE VERSION: 1\r\n") + Structure());
         chemin = dossier.fichier(QStringLiteral("D_COMPTA.MDB"));
         TJetStore store = TJetStore::creer(chemin);
         for (const QString& sql : Creation())
@@ -46,7 +49,8 @@ protected:
         FermerFichierErreurs();
     }
     QStringList LignesJournal() const {
-        QStringList r = AnsiVersUnicode(lireFichier(NomFichierErreurs())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList r = AnsiVersUnicode(lireFichier(NomFichierErreurs()))
+                            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         if (!r.isEmpty())
             r.removeFirst();
         for (QString& l : r)

@@ -32,20 +32,21 @@ protected:
                "#TABLES\r\nSRC\r\nCIBLE\r\nCOMPTEUR\r\nLARGE\r\n";
     }
     QStringList Creation() const override {
-        return {QStringLiteral("CREATE TABLE SRC (SRC_CODE TEXT(10), SRC_NOM TEXT(40), SRC_NOMBRE TEXT(5), "
-                               "SRC_DATE DATETIME, CONSTRAINT PK PRIMARY KEY (SRC_CODE))"),
-                QStringLiteral("INSERT INTO SRC VALUES ('S1', 'Un', '11', #2024-03-05#)"),
-                QStringLiteral("INSERT INTO SRC VALUES ('S2', 'Deux', '22', NULL)"),
-                QStringLiteral("INSERT INTO SRC VALUES ('S3', 'Trois', 'x', NULL)"),
-                QStringLiteral("CREATE TABLE CIBLE (CIB_CODE TEXT(10), CIB_NOM TEXT(40), CIB_NUM INTEGER, "
-                               "CIB_TEXTE TEXT(30), CONSTRAINT PK PRIMARY KEY (CIB_CODE))"),
-                QStringLiteral("INSERT INTO CIBLE VALUES ('S2', 'Ancien', 0, NULL)"),
-                QStringLiteral("INSERT INTO CIBLE VALUES ('Z9', 'Autre', 9, NULL)"),
-                QStringLiteral("CREATE TABLE COMPTEUR (NUM COUNTER, SRC_CODE TEXT(10), SRC_NOM TEXT(40), "
-                               "CONSTRAINT PK PRIMARY KEY (NUM))"),
-                QStringLiteral("CREATE TABLE LARGE (K1 INTEGER, K2 INTEGER, K3 INTEGER, K4 INTEGER, K5 INTEGER, "
-                               "K6 INTEGER, V TEXT(10), CONSTRAINT PK PRIMARY KEY (K1, K2, K3, K4, K5, K6))"),
-                QStringLiteral("INSERT INTO LARGE VALUES (1, 2, 3, 4, 5, 6, 'a')")};
+        return {
+            QStringLiteral("CREATE TABLE SRC (SRC_CODE TEXT(10), SRC_NOM TEXT(40), SRC_NOMBRE TEXT(5), "
+                           "SRC_DATE DATETIME, CONSTRAINT PK PRIMARY KEY (SRC_CODE))"),
+            QStringLiteral("INSERT INTO SRC VALUES ('S1', 'Un', '11', #2024-03-05#)"),
+            QStringLiteral("INSERT INTO SRC VALUES ('S2', 'Deux', '22', NULL)"),
+            QStringLiteral("INSERT INTO SRC VALUES ('S3', 'Trois', 'x', NULL)"),
+            QStringLiteral("CREATE TABLE CIBLE (CIB_CODE TEXT(10), CIB_NOM TEXT(40), CIB_NUM INTEGER, "
+                           "CIB_TEXTE TEXT(30), CONSTRAINT PK PRIMARY KEY (CIB_CODE))"),
+            QStringLiteral("INSERT INTO CIBLE VALUES ('S2', 'Ancien', 0, NULL)"),
+            QStringLiteral("INSERT INTO CIBLE VALUES ('Z9', 'Autre', 9, NULL)"),
+            QStringLiteral("CREATE TABLE COMPTEUR (NUM COUNTER, SRC_CODE TEXT(10), SRC_NOM TEXT(40), "
+                           "CONSTRAINT PK PRIMARY KEY (NUM))"),
+            QStringLiteral("CREATE TABLE LARGE (K1 INTEGER, K2 INTEGER, K3 INTEGER, K4 INTEGER, K5 INTEGER, "
+                           "K6 INTEGER, V TEXT(10), CONSTRAINT PK PRIMARY KEY (K1, K2, K3, K4, K5, K6))"),
+            QStringLiteral("INSERT INTO LARGE VALUES (1, 2, 3, 4, 5, 6, 'a')")};
     }
     void SetUp() override {
         BaseJet::SetUp();
@@ -82,14 +83,24 @@ TEST_F(BatchMove, ParametresEtMappagesRefuses) {
     const Cas cas[] = {
         {source.get(), source.get(), {}, batAppend, QStringLiteral("Paramètres du batch incorrects !")},
         {nullptr, cible.get(), {}, batAppend, QStringLiteral("Paramètres du batch incorrects !")},
-        {source.get(), cible.get(), {QStringLiteral("CIB_CODE=SRC_CODE"), QStringLiteral("CIB_ABSENT=SRC_NOM")},
-         batAppend, QStringLiteral("QuerySource: Mappage du BatchMove n'est pas correct. Champ \"CIB_ABSENT\" non trouvé.")},
-        {source.get(), cible.get(), {QStringLiteral("CIB_CODE=SRC_ABSENT")}, batUpdate,
-         QStringLiteral("QuerySource: Mappage du BatchMove n'est pas correct. Champ \"SRC_ABSENT\" non trouvé.")},
-        {source.get(), large.get(), {QStringLiteral("K1=SRC_NOMBRE"), QStringLiteral("K2=SRC_NOMBRE"),
-                                     QStringLiteral("K3=SRC_NOMBRE"), QStringLiteral("K4=SRC_NOMBRE"),
-                                     QStringLiteral("K5=SRC_NOMBRE"), QStringLiteral("K6=SRC_NOMBRE")},
-         batUpdate, QStringLiteral("La copie d'enregistrement contient trop de champs !")},
+        {source.get(),
+         cible.get(),
+         {QStringLiteral("CIB_CODE=SRC_CODE"), QStringLiteral("CIB_ABSENT=SRC_NOM")},
+         batAppend,
+         QStringLiteral(
+             "QuerySource: Mappage du BatchMove n'est pas correct. Champ \"CIB_ABSENT\" non trouvé.")},
+        {source.get(),
+         cible.get(),
+         {QStringLiteral("CIB_CODE=SRC_ABSENT")},
+         batUpdate,
+         QStringLiteral(
+             "QuerySource: Mappage du BatchMove n'est pas correct. Champ \"SRC_ABSENT\" non trouvé.")},
+        {source.get(),
+         large.get(),
+         {QStringLiteral("K1=SRC_NOMBRE"), QStringLiteral("K2=SRC_NOMBRE"), QStringLiteral("K3=SRC_NOMBRE"),
+          QStringLiteral("K4=SRC_NOMBRE"), QStringLiteral("K5=SRC_NOMBRE"), QStringLiteral("K6=SRC_NOMBRE")},
+         batUpdate,
+         QStringLiteral("La copie d'enregistrement contient trop de champs !")},
     };
     for (const Cas& c : cas) {
         bm.SetSource(c.source);
@@ -124,8 +135,9 @@ TEST_F(BatchMove, AjoutAvecMappagesConversionsEtLignesEnEchec) {
     EXPECT_FALSE(cible->Active());
     // Text into an integer field is copied (a text that is not a number gives 0); a date into a
     // text field is skipped without a conversion event.
-    EXPECT_EQ(Lire(QStringLiteral("SELECT CIB_CODE, CIB_NOM, CIB_NUM, CIB_TEXTE FROM CIBLE ORDER BY CIB_CODE")),
-              QStringLiteral("S1|Un|11|,S2|Ancien|0|,S3|Trois|0|,Z9|Autre|9|"));
+    EXPECT_EQ(
+        Lire(QStringLiteral("SELECT CIB_CODE, CIB_NOM, CIB_NUM, CIB_TEXTE FROM CIBLE ORDER BY CIB_CODE")),
+        QStringLiteral("S1|Un|11|,S2|Ancien|0|,S3|Trois|0|,Z9|Autre|9|"));
 
     // With a conversion event: the date is written as the event says; the other rows are refused.
     ExecuterSQL(nom, QStringLiteral("DELETE * FROM CIBLE WHERE CIB_CODE = 'S1'"));
@@ -179,7 +191,8 @@ TEST_F(BatchMove, MiseAJourParLIndex) {
         bm.Mode = c.mode;
         bm.Execute();
         EXPECT_EQ(bm.NbProbleme(), 0) << bm.Erreurs().join(u'\n').toStdString();
-        EXPECT_EQ(Lire(QStringLiteral("SELECT CIB_CODE, CIB_NOM, CIB_NUM FROM CIBLE ORDER BY CIB_CODE")), c.attendu);
+        EXPECT_EQ(Lire(QStringLiteral("SELECT CIB_CODE, CIB_NOM, CIB_NUM FROM CIBLE ORDER BY CIB_CODE")),
+                  c.attendu);
     }
 
     // A key field left out of the mappings stops the run before any row.

@@ -20,8 +20,9 @@ TEST_F(BaseJet, DetruireTableTemp) {
 
     // Names refused before any statement: not temporary (the test counts letter case), or not a
     // plain name that could change the statement.
-    for (const QString& table : {QStringLiteral("tmp_essai"), QStringLiteral("CLIENT"), QStringLiteral("TMP"),
-                                 QStringLiteral("TMP_X; DROP TABLE CLIENT"), QStringLiteral("TMP_X, CLIENT")}) {
+    for (const QString& table :
+         {QStringLiteral("tmp_essai"), QStringLiteral("CLIENT"), QStringLiteral("TMP"),
+          QStringLiteral("TMP_X; DROP TABLE CLIENT"), QStringLiteral("TMP_X, CLIENT")}) {
         try {
             DetruireTableTemp(nom, table);
             ADD_FAILURE() << table.toStdString();
@@ -41,8 +42,10 @@ TEST_F(BaseJet, NomTableParametre) {
         {{}, QStringLiteral("PARAMETRE")},
         {{QStringLiteral("PARAMETRE")}, QStringLiteral("PARAMETRE")},
         {{QStringLiteral("PARAMETRE_PAIE"), QStringLiteral("PARAMETRE")}, QStringLiteral("PARAMETRE_PAIE")},
-        {{QStringLiteral("PARAMETRE_COMPTA"), QStringLiteral("PARAMETRE")}, QStringLiteral("PARAMETRE_COMPTA")},
-        {{QStringLiteral("PARAMETRE_PAIE"), QStringLiteral("PARAMETRE_COMPTA")}, QStringLiteral("PARAMETRE_COMPTA")},
+        {{QStringLiteral("PARAMETRE_COMPTA"), QStringLiteral("PARAMETRE")},
+         QStringLiteral("PARAMETRE_COMPTA")},
+        {{QStringLiteral("PARAMETRE_PAIE"), QStringLiteral("PARAMETRE_COMPTA")},
+         QStringLiteral("PARAMETRE_COMPTA")},
     };
     for (const Cas& c : cas) {
         // hors-description: only which of the parameter tables are there counts, not their columns.
@@ -57,7 +60,8 @@ TEST_F(BaseJet, NomTableParametre) {
 }
 
 TEST_F(BaseJet, MemTableDepuisRequete) {
-    auto table = CreerMemTableRequete(nom, QStringLiteral("SELECT CLI_CODE, CLI_NOM FROM CLIENT ORDER BY CLI_NOM"));
+    auto table =
+        CreerMemTableRequete(nom, QStringLiteral("SELECT CLI_CODE, CLI_NOM FROM CLIENT ORDER BY CLI_NOM"));
     ASSERT_TRUE(table->Active());
     EXPECT_EQ(table->FieldCount(), 2);
     EXPECT_EQ(table->RecordCount(), 3);
@@ -65,17 +69,19 @@ TEST_F(BaseJet, MemTableDepuisRequete) {
     // The query is gone: nothing stays linked to the base.
     EXPECT_TRUE(base->ZuvDataSetsRelies().isEmpty());
 
-    auto indexee = CreerMemTableRequeteIndexee(
-        nom, QStringLiteral("SELECT * FROM CLIENT"), 0, {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NOM")},
-        {QStringLiteral("CLI_CODE"), QStringLiteral("CLI_ACTIF;CLI_NOM")}, {ixPrimary | ixUnique, 0},
-        QStringLiteral("PAR_CODE"));
+    auto indexee =
+        CreerMemTableRequeteIndexee(nom, QStringLiteral("SELECT * FROM CLIENT"), 0,
+                                    {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NOM")},
+                                    {QStringLiteral("CLI_CODE"), QStringLiteral("CLI_ACTIF;CLI_NOM")},
+                                    {ixPrimary | ixUnique, 0}, QStringLiteral("PAR_CODE"));
     EXPECT_EQ(indexee->IndexName(), QStringLiteral("PAR_CODE"));
     indexee->First();
     EXPECT_EQ(indexee->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C1"));
     EXPECT_TRUE(indexee->FindKey({QStringLiteral("C3")}));
     indexee->SetIndexName(QStringLiteral("PAR_NOM"));
     indexee->First();
-    EXPECT_EQ(indexee->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C1")); // FALSE first
+    EXPECT_EQ(indexee->FieldByName(QStringLiteral("CLI_CODE"))->AsString(),
+              QStringLiteral("C1")); // FALSE first
 
     struct Cas {
         QStringList noms, champs;
@@ -83,14 +89,19 @@ TEST_F(BaseJet, MemTableDepuisRequete) {
         QString message;
     };
     const Cas erreurs[] = {
-        {{QStringLiteral("A"), QStringLiteral("B")}, {QStringLiteral("CLI_CODE")}, {0, 0},
+        {{QStringLiteral("A"), QStringLiteral("B")},
+         {QStringLiteral("CLI_CODE")},
+         {0, 0},
          QStringLiteral("Le nombre d'index diffère du nombre de champs index !")},
-        {{QStringLiteral("A")}, {QStringLiteral("CLI_CODE")}, {0, 0},
+        {{QStringLiteral("A")},
+         {QStringLiteral("CLI_CODE")},
+         {0, 0},
          QStringLiteral("Le nombre d'index diffère du nombre d'options d'index !")},
     };
     for (const Cas& c : erreurs) {
         try {
-            CreerMemTableRequeteIndexee(nom, QStringLiteral("SELECT * FROM CLIENT"), 0, c.noms, c.champs, c.options);
+            CreerMemTableRequeteIndexee(nom, QStringLiteral("SELECT * FROM CLIENT"), 0, c.noms, c.champs,
+                                        c.options);
             ADD_FAILURE() << c.message.toStdString();
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.message);
@@ -112,8 +123,10 @@ struct Grille {
         ds.CreerChamp(QStringLiteral("DATE"), ftDateTime);
         ds.CreerChamp(QStringLiteral("NOTE"), ftString, 10);
         ds.Open();
-        ds.AppendRecord({QStringLiteral("A"), QStringLiteral("Tab\there"), true, 45356.0, QStringLiteral("x")});
-        ds.AppendRecord({QStringLiteral("B"), QStringLiteral("\"Léa\"\r\nsuite\nfin"), false, QVariant(), QStringLiteral("y")});
+        ds.AppendRecord(
+            {QStringLiteral("A"), QStringLiteral("Tab\there"), true, 45356.0, QStringLiteral("x")});
+        ds.AppendRecord({QStringLiteral("B"), QStringLiteral("\"Léa\"\r\nsuite\nfin"), false, QVariant(),
+                         QStringLiteral("y")});
         ds.AppendRecord({QStringLiteral("C"), QStringLiteral("trois"), QVariant(), 0.0, QStringLiteral("z")});
         modele = std::make_unique<TModeleDataSet>(&ds);
         vue.setModel(modele.get());
@@ -146,7 +159,8 @@ TEST(CopierGrille, TexteEtPressePapier) {
     g.vue.clearSelection();
     g.vue.selectRow(2);
     g.vue.selectRow(0);
-    EXPECT_EQ(CopierGrillePressePapier(g.vue, true), QStringLiteral("C\ttrois\tN\t\r\nA\tTab here\tO\t05/03/2024\r\n"));
+    EXPECT_EQ(CopierGrillePressePapier(g.vue, true),
+              QStringLiteral("C\ttrois\tN\t\r\nA\tTab here\tO\t05/03/2024\r\n"));
 
     // A grid without a dataset model copies nothing.
     QTableView vide;

@@ -30,7 +30,9 @@ protected:
     MoteurLot* moteur;
 };
 
-QString Ordre(int i) { return QStringLiteral("DELETE * FROM [T] WHERE [N] = %1").arg(i); }
+QString Ordre(int i) {
+    return QStringLiteral("DELETE * FROM [T] WHERE [N] = %1").arg(i);
+}
 
 } // namespace
 
@@ -47,7 +49,8 @@ TEST_F(Lot, GroupesDeMaxRequetes) {
     t.ExecuterSQL(Ordre(1000)); // the 1000th sends all at once
     ASSERT_EQ(moteur->envois.size(), 1);
     EXPECT_TRUE(t.Requetes().isEmpty());
-    EXPECT_EQ(moteur->envois[0].count(QStringLiteral("WHERE N = ")), 1000) << moteur->envois[0].left(80).toStdString(); // rewritten for MySQL
+    EXPECT_EQ(moteur->envois[0].count(QStringLiteral("WHERE N = ")), 1000)
+        << moteur->envois[0].left(80).toStdString(); // rewritten for MySQL
 
     // Groups of MaxRequetes, each statement ended by one ";" and nothing else between them.
     moteur->envois.clear();
@@ -57,8 +60,8 @@ TEST_F(Lot, GroupesDeMaxRequetes) {
         t.ExecuterSQL(i == 3 ? Ordre(i) + u';' : Ordre(i));
     t.SetMaxRequetes(2);
     t.Valider();
-    EXPECT_EQ(moteur->envois, (QStringList{Ordre(1) + u';' + Ordre(2) + u';', Ordre(3) + u';' + Ordre(4) + u';',
-                                           Ordre(5) + u';'}));
+    EXPECT_EQ(moteur->envois, (QStringList{Ordre(1) + u';' + Ordre(2) + u';',
+                                           Ordre(3) + u';' + Ordre(4) + u';', Ordre(5) + u';'}));
     EXPECT_TRUE(t.Requetes().isEmpty());
 }
 
@@ -94,15 +97,18 @@ TEST_F(Lot, UnGroupeEnEchecNEstPasRenvoyeAvecLesPrecedents) {
     EXPECT_EQ(t.Requetes(), (QStringList{Ordre(4), Ordre(5), Ordre(6), Ordre(7)}));
     moteur->echecSi.clear();
     t.Valider();
-    EXPECT_EQ(moteur->envois, (QStringList{Ordre(1) + u';' + Ordre(2) + u';' + Ordre(3) + u';',
-                                           Ordre(4) + u';' + Ordre(5) + u';' + Ordre(6) + u';', Ordre(7) + u';'}));
+    EXPECT_EQ(moteur->envois,
+              (QStringList{Ordre(1) + u';' + Ordre(2) + u';' + Ordre(3) + u';',
+                           Ordre(4) + u';' + Ordre(5) + u';' + Ordre(6) + u';', Ordre(7) + u';'}));
 }
 
 // ---- On the MariaDB server
 
 namespace {
 
-QString Schema() { return QStringLiteral("test_data_utilitaires_%1").arg(QCoreApplication::applicationPid()); }
+QString Schema() {
+    return QStringLiteral("test_data_utilitaires_%1").arg(QCoreApplication::applicationPid());
+}
 
 class LotMySQL : public ::testing::Test {
 protected:
@@ -119,7 +125,8 @@ protected:
         moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + Schema());
         moteur->Executer(QStringLiteral("CREATE DATABASE ") + Schema());
         // The account categories of the firm's accounting commons, as on the server.
-        for (const generateur::TTableStructure& t : generateur::FamilleBase(QStringLiteral("C_COMPTA")).tables)
+        for (const generateur::TTableStructure& t :
+             generateur::FamilleBase(QStringLiteral("C_COMPTA")).tables)
             if (qstrcmp(t.nom, "CATEGORIE") == 0)
                 moteur->Executer(generateur::CreationTableMySQL(t, Schema()));
         base.Open();
@@ -147,8 +154,9 @@ TEST_F(LotMySQL, GroupesEnvoyesEnUneRequete) {
     TTransaction t(base);
     t.SetMaxRequetes(4);
     t.ExecuterSQL(QStringLiteral("DELETE * FROM CATEGORIE"));
-    const QStringList libelles{QStringLiteral("L'apostrophe; et point-virgule"), QStringLiteral("C:\\dossier\\"),
-                               QStringLiteral("\"guillemets\""), QStringLiteral("Élan")};
+    const QStringList libelles{QStringLiteral("L'apostrophe; et point-virgule"),
+                               QStringLiteral("C:\\dossier\\"), QStringLiteral("\"guillemets\""),
+                               QStringLiteral("Élan")};
     for (int i = 0; i < libelles.size(); ++i)
         t.ExecuterSQL(QStringLiteral("INSERT INTO [CATEGORIE] ([CAT_CODE], [CAT_LIB]) VALUES (%1, %2)")
                           .arg(i + 1)
@@ -157,7 +165,8 @@ TEST_F(LotMySQL, GroupesEnvoyesEnUneRequete) {
     EXPECT_EQ(t.Requetes().size(), 1);
     EXPECT_EQ(Lire(QStringLiteral("SELECT COUNT(*) FROM %1.CATEGORIE")), QStringLiteral("3"));
     t.Valider();
-    EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_LIB FROM %1.CATEGORIE ORDER BY CAT_CODE")), libelles.join(u','));
+    EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_LIB FROM %1.CATEGORIE ORDER BY CAT_CODE")),
+              libelles.join(u','));
 }
 
 TEST_F(LotMySQL, GroupeEnEchecAnnuleEtJournalise) {
@@ -173,7 +182,8 @@ TEST_F(LotMySQL, GroupeEnEchecAnnuleEtJournalise) {
         t.Valider();
         FAIL() << "duplicate key accepted";
     } catch (const TZuvDALException& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Ordre n°2 : INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (2, 'doublon');")))
+        EXPECT_TRUE(e.Message().contains(
+            QStringLiteral("Ordre n°2 : INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (2, 'doublon');")))
             << e.Message().toStdString();
     }
     // The whole group was rolled back, it stays to be sent again, and the error is in the log.
@@ -182,7 +192,8 @@ TEST_F(LotMySQL, GroupeEnEchecAnnuleEtJournalise) {
     EXPECT_TRUE(AnsiVersUnicode(test::lireFichier(NomFichierErreurs())).contains(QStringLiteral("doublon")));
     t.Annuler(1);
     t.Valider();
-    EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_CODE FROM %1.CATEGORIE ORDER BY CAT_CODE")), QStringLiteral("1,2,3,4"));
+    EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_CODE FROM %1.CATEGORIE ORDER BY CAT_CODE")),
+              QStringLiteral("1,2,3,4"));
 }
 
 // The Jet store runs one statement per request: a group of several is refused whole and stays in
@@ -213,8 +224,10 @@ TEST_F(BaseJet, LotSurLeMoteurJet) {
 
 // A compound statement is not a group: it goes to the server whole.
 TEST_F(LotMySQL, InstructionComposeeEnvoyeeEntiere) {
-    moteur->EnvoyerRequete(QStringLiteral("CREATE PROCEDURE p_vider() BEGIN DELETE FROM CATEGORIE; "
-                                          "INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (9, 'p;q'); END"));
-    EXPECT_EQ(Lire(QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'")),
+    moteur->EnvoyerRequete(
+        QStringLiteral("CREATE PROCEDURE p_vider() BEGIN DELETE FROM CATEGORIE; "
+                       "INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (9, 'p;q'); END"));
+    EXPECT_EQ(Lire(QStringLiteral(
+                  "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'")),
               QStringLiteral("p_vider"));
 }

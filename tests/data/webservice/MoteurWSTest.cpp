@@ -3,6 +3,7 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/webservice/F_ErreurServeur.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
@@ -14,14 +15,13 @@
 #include "tests/support/Serveur.h"
 #include "tests/support/ServiceWebTest.h"
 #include <QtCore/QFile>
-#include <nlohmann/json.hpp>
-#include "foundation/echanges/U_WebPostService.h"
-#include <algorithm>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -62,7 +62,9 @@ protected:
         p.texteStatut = texte;
         service->definirPannes(p);
     }
-    QString selectTout() const { return QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_REF FROM ECRITURE ORDER BY ECR_CODE"); }
+    QString selectTout() const {
+        return QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_REF FROM ECRITURE ORDER BY ECR_CODE");
+    }
     void lireTout(bool forcerEnvoi = false) {
         ds.Close();
         moteur.ExecuterSQL(&ds, selectTout(), ds.FieldCount() == 0, false, false, forcerEnvoi);
@@ -129,7 +131,8 @@ TEST_F(MoteurWS, OuvertureReessayeeUneFoisPuisFinDeLApplication) {
     EXPECT_FALSE(moteur.Connecte());
     ASSERT_EQ(fins.size(), 1);
     ASSERT_EQ(boites.Messages().size(), 1);
-    EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral("Impossible d'effectuer la connexion au serveur !\r\n")));
+    EXPECT_TRUE(boites.Textes()[0].startsWith(
+        QStringLiteral("Impossible d'effectuer la connexion au serveur !\r\n")));
     EXPECT_TRUE(boites.Textes()[0].endsWith(QStringLiteral("\r\n\r\nL'application va se fermer !")));
 }
 
@@ -147,8 +150,8 @@ TEST_F(MoteurWS, LectureDansLeJeuEtCacheDeRepetition) {
     EXPECT_EQ(ds.RecordCount(), 2);
 
     // An update in between: sent in the background, and the next read sees it.
-    moteur.ExecuterSQL(&ds, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"Vente 2\" WHERE ECR_CODE = 1"), false, false,
-                       false, false);
+    moteur.ExecuterSQL(&ds, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"Vente 2\" WHERE ECR_CODE = 1"),
+                       false, false, false, false);
     lireTout();
     EXPECT_EQ(nbRequetes(QStringLiteral("Update")), 1);
     EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 3);
@@ -170,14 +173,15 @@ TEST_F(MoteurWS, InsertionAvecCompteur) {
     ds.ChampAutoInc = QStringLiteral("ECR_CODE");
     ds.Append();
     ds.FieldByName(QStringLiteral("JNL_CODE"))->SetAsString(QStringLiteral("OD"));
-    moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_REF) VALUES (\"OD\", \"Divers\")"), false,
-                       false, false, false);
+    moteur.ExecuterSQL(&ds,
+                       QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_REF) VALUES (\"OD\", \"Divers\")"),
+                       false, false, false, false);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger(), 3);
 
     // The counter value cannot be awaited inside a block.
     moteur.DebutBlocTransactionnel();
-    EXPECT_THROW(moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"), false,
-                                    false, false, false),
+    EXPECT_THROW(moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"),
+                                    false, false, false, false),
                  TZuvDALException);
     moteur.FinBlocTransactionnel();
 
@@ -187,8 +191,8 @@ TEST_F(MoteurWS, InsertionAvecCompteur) {
     service->definirPannes(p);
     ds.Cancel();
     ds.Append();
-    EXPECT_THROW(moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"), false,
-                                    false, false, false),
+    EXPECT_THROW(moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"),
+                                    false, false, false, false),
                  TZuvDALException);
     EXPECT_EQ(ds.State(), dsBrowse);
 }
@@ -198,15 +202,16 @@ TEST_F(MoteurWS, ErreurEnArrierePlanLeveeUneSeuleFoisParLaRequeteSuivante) {
     test::PannesServiceWeb p;
     p.requeteEnErreur = QStringLiteral("REFUS");
     service->definirPannes(p);
-    moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"REFUS\" WHERE ECR_CODE = 1"), false,
-                       false, false, false);
+    moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"REFUS\" WHERE ECR_CODE = 1"),
+                       false, false, false, false);
     moteur.AttendreThreadSuspendu();
     ASSERT_FALSE(moteur.ErreurAsynchrone().isEmpty());
     try {
         lireTout(true);
         ADD_FAILURE();
     } catch (const TZuvDALException& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Le serveur à renvoyé une erreur: \r\n\""))) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Le serveur à renvoyé une erreur: \r\n\"")))
+            << e.what();
     }
     EXPECT_NO_THROW(lireTout(true));
 }
@@ -225,7 +230,8 @@ TEST_F(MoteurWS, BlocsDeTroisCentsInstructions) {
         TZuvDALException);
     moteur.DebutBlocTransactionnel();
     auto modifier = [&](int i) {
-        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"L%1\" WHERE ECR_CODE = 1").arg(i),
+        moteur.ExecuterSQL(nullptr,
+                           QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"L%1\" WHERE ECR_CODE = 1").arg(i),
                            false, false, false, false);
     };
     for (int i = 1; i < 300; ++i)
@@ -253,8 +259,8 @@ TEST_F(MoteurWS, FermetureAvecInstructionsEnAttente) {
     lireTout();
     moteur.DebutBlocTransactionnel();
     for (int i = 1; i <= 3; ++i)
-        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"P%1\"").arg(i), false, false, false,
-                           false);
+        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"P%1\"").arg(i), false,
+                           false, false, false);
     EXPECT_THROW(moteur.FermerConnexion(), TZuvDALException);
     EXPECT_FALSE(moteur.Connecte());
     const QString fichier = NomFichierErreurs();
@@ -305,8 +311,7 @@ TEST_F(MoteurWS, CinqEssaisPuisFermeture) {
     timeOuts.clear();
     pannes(503, QStringLiteral("Select"));
     EXPECT_THROW(lireTout(true), EAbort);
-    EXPECT_EQ(dialogue->affichages,
-              (QList<QPair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    EXPECT_EQ(dialogue->affichages, (QList<QPair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
     EXPECT_EQ(timeOuts.mid(0, 1), QList<int>{30000});
     EXPECT_TRUE(timeOuts.contains(60000));
     EXPECT_TRUE(timeOuts.contains(90000));
@@ -330,7 +335,6 @@ TEST_F(MoteurWS, ErreurCacheReconnexionPuisFermeture) {
     EXPECT_EQ(fins.size(), 1);
     EXPECT_TRUE(dialogue->affichages.isEmpty());
 }
-
 
 TEST(NbEnregFindKeyWS, DixiemeArrondiAuPairEntreDixEtCinquante) {
     struct Cas {
@@ -358,16 +362,18 @@ TEST_F(MoteurWS, FichiersDuDossierEtServiceAnnexe) {
     service->definirDossierServeur(serveur);
     QString nonTrouves;
     EXPECT_EQ(moteur.ObtenirFichiersModifies(QStringLiteral("C:\\Cabinet\\A0001\\"), {},
-                                             {QStringLiteral("C:\\Cabinet\\A0001\\c.pdf=1")}, {QStringLiteral("PDF")},
-                                             nonTrouves),
+                                             {QStringLiteral("C:\\Cabinet\\A0001\\c.pdf=1")},
+                                             {QStringLiteral("PDF")}, nonTrouves),
               QStringLiteral("b.pdf;"));
     EXPECT_EQ(moteur.RecevoirFichier(QStringLiteral("b.pdf")), QStringLiteral("BBB"));
-    moteur.EnvoyerFichiers(QStringLiteral("C:\\Cabinet\\A0001\\"), QStringLiteral("b.pdf;"), QStringLiteral("c.pdf"),
-                           QStringLiteral("C"));
+    moteur.EnvoyerFichiers(QStringLiteral("C:\\Cabinet\\A0001\\"), QStringLiteral("b.pdf;"),
+                           QStringLiteral("c.pdf"), QStringLiteral("C"));
     EXPECT_FALSE(QFile::exists(serveur + QStringLiteral("/A0001/b.pdf")));
     EXPECT_TRUE(QFile::exists(serveur + QStringLiteral("/A0001/c.pdf")));
 
-    EXPECT_GE(moteur.RecupererTempsTransmission(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).TpsServeurVersService, 0);
+    EXPECT_GE(moteur.RecupererTempsTransmission(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"))
+                  .TpsServeurVersService,
+              0);
     pannes(404, QStringLiteral("RecupererTempsTransmission"), "Action inconnue : RecupererTempsTransmission");
     EXPECT_THROW(moteur.RecupererTempsTransmission(QStringLiteral("SELECT 1")), TZuvDALException);
 
@@ -404,7 +410,8 @@ TEST_F(MoteurWS, DetailEtEnregistrementsParCle) {
     EXPECT_EQ(refWS->Lignes.Fields(0)->DataType(), ds.Fields(0)->DataType());
     EXPECT_TRUE(ref->Eof());
 
-    moteur.RecupererEnregistrements(ds, ref.get(), QStringLiteral("ECR_CODE"), {QStringLiteral("2"), QStringLiteral("1")});
+    moteur.RecupererEnregistrements(ds, ref.get(), QStringLiteral("ECR_CODE"),
+                                    {QStringLiteral("2"), QStringLiteral("1")});
     QStringList libelles;
     QList<int> codes;
     for (ref->First(); !ref->Eof(); ref->Next()) {
@@ -427,7 +434,8 @@ TEST_F(MoteurWS, DetailEtEnregistrementsParCle) {
 TEST_F(MoteurWS, CreeParLeComposantPourUneAdresseHttp) {
     EnregistrerMoteurWebService();
     TZuvDataBase composant;
-    composant.CreerMoteur(ObtenirTypeMoteur(service->url()), service->url(), QString(), QStringLiteral("D_COMPTA"));
+    composant.CreerMoteur(ObtenirTypeMoteur(service->url()), service->url(), QString(),
+                          QStringLiteral("D_COMPTA"));
     auto* m = dynamic_cast<TZuvMoteurWebService*>(composant.Moteur());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->NomMoteur(), QStringLiteral("WS"));
@@ -496,8 +504,8 @@ TEST_F(MoteurWS, ExecuterEtEnregistrementUnique) {
 
 TEST_F(MoteurWS, InsertionDirecteAvecLeCompteurDeLaStructure) {
     dossier.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"), "#STRUCTURE VERSION: 1\r\n"
-                                                        "ECRITURE;ECR_CODE;AUTOINC;;N;O;\r\n"
-                                                        "ECRITURE;JNL_CODE;VARCHAR;5;O;N;\r\n");
+                                                         "ECRITURE;ECR_CODE;AUTOINC;;N;O;\r\n"
+                                                         "ECRITURE;JNL_CODE;VARCHAR;5;O;N;\r\n");
     base.SetRepertoireStructure(dossier.chemin() + u'/');
     base.SetNomFichierStruct(QStringLiteral("DB_D_COMPTA.STRUCT"));
     base.ChargerStructure();
@@ -517,8 +525,10 @@ TEST_F(MoteurWS, InsertionDirecteAvecLeCompteurDeLaStructure) {
         moteur.ExecuterSQLInsert(&ds, insert.arg(QStringLiteral("X")), true);
         ADD_FAILURE();
     } catch (const TZuvDALException& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral(
+                "Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     }
     moteur.FinBlocTransactionnel();
     EXPECT_EQ(nbRequetes(QStringLiteral("Insert")), 2);
@@ -531,8 +541,8 @@ TEST_F(MoteurWS, TransactionsBloqueesAbandonneLaFile) {
     lireTout();
     moteur.DebutBlocTransactionnel();
     for (int i = 1; i <= 3; ++i)
-        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"B%1\"").arg(i), false, false, false,
-                           false);
+        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"B%1\"").arg(i), false,
+                           false, false, false);
     ASSERT_EQ(moteur.NbTransactionsEnAttente(), 3);
     moteur.SetTransactionsBloquees(true);
     EXPECT_TRUE(moteur.TransactionsBloquees());
@@ -578,10 +588,11 @@ TEST(MoteurWSMariaDB, ViderEtDetruireUneTable) {
     ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("tmp_ws")));
     m.DetruireTable(ds);
     EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("tmp_ws")));
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1' AND "
-                                     "TABLE_NAME = 'tmp_ws'")
-                          .arg(schema)),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                               "TABLE_NAME = 'tmp_ws'")
+                    .arg(schema)),
+        QStringLiteral("0"));
     m.FermerConnexion();
 }
 
@@ -601,7 +612,9 @@ TEST_F(MoteurWS, ListeDesTablesDemandeeAvecLeNomChiffre) {
     ASSERT_EQ(r.first().action, QStringLiteral("OuvrirConnexion"));
     const QString nomChiffre =
         QString::fromStdString(nlohmann::json::parse(r.first().corps.toStdString())["Db"].get<std::string>());
-    EXPECT_EQ(sql, QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'").arg(nomChiffre));
+    EXPECT_EQ(sql,
+              QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'")
+                  .arg(nomChiffre));
     EXPECT_EQ(service->dechiffrer(nomChiffre), QStringLiteral("D_COMPTA"));
 }
 
@@ -609,7 +622,8 @@ TEST_F(MoteurWS, ServiceEnHttps) {
     test::AutoriteTest autorite;
     const test::CertificatServeur certificat = autorite.emettre({QStringLiteral("127.0.0.1")});
     const QString fichierAC = dossier.ecrire(QStringLiteral("ac.pem"), autorite.certificatPem());
-    test::ServiceWebTest https(chemin, QStringLiteral("@QX_Vemlor_#5830"), QStringLiteral("ACCESS"), &certificat);
+    test::ServiceWebTest https(chemin, QStringLiteral("@QX_Vemlor_#5830"), QStringLiteral("ACCESS"),
+                               &certificat);
     DefinirFichierCertificatsACParDefaut(fichierAC);
     TZuvMoteurWebService m;
     m.SetUrl(https.url());

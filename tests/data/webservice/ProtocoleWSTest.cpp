@@ -15,10 +15,18 @@ namespace {
 
 const QString kCle = QStringLiteral("@QX_Vemlor_#5830");
 
-ojson lire(const QString& corps) { return ojson::parse(corps.toStdString()); }
-QString texte(const ojson& v) { return QString::fromStdString(v.get<std::string>()); }
-QString dechiffre(const ojson& v) { return CryptageAES::Decrypter(kCle, texte(v)); }
-QStringList noms(const char* liste) { return QString::fromUtf8(liste).split(u','); }
+ojson lire(const QString& corps) {
+    return ojson::parse(corps.toStdString());
+}
+QString texte(const ojson& v) {
+    return QString::fromStdString(v.get<std::string>());
+}
+QString dechiffre(const ojson& v) {
+    return CryptageAES::Decrypter(kCle, texte(v));
+}
+QStringList noms(const char* liste) {
+    return QString::fromUtf8(liste).split(u',');
+}
 QStringList membres(const ojson& j) {
     QStringList r;
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -154,7 +162,8 @@ TEST_F(CorpsWS, MembresOrdreEtValeursDechiffrees) {
     EXPECT_EQ(lire(corps.Select(sql, QStringLiteral("T"), false))["Ric"], "false");
     EXPECT_EQ(dechiffre(lire(corps.Select(sql, QStringLiteral("T"), true))["Tb"]), QStringLiteral("T"));
     EXPECT_EQ(dechiffre(lire(corps.Select(sql, QStringLiteral("A, B"), true))["Tb"]), QString());
-    EXPECT_EQ(lire(corps.Select(sql, QStringLiteral("T"), true))["Db"], corps.NomBaseDeDonneesEncrypte().toStdString());
+    EXPECT_EQ(lire(corps.Select(sql, QStringLiteral("T"), true))["Db"],
+              corps.NomBaseDeDonneesEncrypte().toStdString());
     EXPECT_EQ(dechiffre(lire(corps.Existe(QStringLiteral("AUTRE")))["Db"]), QStringLiteral("AUTRE"));
     EXPECT_EQ(lire(corps.TempsTransmission(sql))["Ric"], "false");
     // A statement given inside a block: enciphered empty table name; the counter field in clear.
@@ -164,7 +173,8 @@ TEST_F(CorpsWS, MembresOrdreEtValeursDechiffrees) {
 
 TEST_F(CorpsWS, BlocLimiteA300) {
     const QString t = corps.Transaction(QStringLiteral("DELETE FROM T"), QString());
-    const ojson j = lire(TCorpsServiceWeb::Bloc({{QStringLiteral("Requete"), t}, {QStringLiteral("Delete"), t}}));
+    const ojson j =
+        lire(TCorpsServiceWeb::Bloc({{QStringLiteral("Requete"), t}, {QStringLiteral("Delete"), t}}));
     ASSERT_TRUE(j.is_array());
     ASSERT_EQ(j.size(), 2u);
     EXPECT_EQ(membres(j[0]), noms("Od,Rq"));
@@ -180,7 +190,9 @@ TEST_F(CorpsWS, Synchronisation) {
     struct {
         const char* chemin;
         const char* nom;
-    } dossiers[] = {{"C:\\Cabinet\\A0001", "A0001\\"}, {"C:\\Cabinet\\A0001\\", "A0001\\"}, {"/srv/cab/A0002", "A0002\\"}};
+    } dossiers[] = {{"C:\\Cabinet\\A0001", "A0001\\"},
+                    {"C:\\Cabinet\\A0001\\", "A0001\\"},
+                    {"/srv/cab/A0002", "A0002\\"}};
     for (const auto& d : dossiers)
         EXPECT_EQ(NomDossierSynchro(QString::fromUtf8(d.chemin)), QString::fromUtf8(d.nom)) << d.chemin;
 
@@ -210,9 +222,11 @@ TEST_F(CorpsWS, Synchronisation) {
     ASSERT_EQ(lignes.size(), 4); // 200 bytes: 268 characters
     EXPECT_EQ(lignes[0].size(), 76);
     EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(b64.toLatin1())), contenu);
-    EXPECT_TRUE(lire(corps.SynchroFermeture(QStringLiteral("A\\"), QString(), QString(), QString()))["Cf"].empty());
+    EXPECT_TRUE(
+        lire(corps.SynchroFermeture(QStringLiteral("A\\"), QString(), QString(), QString()))["Cf"].empty());
 
-    const TReponseSynchroOuverture r = LireReponseSynchroOuverture(QStringLiteral(R"({"Fnt":["a.pdf","b.pdf"],"Far":[]})"));
+    const TReponseSynchroOuverture r =
+        LireReponseSynchroOuverture(QStringLiteral(R"({"Fnt":["a.pdf","b.pdf"],"Far":[]})"));
     EXPECT_EQ(r.FichiersNonTrouves, QStringLiteral("a.pdf;b.pdf;"));
     EXPECT_EQ(r.FichiersARecuperer, QString());
     EXPECT_EQ(LireReponseSynchroRecuperation(QStringLiteral(R"({"Ct":"abc"})")), QStringLiteral("abc"));
@@ -229,7 +243,8 @@ TEST(ReponsesWS, TextesSimples) {
 
     EXPECT_EQ(message([] { LireReponseOuverture(QStringLiteral("  ")); }),
               QStringLiteral("Impossible d'effectuer la connexion au serveur !"));
-    const TReponseOuverture o = LireReponseOuverture(QStringLiteral(R"({"typeMoteurStr":"MySql","Msg":"bonjour"})"));
+    const TReponseOuverture o =
+        LireReponseOuverture(QStringLiteral(R"({"typeMoteurStr":"MySql","Msg":"bonjour"})"));
     EXPECT_TRUE(o.BaseMySQL);
     EXPECT_EQ(o.Message, QStringLiteral("bonjour"));
     EXPECT_FALSE(LireReponseOuverture(QStringLiteral(R"({"typeMoteurStr":"JET"})")).BaseMySQL);
@@ -245,15 +260,25 @@ TEST(ReponsesWS, TextesSimples) {
 TEST(ReponsesWS, TextesDErreur) {
     EXPECT_EQ(message([] { LeverErreurExecuter(QStringLiteral(" ")); }),
               QStringLiteral("Erreur lors de l'envoi d'une demande au serveur !"));
-    EXPECT_EQ(message([] { LeverErreurExecuter(QStringLiteral("Table inconnue")); }), QStringLiteral("Table inconnue"));
+    EXPECT_EQ(message([] { LeverErreurExecuter(QStringLiteral("Table inconnue")); }),
+              QStringLiteral("Table inconnue"));
     EXPECT_EQ(message([] { LeverErreurBloc(QStringLiteral("clé en double")); }),
               QStringLiteral("Le serveur à renvoyé une erreur: \r\n\"clé en double\""));
-    EXPECT_EQ(message([] { LeverErreurTempsTransmission(QStringLiteral("404 RecupererTempsTransmission"),
-                                                        QStringLiteral("RecupererTempsTransmission")); }),
-              QStringLiteral("Fonctionnalité non disponible ! La version 1.0.0.11 du service Windows pour Comptabilité "
-                             "Dastel Web est necessaire.\r\nSi le problème persiste, contactez votre cabinet comptable."));
-    EXPECT_EQ(message([] { LeverErreurTempsTransmission(QStringLiteral("délai"), QStringLiteral("RecupererTempsTransmission")); }),
-              QStringLiteral("Une erreur est survenue lors de la récupération du temps de traitement du serveur : délai"));
+    EXPECT_EQ(
+        message([] {
+            LeverErreurTempsTransmission(QStringLiteral("404 RecupererTempsTransmission"),
+                                         QStringLiteral("RecupererTempsTransmission"));
+        }),
+        QStringLiteral(
+            "Fonctionnalité non disponible ! La version 1.0.0.11 du service Windows pour Comptabilité "
+            "Dastel Web est necessaire.\r\nSi le problème persiste, contactez votre cabinet comptable."));
+    EXPECT_EQ(
+        message([] {
+            LeverErreurTempsTransmission(QStringLiteral("délai"),
+                                         QStringLiteral("RecupererTempsTransmission"));
+        }),
+        QStringLiteral(
+            "Une erreur est survenue lors de la récupération du temps de traitement du serveur : délai"));
 }
 
 TEST(NatureRequeteWS, ParPremierMot) {
@@ -261,15 +286,19 @@ TEST(NatureRequeteWS, ParPremierMot) {
         const char* sql;
         TNatureRequeteWS nature;
     } cas[] = {
-        {"  SELECT * FROM T", TNatureRequeteWS::Requete}, {"\"SELECT 1", TNatureRequeteWS::Requete},
-        {"show tables", TNatureRequeteWS::Requete},       {"insert INTO T VALUES (1)", TNatureRequeteWS::Insert},
-        {"UPDATE T SET A=1", TNatureRequeteWS::Update},   {"\n\tDELETE FROM T", TNatureRequeteWS::Delete},
+        {"  SELECT * FROM T", TNatureRequeteWS::Requete},
+        {"\"SELECT 1", TNatureRequeteWS::Requete},
+        {"show tables", TNatureRequeteWS::Requete},
+        {"insert INTO T VALUES (1)", TNatureRequeteWS::Insert},
+        {"UPDATE T SET A=1", TNatureRequeteWS::Update},
+        {"\n\tDELETE FROM T", TNatureRequeteWS::Delete},
     };
     for (const auto& c : cas)
         EXPECT_EQ(NatureRequeteWS(QString::fromUtf8(c.sql), QStringLiteral("WS")), c.nature) << c.sql;
     for (const char* ddl : {"CREATE TABLE T (A INT)", "alter table T add B INT", "DROP TABLE T"})
         EXPECT_EQ(message([&] { NatureRequeteWS(QString::fromUtf8(ddl), QStringLiteral("BaseDistante")); }),
-                  QStringLiteral("Moteur \"BaseDistante\" ne permet pas la modification de structure des tables !"));
+                  QStringLiteral(
+                      "Moteur \"BaseDistante\" ne permet pas la modification de structure des tables !"));
     EXPECT_EQ(message([] { NatureRequeteWS(QStringLiteral("GRANT ALL"), QStringLiteral("WS")); }),
               QStringLiteral("GRANT: méthode non gérée !"));
     EXPECT_EQ(ActionNature(TNatureRequeteWS::Requete), QStringLiteral("Requete"));
@@ -302,7 +331,9 @@ namespace {
 
 struct MoteurDatesWS : TZuvDAL {
     MoteurDatesWS() : TZuvDAL(ClasseMoteur(TGenreMoteur::WebService)) {}
-    QString ValeurDateHeure(double dh, int a, int m, int j) override { return ValeurDateHeureWS(false, dh, a, m, j); }
+    QString ValeurDateHeure(double dh, int a, int m, int j) override {
+        return ValeurDateHeureWS(false, dh, a, m, j);
+    }
 };
 
 class JeuResultatWS : public ::testing::Test {
@@ -324,12 +355,12 @@ protected:
 } // namespace
 
 TEST_F(JeuResultatWS, ChampsCreesDepuisLesDescripteurs) {
-    const TJeuResultatWS jeu = LireJeuResultat(QStringLiteral(
-        R"({"C":["CODE","CODE","Libellé","INCONNU"],)"
-        R"("P":[{"Fn":"CODE","Rq":true,"Dl":"Code","Sz":"0","Dt":"INTEGER"},)"
-        R"({"Fn":"CODE","Rq":true,"Dl":"Code 2","Sz":"0","Dt":"INTEGER"},)"
-        R"({"Fn":"","Rq":false,"Dl":"Libellé","Sz":"30","Dt":"VARCHAR"}],)"
-        R"("V":[["1","2","x","?"],["3","4","NULL","?"]]})"));
+    const TJeuResultatWS jeu =
+        LireJeuResultat(QStringLiteral(R"({"C":["CODE","CODE","Libellé","INCONNU"],)"
+                                       R"("P":[{"Fn":"CODE","Rq":true,"Dl":"Code","Sz":"0","Dt":"INTEGER"},)"
+                                       R"({"Fn":"CODE","Rq":true,"Dl":"Code 2","Sz":"0","Dt":"INTEGER"},)"
+                                       R"({"Fn":"","Rq":false,"Dl":"Libellé","Sz":"30","Dt":"VARCHAR"}],)"
+                                       R"("V":[["1","2","x","?"],["3","4","NULL","?"]]})"));
     AlimenterDataSetWS(moteur, &base, ds, jeu, true);
     ASSERT_EQ(ds.FieldCount(), 3);
     EXPECT_EQ(ds.Fields(0)->FieldName(), QStringLiteral("CODE"));
@@ -351,9 +382,10 @@ TEST_F(JeuResultatWS, ChampsCreesDepuisLesDescripteurs) {
 
 TEST_F(JeuResultatWS, ColonnesInconnuesEtLimite) {
     champsFixes();
-    AlimenterDataSetWS(moteur, &base, ds,
-                       LireJeuResultat(QStringLiteral(R"({"C":["AUTRE","LIB","CODE"],"P":[],"V":[["z","ab  ","7"]]})")),
-                       false);
+    AlimenterDataSetWS(
+        moteur, &base, ds,
+        LireJeuResultat(QStringLiteral(R"({"C":["AUTRE","LIB","CODE"],"P":[],"V":[["z","ab  ","7"]]})")),
+        false);
     ASSERT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("CODE"))->AsInteger(), 7);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("ab"));
@@ -370,14 +402,18 @@ TEST_F(JeuResultatWS, ColonnesInconnuesEtLimite) {
 TEST_F(JeuResultatWS, ChargementDUnEnregistrement) {
     champsFixes();
     ds.Open();
-    EXPECT_FALSE(ChargerEnregistrementWS(moteur, ds, LireJeuResultat(QStringLiteral(R"({"C":[],"P":[],"V":[]})"))));
-    EXPECT_FALSE(ChargerEnregistrementWS(moteur, ds, LireJeuResultat(QStringLiteral(R"({"C":["CODE"],"V":[]})"))));
+    EXPECT_FALSE(
+        ChargerEnregistrementWS(moteur, ds, LireJeuResultat(QStringLiteral(R"({"C":[],"P":[],"V":[]})"))));
+    EXPECT_FALSE(
+        ChargerEnregistrementWS(moteur, ds, LireJeuResultat(QStringLiteral(R"({"C":["CODE"],"V":[]})"))));
     EXPECT_EQ(message([&] {
-                  ChargerEnregistrementWS(moteur, ds, LireJeuResultat(QStringLiteral(R"({"C":["CODE"],"V":[["1"],["2"]]})")));
+                  ChargerEnregistrementWS(
+                      moteur, ds, LireJeuResultat(QStringLiteral(R"({"C":["CODE"],"V":[["1"],["2"]]})")));
               }),
               QStringLiteral("La requête a renvoyé plus qu'un enregistrement !"));
     EXPECT_EQ(ds.RecordCount(), 0);
-    EXPECT_TRUE(ChargerEnregistrementWS(moteur, ds, LireJeuResultat(QStringLiteral(R"({"C":["CODE","LIB"],"V":[["5","Vente"]]})"))));
+    EXPECT_TRUE(ChargerEnregistrementWS(
+        moteur, ds, LireJeuResultat(QStringLiteral(R"({"C":["CODE","LIB"],"V":[["5","Vente"]]})"))));
     ASSERT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("Vente"));
 

@@ -70,7 +70,8 @@ TEST_F(ServiceWS, OuvertureTransportEtEnTetes) {
     test::PannesServiceWeb pannes;
     pannes.messageOuverture = QStringLiteral("Une mise à jour est disponible");
     service->definirPannes(pannes);
-    const TReponseOuverture o = LireReponseOuverture(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion()).texte);
+    const TReponseOuverture o =
+        LireReponseOuverture(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion()).texte);
     EXPECT_EQ(o.TypeMoteur, QStringLiteral("ACCESS"));
     EXPECT_FALSE(o.BaseMySQL);
     EXPECT_EQ(o.Message, QStringLiteral("Une mise à jour est disponible"));
@@ -79,7 +80,8 @@ TEST_F(ServiceWS, OuvertureTransportEtEnTetes) {
     ASSERT_EQ(service->requetes().size(), 1);
     const test::RequeteServiceWeb r = service->requetes().first();
     EXPECT_EQ(r.cible, QByteArray("/zuv/ServiceZuvProd.svc/OuvrirConnexion?jeton=1"));
-    EXPECT_EQ(service->dechiffrer(QString::fromStdString(nlohmann::json::parse(r.corps.toStdString())["Db"].get<std::string>())),
+    EXPECT_EQ(service->dechiffrer(QString::fromStdString(
+                  nlohmann::json::parse(r.corps.toStdString())["Db"].get<std::string>())),
               QStringLiteral("D_COMPTA"));
 
     pannes.ouvertureVide = true;
@@ -95,7 +97,8 @@ TEST_F(ServiceWS, LecturesEtEcritures) {
     DataSetWS ds;
     ds.SetDataBase(&base);
     const QString sql = QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_REF FROM ECRITURE ORDER BY ECR_CODE");
-    const Reponse select = envoyer(QStringLiteral("Select"), corps.Select(sql, QStringLiteral("ECRITURE"), true));
+    const Reponse select =
+        envoyer(QStringLiteral("Select"), corps.Select(sql, QStringLiteral("ECRITURE"), true));
     ASSERT_FALSE(select.erreur) << select.texte.toStdString();
     AlimenterDataSetWS(moteur, &base, ds, LireJeuResultat(select.texte), true);
     ASSERT_EQ(ds.RecordCount(), 2);
@@ -108,35 +111,42 @@ TEST_F(ServiceWS, LecturesEtEcritures) {
               QStringList({QStringLiteral("1£¤VT£¤Vente"), QStringLiteral("2£¤AC£¤Achat")}));
 
     // Insert with its new counter value, then a plain statement.
-    const QString insert = QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_REF) VALUES (\"OD\", \"L'\"\"été\"\"\")");
+    const QString insert =
+        QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_REF) VALUES (\"OD\", \"L'\"\"été\"\"\")");
     qint64 compteur = 0;
-    ASSERT_TRUE(LireEntierWS(envoyer(QStringLiteral("Insert"),
-                                     corps.Transaction(insert, QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE")))
-                                 .texte,
-                             compteur));
+    ASSERT_TRUE(
+        LireEntierWS(envoyer(QStringLiteral("Insert"), corps.Transaction(insert, QStringLiteral("ECRITURE"),
+                                                                         QStringLiteral("ECR_CODE")))
+                         .texte,
+                     compteur));
     EXPECT_EQ(compteur, 3);
     qint64 n = 0;
-    ASSERT_TRUE(LireEntierWS(envoyer(QStringLiteral("Executer"),
-                                     corps.Executer(QStringLiteral("UPDATE ECRITURE SET JNL_CODE = \"X\" WHERE ECR_CODE > 1")))
-                                 .texte,
-                             n));
+    ASSERT_TRUE(LireEntierWS(
+        envoyer(QStringLiteral("Executer"),
+                corps.Executer(QStringLiteral("UPDATE ECRITURE SET JNL_CODE = \"X\" WHERE ECR_CODE > 1")))
+            .texte,
+        n));
     EXPECT_EQ(n, 2);
     EXPECT_EQ(LireListeLignes(envoyer(QStringLiteral("Select"),
-                                      corps.SelectListe(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE = 3")))
+                                      corps.SelectListe(
+                                          QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE = 3")))
                                   .texte),
               QStringList(QStringLiteral("L'\"été\"")));
 
     test::PannesServiceWeb pannes;
     pannes.insertNonEntier = true;
     service->definirPannes(pannes);
-    EXPECT_FALSE(LireEntierWS(envoyer(QStringLiteral("Insert"),
-                                      corps.Transaction(insert, QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE")))
-                                  .texte,
-                              compteur));
+    EXPECT_FALSE(
+        LireEntierWS(envoyer(QStringLiteral("Insert"), corps.Transaction(insert, QStringLiteral("ECRITURE"),
+                                                                         QStringLiteral("ECR_CODE")))
+                         .texte,
+                     compteur));
 
     // "Existe" on the service's folder.
-    EXPECT_TRUE(LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("D_COMPTA"))).texte));
-    EXPECT_FALSE(LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("AUTRE"))).texte));
+    EXPECT_TRUE(
+        LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("D_COMPTA"))).texte));
+    EXPECT_FALSE(
+        LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("AUTRE"))).texte));
 }
 
 TEST_F(ServiceWS, BlocToutOuRien) {
@@ -145,26 +155,31 @@ TEST_F(ServiceWS, BlocToutOuRien) {
     };
     const QString ok1 = QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"B1\")");
     const QString ok2 = QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"B2\")");
-    EXPECT_EQ(envoyer(QStringLiteral("BlocTransactionnel"), TCorpsServiceWeb::Bloc({ligne(ok1), ligne(ok2)})).texte,
-              QString());
+    EXPECT_EQ(
+        envoyer(QStringLiteral("BlocTransactionnel"), TCorpsServiceWeb::Bloc({ligne(ok1), ligne(ok2)})).texte,
+        QString());
 
     test::PannesServiceWeb pannes;
     pannes.requeteEnErreur = QStringLiteral("B4");
     service->definirPannes(pannes);
     const QString erreur = envoyer(QStringLiteral("BlocTransactionnel"),
-                                   TCorpsServiceWeb::Bloc({ligne(QString(ok1).replace(u'1', u'3')), ligne(QString(ok2).replace(u'2', u'4'))}))
+                                   TCorpsServiceWeb::Bloc({ligne(QString(ok1).replace(u'1', u'3')),
+                                                           ligne(QString(ok2).replace(u'2', u'4'))}))
                                .texte;
     ASSERT_FALSE(erreur.isEmpty());
     try {
         LeverErreurBloc(erreur);
         FAIL();
     } catch (const TZuvDALException& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Le serveur à renvoyé une erreur: \r\n\""))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Le serveur à renvoyé une erreur: \r\n\"")))
+            << e.Message().toStdString();
     }
-    EXPECT_EQ(LireListeLignes(envoyer(QStringLiteral("Select"),
-                                      corps.SelectListe(QStringLiteral("SELECT JNL_CODE FROM ECRITURE WHERE JNL_CODE LIKE \"B*\" ORDER BY 1")))
-                                  .texte),
-              QStringList({QStringLiteral("B1"), QStringLiteral("B2")})); // B3 rolled back with B4
+    EXPECT_EQ(
+        LireListeLignes(envoyer(QStringLiteral("Select"),
+                                corps.SelectListe(QStringLiteral(
+                                    "SELECT JNL_CODE FROM ECRITURE WHERE JNL_CODE LIKE \"B*\" ORDER BY 1")))
+                            .texte),
+        QStringList({QStringLiteral("B1"), QStringLiteral("B2")})); // B3 rolled back with B4
 }
 
 TEST_F(ServiceWS, ErreursDuService) {
@@ -212,8 +227,9 @@ TEST_F(ServiceWS, ErreursDuService) {
     test::PannesServiceWeb requete;
     requete.requeteEnErreur = QStringLiteral("ECR_CODE = 0");
     service->definirPannes(requete);
-    const Reponse refusee = envoyer(QStringLiteral("Select"), corps.Select(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = 0"),
-                                                                            QStringLiteral("ECRITURE"), false));
+    const Reponse refusee = envoyer(QStringLiteral("Select"),
+                                    corps.Select(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = 0"),
+                                                 QStringLiteral("ECRITURE"), false));
     EXPECT_TRUE(refusee.erreur);
     EXPECT_TRUE(refusee.texte.contains(QStringLiteral("ECR_CODE = 0")));
 }
@@ -250,7 +266,8 @@ TEST_F(ServiceWS, TempsDeTraitement) {
             }
         }
         if (c.nonDisponible)
-            EXPECT_TRUE(message.startsWith(QStringLiteral("Fonctionnalité non disponible !"))) << message.toStdString();
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Fonctionnalité non disponible !")))
+                << message.toStdString();
         else
             EXPECT_TRUE(message.startsWith(QStringLiteral(
                 "Une erreur est survenue lors de la récupération du temps de traitement du serveur : ")))
@@ -264,26 +281,31 @@ TEST_F(ServiceWS, SynchronisationDUnDossier) {
     dossier.ecrire(QStringLiteral("serveur/A0001/b.pdf"), "BBB");
     dossier.ecrire(QStringLiteral("serveur/A0001/ignore.tmp"), "T");
     service->definirDossierServeur(serveur);
-    const QString md5a = QString::fromLatin1(QCryptographicHash::hash("AAA", QCryptographicHash::Md5).toHex());
+    const QString md5a =
+        QString::fromLatin1(QCryptographicHash::hash("AAA", QCryptographicHash::Md5).toHex());
     const QString nomDossier = NomDossierSynchro(QStringLiteral("C:\\Cabinet\\A0001\\"));
 
-    const Reponse ouverture = envoyer(
-        QStringLiteral("SynchroOuvertureDossier"),
-        corps.SynchroOuverture(nomDossier, {QStringLiteral("PDF")},
-                               {QStringLiteral("C:\\Cabinet\\A0001\\a.pdf=") + md5a, QStringLiteral("C:\\Cabinet\\A0001\\c.pdf=00")},
-                               {QStringLiteral("C:\\Cabinet\\A0001\\a.pdf=3"), QStringLiteral("C:\\Cabinet\\A0001\\c.pdf=1")}));
+    const Reponse ouverture =
+        envoyer(QStringLiteral("SynchroOuvertureDossier"),
+                corps.SynchroOuverture(nomDossier, {QStringLiteral("PDF")},
+                                       {QStringLiteral("C:\\Cabinet\\A0001\\a.pdf=") + md5a,
+                                        QStringLiteral("C:\\Cabinet\\A0001\\c.pdf=00")},
+                                       {QStringLiteral("C:\\Cabinet\\A0001\\a.pdf=3"),
+                                        QStringLiteral("C:\\Cabinet\\A0001\\c.pdf=1")}));
     ASSERT_FALSE(ouverture.erreur) << ouverture.texte.toStdString();
     const TReponseSynchroOuverture o = LireReponseSynchroOuverture(ouverture.texte);
     EXPECT_EQ(o.FichiersNonTrouves, QStringLiteral("c.pdf;"));
     EXPECT_EQ(o.FichiersARecuperer, QStringLiteral("b.pdf;"));
 
-    EXPECT_EQ(LireReponseSynchroRecuperation(
-                  envoyer(QStringLiteral("SynchroRecuperationFichier"), corps.SynchroRecuperation(QStringLiteral("b.pdf"))).texte),
+    EXPECT_EQ(LireReponseSynchroRecuperation(envoyer(QStringLiteral("SynchroRecuperationFichier"),
+                                                     corps.SynchroRecuperation(QStringLiteral("b.pdf")))
+                                                 .texte),
               QStringLiteral("BBB"));
 
     const QString contenu = QStringLiteral("Ligne é\r\n") + QString(80, u'x');
-    const Reponse fermeture = envoyer(QStringLiteral("SynchroFermetureDossier"),
-                                      corps.SynchroFermeture(nomDossier, QStringLiteral("a.pdf;"), QStringLiteral("c.pdf"), contenu));
+    const Reponse fermeture = envoyer(
+        QStringLiteral("SynchroFermetureDossier"),
+        corps.SynchroFermeture(nomDossier, QStringLiteral("a.pdf;"), QStringLiteral("c.pdf"), contenu));
     ASSERT_FALSE(fermeture.erreur) << fermeture.texte.toStdString();
     EXPECT_FALSE(QFile::exists(serveur + QStringLiteral("/A0001/a.pdf")));
     QFile c(serveur + QStringLiteral("/A0001/c.pdf"));
@@ -298,7 +320,9 @@ TEST_F(ServiceWS, Https) {
     demarrer(&certificat);
     EXPECT_TRUE(adresse.ModeHttps);
     EXPECT_EQ(adresse.Port, service->port());
-    EXPECT_EQ(LireReponseOuverture(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion(), fichierAC).texte).TypeMoteur,
+    EXPECT_EQ(LireReponseOuverture(
+                  envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion(), fichierAC).texte)
+                  .TypeMoteur,
               QStringLiteral("ACCESS"));
     // An unknown authority is refused.
     EXPECT_TRUE(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion()).texte.isEmpty());
@@ -322,7 +346,8 @@ TEST(ServiceWSMariaDB, BaseMySQLDerriereLeService) {
         client.Execute();
         return client.PostResult();
     };
-    EXPECT_TRUE(LireReponseOuverture(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion())).BaseMySQL);
+    EXPECT_TRUE(
+        LireReponseOuverture(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion())).BaseMySQL);
     envoyer(QStringLiteral("Executer"), corps.Executer(QStringLiteral("DROP TABLE IF EXISTS t_ecriture")));
     envoyer(QStringLiteral("Executer"),
             corps.Executer(QStringLiteral("CREATE TABLE t_ecriture (ECR_CODE INT AUTO_INCREMENT PRIMARY KEY, "
@@ -332,19 +357,23 @@ TEST(ServiceWSMariaDB, BaseMySQLDerriereLeService) {
     const QString insert = QStringLiteral("INSERT INTO t_ecriture (ECR_LIB, ECR_DATE) VALUES ('L''été', %1)")
                                .arg(ValeurDateHeureWS(true, dh, 2024, 3, 5));
     qint64 compteur = 0;
-    ASSERT_TRUE(LireEntierWS(envoyer(QStringLiteral("Insert"), corps.Transaction(insert, QStringLiteral("t_ecriture"),
-                                                                                  QStringLiteral("ECR_CODE"))),
-                             compteur));
+    ASSERT_TRUE(
+        LireEntierWS(envoyer(QStringLiteral("Insert"), corps.Transaction(insert, QStringLiteral("t_ecriture"),
+                                                                         QStringLiteral("ECR_CODE"))),
+                     compteur));
     EXPECT_EQ(compteur, 1);
-    EXPECT_EQ(LireListeLignes(envoyer(QStringLiteral("Select"),
-                                      corps.SelectListe(QStringLiteral("SELECT ECR_CODE, ECR_LIB, ECR_DATE FROM t_ecriture")))),
+    EXPECT_EQ(LireListeLignes(envoyer(
+                  QStringLiteral("Select"),
+                  corps.SelectListe(QStringLiteral("SELECT ECR_CODE, ECR_LIB, ECR_DATE FROM t_ecriture")))),
               QStringList(QStringLiteral("1£¤L'été£¤2024-03-05 14:07:09")));
     const TJeuResultatWS jeu = LireJeuResultat(
-        envoyer(QStringLiteral("Select"),
-                corps.Select(QStringLiteral("SELECT * FROM t_ecriture"), QStringLiteral("t_ecriture"), true)));
+        envoyer(QStringLiteral("Select"), corps.Select(QStringLiteral("SELECT * FROM t_ecriture"),
+                                                       QStringLiteral("t_ecriture"), true)));
     ASSERT_EQ(jeu.Champs.size(), 3);
     EXPECT_EQ(jeu.Champs[0].Type, QStringLiteral("AUTOINC"));
     EXPECT_EQ(jeu.Champs[1].Taille, 50);
-    EXPECT_TRUE(LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("ombrisel_ws_test")))));
-    EXPECT_FALSE(LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("absente")))));
+    EXPECT_TRUE(LireReponseExiste(
+        envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("ombrisel_ws_test")))));
+    EXPECT_FALSE(
+        LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("absente")))));
 }

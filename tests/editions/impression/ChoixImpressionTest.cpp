@@ -67,14 +67,16 @@ protected:
     // The current printer object becomes one over a device listing Noms; Precedent receives the
     // one it replaces.
     void installer(const QStringList& noms, int index, TImprimanteSysteme** precedent = nullptr) {
-        auto nouvelle = std::make_unique<TImprimanteSysteme>(std::make_unique<PeripheriqueListe>(noms, index));
+        auto nouvelle =
+            std::make_unique<TImprimanteSysteme>(std::make_unique<PeripheriqueListe>(noms, index));
         TImprimanteSysteme* remplacee = DefinirImprimanteCourante(nouvelle.get());
         if (precedent)
             *precedent = remplacee;
         imprimante = std::move(nouvelle);
     }
     // The dialog shown for the document Nom with the remembered choices of Cle.
-    TFormChoixImpression& ouvrir(const QString& nom = u"Bilan"_s, const std::function<void(TFormChoixImpression&)>& avant = {}) {
+    TFormChoixImpression& ouvrir(const QString& nom = u"Bilan"_s,
+                                 const std::function<void(TFormChoixImpression&)>& avant = {}) {
         fiche = std::make_unique<TFormChoixImpression>();
         fiche->SetCheminEtats(Cle);
         fiche->SetNomDocument(nom);
@@ -108,10 +110,10 @@ protected:
 
 struct CasValidation {
     const char* nom;
-    QStringList coches;  // check boxes ticked
-    QString chemin;      // PDF path ("@" stands for the test's folder); null: left as it is
-    int reponse;         // answer to a question
-    QString message;     // "" when none ("@" stands for the test's folder)
+    QStringList coches; // check boxes ticked
+    QString chemin;     // PDF path ("@" stands for the test's folder); null: left as it is
+    int reponse;        // answer to a question
+    QString message;    // "" when none ("@" stands for the test's folder)
     bool ferme;
     TEnsembleChoixUtilImpression choix; // when closed
 };
@@ -135,7 +137,8 @@ TEST_P(Validation, MessagesEtChoix) {
         cheminPdf(QString(cas.chemin).replace(u"@"_s, d));
     TInterceptionMessages messages(cas.reponse);
     EXPECT_EQ(generer(), cas.ferme);
-    EXPECT_EQ(messages.Textes(), cas.message.isEmpty() ? QStringList() : QStringList{QString(cas.message).replace(u"@"_s, d)});
+    EXPECT_EQ(messages.Textes(),
+              cas.message.isEmpty() ? QStringList() : QStringList{QString(cas.message).replace(u"@"_s, d)});
     for (const TMessageIntercepte& m : messages.Messages())
         EXPECT_EQ(m.Type, m.Boutons == mbYesNo ? mtConfirmation : mtWarning);
     if (cas.ferme)
@@ -144,36 +147,91 @@ TEST_P(Validation, MessagesEtChoix) {
         EXPECT_TRUE(fiche->isVisible());
 }
 
-const QString Compatible = u"L'option \"Certifier/Signer\" est compatible avec les sélections \"Classer dans la GED - "
-                           "Envoyer par e-mail - Enregister au format PDF\" !"_s;
-const QString Attention = u"Attention ! Votre sélection inclut l'option \"Imprimer\", êtes-vous sûr de vouloir continuer ?"_s;
+const QString Compatible =
+    u"L'option \"Certifier/Signer\" est compatible avec les sélections \"Classer dans la GED - "
+    "Envoyer par e-mail - Enregister au format PDF\" !"_s;
+const QString Attention =
+    u"Attention ! Votre sélection inclut l'option \"Imprimer\", êtes-vous sûr de vouloir continuer ?"_s;
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Validation,
     ::testing::Values(
-        CasValidation{"RienDeCoche", {}, {}, mrNone, u"Vous devez au moins sélectionner un choix !"_s, false, 0},
-        CasValidation{"ImprimerEtSceller", {u"CheckBoxImprimer"_s, u"CheckBoxCertifier"_s}, {}, mrNone, Compatible, false, 0},
+        CasValidation{
+            "RienDeCoche", {}, {}, mrNone, u"Vous devez au moins sélectionner un choix !"_s, false, 0},
+        CasValidation{"ImprimerEtSceller",
+                      {u"CheckBoxImprimer"_s, u"CheckBoxCertifier"_s},
+                      {},
+                      mrNone,
+                      Compatible,
+                      false,
+                      0},
         CasValidation{"ImprimerSeul", {u"CheckBoxImprimer"_s}, {}, mrNone, {}, true, 0x02},
-        CasValidation{"ImprimerEtPdfNon", {u"CheckBoxImprimer"_s, u"CheckBoxPdf"_s}, u"@/pdf/Bilan.pdf"_s, mrNo, Attention,
-                      false, 0},
-        CasValidation{"ImprimerEtPdfOui", {u"CheckBoxImprimer"_s, u"CheckBoxPdf"_s}, u"@/pdf/Bilan.pdf"_s, mrYes, Attention,
-                      true, 0x02 | 0x04},
+        CasValidation{"ImprimerEtPdfNon",
+                      {u"CheckBoxImprimer"_s, u"CheckBoxPdf"_s},
+                      u"@/pdf/Bilan.pdf"_s,
+                      mrNo,
+                      Attention,
+                      false,
+                      0},
+        CasValidation{"ImprimerEtPdfOui",
+                      {u"CheckBoxImprimer"_s, u"CheckBoxPdf"_s},
+                      u"@/pdf/Bilan.pdf"_s,
+                      mrYes,
+                      Attention,
+                      true,
+                      0x02 | 0x04},
         // Filing in the GED always says "another dossier" (0x80) beside its mode.
-        CasValidation{"GedAutoEtMail", {u"CheckBoxGed"_s, u"CheckBoxMail"_s}, {}, mrNone, {}, true, 0x80 | 0x10 | 0x08},
-        CasValidation{"GedManuelleScellee", {u"CheckBoxGed"_s, u"RadioButtonGedManuel"_s, u"CheckBoxCertifier"_s}, {},
-                      mrNone, {}, true, 0x80 | 0x20},
-        CasValidation{"PdfSansChemin", {u"CheckBoxPdf"_s}, u"  "_s, mrNone,
-                      u"Vous devez renseigner le chemin d'enregistrement du fichier PDF !"_s, false, 0},
-        CasValidation{"PdfSansDossier", {u"CheckBoxPdf"_s}, u"Bilan.pdf"_s, mrNone,
-                      u"Vous devez renseigner le chemin d'enregistrement du fichier PDF !"_s, false, 0},
-        CasValidation{"PdfDossierAbsent", {u"CheckBoxPdf"_s}, u"@/absent/Bilan.pdf"_s, mrNone,
-                      u"Le chemin d'enregistrement du fichier PDF n'existe pas !"_s, false, 0},
-        CasValidation{"PdfSansNom", {u"CheckBoxPdf"_s}, u"@/pdf/"_s, mrNone, u"Vous devez renseigner le nom du fichier PDF !"_s,
-                      false, 0},
-        CasValidation{"PdfNomQueDesCaracteresInterdits", {u"CheckBoxPdf"_s}, u"@/pdf/?*"_s, mrNone,
-                      u"Vous devez renseigner le nom du fichier PDF !"_s, false, 0},
-        CasValidation{"PdfVerrouille", {u"CheckBoxPdf"_s}, u" @/pdf/Verrou.pdf "_s, mrNone,
-                      u"Impossible d'enregistrer le fichier \"@/pdf/Verrou.pdf\" !"_s, false, 0},
+        CasValidation{
+            "GedAutoEtMail", {u"CheckBoxGed"_s, u"CheckBoxMail"_s}, {}, mrNone, {}, true, 0x80 | 0x10 | 0x08},
+        CasValidation{"GedManuelleScellee",
+                      {u"CheckBoxGed"_s, u"RadioButtonGedManuel"_s, u"CheckBoxCertifier"_s},
+                      {},
+                      mrNone,
+                      {},
+                      true,
+                      0x80 | 0x20},
+        CasValidation{"PdfSansChemin",
+                      {u"CheckBoxPdf"_s},
+                      u"  "_s,
+                      mrNone,
+                      u"Vous devez renseigner le chemin d'enregistrement du fichier PDF !"_s,
+                      false,
+                      0},
+        CasValidation{"PdfSansDossier",
+                      {u"CheckBoxPdf"_s},
+                      u"Bilan.pdf"_s,
+                      mrNone,
+                      u"Vous devez renseigner le chemin d'enregistrement du fichier PDF !"_s,
+                      false,
+                      0},
+        CasValidation{"PdfDossierAbsent",
+                      {u"CheckBoxPdf"_s},
+                      u"@/absent/Bilan.pdf"_s,
+                      mrNone,
+                      u"Le chemin d'enregistrement du fichier PDF n'existe pas !"_s,
+                      false,
+                      0},
+        CasValidation{"PdfSansNom",
+                      {u"CheckBoxPdf"_s},
+                      u"@/pdf/"_s,
+                      mrNone,
+                      u"Vous devez renseigner le nom du fichier PDF !"_s,
+                      false,
+                      0},
+        CasValidation{"PdfNomQueDesCaracteresInterdits",
+                      {u"CheckBoxPdf"_s},
+                      u"@/pdf/?*"_s,
+                      mrNone,
+                      u"Vous devez renseigner le nom du fichier PDF !"_s,
+                      false,
+                      0},
+        CasValidation{"PdfVerrouille",
+                      {u"CheckBoxPdf"_s},
+                      u" @/pdf/Verrou.pdf "_s,
+                      mrNone,
+                      u"Impossible d'enregistrer le fichier \"@/pdf/Verrou.pdf\" !"_s,
+                      false,
+                      0},
         CasValidation{"PdfNomNettoye", {u"CheckBoxPdf"_s}, u"@/pdf/Bi:lan?.pdf"_s, mrNone, {}, true, 0x04}),
     [](const ::testing::TestParamInfo<CasValidation>& i) { return std::string(i.param.nom); });
 
@@ -193,13 +251,15 @@ TEST_F(ChoixImpression, AnnulerNeDonneAucunChoix) {
 TEST_F(ChoixImpression, LesChoixRetenusSontRelusALOuverture) {
     const QString d = QDir(dossier.chemin()).absolutePath();
     Registre(HKEY_CURRENT_USER)
-        .ecrireValeurs(Cle, {TValeurRegistre::booleen(u"Imprimer"_s, true), TValeurRegistre::booleen(u"Ged"_s, true),
-                             TValeurRegistre::booleen(u"GedAuto"_s, false), TValeurRegistre::booleen(u"GedManu"_s, true),
-                             TValeurRegistre::booleen(u"Mail"_s, true), TValeurRegistre::booleen(u"Pdf"_s, true),
-                             TValeurRegistre::booleen(u"OuvrirPdf"_s, true), TValeurRegistre::chaine(u"CheminPDF"_s, d + u"/"_s)});
+        .ecrireValeurs(
+            Cle, {TValeurRegistre::booleen(u"Imprimer"_s, true), TValeurRegistre::booleen(u"Ged"_s, true),
+                  TValeurRegistre::booleen(u"GedAuto"_s, false), TValeurRegistre::booleen(u"GedManu"_s, true),
+                  TValeurRegistre::booleen(u"Mail"_s, true), TValeurRegistre::booleen(u"Pdf"_s, true),
+                  TValeurRegistre::booleen(u"OuvrirPdf"_s, true),
+                  TValeurRegistre::chaine(u"CheminPDF"_s, d + u"/"_s)});
     ouvrir(u"Bilan 2024/2025"_s);
-    for (const char* n : {"CheckBoxImprimer", "CheckBoxGed", "RadioButtonGedManuel", "CheckBoxMail", "CheckBoxPdf",
-                          "CheckBoxOuvrirPDF"})
+    for (const char* n : {"CheckBoxImprimer", "CheckBoxGed", "RadioButtonGedManuel", "CheckBoxMail",
+                          "CheckBoxPdf", "CheckBoxOuvrirPDF"})
         EXPECT_TRUE(c<QAbstractButton>(n)->isChecked()) << n;
     EXPECT_FALSE(c<QRadioButton>("RadioButtonGedAuto")->isChecked());
     EXPECT_EQ(fiche->CheminNomDuPDF(), d + u"/Bilan 20242025.pdf"_s);
@@ -241,7 +301,7 @@ TEST_F(ChoixImpression, UneValidationRetientLesChoixEtLeDossierDuPdf) {
     const struct {
         const char* nom;
         bool valeur;
-    } attendus[] = {{"Imprimer", false}, {"Ged", false}, {"GedAuto", true}, {"GedManu", false},
+    } attendus[] = {{"Imprimer", false}, {"Ged", false}, {"GedAuto", true},  {"GedManu", false},
                     {"Mail", true},      {"Pdf", true},  {"OuvrirPdf", true}};
     for (const auto& a : attendus) {
         const auto v = r.valeur(Cle, QString::fromLatin1(a.nom));
@@ -258,8 +318,9 @@ TEST_F(ChoixImpression, UneValidationRetientLesChoixEtLeDossierDuPdf) {
 }
 
 TEST_F(ChoixImpression, UnCheminRefuseNEcritRienAuRegistre) {
-    Registre(HKEY_CURRENT_USER).ecrireValeurs(Cle, {TValeurRegistre::booleen(u"Mail"_s, true),
-                                                     TValeurRegistre::chaine(u"CheminPDF"_s, u"/ancien"_s)});
+    Registre(HKEY_CURRENT_USER)
+        .ecrireValeurs(Cle, {TValeurRegistre::booleen(u"Mail"_s, true),
+                             TValeurRegistre::chaine(u"CheminPDF"_s, u"/ancien"_s)});
     ouvrir();
     const QList<TValeurRegistre> avant = valeurs();
     cocher("CheckBoxMail", false);

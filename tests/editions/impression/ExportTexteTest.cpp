@@ -51,22 +51,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, ExportTexte,
     ::testing::Values(
         // A and B differ by less than 6: one line, A first; C 17 lower: the next line.
-        CasExport{"LigneParTolerance", {{{50, 100, u"B"_s}, {10, 103, u"A"_s}, {10, 120, u"C"_s}}},
+        CasExport{"LigneParTolerance",
+                  {{{50, 100, u"B"_s}, {10, 103, u"A"_s}, {10, 120, u"C"_s}}},
                   "\"A\";\"B\";\r\n\"C\";\r\n"},
         // Exactly 6 apart: the lower text on the left is read first and the other follows it on
         // its line; the higher text on the left is read first and the lower one starts a line.
         CasExport{"SixPlusBasAGauche", {{{50, 100, u"B"_s}, {10, 106, u"A"_s}}}, "\"A\";\"B\";\r\n"},
         CasExport{"SixPlusBasADroite", {{{10, 100, u"A"_s}, {50, 106, u"B"_s}}}, "\"A\";\r\n\"B\";\r\n"},
         // Top to bottom, whatever the drawing order.
-        CasExport{"DeHautEnBas", {{{10, 300, u"bas"_s}, {10, 10, u"haut"_s}, {10, 150, u"milieu"_s}}},
+        CasExport{"DeHautEnBas",
+                  {{{10, 300, u"bas"_s}, {10, 10, u"haut"_s}, {10, 150, u"milieu"_s}}},
                   "\"haut\";\r\n\"milieu\";\r\n\"bas\";\r\n"},
         // ";", non-breaking spaces and "ÿ" become blanks; quotes stay; Windows-1252, "?" outside it.
         CasExport{"Caracteres",
-                  {{{10, 10, u"1;2;3"_s}, {60, 10, u"a\u00A0b"_s}, {90, 10, u"\u00FFy"_s}, {120, 10, u"dit \"oui\""_s},
+                  {{{10, 10, u"1;2;3"_s},
+                    {60, 10, u"a\u00A0b"_s},
+                    {90, 10, u"\u00FFy"_s},
+                    {120, 10, u"dit \"oui\""_s},
                     {200, 10, u"é €Ω"_s}}},
                   "\"1 2 3\";\"a b\";\" y\";\"dit \"oui\"\";\"\xE9 \x80?\";\r\n"},
         CasExport{"PageVide", {{}}, "\r\n"},
-        CasExport{"DeuxPages", {{{10, 10, u"A"_s}, {10, 40, u"B"_s}}, {{10, 10, u"C"_s}}},
+        CasExport{"DeuxPages",
+                  {{{10, 10, u"A"_s}, {10, 40, u"B"_s}}, {{10, 10, u"C"_s}}},
                   "\"A\";\r\n\"B\";\r\n\"C\";\r\n"},
         CasExport{"AucunePage", {}, ""}),
     [](const ::testing::TestParamInfo<CasExport>& i) { return std::string(i.param.nom); });
@@ -99,10 +105,12 @@ TEST(ExportTexteEtat, UnEtatEntierPasseParLeMoteur) {
     rapport.ExportToFilter(filtre);
     DefinirMesureTexte(precedente);
     ASSERT_EQ(rapport.PageCount(), 2);
-    EXPECT_EQ(test::lireFichier(filtre.FileName),
-              QByteArray("\"Balance\";\"31/12/2024\";\r\n\"401 Fournisseurs\";\"1 234,56\";\r\n\"411\";\"1 234,56\";\r\n"
-                         "\"512\";\"1 234,56\";\r\n\"601\";\"1 234,56\";\r\n"
-                         "\"Balance\";\"31/12/2024\";\r\n\"606\";\"1 234,56\";\r\n"));
+    EXPECT_EQ(
+        test::lireFichier(filtre.FileName),
+        QByteArray(
+            "\"Balance\";\"31/12/2024\";\r\n\"401 Fournisseurs\";\"1 234,56\";\r\n\"411\";\"1 234,56\";\r\n"
+            "\"512\";\"1 234,56\";\r\n\"601\";\"1 234,56\";\r\n"
+            "\"Balance\";\"31/12/2024\";\r\n\"606\";\"1 234,56\";\r\n"));
 }
 
 TEST(ExportTexteEtat, UnFichierImpossibleAEcrireEstUneErreurDEntreeSortie) {

@@ -11,9 +11,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QPainter>
+#include <arpa/inet.h>
 #include <cmath>
 #include <csignal>
-#include <arpa/inet.h>
 #include <cups/cups.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -35,7 +35,9 @@ QString Texte(const QJsonValue& v) {
 }
 } // namespace
 
-bool QpdfDisponible() { return !QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty(); }
+bool QpdfDisponible() {
+    return !QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty();
+}
 
 int VerifierPDF(const QString& fichier, const QString& motDePasse) {
     QStringList arguments{QStringLiteral("--check")};
@@ -49,11 +51,14 @@ int VerifierPDF(const QString& fichier, const QString& motDePasse) {
 TPdfLu LirePDF(const QString& fichier, const QString& motDePasse) {
     TPdfLu r;
     int code = -1;
-    const QStringList acces = motDePasse.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--password=") + motDePasse};
-    const QByteArray json = Qpdf(acces + QStringList{QStringLiteral("--json"), QStringLiteral("--json-key=pages"),
-                                  QStringLiteral("--json-key=outlines"), QStringLiteral("--json-key=qpdf"),
-                                  QStringLiteral("--json-stream-data=none"), QStringLiteral("--decode-level=none"), fichier},
-                                 &code);
+    const QStringList acces =
+        motDePasse.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--password=") + motDePasse};
+    const QByteArray json =
+        Qpdf(acces + QStringList{QStringLiteral("--json"), QStringLiteral("--json-key=pages"),
+                                 QStringLiteral("--json-key=outlines"), QStringLiteral("--json-key=qpdf"),
+                                 QStringLiteral("--json-stream-data=none"),
+                                 QStringLiteral("--decode-level=none"), fichier},
+             &code);
     // 3: read with warnings.
     if (code != 0 && code != 3)
         return r;
@@ -61,12 +66,14 @@ TPdfLu LirePDF(const QString& fichier, const QString& motDePasse) {
     const QJsonObject objets = racine.value(QLatin1String("qpdf")).toArray().at(1).toObject();
     auto objet = [&](const QString& ref) {
         const QJsonObject o = objets.value(QStringLiteral("obj:") + ref).toObject();
-        return o.contains(QLatin1String("value")) ? o.value(QLatin1String("value")).toObject()
-                                                  : o.value(QLatin1String("stream")).toObject().value(QLatin1String("dict")).toObject();
+        return o.contains(QLatin1String("value"))
+                   ? o.value(QLatin1String("value")).toObject()
+                   : o.value(QLatin1String("stream")).toObject().value(QLatin1String("dict")).toObject();
     };
     for (const QJsonValue& p : racine.value(QLatin1String("pages")).toArray()) {
         const QJsonArray boite = objet(p.toObject().value(QLatin1String("object")).toString())
-                                     .value(QLatin1String("/MediaBox")).toArray();
+                                     .value(QLatin1String("/MediaBox"))
+                                     .toArray();
         const double l = boite.at(2).toDouble() - boite.at(0).toDouble();
         const double h = boite.at(3).toDouble() - boite.at(1).toDouble();
         r.pages << QSize(int(std::lround(l * 96 / 72)), int(std::lround(h * 96 / 72)));
@@ -75,24 +82,34 @@ TPdfLu LirePDF(const QString& fichier, const QString& motDePasse) {
         r.sommaire << e.toObject().value(QLatin1String("title")).toString();
         r.pagesSommaire << e.toObject().value(QLatin1String("destpageposfrom1")).toInt();
     }
-    const QJsonObject trailer = objets.value(QLatin1String("trailer")).toObject().value(QLatin1String("value")).toObject();
-    r.producteur = Texte(objet(trailer.value(QLatin1String("/Info")).toString()).value(QLatin1String("/Producer")));
-    r.modePage = objet(trailer.value(QLatin1String("/Root")).toString()).value(QLatin1String("/PageMode")).toString();
+    const QJsonObject trailer =
+        objets.value(QLatin1String("trailer")).toObject().value(QLatin1String("value")).toObject();
+    r.producteur =
+        Texte(objet(trailer.value(QLatin1String("/Info")).toString()).value(QLatin1String("/Producer")));
+    r.modePage =
+        objet(trailer.value(QLatin1String("/Root")).toString()).value(QLatin1String("/PageMode")).toString();
     for (auto it = objets.begin(); it != objets.end(); ++it) {
-        const QJsonValue filtre =
-            it.value().toObject().value(QLatin1String("stream")).toObject().value(QLatin1String("dict")).toObject().value(QLatin1String("/Filter"));
+        const QJsonValue filtre = it.value()
+                                      .toObject()
+                                      .value(QLatin1String("stream"))
+                                      .toObject()
+                                      .value(QLatin1String("dict"))
+                                      .toObject()
+                                      .value(QLatin1String("/Filter"));
         if (filtre.toString() == QLatin1String("/FlateDecode") ||
             filtre.toArray().contains(QJsonValue(QStringLiteral("/FlateDecode"))))
             r.fluxFlate = true;
     }
-    r.chiffrement = QString::fromUtf8(Qpdf(acces + QStringList{QStringLiteral("--show-encryption"), fichier}));
+    r.chiffrement =
+        QString::fromUtf8(Qpdf(acces + QStringList{QStringLiteral("--show-encryption"), fichier}));
     r.lu = true;
     return r;
 }
 
 // =============================================================================================
 
-TPeripheriqueEnregistreur::TPeripheriqueEnregistreur(std::shared_ptr<QStringList> journal, TGeometrieImpression geometrie)
+TPeripheriqueEnregistreur::TPeripheriqueEnregistreur(std::shared_ptr<QStringList> journal,
+                                                     TGeometrieImpression geometrie)
     : journal_(std::move(journal)), geometrie_(geometrie) {}
 
 TPeripheriqueEnregistreur::~TPeripheriqueEnregistreur() = default;
@@ -111,7 +128,7 @@ void TPeripheriqueEnregistreur::BeginDoc(TOrientationImpression Orientation, con
     orientation_ = Orientation;
     journal_->append(QStringLiteral("BeginDoc %1 %2")
                          .arg(Orientation == TOrientationImpression::poLandscape ? QStringLiteral("Paysage")
-                                                                                   : QStringLiteral("Portrait"),
+                                                                                 : QStringLiteral("Portrait"),
                               Titre));
     enCours_ = true;
     abandonne_ = false;
@@ -137,7 +154,9 @@ void TPeripheriqueEnregistreur::Abort() {
     abandonne_ = true;
 }
 
-QPainter* TPeripheriqueEnregistreur::Canvas() { return enCours_ ? canevas_.get() : nullptr; }
+QPainter* TPeripheriqueEnregistreur::Canvas() {
+    return enCours_ ? canevas_.get() : nullptr;
+}
 
 TGeometrieImpression TPeripheriqueEnregistreur::Geometrie(TOrientationImpression Orientation) const {
     if (Orientation == TOrientationImpression::poPortrait)
@@ -184,8 +203,9 @@ bool Repond(int port) {
 } // namespace
 
 ServeurCups::ServeurCups() {
-    const QString cupsd = QFile::exists(QStringLiteral("/usr/sbin/cupsd")) ? QStringLiteral("/usr/sbin/cupsd")
-                                                                           : QStandardPaths::findExecutable(QStringLiteral("cupsd"));
+    const QString cupsd = QFile::exists(QStringLiteral("/usr/sbin/cupsd"))
+                              ? QStringLiteral("/usr/sbin/cupsd")
+                              : QStandardPaths::findExecutable(QStringLiteral("cupsd"));
     if (cupsd.isEmpty()) {
         erreur_ = QStringLiteral("cupsd absent");
         return;
@@ -213,29 +233,38 @@ ServeurCups::ServeurCups() {
     // The backend writes each job under a temporary name, then renames it: a file that exists
     // is complete; the copies asked of the queue go beside it.
     ecrire(QStringLiteral("bin/backend/sortie"),
-           QStringLiteral("#!/bin/sh\nif [ $# -eq 0 ]; then echo 'direct sortie \"Unknown\" \"Sortie\"'; exit 0; fi\n"
-                          "f=\"${DEVICE_URI#sortie:}/travail-$1.prn\"\nif [ -n \"$6\" ]; then cat \"$6\" > \"$f.part\"; else cat > \"$f.part\"; fi\n"
-                          "echo \"$4\" > \"${DEVICE_URI#sortie:}/travail-$1.copies\"\nmv \"$f.part\" \"$f\"\n"));
+           QStringLiteral(
+               "#!/bin/sh\nif [ $# -eq 0 ]; then echo 'direct sortie \"Unknown\" \"Sortie\"'; exit 0; fi\n"
+               "f=\"${DEVICE_URI#sortie:}/travail-$1.prn\"\nif [ -n \"$6\" ]; then cat \"$6\" > \"$f.part\"; "
+               "else cat > \"$f.part\"; fi\n"
+               "echo \"$4\" > \"${DEVICE_URI#sortie:}/travail-$1.copies\"\nmv \"$f.part\" \"$f\"\n"));
     QFile::setPermissions(dossier_ + QStringLiteral("/bin/backend/sortie"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ecrire(QStringLiteral("cupsd.conf"),
-           QStringLiteral("Listen 127.0.0.1:%1\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-                          "<Location />\nOrder allow,deny\nAllow all\n</Location>\n")
+           QStringLiteral(
+               "Listen 127.0.0.1:%1\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+               "<Location />\nOrder allow,deny\nAllow all\n</Location>\n")
                .arg(port));
     // cupsd started by root runs its backends as an unprivileged user.
     const QString utilisateur = ::getuid() == 0 ? QStringLiteral("User lp\nGroup lp\n") : QString();
-    ecrire(QStringLiteral("cups-files.conf"),
-           QStringLiteral("ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\n"
-                          "StateDir %1/etat\nAccessLog %1/access_log\nErrorLog %1/error_log\nPageLog %1/page_log\nPrintcap %1/printcap\n%2")
-               .arg(dossier_, utilisateur));
+    ecrire(
+        QStringLiteral("cups-files.conf"),
+        QStringLiteral(
+            "ServerRoot %1\nServerBin %1/bin\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\n"
+            "StateDir %1/etat\nAccessLog %1/access_log\nErrorLog %1/error_log\nPageLog %1/page_log\nPrintcap "
+            "%1/printcap\n%2")
+            .arg(dossier_, utilisateur));
     ecrire(QStringLiteral("printers.conf"),
-           QStringLiteral("<DefaultPrinter ombrisel>\nInfo Ombrisel\nLocation Tests\nDeviceURI sortie:%1\nState Idle\n"
-                          "Accepting Yes\nShared No\n</DefaultPrinter>\n")
+           QStringLiteral(
+               "<DefaultPrinter ombrisel>\nInfo Ombrisel\nLocation Tests\nDeviceURI sortie:%1\nState Idle\n"
+               "Accepting Yes\nShared No\n</DefaultPrinter>\n")
                .arg(sortie_));
     qint64 pid = 0;
     // -f: stays in the foreground of its own process, so the pid is the server's.
-    if (!QProcess::startDetached(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), dossier_ + QStringLiteral("/cupsd.conf"),
-                                         QStringLiteral("-s"), dossier_ + QStringLiteral("/cups-files.conf")},
+    if (!QProcess::startDetached(cupsd,
+                                 {QStringLiteral("-f"), QStringLiteral("-c"),
+                                  dossier_ + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
+                                  dossier_ + QStringLiteral("/cups-files.conf")},
                                  dossier_, &pid)) {
         erreur_ = QStringLiteral("cupsd refusé");
         return;

@@ -24,14 +24,14 @@ public:
 
 // What the tests look at in a PDF file, as qpdf reads it.
 struct TPdfLu {
-    bool lu = false;                 // qpdf could read it
-    QList<QSize> pages;              // page sizes in pixels at 96 per inch
-    QStringList sommaire;            // first-level outline titles
-    QList<int> pagesSommaire;        // their target pages, from 1
+    bool lu = false;          // qpdf could read it
+    QList<QSize> pages;       // page sizes in pixels at 96 per inch
+    QStringList sommaire;     // first-level outline titles
+    QList<int> pagesSommaire; // their target pages, from 1
     QString producteur;
-    QString modePage;                // "/UseOutlines" ...
-    bool fluxFlate = false;          // a stream is flate-encoded
-    QString chiffrement;             // qpdf --show-encryption
+    QString modePage;       // "/UseOutlines" ...
+    bool fluxFlate = false; // a stream is flate-encoded
+    QString chiffrement;    // qpdf --show-encryption
 };
 
 bool QpdfDisponible();
@@ -44,8 +44,9 @@ int VerifierPDF(const QString& fichier, const QString& motDePasse = QString());
 // "Abort") and draws each page on an image of the geometry's printable size.
 class TPeripheriqueEnregistreur final : public TPeripheriqueImpression {
 public:
-    explicit TPeripheriqueEnregistreur(std::shared_ptr<QStringList> journal, TGeometrieImpression geometrie = {
-        4961, 7016, 47, 47, 600, 600, 4867, 6922});
+    explicit TPeripheriqueEnregistreur(std::shared_ptr<QStringList> journal,
+                                       TGeometrieImpression geometrie = {4961, 7016, 47, 47, 600, 600, 4867,
+                                                                         6922});
     ~TPeripheriqueEnregistreur() override;
     void BeginDoc(TOrientationImpression Orientation, const QString& Titre) override;
     void NewPage() override;

@@ -6,19 +6,19 @@
 #include "data/U_EnregistrementDonnees.h"
 #include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/U_MoteurImpression.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "generateur/GenerateurCabinet.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "tests/support/CommunsGeneres.h"
 #include "tests/support/Dossiers.h"
-#include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -53,12 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CasMessage{ceRubriqueNonTrouvee, "R12", "Erreur du moteur d'édition CDE. Code n°7"},
                       CasMessage{ceMauvaisFormat, "bilan.cde", "Format de fichier incorrect (bilan.cde) !"},
                       CasMessage{ceFichierEndommage, "b", "Fichier endommagé (b) !"},
-                      CasMessage{ceErreurFormatCommentaires, "x", "Erreur le fichier doit comporter une zone de commentaires !"},
+                      CasMessage{ceErreurFormatCommentaires, "x",
+                                 "Erreur le fichier doit comporter une zone de commentaires !"},
                       CasMessage{ceRienAImprimer, "x", "Erreur: rien à imprimer !"},
                       CasMessage{ceNumEtatIncorrect, "4", "Numéro d'état incorrect (4)"},
                       CasMessage{ceErreurBDD, "x", "La source de donnée n'est pas spécifiée !"},
                       CasMessage{ceDecompressionImpossible, "z", "Décompression du fichier impossible (z)"},
-                      CasMessage{ceQRNonMultiThread, "x", "La génération d'un état QR en multithread est impossible !"},
+                      CasMessage{ceQRNonMultiThread, "x",
+                                 "La génération d'un état QR en multithread est impossible !"},
                       // A "%" of the text stays as it is.
                       CasMessage{ceAutreErreur, "100 %1 %", "Erreur du moteur d'impression (100 %1 %) !"}));
 
@@ -85,20 +87,31 @@ TEST_P(MargesImprimante, SixMillimetresDeChaqueBord) {
 }
 
 // 600 pixels per inch: 6 mm = 142 pixels, 2 mm = 47, 4 mm = 95, 8 mm = 189.
-INSTANTIATE_TEST_SUITE_P(
-    Bords, MargesImprimante,
-    ::testing::Values(
-        // A 2 mm border on every side: 4 mm more on each.
-        CasMarges{"Bord2mm", {4961, 7016, 47, 47, 600, 600, 4867, 6922}, QRect(QPoint(95, 95), QPoint(4867 - 95, 6922 - 95))},
-        // An 8 mm border: nothing more.
-        CasMarges{"Bord8mm", {4961, 7016, 189, 189, 600, 600, 4583, 6638}, QRect(QPoint(0, 0), QPoint(4583, 6638))},
-        // No border: the whole 6 mm.
-        CasMarges{"SansBord", {4961, 7016, 0, 0, 600, 600, 4961, 7016}, QRect(QPoint(142, 142), QPoint(4961 - 142, 7016 - 142))},
-        // Asymmetric: 2 mm left, none at the top, 8 mm right, 1 mm at the bottom.
-        CasMarges{"Asymetrique", {4961, 7016, 47, 0, 600, 600, 4961 - 47 - 189, 7016 - 24}, QRect(QPoint(95, 142), QPoint(4961 - 47 - 189, 7016 - 24 - 118))},
-        // Each axis with its own resolution (300 down: 6 mm = 71 pixels).
-        CasMarges{"Resolutions", {4961, 3508, 47, 12, 600, 300, 4867, 3484}, QRect(QPoint(95, 59), QPoint(4867 - 95, 3484 - 59))}),
-    [](const ::testing::TestParamInfo<CasMarges>& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Bords, MargesImprimante,
+                         ::testing::Values(
+                             // A 2 mm border on every side: 4 mm more on each.
+                             CasMarges{"Bord2mm",
+                                       {4961, 7016, 47, 47, 600, 600, 4867, 6922},
+                                       QRect(QPoint(95, 95), QPoint(4867 - 95, 6922 - 95))},
+                             // An 8 mm border: nothing more.
+                             CasMarges{"Bord8mm",
+                                       {4961, 7016, 189, 189, 600, 600, 4583, 6638},
+                                       QRect(QPoint(0, 0), QPoint(4583, 6638))},
+                             // No border: the whole 6 mm.
+                             CasMarges{"SansBord",
+                                       {4961, 7016, 0, 0, 600, 600, 4961, 7016},
+                                       QRect(QPoint(142, 142), QPoint(4961 - 142, 7016 - 142))},
+                             // Asymmetric: 2 mm left, none at the top, 8 mm right, 1 mm at the bottom.
+                             CasMarges{"Asymetrique",
+                                       {4961, 7016, 47, 0, 600, 600, 4961 - 47 - 189, 7016 - 24},
+                                       QRect(QPoint(95, 142), QPoint(4961 - 47 - 189, 7016 - 24 - 118))},
+                             // Each axis with its own resolution (300 down: 6 mm = 71 pixels).
+                             CasMarges{"Resolutions",
+                                       {4961, 3508, 47, 12, 600, 300, 4867, 3484},
+                                       QRect(QPoint(95, 59), QPoint(4867 - 95, 3484 - 59))}),
+                         [](const ::testing::TestParamInfo<CasMarges>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The unit started over a recording printer, its PDF outputs in a private folder.
@@ -151,7 +164,9 @@ TEST_F(Impression, DemarrageInstalleImprimanteEtWrapperPuisRemetLesPrecedents) {
 TEST_F(Impression, DestinationsRefuseesAvecLeurNumero) {
     for (TDestinationImpression d : {diFichiers, diFenModif, diEMF}) {
         const QString attendu =
-            QStringLiteral("Erreur du moteur d'impression (La destination d'impression n'est pas correcte (%1) !) !").arg(int(d));
+            QStringLiteral(
+                "Erreur du moteur d'impression (La destination d'impression n'est pas correcte (%1) !) !")
+                .arg(int(d));
         for (int routine = 0; routine < 3; ++routine) {
             try {
                 if (routine == 0)
@@ -222,10 +237,10 @@ TEST(DecalageConception, VingtPixelsSurLesDeuxAxes) {
 // ---------------------------------------------------------------------------------------------
 // PDF outputs
 
-#define EXIGER_QPDF()                                                                                                   \
-    do {                                                                                                                \
-        if (!QpdfDisponible())                                                                                          \
-            GTEST_SKIP() << "qpdf absent";                                                                              \
+#define EXIGER_QPDF()                                                                                        \
+    do {                                                                                                     \
+        if (!QpdfDisponible())                                                                               \
+            GTEST_SKIP() << "qpdf absent";                                                                   \
     } while (0)
 
 void Ecrire(TWPPDFPrinterOrientable& pdf, const QString& texte) {
@@ -261,7 +276,8 @@ TEST_F(Impression, PDFPagesDesDeuxOrientationsSignetsEtLigneDuJournal) {
     EXPECT_EQ(lu.producteur, QStringLiteral("Ombrisel"));
     EXPECT_TRUE(lu.fluxFlate);
     EXPECT_TRUE(lu.chiffrement.contains(QStringLiteral("not encrypted"))) << lu.chiffrement.toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Génération du PDF terminée : \"%1\"").arg(fichier))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Génération du PDF terminée : \"%1\"").arg(fichier)))
+        << log().toStdString();
     // Nothing but the file is left in the folder.
     EXPECT_EQ(QDir(dossier.chemin()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("defaut.pdf"), QStringLiteral("impression.rpt")}));
@@ -307,7 +323,7 @@ struct CasFinition {
     TChiffrementPDF chiffrement;
     bool pdfa;
     const char* utilisateur;
-    const char* attendu;     // in qpdf's report of the encryption
+    const char* attendu; // in qpdf's report of the encryption
     bool ouvreSansMotDePasse;
 };
 
@@ -342,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
     Options, FinitionPDF,
     ::testing::Values(CasFinition{"AES128", TChiffrementPDF::AES128, false, "", "AESv2", true},
                       CasFinition{"AES256", TChiffrementPDF::AES256, false, "", "AESv3", true},
-                      CasFinition{"UtilisateurExige", TChiffrementPDF::AES256, false, "lecteur", "AESv3", false},
+                      CasFinition{"UtilisateurExige", TChiffrementPDF::AES256, false, "lecteur", "AESv3",
+                                  false},
                       // An archive file is never encrypted.
                       CasFinition{"PDFA", TChiffrementPDF::AES128, true, "lecteur", "not encrypted", true}),
     [](const ::testing::TestParamInfo<CasFinition>& i) { return std::string(i.param.nom); });
@@ -377,7 +394,8 @@ TEST(ImprimanteCups, UnTravailArriveAvecSesPagesEtLeTravailAbandonneNePartPas) {
     if (!cups.erreur().isEmpty())
         GTEST_SKIP() << cups.erreur().toStdString();
     TImprimante imprimante;
-    ASSERT_TRUE(imprimante.Printers().contains(QStringLiteral("ombrisel"))) << imprimante.Printers().join(u',').toStdString();
+    ASSERT_TRUE(imprimante.Printers().contains(QStringLiteral("ombrisel")))
+        << imprimante.Printers().join(u',').toStdString();
     imprimante.SetPrinter(QStringLiteral("ombrisel"));
     QString device, driver, port;
     imprimante.GetPrinter(device, driver, port);
@@ -441,7 +459,8 @@ TEST_P(ProtectionCabinet, LeCibleParDefautSuitLeCabinet) {
     const TPdfLu lu = LirePDF(ImprimantePDF(nullptr).Filename);
     ASSERT_TRUE(lu.lu);
     EXPECT_EQ(lu.chiffrement.contains(QStringLiteral("AESv2")), proteger) << lu.chiffrement.toStdString();
-    EXPECT_EQ(lu.chiffrement.contains(QStringLiteral("not encrypted")), !proteger) << lu.chiffrement.toStdString();
+    EXPECT_EQ(lu.chiffrement.contains(QStringLiteral("not encrypted")), !proteger)
+        << lu.chiffrement.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(CabProtegerPdf, ProtectionCabinet, ::testing::Bool());

@@ -5,20 +5,20 @@
 #include "FixtureImpression.h"
 
 #include "data/fenetres/U_FicheBDD.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/F_ChoixImpression.h"
 #include "editions/impression/F_PrevisuGen.h"
-#include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/U_MoteurImpression.h"
+#include "foundation/echanges/U_UtilsDiversMail.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_UtilsDiversMail.h"
+#include "platform/Exception.h"
+#include "platform/Registre.h"
 #include "platform/rendu/ApercuRapport.h"
 #include "platform/rendu/Dessin.h"
-#include "platform/Exception.h"
 #include "platform/rendu/Rapport.h"
-#include "platform/Registre.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
 
@@ -51,19 +51,28 @@ const QString CleChoix = u"Software\\TILGO-DREMU\\DazAdoroz\\PrevisuGenTest"_s;
 // A device with one printer that records its jobs: "BeginDoc <title>" and "Page".
 class PeripheriqueJournalPrevisu final : public TPeripheriqueImpression {
 public:
-    explicit PeripheriqueJournalPrevisu(std::shared_ptr<QStringList> journal) : journal_(std::move(journal)) {}
+    explicit PeripheriqueJournalPrevisu(std::shared_ptr<QStringList> journal)
+        : journal_(std::move(journal)) {}
     void BeginDoc(TOrientationImpression, const QString& Titre) override {
         journal_->append(u"BeginDoc "_s + Titre);
         nouvellePage();
         enCours_ = true;
     }
     void NewPage() override { nouvellePage(); }
-    void EndDoc() override { canevas_.reset(); enCours_ = false; }
-    void Abort() override { canevas_.reset(); enCours_ = false; }
+    void EndDoc() override {
+        canevas_.reset();
+        enCours_ = false;
+    }
+    void Abort() override {
+        canevas_.reset();
+        enCours_ = false;
+    }
     bool Printing() const override { return enCours_; }
     bool Aborted() const override { return false; }
     QPainter* Canvas() override { return canevas_.get(); }
-    TGeometrieImpression Geometrie(TOrientationImpression) const override { return {4961, 7016, 47, 47, 600, 600, 4867, 6922}; }
+    TGeometrieImpression Geometrie(TOrientationImpression) const override {
+        return {4961, 7016, 47, 47, 600, 600, 4867, 6922};
+    }
     QStringList Imprimantes() const override { return {u"Bureau"_s}; }
     int IndexImprimante() const override { return 0; }
 
@@ -99,7 +108,9 @@ std::unique_ptr<QuickRep> rapport(const QString& titre, int lignes, int largeur)
     return r;
 }
 
-int largeurPixels(int dixiemes) { return int(std::lround(dixiemes * 96.0 / 254)); }
+int largeurPixels(int dixiemes) {
+    return int(std::lround(dixiemes * 96.0 / 254));
+}
 
 class PrevisuGen : public ::testing::Test {
 protected:
@@ -272,7 +283,7 @@ TEST_F(PrevisuGen, LEditionDePageRameneLaValeurDansLesPages) {
         QString edit;
         bool avertissement;
     };
-    const Cas cas[] = {{u"3"_s, 3, u"3"_s, false}, {u"9"_s, 5, u"5"_s, false}, {u"0"_s, 1, u"1"_s, false},
+    const Cas cas[] = {{u"3"_s, 3, u"3"_s, false},  {u"9"_s, 5, u"5"_s, false}, {u"0"_s, 1, u"1"_s, false},
                        {u"-2"_s, 1, u"1"_s, false}, {u"4"_s, 4, u"4"_s, false}, {u"ab"_s, 4, u"1"_s, true}};
     for (const Cas& c : cas) {
         TInterceptionMessages boites(mrOk);
@@ -414,7 +425,8 @@ TEST_F(PrevisuGen, UneLigneDeMacroDonneLeFichierPDFSansQuestion) {
         QString attendu; // relative to the working folder
     };
     const Cas cas[] = {
-        {"DossierLinux", u"Bilan/Annexe"_s, u"<dossier>/sortie/#TITREETAT.pdf"_s, u"sortie/Bilan-Annexe.pdf"_s},
+        {"DossierLinux", u"Bilan/Annexe"_s, u"<dossier>/sortie/#TITREETAT.pdf"_s,
+         u"sortie/Bilan-Annexe.pdf"_s},
         {"ExempleWindows", u"Bilan"_s, u"C:\\T\\#TITREETAT.pdf"_s, u"C:\\T\\Bilan.pdf"_s},
     };
     QDir().mkpath(dossier.fichier(u"sortie"_s));
@@ -459,7 +471,8 @@ TEST_F(PrevisuGen, UnMotDePasseAnnuleOuUnScellementEchoueNeDonnentNiMailNiGED) {
     Registre(HKEY_CURRENT_USER).supprimerCle(u"SOFTWARE\\ZuvOrdane\\ZuvSignVantor"_s);
     TFormPrevisuGen& f = unEtat(u"Bilan"_s, 1);
     int classements = 0;
-    f.SetSurGEDClick([&](TFormPrevisuGen*, const QString&, TEnsembleChoixUtilImpression, bool) { ++classements; });
+    f.SetSurGEDClick(
+        [&](TFormPrevisuGen*, const QString&, TEnsembleChoixUtilImpression, bool) { ++classements; });
     {
         TInterceptionMessages boites;
         boites.AjouterReponse(mrCancel); // the password question

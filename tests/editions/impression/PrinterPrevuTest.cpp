@@ -5,8 +5,8 @@
 
 #include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/U_PrinterPrevu.h"
-#include "foundation/noyau/U_Test.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/rendu/DocumentPDF.h"
 #include "platform/rendu/ImpressionPDF.h"
 #include "tests/support/Dossiers.h"
@@ -88,9 +88,7 @@ TEST(PrinterPrevu, TroisPagesEnregistreesPuisChoisies) {
         EXPECT_EQ(&s, &cible);
         ++signaux;
     };
-    const struct {
-        int demande, numero;
-    } cas[] = {{3, 3}, {2, 2}, {4, 2}, {0, 2}, {1, 1}};
+    const struct { int demande, numero; } cas[] = {{3, 3}, {2, 2}, {4, 2}, {0, 2}, {1, 1}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.demande);
         cible.SetPageNumber(c.demande);
@@ -128,7 +126,7 @@ TEST(PrinterPrevu, LesAppelsHorsDeLeurEtatNeFontRien) {
     QPainter* canevas = cible.Canvas();
     ASSERT_NE(canevas, nullptr);
     cible.NewPage();
-    cible.CleanUp(); // while recording: nothing
+    cible.CleanUp();  // while recording: nothing
     cible.BeginDoc(); // while recording: ignored
     EXPECT_EQ(cible.Status(), mpBusy);
     EXPECT_EQ(cible.PageCount(), 2);

@@ -6,15 +6,15 @@
 // known strings within a millimetre, the page count and the copies.
 #include "FixtureImpression.h"
 
-#include "editions/impression/F_ChoixImpression.h"
-#include "editions/rtf/F_DialoguesRTF.h"
-#include "editions/impression/F_PrevisuGen.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/cde/U_FichierCDE.h"
 #include "editions/cde/U_ImpressionCDE.h"
-#include "editions/U_EnregistrementEditions.h"
+#include "editions/impression/F_ChoixImpression.h"
+#include "editions/impression/F_PrevisuGen.h"
 #include "editions/impression/U_MoteurImpression.h"
 #include "editions/impression/U_PrinterPrevu.h"
 #include "editions/impression/U_QRTexte.h"
+#include "editions/rtf/F_DialoguesRTF.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
@@ -75,7 +75,8 @@ public:
             }
         if (d < 0)
             return {};
-        return QRectF(g * MmParPouce / 96, h * MmParPouce / 96, (d + 1 - g) * MmParPouce / 96, (b + 1 - h) * MmParPouce / 96);
+        return QRectF(g * MmParPouce / 96, h * MmParPouce / 96, (d + 1 - g) * MmParPouce / 96,
+                      (b + 1 - h) * MmParPouce / 96);
     }
 
 private:
@@ -88,8 +89,9 @@ void EcrireReference(const QString& fichier, QSizeF taillePixels, int pages,
                      const std::function<void(QPainter&, int)>& dessiner) {
     QPdfWriter w(fichier);
     w.setResolution(96);
-    w.setPageLayout(QPageLayout(QPageSize(taillePixels * 72 / 96, QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                QPageLayout::Portrait, QMarginsF()));
+    w.setPageLayout(
+        QPageLayout(QPageSize(taillePixels * 72 / 96, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF()));
     QPainter p(&w);
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
@@ -103,8 +105,8 @@ struct Passage {
     double echelleX = 1, echelleY = 1;
     QPointF decalage;
     QRectF operator()(const QRectF& r) const {
-        return QRectF(r.left() * echelleX + decalage.x(), r.top() * echelleY + decalage.y(), r.width() * echelleX,
-                      r.height() * echelleY);
+        return QRectF(r.left() * echelleX + decalage.x(), r.top() * echelleY + decalage.y(),
+                      r.width() * echelleX, r.height() * echelleY);
     }
 };
 
@@ -118,15 +120,17 @@ struct CasRendu {
     int copies;
 };
 
-std::ostream& operator<<(std::ostream& o, const CasRendu& c) { return o << c.nom; }
+std::ostream& operator<<(std::ostream& o, const CasRendu& c) {
+    return o << c.nom;
+}
 
 // What one case produced: the output and the preview's reference, and how they relate.
 struct Resultat {
     QString sortie, reference;
     Passage passage;
-    QSizeF page;       // expected size of every output page, mm
+    QSizeF page;        // expected size of every output page, mm
     QStringList textes; // known strings
-    int copies = 1;    // copies the job asked for
+    int copies = 1;     // copies the job asked for
 };
 
 const QString Titre = u"Relevé des références"_s;
@@ -181,7 +185,8 @@ protected:
     }
     static QSizeF PapierImprimante() {
         const TGeometrieImpression g = Imprimante().Geometrie();
-        return QSizeF(g.LargeurPhysique * MmParPouce / g.PixelsParPouceX, g.HauteurPhysique * MmParPouce / g.PixelsParPouceY);
+        return QSizeF(g.LargeurPhysique * MmParPouce / g.PixelsParPouceX,
+                      g.HauteurPhysique * MmParPouce / g.PixelsParPouceY);
     }
 
     Resultat rapport(Sortie sortie) {
@@ -296,7 +301,9 @@ protected:
             imprimerFeuille(source, diPDF);
             const double marge = ImprimantePDF(nullptr).Marge() * MmParPouce / 96;
             r.passage.decalage = QPointF(marge, marge);
-            r.page = QSizeF(748 + 2 * ImprimantePDF(nullptr).Marge(), 1078 + 2 * ImprimantePDF(nullptr).Marge()) * MmParPouce / 96;
+            r.page =
+                QSizeF(748 + 2 * ImprimantePDF(nullptr).Marge(), 1078 + 2 * ImprimantePDF(nullptr).Marge()) *
+                MmParPouce / 96;
         } else {
             Imprimante().SetCopies(GetParam().copies);
             imprimerFeuille(source, diImprimante);
@@ -322,9 +329,11 @@ protected:
         corps.setFontPointSize(10);
         for (int i = 0; i < 3; ++i) {
             c.insertBlock();
-            c.insertText(u"Le cabinet tient la comptabilité du dossier, établit les comptes annuels et les "
-                         "déclarations fiscales de l'exercice, dans les délais convenus avec le client. "_s.repeated(3),
-                         corps);
+            c.insertText(
+                u"Le cabinet tient la comptabilité du dossier, établit les comptes annuels et les "
+                "déclarations fiscales de l'exercice, dans les délais convenus avec le client. "_s.repeated(
+                    3),
+                corps);
         }
         c.insertBlock();
         c.insertText(u"Fin de la lettre."_s, corps);
@@ -362,10 +371,16 @@ TEST_P(RenduImpression, LaPageEstCelleDeLApercu) {
     const CasRendu& cas = GetParam();
     Resultat r;
     switch (cas.document) {
-    case Document::Rapport: r = rapport(cas.sortie); break;
+    case Document::Rapport:
+        r = rapport(cas.sortie);
+        break;
     case Document::Feuille:
-    case Document::Image: r = feuille(cas.document, cas.sortie); break;
-    case Document::TexteRiche: r = texteRiche(); break;
+    case Document::Image:
+        r = feuille(cas.document, cas.sortie);
+        break;
+    case Document::TexteRiche:
+        r = texteRiche();
+        break;
     }
     PdfLu sortie(r.sortie), reference(r.reference);
     ASSERT_TRUE(sortie.lu()) << r.sortie.toStdString();

@@ -14,7 +14,8 @@ protected:
         // BOB's password is already a hash; ADMIN's is in the ordinary scrambled form.
         executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ? WHERE COL_CODE = 'BOB'"),
                  {EmpreinteMotDePasse(QStringLiteral("MotDePasse"))});
-        executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ? WHERE COL_CODE = 'ADMIN'"), {brouille(QStringLiteral("adm"))});
+        executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ? WHERE COL_CODE = 'ADMIN'"),
+                 {brouille(QStringLiteral("adm"))});
         carol = motDePasseStocke(QStringLiteral("CAROL"));
     }
     void TearDown() override {
@@ -36,20 +37,22 @@ struct CasConnexion {
 TEST_F(Collaborateurs, VerificationLocale) {
     const CasConnexion cas[] = {
         {"ALICE", "Secret", true},
-        {"alice", " sECRET ", true},  // codes and passwords without regard to case and blanks
+        {"alice", " sECRET ", true}, // codes and passwords without regard to
+                                     // case and blanks
         {"ALICE", "Secrets", false},
         {"ALICE", "", false},
         {"BOB", "motdepasse", true},
         {"BOB", "Secret", false},
         {"CAROL", "", true},
         {"CAROL", "x", false},
-        {"ZOE", "", false},           // unknown while collaborators exist
-        {"ADMIN", "adm", false},      // the administrator needs the administrator form
+        {"ZOE", "", false},      // unknown while collaborators exist
+        {"ADMIN", "adm", false}, // the administrator needs the administrator form
         {"admin", "adm", false},
-        {"A\" OR \"\"=\"", "", false},  // a code never changes the statement
+        {"A\" OR \"\"=\"", "", false}, // a code never changes the statement
     };
     for (const CasConnexion& c : cas)
-        EXPECT_EQ(VerifierMotDePasseCollaborateur(QString::fromUtf8(c.code), QString::fromUtf8(c.motDePasse)), c.attendu)
+        EXPECT_EQ(VerifierMotDePasseCollaborateur(QString::fromUtf8(c.code), QString::fromUtf8(c.motDePasse)),
+                  c.attendu)
             << c.code << " / " << c.motDePasse;
     // ALICE's former value became a hash at her first successful check, and the marker changed;
     // refused checks left the others as they were.
@@ -59,7 +62,8 @@ TEST_F(Collaborateurs, VerificationLocale) {
     EXPECT_EQ(motDePasseStocke(QStringLiteral("CAROL")), carol);
 
     // In the administrator form the administrator logs in, and stays able to once it is a hash.
-    executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ? WHERE COL_CODE = 'ADMIN'"), {brouille(QStringLiteral("adm"), true)});
+    executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ? WHERE COL_CODE = 'ADMIN'"),
+             {brouille(QStringLiteral("adm"), true)});
     for (int fois = 0; fois < 2; ++fois)
         EXPECT_TRUE(VerifierMotDePasseCollaborateur(QStringLiteral("ADMIN"), QStringLiteral("ADM")));
     EXPECT_TRUE(EstEmpreinteMotDePasse(motDePasseStocke(QStringLiteral("ADMIN"))));
@@ -104,8 +108,9 @@ protected:
         QStringList r;
         for (const QVariantList& l :
              TJetStore(fichierCommun())
-                 .requete(QStringLiteral("SELECT CAB_CODE, DOS_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE "
-                                         "WHERE COL_CODE = ? ORDER BY CAB_CODE"),
+                 .requete(QStringLiteral(
+                              "SELECT CAB_CODE, DOS_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE "
+                              "WHERE COL_CODE = ? ORDER BY CAB_CODE"),
                           {code})
                  .lignes)
             r << l[0].toString() + u'|' + l[1].toString() + u'|' + l[2].toString();
@@ -113,7 +118,8 @@ protected:
     }
     bool marqueur() const { return valeur(QStringLiteral("SELECT SOMME FROM CONTROLESECU")) == u"123456789"; }
     static TCollaborateurCentral central(const char* code, const char* profil, QStringList securites = {}) {
-        return {QString::fromUtf8(code), QStringLiteral(" Dupont "), QStringLiteral("Jean "), QString::fromUtf8(profil), securites};
+        return {QString::fromUtf8(code), QStringLiteral(" Dupont "), QStringLiteral("Jean "),
+                QString::fromUtf8(profil), securites};
     }
 };
 
@@ -124,16 +130,18 @@ TEST_F(CopieCollaborateur, NouveauCollaborateur) {
     };
     const Cas cas[] = {
         {central("NEW1", "COMP"), {QStringLiteral("A||COMP")}},
-        {central("NEW2", "", {QStringLiteral("ADMIN")}), {QStringLiteral("A||ADMI")}},   // the only central security
-        {central("NEW3", "XXXX"), {QStringLiteral("A||RIEN")}},                           // unknown profile
+        {central("NEW2", "", {QStringLiteral("ADMIN")}),
+         {QStringLiteral("A||ADMI")}},                          // the only central security
+        {central("NEW3", "XXXX"), {QStringLiteral("A||RIEN")}}, // unknown profile
         {central("NEW4", "", {QStringLiteral("COMP"), QStringLiteral("ADMI")}), {QStringLiteral("A||RIEN")}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.collab.Code.toStdString());
         executer(QStringLiteral("DELETE FROM CONTROLESECU"));
         MettreAJourCollaborateurLocal(c.collab, QStringLiteral("Pw-1"), QStringLiteral("A"));
-        EXPECT_EQ(valeur(QStringLiteral("SELECT COL_LIB FROM COLLABORATEUR WHERE COL_CODE = ?"), {c.collab.Code}),
-                  QStringLiteral("Dupont Jean"));
+        EXPECT_EQ(
+            valeur(QStringLiteral("SELECT COL_LIB FROM COLLABORATEUR WHERE COL_CODE = ?"), {c.collab.Code}),
+            QStringLiteral("Dupont Jean"));
         EXPECT_TRUE(VerifierMotDePasseStocke(QStringLiteral("Pw-1"), motDePasseStocke(c.collab.Code)));
         EXPECT_EQ(droits(c.collab.Code), c.droitsAttendus);
         EXPECT_TRUE(marqueur());
@@ -141,19 +149,22 @@ TEST_F(CopieCollaborateur, NouveauCollaborateur) {
     EXPECT_THROW(
         {
             try {
-                MettreAJourCollaborateurLocal(central("#ACCES_CLI", "COMP"), QStringLiteral("x"), QStringLiteral("A"));
+                MettreAJourCollaborateurLocal(central("#ACCES_CLI", "COMP"), QStringLiteral("x"),
+                                              QStringLiteral("A"));
             } catch (const EGestion& e) {
                 EXPECT_EQ(e.Message(), QStringLiteral("Code collaborateur non autorisé !"));
                 throw;
             }
         },
         EGestion);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE = '#ACCES_CLI'")), QStringLiteral("0"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE = '#ACCES_CLI'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(CopieCollaborateur, CollaborateurExistant) {
     executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_LIB = 'Dupont Jean' WHERE COL_CODE = 'BOB'"));
-    executer(QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET SECU_CODE = 'COMP' WHERE COL_CODE = 'BOB'"));
+    executer(QStringLiteral(
+        "UPDATE DOSSIER_COLLABORATEUR_SECURITE SET SECU_CODE = 'COMP' WHERE COL_CODE = 'BOB'"));
     // Same password, label and profile: nothing is written.
     executer(QStringLiteral("DELETE FROM CONTROLESECU"));
     const QString avant = motDePasseStocke(QStringLiteral("BOB"));
@@ -166,7 +177,8 @@ TEST_F(CopieCollaborateur, CollaborateurExistant) {
     EXPECT_EQ(droits(QStringLiteral("BOB")), QStringList{QStringLiteral("A||ADMI")});
     EXPECT_TRUE(marqueur());
     // A profile for every firm is moved to this firm when it changes.
-    executer(QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = '*' WHERE COL_CODE = 'BOB'"));
+    executer(
+        QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = '*' WHERE COL_CODE = 'BOB'"));
     MettreAJourCollaborateurLocal(central("BOB", "COMP"), QStringLiteral("Nouveau"), QStringLiteral("B"));
     EXPECT_EQ(droits(QStringLiteral("BOB")), QStringList{QStringLiteral("B||COMP")});
     // ALICE's former scrambled value is replaced by a hash even with the same password.
@@ -177,7 +189,9 @@ TEST_F(CopieCollaborateur, CollaborateurExistant) {
 
 TEST_F(CopieCollaborateur, RefuseEnAccesClient) {
     DataModuleBDDCommun().ModeAccesClient = true;
-    EXPECT_THROW(MettreAJourCollaborateurLocal(central("NEW", "COMP"), QStringLiteral("x"), QStringLiteral("A")), EGestion);
+    EXPECT_THROW(
+        MettreAJourCollaborateurLocal(central("NEW", "COMP"), QStringLiteral("x"), QStringLiteral("A")),
+        EGestion);
     DataModuleBDDCommun().ModeAccesClient = false;
 }
 
@@ -187,7 +201,8 @@ class ViaYav : public CopieCollaborateur {
 protected:
     void SetUp() override {
         CopieCollaborateur::SetUp();
-        yav->AjouterCollaborateur(QStringLiteral("DAVE"), QStringLiteral("Martin"), QStringLiteral("Central-1"));
+        yav->AjouterCollaborateur(QStringLiteral("DAVE"), QStringLiteral("Martin"),
+                                  QStringLiteral("Central-1"));
         YavClientSQLServeur = yav->Serveur;
         YavClientSqlBase = yav->Base;
         ReinitialiserEchecYavClientSignale();
@@ -197,30 +212,37 @@ protected:
 };
 
 TEST_F(ViaYav, ConnexionEtCopie) {
-    EXPECT_FALSE(AuthentifierCollaborateurViaYav(QStringLiteral("DAVE"), QStringLiteral("faux"), QStringLiteral("A")));
-    ASSERT_TRUE(AuthentifierCollaborateurViaYav(QStringLiteral("DAVE"), QStringLiteral("Central-1"), QStringLiteral("A")));
+    EXPECT_FALSE(
+        AuthentifierCollaborateurViaYav(QStringLiteral("DAVE"), QStringLiteral("faux"), QStringLiteral("A")));
+    ASSERT_TRUE(AuthentifierCollaborateurViaYav(QStringLiteral("DAVE"), QStringLiteral("Central-1"),
+                                                QStringLiteral("A")));
     ASSERT_EQ(yav->Appels(QStringLiteral("Connexion.Connect")).size(), 2u);
     EXPECT_EQ(yav->Appels(QStringLiteral("Connexion.Connect")).back().Arguments.mid(2),
               (QStringList{yav->Serveur, yav->Base}));
     // Without a central profile the new collaborator gets "RIEN" for the firm.
-    EXPECT_TRUE(VerifierMotDePasseStocke(QStringLiteral("Central-1"), motDePasseStocke(QStringLiteral("DAVE"))));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT COL_LIB FROM COLLABORATEUR WHERE COL_CODE = 'DAVE'")), QStringLiteral("Martin"));
+    EXPECT_TRUE(
+        VerifierMotDePasseStocke(QStringLiteral("Central-1"), motDePasseStocke(QStringLiteral("DAVE"))));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COL_LIB FROM COLLABORATEUR WHERE COL_CODE = 'DAVE'")),
+              QStringLiteral("Martin"));
     EXPECT_EQ(droits(QStringLiteral("DAVE")), QStringList{QStringLiteral("A||RIEN")});
     ContexteGestion().Collaborateur = QStringLiteral("DAVE");
-    EXPECT_EQ(DecrypterMotDePasse(MotDePasseCollaborateurCourant(), CleMotDePasse()), QStringLiteral("Central-1"));
+    EXPECT_EQ(DecrypterMotDePasse(MotDePasseCollaborateurCourant(), CleMotDePasse()),
+              QStringLiteral("Central-1"));
 }
 
 TEST_F(ViaYav, ServeurInjoignable) {
     yav->MySqlAccessible = false;
     try {
-        AuthentifierCollaborateurViaYav(QStringLiteral("DAVE"), QStringLiteral("Central-1"), QStringLiteral("A"));
+        AuthentifierCollaborateurViaYav(QStringLiteral("DAVE"), QStringLiteral("Central-1"),
+                                        QStringLiteral("A"));
         ADD_FAILURE();
     } catch (const EConnexionYav& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Impossible de se connecter à MySql"));
     }
     yav->MySqlAccessible = true;
     yav->ServiceAbsent(QStringLiteral("Connexion"));
-    EXPECT_THROW(AuthentifierCollaborateurViaYav(QStringLiteral("DAVE"), QStringLiteral("Central-1"), QStringLiteral("A")),
+    EXPECT_THROW(AuthentifierCollaborateurViaYav(QStringLiteral("DAVE"), QStringLiteral("Central-1"),
+                                                 QStringLiteral("A")),
                  EConnexionYav);
 }
 

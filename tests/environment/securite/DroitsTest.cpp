@@ -19,13 +19,20 @@ protected:
                  "DELETE FROM DOSSIER_COLLABORATEUR_SECURITE",
                  "INSERT INTO COLLABORATEUR (COL_CODE, COL_LIB) VALUES ('DAVE', 'Dave')",
                  "INSERT INTO COLLABORATEUR (COL_CODE, COL_LIB) VALUES ('ERIC', 'Eric')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', '*', '', 'COMP')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'A', '', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('BOB', '*', NULL, 'RIEN')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('CAROL', 'A', '0001', 'COMP')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ERIC', 'A', '', 'COMP')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ERIC', 'A', '0002', 'RIEN')",
-                 "INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) VALUES ('A', '0003', 'COMP', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', '*', '', 'COMP')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', 'A', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('BOB', '*', NULL, 'RIEN')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('CAROL', 'A', '0001', 'COMP')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ERIC', 'A', '', 'COMP')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ERIC', 'A', '0002', 'RIEN')",
+                 "INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) VALUES "
+                 "('A', '0003', 'COMP', 'ADMI')",
                  "INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES ('RIEN', 'TGED')",
              })
             executer(QString::fromUtf8(sql));
@@ -39,7 +46,8 @@ protected:
     }
 };
 
-const QString kSansProfil = QStringLiteral("Erreur: collaborateur \"%1\" ne comporte pas de sécurité par défaut !");
+const QString kSansProfil =
+    QStringLiteral("Erreur: collaborateur \"%1\" ne comporte pas de sécurité par défaut !");
 
 // An answer: granted, refused, or the "no default profile" error.
 enum TReponse { Oui, Non, SansProfil };
@@ -66,33 +74,33 @@ TReponse reponse(const CasDroit& c) {
 
 void verifier(std::initializer_list<CasDroit> cas) {
     for (const CasDroit& c : cas)
-        EXPECT_EQ(reponse(c), c.attendu) << c.collaborateur << " " << c.fonction << " dossier '" << c.dossier
-                                          << "' cabinet " << c.cabinet;
+        EXPECT_EQ(reponse(c), c.attendu)
+            << c.collaborateur << " " << c.fonction << " dossier '" << c.dossier << "' cabinet " << c.cabinet;
 }
 
 TEST_F(Droits, ParProfilCabinetEtDossier) {
     ouvrir();
     EXPECT_EQ(DataModuleBDDCommun().NbCollaborateurs, 6);
     verifier({
-        {"ALICE", "TRST", "", "A", Oui},         // ADMI for firm A, whatever SECURITE_FONCTION holds
+        {"ALICE", "TRST", "", "A", Oui}, // ADMI for firm A, whatever SECURITE_FONCTION holds
         {"alice", "TRST", "", "A", Oui},
         {" ALICE ", "TRST", "", "A", Oui},
-        {"ALICE", "TRST", "", "B", Non},         // COMP for every other firm
+        {"ALICE", "TRST", "", "B", Non}, // COMP for every other firm
         {"ALICE", "TGED", "", "B", Oui},
-        {"ALICE", "XXXX", "", "A", Non},         // unknown function
-        {"BOB", "TGED", "", "A", Non},           // RIEN, even listed with the function
+        {"ALICE", "XXXX", "", "A", Non}, // unknown function
+        {"BOB", "TGED", "", "A", Non},   // RIEN, even listed with the function
         {"BOB", "TGED", "0001", "A", Non},
-        {"CAROL", "TGED", "0001", "A", Oui},     // her dossier's profile
+        {"CAROL", "TGED", "0001", "A", Oui}, // her dossier's profile
         {"CAROL", "TRST", "0001", "A", Non},
-        {"CAROL", "TGED", "", "A", SansProfil},  // no profile outside that dossier
+        {"CAROL", "TGED", "", "A", SansProfil}, // no profile outside that dossier
         {"CAROL", "TGED", "0002", "A", SansProfil},
-        {"DAVE", "TGED", "", "A", SansProfil},   // a collaborator without any profile
+        {"DAVE", "TGED", "", "A", SansProfil}, // a collaborator without any profile
         {"ERIC", "TGED", "", "A", Oui},
         {"ERIC", "TRST", "", "A", Non},
-        {"ERIC", "TGED", "0002", "A", Non},      // the dossier's own row first
-        {"ERIC", "TRST", "0003", "A", Oui},      // the dossier's evolution of the profile
+        {"ERIC", "TGED", "0002", "A", Non}, // the dossier's own row first
+        {"ERIC", "TRST", "0003", "A", Oui}, // the dossier's evolution of the profile
         {"ERIC", "TRST", "0001", "A", Non},
-        {"", "TGED", "", "A", Non},              // collaborators exist: none given is refused
+        {"", "TGED", "", "A", Non}, // collaborators exist: none given is refused
         {"ZOE", "TGED", "", "A", SansProfil},
     });
     // The current firm.
@@ -114,7 +122,8 @@ TEST_F(Droits, CabinetSansCollaborateur) {
     });
     // Commons not opened for a firm: nothing is known, nothing is granted.
     LibererDataModuleBDDCommun();
-    EXPECT_FALSE(AccesFonctionAutoriseCabinet(QString(), QStringLiteral("TGED"), QString(), QStringLiteral("A")));
+    EXPECT_FALSE(
+        AccesFonctionAutoriseCabinet(QString(), QStringLiteral("TGED"), QString(), QStringLiteral("A")));
 }
 
 // The dossier-independent profile, from the memory table once the firm is open and from the
@@ -132,10 +141,11 @@ TEST_F(Droits, CodeSecurite) {
         if (memoire)
             ouvrir();
         for (const Cas& c : {Cas{"A", "ALICE", "ADMI"}, Cas{"B", "ALICE", "COMP"}, Cas{"A", "alice", "ADMI"},
-                             Cas{"A", "BOB", "RIEN"}, Cas{"A", "CAROL", ""}, Cas{"A", "ZOE", ""}, Cas{" ", "", "ADMI"},
-                             Cas{"B", "", "COMP"}})
-            EXPECT_EQ(CodeSecuriteCollaborateur(QString::fromUtf8(c.cabinet), QString::fromUtf8(c.collaborateur)),
-                      QString::fromUtf8(c.attendu))
+                             Cas{"A", "BOB", "RIEN"}, Cas{"A", "CAROL", ""}, Cas{"A", "ZOE", ""},
+                             Cas{" ", "", "ADMI"}, Cas{"B", "", "COMP"}})
+            EXPECT_EQ(
+                CodeSecuriteCollaborateur(QString::fromUtf8(c.cabinet), QString::fromUtf8(c.collaborateur)),
+                QString::fromUtf8(c.attendu))
                 << c.cabinet << "/" << c.collaborateur;
     }
 }
@@ -143,15 +153,16 @@ TEST_F(Droits, CodeSecurite) {
 // Client access: the installed functions open to client companies; a firm collaborator working
 // through the web edition needs his own right, whatever the command line says.
 TEST_F(Droits, AccesClient) {
-    executer(QStringLiteral("UPDATE INST_FONCTION SET FONC_ACCESCLIENT = TRUE WHERE FONC_CODE IN ('TSVG', 'CDDI')"));
+    executer(QStringLiteral(
+        "UPDATE INST_FONCTION SET FONC_ACCESCLIENT = TRUE WHERE FONC_CODE IN ('TSVG', 'CDDI')"));
     TDataModuleBDDCommun& m = ouvrir();
     m.ModeAccesClient = true;
     verifier({
         {"", "TGED", "", "A", Oui},
         {"", "TSVG", "", "A", Oui},
-        {"", "TRST", "", "A", Non},    // not open to client companies
+        {"", "TRST", "", "A", Non}, // not open to client companies
         {"", "XXXX", "", "A", Non},
-        {"", "CDDI", "", "A", Non},    // only for a firm collaborator
+        {"", "CDDI", "", "A", Non}, // only for a firm collaborator
     });
     AjouterParametre(QStringLiteral("/UUID=abc"));
     verifier({{"", "TSVG", "", "A", Non}, {"", "TGED", "", "A", Oui}});
@@ -161,11 +172,11 @@ TEST_F(Droits, AccesClient) {
     CrochetsSecurite().FonctionOutilRevision = [](const QString& f) { return f == u"TRST" || f == u"RCRQ"; };
     verifier({
         {"ALICE", "CDDI", "", "A", Oui},
-        {"BOB", "CDDI", "", "A", Non},  // the switch never stands for the collaborator's right
+        {"BOB", "CDDI", "", "A", Non}, // the switch never stands for the collaborator's right
         {"", "CDDI", "", "A", Non},
-        {"ALICE", "TRST", "", "A", Oui},  // a review tool: the collaborator's right alone
+        {"ALICE", "TRST", "", "A", Oui}, // a review tool: the collaborator's right alone
         {"BOB", "TRST", "", "A", Non},
-        {"ALICE", "RCRQ", "", "A", Non},  // not among them: not open to client companies
+        {"ALICE", "RCRQ", "", "A", Non}, // not among them: not open to client companies
     });
     m.ModeAccesClient = false;
     m.AccesCollabComptaDastelWeb = false;

@@ -12,10 +12,10 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
@@ -40,14 +40,15 @@ protected:
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
         DataModuleBDDCommun().InitialiserCommun();
         ASSERT_TRUE(DataModuleBDDCommun().DatabaseC_COMMUN.Connected());
-        precedente = DefinirSaisieMotDePasse([this](const QString& titre, const QString& invite, QString& reponse) {
-            titres << titre;
-            invites << invite;
-            if (reponses.isEmpty())
-                return false;
-            reponse = reponses.dequeue();
-            return !reponse.isNull();
-        });
+        precedente =
+            DefinirSaisieMotDePasse([this](const QString& titre, const QString& invite, QString& reponse) {
+                titres << titre;
+                invites << invite;
+                if (reponses.isEmpty())
+                    return false;
+                reponse = reponses.dequeue();
+                return !reponse.isNull();
+            });
     }
     void TearDown() override {
         DefinirSaisieMotDePasse(precedente);
@@ -74,9 +75,12 @@ protected:
             o.racine = m.dossier.fichier(QStringLiteral("cabinet"));
             o.codeCabinet = QStringLiteral("A");
             o.collaborateurs = {
-                {QStringLiteral("ADMIN"), QStringLiteral("adm"), QStringLiteral("ADMI"), QStringLiteral("Administrateur")},
-                {QStringLiteral("ALICE"), QStringLiteral("Secret"), QStringLiteral("COMP"), QStringLiteral("Alice")},
-                {QStringLiteral("BOB"), QStringLiteral("MotDePasse"), QStringLiteral("RIEN"), QStringLiteral("Bob")},
+                {QStringLiteral("ADMIN"), QStringLiteral("adm"), QStringLiteral("ADMI"),
+                 QStringLiteral("Administrateur")},
+                {QStringLiteral("ALICE"), QStringLiteral("Secret"), QStringLiteral("COMP"),
+                 QStringLiteral("Alice")},
+                {QStringLiteral("BOB"), QStringLiteral("MotDePasse"), QStringLiteral("RIEN"),
+                 QStringLiteral("Bob")},
                 {QStringLiteral("CAROL"), QString(), QStringLiteral("COMP"), QStringLiteral("Carol")}};
             o.nbDossiers = 3;
             o.referencesParColonne = 0;
@@ -95,10 +99,13 @@ protected:
             if (!QFile::copy(fichier, copie))
                 throw std::runtime_error("copie du cabinet impossible");
         }
-        const auto deplacer = [&](const QString& chemin) -> QString { return cible + chemin.mid(source.size()); };
+        const auto deplacer = [&](const QString& chemin) -> QString {
+            return cible + chemin.mid(source.size());
+        };
         generateur::TCabinetGenere c = modele.cabinet;
         c.racine = cible;
-        for (QString* chemin : {&c.fichierConfiguration, &c.repBase, &c.repCommun, &c.repCompta, &c.repTemporaire})
+        for (QString* chemin :
+             {&c.fichierConfiguration, &c.repBase, &c.repCommun, &c.repCompta, &c.repTemporaire})
             *chemin = deplacer(*chemin);
         for (QString& chemin : c.repertoiresDossiers)
             chemin = deplacer(chemin);
@@ -121,7 +128,9 @@ protected:
         const TJetResultat r = TJetStore(fichierCommun()).requete(sql, parametres);
         return r.lignes.isEmpty() ? QStringLiteral("<aucune ligne>") : r.lignes.first().first().toString();
     }
-    static QString brouille(const QString& clair, bool admin = false) { return CrypterMotDePasse(clair, CleMotDePasse(), admin); }
+    static QString brouille(const QString& clair, bool admin = false) {
+        return CrypterMotDePasse(clair, CleMotDePasse(), admin);
+    }
 
     test::DossierTemporaire dossier;
     generateur::TCabinetGenere cabinet;

@@ -2,9 +2,9 @@
 // and the password input box.
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetErreur.h"
 #include "platform/jet/JetStore.h"
@@ -61,13 +61,15 @@ TEST(MotsDePasseStockes, VerificationSelonLaForme) {
 // The hash fits DOS_MDP (41 characters), starts like the administrator form that "ADMIN" needs,
 // is salted, and is never mistaken for a scrambled value.
 TEST(MotsDePasseStockes, FormeDeLEmpreinte) {
-    const QString a = EmpreinteMotDePasse(QStringLiteral("Secret")), b = EmpreinteMotDePasse(QStringLiteral("Secret"));
+    const QString a = EmpreinteMotDePasse(QStringLiteral("Secret")),
+                  b = EmpreinteMotDePasse(QStringLiteral("Secret"));
     EXPECT_EQ(a.size(), 39);
     EXPECT_TRUE(a.startsWith(u'$'));
     EXPECT_NE(a, b);
     EXPECT_TRUE(EstEmpreinteMotDePasse(a));
     EXPECT_FALSE(a.contains(QStringLiteral("Secret"), Qt::CaseInsensitive));
-    for (const QString& autre : {brouille("Secret"), brouille("Secret", true), QString(), QStringLiteral("$P1")})
+    for (const QString& autre :
+         {brouille("Secret"), brouille("Secret", true), QString(), QStringLiteral("$P1")})
         EXPECT_FALSE(EstEmpreinteMotDePasse(autre)) << autre.toStdString();
 }
 
@@ -87,7 +89,8 @@ TEST(MotsDePasseStockes, ConcordanceDeDeuxValeurs) {
         {brouille("abc"), QString(), false},
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(MotsDePasseStockesConcordent(c.a, c.b), c.attendu) << c.a.toStdString() << " / " << c.b.toStdString();
+        EXPECT_EQ(MotsDePasseStockesConcordent(c.a, c.b), c.attendu)
+            << c.a.toStdString() << " / " << c.b.toStdString();
 }
 
 // ---- Jet password of the dossier bases ----
@@ -124,16 +127,17 @@ TEST_F(MotDePasseBaseJet, PoseEtRetrait) {
         bool resultat, protegeeApres;
     };
     const Cas cas[] = {
-        {false, false, true, true, true},   // a dossier gets its password
-        {true, true, false, true, false},   // and loses it
-        {true, true, true, true, true},     // from the password to itself
+        {false, false, true, true, true}, // a dossier gets its password
+        {true, true, false, true, false}, // and loses it
+        {true, true, true, true, true},   // from the password to itself
         {false, false, false, true, false},
-        {true, false, false, false, true},  // the former password is not the one given: refused
+        {true, false, false, false, true}, // the former password is not the one given: refused
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(::testing::Message() << c.protegeeAvant << c.ancien << c.nouveau);
         QFile::remove(chemin);
-        TJetStore::creer(chemin, c.protegeeAvant ? MotDePasseBaseJetDossier() : QString()).executer(QStringLiteral("CREATE TABLE T (X INTEGER)"));
+        TJetStore::creer(chemin, c.protegeeAvant ? MotDePasseBaseJetDossier() : QString())
+            .executer(QStringLiteral("CREATE TABLE T (X INTEGER)"));
         EXPECT_EQ(ChangerMotDePasseBaseJet(chemin, c.ancien, c.nouveau), c.resultat);
         EXPECT_EQ(protegee(), c.protegeeApres);
         if (c.protegeeApres) {

@@ -22,55 +22,171 @@ struct Transmission {
     QString operation;
     QStringList arguments;
     std::any reponse; // empty: an operation without result
-    QString resultat;  // the wrapper's result with that answer
-    QString defaut;    // the wrapper's result when the service fails
+    QString resultat; // the wrapper's result with that answer
+    QString defaut;   // the wrapper's result when the service fails
 };
 
 std::vector<Transmission> transmissions() {
     using C = TIConnexionBase;
     return {
-        {"ConnecterService", [](C& c) { return b(c.ConnecterService(L("u"), L("p"), L("a"), L("b"))); },
-         L("ConnectService"), {L("u"), L("p"), L("a"), L("b")}, true, L("1"), L("0")},
-        {"ConnectMaintenance", [](C& c) { return b(c.ConnectMaintenance(L("root"), L("pw"), L("srv"))); },
-         L("ConnectMaintenance"), {L("root"), L("pw"), L("srv")}, true, L("1"), L("0")},
-        {"ConnectMaintenanceAvecIHM", [](C& c) { return b(c.ConnectMaintenanceAvecIHM(L("srv"), L("Titre"))); },
-         L("ConnectMaintenanceavecIHM"), {L("srv"), L("Titre")}, true, L("1"), L("0")},
-        {"ConnectAvecIHM", [](C& c) { return b(c.ConnectAvecIHM(L("u"), L("srv"), L("base"), L("Titre"))); },
-         L("ConnectavecIHM"), {L("u"), L("srv"), L("base"), L("Titre")}, true, L("1"), L("0")},
-        {"CreerUtilisateur", [](C& c) { return b(c.CreerUtilisateur(L("u"), L("p"))); }, L("creerUtilisateur"),
-         {L("u"), L("p")}, true, L("1"), L("0")},
-        {"GetServeur", [](C& c) { return c.GetServeur(); }, L("getServer"), {}, L("srv:3306"), L("srv:3306"), {}},
-        {"GetDatabase", [](C& c) { return c.GetDatabase(); }, L("getDatabase"), {}, L("YAV"), L("YAV"), {}},
-        {"RecupererPhotoCollaborateur", [](C& c) { return c.RecupererPhotoCollaborateur(); },
-         L("RecupererPhotoCollaborateur"), {}, L("/tmp/photo.jpg"), L("/tmp/photo.jpg"), {}},
-        {"AvacActif", [](C& c) { return b(c.AvacActif(L("D1"))); }, L("IsAvac"), {L("D1")}, true, L("1"), L("0")},
-        {"NbDossiersAVAC", [](C& c) { return n(c.NbDossiersAVAC()); }, L("getNbDossiersAVAC"), {}, 7, L("7"),
+        {"ConnecterService",
+         [](C& c) { return b(c.ConnecterService(L("u"), L("p"), L("a"), L("b"))); },
+         L("ConnectService"),
+         {L("u"), L("p"), L("a"), L("b")},
+         true,
+         L("1"),
          L("0")},
-        {"CodeDossierAutorise", [](C& c) { return b(c.CodeDossierAutorise(42)); }, L("isDossierAutorise"),
-         {L("42")}, true, L("1"), L("0")},
-        {"MySqlAccessible", [](C& c) { return b(c.MySqlAccessible(L("h:1"))); }, L("isMySQLAccessible"),
-         {L("h:1")}, true, L("1"), L("0")},
+        {"ConnectMaintenance",
+         [](C& c) { return b(c.ConnectMaintenance(L("root"), L("pw"), L("srv"))); },
+         L("ConnectMaintenance"),
+         {L("root"), L("pw"), L("srv")},
+         true,
+         L("1"),
+         L("0")},
+        {"ConnectMaintenanceAvecIHM",
+         [](C& c) { return b(c.ConnectMaintenanceAvecIHM(L("srv"), L("Titre"))); },
+         L("ConnectMaintenanceavecIHM"),
+         {L("srv"), L("Titre")},
+         true,
+         L("1"),
+         L("0")},
+        {"ConnectAvecIHM",
+         [](C& c) { return b(c.ConnectAvecIHM(L("u"), L("srv"), L("base"), L("Titre"))); },
+         L("ConnectavecIHM"),
+         {L("u"), L("srv"), L("base"), L("Titre")},
+         true,
+         L("1"),
+         L("0")},
+        {"CreerUtilisateur",
+         [](C& c) { return b(c.CreerUtilisateur(L("u"), L("p"))); },
+         L("creerUtilisateur"),
+         {L("u"), L("p")},
+         true,
+         L("1"),
+         L("0")},
+        {"GetServeur",
+         [](C& c) { return c.GetServeur(); },
+         L("getServer"),
+         {},
+         L("srv:3306"),
+         L("srv:3306"),
+         {}},
+        {"GetDatabase", [](C& c) { return c.GetDatabase(); }, L("getDatabase"), {}, L("YAV"), L("YAV"), {}},
+        {"RecupererPhotoCollaborateur",
+         [](C& c) { return c.RecupererPhotoCollaborateur(); },
+         L("RecupererPhotoCollaborateur"),
+         {},
+         L("/tmp/photo.jpg"),
+         L("/tmp/photo.jpg"),
+         {}},
+        {"AvacActif",
+         [](C& c) { return b(c.AvacActif(L("D1"))); },
+         L("IsAvac"),
+         {L("D1")},
+         true,
+         L("1"),
+         L("0")},
+        {"NbDossiersAVAC",
+         [](C& c) { return n(c.NbDossiersAVAC()); },
+         L("getNbDossiersAVAC"),
+         {},
+         7,
+         L("7"),
+         L("0")},
+        {"CodeDossierAutorise",
+         [](C& c) { return b(c.CodeDossierAutorise(42)); },
+         L("isDossierAutorise"),
+         {L("42")},
+         true,
+         L("1"),
+         L("0")},
+        {"MySqlAccessible",
+         [](C& c) { return b(c.MySqlAccessible(L("h:1"))); },
+         L("isMySQLAccessible"),
+         {L("h:1")},
+         true,
+         L("1"),
+         L("0")},
         {"IsMariaDb", [](C& c) { return b(c.IsMariaDb()); }, L("isMariaDb"), {}, true, L("1"), L("0")},
-        {"DossierExiste", [](C& c) { return b(c.DossierExiste(L("D9"))); }, L("isDossierExiste"), {L("D9")},
-         true, L("1"), L("0")},
-        {"RecupererListeSocietesProduction", [](C& c) { return n(c.RecupererListeSocietesProduction(2)); },
-         L("RecupererListeSocietesProduction"), {L("2")}, 3, L("3"), L("0")},
-        {"RecupererVersionProduit", [](C& c) { return c.RecupererVersionProduit(1); }, L("getVersionProduit"),
-         {L("1")}, L("12.4"), L("12.4"), {}},
-        {"AjouterVersionProduit", [](C& c) { c.AjouterVersionProduit(2, L("8.1")); return QString(); },
-         L("setVersionProduit"), {L("2"), L("8.1")}, {}, {}, {}},
-        {"RecupererParmetres", [](C& c) { return c.RecupererParmetres(1, L("Entree")); },
-         L("getValeurParametre"), {L("1"), L("Entree")}, L("v"), L("v"), {}},
-        {"ModifierParametres", [](C& c) { c.ModifierParametres(1, L("E"), L("V")); return QString(); },
-         L("setParametre"), {L("1"), L("E"), L("V")}, {}, {}, {}},
-        {"MajNecessaire", [](C& c) { return b(c.MajNecessaire(L("schema"), L("desc.xml"))); },
-         L("isMajNecessaire"), {L("schema"), L("desc.xml")}, true, L("1"), L("0")},
-        {"MettreAJourBaseSQL", [](C& c) { return b(c.MettreAJourBaseSQL(L("s"), L("d"), L("dump"))); },
-         L("majBDD"), {L("s"), L("d"), L("dump")}, true, L("1"), L("0")},
-        {"CreerBaseDeDonneesSQL", [](C& c) { return b(c.CreerBaseDeDonneesSQL(L("s"), L("d"), L("dump"))); },
-         L("creeBDD"), {L("s"), L("d"), L("dump")}, true, L("1"), L("0")},
-        {"ActiverLog", [](C& c) { c.ActiverLog(L("/tmp/l.rpt")); return QString(); }, L("setLog"),
-         {L("/tmp/l.rpt"), L("true")}, {}, {}, {}},
+        {"DossierExiste",
+         [](C& c) { return b(c.DossierExiste(L("D9"))); },
+         L("isDossierExiste"),
+         {L("D9")},
+         true,
+         L("1"),
+         L("0")},
+        {"RecupererListeSocietesProduction",
+         [](C& c) { return n(c.RecupererListeSocietesProduction(2)); },
+         L("RecupererListeSocietesProduction"),
+         {L("2")},
+         3,
+         L("3"),
+         L("0")},
+        {"RecupererVersionProduit",
+         [](C& c) { return c.RecupererVersionProduit(1); },
+         L("getVersionProduit"),
+         {L("1")},
+         L("12.4"),
+         L("12.4"),
+         {}},
+        {"AjouterVersionProduit",
+         [](C& c) {
+             c.AjouterVersionProduit(2, L("8.1"));
+             return QString();
+         },
+         L("setVersionProduit"),
+         {L("2"), L("8.1")},
+         {},
+         {},
+         {}},
+        {"RecupererParmetres",
+         [](C& c) { return c.RecupererParmetres(1, L("Entree")); },
+         L("getValeurParametre"),
+         {L("1"), L("Entree")},
+         L("v"),
+         L("v"),
+         {}},
+        {"ModifierParametres",
+         [](C& c) {
+             c.ModifierParametres(1, L("E"), L("V"));
+             return QString();
+         },
+         L("setParametre"),
+         {L("1"), L("E"), L("V")},
+         {},
+         {},
+         {}},
+        {"MajNecessaire",
+         [](C& c) { return b(c.MajNecessaire(L("schema"), L("desc.xml"))); },
+         L("isMajNecessaire"),
+         {L("schema"), L("desc.xml")},
+         true,
+         L("1"),
+         L("0")},
+        {"MettreAJourBaseSQL",
+         [](C& c) { return b(c.MettreAJourBaseSQL(L("s"), L("d"), L("dump"))); },
+         L("majBDD"),
+         {L("s"), L("d"), L("dump")},
+         true,
+         L("1"),
+         L("0")},
+        {"CreerBaseDeDonneesSQL",
+         [](C& c) { return b(c.CreerBaseDeDonneesSQL(L("s"), L("d"), L("dump"))); },
+         L("creeBDD"),
+         {L("s"), L("d"), L("dump")},
+         true,
+         L("1"),
+         L("0")},
+        {"ActiverLog",
+         [](C& c) {
+             c.ActiverLog(L("/tmp/l.rpt"));
+             return QString();
+         },
+         L("setLog"),
+         {L("/tmp/l.rpt"), L("true")},
+         {},
+         {},
+         {}},
     };
 }
 
@@ -103,7 +219,8 @@ TEST_F(Connexion, ExceptionDuServiceDevientResultatParDefautEtMessage) {
         EXPECT_EQ(c.MessageErreurComplet(), QStringLiteral("[EConnexionYav] Service injoignable"));
         // the next call starts clean and reads the service's own texts again
         yav->RetirerProgrammation();
-        yav->InjecterErreur(QStringLiteral("Connexion.getServer"), QStringLiteral("court"), QStringLiteral("long"));
+        yav->InjecterErreur(QStringLiteral("Connexion.getServer"), QStringLiteral("court"),
+                            QStringLiteral("long"));
         c.GetServeur();
         EXPECT_EQ(c.MessageErreur(), QStringLiteral("court"));
         EXPECT_EQ(c.MessageErreurComplet(), QStringLiteral("long"));
@@ -130,12 +247,16 @@ TEST_F(Connexion, EnregistrementsParDefautQuandLeServiceLeve) {
     };
     const Cas cas[] = {
         {"getCollab", [&] { return !c.GetCollab(); }},
-        {"getCompteZuvSys", [&] { return c.GetCompteZuvSys(AuthentificationCompteZuvSys()).Login.isEmpty(); }},
-        {"getDossier", [&] {
+        {"getCompteZuvSys",
+         [&] { return c.GetCompteZuvSys(AuthentificationCompteZuvSys()).Login.isEmpty(); }},
+        {"getDossier",
+         [&] {
              const TypeIDossier d = c.GetDossier(QStringLiteral("D1"));
-             return d.Code.isEmpty() && d.OptionIOrdane.EstNil() && !c.RecupererDossierComplet(QStringLiteral("D1"));
+             return d.Code.isEmpty() && d.OptionIOrdane.EstNil() &&
+                    !c.RecupererDossierComplet(QStringLiteral("D1"));
          }},
-        {"getDossierParSIRET", [&] { return c.RecupererDossierParSIRET(QStringLiteral("123456789D1")).Code.isEmpty(); }},
+        {"getDossierParSIRET",
+         [&] { return c.RecupererDossierParSIRET(QStringLiteral("123456789D1")).Code.isEmpty(); }},
         {"RecupererEnvironnementParDossier",
          [&] { return c.RecupererEnvironnementParDossier(QStringLiteral("D1")).Numero.isEmpty(); }},
         {"RecupererSocieteProduction", [&] { return c.RecupererSocieteProduction(0).Code.isEmpty(); }},
@@ -219,11 +340,18 @@ TEST_F(Connexion, ListesDeDossiersNeCopientQueLesChampsDeListe) {
         bool societe;
     };
     const Liste listes[] = {
-        {"DossiersAutorises", [&] { return c.DossiersAutorises(); }, {QStringLiteral("D1"), QStringLiteral("D2")}, true},
-        {"DossiersAutorisesProduction", [&] { return c.DossiersAutorisesProduction(1, QStringLiteral("S1")); },
-         {QStringLiteral("D1"), QStringLiteral("D2")}, true},
-        {"PortefeuilleProduction", [&] { return c.PortefeuilleProduction(1, QString()); },
-         {QStringLiteral("D1"), QStringLiteral("D2")}, false},
+        {"DossiersAutorises",
+         [&] { return c.DossiersAutorises(); },
+         {QStringLiteral("D1"), QStringLiteral("D2")},
+         true},
+        {"DossiersAutorisesProduction",
+         [&] { return c.DossiersAutorisesProduction(1, QStringLiteral("S1")); },
+         {QStringLiteral("D1"), QStringLiteral("D2")},
+         true},
+        {"PortefeuilleProduction",
+         [&] { return c.PortefeuilleProduction(1, QString()); },
+         {QStringLiteral("D1"), QStringLiteral("D2")},
+         false},
         {"ListeDossiersJFE", [&] { return c.ListeDossiersJFE(); }, {QStringLiteral("D2")}, true},
     };
     for (const Liste& l : listes) {
@@ -260,7 +388,8 @@ TEST_F(Connexion, ListesDeDossiersNeCopientQueLesChampsDeListe) {
     ASSERT_EQ(codes.size(), 2u);
     EXPECT_EQ(codes[1].Code, QStringLiteral("D2"));
     EXPECT_TRUE(codes[1].Nom.isEmpty() && codes[1].Societe.EstNil());
-    yav->ProgrammerResultat(QStringLiteral("Connexion.CodesDossierAutorisesProduction"), std::optional<QStringList>());
+    yav->ProgrammerResultat(QStringLiteral("Connexion.CodesDossierAutorisesProduction"),
+                            std::optional<QStringList>());
     EXPECT_TRUE(c.CodesDossierAutorisesProduction(2, QStringLiteral("S1")).empty());
 
     // a failure in the middle of a list gives an empty list

@@ -15,12 +15,12 @@ namespace {
 
 using Creation = FixtureYav;
 
-const QString ModeleYav = QStringLiteral(
-    "Configuration incorrecte : impossible de dialoguer avec YavClient ! Vérifiez que YavClient est bien à jour "
-    "puis redémarrez l'application. ");
-const QString ModeleGed = QStringLiteral(
-    "Configuration incorrecte : impossible de dialoguer avec la GED ! Vérifiez que la GED est bien à jour puis "
-    "redémarrez l'application. ");
+const QString ModeleYav = QStringLiteral("Configuration incorrecte : impossible de dialoguer avec YavClient "
+                                         "! Vérifiez que YavClient est bien à jour "
+                                         "puis redémarrez l'application. ");
+const QString ModeleGed = QStringLiteral("Configuration incorrecte : impossible de dialoguer avec la GED ! "
+                                         "Vérifiez que la GED est bien à jour puis "
+                                         "redémarrez l'application. ");
 
 TEST_F(Creation, ComposantAbsentDonneNilEtUneLigneEnModeSilencieux) {
     test::InstallationYavClient absent(nullptr); // the "not available" provider
@@ -62,7 +62,8 @@ TEST_F(Creation, TraceDeCreationEtInstanceDuBonType) {
     EXPECT_EQ(c->NomClasse(), QStringLiteral("TIConnexion"));
     const QStringList j = journal();
     ASSERT_FALSE(j.isEmpty());
-    EXPECT_TRUE(j[0].endsWith(QStringLiteral("| -> Dialogue avec YavClient \"TIConnexion\""))) << j[0].toStdString();
+    EXPECT_TRUE(j[0].endsWith(QStringLiteral("| -> Dialogue avec YavClient \"TIConnexion\"")))
+        << j[0].toStdString();
 }
 
 TEST_F(Creation, FichierDeTraceRemisAfraisPuisEnAjout) {
@@ -95,7 +96,8 @@ TEST_F(Creation, FichierDeTraceRefuseEmpecheLaCreation) {
         FAIL();
     } catch (const EZuvException& e) {
         EXPECT_EQ(e.Fonction(), QStringLiteral("TIConnexion.Create()"));
-        EXPECT_EQ(e.Details(), QStringLiteral("Echec d'affectation du fichier de traces auprès de la librairie"));
+        EXPECT_EQ(e.Details(),
+                  QStringLiteral("Echec d'affectation du fichier de traces auprès de la librairie"));
     }
     EXPECT_EQ(yav->ServicesLiberes(QStringLiteral("Connexion")), 1); // the service is not leaked
     EXPECT_EQ(InstancierDialogueYavClient<TIConnexion>(true, false), nullptr);
@@ -134,7 +136,8 @@ TEST(FenetreErreurYav, DetailSelonLesTextes) {
 
 TEST_F(Creation, AfficherErreurAvanceMontreLesTextesDuService) {
     TIConnexion c;
-    yav->InjecterErreur(QStringLiteral("Connexion.Connect"), QStringLiteral("refus"), QStringLiteral("refus détaillé"));
+    yav->InjecterErreur(QStringLiteral("Connexion.Connect"), QStringLiteral("refus"),
+                        QStringLiteral("refus détaillé"));
     EXPECT_FALSE(c.Connecter(QStringLiteral("A"), QStringLiteral("B"), yav->Serveur, yav->Base));
     QString vu, detail;
     bool detailActif = false;

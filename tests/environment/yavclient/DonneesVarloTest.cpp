@@ -22,7 +22,10 @@ TEST(DonneesVarlo, IdentifiantsLusDuJSON) {
 }
 
 TEST(DonneesVarlo, ClesAbsentesLaissentLesChamps) {
-    TDocument d(json{{"id", "5"}, {"nom", "facture"}, {"commentaire", "à voir"}, {"reserve", true},
+    TDocument d(json{{"id", "5"},
+                     {"nom", "facture"},
+                     {"commentaire", "à voir"},
+                     {"reserve", true},
                      {"type", {{"idID", "3"}, {"sLibelle", "Achats"}, {"famille", 2}, {"bDefaut", true}}}});
     TTypeDocument* type = d.TypeDocument();
     ASSERT_NE(type, nullptr);
@@ -77,7 +80,8 @@ TEST(DonneesVarlo, DocumentDUnEnregistrement) {
 TEST(DonneesVarlo, ListeDuJSONTrieeEtCommentaires) {
     TListeDocument l;
     l.Add(std::make_unique<TDocument>(QStringLiteral("ancien.pdf")));
-    l.LoadFromJSon(QStringLiteral(R"([{"id":"1","nom":"b"},{"id":"2","nom":"A","commentaire":"x","reserve":true},
+    l.LoadFromJSon(
+        QStringLiteral(R"([{"id":"1","nom":"b"},{"id":"2","nom":"A","commentaire":"x","reserve":true},
                                       {"id":"3","nom":"a"}])"));
     ASSERT_EQ(l.Count(), 3);
     EXPECT_EQ(l.Items(0)->Nom(), QStringLiteral("A"));
@@ -107,7 +111,7 @@ TEST(DonneesVarlo, ListesDesEnregistrements) {
     l.LoadFromJSon(QStringLiteral(R"([{"id":"1","nom":"x","commentaire":"c"}])"));
     l.ChargerParRecordDLLCom(docs);
     ASSERT_EQ(l.Count(), 2);
-    EXPECT_EQ(l.Items(0)->ID(), 20); // records' order, no sort
+    EXPECT_EQ(l.Items(0)->ID(), 20);       // records' order, no sort
     EXPECT_TRUE(l.AuMoinsUnCommentaire()); // left as it was
 
     TListeTypeDocument types;
@@ -120,7 +124,8 @@ TEST(DonneesVarlo, ListesDesEnregistrements) {
 
 TEST(DonneesVarlo, CacheEtStatut) {
     TCacheListeDocument cache;
-    cache.ListeDocument().LoadFromJSon(QStringLiteral(R"([{"id":"8","nom":"n","reserve":true},{"id":"9","nom":"m"}])"));
+    cache.ListeDocument().LoadFromJSon(
+        QStringLiteral(R"([{"id":"8","nom":"n","reserve":true},{"id":"9","nom":"m"}])"));
     EXPECT_EQ(cache.Document(9)->Nom(), QStringLiteral("m"));
     EXPECT_EQ(cache.Document(1), nullptr);
     EXPECT_FALSE(cache.ChangerStatutDocument(8, tsdReserve)); // already reserved

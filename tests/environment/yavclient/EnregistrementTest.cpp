@@ -57,12 +57,12 @@ TEST_F(Enregistrement, ChoixDeLaVariante) {
         test::DossierTemporaire d;
         for (const QChar l : c.installees)
             d.ecrire(chemin(l), "dll");
-        CollecterLigneDeCommande(c.force.isEmpty() ? QStringList()
-                                                   : QStringList{QStringLiteral("/FORCE_CHOIX_MODULE=") + c.force});
+        CollecterLigneDeCommande(c.force.isEmpty()
+                                     ? QStringList()
+                                     : QStringList{QStringLiteral("/FORCE_CHOIX_MODULE=") + c.force});
         const QString attendu = c.attendue.isNull() ? QString() : d.chemin() + u'/' + chemin(c.attendue);
         EXPECT_EQ(CheminAssemblyClientYav(d.chemin(), c.exe), attendu);
-        EXPECT_EQ(CheminAssemblyClientYav(QString(d.chemin()).replace(u'/', u'\\') + u'\\', c.exe),
-                  attendu);
+        EXPECT_EQ(CheminAssemblyClientYav(QString(d.chemin()).replace(u'/', u'\\') + u'\\', c.exe), attendu);
     }
 }
 

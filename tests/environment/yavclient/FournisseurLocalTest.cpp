@@ -35,15 +35,15 @@ protected:
     // Writes the configuration (mode 0600 unless told) and installs the provider over it.
     QString installer(const QString& serveur, const QString& login, const QString& motDePasse,
                       mode_t mode = 0600) {
-        const QByteArray json = QStringLiteral(R"({
+        const QByteArray json =
+            QStringLiteral(R"({
             "serveur": "%1", "base": "YAVCLIENT",
             "compteSysteme": {"login": "%2", "motDePasse": "%3"},
             "collaborateurs": [{"code": "ADM", "nom": "Admin", "empreinte": "%4"}],
             "environnements": [{"code": "1", "libelle": "Cabinet", "srvCommun": "sc", "srvData": "sd",
                                 "jsnSup": ""}]})")
-                                    .arg(serveur, login, motDePasse,
-                                         EmpreinteMotDePasseYav(QStringLiteral("Mdp-Collab"), 1000))
-                                    .toUtf8();
+                .arg(serveur, login, motDePasse, EmpreinteMotDePasseYav(QStringLiteral("Mdp-Collab"), 1000))
+                .toUtf8();
         const QString fichier = dossier.ecrire(QStringLiteral("yavclient.json"), json);
         ::chmod(QFile::encodeName(fichier).constData(), mode);
         DefinirFournisseurYavClient(std::make_shared<TFournisseurYavClientLocal>(fichier));
@@ -58,9 +58,10 @@ TEST(EmpreinteYav, VerificationEtTextesMalFormes) {
     EXPECT_TRUE(VerifierEmpreinteMotDePasseYav(QStringLiteral("pässwörd"), e));
     EXPECT_FALSE(VerifierEmpreinteMotDePasseYav(QStringLiteral("passwörd"), e));
     EXPECT_NE(EmpreinteMotDePasseYav(QStringLiteral("pässwörd"), 500), e); // salted
-    for (const QString& faux : {QString(), QStringLiteral("pbkdf2-sha256$0$AAAA$AAAA"),
-                                QStringLiteral("md5$1$AAAA$AAAA"), QStringLiteral("pbkdf2-sha256$10$***$AAAA"),
-                                QString(e).replace(QStringLiteral("$500$"), QStringLiteral("$501$"))})
+    for (const QString& faux :
+         {QString(), QStringLiteral("pbkdf2-sha256$0$AAAA$AAAA"), QStringLiteral("md5$1$AAAA$AAAA"),
+          QStringLiteral("pbkdf2-sha256$10$***$AAAA"),
+          QString(e).replace(QStringLiteral("$500$"), QStringLiteral("$501$"))})
         EXPECT_FALSE(VerifierEmpreinteMotDePasseYav(QStringLiteral("pässwörd"), faux)) << faux.toStdString();
 }
 
@@ -99,10 +100,10 @@ TEST_F(FournisseurLocal, ConnexionCompteSystemeEtEnvironnements) {
     EXPECT_FALSE(c.Connecter(QStringLiteral("ADM"), QStringLiteral("faux"), QStringLiteral("srv-yav:3306"),
                              QStringLiteral("YAVCLIENT")));
     EXPECT_EQ(c.MessageErreur(), QStringLiteral("Identifiant ou mot de passe incorrect."));
-    EXPECT_FALSE(c.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"), QStringLiteral("autre:3306"),
-                             QStringLiteral("YAVCLIENT")));
-    ASSERT_TRUE(c.Connecter(QStringLiteral("adm"), QStringLiteral("Mdp-Collab"), QStringLiteral("SRV-YAV:3306"),
-                            QStringLiteral("yavclient")));
+    EXPECT_FALSE(c.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"),
+                             QStringLiteral("autre:3306"), QStringLiteral("YAVCLIENT")));
+    ASSERT_TRUE(c.Connecter(QStringLiteral("adm"), QStringLiteral("Mdp-Collab"),
+                            QStringLiteral("SRV-YAV:3306"), QStringLiteral("yavclient")));
     EXPECT_EQ(c.GetServeur(), QStringLiteral("srv-yav:3306"));
     EXPECT_EQ(c.GetDatabase(), QStringLiteral("YAVCLIENT"));
     const std::optional<TCollaborateurYav> collab = c.GetCollab();
@@ -116,8 +117,9 @@ TEST_F(FournisseurLocal, ConnexionCompteSystemeEtEnvironnements) {
     EXPECT_EQ(compte.Password, QStringLiteral("Sys-Secret-9"));
 
     EXPECT_FALSE(c.DossierExiste(QStringLiteral("D1")));
-    EXPECT_EQ(c.MessageErreur(),
-              QStringLiteral("Opération non disponible avec le fournisseur local de YavClient : isDossierExiste"));
+    EXPECT_EQ(
+        c.MessageErreur(),
+        QStringLiteral("Opération non disponible avec le fournisseur local de YavClient : isDossierExiste"));
 
     TZuvProduction p;
     const TZuvEnvironnement e = p.getEnvironnement(QStringLiteral("1"));
@@ -138,13 +140,15 @@ TEST_F(FournisseurLocal, ServeurMariaDBRejointOuNon) {
     const QString adresse = adresseServeurTest();
     installer(adresse, s.utilisateur, s.motDePasse);
     TIConnexion c;
-    ASSERT_TRUE(c.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"), adresse, QStringLiteral("YAVCLIENT")));
+    ASSERT_TRUE(c.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"), adresse,
+                            QStringLiteral("YAVCLIENT")));
     const TZuvConnexionSysteme compte = c.GetCompteZuvSys(AuthentificationCompteZuvSys());
     EXPECT_EQ(compte.Login, s.utilisateur);
     EXPECT_TRUE(c.MySqlAccessible(adresse)) << c.MessageErreurComplet().toStdString();
     // Another address, of another server or even of the same one, is not the file's: its account
     // is not sent there.
-    for (const QString& ailleurs : {s.socket, QStringLiteral("127.0.0.1:1"), QStringLiteral("127.0.0.1:99999")}) {
+    for (const QString& ailleurs :
+         {s.socket, QStringLiteral("127.0.0.1:1"), QStringLiteral("127.0.0.1:99999")}) {
         if (ailleurs.isEmpty())
             continue;
         EXPECT_FALSE(c.MySqlAccessible(ailleurs));
@@ -155,7 +159,8 @@ TEST_F(FournisseurLocal, ServeurMariaDBRejointOuNon) {
     // maintenance login with the account given, then the server kind
     EXPECT_FALSE(c.ConnectMaintenance(s.utilisateur, QStringLiteral("faux"), adresse));
     EXPECT_FALSE(c.IsMariaDb());
-    EXPECT_TRUE(c.ConnectMaintenance(s.utilisateur, s.motDePasse, adresse)) << c.MessageErreurComplet().toStdString();
+    EXPECT_TRUE(c.ConnectMaintenance(s.utilisateur, s.motDePasse, adresse))
+        << c.MessageErreurComplet().toStdString();
     EXPECT_TRUE(c.IsMariaDb());
 
     // TLS required: the private server has none, so the connection is refused
@@ -172,8 +177,8 @@ TEST_F(FournisseurLocal, ServeurInjoignableSansCompteSysteme) {
     installer(QStringLiteral("127.0.0.1:1"), QString(), QString());
     TIConnexion c;
     EXPECT_FALSE(c.MySqlAccessible(QStringLiteral("127.0.0.1:1")));
-    ASSERT_TRUE(c.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"), QStringLiteral("127.0.0.1:1"),
-                            QStringLiteral("YAVCLIENT")));
+    ASSERT_TRUE(c.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"),
+                            QStringLiteral("127.0.0.1:1"), QStringLiteral("YAVCLIENT")));
     EXPECT_TRUE(c.GetCompteZuvSys(AuthentificationCompteZuvSys()).Login.isEmpty());
     EXPECT_EQ(c.MessageErreur(), QStringLiteral("Compte système non disponible."));
 }
@@ -192,8 +197,14 @@ TEST_F(FournisseurLocal, SansFichierLeCompteSystemeDeLaLigneDeCommande) {
     } const cas[] = {
         {"sans compte", {}, false, false},
         {"login seul", {QStringLiteral("/UTIL_SQL=") + s.utilisateur}, false, false},
-        {"bon compte", {QStringLiteral("/UTIL_SQL=") + s.utilisateur, QStringLiteral("/MDPC_SQL=") + s.motDePasse}, true, true},
-        {"mauvais mot de passe", {QStringLiteral("/UTIL_SQL=") + s.utilisateur, QStringLiteral("/MDPC_SQL=faux")}, true, false},
+        {"bon compte",
+         {QStringLiteral("/UTIL_SQL=") + s.utilisateur, QStringLiteral("/MDPC_SQL=") + s.motDePasse},
+         true,
+         true},
+        {"mauvais mot de passe",
+         {QStringLiteral("/UTIL_SQL=") + s.utilisateur, QStringLiteral("/MDPC_SQL=faux")},
+         true,
+         false},
     };
     for (const TCas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -206,9 +217,10 @@ TEST_F(FournisseurLocal, SansFichierLeCompteSystemeDeLaLigneDeCommande) {
         if (!c.installe)
             continue;
         TIConnexion connexion;
-        EXPECT_EQ(connexion.MySqlAccessible(adresseServeurTest()), c.accessible) << connexion.MessageErreurComplet().toStdString();
-        EXPECT_FALSE(connexion.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"), adresseServeurTest(),
-                                         QStringLiteral("YAVCLIENT")));
+        EXPECT_EQ(connexion.MySqlAccessible(adresseServeurTest()), c.accessible)
+            << connexion.MessageErreurComplet().toStdString();
+        EXPECT_FALSE(connexion.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"),
+                                         adresseServeurTest(), QStringLiteral("YAVCLIENT")));
     }
     CollecterLigneDeCommande({});
     OublierAssembliesYavClient();

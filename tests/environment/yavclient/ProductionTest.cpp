@@ -9,13 +9,37 @@ namespace {
 
 using Production = FixtureYav;
 
-const char* const Cles[] = {"WinProgramme", "WinCommun", "WinCompta", "WinPaie", "WinGestCab", "WinEtats",
-                            "WinImages", "WinTransfert", "WinTemporaire", "WinScanBank", "WinConfigMaj",
-                            "WinRecupParamPerso", "DOSProgramme", "DOSCompta", "DOSPaie", "DOSGestCab",
-                            "DOSTemporaire", "DOSRevAO", "ProgrammeGED", "NovaxelDossier", "NovaxelUtilMdp",
-                            "NovaxelRechercheDossier", "NovaxelNovaPilote", "NovaxelSQL", "GedVantorServeur",
-                            "GedVantorBase", "GedVantorForcerCodeCabinet", "YavClientHFForcerCodeCabinet",
-                            "Libelle", "ImageDeFond", "VerifierMiseAJour"};
+const char* const Cles[] = {"WinProgramme",
+                            "WinCommun",
+                            "WinCompta",
+                            "WinPaie",
+                            "WinGestCab",
+                            "WinEtats",
+                            "WinImages",
+                            "WinTransfert",
+                            "WinTemporaire",
+                            "WinScanBank",
+                            "WinConfigMaj",
+                            "WinRecupParamPerso",
+                            "DOSProgramme",
+                            "DOSCompta",
+                            "DOSPaie",
+                            "DOSGestCab",
+                            "DOSTemporaire",
+                            "DOSRevAO",
+                            "ProgrammeGED",
+                            "NovaxelDossier",
+                            "NovaxelUtilMdp",
+                            "NovaxelRechercheDossier",
+                            "NovaxelNovaPilote",
+                            "NovaxelSQL",
+                            "GedVantorServeur",
+                            "GedVantorBase",
+                            "GedVantorForcerCodeCabinet",
+                            "YavClientHFForcerCodeCabinet",
+                            "Libelle",
+                            "ImageDeFond",
+                            "VerifierMiseAJour"};
 
 // A JSON object with every key, each value "<key>-v", except the keys left out.
 QString jsonEnvironnement(const QStringList& sauf = {}) {
@@ -51,8 +75,8 @@ TEST_F(Production, EnvironnementLuEtEcritParLeService) {
     ASSERT_EQ(yav->Environnements.size(), 2u);
     EXPECT_EQ(yav->Environnements[1].code, QStringLiteral("7"));
     EXPECT_EQ(yav->Appels(QStringLiteral("Production.setEnvironnement")).back().Arguments,
-              (QStringList{QStringLiteral("7"), QStringLiteral("Nouveau"), QStringLiteral("c"), QStringLiteral("d"),
-                           QString(), QString(), QStringLiteral("{}")}));
+              (QStringList{QStringLiteral("7"), QStringLiteral("Nouveau"), QStringLiteral("c"),
+                           QStringLiteral("d"), QString(), QString(), QStringLiteral("{}")}));
 
     EXPECT_TRUE(p.SupprimerEnvironnement(QStringLiteral("7")));
     EXPECT_FALSE(p.SupprimerEnvironnement(QStringLiteral("7")));
@@ -74,8 +98,8 @@ TEST_F(Production, DossiersDeLEnvironnementLusDuJSON) {
     struct Cas {
         const char* nom;
         QString json;
-        bool vide;            // whole record emptied
-        bool programmeVide;   // WinProgramme read as empty
+        bool vide;          // whole record emptied
+        bool programmeVide; // WinProgramme read as empty
     };
     const Cas cas[] = {
         {"complet", jsonEnvironnement(), false, false},
@@ -86,12 +110,18 @@ TEST_F(Production, DossiersDeLEnvironnementLusDuJSON) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        yav->Environnements = {{QStringLiteral("4"), QStringLiteral("Ancien libellé"), QStringLiteral("c"),
-                                QStringLiteral("d"), {}, {}, c.json}};
+        yav->Environnements = {{QStringLiteral("4"),
+                                QStringLiteral("Ancien libellé"),
+                                QStringLiteral("c"),
+                                QStringLiteral("d"),
+                                {},
+                                {},
+                                c.json}};
         TZuvProduction p;
         const TZuvEnvironnement e = p.getEnvironnement(QStringLiteral("4"));
         if (c.vide) {
-            EXPECT_TRUE(e.Numero.isEmpty() && e.Libelle.isEmpty() && e.WinCommun.isEmpty() && e.JsonConfig.isEmpty());
+            EXPECT_TRUE(e.Numero.isEmpty() && e.Libelle.isEmpty() && e.WinCommun.isEmpty() &&
+                        e.JsonConfig.isEmpty());
             continue;
         }
         EXPECT_EQ(e.Numero, QStringLiteral("4"));
@@ -123,7 +153,8 @@ TEST_F(Production, EnvironnementEcritEnJSONOrdonne) {
     TZuvProduction p;
     EXPECT_TRUE(p.setEnvironnement(e));
     const QStringList a = yav->Appels(QStringLiteral("Production.setEnvironnement")).at(0).Arguments;
-    EXPECT_EQ(a.mid(0, 4), (QStringList{QStringLiteral("5"), e.Libelle, QStringLiteral("sc"), QStringLiteral("sd")}));
+    EXPECT_EQ(a.mid(0, 4),
+              (QStringList{QStringLiteral("5"), e.Libelle, QStringLiteral("sc"), QStringLiteral("sd")}));
     const nlohmann::ordered_json jo = nlohmann::ordered_json::parse(a.at(6).toStdString());
     ASSERT_EQ(jo.size(), std::size(Cles));
     size_t i = 0;
@@ -142,9 +173,9 @@ TEST_F(Production, EnvironnementEcritEnJSONOrdonne) {
 }
 
 TEST_F(Production, ChaineDeConnexionDechiffree) {
-    yav->ChainesConnexion.insert(QStringLiteral("XYZ"), {QStringLiteral("l"), QStringLiteral("m"),
-                                                         QStringLiteral("s"), QStringLiteral("b"),
-                                                         QStringLiteral("c")});
+    yav->ChainesConnexion.insert(QStringLiteral("XYZ"),
+                                 {QStringLiteral("l"), QStringLiteral("m"), QStringLiteral("s"),
+                                  QStringLiteral("b"), QStringLiteral("c")});
     TZuvERP erp;
     const TZuvChaineCnxAES128 r = erp.DecrypterChaineConnexion(QStringLiteral("XYZ"), QStringLiteral("cle"));
     EXPECT_EQ(r.Login, QStringLiteral("l"));
@@ -154,7 +185,8 @@ TEST_F(Production, ChaineDeConnexionDechiffree) {
     EXPECT_EQ(r.CodeDossier, QStringLiteral("c"));
     EXPECT_EQ(yav->Appels(QStringLiteral("ERP.DecrypterChaineConnexion")).at(0).Arguments,
               (QStringList{QStringLiteral("XYZ"), QStringLiteral("cle")}));
-    const TZuvChaineCnxAES128 vide = erp.DecrypterChaineConnexion(QStringLiteral("???"), QStringLiteral("cle"));
+    const TZuvChaineCnxAES128 vide =
+        erp.DecrypterChaineConnexion(QStringLiteral("???"), QStringLiteral("cle"));
     EXPECT_TRUE(vide.Login.isEmpty() && vide.MotDePasse.isEmpty() && vide.CodeDossier.isEmpty());
     EXPECT_EQ(erp.MessageErreur(), QStringLiteral("Chaîne de connexion illisible"));
 }

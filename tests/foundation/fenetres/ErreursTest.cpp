@@ -119,7 +119,8 @@ TEST(FormErreurs, ModeMacroCopieLesLignesAuCompteRendu) {
     avecLignes.AjouterLigne(QStringLiteral("Erreur B"));
     EXPECT_FALSE(avecLignes.AfficherFeuille());
     EXPECT_FALSE(avecLignes.isVisible());
-    EXPECT_EQ(CompteRenduMacro->Donnees, QStringList({QStringLiteral("Erreur A"), QStringLiteral("Erreur B")}));
+    EXPECT_EQ(CompteRenduMacro->Donnees,
+              QStringList({QStringLiteral("Erreur A"), QStringLiteral("Erreur B")}));
     TFormIntErreurs vide;
     EXPECT_TRUE(vide.AfficherFeuille());
 }

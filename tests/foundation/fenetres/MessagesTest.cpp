@@ -78,19 +78,25 @@ TEST(MessageDlg, BoiteReelleSansGestionnaire) {
     });
     EXPECT_EQ(_MessageDlg(QStringLiteral("Supprimer ?"), mtConfirmation, mbYesNoCancel), mrNo);
     libelles.sort();
-    EXPECT_EQ(libelles, QStringList({QStringLiteral("&Non"), QStringLiteral("&Oui"), QStringLiteral("Annuler")}));
+    EXPECT_EQ(libelles,
+              QStringList({QStringLiteral("&Non"), QStringLiteral("&Oui"), QStringLiteral("Annuler")}));
 }
 
 TEST(ScriptMacro, NormalisationDesLignes) {
-    const QStringList brutes{
-        QStringLiteral("  ; commentaire"), QString(), QStringLiteral("#FormTest"),
-        QStringLiteral("debut Mon Traitement"), QStringLiteral("EditNom saisir Dupont"),
-        QStringLiteral("Message  Texte \"cité\""), QStringLiteral("fin"),
-        QStringLiteral("MESSAGE ") + QString(300, u'x')};
-    const QStringList attendu{
-        QStringLiteral("#FORMTEST"), QStringLiteral("DEBUT Mon Traitement"),
-        QStringLiteral("EDITNOM SAISIR DUPONT"), QStringLiteral("MESSAGE  Texte \"cité\""),
-        QStringLiteral("FIN"), QStringLiteral("MESSAGE ") + QString(255, u'x')};
+    const QStringList brutes{QStringLiteral("  ; commentaire"),
+                             QString(),
+                             QStringLiteral("#FormTest"),
+                             QStringLiteral("debut Mon Traitement"),
+                             QStringLiteral("EditNom saisir Dupont"),
+                             QStringLiteral("Message  Texte \"cité\""),
+                             QStringLiteral("fin"),
+                             QStringLiteral("MESSAGE ") + QString(300, u'x')};
+    const QStringList attendu{QStringLiteral("#FORMTEST"),
+                              QStringLiteral("DEBUT Mon Traitement"),
+                              QStringLiteral("EDITNOM SAISIR DUPONT"),
+                              QStringLiteral("MESSAGE  Texte \"cité\""),
+                              QStringLiteral("FIN"),
+                              QStringLiteral("MESSAGE ") + QString(255, u'x')};
     EXPECT_EQ(NormaliserScriptMacro(brutes), attendu);
 }
 
@@ -111,9 +117,10 @@ TEST_F(ModeMacro, ScriptAbsentLaisseHorsModeMacro) {
     EXPECT_FALSE(ScriptMacro);
     EXPECT_FALSE(EstModeMacro());
     EXPECT_TRUE(EstExecutionScriptee());
-    EXPECT_EQ(ErreurScriptMacro(), QStringLiteral("Macro->Script \"%1\" illisible (fichier introuvable) : le traitement "
-                                                  "programmé n'a pas été joué !")
-                                       .arg(dossier.fichier(QStringLiteral("absent.txt"))));
+    EXPECT_EQ(ErreurScriptMacro(),
+              QStringLiteral("Macro->Script \"%1\" illisible (fichier introuvable) : le traitement "
+                             "programmé n'a pas été joué !")
+                  .arg(dossier.fichier(QStringLiteral("absent.txt"))));
     InitialiserMacros(); // no "/MACRO" on the command line
     EXPECT_FALSE(ScriptMacro);
     EXPECT_FALSE(EstModeMacro());
@@ -169,7 +176,7 @@ TEST_F(ModeMacro, LireParametreEtTerminer) {
 }
 
 TEST_F(ModeMacro, ScriptAnsiOuUtf8) {
-    charger("MESSAGE \xE9t\xE9\n");           // Windows-1252
+    charger("MESSAGE \xE9t\xE9\n"); // Windows-1252
     EXPECT_EQ(ScriptMacro->at(0), QStringLiteral("MESSAGE été"));
     charger("\xEF\xBB\xBFMESSAGE \xC3\xA9t\xC3\xA9\n"); // UTF-8 with its mark
     EXPECT_EQ(ScriptMacro->at(0), QStringLiteral("MESSAGE été"));

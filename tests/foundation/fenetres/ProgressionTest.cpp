@@ -1,6 +1,6 @@
+#include "foundation/fenetres/Progression.h"
 #include "Outils.h"
 #include "foundation/fenetres/F_Progression.h"
-#include "foundation/fenetres/Progression.h"
 #include "platform/Plateforme.h"
 
 #include <QtWidgets/QFrame>

@@ -3,8 +3,8 @@
 #include "foundation/fichiers/U_ZuvFichier.h"
 #include "platform/Plateforme.h"
 #include "platform/Verrous.h"
-#include "tests/support/ImpressionQString.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -17,7 +17,8 @@ namespace {
 using test::DossierTemporaire;
 
 QStringList contenu(const QString& dossier) {
-    QStringList r = QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList r =
+        QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     return r;
 }
 
@@ -42,28 +43,33 @@ TEST(ZuvFichier, Suppressions) {
     for (const char* n : {"a.tmp", "B.TMP", ".cache.tmp", "c.bak", "d.ini", "e.INI", "garde.txt"})
         d.ecrire(QString::fromUtf8(n), "x");
     EXPECT_TRUE(ZuvFichier::SupprimerSelonExtension(r + u'/', faReadOnly | faArchive, QStringLiteral("tmp")));
-    EXPECT_EQ(contenu(r), (QStringList{QStringLiteral(".cache.tmp"), QStringLiteral("c.bak"), QStringLiteral("d.ini"),
-                                       QStringLiteral("e.INI"), QStringLiteral("garde.txt")}));
+    EXPECT_EQ(contenu(r),
+              (QStringList{QStringLiteral(".cache.tmp"), QStringLiteral("c.bak"), QStringLiteral("d.ini"),
+                           QStringLiteral("e.INI"), QStringLiteral("garde.txt")}));
     EXPECT_TRUE(ZuvFichier::SupprimerSelonExtension(r, QStringLiteral(".tmp"))); // hidden included
     EXPECT_TRUE(ZuvFichier::SupprimerSelonExtension(r, QStringLiteral(".absent")));
     EXPECT_FALSE(ZuvFichier::SupprimerSelonExtension(r, QStringLiteral(".")));
     EXPECT_TRUE(ZuvFichier::SupprimerFichiers(r, QStringLiteral("\\*.ini")));
     EXPECT_EQ(contenu(r), (QStringList{QStringLiteral("c.bak"), QStringLiteral("garde.txt")}));
     QDir(r).mkdir(QStringLiteral("dossier.bak"));
-    EXPECT_FALSE(ZuvFichier::SupprimerSelonExtension(r, QStringList{QStringLiteral("txt"), QStringLiteral("bak")}));
+    EXPECT_FALSE(
+        ZuvFichier::SupprimerSelonExtension(r, QStringList{QStringLiteral("txt"), QStringLiteral("bak")}));
     EXPECT_EQ(contenu(r), QStringList{QStringLiteral("dossier.bak")});
 }
 
 TEST(ZuvFichier, NomsEtUTF8) {
-    EXPECT_EQ(ZuvFichier::SupprimerCaracteresInterdit(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j")), QStringLiteral("a_b_c_d_e_f_g_h_i_j"));
-    EXPECT_EQ(SupprimerCaracteresInterdits(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j\r\nk\rl")), QStringLiteral("abcdefghijk\rl"));
+    EXPECT_EQ(ZuvFichier::SupprimerCaracteresInterdit(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j")),
+              QStringLiteral("a_b_c_d_e_f_g_h_i_j"));
+    EXPECT_EQ(SupprimerCaracteresInterdits(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j\r\nk\rl")),
+              QStringLiteral("abcdefghijk\rl"));
     struct Cas {
         const char* entree;
         const char* attendu;
     };
-    for (const Cas& c : {Cas{"C:\\a.b\\fic.txt", "C:\\a.b\\fic"}, Cas{"/a.b/fic", "/a.b/fic"}, Cas{"f.tar.gz", "f.tar"},
-                         Cas{"sans", "sans"}})
-        EXPECT_EQ(ZuvFichier::ExtraireNomSansExtension(QString::fromUtf8(c.entree)), QString::fromUtf8(c.attendu));
+    for (const Cas& c : {Cas{"C:\\a.b\\fic.txt", "C:\\a.b\\fic"}, Cas{"/a.b/fic", "/a.b/fic"},
+                         Cas{"f.tar.gz", "f.tar"}, Cas{"sans", "sans"}})
+        EXPECT_EQ(ZuvFichier::ExtraireNomSansExtension(QString::fromUtf8(c.entree)),
+                  QString::fromUtf8(c.attendu));
 
     DossierTemporaire d;
     struct CasUtf8 {
@@ -80,7 +86,8 @@ TEST(ZuvFichier, NomsEtUTF8) {
         {"", false},
     };
     for (const CasUtf8& c : cas)
-        EXPECT_EQ(ZuvFichier::EstFichierUTF8(d.ecrire(QStringLiteral("f.txt"), c.octets)), c.attendu) << c.octets.constData();
+        EXPECT_EQ(ZuvFichier::EstFichierUTF8(d.ecrire(QStringLiteral("f.txt"), c.octets)), c.attendu)
+            << c.octets.constData();
     EXPECT_FALSE(ZuvFichier::EstFichierUTF8(d.fichier(QStringLiteral("absent"))));
 }
 
@@ -120,7 +127,8 @@ TEST(UtilsDiversFichiers, SupprimerRepertoire) {
             SupprimerRepertoire(QString::fromUtf8(racine), true);
             ADD_FAILURE() << "accepted: " << racine;
         } catch (const ESupprimerRepertoire& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Chemin de suppression du répertoire \"%1\" incorrect ! ").arg(QString::fromUtf8(racine)));
+            EXPECT_EQ(e.Message(), QStringLiteral("Chemin de suppression du répertoire \"%1\" incorrect ! ")
+                                       .arg(QString::fromUtf8(racine)));
         }
     }
     DossierTemporaire d;
@@ -130,7 +138,8 @@ TEST(UtilsDiversFichiers, SupprimerRepertoire) {
         d.ecrire(QString::fromUtf8(n), "x");
     chmod(QFile::encodeName(r + QStringLiteral("/lecture")).constData(), 0444);
     SupprimerRepertoire(r + u'\\', true); // not empty: the folder stays
-    EXPECT_EQ(contenu(r), (QStringList{QStringLiteral(".cache"), QStringLiteral("lecture"), QStringLiteral("sous")}));
+    EXPECT_EQ(contenu(r),
+              (QStringList{QStringLiteral(".cache"), QStringLiteral("lecture"), QStringLiteral("sous")}));
     const QString vide = d.fichier(QStringLiteral("vide"));
     QDir().mkpath(vide);
     d.ecrire(QStringLiteral("vide/f"), "x");
@@ -232,8 +241,10 @@ TEST(UtilsDiversFichiers, Versions) {
 TEST(ZuvChemin, AdresseVersHote) {
     EXPECT_EQ(ZuvChemin::ConvertirCheminIPVersHote(QStringLiteral("\\\\127.0.0.1\\Partage\\127.0.0.1.txt")),
               QStringLiteral("\\\\localhost\\Partage\\localhost.txt"));
-    EXPECT_EQ(ZuvChemin::ConvertirCheminIPVersHote(QStringLiteral("\\\\serveur\\1.2.3\\x")), QStringLiteral("\\\\serveur\\1.2.3\\x"));
-    EXPECT_EQ(ZuvChemin::ConvertirCheminIPVersHote(QStringLiteral("\\\\300.1.1.1\\x")), QStringLiteral("\\\\300.1.1.1\\x"));
+    EXPECT_EQ(ZuvChemin::ConvertirCheminIPVersHote(QStringLiteral("\\\\serveur\\1.2.3\\x")),
+              QStringLiteral("\\\\serveur\\1.2.3\\x"));
+    EXPECT_EQ(ZuvChemin::ConvertirCheminIPVersHote(QStringLiteral("\\\\300.1.1.1\\x")),
+              QStringLiteral("\\\\300.1.1.1\\x"));
 }
 
 } // namespace

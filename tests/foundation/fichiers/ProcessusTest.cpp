@@ -1,14 +1,14 @@
-#include "foundation/noyau/U_Test.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
-#include "tests/support/ImpressionQString.h"
+#include "foundation/noyau/U_Test.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,7 +38,9 @@ const bool g_enfant = [] {
     _exit(code ? std::atoi(code) : 0);
 }();
 
-QString moiMeme() { return QCoreApplication::applicationFilePath(); }
+QString moiMeme() {
+    return QCoreApplication::applicationFilePath();
+}
 
 // Runs the test program as a child and reads back what it saw.
 class ProcessusTest : public ::testing::Test {
@@ -102,15 +104,16 @@ TEST(DecouperLigneCommande, RegleDesGuillemets) {
 TEST_F(ProcessusTest, ArgumentsAvecBlancsEtGuillemetsSansShell) {
     qputenv("OMBRISEL_TEST_CODE", "7");
     const QString temoin = dossier.fichier(QStringLiteral("injecte"));
-    const QString commande = u'"' + moiMeme() + QStringLiteral(R"(" "a b" "dit ""bonjour""" ; touch )") + temoin +
-                             QStringLiteral(R"( $(touch )") + temoin + QStringLiteral(R"() * é)");
+    const QString commande = u'"' + moiMeme() + QStringLiteral(R"(" "a b" "dit ""bonjour""" ; touch )") +
+                             temoin + QStringLiteral(R"( $(touch )") + temoin + QStringLiteral(R"() * é)");
     int code = 0;
     ASSERT_TRUE(ExecWinAttendreCode(commande, code));
     EXPECT_EQ(code, 7);
     const QStringList args = vu().mid(1);
-    EXPECT_EQ(args, (QStringList{QStringLiteral("a b"), QStringLiteral(R"(dit "bonjour")"), QStringLiteral(";"),
-                                 QStringLiteral("touch"), temoin, QStringLiteral("$(touch"), temoin + u')',
-                                 QStringLiteral("*"), QStringLiteral("é")}));
+    EXPECT_EQ(args,
+              (QStringList{QStringLiteral("a b"), QStringLiteral(R"(dit "bonjour")"), QStringLiteral(";"),
+                           QStringLiteral("touch"), temoin, QStringLiteral("$(touch"), temoin + u')',
+                           QStringLiteral("*"), QStringLiteral("é")}));
     EXPECT_FALSE(QFileInfo::exists(temoin));
 
     // Without quotes around the program, a ".exe" name, a handle kept and waited for.
@@ -132,14 +135,20 @@ TEST_F(ProcessusTest, DossierDeTravail) {
     EXPECT_EQ(vu().value(0), travail);
     EXPECT_EQ(QDir::currentPath(), avant);
     // A folder that does not exist: nothing starts.
-    EXPECT_FALSE(ExecWinAttendreCode(CiterArgument(moiMeme()), code, false, SW_SHOWNORMAL, travail + QStringLiteral("/absent")));
+    EXPECT_FALSE(ExecWinAttendreCode(CiterArgument(moiMeme()), code, false, SW_SHOWNORMAL,
+                                     travail + QStringLiteral("/absent")));
     EXPECT_EQ(code, -1);
 }
 
 // Quoted arguments split back to the same text, whatever backslashes and double quotes they hold.
 TEST(CiterArgument, DecoupeALIdentique) {
-    const QString cas[] = {QString(), QStringLiteral("simple"), QStringLiteral("a b"), QStringLiteral(R"(dit "oui")"),
-                           QStringLiteral(R"(C:\dossier\)"), QStringLiteral(R"(\"x\\)"), QStringLiteral("é\t;$(x)")};
+    const QString cas[] = {QString(),
+                           QStringLiteral("simple"),
+                           QStringLiteral("a b"),
+                           QStringLiteral(R"(dit "oui")"),
+                           QStringLiteral(R"(C:\dossier\)"),
+                           QStringLiteral(R"(\"x\\)"),
+                           QStringLiteral("é\t;$(x)")};
     for (const QString& c : cas)
         EXPECT_EQ(DecouperArguments(CiterArgument(c)), QStringList{c}) << c.toStdString();
     EXPECT_EQ(CiterArgument(QStringLiteral("ABC")), QStringLiteral("\"ABC\""));
@@ -162,14 +171,17 @@ TEST_F(ProcessusTest, ProgrammeAbsent) {
 
 TEST_F(ProcessusTest, CommandeShell) {
     qputenv("OMBRISEL_TEST_CODE", "3");
-    EXPECT_TRUE(ExecuterCommandeShell(moiMeme(), QStringLiteral("/passive \"/quiet x\""), {.Messages = true}));
+    EXPECT_TRUE(
+        ExecuterCommandeShell(moiMeme(), QStringLiteral("/passive \"/quiet x\""), {.Messages = true}));
     EXPECT_EQ(vu().mid(1), (QStringList{QStringLiteral("/passive"), QStringLiteral("/quiet x")}));
     EXPECT_FALSE(ExecuterCommandeShell(moiMeme(), QString(), {.Elever = true, .Messages = true}));
-    EXPECT_FALSE(ExecuterCommandeShell(dossier.fichier(QStringLiteral("absent.exe")), QString(), {.Messages = true}));
+    EXPECT_FALSE(
+        ExecuterCommandeShell(dossier.fichier(QStringLiteral("absent.exe")), QString(), {.Messages = true}));
     const QString doc = dossier.ecrire(QStringLiteral("lettre.pdf"), "%PDF");
     EXPECT_TRUE(ExecuterCommandeShell(u'"' + doc + u'"', QString()));
     const QString echec = QStringLiteral("Erreur à l'exécution de la commande !");
-    EXPECT_EQ(boites.Textes(), (QStringList{QStringLiteral("La commande été exécutée avec succès !"), echec, echec}));
+    EXPECT_EQ(boites.Textes(),
+              (QStringList{QStringLiteral("La commande été exécutée avec succès !"), echec, echec}));
     ASSERT_EQ(boites.Messages().size(), 3);
     EXPECT_EQ(boites.Messages()[0].Type, mtInformation);
     EXPECT_EQ(boites.Messages()[1].Type, mtWarning);
@@ -183,7 +195,8 @@ TEST_F(ProcessusTest, OuvrirDocument) {
     EXPECT_EQ(boites.Messages().value(0).Type, mtWarning);
 
     const QString doc = dossier.ecrire(QStringLiteral("sous dossier/note.txt"), "x");
-    EXPECT_TRUE(OuvrirDocument(dossier.chemin() + QStringLiteral("\\sous dossier\\note.txt"), QString(), true));
+    EXPECT_TRUE(
+        OuvrirDocument(dossier.chemin() + QStringLiteral("\\sous dossier\\note.txt"), QString(), true));
     EXPECT_TRUE(OuvrirDocument(QStringLiteral("https://exemple.fr/a?b=1"), QString(), false));
     EXPECT_EQ(documents, (QStringList{doc + u'|' + dossier.chemin() + QStringLiteral("/sous dossier"),
                                       QStringLiteral("https://exemple.fr/a?b=1|")}));
@@ -194,21 +207,22 @@ TEST_F(ProcessusTest, OuvrirDocument) {
     ASSERT_TRUE(OuvrirDocument(copie, QStringLiteral("\"-DAA_ID=12\" x"), true));
     for (int i = 0; i < 1000 && vu().isEmpty(); ++i)
         usleep(10000);
-    EXPECT_EQ(vu(), (QStringList{dossier.chemin() + QStringLiteral("/bin"), QStringLiteral("-DAA_ID=12"), QStringLiteral("x")}));
+    EXPECT_EQ(vu(), (QStringList{dossier.chemin() + QStringLiteral("/bin"), QStringLiteral("-DAA_ID=12"),
+                                 QStringLiteral("x")}));
 }
 
 // A script that starts a child of its own and waits for it: the time-out must end both.
 TEST_F(ProcessusTest, AttenteLimiteeTermineLeGroupe) {
-    const QString script = dossier.ecrire(QStringLiteral("long.sh"),
-                                          "#!/bin/sh\necho \"en cours $1\"\nsleep 30 &\necho $! > \"$2\"\nwait\n");
+    const QString script = dossier.ecrire(
+        QStringLiteral("long.sh"), "#!/bin/sh\necho \"en cours $1\"\nsleep 30 &\necho $! > \"$2\"\nwait\n");
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString enfant = dossier.fichier(QStringLiteral("enfant.pid"));
     const QString journal = dossier.fichier(QStringLiteral("journal.txt"));
     int code = 0;
     QElapsedTimer chrono;
     chrono.start();
-    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(script) + QStringLiteral(" lot ") + CiterArgument(enfant), 1000, code,
-                                   true, QString(), journal),
+    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(script) + QStringLiteral(" lot ") + CiterArgument(enfant),
+                                   1000, code, true, QString(), journal),
               TFinProcessus::DelaiDepasse);
     EXPECT_LT(chrono.elapsed(), 5000);
     EXPECT_EQ(code, -1);
@@ -217,7 +231,8 @@ TEST_F(ProcessusTest, AttenteLimiteeTermineLeGroupe) {
     const QByteArray pid = test::lireFichier(enfant).trimmed();
     ASSERT_FALSE(pid.isEmpty());
     for (int i = 0; i < 200; ++i) {
-        const QByteArray etat = test::lireFichier(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+        const QByteArray etat =
+            test::lireFichier(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
         if (etat.isEmpty() || etat.contains(") Z "))
             break;
         usleep(10000);
@@ -227,11 +242,13 @@ TEST_F(ProcessusTest, AttenteLimiteeTermineLeGroupe) {
 
     // A program that ends in time gives its code; a missing one does not start.
     qputenv("OMBRISEL_TEST_CODE", "3");
-    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(moiMeme()) + QStringLiteral(" a"), 20000, code), TFinProcessus::Termine);
+    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(moiMeme()) + QStringLiteral(" a"), 20000, code),
+              TFinProcessus::Termine);
     EXPECT_EQ(code, 3);
     EXPECT_EQ(vu().mid(1), QStringList{QStringLiteral("a")});
-    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(dossier.fichier(QStringLiteral("absent"))), 1000, code, false),
-              TFinProcessus::NonDemarre);
+    EXPECT_EQ(
+        ExecWinAttendreDelai(CiterArgument(dossier.fichier(QStringLiteral("absent"))), 1000, code, false),
+        TFinProcessus::NonDemarre);
     EXPECT_EQ(code, -1);
 }
 

@@ -28,7 +28,8 @@ TEST(TValReg, Conversions) {
         s.GetAsInteger();
         ADD_FAILURE() << "no exception";
     } catch (const EGestionRegistre& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("La clé de registre \"S\" n'est pas une valeur entière correcte !"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("La clé de registre \"S\" n'est pas une valeur entière correcte !"));
     }
 
     TValRegInteger i(QStringLiteral("I"), 256);
@@ -56,8 +57,9 @@ TEST_F(TRegistreTest, ChampsEnregistresPuisRecharges) {
     const QString cle = QStringLiteral("Software\\TILGO-DREMU\\DazAdoroz\\ChoixImpression");
     // Values the registry holds before: one the list never names, one binary.
     FichierRegistre hkcu = Registre(HKEY_CURRENT_USER);
-    ASSERT_TRUE(hkcu.ecrireValeurs(cle, {TValeurRegistre::chaine(QStringLiteral("Autre"), QStringLiteral("garde")),
-                                         TValeurRegistre::binaire(QStringLiteral("Bin"), QByteArray("\x01\x02", 2))}));
+    ASSERT_TRUE(hkcu.ecrireValeurs(
+        cle, {TValeurRegistre::chaine(QStringLiteral("Autre"), QStringLiteral("garde")),
+              TValeurRegistre::binaire(QStringLiteral("Bin"), QByteArray("\x01\x02", 2))}));
     {
         TRegistre r;
         r.Chemin = cle;
@@ -80,7 +82,8 @@ TEST_F(TRegistreTest, ChampsEnregistresPuisRecharges) {
     EXPECT_TRUE(dynamic_cast<TValRegBoolean*>(r.Valeurs[2].get()));
     EXPECT_TRUE(r.Champ(QStringLiteral("Imprimer"), false).GetAsBoolean());
     EXPECT_EQ(r.Champ(QStringLiteral("CheminPDF"), QString()).GetAsString(), QStringLiteral("/tmp/é"));
-    EXPECT_EQ(hkcu.valeur(cle, QStringLiteral("Bin")), TValeurRegistre::binaire(QStringLiteral("Bin"), QByteArray("\x01\x02", 2)));
+    EXPECT_EQ(hkcu.valeur(cle, QStringLiteral("Bin")),
+              TValeurRegistre::binaire(QStringLiteral("Bin"), QByteArray("\x01\x02", 2)));
     // A second load starts from an empty list.
     r.Champ(QStringLiteral("Nouveau"), 1);
     r.Charger();
@@ -98,7 +101,8 @@ TEST_F(TRegistreTest, MachineEnLectureSeule) {
         EXPECT_EQ(e.Message(), QStringLiteral("Imposible d'ouvrir le registre \"SOFTWARE\\Absent\" !"));
     }
     FichierRegistre(FichierRacineRegistre(HKEY_LOCAL_MACHINE))
-        .ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera"), TValeurRegistre::chaine(QStringLiteral("MSIX"), QStringLiteral("OUI")));
+        .ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera"),
+                      TValeurRegistre::chaine(QStringLiteral("MSIX"), QStringLiteral("OUI")));
     r.Chemin = QStringLiteral("SOFTWARE\\DareduDarera");
     r.Charger();
     EXPECT_EQ(r.Champ(QStringLiteral("MSIX"), QString()).GetAsString(), QStringLiteral("OUI"));
@@ -110,7 +114,8 @@ TEST_F(TRegistreTest, ChainesDuRegistre) {
     EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Tracer")), QString());
     EXPECT_FALSE(Registre(HKEY_CURRENT_USER).cleExiste(cle)); // reading creates nothing
     ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Tracer"), QStringLiteral("1")));
-    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\tilgo-dremu\\GLOBAL\\"), QStringLiteral("tracer")),
+    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\tilgo-dremu\\GLOBAL\\"),
+                              QStringLiteral("tracer")),
               QStringLiteral("1"));
     Registre(HKEY_CURRENT_USER).ecrireValeur(cle, TValeurRegistre::entier(QStringLiteral("N"), 1));
     EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("N")), QString());

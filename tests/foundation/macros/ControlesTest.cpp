@@ -47,11 +47,21 @@ TEST(ControlesMacro, ToucheEnvoieLesTouchesDuTexte) {
         int code; // 0: nothing sent
         const char* caractere;
     } cas[] = {
-        {"BAS", Qt::Key_Down, ""},     {"HAUT", Qt::Key_Up, ""},      {"DROITE", Qt::Key_Right, ""},
-        {"GAUCHE", Qt::Key_Left, ""},  {"F1", Qt::Key_F1, ""},        {"F12", Qt::Key_F12, ""},
-        {"ESPACE", Qt::Key_Space, " "}, {"ENTRER", Qt::Key_Return, "\r"}, {"A", Qt::Key_A, "A"},
-        {"5", Qt::Key_5, "5"},         {"*", Qt::Key_Asterisk, "*"},  {"F13", 0, ""},
-        {"F0", 0, ""},                 {"AB", 0, ""},                 {"", 0, ""},
+        {"BAS", Qt::Key_Down, ""},
+        {"HAUT", Qt::Key_Up, ""},
+        {"DROITE", Qt::Key_Right, ""},
+        {"GAUCHE", Qt::Key_Left, ""},
+        {"F1", Qt::Key_F1, ""},
+        {"F12", Qt::Key_F12, ""},
+        {"ESPACE", Qt::Key_Space, " "},
+        {"ENTRER", Qt::Key_Return, "\r"},
+        {"A", Qt::Key_A, "A"},
+        {"5", Qt::Key_5, "5"},
+        {"*", Qt::Key_Asterisk, "*"},
+        {"F13", 0, ""},
+        {"F0", 0, ""},
+        {"AB", 0, ""},
+        {"", 0, ""},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.texte);

@@ -68,17 +68,20 @@ public:
         connect(ajouter<QPushButton>(l, "BoutonApercu"), &QPushButton::clicked, this, [this] {
             Apercu = new FicheDetail(this);
             Apercu->setAttribute(Qt::WA_DeleteOnClose);
-            connect(Apercu, &QDialog::finished, this, [this] { Commentaire = Apercu->EditCommentaire->text(); });
+            connect(Apercu, &QDialog::finished, this,
+                    [this] { Commentaire = Apercu->EditCommentaire->text(); });
             Apercu->show();
         });
         connect(ajouter<QPushButton>(l, "BoutonValider"), &QPushButton::clicked, this, [this] {
-            if (_MessageDlg(QStringLiteral("Enregistrer le client ?"), mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
+            if (_MessageDlg(QStringLiteral("Enregistrer le client ?"), mtConfirmation, mbYesNo, 0, mrNo) !=
+                mrYes)
                 return;
             _MessageDlg(QStringLiteral("Client \"%1\" enregistré").arg(EditNom->text()), mtInformation, mbOK);
             accept();
         });
         // Sets the window's result without closing it; the replay closes it once it has ended.
-        connect(ajouter<QPushButton>(l, "BoutonResultat"), &QPushButton::clicked, this, [this] { setResult(mrYes); });
+        connect(ajouter<QPushButton>(l, "BoutonResultat"), &QPushButton::clicked, this,
+                [this] { setResult(mrYes); });
         BoutonInactif = ajouter<QPushButton>(l, "BoutonInactif");
         BoutonInactif->setEnabled(false);
     }
@@ -99,8 +102,7 @@ public:
     QString Commentaire;
 
 private:
-    template <class T>
-    T* ajouter(QVBoxLayout* l, const char* nom) {
+    template <class T> T* ajouter(QVBoxLayout* l, const char* nom) {
         auto* w = new T(this);
         w->setObjectName(QString::fromLatin1(nom));
         l->addWidget(w);

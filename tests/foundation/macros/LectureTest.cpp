@@ -1,11 +1,11 @@
 // Replay of UI macro scripts on test windows: a whole input session, windows opened by the
 // script, errors of the script, the control file and the instructions that reach outside.
 #include "Fiches.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/noyau/U_Executer.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "platform/CodePages.h"
 #include "tests/support/Macros.h"
 
@@ -56,30 +56,29 @@ struct BibliothequeDemarree {
 // click and replaying its own section, a confirmation answered by the script, an information box
 // copied to the report, and the report printed at the end.
 TEST(LectureMacro, SaisieCompleteDUnClient) {
-    ScriptMacroTest script(
-        "; Saisie d'un client de bout en bout\r\n"
-        "#FicheClient\r\n"
-        "DEBUT Saisie du client\r\n"
-        "EditNom SAISIR Dupont\r\n"
-        "EditNom SAISIR +-Martin\r\n"
-        "EditVille TOUCHE P\r\n"
-        "EditVille TOUCHE a\r\n"
-        "EditVille TOUCHE ESPACE\r\n"
-        "EditVille TOUCHE U\r\n"
-        "ComboPays INDEX 1\r\n"
-        "CheckActif CLIQUER VRAI\r\n"
-        "GroupeType INDEX 1\r\n"
-        "Pages INDEX 1\r\n"
-        "ListeOptions FOCALISER\r\n"
-        "ListeOptions CLIQUER\r\n"
-        "BoutonDetail CLIQUER\r\n"
-        "  #FicheDetail\r\n"
-        "  MESSAGE Détail \"ouvert\"\r\n"
-        "  EditCommentaire SAISIR Client fidèle\r\n"
-        "  BoutonOK CLIQUER\r\n"
-        "BoutonValider CLIQUER\r\n"
-        "CONFIRMATION OUI\r\n"
-        "FINCR Client saisi\r\n");
+    ScriptMacroTest script("; Saisie d'un client de bout en bout\r\n"
+                           "#FicheClient\r\n"
+                           "DEBUT Saisie du client\r\n"
+                           "EditNom SAISIR Dupont\r\n"
+                           "EditNom SAISIR +-Martin\r\n"
+                           "EditVille TOUCHE P\r\n"
+                           "EditVille TOUCHE a\r\n"
+                           "EditVille TOUCHE ESPACE\r\n"
+                           "EditVille TOUCHE U\r\n"
+                           "ComboPays INDEX 1\r\n"
+                           "CheckActif CLIQUER VRAI\r\n"
+                           "GroupeType INDEX 1\r\n"
+                           "Pages INDEX 1\r\n"
+                           "ListeOptions FOCALISER\r\n"
+                           "ListeOptions CLIQUER\r\n"
+                           "BoutonDetail CLIQUER\r\n"
+                           "  #FicheDetail\r\n"
+                           "  MESSAGE Détail \"ouvert\"\r\n"
+                           "  EditCommentaire SAISIR Client fidèle\r\n"
+                           "  BoutonOK CLIQUER\r\n"
+                           "BoutonValider CLIQUER\r\n"
+                           "CONFIRMATION OUI\r\n"
+                           "FINCR Client saisi\r\n");
     TInterceptionMessages boites;
     test::GardeFouFenetres gardeFou;
     FicheClient fiche;
@@ -105,21 +104,21 @@ TEST(LectureMacro, SaisieCompleteDUnClient) {
     EXPECT_FALSE(EstModeMacro()) << "every line was played";
     ASSERT_EQ(script.ComptesRendus().size(), 1);
     EXPECT_EQ(script.ComptesRendus()[0].Titre, QStringLiteral("Compte-rendu multi-traitement"));
-    EXPECT_EQ(script.DernierCompteRendu(),
-              QStringList({QStringLiteral("Saisie du client"), QStringLiteral("Détail ouvert"),
-                           QStringLiteral("Client DUPONT-MARTIN enregistré"), QStringLiteral("CLIENT SAISI")}));
+    EXPECT_EQ(
+        script.DernierCompteRendu(),
+        QStringList({QStringLiteral("Saisie du client"), QStringLiteral("Détail ouvert"),
+                     QStringLiteral("Client DUPONT-MARTIN enregistré"), QStringLiteral("CLIENT SAISI")}));
 }
 
 // Without a message handler the boxes answered by the script are really shown a moment, and the
 // window's own closing ends the replay; "FIN" after it is played once the replay has ended.
 TEST(LectureMacro, BoitesReellesEtFinApresFermeture) {
-    ScriptMacroTest script(
-        "#FICHECLIENT\n"
-        "EditNom SAISIR Durand\n"
-        "BoutonValider CLIQUER\n"
-        "CONFIRMATION OUI\n"
-        "FIN Terminé\n"
-        "MESSAGE suite\n");
+    ScriptMacroTest script("#FICHECLIENT\n"
+                           "EditNom SAISIR Durand\n"
+                           "BoutonValider CLIQUER\n"
+                           "CONFIRMATION OUI\n"
+                           "FIN Terminé\n"
+                           "MESSAGE suite\n");
     test::GardeFouFenetres gardeFou;
     FicheClient fiche;
     EXPECT_EQ(fiche.exec(), QDialog::Accepted);
@@ -132,14 +131,13 @@ TEST(LectureMacro, BoitesReellesEtFinApresFermeture) {
 // A window opened without modality by a click replays its section during the pause that follows
 // the click; the first window then goes on.
 TEST(LectureMacro, FenetreNonModaleOuverteParUnClic) {
-    ScriptMacroTest script(
-        "#FICHECLIENT\n"
-        "BoutonApercu CLIQUER\n"
-        "#FICHEDETAIL\n"
-        "EditCommentaire SAISIR vu\n"
-        "BoutonOK CLIQUER\n"
-        "EditNom SAISIR retour\n"
-        "BoutonResultat CLIQUER\n");
+    ScriptMacroTest script("#FICHECLIENT\n"
+                           "BoutonApercu CLIQUER\n"
+                           "#FICHEDETAIL\n"
+                           "EditCommentaire SAISIR vu\n"
+                           "BoutonOK CLIQUER\n"
+                           "EditNom SAISIR retour\n"
+                           "BoutonResultat CLIQUER\n");
     test::GardeFouFenetres gardeFou;
     FicheClient fiche;
     EXPECT_EQ(fiche.exec(), mrYes) << "a result set without closing closes the window after the replay";
@@ -160,18 +158,17 @@ TEST(LectureMacro, FenetreNonModaleFermeeApresLaLecture) {
 // A section of a window that was not opened is passed up to the "FIN" of its first "DEBUT",
 // nested blocks included.
 TEST(LectureMacro, SectionDUneFenetreNonOuverteSautee) {
-    ScriptMacroTest script(
-        "#FICHECLIENT\n"
-        "MESSAGE avant\n"
-        "#FICHEABSENTE\n"
-        "EditNom SAISIR hors bloc\n"
-        "DEBUT bloc\n"
-        "DEBUT imbriqué\n"
-        "FIN\n"
-        "EditNom SAISIR dedans\n"
-        "FIN bloc\n"
-        "EditVille SAISIR après\n"
-        "FINCR fin\n");
+    ScriptMacroTest script("#FICHECLIENT\n"
+                           "MESSAGE avant\n"
+                           "#FICHEABSENTE\n"
+                           "EditNom SAISIR hors bloc\n"
+                           "DEBUT bloc\n"
+                           "DEBUT imbriqué\n"
+                           "FIN\n"
+                           "EditNom SAISIR dedans\n"
+                           "FIN bloc\n"
+                           "EditVille SAISIR après\n"
+                           "FINCR fin\n");
     FicheClient fiche;
     fiche.GererMacros = false;
     fiche.show();
@@ -206,7 +203,9 @@ TEST(LectureMacro, ErreursDuScript) {
         {"CONFIRMATION OUI", QStringLiteral("Macro->Composant CONFIRMATION non trouvé !"), {}},
         {"EXECUTER TEtapeAbsente ; param", QStringLiteral("Macro->Classe TETAPEABSENTE non trouvée !"), {}},
         {"EXECUTER TEtapeEnErreur", QStringLiteral("Étape en échec"), {}},
-        {"SQL Compta DELETE FROM CLIENT", QStringLiteral("Macro->Instruction SQL non disponible (base COMPTA) !"), {}},
+        {"SQL Compta DELETE FROM CLIENT",
+         QStringLiteral("Macro->Instruction SQL non disponible (base COMPTA) !"),
+         {}},
         {"TIMER dix", QString(), {}}, // the conversion error's own text
         {"ComboPays INDEX premier", QString(), {}},
         {"Edit\x01Nom\tSAISIR x", QStringLiteral("Macro->Composant EDIT\\x01NOM\\x09SAISIR non trouvé !"),
@@ -215,7 +214,8 @@ TEST(LectureMacro, ErreursDuScript) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.ligne);
         const BibliothequeDemarree bibliotheque;
-        ScriptMacroTest script("; essai\n\n#FICHECLIENT\n" + QByteArray(c.ligne) + "\nEditNom SAISIR jamais\nFINCR fin\n");
+        ScriptMacroTest script("; essai\n\n#FICHECLIENT\n" + QByteArray(c.ligne) +
+                               "\nEditNom SAISIR jamais\nFINCR fin\n");
         EXPECT_FALSE(ScriptMacroArrete());
         FicheClient fiche;
         fiche.GererMacros = false;
@@ -230,13 +230,16 @@ TEST(LectureMacro, ErreursDuScript) {
             EXPECT_EQ(rapport[0], c.compteRendu);
         else
             EXPECT_FALSE(rapport[0].isEmpty());
-        EXPECT_EQ(rapport[1], QStringLiteral("FIN")) << "only \"DEBUT\", \"FIN\" and \"MESSAGE\" keep their case";
+        EXPECT_EQ(rapport[1], QStringLiteral("FIN"))
+            << "only \"DEBUT\", \"FIN\" and \"MESSAGE\" keep their case";
         EXPECT_TRUE(ScriptMacroArrete());
         const QString ligne = c.ligneJournal.isEmpty() ? QString::fromUtf8(c.ligne) : c.ligneJournal;
         const QString cause = c.ligneJournal.isEmpty() ? rapport[0] : c.compteRendu;
-        const QStringList lignes = journal().split(QStringLiteral("\r\n")).filter(QStringLiteral(" arrêté à la ligne "));
+        const QStringList lignes =
+            journal().split(QStringLiteral("\r\n")).filter(QStringLiteral(" arrêté à la ligne "));
         ASSERT_EQ(lignes.size(), 1) << journal().toStdString();
-        EXPECT_TRUE(lignes[0].contains(QStringLiteral("Macro->Script \"")) && lignes[0].contains(QStringLiteral("script.mac\"")))
+        EXPECT_TRUE(lignes[0].contains(QStringLiteral("Macro->Script \"")) &&
+                    lignes[0].contains(QStringLiteral("script.mac\"")))
             << lignes[0].toStdString();
         EXPECT_TRUE(lignes[0].endsWith(QStringLiteral(" arrêté à la ligne 4 (%1) : %2").arg(ligne, cause)))
             << lignes[0].toStdString();
@@ -284,15 +287,17 @@ TEST(LectureMacro, InstructionsVersLExterieur) {
         return true;
     });
     QStringList requetes;
-    const TExecuteurSQLMacro precedent = DefinirExecuteurSQLMacro(
-        [&](const QString& base, const QString& sql) { requetes << base << sql; });
+    const TExecuteurSQLMacro precedent =
+        DefinirExecuteurSQLMacro([&](const QString& base, const QString& sql) { requetes << base << sql; });
     test::DossierTemporaire dossier;
     const QString document = dossier.ecrire(QStringLiteral("Notes Client.txt"), "x");
     BibliothequeDemarree bibliotheque;
     g_etapes = 0;
     ScriptMacroTest script("#FICHECLIENT\n"
                            "SQL Compta UPDATE Client SET Nom = 'x'\n"
-                           "LANCEPRG " + document.toUtf8() + " ; -a\n"
+                           "LANCEPRG " +
+                           document.toUtf8() +
+                           " ; -a\n"
                            "EXECUTER tetapecompteur ; ignoré\n"
                            "IMPRIMANTE PDF;1\n"
                            "TIMER 0\n"
@@ -304,7 +309,8 @@ TEST(LectureMacro, InstructionsVersLExterieur) {
     DefinirExecuteurSQLMacro(precedent);
     DefinirOuvreurDocument(nullptr);
 
-    EXPECT_EQ(requetes, QStringList({QStringLiteral("COMPTA"), QStringLiteral("UPDATE CLIENT SET NOM = 'X'")}));
+    EXPECT_EQ(requetes,
+              QStringList({QStringLiteral("COMPTA"), QStringLiteral("UPDATE CLIENT SET NOM = 'X'")}));
     EXPECT_EQ(ouvert, document);
     EXPECT_EQ(g_etapes, 1);
     EXPECT_TRUE(script.DernierCompteRendu().isEmpty());
@@ -322,7 +328,8 @@ TEST(LectureMacro, ProgrammeNonLanceDansLeCompteRendu) {
     fiche.ExecuterMacro();
     DefinirOuvreurDocument(nullptr);
     EXPECT_EQ(script.DernierCompteRendu(),
-              QStringList({QStringLiteral("Macro->Programme /chemin/Absent.pdf non lancé !"), QStringLiteral("suite")}));
+              QStringList({QStringLiteral("Macro->Programme /chemin/Absent.pdf non lancé !"),
+                           QStringLiteral("suite")}));
 }
 
 // The control file: "STOP" ends the replay at the last line and removes the file; "PAUSE" holds
@@ -331,9 +338,9 @@ TEST(LectureMacro, FichierDeControle) {
     enregistrerEtapes();
     struct Cas {
         const char* nom;
-        QByteArray avant;                 // written before the replay
-        QList<QByteArray> pendant;        // written in turn from another thread during the replay
-        int etapes;                       // steps played
+        QByteArray avant;          // written before the replay
+        QList<QByteArray> pendant; // written in turn from another thread during the replay
+        int etapes;                // steps played
         bool stoppe;
     } cas[] = {
         {"stop", "STOP\r\n", {}, 0, true},
@@ -363,7 +370,8 @@ TEST(LectureMacro, FichierDeControle) {
         if (!c.pendant.isEmpty()) {
             EXPECT_EQ(etapesPendantPause, 0) << "the replay waited";
         }
-        EXPECT_EQ(script.DernierCompteRendu().contains(QStringLiteral("Traitement stoppé par l'utilisateur")), c.stoppe);
+        EXPECT_EQ(script.DernierCompteRendu().contains(QStringLiteral("Traitement stoppé par l'utilisateur")),
+                  c.stoppe);
         EXPECT_EQ(QFile::exists(FichierControleMacro()), !c.stoppe);
         EXPECT_EQ(ScriptMacroArrete(), c.stoppe) << "the job the script asked for was not done";
         EXPECT_FALSE(EstModeMacro());
@@ -386,14 +394,16 @@ TEST(LectureMacro, ProcessusTermineALaFinDuScript) {
 // The library start-up loads the script named by "/MACRO=" and reads the names mode.
 TEST(LectureMacro, ScriptDeLaLigneDeCommande) {
     test::DossierTemporaire dossier;
-    const QString fichier = dossier.ecrire(QStringLiteral("Script.mac"), "#FicheClient\nmessage D\xE9part\n"); // Windows-1252
+    const QString fichier =
+        dossier.ecrire(QStringLiteral("Script.mac"), "#FicheClient\nmessage D\xE9part\n"); // Windows-1252
     ScriptMacroTest::EcrireControle("STOP");
     {
         BibliothequeDemarree bibliotheque({QStringLiteral("/MACRO=") + fichier, QStringLiteral("/NOMS")});
         EXPECT_TRUE(EstModeMacro());
         EXPECT_TRUE(ModeNoms);
         ASSERT_TRUE(ScriptMacro);
-        EXPECT_EQ(*ScriptMacro, QStringList({QStringLiteral("#FICHECLIENT"), QStringLiteral("MESSAGE Départ")}));
+        EXPECT_EQ(*ScriptMacro,
+                  QStringList({QStringLiteral("#FICHECLIENT"), QStringLiteral("MESSAGE Départ")}));
         EXPECT_FALSE(QFile::exists(FichierControleMacro())) << "an old control file is removed";
     }
     EXPECT_FALSE(ScriptMacro);
@@ -424,8 +434,9 @@ TEST(LectureMacro, ScriptIllisibleDeLaLigneDeCommande) {
             continue;
         SCOPED_TRACE(c.raison);
         const BibliothequeDemarree bibliotheque({QStringLiteral("/MACRO=") + c.fichier});
-        const QString erreur = QStringLiteral("Macro->Script \"%1\" illisible (%2) : le traitement programmé n'a pas été joué !")
-                                   .arg(c.fichier, QString::fromUtf8(c.raison));
+        const QString erreur =
+            QStringLiteral("Macro->Script \"%1\" illisible (%2) : le traitement programmé n'a pas été joué !")
+                .arg(c.fichier, QString::fromUtf8(c.raison));
         EXPECT_EQ(ErreurScriptMacro(), erreur);
         EXPECT_EQ(journal().count(erreur), 1) << journal().toStdString();
         EXPECT_FALSE(ScriptMacro);

@@ -33,14 +33,16 @@ struct BibliothequeDemarree {
 
 struct CasBoite {
     const char* nom;
-    bool scriptJoue;          // every line played (else the current line is not an answer)
+    bool scriptJoue; // every line played (else the current line is not an answer)
     TMsgDlgButtons boutons;
-    int reponseMacro;         // the caller's answer for a script
+    int reponseMacro; // the caller's answer for a script
     int attendu;
     const char* libelleJournal; // the answer the log names; empty: no log line
 };
 
-std::ostream& operator<<(std::ostream& os, const CasBoite& c) { return os << c.nom; }
+std::ostream& operator<<(std::ostream& os, const CasBoite& c) {
+    return os << c.nom;
+}
 
 class BoiteSansPersonne : public ::testing::TestWithParam<CasBoite> {};
 
@@ -52,13 +54,17 @@ TEST_P(BoiteSansPersonne, RepondueSansAttendre) {
     ScriptMacroTest script("#FICHECLIENT\nMESSAGE a\n");
     LigneMacro = c.scriptJoue ? int(ScriptMacro->size()) : 1;
     test::GardeFouFenetres gardeFou;
-    EXPECT_EQ(_MessageDlg(QStringLiteral("Supprimer le dossier ?"), mtConfirmation, c.boutons, 0, c.reponseMacro), c.attendu);
+    EXPECT_EQ(
+        _MessageDlg(QStringLiteral("Supprimer le dossier ?"), mtConfirmation, c.boutons, 0, c.reponseMacro),
+        c.attendu);
     EXPECT_FALSE(gardeFou.Declenche());
     EXPECT_EQ(LigneMacro, c.scriptJoue ? int(ScriptMacro->size()) : 1) << "no line is consumed";
-    const QStringList nommees = lignesJournal().filter(QStringLiteral("Macro->Message sans réponse du script"));
+    const QStringList nommees =
+        lignesJournal().filter(QStringLiteral("Macro->Message sans réponse du script"));
     if (*c.libelleJournal) {
         ASSERT_EQ(nommees.size(), 1);
-        EXPECT_TRUE(nommees[0].endsWith(QStringLiteral("réponse \"%1\" : Supprimer le dossier ?").arg(QString::fromUtf8(c.libelleJournal))))
+        EXPECT_TRUE(nommees[0].endsWith(QStringLiteral("réponse \"%1\" : Supprimer le dossier ?")
+                                            .arg(QString::fromUtf8(c.libelleJournal))))
             << nommees[0].toStdString();
     } else {
         EXPECT_TRUE(nommees.isEmpty()) << nommees.join(u'\n').toStdString();
@@ -67,14 +73,15 @@ TEST_P(BoiteSansPersonne, RepondueSansAttendre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Macros, BoiteSansPersonne,
-    ::testing::Values(CasBoite{"OuiNonApresLeScript", true, mbYesNo, mrNone, mrNo, "Non"},
-                      CasBoite{"OuiNonAnnulerApresLeScript", true, mbYesNoCancel, mrNone, mrCancel, "Annuler"},
-                      CasBoite{"AbandonnerApresLeScript", true, mbAbortRetryIgnore, mrNone, mrAbort, "Abandonner"},
-                      // the caller's answer for a script stands, as during the script
-                      CasBoite{"ReponseDeLAppelant", true, mbYesNo, mrYes, mrYes, ""},
-                      CasBoite{"OKSeulCopieAuCompteRendu", true, mbOK, mrNone, mrOk, ""},
-                      // a line that is no answer, while the script plays
-                      CasBoite{"LigneQuiNeRepondPas", false, mbOKCancel, mrNone, mrCancel, "Annuler"}),
+    ::testing::Values(
+        CasBoite{"OuiNonApresLeScript", true, mbYesNo, mrNone, mrNo, "Non"},
+        CasBoite{"OuiNonAnnulerApresLeScript", true, mbYesNoCancel, mrNone, mrCancel, "Annuler"},
+        CasBoite{"AbandonnerApresLeScript", true, mbAbortRetryIgnore, mrNone, mrAbort, "Abandonner"},
+        // the caller's answer for a script stands, as during the script
+        CasBoite{"ReponseDeLAppelant", true, mbYesNo, mrYes, mrYes, ""},
+        CasBoite{"OKSeulCopieAuCompteRendu", true, mbOK, mrNone, mrOk, ""},
+        // a line that is no answer, while the script plays
+        CasBoite{"LigneQuiNeRepondPas", false, mbOKCancel, mrNone, mrCancel, "Annuler"}),
     [](const ::testing::TestParamInfo<CasBoite>& i) { return std::string(i.param.nom); });
 
 // A message of 10 MB: the box shows a screenful and answers at once, the report and the log keep a
@@ -83,7 +90,8 @@ TEST(TexteDeDixMo, BoiteEtJournalBornes) {
     BibliothequeDemarree bibliotheque;
     ScriptMacroTest script("#FICHECLIENT\nMESSAGE a\n");
     LigneMacro = int(ScriptMacro->size());
-    const QString enorme = QStringLiteral("Répertoire ") + QString(10 * 1024 * 1024, u'x') + QStringLiteral(" introuvable");
+    const QString enorme =
+        QStringLiteral("Répertoire ") + QString(10 * 1024 * 1024, u'x') + QStringLiteral(" introuvable");
     const QString coupe = QStringLiteral(" [...] (texte coupé : %1 caractères)").arg(enorme.size());
     test::GardeFouFenetres gardeFou;
     EXPECT_EQ(_MessageDlg(enorme, mtError, mbOK), mrOk);
@@ -97,7 +105,8 @@ TEST(TexteDeDixMo, BoiteEtJournalBornes) {
     ASSERT_GE(lignes.size(), 2);
     for (const QString& l : lignes.mid(lignes.size() - 2)) {
         EXPECT_LE(l.size(), 20 + LongueurMaxLigneJournal + coupe.size()) << l.left(200).toStdString();
-        EXPECT_TRUE(l.contains(QStringLiteral(" [...] (texte coupé : ")) && l.endsWith(QStringLiteral(" caractères)")))
+        EXPECT_TRUE(l.contains(QStringLiteral(" [...] (texte coupé : ")) &&
+                    l.endsWith(QStringLiteral(" caractères)")))
             << l.right(200).toStdString();
     }
 }
@@ -113,8 +122,10 @@ TEST(TexteDeDixMo, TexteBorne) {
     } cas[] = {
         {QStringLiteral("court"), 10, 0, QStringLiteral("court")},
         {QStringLiteral("abcdefghij"), 4, 0, QStringLiteral("abcd [...] (texte coupé : 10 caractères)")},
-        {QStringLiteral("a\r\nb\r\nc\r\nd"), 100, 2, QStringLiteral("a\r\nb [...] (texte coupé : 10 caractères)")},
-        {QStringLiteral("abc") + emoji + QStringLiteral("def"), 4, 0, QStringLiteral("abc [...] (texte coupé : 8 caractères)")},
+        {QStringLiteral("a\r\nb\r\nc\r\nd"), 100, 2,
+         QStringLiteral("a\r\nb [...] (texte coupé : 10 caractères)")},
+        {QStringLiteral("abc") + emoji + QStringLiteral("def"), 4, 0,
+         QStringLiteral("abc [...] (texte coupé : 8 caractères)")},
         {QStringLiteral("abcd   \r\n "), 4, 0, QStringLiteral("abcd   \r\n ")},
     };
     for (const Cas& c : cas)
@@ -131,7 +142,11 @@ TEST(FenetreSansPersonne, FenetreNonPiloteeFermee) {
     EXPECT_EQ(fiche.exec(), mrCancel);
     EXPECT_FALSE(gardeFou.Declenche());
     EXPECT_EQ(LigneMacro, 0);
-    EXPECT_EQ(lignesJournal().filter(QStringLiteral("Macro->Fenêtre \"FicheClient\" non pilotée par le script : fermée !")).size(), 1);
+    EXPECT_EQ(
+        lignesJournal()
+            .filter(QStringLiteral("Macro->Fenêtre \"FicheClient\" non pilotée par le script : fermée !"))
+            .size(),
+        1);
 }
 
 } // namespace sans_personne

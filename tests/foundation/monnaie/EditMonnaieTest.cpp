@@ -2,11 +2,11 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
-#include "platform/rendu/Dessin.h"
 #include "platform/Formats.h"
 #include "platform/dataset/TMemDataSet.h"
-#include "tests/support/Montants.h"
+#include "platform/rendu/Dessin.h"
 #include "tests/foundation/theme/FixtureTheme.h"
+#include "tests/support/Montants.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QFocusEvent>
@@ -43,16 +43,26 @@ Qt::Key CodeTouche(QChar c) {
     if (c >= u'0' && c <= u'9')
         return Qt::Key(Qt::Key_0 + (c.unicode() - u'0'));
     switch (c.unicode()) {
-    case u',': return Qt::Key_Comma;
-    case u'.': return Qt::Key_Period;
-    case u'-': return Qt::Key_Minus;
-    case u'+': return Qt::Key_Plus;
-    case u'*': return Qt::Key_Asterisk;
-    case u'/': return Qt::Key_Slash;
-    case u'(': return Qt::Key_ParenLeft;
-    case u')': return Qt::Key_ParenRight;
-    case u'\b': return Qt::Key_Backspace;
-    default: return c.isLetter() ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - u'A')) : Qt::Key_unknown;
+    case u',':
+        return Qt::Key_Comma;
+    case u'.':
+        return Qt::Key_Period;
+    case u'-':
+        return Qt::Key_Minus;
+    case u'+':
+        return Qt::Key_Plus;
+    case u'*':
+        return Qt::Key_Asterisk;
+    case u'/':
+        return Qt::Key_Slash;
+    case u'(':
+        return Qt::Key_ParenLeft;
+    case u')':
+        return Qt::Key_ParenRight;
+    case u'\b':
+        return Qt::Key_Backspace;
+    default:
+        return c.isLetter() ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - u'A')) : Qt::Key_unknown;
     }
 }
 
@@ -63,7 +73,8 @@ void taper(QWidget* w, const QString& texte) {
     }
 }
 
-void touche(QWidget* w, int code, Qt::KeyboardModifiers modificateurs = Qt::NoModifier, const QString& texte = {}) {
+void touche(QWidget* w, int code, Qt::KeyboardModifiers modificateurs = Qt::NoModifier,
+            const QString& texte = {}) {
     QKeyEvent appui(QEvent::KeyPress, code, modificateurs, texte);
     QCoreApplication::sendEvent(w, &appui);
 }
@@ -243,7 +254,7 @@ TEST_F(Montants, ValidationNormale) {
     } cas[] = {
         {false, "1 234,5", M(12345000), "1 234,50"},
         {false, "-12,3", M(-123000), "-12,30"},
-        {false, "0,00005", M(0), "0,00"},   // beyond four decimals: ties to even
+        {false, "0,00005", M(0), "0,00"}, // beyond four decimals: ties to even
         {false, "0,00015", M(2), "0,00"},
         {false, "", M(0), "0,00"},
         {false, "-", M(0), "0,00"},
@@ -357,7 +368,8 @@ TEST_F(Montants, MontantEnCoursSaisie) {
 
 TEST_F(Montants, ActionMacroSaisir) {
     auto* taux = fiche.controle<TEditMonnaie>("EditTaux");
-    EXPECT_EQ(ExecuterActionMacro(taux, QStringLiteral("SAISIR"), QStringLiteral("-12,5")), TResultatActionMacro::Executee);
+    EXPECT_EQ(ExecuterActionMacro(taux, QStringLiteral("SAISIR"), QStringLiteral("-12,5")),
+              TResultatActionMacro::Executee);
     EXPECT_EQ(taux->Montant(), M(-125000));
     EXPECT_EQ(taux->text(), QStringLiteral("-12,50"));
     EXPECT_EQ(taux->property("Montant").toDouble(), -12.5);
@@ -455,7 +467,8 @@ TEST_F(Montants, EtiquetteDEtatImprimee) {
         QList<std::pair<QPointF, QString>> textes;
         void Start(int, int, const QFont&) override {}
         void NewPage() override {}
-        void TextOut(double x, double y, const QFont&, const QColor&, Qt::Alignment, const QString& t) override {
+        void TextOut(double x, double y, const QFont&, const QColor&, Qt::Alignment,
+                     const QString& t) override {
             textes.append({QPointF(x, y), t});
         }
         void EndPage() override {}
@@ -516,7 +529,8 @@ TEST_F(ThemeMontants, AdaptationParNomDeClasse) {
     ASSERT_TRUE(m->EstThemeActif());
     // the theme's amount colours reach the box by its class name and its Montant read as a number
     ZuvUtilsTheme::AdapterComposantsAuTheme(edit);
-    EXPECT_EQ(edit->palette().color(QPalette::Text), CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurMontantNegatif()));
+    EXPECT_EQ(edit->palette().color(QPalette::Text),
+              CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurMontantNegatif()));
     EXPECT_EQ(QColorEnCouleur(edit->palette().color(QPalette::Text)), 0x4646FF);
     edit->SetMontant(M(10000));
     QPalette p = edit->palette();

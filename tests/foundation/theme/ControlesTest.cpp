@@ -1,12 +1,12 @@
 #include "FixtureTheme.h"
+#include "foundation/fenetres/mdCONTROLS.h"
 #include "foundation/theme/U_CrochetsStyle.h"
 #include "foundation/theme/U_ZuvUtilsStyle.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
-#include "foundation/fenetres/mdCONTROLS.h"
 #include <QtGui/QActionGroup>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
-#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
@@ -22,7 +22,9 @@ TEST(BoutonXP, DispositionDuLibelle) {
         int largeur, glyphe;
         const char* texte;
         int espacement;
-    } cas[] = {{large, 20, "Rechercher...", 4}, {large - 20, 20, "Rechercher", 2}, {large - 20, 0, "Rechercher...", 4},
+    } cas[] = {{large, 20, "Rechercher...", 4},
+               {large - 20, 20, "Rechercher", 2},
+               {large - 20, 0, "Rechercher...", 4},
                {10, 0, "Rechercher", 2}};
     for (const auto& c : cas) {
         const TDispositionBouton d = DisposerBouton(libelle, m, c.largeur, c.glyphe);
@@ -69,9 +71,11 @@ namespace {
 void cliquer(QWidget* w) {
     const QPointF centre = QRectF(w->rect()).center();
     const QPointF global = w->mapToGlobal(centre);
-    QMouseEvent appui(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent appui(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &appui);
-    QMouseEvent relache(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent relache(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(w, &relache);
 }
 } // namespace
@@ -108,9 +112,11 @@ TEST_F(ThemeTest, ReglesDesCrochets) {
     const TCouleur edit = s.Couleur(QPalette::Base), texte = s.Couleur(QPalette::Text);
     const TCouleur editInactif = s.Couleur(QPalette::Base, QPalette::Disabled);
     const TCouleur texteInactif = s.Couleur(QPalette::Text, QPalette::Disabled);
-    EXPECT_EQ(CouleursCrochetEdit(s, false, 0x00FFFF, 0x0000FF, true), (TCouleursCrochet{0x00FFFF, 0x0000FF}));
+    EXPECT_EQ(CouleursCrochetEdit(s, false, 0x00FFFF, 0x0000FF, true),
+              (TCouleursCrochet{0x00FFFF, 0x0000FF}));
     EXPECT_EQ(CouleursCrochetEdit(s, true, 0, 0x0000FF, true), (TCouleursCrochet{edit, texte}));
-    EXPECT_EQ(CouleursCrochetEdit(s, true, 0, 0x0000FF, false), (TCouleursCrochet{editInactif, texteInactif}));
+    EXPECT_EQ(CouleursCrochetEdit(s, true, 0, 0x0000FF, false),
+              (TCouleursCrochet{editInactif, texteInactif}));
     EXPECT_EQ(CouleursCrochetEdit(s, true, 0, 0x0000FF, false, QStringLiteral("TDBEditMonnaie")),
               (TCouleursCrochet{editInactif, 0x0000FF}));
     EXPECT_EQ(CouleursCrochetMemo(s, true, 0, 0, true), (TCouleursCrochet{edit, texte}));
@@ -119,10 +125,13 @@ TEST_F(ThemeTest, ReglesDesCrochets) {
 
     appliquer(QStringLiteral("Compta"), tasCompta, true); // the theme is active for the text rules
     // list view: a dark custom ground turns dark text readable
-    EXPECT_EQ(CouleursCrochetListView(s, false, 0x202020, 0x303030, true), (TCouleursCrochet{0x202020, 0xCFCFCF}));
-    EXPECT_EQ(CouleursCrochetListView(s, true, 0, 0x0000FF, false), (TCouleursCrochet{editInactif, texteInactif}));
+    EXPECT_EQ(CouleursCrochetListView(s, false, 0x202020, 0x303030, true),
+              (TCouleursCrochet{0x202020, 0xCFCFCF}));
+    EXPECT_EQ(CouleursCrochetListView(s, true, 0, 0x0000FF, false),
+              (TCouleursCrochet{editInactif, texteInactif}));
     // static text: amounts in the theme's colours, a light-column ground adapted
-    EXPECT_EQ(CouleursCrochetStaticText(s, 0xD7D7D7, 0xFF0000, false), (TCouleursCrochet{0x3E3E3E, 0xFF5B5B}));
+    EXPECT_EQ(CouleursCrochetStaticText(s, 0xD7D7D7, 0xFF0000, false),
+              (TCouleursCrochet{0x3E3E3E, 0xFF5B5B}));
     EXPECT_EQ(CouleursCrochetStaticText(s, 0xD7D7D7, 0x000080, true),
               (TCouleursCrochet{s.Couleur(QPalette::Window), 0x4646FF}));
 
@@ -162,7 +171,8 @@ TEST_F(ThemeTest, AdapterComposants) {
     EXPECT_EQ(QColorEnCouleur(bleu.palette().color(QPalette::WindowText)), 0xFF5B5B);
     EXPECT_EQ(QColorEnCouleur(noir.palette().color(QPalette::WindowText)), clBlack);
     EXPECT_EQ(dialogue.property("Filter").toString(), QStringLiteral("Texte (*.txt)|*.txt|Tous (*.*)|*.*"));
-    EXPECT_EQ(dialogue.nameFilters(), QStringList({QStringLiteral("Texte (*.txt)"), QStringLiteral("Tous (*.*)")}));
+    EXPECT_EQ(dialogue.nameFilters(),
+              QStringList({QStringLiteral("Texte (*.txt)"), QStringLiteral("Tous (*.*)")}));
 }
 
 namespace {
@@ -195,8 +205,10 @@ TEST_F(ThemeTest, AdapterMontantsParNomDeClasse) {
         ZuvUtilsTheme::AdapterComposantsAuTheme(o);
     EXPECT_EQ(QColorEnCouleur(positif.palette().color(QPalette::Text)), 0xFF5B5B);
     EXPECT_EQ(QColorEnCouleur(negatif.palette().color(QPalette::Text)), 0x4646FF);
-    EXPECT_EQ(QColorEnCouleur(positif.palette().color(QPalette::Base)), m->StyleEnCours()->Couleur(QPalette::Base));
-    EXPECT_EQ(QColorEnCouleur(etiquette.palette().color(QPalette::Window)), m->StyleEnCours()->Couleur(QPalette::Base));
+    EXPECT_EQ(QColorEnCouleur(positif.palette().color(QPalette::Base)),
+              m->StyleEnCours()->Couleur(QPalette::Base));
+    EXPECT_EQ(QColorEnCouleur(etiquette.palette().color(QPalette::Window)),
+              m->StyleEnCours()->Couleur(QPalette::Base));
 }
 
 TEST_F(ThemeTest, GrilleDessineeHorsEcran) {
@@ -280,7 +292,8 @@ TEST_F(ThemeTest, GrilleDessineeHorsEcran) {
     EXPECT_EQ(QColorEnCouleur(vue.palette().color(QPalette::Base)), grille);
     EXPECT_EQ(QColorEnCouleur(vue.palette().color(QPalette::AlternateBase)),
               ZuvUtilsStyle::DeterminerCouleurAlternative(grille));
-    EXPECT_EQ(QColorEnCouleur(vue.palette().color(QPalette::Text)), m->StyleEnCours()->Couleur(QPalette::Text));
+    EXPECT_EQ(QColorEnCouleur(vue.palette().color(QPalette::Text)),
+              m->StyleEnCours()->Couleur(QPalette::Text));
 }
 
 #include "ControlesTest.moc"

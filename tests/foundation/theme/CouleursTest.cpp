@@ -49,9 +49,12 @@ TEST(CouleursCalcul, FiltreDialogue) {
         {"Bases|*.mdb;*.db", "Bases (*.mdb;*.db)|*.mdb;*.db"},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(ZuvUtilsTheme::ReconstruireFiltre(QString::fromUtf8(c.filtre)), QString::fromUtf8(c.attendu)) << c.filtre;
-    EXPECT_EQ(ZuvUtilsTheme::FiltreEnNomsQt(QStringLiteral("Texte (*.txt)|*.txt|Bases (*.mdb;*.db)|*.mdb;*.db")),
-              QStringList({QStringLiteral("Texte (*.txt)"), QStringLiteral("Bases (*.mdb *.db)")}));
+        EXPECT_EQ(ZuvUtilsTheme::ReconstruireFiltre(QString::fromUtf8(c.filtre)),
+                  QString::fromUtf8(c.attendu))
+            << c.filtre;
+    EXPECT_EQ(
+        ZuvUtilsTheme::FiltreEnNomsQt(QStringLiteral("Texte (*.txt)|*.txt|Bases (*.mdb;*.db)|*.mdb;*.db")),
+        QStringList({QStringLiteral("Texte (*.txt)"), QStringLiteral("Bases (*.mdb *.db)")}));
 }
 
 // The table's light and dark columns, by style.
@@ -59,7 +62,10 @@ TEST_F(ThemeTest, TableClaireSombre) {
     const struct {
         const char* style; // null: no style
         bool sombre;
-    } cas[] = {{nullptr, false}, {"Compta_Sombre", true}, {"compta_sombre_menu", true}, {"Paie_Sombre", false},
+    } cas[] = {{nullptr, false},
+               {"Compta_Sombre", true},
+               {"compta_sombre_menu", true},
+               {"Paie_Sombre", false},
                {"Compta", false}};
     for (const auto& c : cas) {
         RetirerStyleActif();
@@ -69,7 +75,8 @@ TEST_F(ThemeTest, TableClaireSombre) {
         TGestionCouleur::AffecterCouleur();
         const char* nom = c.style ? c.style : "aucun";
         for (int i = 1; i <= 12; ++i)
-            EXPECT_EQ(CouleursCD[size_t(i)], c.sombre ? TGestionCouleur::CouleurSombre(i) : TGestionCouleur::CouleurClaire(i))
+            EXPECT_EQ(CouleursCD[size_t(i)],
+                      c.sombre ? TGestionCouleur::CouleurSombre(i) : TGestionCouleur::CouleurClaire(i))
                 << nom << " entree " << i;
         EXPECT_EQ(CouleursCD[1], c.sombre ? 0x3E3E3E : 0xD7D7D7) << nom;
         EXPECT_EQ(TGestionCouleur::CouleurMiseEnEvidence(), c.sombre ? 0xFFDCB9 : 0x80FFFF) << nom;
@@ -124,12 +131,8 @@ TEST_F(ThemeTest, CouleursAvecThemeSombre) {
     // dark text on a dark ground: red and blue kinds become the light ones, others their negative
     const struct {
         TCouleur fond, texte, attendu;
-    } cas[] = {{0x202020, 0x0000FF, 0x4646FF},
-               {0x202020, 0x800000, 0xFF5B5B},
-               {0x202020, 0x008000, 0x78F878},
-               {0x202020, 0x303030, 0xCFCFCF},
-               {0x202020, 0xFFFFFF, 0xFFFFFF},
-               {0xFFFFFF, 0x000000, 0x000000},
+    } cas[] = {{0x202020, 0x0000FF, 0x4646FF}, {0x202020, 0x800000, 0xFF5B5B}, {0x202020, 0x008000, 0x78F878},
+               {0x202020, 0x303030, 0xCFCFCF}, {0x202020, 0xFFFFFF, 0xFFFFFF}, {0xFFFFFF, 0x000000, 0x000000},
                {0xF0F0F0, 0xE0E0E0, 0x1F1F1F}};
     for (const auto& c : cas)
         EXPECT_EQ(ZuvUtilsTheme::ObtenirCouleurTexteAuto(c.fond, c.texte), c.attendu) << std::hex << c.texte;

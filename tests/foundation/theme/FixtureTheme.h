@@ -1,8 +1,8 @@
 // Fixture of the theme tests: a private registry, an error log, and no style or theme left behind.
 #pragma once
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/theme/D_Theme.h"
 #include "foundation/theme/U_GestionCouleurs.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/theme/mdBUTTONS.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
@@ -11,9 +11,7 @@
 
 class ThemeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InitialiserFichierErreurs(journal_.chemin() + u'/', QString(), true);
-    }
+    void SetUp() override { InitialiserFichierErreurs(journal_.chemin() + u'/', QString(), true); }
     void TearDown() override {
         RetirerStyleActif();
         TDataModuleTheme::LibererInstance();

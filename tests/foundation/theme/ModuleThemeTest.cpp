@@ -1,8 +1,8 @@
 #include "FixtureTheme.h"
 #include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_UtilsDiversImages.h"
-#include "foundation/theme/U_ZuvUtilsStyle.h"
 #include "foundation/noyau/mdTHEMES.h"
+#include "foundation/theme/U_ZuvUtilsStyle.h"
 #include <QtGui/QPainter>
 
 namespace {
@@ -34,12 +34,14 @@ TEST_F(ThemeTest, RegistreAllerRetour) {
     m->AppliquerTheme(tasCompta, true);
     EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre")), QStringLiteral("-1"));
     m->AppliquerTheme(tasPaie, false);
-    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre"), QStringLiteral("-1")));
+    ASSERT_TRUE(
+        EcrireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre"), QStringLiteral("-1")));
     m->AppliquerTheme(tasPaie);
     EXPECT_TRUE(m->EstThemeSombre());
     EXPECT_EQ(m->StyleEnCours()->Nom, QStringLiteral("Paie_Sombre"));
     EXPECT_EQ(m->ObtenirNomThemeApplication(), QStringLiteral("PAIE"));
-    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre"), QStringLiteral("True")));
+    ASSERT_TRUE(
+        EcrireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre"), QStringLiteral("True")));
     m->AppliquerTheme(tasDareduDarera);
     EXPECT_TRUE(m->EstThemeSombre());
     EXPECT_EQ(m->StyleEnCours()->Nom, QStringLiteral("DareduDarera_Sombre"));
@@ -52,9 +54,10 @@ TEST_F(ThemeTest, IconesEtReferentiel) {
         EXPECT_TRUE(m->SVGIconImageCollectionClair.Contient(l.Icone)) << l.Icone.toStdString();
         EXPECT_TRUE(m->SVGIconImageCollectionSombre.Contient(l.Icone)) << l.Icone.toStdString();
     }
-    for (const char* nom : {"commun\\Tri_par_ordre_alphabetique_inverse", "LogoApp\\COMPTA", "LogoApp\\PAIE",
-                            "LogoApp\\DAREDUDARERA", "Compta\\Retirer_tout", "Commun\\Infobulle", "Compta\\Haut",
-                            "Compta\\Bas", "Commun\\Precedent", "Commun\\Suivant", "A_propos_de"})
+    for (const char* nom :
+         {"commun\\Tri_par_ordre_alphabetique_inverse", "LogoApp\\COMPTA", "LogoApp\\PAIE",
+          "LogoApp\\DAREDUDARERA", "Compta\\Retirer_tout", "Commun\\Infobulle", "Compta\\Haut", "Compta\\Bas",
+          "Commun\\Precedent", "Commun\\Suivant", "A_propos_de"})
         EXPECT_TRUE(m->SVGIconImageCollection.Contient(QString::fromUtf8(nom))) << nom;
     EXPECT_TRUE(m->SVGIconImageCollection.Bitmap(QStringLiteral("Commun\\Inconnu"), 20, 20).isNull());
     // Light set black, dark set white.
@@ -74,7 +77,8 @@ TEST_F(ThemeTest, IconesEtReferentiel) {
     EXPECT_FALSE(ReferentielImageGlobal().TrouverImage(QStringLiteral("Suppr écr.")).isNull());
     EXPECT_TRUE(ReferentielImageGlobal().TrouverImage(QStringLiteral("Imprimer tout")).isNull());
     // The dark set is in force.
-    const QImage sombre = m->SVGIconImageCollection.Bitmap(QStringLiteral("Commun\\Ajouter"), 24, 24).toImage();
+    const QImage sombre =
+        m->SVGIconImageCollection.Bitmap(QStringLiteral("Commun\\Ajouter"), 24, 24).toImage();
     EXPECT_EQ(qGray(sombre.pixel(12, 12)), 255);
     ASSERT_EQ(ListeImagesTri().size(), 2);
     EXPECT_EQ(ListeImagesTri()[0].size(), QSize(16, 16));
@@ -91,9 +95,9 @@ TEST_F(ThemeTest, LogoBlancSurFond) {
         QPainter p(&image);
         m->DessinerLogoApp(p, QRect(4, 4, 32, 32), true, 0x800000); // navy ground
     }
-    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 255, 0));        // outside the rectangle
-    EXPECT_EQ(image.pixel(20, 11), qRgb(255, 255, 255));  // inside the disc
-    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 128));        // corner of the rectangle: the ground
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 255, 0));       // outside the rectangle
+    EXPECT_EQ(image.pixel(20, 11), qRgb(255, 255, 255)); // inside the disc
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 128));       // corner of the rectangle: the ground
     for (int y = 4; y < 36; ++y)
         for (int x = 4; x < 36; ++x) {
             const QRgb p = image.pixel(x, y);
@@ -119,7 +123,7 @@ TEST_F(ThemeTest, ImageUtilisateur) {
     u.Nom = QStringLiteral("martin");
     const QImage initiales = m->ObtenirImageUtilisateur(u, 40, 40, 0xC07020, 0xFFFFFF, 0x00FF00, 16);
     EXPECT_EQ(initiales.size(), QSize(40, 40));
-    EXPECT_EQ(initiales.pixel(0, 0), qRgb(0, 255, 0));    // corner: the ground
+    EXPECT_EQ(initiales.pixel(0, 0), qRgb(0, 255, 0));         // corner: the ground
     EXPECT_EQ(initiales.pixel(20, 3), qRgb(0x20, 0x70, 0xC0)); // disc, above the text
     EXPECT_GT(pixelsDifferents(initiales.copy(8, 12, 24, 16), qRgb(0x20, 0x70, 0xC0)), 10); // letters
 
@@ -128,7 +132,8 @@ TEST_F(ThemeTest, ImageUtilisateur) {
     const QImage secours = m->ObtenirImageUtilisateur(u, 40, 40, 0xC07020, 0xFFFFFF, 0x00FF00, 16);
     EXPECT_EQ(secours, initiales);
     EXPECT_TRUE(journal().contains(
-        QStringLiteral("Une erreur est survenue lors du chargement de l'image de l'utilisateur : ") + u.CheminImage));
+        QStringLiteral("Une erreur est survenue lors du chargement de l'image de l'utilisateur : ") +
+        u.CheminImage));
 
     // A readable picture fills the disc.
     QImage rouge(10, 10, QImage::Format_RGB32);
@@ -147,7 +152,8 @@ TEST_F(ThemeTest, PlateformeSansBibliotheques) {
     EXPECT_NO_THROW(TDataModuleTheme::InitialiserSKIA());
     EXPECT_FALSE(ZuvUtilsStyle::EstParentAcrylic(nullptr));
     EXPECT_TRUE(ObtenirDataModuleTheme()->CollectionSegoeUIVariable().isEmpty());
-    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"),
+    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER,
+                                  QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"),
                                   QStringLiteral("WinProgramme"), QStringLiteral("/opt/prog")));
     EXPECT_EQ(ObtenirRepertoireSkia(), QStringLiteral("/opt/prog"));
 }

@@ -5,12 +5,12 @@
 #include "ged/U_UtilsGed.h"
 
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/echanges/U_WebPostService.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "tests/accounting/support/FixtureCompta.h"
 #include "tests/ged/support/FenetresErreurs.h"
 #include "tests/ged/support/Textes.h"
-#include "foundation/texte/U_Cryptage.h"
-#include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/echanges/U_WebPostService.h"
-#include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
@@ -29,7 +29,8 @@ protected:
         FixtureDossierCompta::SetUp();
         if (HasFatalFailure())
             return;
-        yav->AjouterCollaborateur(CodeCollaborateurCourant(), QStringLiteral("Admin"), QStringLiteral("Secret"));
+        yav->AjouterCollaborateur(CodeCollaborateurCourant(), QStringLiteral("Admin"),
+                                  QStringLiteral("Secret"));
         YavClientSQLServeur = yav->Serveur;
         YavClientSqlBase = yav->Base;
         DefinirMotDePasseCollaborateurYav(
@@ -41,11 +42,15 @@ protected:
     }
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = ?, PAR_FIN_EX1 = ?, PAR_DEB_EX2 = ?, "
-                                     "PAR_FIN_EX2 = ?"),
-                      {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31), jourCompta(2023, 1, 1), jourCompta(2023, 12, 31)});
+        base.executer(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = ?, PAR_FIN_EX1 = ?, PAR_DEB_EX2 = ?, "
+                           "PAR_FIN_EX2 = ?"),
+            {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31), jourCompta(2023, 1, 1),
+             jourCompta(2023, 12, 31)});
     }
-    QString fichier(const QString& nom) const { return dossier.ecrire(QStringLiteral("docs/") + nom, "%PDF-1.4\n"); }
+    QString fichier(const QString& nom) const {
+        return dossier.ecrire(QStringLiteral("docs/") + nom, "%PDF-1.4\n");
+    }
     // Filings made, each as its arguments: path, folder, name, origin, fiscal year, signature,
     // date, then the criteria.
     std::vector<test::AppelYav> depots(const char* operation = "Ged.ajouteDocumentAuto") const {
@@ -75,7 +80,8 @@ TEST_F(Archivage, NamesFlagsAndCriteriaOfOneDocument) {
         const char* critere;
     } cas[] = {
         {fichier(QStringLiteral("GED.PDF")) + QStringLiteral(";Bilan.pdf"), "Bilan.pdf", "0", nullptr},
-        {fichier(QStringLiteral("x.pdf")) + QStringLiteral(";Bilan.pdf;1;TYPE=Liasse"), "Bilan", "2", "TYPE=Liasse"},
+        {fichier(QStringLiteral("x.pdf")) + QStringLiteral(";Bilan.pdf;1;TYPE=Liasse"), "Bilan", "2",
+         "TYPE=Liasse"},
         {fichier(QStringLiteral("Relevé 2024.pdf")), "Relevé 2024", "0", nullptr},
     };
     for (const auto& c : cas) {
@@ -113,12 +119,16 @@ TEST_F(Archivage, NamesFlagsAndCriteriaOfOneDocument) {
 TEST_F(Archivage, DateOutsideEveryFiscalYearCreatesItsCalendarYear) {
     yav->ProgrammerResultat(QStringLiteral("Ged.creerExercice"), QStringLiteral("EX19"));
     TGedVantor g;
-    g.ArchiverDocumentsManu(7, {fichier(QStringLiteral("a.pdf"))}, tegN, jourCompta(2019, 6, 15) + 0.5, false, true);
+    g.ArchiverDocumentsManu(7, {fichier(QStringLiteral("a.pdf"))}, tegN, jourCompta(2019, 6, 15) + 0.5, false,
+                            true);
     EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).size(), 2u);
-    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).at(0).Arguments, liste({"20190615"}));
-    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).at(1).Arguments, liste({"20191231"}));
+    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).at(0).Arguments,
+              liste({"20190615"}));
+    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).at(1).Arguments,
+              liste({"20191231"}));
     ASSERT_EQ(yav->Appels(QStringLiteral("Ged.creerExercice")).size(), 1u);
-    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.creerExercice")).at(0).Arguments, liste({"20191231", "20190101"}));
+    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.creerExercice")).at(0).Arguments,
+              liste({"20191231", "20190101"}));
     const auto d = depots("Ged.ajouteDocumentManuel");
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].Arguments.value(1), QStringLiteral("7"));
@@ -127,9 +137,12 @@ TEST_F(Archivage, DateOutsideEveryFiscalYearCreatesItsCalendarYear) {
 
     // A date of a known exercise other than the one asked takes that exercise's year.
     yav->EffacerAppels();
-    g.ArchiverDocumentsManu(7, {fichier(QStringLiteral("a.pdf"))}, tegN, jourCompta(2024, 3, 1), false, false);
-    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).at(1).Arguments, liste({"20241231"}));
-    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.creerExercice")).at(0).Arguments, liste({"20241231", "20240101"}));
+    g.ArchiverDocumentsManu(7, {fichier(QStringLiteral("a.pdf"))}, tegN, jourCompta(2024, 3, 1), false,
+                            false);
+    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).at(1).Arguments,
+              liste({"20241231"}));
+    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.creerExercice")).at(0).Arguments,
+              liste({"20241231", "20240101"}));
     verifierLiberation();
 }
 
@@ -147,7 +160,8 @@ TEST_F(Archivage, FailuresGiveMinusOneAndTheirLines) {
     }
     // The component's failure, its full message first.
     yav->IdDocumentGed = QStringLiteral("8");
-    yav->InjecterErreur(QStringLiteral("Ged.ajouteDocumentAuto"), QStringLiteral("court"), QStringLiteral("complet"));
+    yav->InjecterErreur(QStringLiteral("Ged.ajouteDocumentAuto"), QStringLiteral("court"),
+                        QStringLiteral("complet"));
     {
         TGedVantor g;
         EXPECT_EQ(g.ArchiverDocumentsAuto(4, QStringLiteral("Compta"), {doc, doc}, tegN, 0, true), -1);
@@ -172,7 +186,8 @@ TEST_F(Archivage, FailuresGiveMinusOneAndTheirLines) {
     boites.Vider();
     {
         TGedVantor g;
-        EXPECT_EQ(g.ArchiverDocumentsAuto(4, QString(), {dossier.fichier(QStringLiteral("absent.pdf")), doc}, tegN, 0, true),
+        EXPECT_EQ(g.ArchiverDocumentsAuto(4, QString(), {dossier.fichier(QStringLiteral("absent.pdf")), doc},
+                                          tegN, 0, true),
                   -1);
     }
     EXPECT_TRUE(boites.Textes().contains(QStringLiteral("Le document \"a\" a été archivé dans \"Compta\".")))
@@ -196,16 +211,18 @@ TEST_F(Archivage, SeveralDocumentsAndFilingPlanLists) {
     EXPECT_EQ(d[1].Arguments.value(2), QStringLiteral("Bilan.pdf"));
     EXPECT_EQ(d[0].Arguments.value(4), QStringLiteral("EX24"));
     EXPECT_EQ(d[0].Arguments.value(7), QStringLiteral("BQ=1"));
-    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).at(0).Arguments, liste({"20241231"}));
+    EXPECT_EQ(yav->Appels(QStringLiteral("Ged.getCodeExerciceFromDate")).at(0).Arguments,
+              liste({"20241231"}));
     EXPECT_EQ(g.ArbogedID, 9);
     EXPECT_EQ(g.ArbogedCH, QStringLiteral("Racine\tBanque"));
 
     yav->EffacerAppels();
     QStringList resultat{QStringLiteral("avant")};
-    g.ArchiverListeFichiersDansPlanClasAuto(resultat,
-                                            {QStringLiteral("K1;-1;x;Premier;") + fichier(QStringLiteral("p.pdf")),
-                                             QStringLiteral("K2;6;x;Second;") + fichier(QStringLiteral("s.pdf"))},
-                                            tegNonAffecte, true);
+    g.ArchiverListeFichiersDansPlanClasAuto(
+        resultat,
+        {QStringLiteral("K1;-1;x;Premier;") + fichier(QStringLiteral("p.pdf")),
+         QStringLiteral("K2;6;x;Second;") + fichier(QStringLiteral("s.pdf"))},
+        tegNonAffecte, true);
     EXPECT_EQ(resultat, liste({"avant", "77;K1", "77;K2"}));
     const auto l = depots();
     ASSERT_EQ(l.size(), 2u);
@@ -218,8 +235,8 @@ TEST_F(Archivage, SeveralDocumentsAndFilingPlanLists) {
     yav->IdDocumentGed = QStringLiteral("0");
     yav->InjecterErreur(QStringLiteral("Ged.ajouteDocumentAuto"), QStringLiteral("refusé"));
     resultat.clear();
-    g.ArchiverListeFichiersDansPlanClasAuto(resultat, {QStringLiteral("K3;2;x;Trois;") + fichier(QStringLiteral("t.pdf"))},
-                                            tegN, true);
+    g.ArchiverListeFichiersDansPlanClasAuto(
+        resultat, {QStringLiteral("K3;2;x;Trois;") + fichier(QStringLiteral("t.pdf"))}, tegN, true);
     EXPECT_EQ(resultat, liste({"-1;K3"}));
     EXPECT_EQ(fenetres.value(0), liste({"LIAISON GED : refusé"}));
     verifierLiberation();
@@ -256,7 +273,8 @@ TEST_F(Archivage, ClientAccessFilesThroughThePortal) {
     statut = 400;
     corps = "{\"Message\": \"Dossier clos\"}";
     EXPECT_EQ(g.ArchiverDocumentsAuto(3, QString(), {doc}, tegN, 0, true), -1);
-    EXPECT_TRUE(boites.Textes().contains(QStringLiteral("Impossible d'envoyer le document dans la GED : Dossier clos")))
+    EXPECT_TRUE(boites.Textes().contains(
+        QStringLiteral("Impossible d'envoyer le document dans la GED : Dossier clos")))
         << boites.Textes().join(u'|').toStdString();
     EXPECT_EQ(yav->ServicesCrees(QStringLiteral("Ged")), 0);
 }

@@ -7,9 +7,9 @@
 
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ParametresCompta.h"
+#include "tests/accounting/support/FixtureCompta.h"
 #include "tests/ged/support/FenetresErreurs.h"
 #include "tests/ged/support/Textes.h"
-#include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/GardeCrochets.h"
 
 #include <optional>
@@ -31,7 +31,9 @@ std::optional<QString> balise(const TListeBalise& l, const QString& nom) {
             return l[i].GetValeur();
     return std::nullopt;
 }
-std::optional<QString> rubrique(const TAction& a, const char* nom) { return balise(a.Rubriques(), QLatin1String(nom)); }
+std::optional<QString> rubrique(const TAction& a, const char* nom) {
+    return balise(a.Rubriques(), QLatin1String(nom));
+}
 std::optional<QString> parametre(const TAction& a, const char* nom) {
     return balise(a.Parametres(), QLatin1String(nom));
 }
@@ -67,10 +69,13 @@ protected:
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
         // Exercises 1 and 2 (2024, 2023) before the current one; the association data.
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = ?, PAR_FIN_EX1 = ?, PAR_DEB_EX2 = ?, "
-                                     "PAR_FIN_EX2 = ?, PAR_NUMADH = \"ADH-7\", PAR_ID_OGA = \"OGA1\", PAR_ID_CDI = \"SIE9\", "
-                                     "PAR_ID_CONSEIL = \"CONS\", PAR_ID_OGA_ANNEE = \"2019\""),
-                      {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31), jourCompta(2023, 1, 1), jourCompta(2023, 12, 31)});
+        base.executer(
+            QStringLiteral(
+                "UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = ?, PAR_FIN_EX1 = ?, PAR_DEB_EX2 = ?, "
+                "PAR_FIN_EX2 = ?, PAR_NUMADH = \"ADH-7\", PAR_ID_OGA = \"OGA1\", PAR_ID_CDI = \"SIE9\", "
+                "PAR_ID_CONSEIL = \"CONS\", PAR_ID_OGA_ANNEE = \"2019\""),
+            {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31), jourCompta(2023, 1, 1),
+             jourCompta(2023, 12, 31)});
     }
     static void commun(const QString& sql) { ExecuterSQL(QStringLiteral("DB_C_COMMUN"), sql); }
     static void parametres(const QString& sql) {
@@ -81,18 +86,24 @@ protected:
     static void banques() {
         commun(QStringLiteral("UPDATE DOSSIER SET BQE_CODE = 2 WHERE DOS_CODE = \"0001\""));
         commun(QStringLiteral(
-            "INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT, BQE_IBAN, "
+            "INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT, "
+            "BQE_IBAN, "
             "BQE_SWIFT, BQE_DOM, BQE_NUM_VOIE, BQE_NAT_VOIE, BQE_POSTAL, BQE_BUREAU, BQE_RUM, BQE_DATE_RUM, "
             "BQE_RECUP_YAV) VALUES (1, \"1\", \"0001\", \"Banque Populaire & Co\", \"10107\", \"00175\", "
-            "\"00020103010\", \"FR76\", \"\", \"\", \"3\", \"rue Neuve\", \"69001\", \"LYON\", \"RUM-1\", 45000, FALSE)"));
+            "\"00020103010\", \"FR76\", \"\", \"\", \"3\", \"rue Neuve\", \"69001\", \"LYON\", \"RUM-1\", "
+            "45000, FALSE)"));
         commun(QStringLiteral(
-            "INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT, BQE_IBAN, "
-            "BQE_SWIFT, BQE_DOM, BQE_NUM_VOIE, BQE_NAT_VOIE, BQE_POSTAL, BQE_BUREAU, BQE_RUM, BQE_RECUP_YAV) VALUES "
+            "INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT, "
+            "BQE_IBAN, "
+            "BQE_SWIFT, BQE_DOM, BQE_NUM_VOIE, BQE_NAT_VOIE, BQE_POSTAL, BQE_BUREAU, BQE_RUM, BQE_RECUP_YAV) "
+            "VALUES "
             "(2, \"1\", \"0001\", \"Crédit du Nord centre-ville de Lyon Part-Dieu\", \"30076\", \"02011\", "
-            "\"12345678901\", \"FR7630076\", \"NORDFRPP\", \" Agence Part-Dieu \", \"12\", \"cours Lafayette\", "
+            "\"12345678901\", \"FR7630076\", \"NORDFRPP\", \" Agence Part-Dieu \", \"12\", \"cours "
+            "Lafayette\", "
             "\"69003\", \"LYON\", \"\", FALSE)"));
-        commun(QStringLiteral("INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_RECUP_YAV) VALUES "
-                              "(3, \"2\", \"0001\", \"Autre cabinet\", FALSE)"));
+        commun(
+            QStringLiteral("INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_RECUP_YAV) VALUES "
+                           "(3, \"2\", \"0001\", \"Autre cabinet\", FALSE)"));
     }
 
     TAppli appli = 0;
@@ -108,21 +119,25 @@ TEST_F(FicheDossier, ClientSheetRubricsFollowTheDossierRow) {
         const char* dossier;   // SET clause of the DOSSIER row of 0001
         const char* parametre; // SET clause of PARAMETRE_COMPTA, or nullptr
         const char* rubrique;
-        const char* attendu;   // nullptr: rubric absent
+        const char* attendu; // nullptr: rubric absent
     } cas[] = {
         {"blank group type", "DOS_GRP_TYPE = \" \"", nullptr, "ADR_I_TYPEINT_FISC", nullptr},
         {"group head", "DOS_GRP_TYPE = \"M\", DOS_GRP_SORTIE = TRUE", nullptr, "ADR_B_SSF", "1"},
         {"group member", "DOS_GRP_TYPE = \"F\", DOS_GRP_MERE = \"0009\"", nullptr, "ADR_I_TYPEINT_FISC", "3"},
         {"VAT number", "DOS_CEE = \"12\", DOS_SIREN = \"123456789\"", nullptr, "ADR_NUMTVA", "FR12123456789"},
-        {"VAT number of a short SIREN", "DOS_CEE = \"12\", DOS_SIREN = \"12345678\"", nullptr, "ADR_NUMTVA", ""},
+        {"VAT number of a short SIREN", "DOS_CEE = \"12\", DOS_SIREN = \"12345678\"", nullptr, "ADR_NUMTVA",
+         ""},
         {"SIRET", "DOS_SIREN = \"123456789\", DOS_NIC = \"00012\"", nullptr, "ADR_SIRET", "12345678900012"},
         {"association year", "DOS_CEE = \"\"", "PAR_ID_OGA_ANNEE = \"2019\"", "ADR_OGA_DATE", "20190101"},
         {"association empty date", "DOS_CEE = \"\"", "PAR_ID_OGA_ANNEE = \"30/12/1899\"", "ADR_OGA_DATE", ""},
-        {"association date", "DOS_CEE = \"\"", "PAR_ID_OGA_ANNEE = \"15/03/2021\"", "ADR_OGA_DATE", "20210315"},
+        {"association date", "DOS_CEE = \"\"", "PAR_ID_OGA_ANNEE = \"15/03/2021\"", "ADR_OGA_DATE",
+         "20210315"},
         {"association number", "DOS_CEE = \"\"", nullptr, "ADR_OGA_NUMADHR", "ADH-7"},
-        {"name escaped once", "DOS_RS = \"Durand & Fils <SARL>\"", nullptr, "ADR_NOM", "Durand &amp; Fils &lt;SARL&gt;"},
+        {"name escaped once", "DOS_RS = \"Durand & Fils <SARL>\"", nullptr, "ADR_NOM",
+         "Durand &amp; Fils &lt;SARL&gt;"},
         {"empty name", "DOS_RS = \"\"", nullptr, "ADR_NOM", "Dossier 0001"},
-        {"street", "DOS_NUM_VOIE = \" 12 \", DOS_NAT_VOIE = \" rue Haute \"", nullptr, "ADR_ADR1", "12 rue Haute"},
+        {"street", "DOS_NUM_VOIE = \" 12 \", DOS_NAT_VOIE = \" rue Haute \"", nullptr, "ADR_ADR1",
+         "12 rue Haute"},
         {"rich-text memo", "DOS_OBS = \"{\\rtf1\\ansi Client {\\b fid\\'e8le}}\"", nullptr, "ADR_MEMO_1",
          "Client fidèle"},
         {"taxation", "DOS_IMP = \"S\"", nullptr, "ADR_IMPOSITION", "IS"},
@@ -132,7 +147,8 @@ TEST_F(FicheDossier, ClientSheetRubricsFollowTheDossierRow) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        commun(QStringLiteral("UPDATE DOSSIER SET %1 WHERE DOS_CODE = \"0001\"").arg(QString::fromUtf8(c.dossier)));
+        commun(QStringLiteral("UPDATE DOSSIER SET %1 WHERE DOS_CODE = \"0001\"")
+                   .arg(QString::fromUtf8(c.dossier)));
         if (c.parametre)
             parametres(QStringLiteral("UPDATE PARAMETRE_COMPTA SET %1").arg(QString::fromUtf8(c.parametre)));
         TGedVantor g;
@@ -148,8 +164,9 @@ TEST_F(FicheDossier, ClientSheetRubricsFollowTheDossierRow) {
 
 TEST_F(FicheDossier, ClientSheetOrderTypeAndDefaultBank) {
     banques();
-    commun(QStringLiteral("UPDATE DOSSIER SET DOS_GRP_TYPE = \"F\", DOS_GRP_MERE = \"0009\", DOS_TITRE = \"SARL\" "
-                          "WHERE DOS_CODE = \"0001\""));
+    commun(QStringLiteral(
+        "UPDATE DOSSIER SET DOS_GRP_TYPE = \"F\", DOS_GRP_MERE = \"0009\", DOS_TITRE = \"SARL\" "
+        "WHERE DOS_CODE = \"0001\""));
     TGedVantor g;
     g.AjouterFicheClient(true, false);
     ASSERT_EQ(g.Actions().Count(), 1);
@@ -163,10 +180,11 @@ TEST_F(FicheDossier, ClientSheetOrderTypeAndDefaultBank) {
     EXPECT_EQ(rubrique(a, "SOC_CODE"), QStringLiteral("1"));
     const qsizetype titre = n.indexOf(QStringLiteral("TITRE_LIBELLE"));
     EXPECT_EQ(n.mid(titre, 6), (liste({"TITRE_LIBELLE", "ADR_CODE_MERE", "ADR_I_TYPEINT_FISC", "ADR_B_SSF",
-                                            "ADR_DOSSCPTA", "ADR_DOSSPAIE"})));
+                                       "ADR_DOSSCPTA", "ADR_DOSSPAIE"})));
     // The default bank (2): RIB with its key, name cut at 30 characters.
-    EXPECT_EQ(rubrique(a, "ADR_RIB"), QStringLiteral("30076 02011 12345678901 ") +
-                                          CleRIB(QStringLiteral("30076"), QStringLiteral("02011"), QStringLiteral("12345678901")));
+    EXPECT_EQ(rubrique(a, "ADR_RIB"),
+              QStringLiteral("30076 02011 12345678901 ") +
+                  CleRIB(QStringLiteral("30076"), QStringLiteral("02011"), QStringLiteral("12345678901")));
     EXPECT_EQ(rubrique(a, "ADR_NOMBANQ"), QStringLiteral("Crédit du Nord centre-ville de"));
     EXPECT_EQ(rubrique(a, "ADR_BIC"), QStringLiteral("NORDFRPP"));
     EXPECT_EQ(rubrique(a, "ADR_VILLBANQ"), QStringLiteral("69003 LYON"));
@@ -197,8 +215,9 @@ TEST_F(FicheDossier, BankActionsFlagOnlyThisFirmsRows) {
     EXPECT_EQ(parametre(*b[1], "BQ_CLT_DOMICILIATION"), QStringLiteral("Agence Part-Dieu"));
     EXPECT_EQ(rubrique(*b[1], "DATE_FRST"), QString());
 
-    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
-                               QStringLiteral("SELECT BQE_CODE, BQE_RECUP_YAV FROM BANQUE ORDER BY BQE_CODE"));
+    auto q =
+        CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                          QStringLiteral("SELECT BQE_CODE, BQE_RECUP_YAV FROM BANQUE ORDER BY BQE_CODE"));
     QStringList marques;
     for (q->First(); !q->Eof(); q->Next())
         marques << q->Fields(0)->AsString() + u'=' + QString::number(q->Fields(1)->AsBoolean());
@@ -225,7 +244,8 @@ TEST_F(FicheDossier, FiscalYearsChainFromTheOldest) {
         EXPECT_EQ(rubrique(a, "EXO_DATE_DEB"), QLatin1String(x.debut));
         EXPECT_EQ(rubrique(a, "EXO_DATE_FIN"), QLatin1String(x.fin));
         EXPECT_EQ(rubrique(a, "EXO_B_COURANT"), QLatin1String(x.courant));
-        EXPECT_EQ(rubrique(a, "EXO_B_CLOTURE"), x.cloture ? std::optional<QString>(QLatin1String(x.cloture)) : std::nullopt);
+        EXPECT_EQ(rubrique(a, "EXO_B_CLOTURE"),
+                  x.cloture ? std::optional<QString>(QLatin1String(x.cloture)) : std::nullopt);
         EXPECT_EQ(rubrique(a, "EXO_DATE_CLOTURE"),
                   x.dateCloture ? std::optional<QString>(QLatin1String(x.dateCloture)) : std::nullopt);
         EXPECT_EQ(rubrique(a, "EXO_CODE_PRECEDENT"), QLatin1String(x.precedent));
@@ -248,9 +268,11 @@ protected:
             return;
         FermerDossierGeneral(aCompta);
         AppliEnCours = aPaie;
-        commun(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, DOS_DEB_EX0, DOS_FIN_EX0, "
-                              "DOS_MON_EX0, DOS_IMP, ADR_CODE, BQE_CODE, DOS_MORALE) VALUES (\"1\", \"0002\", \"Paie seule\", \"P\", %1, %2, "
-                              "\"E\", \"N\", \"\", 0, TRUE)")
+        commun(QStringLiteral(
+                   "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, DOS_DEB_EX0, DOS_FIN_EX0, "
+                   "DOS_MON_EX0, DOS_IMP, ADR_CODE, BQE_CODE, DOS_MORALE) VALUES (\"1\", \"0002\", \"Paie "
+                   "seule\", \"P\", %1, %2, "
+                   "\"E\", \"N\", \"\", 0, TRUE)")
                    .arg(jourCompta(2025, 1, 1))
                    .arg(jourCompta(2025, 12, 31)));
         dossier.ecrire(QStringLiteral("paie/10002/D_PAIE2024.MDB"), QByteArray());
@@ -300,7 +322,8 @@ TEST_F(FicheDossierPaie, PayrollOnlyDossierTakesTheSocialYearOfItsLatestVintage)
     EXPECT_EQ(rubrique(*e[0], "EXO_B_COURANT"), QStringLiteral("1"));
     EXPECT_FALSE(rubrique(*e[0], "EXO_B_CLOTURE").has_value());
     ASSERT_EQ(fenetres.size(), 1);
-    EXPECT_EQ(fenetres[0], (liste({"1 dossier(s) à traiter", "1 0002 Paie seule", "1 dossier(s) traité(s)."})));
+    EXPECT_EQ(fenetres[0],
+              (liste({"1 dossier(s) à traiter", "1 0002 Paie seule", "1 dossier(s) traité(s)."})));
     EXPECT_FALSE(DossierOuvert());
 }
 
@@ -325,37 +348,47 @@ TEST_F(FicheDossierPaie, WithoutThePayrollHooksThereIsNoPeriodAndNothingOpens) {
 
 TEST_F(FicheDossier, SendingEveryDossierComposesTheReport) {
     banques();
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
-                QStringLiteral("INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, DEST_LIB, DEST_NUM_VOIE, DEST_NAT_VOIE, "
-                               "DEST_CP, DEST_SIREN, DEST_NIC) VALUES (\"EC1\", \"CEC\", \"\", \"5\", \"place Bellecour\", "
-                               "\"69002\", \"111222333\", \"00011\")"));
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
-                QStringLiteral("INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, DEST_LIB) VALUES (\"X1\", \"URS\", \"Autre\")"));
+    ExecuterSQL(
+        QStringLiteral("DB_C_COMPTA"),
+        QStringLiteral(
+            "INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, DEST_LIB, DEST_NUM_VOIE, DEST_NAT_VOIE, "
+            "DEST_CP, DEST_SIREN, DEST_NIC) VALUES (\"EC1\", \"CEC\", \"\", \"5\", \"place Bellecour\", "
+            "\"69002\", \"111222333\", \"00011\")"));
+    ExecuterSQL(
+        QStringLiteral("DB_C_COMPTA"),
+        QStringLiteral(
+            "INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, DEST_LIB) VALUES (\"X1\", \"URS\", \"Autre\")"));
     // 0002 payroll only, 0003 fixed assets only, 0004 accounting with an account number that has
     // no key (no folder of its own: its record alone is sent).
     const std::pair<const char*, const char*> autres[] = {{"0002", "P"}, {"0003", "I"}, {"0004", "C"}};
     for (const auto& [code, applis] : autres)
-        commun(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, DOS_DEB_EX0, DOS_FIN_EX0, "
-                              "DOS_MON_EX0, DOS_IMP, ADR_CODE, BQE_CODE, DOS_MORALE) VALUES (\"1\", \"%1\", \"Dossier %1\", \"%2\", %3, %4, "
-                              "\"E\", \"N\", \"\", 0, TRUE)")
+        commun(QStringLiteral(
+                   "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, DOS_DEB_EX0, DOS_FIN_EX0, "
+                   "DOS_MON_EX0, DOS_IMP, ADR_CODE, BQE_CODE, DOS_MORALE) VALUES (\"1\", \"%1\", \"Dossier "
+                   "%1\", \"%2\", %3, %4, "
+                   "\"E\", \"N\", \"\", 0, TRUE)")
                    .arg(QLatin1String(code), QLatin1String(applis))
                    .arg(jourCompta(2025, 1, 1))
                    .arg(jourCompta(2025, 12, 31)));
-    commun(QStringLiteral("INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT) "
-                          "VALUES (4, \"1\", \"0004\", \"Erreur\", \"1\", \"2\", \"3#4\")"));
+    commun(QStringLiteral(
+        "INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT) "
+        "VALUES (4, \"1\", \"0004\", \"Erreur\", \"1\", \"2\", \"3#4\")"));
 
     TGedVantor g;
     g.CreerTousLesDossiers(true, QString(), false);
     ASSERT_EQ(fenetres.size(), 1);
     EXPECT_EQ(titres.value(0), QStringLiteral("Dossier(s) créé(s) dans Yav Client"));
-    EXPECT_EQ(fenetres[0],
-              liste({"1 dossier(s) présentent des erreurs.",
-                     "0004: Clé RIB : caractère non autorisé dans le numéro de compte (1 2 3#4)!", "",
-                     "4 dossier(s) à traiter", "1 0001 Dossier 0001", "1 0004 Dossier 0004", "2 dossier(s) traité(s).", "",
-                     "Les dossiers suivants sont à créer à partir de la paie (dossiers activés en paie uniquement).",
-                     "1 0002 Dossier 0002", "1 dossiers.", "",
-                     "Les dossiers suivants n'ont pas été créés (ils ne sont activés ni en comptabilité ni en paie).",
-                     "1 0003 Dossier 0003", "1 dossiers."}));
+    EXPECT_EQ(
+        fenetres[0],
+        liste(
+            {"1 dossier(s) présentent des erreurs.",
+             "0004: Clé RIB : caractère non autorisé dans le numéro de compte (1 2 3#4)!", "",
+             "4 dossier(s) à traiter", "1 0001 Dossier 0001", "1 0004 Dossier 0004",
+             "2 dossier(s) traité(s).", "",
+             "Les dossiers suivants sont à créer à partir de la paie (dossiers activés en paie uniquement).",
+             "1 0002 Dossier 0002", "1 dossiers.", "",
+             "Les dossiers suivants n'ont pas été créés (ils ne sont activés ni en comptabilité ni en paie).",
+             "1 0003 Dossier 0003", "1 dossiers."}));
     // The recipients first (the unknown kind skipped), then 0001 opened (sheet with the association
     // data, its banks, four fiscal years), then 0004's sheet; the closing action last.
     ASSERT_GE(g.Actions().Count(), 2);
@@ -378,8 +411,9 @@ TEST_F(FicheDossier, SendingEveryDossierComposesTheReport) {
 }
 
 TEST_F(FicheDossier, NothingToSendShowsNothing) {
-    commun(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, BQE_CODE) VALUES (\"1\", \"0003\", "
-                          "\"Immobilisations\", \"I\", 0)"));
+    commun(QStringLiteral(
+        "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, BQE_CODE) VALUES (\"1\", \"0003\", "
+        "\"Immobilisations\", \"I\", 0)"));
     TGedVantor g;
     g.CreerTousLesDossiers(false, QStringLiteral("0003"), true);
     EXPECT_EQ(g.Actions().Count(), 0);

@@ -82,7 +82,11 @@ TEST_F(Paniere, DeletionIsTrueOnlyOnTrue) {
         int statut;
         QByteArray corps;
         bool attendu;
-    } cas[] = {{200, "true", true}, {200, "True", false}, {200, "false", false}, {400, "true", true}, {400, "", false}};
+    } cas[] = {{200, "true", true},
+               {200, "True", false},
+               {200, "false", false},
+               {400, "true", true},
+               {400, "", false}};
     for (const auto& c : cas) {
         statut = c.statut;
         corps = c.corps;
@@ -119,18 +123,21 @@ protected:
         FixtureDossierCompta::completerDossier(base);
         base.executer(QStringLiteral("UPDATE JOURNAL SET JNL_MASQ_PIECE = \"  [JNL]-[PIECE]-[DATE] \", "
                                      "JNL_MASQ_DATE = \"AAAAMMJJ\" WHERE JNL_CODE = \"AC\""));
-        base.executer(QStringLiteral("UPDATE JOURNAL SET JNL_MASQ_PIECE = \"[NOM_DOC]_[FACTURE]_[CPT_LIB]_[DOSSIER]_"
-                                     "[EXERCICE]\", JNL_MASQ_DATE = \"\" WHERE JNL_CODE = \"OD\""));
+        base.executer(
+            QStringLiteral("UPDATE JOURNAL SET JNL_MASQ_PIECE = \"[NOM_DOC]_[FACTURE]_[CPT_LIB]_[DOSSIER]_"
+                           "[EXERCICE]\", JNL_MASQ_DATE = \"\" WHERE JNL_CODE = \"OD\""));
     }
     void completerCommun(TJetStore& commun) override {
-        commun.executer(QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_MASQ_PIECE = \"[TTC] [TIERS] [DATE]\", "
-                                       "CAB_MASQ_DATE = \"JJ/MM\""));
+        commun.executer(
+            QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_MASQ_PIECE = \"[TTC] [TIERS] [DATE]\", "
+                           "CAB_MASQ_DATE = \"JJ/MM\""));
     }
     static QString nom(const char* journal, const char* ttc, const char* devise, const char* nomDoc = "") {
         QString r;
         NomDocumentPiece(QString::fromLatin1(journal), QStringLiteral("12"), QStringLiteral("F-9"),
-                         QStringLiteral("F000123"), QStringLiteral("Fournisseur Martin"), test::jourCompta(2024, 3, 5),
-                         test::euros(ttc), QString::fromLatin1(devise), QString::fromUtf8(nomDoc), r);
+                         QStringLiteral("F000123"), QStringLiteral("Fournisseur Martin"),
+                         test::jourCompta(2024, 3, 5), test::euros(ttc), QString::fromLatin1(devise),
+                         QString::fromUtf8(nomDoc), r);
         return r;
     }
 };
@@ -144,8 +151,9 @@ TEST_F(NomsDocuments, MasksOfTheJournalOrOfTheFirm) {
     // An unknown journal has no masks.
     EXPECT_EQ(nom("ZZ", "1", ""), QStringLiteral("[NOM_DOC]"));
     // A journal without masks in a firm without masks.
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_MASQ_PIECE = \"\", "
-                                                              "CAB_MASQ_DATE = \"\""));
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
+                QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_MASQ_PIECE = \"\", "
+                               "CAB_MASQ_DATE = \"\""));
     rafraichir({&TDataModuleBDDCompta::TableCABINET_PARAMETRE});
     EXPECT_EQ(nom("VT", "1", "", "Facture"), QStringLiteral("[NOM_DOC]"));
 }

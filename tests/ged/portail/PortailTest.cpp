@@ -1,11 +1,11 @@
 // The portal client against a loopback HTTP server programmed with the portal's paths, statuses
 // and bodies; every request is recorded (method, path, headers, body).
 #include "environment/yavclient/U_DonneesVarlo.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
-#include "foundation/echanges/U_WebPostService.h"
 #include "ged/U_WebServiceGED.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
@@ -24,7 +24,10 @@ namespace {
 ReponseHttp reponse(int statut, const QByteArray& corps, test::EntetesHttp entetes = {}) {
     ReponseHttp r;
     r.statut = statut;
-    r.texteStatut = statut == 200 ? "OK" : statut == 201 ? "Created" : statut == 400 ? "Bad Request" : "Error";
+    r.texteStatut = statut == 200   ? "OK"
+                    : statut == 201 ? "Created"
+                    : statut == 400 ? "Bad Request"
+                                    : "Error";
     r.corps = corps;
     r.entetes = std::move(entetes);
     return r;
@@ -154,7 +157,8 @@ TEST_F(Portail, IdentifiersAndPasswordsNeverTravelInClearToAnotherHost) {
     EXPECT_TRUE(s.requetes().isEmpty());
     // The same calls to this machine are allowed.
     w->SetServer(QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(w->GetUID(QStringLiteral("u"), QStringLiteral("mdp"), QStringLiteral("c")), QStringLiteral("u"));
+    EXPECT_EQ(w->GetUID(QStringLiteral("u"), QStringLiteral("mdp"), QStringLiteral("c")),
+              QStringLiteral("u"));
     EXPECT_TRUE(LiaisonProtegee(w->WebPost()));
     w->WebPost().SetServer(QStringLiteral("portail.fr"));
     w->WebPost().SetModeHttps(true);
@@ -222,7 +226,8 @@ TEST_F(Portail, StatusesOfReservationDownloadAndOcr) {
         int statut;
         QByteArray corps;
         bool attendu;
-    } reservations[] = {{200, "true", true}, {200, "false", false}, {400, "refus", true}, {201, "true", false}};
+    } reservations[] = {
+        {200, "true", true}, {200, "false", false}, {400, "refus", true}, {201, "true", false}};
     for (const Cas& c : reservations) {
         statut = c.statut;
         corps = c.corps;
@@ -233,7 +238,8 @@ TEST_F(Portail, StatusesOfReservationDownloadAndOcr) {
     statut = 500;
     EXPECT_THROW(w->ReserverDocument(5), EWebPostService);
 
-    const Cas ocr[] = {{200, "true", true}, {200, "FALSE", false}, {200, "", false}, {400, "{\"Message\":\"x\"}", false}};
+    const Cas ocr[] = {
+        {200, "true", true}, {200, "FALSE", false}, {200, "", false}, {400, "{\"Message\":\"x\"}", false}};
     for (const Cas& c : ocr) {
         statut = c.statut;
         corps = c.corps;
@@ -254,7 +260,8 @@ TEST_F(Portail, StatusesOfReservationDownloadAndOcr) {
     w->SetUUID(QStringLiteral("u"));
     EXPECT_EQ(w->DownloadDocument(77), QStringLiteral("facture.pdf"));
     EXPECT_EQ(w->RetourOctets(), corps);
-    EXPECT_EQ(s.derniereRequete().cible.toStdString(), "/iDareduDarera/ZuvPublic.svc/PANIERE/downloadDocument/c%2F1/u/77");
+    EXPECT_EQ(s.derniereRequete().cible.toStdString(),
+              "/iDareduDarera/ZuvPublic.svc/PANIERE/downloadDocument/c%2F1/u/77");
     entetes = {{"Content-Disposition", "attachment; filename=doc.pdf"}};
     EXPECT_EQ(w->DownloadDocumentGED(78), QStringLiteral("doc.pdf"));
     EXPECT_EQ(s.derniereRequete().cible, "/iDareduDarera/ZuvPublic.svc/v1/Ged/Documents/78/fichier");
@@ -286,7 +293,8 @@ TEST_F(Portail, GetUidBodyKeepsQuotesAndBackslashesAsData) {
     ServeurHttp s([](const RequeteHttp&) { return reponse(200, "{\"UUID\":\"abc-123\",\"autre\":1}"); });
     auto w = client(s);
     const QString mdp = QStringLiteral("p\"a\\ss\"}, \"blog\":true");
-    EXPECT_EQ(w->GetUID(QStringLiteral("O'Neil \"le\" \\ chef"), mdp, QStringLiteral("cnx")), QStringLiteral("abc-123"));
+    EXPECT_EQ(w->GetUID(QStringLiteral("O'Neil \"le\" \\ chef"), mdp, QStringLiteral("cnx")),
+              QStringLiteral("abc-123"));
     const RequeteHttp r = s.derniereRequete();
     EXPECT_EQ(r.cible, "/iDareduDarera/ZuviYavClientService.svc/getUID");
     const nlohmann::json j = nlohmann::json::parse(r.corps.toStdString());
@@ -346,7 +354,8 @@ std::vector<QString>& ouverts() {
 TEST_F(Portail, OpeningTheBasketPageCountingAndDocumentUrl) {
     ServeurHttp s([](const RequeteHttp& r) {
         if (r.cible.endsWith("getTypesDocuments"))
-            return reponse(200, "[{\"idID\":\"1\",\"famille\":2},{\"idID\":\"4\",\"famille\":3},{\"idID\":\"6\",\"famille\":2}]");
+            return reponse(200, "[{\"idID\":\"1\",\"famille\":2},{\"idID\":\"4\",\"famille\":3},{\"idID\":"
+                                "\"6\",\"famille\":2}]");
         if (r.cible.endsWith("/1/2"))
             return reponse(200, "[{\"id\":\"10\"},{\"id\":\"11\"}]");
         if (r.cible.endsWith("/6/2"))
@@ -367,9 +376,13 @@ TEST_F(Portail, OpeningTheBasketPageCountingAndDocumentUrl) {
     w->OuvrirVarlo();
     DefinirOuvreurDocument(nullptr);
     ASSERT_EQ(ouverts().size(), 1u);
-    EXPECT_EQ(ouverts()[0], QStringLiteral("http://127.0.0.1:%1/iDareduDarera?CMD=PANIEREWEB&CNX=c%252%26x&UUID=u1").arg(s.port()));
-    EXPECT_EQ(w->UrlAppelDocumentVarlo(33),
-              QStringLiteral("http://127.0.0.1:%1/iDareduDarera/ZuvPaniereService.svc/PANIERE/c%252%26x/u1/33").arg(s.port()));
+    EXPECT_EQ(ouverts()[0],
+              QStringLiteral("http://127.0.0.1:%1/iDareduDarera?CMD=PANIEREWEB&CNX=c%252%26x&UUID=u1")
+                  .arg(s.port()));
+    EXPECT_EQ(
+        w->UrlAppelDocumentVarlo(33),
+        QStringLiteral("http://127.0.0.1:%1/iDareduDarera/ZuvPaniereService.svc/PANIERE/c%252%26x/u1/33")
+            .arg(s.port()));
 }
 
 } // namespace

@@ -34,16 +34,17 @@ TEST_F(ClientGed, DemandeOctetParOctetEtLigneDeCommande) {
     ged.AjouterAction(aFermer);
     ged.Executer(false);
 
-    const QByteArray attendu = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
-                               "<NYXML VERSION= \"1\">\r\n"
-                               "<ACTION>ACCES_GED\r\n"
-                               "<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n<MODE>MODELE</MODE>\r\n<MODE>AUTO</MODE>\r\n"
-                               "</PARAMETRE>\r\n"
-                               "<RUBRIQUE>\r\n<DOC_NOM>Relev\xE9</DOC_NOM>\r\n</RUBRIQUE>\r\n"
-                               "<CRITERE>\r\n<A>1</A>\r\n<B>x&amp;y</B>\r\n</CRITERE>\r\n"
-                               "</ACTION>\r\n"
-                               "<ACTION>FERME\r\n</ACTION>\r\n"
-                               "</NYXML>\r\n";
+    const QByteArray attendu =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+        "<NYXML VERSION= \"1\">\r\n"
+        "<ACTION>ACCES_GED\r\n"
+        "<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n<MODE>MODELE</MODE>\r\n<MODE>AUTO</MODE>\r\n"
+        "</PARAMETRE>\r\n"
+        "<RUBRIQUE>\r\n<DOC_NOM>Relev\xE9</DOC_NOM>\r\n</RUBRIQUE>\r\n"
+        "<CRITERE>\r\n<A>1</A>\r\n<B>x&amp;y</B>\r\n</CRITERE>\r\n"
+        "</ACTION>\r\n"
+        "<ACTION>FERME\r\n</ACTION>\r\n"
+        "</NYXML>\r\n";
     EXPECT_EQ(demandeVue(), attendu);
     EXPECT_EQ(QFileInfo(temp + QStringLiteral("/Demande.xml")).permissions() & 0x0077, 0);
 
@@ -94,8 +95,9 @@ TEST_F(ClientGed, ControlesAvantExecutionDansLOrdre) {
         if (sansProgramme)
             QFile::rename(bin + QStringLiteral("/ZIRER.EXE"), bin + QStringLiteral("/ZIRER.EXE.bak"));
         TGedVantor ged;
-        QString* champs[] = {&ged.Serveur, &ged.Base, &ged.User, nullptr, &ged.FichierDemande,
-                             &ged.RepertoireReponse, &ged.CodeCabinet, &ged.CodeDossier};
+        QString* champs[] = {&ged.Serveur,     &ged.Base,           &ged.User,
+                             nullptr,          &ged.FichierDemande, &ged.RepertoireReponse,
+                             &ged.CodeCabinet, &ged.CodeDossier};
         for (int j = i; j < messages.size(); ++j)
             if (champs[j])
                 champs[j]->clear();
@@ -122,25 +124,72 @@ TEST_F(ClientGed, ReponsesDocument) {
         const char *docNom, *arboCh;
         QStringList fenetre;
     } cas[] = {
-        {"OK", false,
+        {"OK",
+         false,
          reponseSimple("RECUP_DOC", "OK",
-                       "<DAA_ID>42</DAA_ID><DOC_NOM>Bilan &amp; annexe</DOC_NOM><ARBOGED_CH>Clients\\Bilans</ARBOGED_CH>"
+                       "<DAA_ID>42</DAA_ID><DOC_NOM>Bilan &amp; "
+                       "annexe</DOC_NOM><ARBOGED_CH>Clients\\Bilans</ARBOGED_CH>"
                        "<ARBOGED_ID>7</ARBOGED_ID>"),
-         {}, 42, 7, "Bilan & annexe", "Clients\\Bilans", {}},
-        {"OK sans dossier", false, reponseSimple("RECUP_DOC", "OK", "<DAA_ID> 5 </DAA_ID><DOC_NOM>X</DOC_NOM>"), {}, 5, 0,
-         "X", "", {}},
-        {"000103 ignorée", true, reponseSimple("RECUP_DOC", "OK", "<DAA_ID>43</DAA_ID><ARBOGED_ID>8</ARBOGED_ID>"),
-         reponseSimple("CLIENT", "ERREUR", "<NUM_ERR>000103</NUM_ERR><MESSAGE>Client existant</MESSAGE>"), 43, 8, "", "",
+         {},
+         42,
+         7,
+         "Bilan & annexe",
+         "Clients\\Bilans",
          {}},
-        {"000103 non liée", false, reponseSimple("RECUP_DOC", "OK", "<DAA_ID>43</DAA_ID>"),
-         reponseSimple("CLIENT", "ERREUR", "<NUM_ERR>000103</NUM_ERR><MESSAGE>Client existant</MESSAGE>"), -1, -1, "", "",
+        {"OK sans dossier",
+         false,
+         reponseSimple("RECUP_DOC", "OK", "<DAA_ID> 5 </DAA_ID><DOC_NOM>X</DOC_NOM>"),
+         {},
+         5,
+         0,
+         "X",
+         "",
+         {}},
+        {"000103 ignorée",
+         true,
+         reponseSimple("RECUP_DOC", "OK", "<DAA_ID>43</DAA_ID><ARBOGED_ID>8</ARBOGED_ID>"),
+         reponseSimple("CLIENT", "ERREUR", "<NUM_ERR>000103</NUM_ERR><MESSAGE>Client existant</MESSAGE>"),
+         43,
+         8,
+         "",
+         "",
+         {}},
+        {"000103 non liée",
+         false,
+         reponseSimple("RECUP_DOC", "OK", "<DAA_ID>43</DAA_ID>"),
+         reponseSimple("CLIENT", "ERREUR", "<NUM_ERR>000103</NUM_ERR><MESSAGE>Client existant</MESSAGE>"),
+         -1,
+         -1,
+         "",
+         "",
          {QStringLiteral("ERREUR: Client existant")}},
-        {"autre erreur", true, reponseSimple("RECUP_DOC", "OK", "<DAA_ID>43</DAA_ID>"),
-         reponseSimple("CLIENT", "ERREUR", "<NUM_ERR>000200</NUM_ERR><MESSAGE>Refus</MESSAGE>"), -1, -1, "", "",
+        {"autre erreur",
+         true,
+         reponseSimple("RECUP_DOC", "OK", "<DAA_ID>43</DAA_ID>"),
+         reponseSimple("CLIENT", "ERREUR", "<NUM_ERR>000200</NUM_ERR><MESSAGE>Refus</MESSAGE>"),
+         -1,
+         -1,
+         "",
+         "",
          {QStringLiteral("ERREUR: Refus")}},
-        {"DAA_ID non entier", false, reponseSimple("RECUP_DOC", "OK", "<DAA_ID>12a</DAA_ID><DOC_NOM>X</DOC_NOM>"), {}, -1,
-         -1, "", "", {}},
-        {"autre action", false, reponseSimple("PLAN_CLASS", "OK", "<DAA_ID>12</DAA_ID>"), {}, -1, -1, "", "", {}},
+        {"DAA_ID non entier",
+         false,
+         reponseSimple("RECUP_DOC", "OK", "<DAA_ID>12a</DAA_ID><DOC_NOM>X</DOC_NOM>"),
+         {},
+         -1,
+         -1,
+         "",
+         "",
+         {}},
+        {"autre action",
+         false,
+         reponseSimple("PLAN_CLASS", "OK", "<DAA_ID>12</DAA_ID>"),
+         {},
+         -1,
+         -1,
+         "",
+         "",
+         {}},
         {"fichier absent", false, {}, {}, -1, -1, "", "", {}},
     };
     for (const auto& c : cas) {
@@ -161,21 +210,24 @@ TEST_F(ClientGed, ReponsesDocument) {
         EXPECT_EQ(ged.ArbogedCH, QString::fromUtf8(c.arboCh)) << c.nom;
         EXPECT_EQ(fenetres.value(0), c.fenetre) << c.nom;
         // The request names the dossier by its GED code.
-        EXPECT_TRUE(demandeVue().contains(c.lie ? "<ADR_CODE>G0001</ADR_CODE>" : "<ADR_CODE>0001</ADR_CODE>")) << c.nom;
+        EXPECT_TRUE(demandeVue().contains(c.lie ? "<ADR_CODE>G0001</ADR_CODE>" : "<ADR_CODE>0001</ADR_CODE>"))
+            << c.nom;
     }
 }
 
 TEST_F(ClientGed, ChoixDuPlanDeClassement) {
     reponse(QStringLiteral("PLAN_CLASS_1.xml"),
-            reponseSimple("PLAN_CLASS", "OK", "<ARBOGED_ID>12</ARBOGED_ID><ARBOGED_CH>Clients\\Paie</ARBOGED_CH>"));
+            reponseSimple("PLAN_CLASS", "OK",
+                          "<ARBOGED_ID>12</ARBOGED_ID><ARBOGED_CH>Clients\\Paie</ARBOGED_CH>"));
     TGedVantor ged;
     QString chemin;
     int id = 3;
     ASSERT_TRUE(ged.ChoisirPlanClassement(chemin, id, true));
     EXPECT_EQ(chemin, QStringLiteral("Racine\tClients\\Paie"));
     EXPECT_EQ(id, 12);
-    EXPECT_TRUE(demandeVue().contains("<ACTION>PLAN_CLASS\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n"
-                                      "<ARBOGED_ID>3</ARBOGED_ID>\r\n</PARAMETRE>\r\n</ACTION>\r\n<ACTION>FERME\r\n"));
+    EXPECT_TRUE(demandeVue().contains(
+        "<ACTION>PLAN_CLASS\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n"
+        "<ARBOGED_ID>3</ARBOGED_ID>\r\n</PARAMETRE>\r\n</ACTION>\r\n<ACTION>FERME\r\n"));
 
     // Without a dossier (none is required here): the client genre, no folder.
     ContexteGestion().EnregDossier.DOS_CODE.clear();
@@ -185,7 +237,8 @@ TEST_F(ClientGed, ChoixDuPlanDeClassement) {
     EXPECT_TRUE(demandeVue().contains("<PARAMETRE>\r\n<GENRE_B_CLIENT>1</GENRE_B_CLIENT>\r\n</PARAMETRE>"));
 
     // A refused answer leaves the values alone.
-    reponse(QStringLiteral("PLAN_CLASS_1.xml"), reponseSimple("PLAN_CLASS", "ERREUR", "<ARBOGED_ID>13</ARBOGED_ID>"));
+    reponse(QStringLiteral("PLAN_CLASS_1.xml"),
+            reponseSimple("PLAN_CLASS", "ERREUR", "<ARBOGED_ID>13</ARBOGED_ID>"));
     QString garde = QStringLiteral("garde");
     int gardeId = 4;
     EXPECT_FALSE(ged.ChoisirPlanClassement(garde, gardeId, false));
@@ -204,8 +257,9 @@ TEST_F(ClientGed, OuvertureDuDossierSansAttendre) {
     EXPECT_FALSE(QFileInfo::exists(sortie + QStringLiteral(".fin")));
     dossier.ecrire(QStringLiteral("barriere"), "");
     ASSERT_TRUE(attendre(sortie + QStringLiteral(".fin")));
-    EXPECT_TRUE(demandeVue().contains("<ACTION>ACCES_GED\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n</PARAMETRE>\r\n"
-                                      "</ACTION>\r\n</NYXML>"));
+    EXPECT_TRUE(demandeVue().contains(
+        "<ACTION>ACCES_GED\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n</PARAMETRE>\r\n"
+        "</ACTION>\r\n</NYXML>"));
 }
 
 TEST_F(ClientGed, LancementDuDocument) {
@@ -234,8 +288,11 @@ TEST_F(ClientGed, SuppressionDUnDocument) {
         QStringList fenetre;
     } cas[] = {
         {"OK", reponseSimple("SUPPRIME_DOC", "OK"), true, {}},
-        {"refus", reponseSimple("SUPPRIME_DOC", "ERREUR", "<MESSAGE>Document verrouillé</MESSAGE>"), false,
-         {QStringLiteral("Impossible de supprimer le document de la G.E.D."), QStringLiteral("Document verrouillé")}},
+        {"refus",
+         reponseSimple("SUPPRIME_DOC", "ERREUR", "<MESSAGE>Document verrouillé</MESSAGE>"),
+         false,
+         {QStringLiteral("Impossible de supprimer le document de la G.E.D."),
+          QStringLiteral("Document verrouillé")}},
         {"absente", {}, false, {}},
     };
     for (const auto& c : cas) {
@@ -247,7 +304,8 @@ TEST_F(ClientGed, SuppressionDUnDocument) {
         ged.DaaID = 77;
         EXPECT_EQ(ged.SupprimerDocument(), c.attendu) << c.nom;
         EXPECT_EQ(fenetres.value(0), c.fenetre) << c.nom;
-        EXPECT_TRUE(demandeVue().contains("<ACTION>SUPPRIME_DOC\r\n<PARAMETRE>\r\n<DAA_ID>77</DAA_ID>")) << c.nom;
+        EXPECT_TRUE(demandeVue().contains("<ACTION>SUPPRIME_DOC\r\n<PARAMETRE>\r\n<DAA_ID>77</DAA_ID>"))
+            << c.nom;
     }
 }
 
@@ -266,29 +324,34 @@ TEST_F(ClientGed, RecuperationDePlusieursDocuments) {
     EXPECT_EQ(liste, (QStringList{QStringLiteral("10;Relevé;Clients"), QStringLiteral("11;B;")}));
     EXPECT_TRUE(demandeVue().contains("<MULTISELECT>OUI</MULTISELECT>"));
     // The dossier sheet goes first.
-    EXPECT_TRUE(demandeVue().contains("<NYXML VERSION= \"1\">\r\n<ACTION>CLIENT\r\n<PARAMETRE>\r\n<TYPE_MAJ>CREE_MODIF</TYPE_MAJ>"
-                                      "\r\n<ADR_CODE>0001</ADR_CODE>\r\n</PARAMETRE>\r\n<RUBRIQUE>\r\n<SOC_CODE>A</SOC_CODE>"
-                                      "\r\n<ADR_NOM>Dossier un</ADR_NOM>\r\n"))
+    EXPECT_TRUE(demandeVue().contains(
+        "<NYXML VERSION= \"1\">\r\n<ACTION>CLIENT\r\n<PARAMETRE>\r\n<TYPE_MAJ>CREE_MODIF</TYPE_MAJ>"
+        "\r\n<ADR_CODE>0001</ADR_CODE>\r\n</PARAMETRE>\r\n<RUBRIQUE>\r\n<SOC_CODE>A</SOC_CODE>"
+        "\r\n<ADR_NOM>Dossier un</ADR_NOM>\r\n"))
         << demandeVue().toStdString();
 
-    reponse(QStringLiteral("RECUP_DOC_1.xml"), "<NYXML><ACTION>RECUP_DOC<PARAMETRE><DAA_ID>10</PARAMETRE></NYXML>");
+    reponse(QStringLiteral("RECUP_DOC_1.xml"),
+            "<NYXML><ACTION>RECUP_DOC<PARAMETRE><DAA_ID>10</PARAMETRE></NYXML>");
     ged.RecupererMultiDocuments(liste);
     EXPECT_TRUE(liste.isEmpty());
     EXPECT_EQ(boites.Textes(), QStringList{QStringLiteral("Erreur lors de la liaison au document !")});
 }
 
 TEST_F(ClientGed, ListeDeDocumentsCreesDepuisDesModeles) {
-    reponse(QStringLiteral("CREE_DOC_MODELE_1.xml"), reponseSimple("CREE_DOC_MODELE", "OK", "<DAA_ID>50</DAA_ID>"));
-    reponse(QStringLiteral("CREE_DOC_MODELE_2.xml"),
-            reponseSimple("CREE_DOC_MODELE", "ERREUR", "<NUM_ERR>1</NUM_ERR><MESSAGE>Modèle absent</MESSAGE>"));
+    reponse(QStringLiteral("CREE_DOC_MODELE_1.xml"),
+            reponseSimple("CREE_DOC_MODELE", "OK", "<DAA_ID>50</DAA_ID>"));
+    reponse(
+        QStringLiteral("CREE_DOC_MODELE_2.xml"),
+        reponseSimple("CREE_DOC_MODELE", "ERREUR", "<NUM_ERR>1</NUM_ERR><MESSAGE>Modèle absent</MESSAGE>"));
     TGedVantor ged;
     QStringList resultat;
-    ged.CreerListeDocumentsModeleAuto(resultat, {QStringLiteral("k1;500;9"), QStringLiteral("k2;501;-1")}, tegNonAffecte,
-                                      false);
+    ged.CreerListeDocumentsModeleAuto(resultat, {QStringLiteral("k1;500;9"), QStringLiteral("k2;501;-1")},
+                                      tegNonAffecte, false);
     EXPECT_EQ(resultat, (QStringList{QStringLiteral("50;k1"), QStringLiteral("-1;k2")}));
     const QByteArray d = demandeVue();
-    EXPECT_TRUE(d.contains("<DAA_ID_MODELE>500</DAA_ID_MODELE>\r\n<ARBOGED_ID_DESTINATION>9</ARBOGED_ID_DESTINATION>\r\n"
-                           "<MODE>MODELE</MODE>\r\n<MODE>AUTO</MODE>\r\n<EXO_CODE>&lt;AUCUN&gt;</EXO_CODE>"));
+    EXPECT_TRUE(d.contains(
+        "<DAA_ID_MODELE>500</DAA_ID_MODELE>\r\n<ARBOGED_ID_DESTINATION>9</ARBOGED_ID_DESTINATION>\r\n"
+        "<MODE>MODELE</MODE>\r\n<MODE>AUTO</MODE>\r\n<EXO_CODE>&lt;AUCUN&gt;</EXO_CODE>"));
     EXPECT_TRUE(d.contains("<DAA_ID_MODELE>501</DAA_ID_MODELE>\r\n<MODE>MODELE</MODE>"));
     EXPECT_TRUE(fenetres.isEmpty());
 }
@@ -299,12 +362,14 @@ TEST_F(ClientGed, ListeDeDocumentsCreesDepuisDesModeles) {
 TEST_F(ClientGed, DocumentsParPlanDeClassement) {
     EnregistrerMoteurJet();
     {
-        TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMPTA"), dossier.fichier(QStringLiteral("commun/C_COMPTA.MDB")));
+        TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMPTA"),
+                                             dossier.fichier(QStringLiteral("commun/C_COMPTA.MDB")));
         for (const char* v : {"(7, 'B')", "(7, 'A')", "(9, 'C')", "(6, 'D')", "(10, 'E')"})
-            c.executer(QStringLiteral("INSERT INTO PLAN_CLASSEMENT_CYCLE (ARBOGED_ID, CYC_CODE) VALUES ") + QLatin1String(v));
+            c.executer(QStringLiteral("INSERT INTO PLAN_CLASSEMENT_CYCLE (ARBOGED_ID, CYC_CODE) VALUES ") +
+                       QLatin1String(v));
     }
-    const auto compta = CreerDataBase(dossier.fichier(QStringLiteral("commun/C_COMPTA.MDB")), QStringLiteral("DB_C_COMPTA"),
-                                      true, QString(), QString(), QString());
+    const auto compta = CreerDataBase(dossier.fichier(QStringLiteral("commun/C_COMPTA.MDB")),
+                                      QStringLiteral("DB_C_COMPTA"), true, QString(), QString(), QString());
     reponse(QStringLiteral("FICHE_DOC_1.xml"),
             "<NYXML><ACTION>FICHE_DOC<RETOUR>OK</RETOUR>"
             "<PARAMETRE><DAA_ID>100</DAA_ID><ADR_CODE>0001</ADR_CODE><ARBOGED_ID>7</ARBOGED_ID>"
@@ -327,20 +392,24 @@ TEST_F(ClientGed, DocumentsParPlanDeClassement) {
     TGedVantor ged;
     ged.ChercherDocParPlanClas(plans, documents);
 
-    EXPECT_TRUE(demandeVue().contains("<ACTION>FICHE_DOC\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n"
-                                      "<ARBOGED_ID>7</ARBOGED_ID>\r\n</PARAMETRE>\r\n</ACTION>\r\n"
-                                      "<ACTION>FICHE_DOC\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n"
-                                      "<ARBOGED_ID>9</ARBOGED_ID>\r\n</PARAMETRE>\r\n</ACTION>\r\n<ACTION>FERME\r\n"));
+    EXPECT_TRUE(demandeVue().contains(
+        "<ACTION>FICHE_DOC\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n"
+        "<ARBOGED_ID>7</ARBOGED_ID>\r\n</PARAMETRE>\r\n</ACTION>\r\n"
+        "<ACTION>FICHE_DOC\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n"
+        "<ARBOGED_ID>9</ARBOGED_ID>\r\n</PARAMETRE>\r\n</ACTION>\r\n<ACTION>FERME\r\n"));
     QStringList vus;
     for (int i = 0; i < documents.Count(); ++i) {
         const TDocument& d = documents.Lire(i);
-        vus << QStringList{d.ValeurBalise(QStringLiteral("DAA_ID")), d.ValeurBalise(QStringLiteral("ARBOGED_CH")),
-                           d.ValeurBalise(QStringLiteral("EXO_CODE")), d.ValeurBalise(QStringLiteral("DOC_NOM")),
-                           d.ValeurBalise(QStringLiteral("COL_CODE")), d.Cycles()}
+        vus << QStringList{d.ValeurBalise(QStringLiteral("DAA_ID")),
+                           d.ValeurBalise(QStringLiteral("ARBOGED_CH")),
+                           d.ValeurBalise(QStringLiteral("EXO_CODE")),
+                           d.ValeurBalise(QStringLiteral("DOC_NOM")),
+                           d.ValeurBalise(QStringLiteral("COL_CODE")),
+                           d.Cycles()}
                    .join(u'|');
     }
-    EXPECT_EQ(vus, (QStringList{QStringLiteral("100|Clients\\Bilans|2024|Bilan|ALICE|AB"), QStringLiteral("102|||||C"),
-                                QStringLiteral("103|||Liasse||")}));
+    EXPECT_EQ(vus, (QStringList{QStringLiteral("100|Clients\\Bilans|2024|Bilan|ALICE|AB"),
+                                QStringLiteral("102|||||C"), QStringLiteral("103|||Liasse||")}));
     EXPECT_TRUE(fenetres.isEmpty());
 }
 
@@ -353,28 +422,42 @@ TEST_F(ClientGed, DemandesDesAutresOperations) {
         bool sansAttente;
         QByteArray attendu;
     } cas[] = {
-        {"aperçu", [](TGedVantor& g) { g.PreviewListeDocument({QStringLiteral("5"), QStringLiteral("6")}); }, false,
-         "<ACTION>PREVIEW_LISTE_DOC\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n</PARAMETRE>\r\n<RUBRIQUE>\r\n"
+        {"aperçu",
+         [](TGedVantor& g) {
+             g.PreviewListeDocument({QStringLiteral("5"), QStringLiteral("6")});
+         },
+         false,
+         "<ACTION>PREVIEW_LISTE_DOC\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n</"
+         "PARAMETRE>\r\n<RUBRIQUE>\r\n"
          "<DAA_ID>5</DAA_ID>\r\n<DAA_ID>6</DAA_ID>\r\n</RUBRIQUE>\r\n</ACTION>\r\n</NYXML>"},
         {"archivage",
          [](TGedVantor& g) {
-             g.AjouterArchivage(5, QStringLiteral("G1"), QStringLiteral("Bilan <2024>"), QStringLiteral("/tmp/a&b.pdf"),
-                                DateEnJour(QDate(2024, 12, 31)));
+             g.AjouterArchivage(5, QStringLiteral("G1"), QStringLiteral("Bilan <2024>"),
+                                QStringLiteral("/tmp/a&b.pdf"), DateEnJour(QDate(2024, 12, 31)));
              g.Executer(false);
          },
          false,
-         "<ACTION>ARCHIVAGE\r\n<PARAMETRE>\r\n<ARBOGED_ID>5</ARBOGED_ID>\r\n<ADR_CODE>G1</ADR_CODE>\r\n<MODE>AUTO</MODE>\r\n"
-         "<ORIGINE>COMPTA</ORIGINE>\r\n<EXO_DATE_FIN>20241231</EXO_DATE_FIN>\r\n</PARAMETRE>\r\n<RUBRIQUE>\r\n"
-         "<DOC_NOMFIC_ORIGINE>/tmp/a&amp;b.pdf</DOC_NOMFIC_ORIGINE>\r\n<DOC_NOM>Bilan &lt;2024&gt;</DOC_NOM>\r\n"
-         "<DOC_DATE_CREAT>" + aujourdhui + "</DOC_DATE_CREAT>\r\n</RUBRIQUE>\r\n</ACTION>"},
+         "<ACTION>ARCHIVAGE\r\n<PARAMETRE>\r\n<ARBOGED_ID>5</ARBOGED_ID>\r\n<ADR_CODE>G1</"
+         "ADR_CODE>\r\n<MODE>AUTO</MODE>\r\n"
+         "<ORIGINE>COMPTA</ORIGINE>\r\n<EXO_DATE_FIN>20241231</EXO_DATE_FIN>\r\n</"
+         "PARAMETRE>\r\n<RUBRIQUE>\r\n"
+         "<DOC_NOMFIC_ORIGINE>/tmp/a&amp;b.pdf</DOC_NOMFIC_ORIGINE>\r\n<DOC_NOM>Bilan "
+         "&lt;2024&gt;</DOC_NOM>\r\n"
+         "<DOC_DATE_CREAT>" +
+             aujourdhui + "</DOC_DATE_CREAT>\r\n</RUBRIQUE>\r\n</ACTION>"},
         {"dossier avec critères",
-         [](TGedVantor& g) { g.OuvrirDossierGEDAvecCriteres(QStringLiteral("TYPE=Facture; =x"), tegNonAffecte); }, true,
+         [](TGedVantor& g) {
+             g.OuvrirDossierGEDAvecCriteres(QStringLiteral("TYPE=Facture; =x"), tegNonAffecte);
+         },
+         true,
          "<ACTION>ACCES_GED\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n<ARBOGED_ID></ARBOGED_ID>\r\n"
          "<MODE_VISU>1</MODE_VISU>\r\n<EXO_CODE>&lt;AUCUN&gt;</EXO_CODE>\r\n</PARAMETRE>\r\n<CRITERE>\r\n"
          "<TYPE>Facture</TYPE>\r\n</CRITERE>\r\n</ACTION>\r\n</NYXML>"},
         {"modèle", [](TGedVantor& g) { g.CreerDocumentModele(3, tmLettreMission, tegN); }, false,
-         "<ACTION>CREE_DOC_MODELE\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n<ARBOGED_ID>3</ARBOGED_ID>\r\n"
-         "<MODE>LETTRE_MISSION</MODE>\r\n<ORIGINE>COMPTA</ORIGINE>\r\n</PARAMETRE>\r\n</ACTION>\r\n<ACTION>FERME"},
+         "<ACTION>CREE_DOC_MODELE\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n<ARBOGED_ID>3</"
+         "ARBOGED_ID>\r\n"
+         "<MODE>LETTRE_MISSION</MODE>\r\n<ORIGINE>COMPTA</ORIGINE>\r\n</PARAMETRE>\r\n</"
+         "ACTION>\r\n<ACTION>FERME"},
         {"modèle choisi",
          [](TGedVantor& g) {
              int id = 0;
@@ -404,7 +487,8 @@ TEST_F(ClientGed, DemandeImpossibleAEcrire) {
     ged.AjouterAction(aFermer);
     ged.Executer(false);
     ASSERT_EQ(boites.Textes().size(), 1);
-    EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral("Impossible d'écrire le fichier \"%1\"").arg(ged.FichierDemande)))
+    EXPECT_TRUE(boites.Textes()[0].startsWith(
+        QStringLiteral("Impossible d'écrire le fichier \"%1\"").arg(ged.FichierDemande)))
         << boites.Textes()[0].toStdString();
     EXPECT_FALSE(aTourne());
 }
@@ -412,10 +496,12 @@ TEST_F(ClientGed, DemandeImpossibleAEcrire) {
 // A FICHE_DOC answer in error: no document is listed and the archive report shows the errors,
 // then the archived documents with their folders formatted.
 TEST_F(ClientGed, RapportDArchivageAuLieuDesDocuments) {
-    reponse(QStringLiteral("FICHE_DOC_1.xml"),
-            reponseSimple("FICHE_DOC", "ERREUR", "<NUM_ERR>000005</NUM_ERR><MESSAGE>Dossier inconnu</MESSAGE>"));
+    reponse(
+        QStringLiteral("FICHE_DOC_1.xml"),
+        reponseSimple("FICHE_DOC", "ERREUR", "<NUM_ERR>000005</NUM_ERR><MESSAGE>Dossier inconnu</MESSAGE>"));
     reponse(QStringLiteral("ARCHIVAGE_1.xml"),
-            reponseSimple("ARCHIVAGE", "OK", "<DOC_NOM>Bilan &amp; co</DOC_NOM><ARBOGED_CH>Clients\\Bilans</ARBOGED_CH>"));
+            reponseSimple("ARCHIVAGE", "OK",
+                          "<DOC_NOM>Bilan &amp; co</DOC_NOM><ARBOGED_CH>Clients\\Bilans</ARBOGED_CH>"));
     reponse(QStringLiteral("CLIENT_1.xml"), reponseSimple("CLIENT", "OK"));
     TListePlanClas plans;
     plans.Ajouter({7, QString()});
@@ -423,9 +509,11 @@ TEST_F(ClientGed, RapportDArchivageAuLieuDesDocuments) {
     TGedVantor ged;
     ged.ChercherDocParPlanClas(plans, documents);
     EXPECT_EQ(documents.Count(), 0);
-    EXPECT_EQ(fenetres.value(0),
-              (QStringList{QStringLiteral("ERREUR: Dossier inconnu"), QString(),
-                           QStringLiteral("Le document \"Bilan & co\" a été archivé dans \"Racine->Clients->Bilans\".")}));
+    EXPECT_EQ(
+        fenetres.value(0),
+        (QStringList{
+            QStringLiteral("ERREUR: Dossier inconnu"), QString(),
+            QStringLiteral("Le document \"Bilan & co\" a été archivé dans \"Racine->Clients->Bilans\".")}));
 }
 
 // In the client access the GED is a portal page: no request file, no check of the settings;

@@ -9,13 +9,13 @@
 #include "data/U_EnregistrementDonnees.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/miseajour/U_InitBDD.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/fenetres/F_Erreurs.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "ged/U_UtilsGed.h"
 #include "platform/CodePages.h"
 #include "tests/ged/echanges/FauxProgrammes.h"
@@ -41,7 +41,8 @@ protected:
         for (const char* nom : {"ZIRER.EXE", "ZIRer_Lanceur.exe"}) {
             const QString cible = bin + u'/' + QLatin1String(nom);
             ASSERT_TRUE(QFile::copy(QStringLiteral(FAUX_GED), cible));
-            QFile::setPermissions(cible, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(cible,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         temp = dossier.fichier(QStringLiteral("temp dossier"));
         QDir().mkpath(temp);
@@ -65,7 +66,8 @@ protected:
         // The client-access password is the way to give the collaborator's password without the
         // commons; the client access itself stays off for the GED.
         DataModuleBDDCommun().ModeAccesClient = true;
-        DataModuleBDDCommun().MDPAccesClient = CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse(), false);
+        DataModuleBDDCommun().MDPAccesClient =
+            CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse(), false);
         CrochetsYavClient().ModeAccesClient = [] { return false; };
     }
     void TearDown() override {
@@ -88,19 +90,23 @@ protected:
         ModifierParametre(QStringLiteral("/REPBASE="), base, QStringLiteral("="));
         const QString commun = dossier.fichier(QStringLiteral("Commun/C_COMMUN.MDB"));
         test::creerBaseFamille(QStringLiteral("C_COMMUN"), commun, base)
-            .executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, BQE_CODE) VALUES "
-                                     "('A', '0001', 'Dossier un', 'C', 0)"));
+            .executer(
+                QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, BQE_CODE) VALUES "
+                               "('A', '0001', 'Dossier un', 'C', 0)"));
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, commun, false);
     }
-    void ecrireIni(const QByteArray& contenu) const { dossier.ecrire(QStringLiteral("data/DareduDarera/NYLVESKEL.INI"), contenu); }
+    void ecrireIni(const QByteArray& contenu) const {
+        dossier.ecrire(QStringLiteral("data/DareduDarera/NYLVESKEL.INI"), contenu);
+    }
     // An answer file the stand-in will leave, given in UTF-8 and written in Windows-1252.
     void reponse(const QString& nom, const QByteArray& contenu) const {
         dossier.ecrire(QStringLiteral("reponses/") + nom, UnicodeVersAnsi(QString::fromUtf8(contenu)));
     }
     // A flat document answer.
-    static QByteArray reponseSimple(const QByteArray& action, const QByteArray& retour, const QByteArray& suite = {}) {
-        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<NYXML><ACTION>" + action + "</ACTION><RETOUR>" +
-               retour + "</RETOUR>" + suite + "</NYXML>\r\n";
+    static QByteArray reponseSimple(const QByteArray& action, const QByteArray& retour,
+                                    const QByteArray& suite = {}) {
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<NYXML><ACTION>" + action +
+               "</ACTION><RETOUR>" + retour + "</RETOUR>" + suite + "</NYXML>\r\n";
     }
     QByteArray demandeVue() const { return test::lireFichier(sortie + QStringLiteral(".demande")); }
     QStringList vu() const { return test::vuParFaux(sortie); }

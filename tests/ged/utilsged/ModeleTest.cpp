@@ -43,8 +43,8 @@ TEST(ModeleGed, CritereAjouteDansUnTexte) {
     const struct {
         const char *nom, *valeur, *texte, *attendu;
     } cas[] = {
-        {"A", "1", "X=2", "X=2;A=1"},  {"A", "1", "X=2;", "X=2;A=1"}, {"A", "1", "", "A=1"},
-        {" A ", " 1 ", "", "A=1"},     {"", "1", "X=2", "X=2"},       {"A", "  ", "X=2", "X=2"},
+        {"A", "1", "X=2", "X=2;A=1"}, {"A", "1", "X=2;", "X=2;A=1"}, {"A", "1", "", "A=1"},
+        {" A ", " 1 ", "", "A=1"},    {"", "1", "X=2", "X=2"},       {"A", "  ", "X=2", "X=2"},
     };
     for (const auto& c : cas)
         EXPECT_EQ(TAction::AjouterCritereDansChaine(QString::fromUtf8(c.nom), QString::fromUtf8(c.valeur),
@@ -59,8 +59,9 @@ TEST(ModeleGed, BalisesTypeesEtCopie) {
     a.AjouterParametre(vmAuto);
     a.AjouterParametre(vtmExiste);
     a.AjouterParametre(QStringLiteral("MODE"), QStringLiteral("MODELE"));
-    const QStringList attendu{QStringLiteral("<MODE>LETTRE_MISSION</MODE>"), QStringLiteral("<MODE>AUTO</MODE>"),
-                              QStringLiteral("<TYPE_MAJ>EXISTE</TYPE_MAJ>"), QStringLiteral("<MODE>MODELE</MODE>")};
+    const QStringList attendu{
+        QStringLiteral("<MODE>LETTRE_MISSION</MODE>"), QStringLiteral("<MODE>AUTO</MODE>"),
+        QStringLiteral("<TYPE_MAJ>EXISTE</TYPE_MAJ>"), QStringLiteral("<MODE>MODELE</MODE>")};
     EXPECT_EQ(balises(a.Parametres()), attendu);
     EXPECT_EQ(a.ChaineXMLDebut(), QStringLiteral("<ACTION>CREE_DOC_MODELE"));
 
@@ -76,12 +77,14 @@ TEST(ModeleGed, BalisesTypeesEtCopie) {
 
 TEST(ModeleGed, OrigineSelonLesApplications) {
     const TAppli avant = AppliEnCours;
-    for (const auto& [applis, attendu] : {std::pair{TAppli(aCompta), "COMPTA"}, std::pair{TAppli(aCompta | aPaie), "PAIE"},
-                                          std::pair{TAppli(0), "COMPTA"}}) {
+    for (const auto& [applis, attendu] :
+         {std::pair{TAppli(aCompta), "COMPTA"}, std::pair{TAppli(aCompta | aPaie), "PAIE"},
+          std::pair{TAppli(0), "COMPTA"}}) {
         AppliEnCours = applis;
         TAction a(aArchiverDocument);
         a.AjouterParametreOrigine();
-        EXPECT_EQ(a.Parametres()[0].ChaineXML(), QStringLiteral("<ORIGINE>%1</ORIGINE>").arg(QLatin1String(attendu)));
+        EXPECT_EQ(a.Parametres()[0].ChaineXML(),
+                  QStringLiteral("<ORIGINE>%1</ORIGINE>").arg(QLatin1String(attendu)));
     }
     AppliEnCours = avant;
 }
@@ -117,19 +120,22 @@ TEST(ModeleGed, CyclesCroissantsSansDoublon) {
 std::unique_ptr<TDocument> document(const char* id, const char* chemin) {
     auto d = std::make_unique<TDocument>();
     d->Parametres().Ajouter(std::make_unique<TBalise>(QStringLiteral("DAA_ID"), QString::fromLatin1(id)));
-    d->Parametres().Ajouter(std::make_unique<TBalise>(QStringLiteral("ARBOGED_CH"), QString::fromLatin1(chemin)));
+    d->Parametres().Ajouter(
+        std::make_unique<TBalise>(QStringLiteral("ARBOGED_CH"), QString::fromLatin1(chemin)));
     return d;
 }
 
 TEST(ModeleGed, TriParPlanDeClassementEtDoublons) {
     U_UtilsGed::TListeDocument l;
-    const std::pair<const char*, const char*> documents[] = {{"1", "B"}, {"2", "a"}, {"3", "A"}, {"4", "B"}, {"5", "A\\x"}};
+    const std::pair<const char*, const char*> documents[] = {
+        {"1", "B"}, {"2", "a"}, {"3", "A"}, {"4", "B"}, {"5", "A\\x"}};
     for (const auto& [id, chemin] : documents)
         l.Ajouter(document(id, chemin));
     l.TrierParPlanClass();
     QStringList ordre;
     for (int i = 0; i < l.Count(); ++i)
-        ordre << l.Lire(i).ValeurBalise(QStringLiteral("ARBOGED_CH")) + u':' + l.Lire(i).ValeurBalise(QStringLiteral("DAA_ID"));
+        ordre << l.Lire(i).ValeurBalise(QStringLiteral("ARBOGED_CH")) + u':' +
+                     l.Lire(i).ValeurBalise(QStringLiteral("DAA_ID"));
     // Code-unit order, equal paths in their order.
     EXPECT_EQ(ordre, (QStringList{QStringLiteral("A:3"), QStringLiteral("A\\x:5"), QStringLiteral("B:1"),
                                   QStringLiteral("B:4"), QStringLiteral("a:2")}));

@@ -45,7 +45,8 @@ TEST_F(RoutinesGed, ProgrammeDuFichierEnvironnement) {
     } cas[] = {{"GEDVANTOR", 2}, {"", 2}, {"aucun", 0}, {"XYZ", 0}};
     for (const auto& c : cas) {
         OublierCachesGed();
-        dossier.ecrire(QStringLiteral("env.cfg"), "RepTemporaire=" + temp.toUtf8() + "\r\nProgGED=" + c.valeur + "\r\n");
+        dossier.ecrire(QStringLiteral("env.cfg"),
+                       "RepTemporaire=" + temp.toUtf8() + "\r\nProgGED=" + c.valeur + "\r\n");
         LireFichierConfiguration(fichier);
         EXPECT_EQ(ObtenirProgrammeGed(false), c.attendu) << c.valeur;
         EXPECT_EQ(ProgrammeGedEnCours(), c.attendu) << c.valeur;
@@ -58,7 +59,8 @@ TEST_F(RoutinesGed, ProgrammeDuRegistre) {
     CrochetsGed crochets;
     const QString cle = QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires");
     auto ecrire = [&](const char* v) {
-        Registre(HKEY_CURRENT_USER).ecrireValeur(cle, TValeurRegistre::chaine(QStringLiteral("Programme GED"), QLatin1String(v)));
+        Registre(HKEY_CURRENT_USER)
+            .ecrireValeur(cle, TValeurRegistre::chaine(QStringLiteral("Programme GED"), QLatin1String(v)));
     };
     ecrire("2");
     EXPECT_EQ(ObtenirProgrammeGed(false), 2);
@@ -129,14 +131,15 @@ TEST_F(RoutinesGed, VerificationDeLInstallation) {
 }
 
 TEST_F(RoutinesGed, LibellesEtChoixDArchivage) {
-    EXPECT_EQ(FormaterLibellePlanClassement(QStringLiteral("Racine\tClients\\Paie")), QStringLiteral("Racine->Clients->Paie"));
+    EXPECT_EQ(FormaterLibellePlanClassement(QStringLiteral("Racine\tClients\\Paie")),
+              QStringLiteral("Racine->Clients->Paie"));
     EXPECT_EQ(FormaterLibellePlanClassement(QStringLiteral("a\\\\b\t")), QStringLiteral("a->->b->"));
 
     const struct {
         quint8 drapeaux;
         bool planAuto, auto_, autreDossier;
     } cas[] = {
-        {0x30, false, true, false}, {0x10, false, true, false}, {0x20, true, false, false},
+        {0x30, false, true, false}, {0x10, false, true, false},  {0x20, true, false, false},
         {0x00, true, true, false},  {0x00, false, false, false}, {0x80, false, false, true},
         {0xA0, true, false, true},
     };
@@ -177,9 +180,10 @@ protected:
         ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("0002");
     }
     QString plan(const QString& code) const {
-        return valeur(QStringLiteral("SELECT ARBOGED_CH & '|' & ARBOGED_ID & '|' & PC_MODE_AUTO FROM PLAN_CLASSEMENT "
-                                     "WHERE FONC_CODE = ?"),
-                      {code});
+        return valeur(
+            QStringLiteral("SELECT ARBOGED_CH & '|' & ARBOGED_ID & '|' & PC_MODE_AUTO FROM PLAN_CLASSEMENT "
+                           "WHERE FONC_CODE = ?"),
+            {code});
     }
 };
 
@@ -197,7 +201,8 @@ TEST_F(RoutinesCabinet, DroitTGEDEtProgramme) {
     // Without the right nothing is archived and nothing reaches the GED.
     ouvrir(QStringLiteral("BOB"));
     DefinirProgrammeGed(2);
-    EXPECT_EQ(ArchiverDocumentsPlanClassement(QStringLiteral("TGED"), {QStringLiteral("/tmp/x.pdf;X")}, 0x10, tegN, -1, 0),
+    EXPECT_EQ(ArchiverDocumentsPlanClassement(QStringLiteral("TGED"), {QStringLiteral("/tmp/x.pdf;X")}, 0x10,
+                                              tegN, -1, 0),
               -1);
     EXPECT_EQ(ArchiverDocumentsDansGED(QStringLiteral("TGED"), {QStringLiteral("/tmp/x.pdf;X")}, 0, 0), -1);
     EXPECT_FALSE(QFileInfo::exists(RepertoireTemporaireEffectif() + QStringLiteral("/Demande.xml")));

@@ -8,15 +8,15 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_DonneesVarlo.h"
-#include "foundation/texte/U_Cryptage.h"
-#include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/noyau/U_Test.h"
 #include "foundation/echanges/U_UtilsDiversMail.h"
 #include "foundation/echanges/U_WebPostService.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "ged/U_PaniereGED.h"
+#include "platform/Plateforme.h"
 #include "platform/rendu/DocumentPDF.h"
 #include "platform/rendu/ImpressionPDF.h"
-#include "platform/Plateforme.h"
 #include "tests/ged/support/Textes.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
@@ -63,7 +63,8 @@ QByteArray pdf(const QString& chemin, int pages) {
 // Answers the file dialog that shows next with the files given (folder and names), or cancels it.
 class DialogueFichiers {
 public:
-    explicit DialogueFichiers(QString dossier, QStringList noms) : dossier_(std::move(dossier)), noms_(std::move(noms)) {
+    explicit DialogueFichiers(QString dossier, QStringList noms)
+        : dossier_(std::move(dossier)), noms_(std::move(noms)) {
         minuterie_.setInterval(10);
         QObject::connect(&minuterie_, &QTimer::timeout, [this] {
             auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -77,7 +78,8 @@ public:
             QStringList cites;
             for (const QString& n : noms_)
                 cites << u'"' + n + u'"';
-            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(noms_.size() == 1 ? noms_.first() : cites.join(u' '));
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(noms_.size() == 1 ? noms_.first() : cites.join(u' '));
             static_cast<QDialog*>(d)->accept(); // reaches the dialog's own accept
         });
         minuterie_.start();
@@ -100,7 +102,8 @@ struct Document {
 class PortailVisuPaniere : public ::testing::Test {
 protected:
     void SetUp() override {
-        CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("/CNX=c1"), QStringLiteral("/UUID=u1")});
+        CollecterLigneDeCommande(
+            {QCoreApplication::applicationFilePath(), QStringLiteral("/CNX=c1"), QStringLiteral("/UUID=u1")});
         deuxPages = pdf(dossier.fichier(QStringLiteral("deux.pdf")), 2);
         unePage = pdf(dossier.fichier(QStringLiteral("une.pdf")), 1);
         serveur = std::make_unique<ServeurHttp>([this](const RequeteHttp& r) { return repondre(r); });
@@ -125,25 +128,34 @@ protected:
         };
         if (c.endsWith("/PANIERE/getTypesDocuments")) {
             statut(statutTypes);
-            rep.corps = typesVides ? QByteArray("[]") : R"([{"idID":"1","sLibelle":"Achats","famille":1},{"idID":"2","sLibelle":"Ventes","famille":4},)"
-                        R"({"idID":"3","sLibelle":"Divers","famille":2},{"idID":"5","sLibelle":"Frais","famille":1}])";
+            rep.corps =
+                typesVides
+                    ? QByteArray("[]")
+                    : R"([{"idID":"1","sLibelle":"Achats","famille":1},{"idID":"2","sLibelle":"Ventes","famille":4},)"
+                      R"({"idID":"3","sLibelle":"Divers","famille":2},{"idID":"5","sLibelle":"Frais","famille":1}])";
         } else if (c.contains("/PANIERE/GetDocument/")) {
             const QByteArray id = c.mid(c.lastIndexOf('/') + 1);
             for (const Document& d : documents)
                 if (QByteArray::number(d.id) == id)
-                    rep.corps = QByteArray::fromStdString(nlohmann::json{{"id", id.toStdString()}, {"nom", d.nom},
-                                                                         {"extension", d.extension}, {"reserve", d.reserve}}
-                                                              .dump());
+                    rep.corps = QByteArray::fromStdString(nlohmann::json{
+                        {"id", id.toStdString()},
+                        {"nom", d.nom},
+                        {"extension", d.extension},
+                        {"reserve", d.reserve}}.dump());
         } else if (c.contains("/PANIERE/getDocuments/")) {
             nlohmann::json l = nlohmann::json::array();
             for (const Document& d : documents)
-                l.push_back({{"id", std::to_string(d.id)}, {"nom", d.nom}, {"extension", d.extension},
-                             {"reserve", d.reserve}, {"commentaire", d.commentaire}});
+                l.push_back({{"id", std::to_string(d.id)},
+                             {"nom", d.nom},
+                             {"extension", d.extension},
+                             {"reserve", d.reserve},
+                             {"commentaire", d.commentaire}});
             rep.corps = QByteArray::fromStdString(l.dump());
         } else if (c.contains("/PANIERE/downloadDocument/c1/u1/")) {
             statut(statutTelechargement);
             const qint64 id = c.mid(c.lastIndexOf('/') + 1).toLongLong();
-            rep.entetes.append({"Content-Disposition", "attachment; filename=\"doc" + QByteArray::number(id) + ".pdf\""});
+            rep.entetes.append(
+                {"Content-Disposition", "attachment; filename=\"doc" + QByteArray::number(id) + ".pdf\""});
             rep.corps = id == 12 ? unePage : deuxPages;
         } else if (c.contains("/PANIERE/reserveDocument/")) {
             rep.corps = reservation;
@@ -240,8 +252,11 @@ TEST_F(PortailVisuPaniere, TypesRefusedLeaveTheBoxAndStillLoadTheDocuments) {
 }
 
 TEST_F(PortailVisuPaniere, OnlyFreePdfDocumentsAreListed) {
-    documents = {{11, "alpha", "PDF", false, "note"}, {12, "beta", "PDF", true}, {13, "gamma", "DOCX"},
-                 {14, "delta", "pdf"}, {15, "epsilon", "PDFX"}};
+    documents = {{11, "alpha", "PDF", false, "note"},
+                 {12, "beta", "PDF", true},
+                 {13, "gamma", "DOCX"},
+                 {14, "delta", "pdf"},
+                 {15, "epsilon", "PDFX"}};
     auto f = ouvrir();
     EXPECT_EQ(elements(f->ListBoxDocuments), test::liste({"alpha (PDF)", "delta (pdf)"}));
     EXPECT_EQ(f->LabelNbDoc->text(), QStringLiteral("2 document à saisir"));
@@ -305,9 +320,7 @@ TEST_F(PortailVisuPaniere, TheDownloadedFileHoldsTheServersBytesUntilTheNextLoad
 
 TEST_F(PortailVisuPaniere, AReloadSelectsTheDocumentBeforeThePreviousSelection) {
     auto f = ouvrir();
-    const struct {
-        int avant, apres;
-    } cas[] = {{1, 0}, {2, 1}, {0, 0}, {-1, 0}};
+    const struct { int avant, apres; } cas[] = {{1, 0}, {2, 1}, {0, 0}, {-1, 0}};
     for (const auto& c : cas) {
         f->ListBoxDocuments->setCurrentRow(c.avant);
         f->RechargerListeDocument();
@@ -363,7 +376,8 @@ TEST_F(PortailVisuPaniere, ArchiverReservesTransfersAndReleasesOnFailure) {
         auto f = ouvrir();
         f->ListBoxDocuments->setCurrentRow(1);
         const qint64 id = f->DocIdSelectionne();
-        const qsizetype transferts = requetes("/transfereGed").size(), liberations = requetes("/libereDocument/12").size();
+        const qsizetype transferts = requetes("/transfereGed").size(),
+                        liberations = requetes("/libereDocument/12").size();
         int r = 0;
         try {
             r = f->Archiver(3, 45000.5, QStringLiteral("Facture"), true);
@@ -390,7 +404,8 @@ TEST_F(PortailVisuPaniere, TheZoomBoxTakesDigitsAndCapsAt500) {
     QLineEdit* saisie = f->ComboBoxPourcentage->lineEdit();
     saisie->clear();
     for (QChar c : QStringLiteral("9x0-0")) {
-        QKeyEvent e(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()), Qt::NoModifier, c);
+        QKeyEvent e(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode()),
+                    Qt::NoModifier, c);
         QApplication::sendEvent(saisie, &e);
     }
     EXPECT_EQ(saisie->text(), QStringLiteral("900"));
@@ -423,29 +438,29 @@ TEST_F(PortailVisuPaniere, KeyMap) {
     const struct {
         int touche;
         Qt::KeyboardModifiers mod;
-        int ligne, page;   // list row and page shown (from 0) afterwards
-        int zoom;          // viewer zoom afterwards
-        int y;             // vertical scroll afterwards; -1: at the end; -2: any
+        int ligne, page; // list row and page shown (from 0) afterwards
+        int zoom;        // viewer zoom afterwards
+        int y;           // vertical scroll afterwards; -1: at the end; -2: any
     } cas[] = {
         {Qt::Key_PageDown, Qt::NoModifier, 0, 1, 200, -2},
         {Qt::Key_PageUp, Qt::NoModifier, 0, 0, 200, -2},
         {Qt::Key_Down, Qt::ControlModifier, 0, 0, 200, 10},
         {Qt::Key_Down, Qt::ControlModifier, 0, 0, 200, 20},
         {Qt::Key_Up, Qt::ControlModifier, 0, 0, 200, 10},
-        {Qt::Key_PageDown, Qt::ControlModifier, 0, 1, 200, -1},     // end of the last page
-        {Qt::Key_PageUp, Qt::ControlModifier, 0, 0, 200, 0},        // top of the first page
-        {Qt::Key_Up, Qt::ControlModifier, 0, 0, 200, 0},            // stops at 0
-        {Qt::Key_PageDown, Qt::ShiftModifier, 0, 0, 200, -2},       // another modifier: no page move
+        {Qt::Key_PageDown, Qt::ControlModifier, 0, 1, 200, -1}, // end of the last page
+        {Qt::Key_PageUp, Qt::ControlModifier, 0, 0, 200, 0},    // top of the first page
+        {Qt::Key_Up, Qt::ControlModifier, 0, 0, 200, 0},        // stops at 0
+        {Qt::Key_PageDown, Qt::ShiftModifier, 0, 0, 200, -2},   // another modifier: no page move
         {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 0, 0, 225, -2},
         {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, 0, 0, 200, -2},
-        {Qt::Key_Minus, Qt::ControlModifier, 0, 0, 175, -2},        // main keyboard "-"
-        {Qt::Key_Insert, Qt::ControlModifier, 0, 0, 175, -2},       // consumed, nothing done
+        {Qt::Key_Minus, Qt::ControlModifier, 0, 0, 175, -2},  // main keyboard "-"
+        {Qt::Key_Insert, Qt::ControlModifier, 0, 0, 175, -2}, // consumed, nothing done
         {Qt::Key_F8, Qt::ControlModifier, 1, 0, 175, -2},
         {Qt::Key_F8, Qt::ControlModifier, 2, 0, 175, -2},
-        {Qt::Key_F8, Qt::ControlModifier, 2, 0, 175, -2},           // stops at the last
+        {Qt::Key_F8, Qt::ControlModifier, 2, 0, 175, -2}, // stops at the last
         {Qt::Key_F7, Qt::ControlModifier, 1, 0, 175, -2},
         {Qt::Key_Home, Qt::ControlModifier, 0, 0, 175, -2},
-        {Qt::Key_F7, Qt::ControlModifier, 0, 0, 175, -2},           // stops at the first
+        {Qt::Key_F7, Qt::ControlModifier, 0, 0, 175, -2}, // stops at the first
         {Qt::Key_End, Qt::ControlModifier | Qt::AltModifier, 0, 0, 175, -2},
         {Qt::Key_End, Qt::ControlModifier, 2, 0, 175, -2},
     };
@@ -475,7 +490,8 @@ TEST_F(PortailVisuPaniere, KeyMap) {
     ASSERT_EQ(boites.Messages().size(), 1);
     const QString aide = boites.Messages().constFirst().Texte;
     EXPECT_EQ(aide.count(QStringLiteral("\r\n")), 14);
-    EXPECT_TRUE(aide.startsWith(QStringLiteral("Premier document: Ctrl + Début\r\nDocument précédent: Ctrl + F7\r\n")));
+    EXPECT_TRUE(aide.startsWith(
+        QStringLiteral("Premier document: Ctrl + Début\r\nDocument précédent: Ctrl + F7\r\n")));
 }
 
 // ---- Menu commands
@@ -488,8 +504,10 @@ TEST_F(PortailVisuPaniere, MenuStates) {
     const struct {
         bool accesClient, lie, vide;
         bool varlo, enregistrer, supprimer;
-    } cas[] = {{true, false, false, true, true, true},  {true, false, true, true, false, false},
-               {false, true, false, false, true, false}, {false, true, true, false, false, false},
+    } cas[] = {{true, false, false, true, true, true},
+               {true, false, true, true, false, false},
+               {false, true, false, false, true, false},
+               {false, true, true, false, false, false},
                {false, false, false, false, false, false}};
     for (const auto& c : cas) {
         accesClient = c.accesClient;
@@ -521,7 +539,8 @@ TEST_F(PortailVisuPaniere, SaveAsOntoAnExistingFile) {
     }
     EXPECT_EQ(test::lireFichier(cible), deuxPages);
     const QString question = cible + QStringLiteral(" existe déjà. \r\nVoulez-vous le remplacer ?");
-    EXPECT_EQ(boites.Textes(), QStringList({question, question, QStringLiteral("Fichier enregistré avec succès !")}));
+    EXPECT_EQ(boites.Textes(),
+              QStringList({question, question, QStringLiteral("Fichier enregistré avec succès !")}));
     // Onto the shown file itself: nothing is lost.
     boites.Vider();
     {
@@ -537,8 +556,9 @@ TEST_F(PortailVisuPaniere, DeleteAsksThenReloads) {
     boites.AjouterReponse(mrNo);
     f->SupprimerDocument();
     EXPECT_TRUE(requetes("/supprimeDocuments").isEmpty());
-    EXPECT_EQ(boites.Textes(),
-              test::liste({"Êtes-vous sûr de vouloir supprimer définitivement le document « alpha » d'Varlo ?"}));
+    EXPECT_EQ(
+        boites.Textes(),
+        test::liste({"Êtes-vous sûr de vouloir supprimer définitivement le document « alpha » d'Varlo ?"}));
 
     boites.Vider();
     boites.AjouterReponse(mrYes);
@@ -569,7 +589,8 @@ TEST_F(PortailVisuPaniere, MailHandsTheShownFileToTheMailClient) {
 TEST_F(PortailVisuPaniere, ClosingRunsTheCallbackAndForgetsTheDocument) {
     auto f = std::make_unique<TFormVisuPanierePDF>();
     int fermetures = 0;
-    f->AfficherFeuille(1, [&fermetures](QObject*) { ++fermetures; }, maDefaut);
+    f->AfficherFeuille(
+        1, [&fermetures](QObject*) { ++fermetures; }, maDefaut);
     f->SetDocIDAVisu(12);
     EXPECT_FALSE(f->XPBitBtnValider->isVisible());
     EXPECT_EQ(f->XPBitBtnFermer->text(), QStringLiteral("&Fermer"));
@@ -603,7 +624,8 @@ TEST_F(PortailVisuPaniere, AddDocumentCountsTheFilesChosen) {
     EXPECT_EQ(f.Fichiers(), QStringList{a});
     EXPECT_EQ(f.LabelNombreDocuments->text(), QStringLiteral("1 document"));
     {
-        DialogueFichiers d(dossier.fichier(QStringLiteral("depot")), {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
+        DialogueFichiers d(dossier.fichier(QStringLiteral("depot")),
+                           {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
         f.ChoisirDocuments();
     }
     EXPECT_EQ(f.LabelNombreDocuments->text(), QStringLiteral("2 documents"));
@@ -624,8 +646,9 @@ TEST_F(PortailVisuPaniere, AddDocumentWarnsWhenTheTypesCannotBeHad) {
         });
         TFormAjouterDocVarlo f;
         f.show();
-        EXPECT_EQ(boites.Textes(), QStringList{QStringLiteral("Erreur lors de la récupération des types Varlo ! ") +
-                                               (statut == 200 ? QStringLiteral("200 OK") : QStringLiteral("500 Erreur"))});
+        EXPECT_EQ(boites.Textes(),
+                  QStringList{QStringLiteral("Erreur lors de la récupération des types Varlo ! ") +
+                              (statut == 200 ? QStringLiteral("200 OK") : QStringLiteral("500 Erreur"))});
         EXPECT_EQ(f.ComboBoxType->count(), 0);
     }
 }
@@ -648,8 +671,9 @@ TEST_F(PortailVisuPaniere, AddDocumentStopsAtTheFirstFailure) {
     f.ComboBoxType->setCurrentIndex(1);
     f.MemoCommentaire->setPlainText(QStringLiteral("Relevés de mars"));
     {
-        DialogueFichiers d(dossier.fichier(QStringLiteral("depot")),
-                           {QStringLiteral("un.pdf"), QStringLiteral("deux.pdf"), QStringLiteral("trois.pdf")});
+        DialogueFichiers d(
+            dossier.fichier(QStringLiteral("depot")),
+            {QStringLiteral("un.pdf"), QStringLiteral("deux.pdf"), QStringLiteral("trois.pdf")});
         f.ChoisirDocuments();
     }
     ASSERT_EQ(f.Fichiers().size(), 3);
@@ -676,10 +700,12 @@ protected:
         yav->AjouterCollaborateur(QStringLiteral("ALICE"), QStringLiteral("Alice"), QStringLiteral("Secret"));
         YavClientSQLServeur = yav->Serveur;
         YavClientSqlBase = yav->Base;
-        DefinirMotDePasseCollaborateurYav([this] { return CrypterMotDePasse(motDePasse, CleMotDePasse(), false); });
+        DefinirMotDePasseCollaborateurYav(
+            [this] { return CrypterMotDePasse(motDePasse, CleMotDePasse(), false); });
         CrochetsYavClient().ModeAccesClient = [] { return false; };
         CrochetsYavClient().CabinetLieYavClient = [](const QString&) { return true; };
-        yav->TypesVarlo = {{QStringLiteral("7"), QStringLiteral("Achats")}, {QStringLiteral("8"), QStringLiteral("Ventes")}};
+        yav->TypesVarlo = {{QStringLiteral("7"), QStringLiteral("Achats")},
+                           {QStringLiteral("8"), QStringLiteral("Ventes")}};
         auto document = [](const char* id, const char* nom, bool reserve, const char* type) {
             TInfoDocumentVarloYav d;
             d.id = QLatin1String(id);
@@ -718,7 +744,8 @@ TEST_F(ServiceCentral, TypesDocumentsAndTheExtractedFile) {
     EXPECT_EQ(f.DocIdSelectionne(), 21);
     EXPECT_EQ(f.FichierAffiche(), dossier.fichier(QStringLiteral("f21.pdf")));
     ASSERT_EQ(yav->Appels(QStringLiteral("Varlo.SetCodeDossier")).size(), 1u);
-    EXPECT_EQ(yav->Appels(QStringLiteral("Varlo.SetCodeDossier")).front().Arguments, QStringList{QStringLiteral("D42")});
+    EXPECT_EQ(yav->Appels(QStringLiteral("Varlo.SetCodeDossier")).front().Arguments,
+              QStringList{QStringLiteral("D42")});
 
     // Reserve and release go to the central service.
     f.ReserverDoc(23);

@@ -219,7 +219,7 @@ TEST_F(Caisses, EchecEnCoursDeTable) {
             ligneCaisse(cd, QStringLiteral("#URS"), rub, QStringLiteral("431"), 12);
     }
     ASSERT_EQ(test::erreurSQLite(cPaie(), "CREATE TRIGGER refus BEFORE INSERT ON LIGNE_CAISSE WHEN "
-                                            "NEW.RUB_CODE = 200 BEGIN SELECT RAISE(ABORT, 'refus'); END"),
+                                          "NEW.RUB_CODE = 200 BEGIN SELECT RAISE(ABORT, 'refus'); END"),
               QString());
     CrochetsPaie().SynchroniserCaisses = {};
     ouvrirCommuns();
@@ -254,8 +254,9 @@ TEST_F(Caisses, BordereauxDuDossier) {
     for (const int annee : {2014, 2015}) {
         TJetStore d(baseMillesime(annee));
         d.executer(
-            QStringLiteral("INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, BDX_LIB, TB_CODE, BDX_TOTAUX, BDX_COMPTE) "
-                           "VALUES ('E1', 'B1', 'Ancien', 'X', ?, '999')"),
+            QStringLiteral(
+                "INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, BDX_LIB, TB_CODE, BDX_TOTAUX, BDX_COMPTE) "
+                "VALUES ('E1', 'B1', 'Ancien', 'X', ?, '999')"),
             {false});
     }
     const QString sql = QStringLiteral("SELECT BDX_CODE, BDX_LIB, BDX_ADR1, BDX_VILLE, TB_CODE, BDX_TOTAUX, "
@@ -399,8 +400,8 @@ TEST_F(Caisses, RemplacementInterrompu) {
     }
     // The store refuses the new head as a full disk or a lost connection would.
     ASSERT_EQ(test::erreurSQLite(cPaie(),
-                                   "CREATE TRIGGER refus BEFORE INSERT ON GRILLE WHEN NEW.GRI_CODE = 'G01' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refus'); END"),
+                                 "CREATE TRIGGER refus BEFORE INSERT ON GRILLE WHEN NEW.GRI_CODE = 'G01' "
+                                 "BEGIN SELECT RAISE(ABORT, 'refus'); END"),
               QString());
     ouvrirCommuns();
     QStringList compte;

@@ -43,7 +43,8 @@ TEST_F(AidesPaie, LibelleVariableRepli) {
                            "INSERT INTO LIBELLE (ETA_CODE, LIB_TYPE, LIB_CODE, LIB_LIB) VALUES (?, ?, ?, ?)"),
                        {QString::fromLatin1(l[0]), QString::fromLatin1(l[1]),
                         QString::fromLatin1(l[2]).toInt(), QString::fromUtf8(l[3])});
-        d.executer(QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, TB_CODE) VALUES ('E1', 12, 'URS'), ('', 13, 'RET')"));
+        d.executer(QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, TB_CODE) VALUES ('E1', 12, "
+                                  "'URS'), ('', 13, 'RET')"));
         TJetStore c(cPaie());
         c.executer(QStringLiteral("INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE, PODC_LIB) VALUES "
                                   "('URS', 12, 'lib caisse'), ('RET', 13, 'lib retraite')"));

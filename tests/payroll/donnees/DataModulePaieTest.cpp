@@ -251,8 +251,8 @@ TEST_F(DonneesPaie, MillesimesDansUnDossierEnAutreCasse) {
     ouvrirCabinetPaie({2019, 2020, 2021}, aPaie, 1, false, QStringLiteral("Ab"));
     const QString autre = cabinet.repPaie + QStringLiteral("/AB 0001");
     ASSERT_TRUE(QDir().rename(repPaieDossier(), autre));
-    for (const auto& [avant, apres] : {std::pair{"D_PAIE2019.MDB", "d_paie2019.mdb"},
-                                       std::pair{"D_PAIE2020.MDB", "D_Paie2020.mdb"}})
+    for (const auto& [avant, apres] :
+         {std::pair{"D_PAIE2019.MDB", "d_paie2019.mdb"}, std::pair{"D_PAIE2020.MDB", "D_Paie2020.mdb"}})
         ASSERT_TRUE(QDir(autre).rename(QString::fromLatin1(avant), QString::fromLatin1(apres))) << avant;
     ASSERT_TRUE(ouvrirDossierPaie(2020));
     TDataModuleBDDPaie& m = DataModuleBDDPaie();
@@ -452,7 +452,8 @@ TEST_F(DonneesPaie, RecherchesPersonnelPuisReference) {
         cd.executer(QStringLiteral("INSERT INTO CONV_COL VALUES ('CC2', 'reference')"));
         cd.executer(QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G2', 'reference')"));
         cd.executer(QStringLiteral("INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (9001, 'reference')"));
-        TJetStore(cPaie()).executer(QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G1', 'perso')"));
+        TJetStore(cPaie()).executer(
+            QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G1', 'perso')"));
     }
     ASSERT_TRUE(ouvrirDossierPaie(2020));
     TDataModuleBDDPaie& m = DataModuleBDDPaie();

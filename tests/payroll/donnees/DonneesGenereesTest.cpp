@@ -14,7 +14,9 @@ namespace {
 
 using V = generateur::TValeursPaieGenerees;
 
-Monnaie montant(double v) { return Monnaie::depuisDouble(v, Arrondi::AuPlusProchePair); }
+Monnaie montant(double v) {
+    return Monnaie::depuisDouble(v, Arrondi::AuPlusProchePair);
+}
 
 class DonneesPaieGenerees : public FixturePaie {
 protected:
@@ -29,7 +31,8 @@ protected:
     // The activity of an employee, as the dossier base numbered it.
     int activite(const char* salarie) {
         return TJetStore(baseMillesime(2025))
-            .requete(QStringLiteral("SELECT ACT_CODE FROM ACTIVITE WHERE SAL_CODE = '%1'").arg(QLatin1String(salarie)))
+            .requete(QStringLiteral("SELECT ACT_CODE FROM ACTIVITE WHERE SAL_CODE = '%1'")
+                         .arg(QLatin1String(salarie)))
             .lignes.value(0)
             .value(0)
             .toInt();
@@ -59,21 +62,27 @@ TEST_F(DonneesPaieGenerees, NiveauxDesVariables) {
         {"général, taux salarial", m.InfosVariableGenerale(7300, 2025, 1), 1, V::TauxSalarialMaladie},
         {"général, taux patronal", m.InfosVariableGenerale(7300, 2025, 1), 4, V::TauxPatronalMaladie},
         {"la caisse de l'établissement",
-         m.InfosVariableEtablissement(7300, 2025, 1, QStringLiteral("0001"), QString(), QString(), nullptr, false), 4,
-         V::TauxPatronalMaladieCaisse},
+         m.InfosVariableEtablissement(7300, 2025, 1, QStringLiteral("0001"), QString(), QString(), nullptr,
+                                      false),
+         4, V::TauxPatronalMaladieCaisse},
         {"sa caisse garde le taux salarial",
-         m.InfosVariableEtablissement(7300, 2025, 1, QStringLiteral("0001"), QString(), QString(), nullptr, false), 1,
-         V::TauxSalarialMaladie},
+         m.InfosVariableEtablissement(7300, 2025, 1, QStringLiteral("0001"), QString(), QString(), nullptr,
+                                      false),
+         1, V::TauxSalarialMaladie},
         {"la convention de l'établissement",
-         m.InfosVariableEtablissement(7400, 2025, 1, QStringLiteral("0001"), QString(), QString(), nullptr, false), 1,
-         V::TauxSalarialRetraite},
+         m.InfosVariableEtablissement(7400, 2025, 1, QStringLiteral("0001"), QString(), QString(), nullptr,
+                                      false),
+         1, V::TauxSalarialRetraite},
         {"établissement sans convention ni caisse",
-         m.InfosVariableEtablissement(7400, 2025, 1, QStringLiteral("GE02"), QString(), QString(), nullptr, false), 1,
-         4.01},
-        {"la période suivante garde janvier", m.InfosVariableGenerale(7300, 2025, 3), 1, V::TauxSalarialMaladie},
+         m.InfosVariableEtablissement(7400, 2025, 1, QStringLiteral("GE02"), QString(), QString(), nullptr,
+                                      false),
+         1, 4.01},
+        {"la période suivante garde janvier", m.InfosVariableGenerale(7300, 2025, 3), 1,
+         V::TauxSalarialMaladie},
         {"base de l'établissement", m.InfosVariableActivite(7100, 2025, 1, premiere), 0, V::HeuresMensuelles},
         {"taux de l'activité", m.InfosVariableActivite(7100, 2025, 1, premiere), 1, V::TauxHoraire},
-        {"une autre activité n'a que la base", m.InfosVariableActivite(7100, 2025, 1, activite("GEN002")), 1, 0},
+        {"une autre activité n'a que la base", m.InfosVariableActivite(7100, 2025, 1, activite("GEN002")), 1,
+         0},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -100,9 +109,9 @@ TEST_F(DonneesPaieGenerees, LignesDesBulletins) {
     EXPECT_EQ(parSalarie, (QMap<QString, int>{{QStringLiteral("GEN001@0001"), n},
                                               {QStringLiteral("GEN002@0001"), n},
                                               {QStringLiteral("GEN003@GE02"), n}}));
-    EXPECT_EQ(parRubrique, (QMap<int, Monnaie>{{7100, montant(2350.89 * n)},
-                                               {7300, montant(17.63 * n)},
-                                               {7400, montant(74.05 * n)}}));
+    EXPECT_EQ(parRubrique,
+              (QMap<int, Monnaie>{
+                  {7100, montant(2350.89 * n)}, {7300, montant(17.63 * n)}, {7400, montant(74.05 * n)}}));
 }
 
 } // namespace

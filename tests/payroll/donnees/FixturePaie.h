@@ -8,8 +8,8 @@
 #include "payroll/U_ServicesPaie.h"
 
 #include "data/U_ZuvTable.h"
-#include "environment/miseajour/U_GardeMiseAJour.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "environment/miseajour/U_GardeMiseAJour.h"
 #include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/support/GardeCrochets.h"
 

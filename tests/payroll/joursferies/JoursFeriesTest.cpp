@@ -235,7 +235,7 @@ TEST_F(JoursFeries, CreationEntretientLaListeStandard) {
 TEST_F(JoursFeries, PurgeDUnJourDejaSupprime) {
     inserer(cPaieCD(), {{2019, 6, 10, "Pentecôte 2019"}, {2018, 4, 2, "Pâques 2018"}}, false);
     ASSERT_EQ(test::erreurSQLite(cPaieCD(), "CREATE TRIGGER autre_poste AFTER INSERT ON JOUR_FERIE BEGIN "
-                                              "DELETE FROM JOUR_FERIE WHERE JF_ANNEE = 2019; END"),
+                                            "DELETE FROM JOUR_FERIE WHERE JF_ANNEE = 2019; END"),
               QString());
     ouvrirCommunsSansCalendrier();
     std::unique_ptr<TGestJourFerie> g;

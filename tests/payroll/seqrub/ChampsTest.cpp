@@ -31,8 +31,10 @@ TEST(ExtraireChamp, ParNom) {
         {"SPLA-EXIST en 108", lignePlan(), ChampsEnregTILGO_P, "SPLA-EXIST", QStringLiteral("0007")},
         {"champ de 100 sans ses blancs", lignePlan(), ChampsEnregTILGO_P, "SPLA-RUB",
          QStringLiteral("1234").leftJustified(99, u' ') + u'Z'},
-        {"fin de ligne dans le champ", lignePlan().left(109), ChampsEnregTILGO_P, "SPLA-EXIST", QStringLiteral("00")},
-        {"ligne plus courte que le début", lignePlan().left(107), ChampsEnregTILGO_P, "SPLA-EXIST", QString()},
+        {"fin de ligne dans le champ", lignePlan().left(109), ChampsEnregTILGO_P, "SPLA-EXIST",
+         QStringLiteral("00")},
+        {"ligne plus courte que le début", lignePlan().left(107), ChampsEnregTILGO_P, "SPLA-EXIST",
+         QString()},
         {"champ de blancs", QStringLiteral("LAJOU    Libellé"), ChampsEnregTILGO_L, "SLIC-CLE", QString()},
         {"blancs de tête gardés", QStringLiteral("LAJOU  12  Libellé  "), ChampsEnregTILGO_L, "SLIC-CLE",
          QStringLiteral("  12")},
@@ -65,7 +67,16 @@ TEST(ExtraireChamp, ParPositionEtConversionOEM) {
 // The FILLER of a rubrique line's value list is skipped: eleven values remain.
 TEST(ExtraireChamp, ListeDesValeursDUneLigneDeRubrique) {
     const QString valeur = QStringLiteral("Taux horaire").leftJustified(30, u' ') + QStringLiteral("ZZZZ") +
-                           QStringLiteral("04" "3" "0100" "02" "4" "0300" "00" "1" "2345" "60");
+                           QStringLiteral("04"
+                                          "3"
+                                          "0100"
+                                          "02"
+                                          "4"
+                                          "0300"
+                                          "00"
+                                          "1"
+                                          "2345"
+                                          "60");
     QStringList valeurs;
     for (size_t i = 0; i < std::size(ChampsValeurTILGO_R); ++i) {
         if (ChampsValeurTILGO_R[i].Src == QLatin1StringView("FILLER"))
@@ -117,13 +128,25 @@ struct CasLigne {
 
 TEST(LireLigneMJP, SeptChamps) {
     const CasLigne cas[] = {
-        {"version lue", u"RUB;AJOU;123;2;Note!04!!3!;Libellé;41"_s, 0, 41,
+        {"version lue",
+         u"RUB;AJOU;123;2;Note!04!!3!;Libellé;41"_s,
+         0,
+         41,
          {u"RUB"_s, u"AJOU"_s, u"123"_s, u"2"_s, u"Note!04!!3!"_s, u"Libellé"_s}},
-        {"version imposée", u"RUB;AJOU;123;2;Note!04!!3!;Libellé;41"_s, 55, 55,
+        {"version imposée",
+         u"RUB;AJOU;123;2;Note!04!!3!;Libellé;41"_s,
+         55,
+         55,
          {u"RUB"_s, u"AJOU"_s, u"123"_s, u"2"_s, u"Note!04!!3!"_s, u"Libellé"_s}},
-        {"six champs, version imposée", u"LOD;ASUP;;;URSSAF!100!!;"_s, 9, 9,
+        {"six champs, version imposée",
+         u"LOD;ASUP;;;URSSAF!100!!;"_s,
+         9,
+         9,
          {u"LOD"_s, u"ASUP"_s, QString(), QString(), u"URSSAF!100!!"_s, QString()}},
-        {"champs vides", u"PLP;AJOU;;0000;;;3"_s, 0, 3,
+        {"champs vides",
+         u"PLP;AJOU;;0000;;;3"_s,
+         0,
+         3,
          {u"PLP"_s, u"AJOU"_s, QString(), u"0000"_s, QString(), QString()}},
     };
     for (const CasLigne& c : cas) {
@@ -137,8 +160,8 @@ TEST(LireLigneMJP, SeptChamps) {
 }
 
 TEST(LireLigneMJP, VersionAbsenteOuIncorrecte) {
-    for (const QString& ligne :
-         {u"RUB;AJOU;123;2;Note!;Libellé"_s, u"RUB;AJOU;123;2;Note!;Libellé;"_s, u"RUB;AJOU;123;2;Note!;Libellé;4x"_s}) {
+    for (const QString& ligne : {u"RUB;AJOU;123;2;Note!;Libellé"_s, u"RUB;AJOU;123;2;Note!;Libellé;"_s,
+                                 u"RUB;AJOU;123;2;Note!;Libellé;4x"_s}) {
         TypeMajPaie e;
         EXPECT_THROW(LireLigneMJP(ligne, 0, e), EConvertError) << ligne.toStdString();
     }

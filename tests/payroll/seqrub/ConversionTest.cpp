@@ -68,8 +68,8 @@ struct CasRubriques {
 };
 
 QString ligneR(const LigneR& l) {
-    return u'R' + QString::fromLatin1(l.commande) + u"%1%2"_s.arg(l.numero, 4, 10, QLatin1Char('0')).arg(l.ordre, 4, 10, QLatin1Char('0')) +
-           u"Note"_s;
+    return u'R' + QString::fromLatin1(l.commande) +
+           u"%1%2"_s.arg(l.numero, 4, 10, QLatin1Char('0')).arg(l.ordre, 4, 10, QLatin1Char('0')) + u"Note"_s;
 }
 
 // A line of order 0 announces its rubrique complete: the AJOU lines of that rubrique are left out
@@ -77,7 +77,8 @@ QString ligneR(const LigneR& l) {
 // removals always go through, modifications never.
 TEST_F(ConversionTILGO, RubriquesCompletes) {
     const CasRubriques cas[] = {
-        {"première rubrique annoncée d'office", {{"AJOU", 100, 1}, {"AJOU", 100, 2}, {"AJOU", 200, 1}},
+        {"première rubrique annoncée d'office",
+         {{"AJOU", 100, 1}, {"AJOU", 100, 2}, {"AJOU", 200, 1}},
          {u"AJOU 0200 0001"_s}},
         {"annonce puis autre rubrique",
          {{"AJOU", 100, 0}, {"AJOU", 100, 1}, {"AJOU", 200, 1}, {"AJOU", 200, 2}},
@@ -108,9 +109,9 @@ TEST_F(ConversionTILGO, RubriquesCompletes) {
         }
         EXPECT_EQ(prises, c.prises) << c.nom;
         ASSERT_EQ(rapports.vus.size(), 1) << c.nom;
-        EXPECT_EQ(rapports.vus[0].lignes.value(1), u"  - Rubriques: %1 éléments dont %2 seront repris."_s
-                                                        .arg(c.lignes.size())
-                                                        .arg(c.prises.size()))
+        EXPECT_EQ(
+            rapports.vus[0].lignes.value(1),
+            u"  - Rubriques: %1 éléments dont %2 seront repris."_s.arg(c.lignes.size()).arg(c.prises.size()))
             << c.nom;
     }
 }
@@ -137,7 +138,8 @@ TEST_F(ConversionTILGO, RefusSansFichierOuSansVersion) {
         bool fichierPresent;
         int version;
     };
-    for (const Cas& c : {Cas{"version 0", true, 0}, Cas{"version négative", true, -1}, Cas{"fichier absent", false, 5}}) {
+    for (const Cas& c :
+         {Cas{"version 0", true, 0}, Cas{"version négative", true, -1}, Cas{"fichier absent", false, 5}}) {
         TImportationSeqRub seqRub;
         const QString tilgo = c.fichierPresent ? fixture(u"tilgo.txt"_s) : RepTemporaire + u"/absent.txt"_s;
         seqRub.SetFichierTILGO(tilgo);
@@ -166,7 +168,8 @@ TEST_F(ConversionTILGO, OrdreDeRubriqueIncorrect) {
         seqRub.ConvertirTILGOtoMJP();
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), u"Le champ SRUB-ORD de la ligne \"RAJOU010000x1Note\" n'est pas un nombre entier."_s);
+        EXPECT_EQ(e.Message(),
+                  u"Le champ SRUB-ORD de la ligne \"RAJOU010000x1Note\" n'est pas un nombre entier."_s);
     }
     EXPECT_FALSE(QFileInfo::exists(seqRub.FichierMJP()));
 }

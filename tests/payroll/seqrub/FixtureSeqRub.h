@@ -26,8 +26,8 @@ protected:
         RepTemporaire = repTemporaire_;
     }
     static QString fixture(const QString& nom) {
-        return QString::fromLocal8Bit(qgetenv("OMBRISEL_TEST_DATA")) + QStringLiteral("/payroll/seqrub/fixtures/") +
-               nom;
+        return QString::fromLocal8Bit(qgetenv("OMBRISEL_TEST_DATA")) +
+               QStringLiteral("/payroll/seqrub/fixtures/") + nom;
     }
     static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
     // A file of the temporary folder written in Windows-1252 with CR LF.

@@ -191,14 +191,17 @@ TEST_F(SeqRub, ImportVersionExistante) {
         EXPECT_EQ(boites.Messages()[0].Type, mtConfirmation) << c.nom;
         EXPECT_EQ(boites.Messages()[0].Boutons, mbYesNoCancel) << c.nom;
         EXPECT_EQ(lignes(u"WHERE MAJ_VERSION = 50"_s), c.version50) << c.nom;
-        EXPECT_EQ(lignes(u"WHERE MAJ_VERSION = 40"_s), QStringList{u"40|RUB|AJOU|0100|0002|Version 40!|"_s}) << c.nom;
+        EXPECT_EQ(lignes(u"WHERE MAJ_VERSION = 40"_s), QStringList{u"40|RUB|AJOU|0100|0002|Version 40!|"_s})
+            << c.nom;
         if (c.reponse == mrCancel) {
             EXPECT_TRUE(rapports.vus.isEmpty()) << c.nom;
             continue;
         }
         ASSERT_EQ(rapports.vus.size(), 1) << c.nom;
-        EXPECT_EQ(rapports.vus[0].titre, u"Rapport d'importation du fichier "_s + seqRub.FichierMJP() + u'.') << c.nom;
-        EXPECT_EQ(rapports.vus[0].lignes, rapportImportation() + rapportVersion(c.rubriques, c.variables)) << c.nom;
+        EXPECT_EQ(rapports.vus[0].titre, u"Rapport d'importation du fichier "_s + seqRub.FichierMJP() + u'.')
+            << c.nom;
+        EXPECT_EQ(rapports.vus[0].lignes, rapportImportation() + rapportVersion(c.rubriques, c.variables))
+            << c.nom;
         EXPECT_EQ(seqRub.RapportMJP(), rapportImportation()) << c.nom;
     }
 }
@@ -217,7 +220,8 @@ TEST_F(SeqRub, ImportSansQuestion) {
         attendu << u"41"_s + l.mid(2);
     EXPECT_EQ(lignes(), attendu);
     ASSERT_EQ(rapports.vus.size(), 1);
-    EXPECT_EQ(rapports.vus[0].lignes.value(11), u"Total des éléments de la version 0 contenus dans la table MAJ_PAIE :"_s);
+    EXPECT_EQ(rapports.vus[0].lignes.value(11),
+              u"Total des éléments de la version 0 contenus dans la table MAJ_PAIE :"_s);
 
     TImportationSeqRub absent;
     absent.SetFichierMJP(RepTemporaire + u"/absent.mjp"_s);
@@ -235,7 +239,8 @@ TEST_F(SeqRub, ImportInterrompu) {
     // Version 0: the versions come from the lines, and the table holds a record of version 0.
     inserer({{0, 0, "VAR", "AJOU", "0200", "", "M!", ""}});
     TImportationSeqRub seqRub;
-    seqRub.SetFichierMJP(ecrireLignes(u"SeqRub.mjp"_s, {u"LIB;AJOU;0500;;Prime!;;41"_s, u"LIB;AJOU;0501;;Prime!;"_s}));
+    seqRub.SetFichierMJP(
+        ecrireLignes(u"SeqRub.mjp"_s, {u"LIB;AJOU;0500;;Prime!;;41"_s, u"LIB;AJOU;0501;;Prime!;"_s}));
     TInterceptionMessages boites;
     boites.AjouterReponse(mrYes);
     ObservateurRapports rapports;

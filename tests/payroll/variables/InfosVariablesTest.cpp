@@ -6,9 +6,9 @@
 
 #include "data/U_ZuvTable.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "payroll/D_BDDPaie.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "generateur/CachesRubriques.h"
+#include "payroll/D_BDDPaie.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/jet/JetStore.h"
 
@@ -369,7 +369,8 @@ TEST_F(InfosVariables, FormulesEtMemoires) {
 // whole; a plan valid up to an earlier vintage, or a line ended before the year or starting after
 // it, is left out; a blank bound (zero date or none) limits nothing.
 TEST_F(InfosVariables, LignesDesPlansDePaie) {
-    const QString plan = QStringLiteral("INSERT INTO PLAN_PAIE (PP_CODE, PP_LIB, PP_MIL_VAL) VALUES (?, ?, ?)");
+    const QString plan =
+        QStringLiteral("INSERT INTO PLAN_PAIE (PP_CODE, PP_LIB, PP_MIL_VAL) VALUES (?, ?, ?)");
     const QString ligne = QStringLiteral("INSERT INTO LIGNE_PLAN_PAIE (PP_CODE, RUB_CODE, LPP_PER_DEB_VAL, "
                                          "LPP_PER_FIN_VAL) VALUES (?, ?, ?, ?)");
     const QVariant aucune;
@@ -507,18 +508,23 @@ TEST_F(VariablesDuDossier, SurchargeDUneLigne) {
     {
         TJetStore p(cPaie());
         for (const Cas& c : cas)
-            p.executer(QStringLiteral("INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB, VAR_BASE_SAL, "
-                                      "VAR_TX_SAL) VALUES (?, 2025, 1, 'Général', 10, 20)"),
-                       {c.code});
+            p.executer(
+                QStringLiteral("INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB, VAR_BASE_SAL, "
+                               "VAR_TX_SAL) VALUES (?, 2025, 1, 'Général', 10, 20)"),
+                {c.code});
         TJetStore d(baseMillesime(2025));
         d.executer(QStringLiteral("INSERT INTO ETABLISSEMENT (ETA_CODE) VALUES ('E1')"));
-        d.executer(QStringLiteral("INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE) VALUES (901, 'S1', 'E1')"));
+        d.executer(
+            QStringLiteral("INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE) VALUES (901, 'S1', 'E1')"));
         for (const Cas& c : cas)
-            d.executer(QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_BASE_SAL, "
-                                      "GRI_BASE_SAL, VAR_BASE_SAL_RUB_SELECT, VAR_LIB) VALUES ('E1', 0, ?, 3, ?, ?, ?, ?)"),
-                       {c.code, c.montant, c.grille, c.liste, c.libelle});
-        d.executer(QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_TX_SAL) "
-                                  "VALUES ('', 901, 501, 3, 7)"));
+            d.executer(
+                QStringLiteral(
+                    "INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_BASE_SAL, "
+                    "GRI_BASE_SAL, VAR_BASE_SAL_RUB_SELECT, VAR_LIB) VALUES ('E1', 0, ?, 3, ?, ?, ?, ?)"),
+                {c.code, c.montant, c.grille, c.liste, c.libelle});
+        d.executer(
+            QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_TX_SAL) "
+                           "VALUES ('', 901, 501, 3, 7)"));
     }
     ASSERT_TRUE(ouvrirDossierPaie(2025));
     TModuleInfosVariables m;
@@ -526,8 +532,8 @@ TEST_F(VariablesDuDossier, SurchargeDUneLigne) {
         m.InfosActEnCache(enCache);
         for (const Cas& c : cas) {
             SCOPED_TRACE(QStringLiteral("%1 cache %2").arg(c.code).arg(enCache).toStdString());
-            const TInfosVariable i = m.InfosVariableEtablissement(c.code, 2025, 3, QStringLiteral("E1"), QString(),
-                                                                  QString(), nullptr, false);
+            const TInfosVariable i = m.InfosVariableEtablissement(c.code, 2025, 3, QStringLiteral("E1"),
+                                                                  QString(), QString(), nullptr, false);
             EXPECT_EQ(i.VarCode, c.code);
             EXPECT_EQ(i.ZeroNull[0], !c.donne);
             EXPECT_EQ(i.Montants[0], Monnaie::depuisDouble(c.base, Arrondi::AuPlusProchePair));
@@ -543,8 +549,8 @@ TEST_F(VariablesDuDossier, SurchargeDUneLigne) {
         const QStringList autres{QStringLiteral("999")};
         EXPECT_EQ(m.InfosVariableActivite(501, 2025, 3, 901, &autres, &autres, false).Montants[1],
                   Monnaie::depuisDouble(20, Arrondi::AuPlusProchePair));
-        EXPECT_TRUE(m.InfosVariableEtablissement(501, 2025, 3, QStringLiteral("E1"), QString(), QString(), nullptr,
-                                                 true)
+        EXPECT_TRUE(m.InfosVariableEtablissement(501, 2025, 3, QStringLiteral("E1"), QString(), QString(),
+                                                 nullptr, true)
                         .ZeroNull[0] == false);
     }
 }
@@ -554,8 +560,9 @@ TEST_F(VariablesDuDossier, SurchargeDUneLigne) {
 TEST_F(VariablesDuDossier, TablesRemisesSurLeDossier) {
     {
         TJetStore d(baseMillesime(2024));
-        d.executer(QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_BASE_SAL) "
-                                  "VALUES ('E1', 0, 500, 3, 42)"));
+        d.executer(
+            QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_BASE_SAL) "
+                           "VALUES ('E1', 0, 500, 3, 42)"));
         d.executer(QStringLiteral("INSERT INTO LIBELLE (ETA_CODE, LIB_TYPE, LIB_CODE, LIB_LIB) "
                                   "VALUES ('', 'B', 500, 'Libellé 2024')"));
     }
@@ -563,13 +570,14 @@ TEST_F(VariablesDuDossier, TablesRemisesSurLeDossier) {
     TModuleInfosVariables m;
     TDataModuleBDDPaie& paie = DataModuleBDDPaie();
     auto surLeDossier = [&] {
-        for (TZuvTable* t : {paie.TableVARIABLEDossier(), paie.TableLIGNE_CAISSEDossier(), paie.TableLIBELLEDossier()}) {
+        for (TZuvTable* t :
+             {paie.TableVARIABLEDossier(), paie.TableLIGNE_CAISSEDossier(), paie.TableLIBELLEDossier()}) {
             EXPECT_EQ(t->DatabaseName(), QStringLiteral("DB_D_PAIE"));
             EXPECT_TRUE(t->Active());
         }
     };
-    const TInfosVariable i =
-        m.InfosVariableEtablissement(500, 2024, 3, QStringLiteral("E1"), QString(), QString(), nullptr, false);
+    const TInfosVariable i = m.InfosVariableEtablissement(500, 2024, 3, QStringLiteral("E1"), QString(),
+                                                          QString(), nullptr, false);
     EXPECT_EQ(i.Montants[0], Monnaie::depuisDouble(42, Arrondi::AuPlusProchePair));
     EXPECT_EQ(i.VarLib, QStringLiteral("Libellé 2024"));
     surLeDossier();

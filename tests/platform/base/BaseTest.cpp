@@ -1,10 +1,10 @@
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
+#include "platform/Exception.h"
 #include "platform/Monnaie.h"
 #include "platform/Plateforme.h"
-#include "platform/Exception.h"
-#include <cmath>
 #include <QtCore/QFileInfo>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -48,7 +48,7 @@ TEST(Monnaie, ArrondisNommes) {
         qint64 attendu;
     } cas[] = {
         {0.1, Arrondi::AuPlusProchePair, 1000},
-        {1.00005, Arrondi::AuPlusProchePair, 10000},      // tie to even
+        {1.00005, Arrondi::AuPlusProchePair, 10000}, // tie to even
         {1.00015, Arrondi::AuPlusProchePair, 10002},
         {1.00005, Arrondi::AuPlusProcheLoinDeZero, 10001},
         {-1.00005, Arrondi::AuPlusProcheLoinDeZero, -10001},
@@ -66,9 +66,12 @@ TEST(Monnaie, SommeExacteEtArrondiDecimales) {
     EXPECT_EQ(s, Monnaie());
     const Monnaie m = Monnaie::depuisDixMilliemes(12345); // 1,2345
     EXPECT_EQ(m.arrondie(2, Arrondi::AuPlusProcheLoinDeZero).dixMilliemes(), 12300);
-    EXPECT_EQ(Monnaie::depuisDixMilliemes(12250).arrondie(2, Arrondi::AuPlusProchePair).dixMilliemes(), 12200);
-    EXPECT_EQ(Monnaie::depuisDixMilliemes(12350).arrondie(2, Arrondi::AuPlusProchePair).dixMilliemes(), 12400);
-    EXPECT_EQ(Monnaie::depuisDixMilliemes(-12500).arrondie(1, Arrondi::AuPlusProcheLoinDeZero).dixMilliemes(), -13000);
+    EXPECT_EQ(Monnaie::depuisDixMilliemes(12250).arrondie(2, Arrondi::AuPlusProchePair).dixMilliemes(),
+              12200);
+    EXPECT_EQ(Monnaie::depuisDixMilliemes(12350).arrondie(2, Arrondi::AuPlusProchePair).dixMilliemes(),
+              12400);
+    EXPECT_EQ(Monnaie::depuisDixMilliemes(-12500).arrondie(1, Arrondi::AuPlusProcheLoinDeZero).dixMilliemes(),
+              -13000);
     EXPECT_TRUE(Monnaie::vide().estVide());
     EXPECT_THROW(Monnaie::depuisDouble(1e15, Arrondi::AuPlusProchePair), Exception);
     EXPECT_THROW(Monnaie::depuisDouble(std::nan(""), Arrondi::AuPlusProchePair), Exception);
@@ -103,7 +106,7 @@ TEST(DateJour, NumerosDeJours) {
 TEST(Plateforme, DossierTemporairePriveEtFin) {
     const QString d = RepertoireTemporairePrive();
     ASSERT_FALSE(d.isEmpty());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(d).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_FALSE(FinApplicationDemandee());

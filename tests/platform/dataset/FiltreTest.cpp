@@ -5,8 +5,7 @@
 namespace {
 
 // Five accounts: code, label, collective flag, balance, date, optional note.
-void remplir(TMemDataSet& ds)
-{
+void remplir(TMemDataSet& ds) {
     ds.CreerChamp(QStringLiteral("CPT_CODE"), ftString, 13);
     ds.CreerChamp(QStringLiteral("CPT_LIB"), ftString, 30);
     ds.CreerChamp(QStringLiteral("CPT_COL"), ftBoolean);
@@ -16,11 +15,14 @@ void remplir(TMemDataSet& ds)
     ds.CreerChamp(QStringLiteral("NOTE"), ftString, 10);
     ds.Open();
     const double d1 = DateEnJour(QDate(2024, 1, 15)), d2 = DateEnJour(QDate(2024, 6, 30));
-    ds.AppendRecord({QStringLiteral("401000"), QStringLiteral("Fournisseurs"), true, 1250.5, 3, d1, QStringLiteral("x")});
+    ds.AppendRecord(
+        {QStringLiteral("401000"), QStringLiteral("Fournisseurs"), true, 1250.5, 3, d1, QStringLiteral("x")});
     ds.AppendRecord({QStringLiteral("411000"), QStringLiteral("Clients"), true, -20.0, 12, d2, QVariant()});
     ds.AppendRecord({QStringLiteral("607100"), QStringLiteral("Achats d'été"), false, 0.0, 7, d1, QString()});
-    ds.AppendRecord({QStringLiteral("706000"), QStringLiteral("Ventes"), false, 99.99, 15, d2, QStringLiteral("y")});
-    ds.AppendRecord({QStringLiteral("4886"), QStringLiteral("clients douteux"), false, 5.0, 9, QVariant(), QStringLiteral("x")});
+    ds.AppendRecord(
+        {QStringLiteral("706000"), QStringLiteral("Ventes"), false, 99.99, 15, d2, QStringLiteral("y")});
+    ds.AppendRecord({QStringLiteral("4886"), QStringLiteral("clients douteux"), false, 5.0, 9, QVariant(),
+                     QStringLiteral("x")});
 }
 
 struct CasFiltre {
@@ -32,8 +34,7 @@ struct CasFiltre {
 
 class Filtre : public ::testing::TestWithParam<CasFiltre> {};
 
-TEST_P(Filtre, Expression)
-{
+TEST_P(Filtre, Expression) {
     const CasFiltre& c = GetParam();
     TMemDataSet ds;
     remplir(ds);
@@ -55,7 +56,8 @@ const CasFiltre cas[] = {
     {"booleen_seul", u"NOT CPT_COL", 0, "607100,706000,4886"},
     {"egal_negatif", u"SOLDE=-20", 0, "411000"},
     {"monnaie_decimale", u"SOLDE >= 99.99", 0, "401000,706000"},
-    {"parentheses_et_ou", u"(CPT_COL = 'True') AND (CPT_CODE <> '40') AND (CPT_CODE <> '411000')", 0, "401000"},
+    {"parentheses_et_ou", u"(CPT_COL = 'True') AND (CPT_CODE <> '40') AND (CPT_CODE <> '411000')", 0,
+     "401000"},
     {"debut_etoile", u"((CPT_CODE = '6*') OR (CPT_CODE = '4886*'))", 0, "607100,4886"},
     {"etoile_sans_partiel", u"CPT_CODE = '6*'", foNoPartialCompare, ""},
     {"different_etoile", u"CPT_CODE <> '4*'", 0, "607100,706000"},
@@ -83,13 +85,13 @@ const CasFiltre cas[] = {
 INSTANTIATE_TEST_SUITE_P(Cas, Filtre, ::testing::ValuesIn(cas),
                          [](const auto& info) { return std::string(info.param.nom); });
 
-TEST(FiltreErreurs, SyntaxeChampInconnuEtLongueur)
-{
+TEST(FiltreErreurs, SyntaxeChampInconnuEtLongueur) {
     TMemDataSet ds;
     remplir(ds);
-    for (const char16_t* mauvais : {u"CPT_CODE = 'abc", u"(LET_CODE = 1", u"LET_CODE = = 1", u"AND LET_CODE = 1",
-                                    u"LET_CODE # 1"}) {
-        EXPECT_THROW(ds.SetFilter(QString::fromUtf16(mauvais)), EDatabaseError) << QString::fromUtf16(mauvais).toStdString();
+    for (const char16_t* mauvais :
+         {u"CPT_CODE = 'abc", u"(LET_CODE = 1", u"LET_CODE = = 1", u"AND LET_CODE = 1", u"LET_CODE # 1"}) {
+        EXPECT_THROW(ds.SetFilter(QString::fromUtf16(mauvais)), EDatabaseError)
+            << QString::fromUtf16(mauvais).toStdString();
     }
     EXPECT_THROW(ds.SetFilter(QStringLiteral("INCONNU = 1")), EDatabaseError);
     EXPECT_THROW(ds.SetFilter(QStringLiteral("LET_CODE = 'douze'")), EDatabaseError);
@@ -107,13 +109,13 @@ TEST(FiltreErreurs, SyntaxeChampInconnuEtLongueur)
     } catch (const EDatabaseError&) {
         FAIL() << "the limit is the base exception, not a dataset error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
     }
     EXPECT_EQ(ds.Filter(), texte); // the refused text did not replace the filter
 }
 
-TEST(FiltreRappel, OnFilterRecordEtFiltreTexteEnsemble)
-{
+TEST(FiltreRappel, OnFilterRecordEtFiltreTexteEnsemble) {
     TMemDataSet ds;
     remplir(ds);
     int appels = 0;
@@ -151,8 +153,7 @@ TEST(FiltreRappel, OnFilterRecordEtFiltreTexteEnsemble)
 namespace {
 
 // Case-insensitive compares follow the Jet store: case ignored, accents kept.
-TEST(FiltreCasse, RegleDuMagasinJet)
-{
+TEST(FiltreCasse, RegleDuMagasinJet) {
     EXPECT_EQ(ComparerTexteSansCasse(u"Élan", u"élan"), 0);
     EXPECT_NE(ComparerTexteSansCasse(u"élan", u"elan"), 0);
     EXPECT_LT(ComparerTexteSansCasse(u"élan", u"f"), 0);

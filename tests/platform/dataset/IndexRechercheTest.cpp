@@ -1,8 +1,8 @@
 #include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QThread>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <random>
@@ -11,19 +11,14 @@ namespace {
 
 class Index : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         nom = ds.CreerChamp(QStringLiteral("NOM"), ftString, 20);
         cle = ds.CreerChamp(QStringLiteral("CLE"), ftLargeint);
         rang = ds.CreerChamp(QStringLiteral("RANG"), ftInteger);
         ds.Open();
     }
-    void ajouter(const QString& n, qint64 c, int r)
-    {
-        ds.AppendRecord({n, qlonglong(c), r});
-    }
-    QList<int> rangs()
-    {
+    void ajouter(const QString& n, qint64 c, int r) { ds.AppendRecord({n, qlonglong(c), r}); }
+    QList<int> rangs() {
         QList<int> l;
         for (ds.First(); !ds.Eof(); ds.Next())
             l << rang->AsInteger();
@@ -34,8 +29,7 @@ protected:
     TField *nom, *cle, *rang;
 };
 
-TEST_F(Index, ClesEgalesGardentLOrdreDInsertion)
-{
+TEST_F(Index, ClesEgalesGardentLOrdreDInsertion) {
     ds.AddIndex(QStringLiteral("PAR_CLE"), QStringLiteral("CLE"));
     ds.AddIndex(QStringLiteral("PAR_NOM_DESC"), QStringLiteral("NOM"), ixDescending);
     ds.SetIndexName(QStringLiteral("PAR_CLE"));
@@ -55,8 +49,7 @@ TEST_F(Index, ClesEgalesGardentLOrdreDInsertion)
 }
 
 // Random appends, edits and deletes: the index order always equals a stable sort of the rows.
-TEST_F(Index, IndexSuitLesAjoutsModificationsEtSuppressions)
-{
+TEST_F(Index, IndexSuitLesAjoutsModificationsEtSuppressions) {
     ds.AddIndex(QStringLiteral("PAR_CLE"), QStringLiteral("CLE"));
     ds.AddIndex(QStringLiteral("NOM_CLE"), QStringLiteral("NOM;CLE"), ixCaseInsensitive);
     std::mt19937 g(3);
@@ -94,7 +87,8 @@ TEST_F(Index, IndexSuitLesAjoutsModificationsEtSuppressions)
             parNom.push_back({{v.first.toLower(), v.second}, r});
         }
         std::sort(parCle.begin(), parCle.end());
-        std::stable_sort(parNom.begin(), parNom.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(parNom.begin(), parNom.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         QList<int> attenduCle, attenduNom;
         for (const auto& p : parCle)
             attenduCle << p.second;
@@ -119,13 +113,13 @@ TEST_F(Index, IndexSuitLesAjoutsModificationsEtSuppressions)
     }
 }
 
-TEST_F(Index, OptionsEtDefinitions)
-{
+TEST_F(Index, OptionsEtDefinitions) {
     // Defined before opening.
     TMemDataSet t;
     t.CreerChamp(QStringLiteral("CODE"), ftString, 10);
     t.CreerChamp(QStringLiteral("N"), ftInteger);
-    t.IndexDefs.push_back({QStringLiteral("PrimaryKey"), QStringLiteral("CODE"), ixPrimary | ixUnique | ixCaseInsensitive, {}});
+    t.IndexDefs.push_back(
+        {QStringLiteral("PrimaryKey"), QStringLiteral("CODE"), ixPrimary | ixUnique | ixCaseInsensitive, {}});
     t.SetIndexName(QStringLiteral("PrimaryKey"));
     t.Open();
     EXPECT_EQ(t.IndexFieldNames(), QStringLiteral("CODE"));
@@ -152,8 +146,7 @@ TEST_F(Index, OptionsEtDefinitions)
     EXPECT_TRUE(ds.IndexName().isEmpty());
 }
 
-TEST_F(Index, FindKeyFindNearestLocateLookup)
-{
+TEST_F(Index, FindKeyFindNearestLocateLookup) {
     ds.AddIndex(QStringLiteral("NOM_CLE"), QStringLiteral("NOM;CLE"));
     ds.SetIndexName(QStringLiteral("NOM_CLE"));
     ajouter(QStringLiteral("Dupont"), 2, 0);
@@ -186,7 +179,9 @@ TEST_F(Index, FindKeyFindNearestLocateLookup)
     EXPECT_TRUE(ds.Locate(QStringLiteral("CLE"), QStringLiteral("5"))); // text converted to the field's type
 
     ds.First();
-    EXPECT_EQ(ds.Lookup(QStringLiteral("NOM;CLE"), QVariantList{QStringLiteral("Durand"), 1}, QStringLiteral("RANG")), QVariant(1));
+    EXPECT_EQ(ds.Lookup(QStringLiteral("NOM;CLE"), QVariantList{QStringLiteral("Durand"), 1},
+                        QStringLiteral("RANG")),
+              QVariant(1));
     EXPECT_EQ(ds.Lookup(QStringLiteral("RANG"), 3, QStringLiteral("NOM;CLE")),
               QVariant(QVariantList{QStringLiteral("Martin"), qlonglong(5)}));
     EXPECT_FALSE(ds.Lookup(QStringLiteral("RANG"), 9, QStringLiteral("NOM")).isValid());
@@ -200,8 +195,7 @@ TEST_F(Index, FindKeyFindNearestLocateLookup)
     EXPECT_FALSE(ds.Locate(QStringLiteral("RANG"), 2));
 }
 
-TEST_F(Index, FindKeySurIndexEntier)
-{
+TEST_F(Index, FindKeySurIndexEntier) {
     ds.AddIndex(QStringLiteral("PAR_CLE"), QStringLiteral("CLE"));
     ds.SetIndexName(QStringLiteral("PAR_CLE"));
     for (int k = 0; k < 50; ++k)
@@ -234,8 +228,7 @@ TEST_F(Index, FindKeySurIndexEntier)
 
 // A search by integer key gives the first record of the key in the view: past the records a filter
 // hides, and after a pending insert is posted.
-TEST_F(Index, FindKeyEntierDansLaVue)
-{
+TEST_F(Index, FindKeyEntierDansLaVue) {
     ds.AddIndex(QStringLiteral("PAR_CLE"), QStringLiteral("CLE"));
     ds.SetIndexName(QStringLiteral("PAR_CLE"));
     for (int k = 0; k < 6; ++k)
@@ -256,8 +249,7 @@ TEST_F(Index, FindKeyEntierDansLaVue)
 }
 
 // Many distinct keys added and removed: every key present is found, every removed one is not.
-TEST_F(Index, FindKeyApresSuppressionsNombreuses)
-{
+TEST_F(Index, FindKeyApresSuppressionsNombreuses) {
     ds.AddIndex(QStringLiteral("PAR_CLE"), QStringLiteral("CLE"), ixUnique);
     ds.SetIndexName(QStringLiteral("PAR_CLE"));
     std::mt19937_64 g(11);
@@ -288,8 +280,7 @@ TEST_F(Index, FindKeyApresSuppressionsNombreuses)
 // Exact searches on all the fields of a unique index go through a hash of whole keys once the
 // dataset has been searched enough (at once for a few rows): it must find exactly the record the
 // binary search finds (Locate on the index's fields), under each index's comparison.
-TEST(IndexUnique, RechercheExacteCommeLaRechercheDichotomique)
-{
+TEST(IndexUnique, RechercheExacteCommeLaRechercheDichotomique) {
     TMemDataSet ds;
     ds.CreerChamp(QStringLiteral("CODE"), ftString, 10);
     ds.CreerChamp(QStringLiteral("NUM"), ftInteger);
@@ -301,10 +292,18 @@ TEST(IndexUnique, RechercheExacteCommeLaRechercheDichotomique)
     ds.AddIndex(QStringLiteral("PAR_TAUX"), QStringLiteral("CODE;TAUX"), ixUnique);
     const QVariant nul;
     const QVariantList lignes[] = {
-        {QStringLiteral("abc"), 1, nul},   {QStringLiteral("ABD"), 1, nul},   {QStringLiteral("abc "), 1, nul},
-        {QStringLiteral("été"), 2, nul},   {QStringLiteral("ete"), 2, nul},   {QStringLiteral(""), 3, nul},
-        {nul, 3, nul},                     {QStringLiteral("Ωmega"), 4, nul}, {QStringLiteral("x"), nul, nul},
-        {QStringLiteral("r"), 5, 0.0},     {QStringLiteral("r"), 6, 2.5},     {QStringLiteral("ABC"), 7, nul},
+        {QStringLiteral("abc"), 1, nul},
+        {QStringLiteral("ABD"), 1, nul},
+        {QStringLiteral("abc "), 1, nul},
+        {QStringLiteral("été"), 2, nul},
+        {QStringLiteral("ete"), 2, nul},
+        {QStringLiteral(""), 3, nul},
+        {nul, 3, nul},
+        {QStringLiteral("Ωmega"), 4, nul},
+        {QStringLiteral("x"), nul, nul},
+        {QStringLiteral("r"), 5, 0.0},
+        {QStringLiteral("r"), 6, 2.5},
+        {QStringLiteral("ABC"), 7, nul},
     };
     for (int k = 0; k < int(std::size(lignes)); ++k)
         ds.AppendRecord(lignes[k] + QVariantList{k});
@@ -383,7 +382,8 @@ TEST(IndexUnique, RechercheExacteCommeLaRechercheDichotomique)
     EXPECT_FALSE(ds.FindKey({QStringLiteral("abc"), 1}));
     ASSERT_TRUE(ds.FindKey({QStringLiteral("ABZ"), 1}));
     EXPECT_EQ(rang->AsInteger(), 0);
-    ds.EcrireValeurEnregistrement(ds.GetBookmark(), ds.FieldByName(QStringLiteral("NUM")), TValeurChamp{false, 8, 0, {}, {}});
+    ds.EcrireValeurEnregistrement(ds.GetBookmark(), ds.FieldByName(QStringLiteral("NUM")),
+                                  TValeurChamp{false, 8, 0, {}, {}});
     EXPECT_FALSE(ds.FindKey({QStringLiteral("abz"), 1}));
     EXPECT_TRUE(ds.FindKey({QStringLiteral("abz"), 8}));
     ASSERT_TRUE(ds.FindKey({QStringLiteral("neuf"), 9}));
@@ -407,8 +407,7 @@ TEST(IndexUnique, RechercheExacteCommeLaRechercheDichotomique)
 
 // Random additions, edits and deletions on a unique index without case, every key of the key
 // space searched after each few steps: found on its record, or not found.
-TEST(IndexUnique, RechercheExacteSuitLesChangements)
-{
+TEST(IndexUnique, RechercheExacteSuitLesChangements) {
     TMemDataSet ds;
     TField* nom = ds.CreerChamp(QStringLiteral("NOM"), ftString, 8);
     TField* cle = ds.CreerChamp(QStringLiteral("CLE"), ftInteger);
@@ -416,8 +415,9 @@ TEST(IndexUnique, RechercheExacteSuitLesChangements)
     ds.Open();
     ds.AddIndex(QStringLiteral("PK"), QStringLiteral("NOM;CLE"), ixPrimary | ixUnique | ixCaseInsensitive);
     ds.SetIndexName(QStringLiteral("PK"));
-    const QStringList noms = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b "), QStringLiteral("b"),
-                              QStringLiteral("é"), QStringLiteral("É"), QStringLiteral("cd")};
+    const QStringList noms = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b "),
+                              QStringLiteral("b"), QStringLiteral("é"), QStringLiteral("É"),
+                              QStringLiteral("cd")};
     std::map<std::pair<QString, int>, int> modele; // folded name and key -> rank
     std::mt19937 g(17);
     int prochain = 0;
@@ -470,7 +470,8 @@ TEST(IndexUnique, RechercheExacteSuitLesChangements)
         for (const QString& n2 : noms)
             for (int c2 = 0; c2 < 30; ++c2) {
                 const auto it = modele.find({n2.toCaseFolded(), c2});
-                ASSERT_EQ(ds.FindKey({n2, c2}), it != modele.end()) << tour << " " << qPrintable(n2) << " " << c2;
+                ASSERT_EQ(ds.FindKey({n2, c2}), it != modele.end())
+                    << tour << " " << qPrintable(n2) << " " << c2;
                 if (it != modele.end()) {
                     ASSERT_EQ(rang->AsInteger(), it->second) << tour;
                 }
@@ -478,8 +479,7 @@ TEST(IndexUnique, RechercheExacteSuitLesChangements)
     }
 }
 
-TEST(MaitreDetail, LeDetailSuitLEnregistrementDuMaitre)
-{
+TEST(MaitreDetail, LeDetailSuitLEnregistrementDuMaitre) {
     TMemDataSet maitre, detail;
     maitre.CreerChamp(QStringLiteral("DOS_CODE"), ftString, 10);
     maitre.Open();
@@ -519,8 +519,7 @@ TEST(MaitreDetail, LeDetailSuitLEnregistrementDuMaitre)
     EXPECT_EQ(detail.RecordCount(), 7);
 }
 
-TEST(Verrou, LockSerialiseLesFilsEtEstRecursif)
-{
+TEST(Verrou, LockSerialiseLesFilsEtEstRecursif) {
     TMemDataSet ds;
     TField* n = ds.CreerChamp(QStringLiteral("N"), ftInteger);
     ds.CreerChamp(QStringLiteral("T"), ftString, 10);

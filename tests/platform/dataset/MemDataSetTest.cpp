@@ -14,8 +14,7 @@ namespace {
 // A dataset with one field of each kind the system uses.
 class MemDataSet : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ds.setObjectName(QStringLiteral("TableTest"));
         id = ds.CreerChamp(QStringLiteral("ID"), ftAutoInc);
         code = ds.CreerChamp(QStringLiteral("CODE"), ftString, 10);
@@ -27,15 +26,13 @@ protected:
         note = ds.CreerChamp(QStringLiteral("NOTE"), ftMemo);
         ds.Open();
     }
-    void ajouter(const QString& c, int n)
-    {
+    void ajouter(const QString& c, int n) {
         ds.Append();
         code->SetAsString(c);
         num->SetAsInteger(n);
         ds.Post();
     }
-    QStringList codes()
-    {
+    QStringList codes() {
         QStringList l;
         for (ds.First(); !ds.Eof(); ds.Next())
             l << code->AsString();
@@ -46,8 +43,7 @@ protected:
     TField *id, *code, *num, *grand, *montant, *date, *actif, *note;
 };
 
-TEST_F(MemDataSet, EtatsEtEvenementsDansLOrdre)
-{
+TEST_F(MemDataSet, EtatsEtEvenementsDansLOrdre) {
     QStringList journal;
     auto noter = [&](const char* nom) {
         return [&journal, nom](TMemDataSet* d) {
@@ -68,8 +64,8 @@ TEST_F(MemDataSet, EtatsEtEvenementsDansLOrdre)
 
     ds.Append();
     EXPECT_EQ(ds.State(), dsInsert);
-    EXPECT_EQ(num->AsInteger(), 7);   // OnNewRecord
-    EXPECT_FALSE(ds.Modified());      // values of OnNewRecord do not count as changes
+    EXPECT_EQ(num->AsInteger(), 7); // OnNewRecord
+    EXPECT_FALSE(ds.Modified());    // values of OnNewRecord do not count as changes
     code->SetAsString(QStringLiteral("A"));
     EXPECT_TRUE(ds.Modified());
     ds.Post();
@@ -84,19 +80,18 @@ TEST_F(MemDataSet, EtatsEtEvenementsDansLOrdre)
     ds.Delete();
     EXPECT_TRUE(ds.IsEmpty());
     EXPECT_TRUE(ds.Eof() && ds.Bof());
-    const QStringList attendu = {
-        QStringLiteral("BeforeInsert1"), QStringLiteral("AfterInsert3"), QStringLiteral("BeforePost3"),
-        QStringLiteral("AfterPost1"), QStringLiteral("BeforeEdit1"), QStringLiteral("AfterEdit2"),
-        QStringLiteral("BeforeCancel2"), QStringLiteral("AfterCancel1"), QStringLiteral("BeforeDelete1"),
-        QStringLiteral("AfterDelete1")};
+    const QStringList attendu = {QStringLiteral("BeforeInsert1"), QStringLiteral("AfterInsert3"),
+                                 QStringLiteral("BeforePost3"),   QStringLiteral("AfterPost1"),
+                                 QStringLiteral("BeforeEdit1"),   QStringLiteral("AfterEdit2"),
+                                 QStringLiteral("BeforeCancel2"), QStringLiteral("AfterCancel1"),
+                                 QStringLiteral("BeforeDelete1"), QStringLiteral("AfterDelete1")};
     EXPECT_EQ(journal, attendu);
 }
 
-TEST_F(MemDataSet, ErreursDEtat)
-{
-    EXPECT_THROW(ds.Edit(), EDatabaseError); // empty
+TEST_F(MemDataSet, ErreursDEtat) {
+    EXPECT_THROW(ds.Edit(), EDatabaseError);                              // empty
     EXPECT_THROW(code->SetAsString(QStringLiteral("X")), EDatabaseError); // browse
-    ds.Post(); // nothing to post
+    ds.Post();                                                            // nothing to post
     code->Required = true;
     ds.Append();
     EXPECT_THROW(ds.Post(), EDatabaseError);
@@ -126,8 +121,7 @@ TEST_F(MemDataSet, ErreursDEtat)
     EXPECT_THROW(ds.FieldByName(QStringLiteral("INCONNU")), EDatabaseError);
 }
 
-TEST_F(MemDataSet, NavigationEtInsertionAvantLeCourant)
-{
+TEST_F(MemDataSet, NavigationEtInsertionAvantLeCourant) {
     ajouter(QStringLiteral("A"), 1);
     ajouter(QStringLiteral("C"), 3);
     ds.First();
@@ -159,8 +153,7 @@ TEST_F(MemDataSet, NavigationEtInsertionAvantLeCourant)
     EXPECT_FALSE(ds.Eof());
 }
 
-TEST_F(MemDataSet, SignetsSurviventAuxModifications)
-{
+TEST_F(MemDataSet, SignetsSurviventAuxModifications) {
     for (int k = 0; k < 5; ++k)
         ajouter(QStringLiteral("R%1").arg(k), k);
     ds.SetRecNo(3);
@@ -168,7 +161,7 @@ TEST_F(MemDataSet, SignetsSurviventAuxModifications)
     ds.SetRecNo(5);
     const TBookmark r4 = ds.GetBookmark();
     ds.First();
-    ds.Delete();                           // R0
+    ds.Delete(); // R0
     ds.Edit();
     code->SetAsString(QStringLiteral("Z")); // R1
     ds.Post();
@@ -196,8 +189,7 @@ TEST_F(MemDataSet, SignetsSurviventAuxModifications)
     EXPECT_THROW(ds.GotoBookmark(r4), EDatabaseError);
 }
 
-TEST_F(MemDataSet, CompteurAutoIncrementNeReutiliseRien)
-{
+TEST_F(MemDataSet, CompteurAutoIncrementNeReutiliseRien) {
     ajouter(QStringLiteral("A"), 1);
     ajouter(QStringLiteral("B"), 2);
     EXPECT_EQ(id->AsInteger(), 2);
@@ -215,8 +207,7 @@ TEST_F(MemDataSet, CompteurAutoIncrementNeReutiliseRien)
 
 // Names are found without regard to case as fields come and go: many fields (the name table
 // grows), a field added to an open dataset, the structure replaced by another of the same size.
-TEST(MemDataSetChamps, NomsTrouvesSansEgardALaCasse)
-{
+TEST(MemDataSetChamps, NomsTrouvesSansEgardALaCasse) {
     TMemDataSet ds;
     for (int i = 0; i < 40; ++i)
         ds.CreerChamp(QStringLiteral("CHAMP_%1").arg(i), ftInteger);
@@ -249,8 +240,7 @@ TEST(MemDataSetChamps, NomsTrouvesSansEgardALaCasse)
     EXPECT_EQ(ds.FindField(QStringLiteral("seul")), ds.Fields(0));
 }
 
-TEST_F(MemDataSet, ValeursTypees)
-{
+TEST_F(MemDataSet, ValeursTypees) {
     ds.Append();
     code->SetAsString(QStringLiteral("ABCDEFGHIJKLM")); // size 10
     grand->SetAsLargeInt(Q_INT64_C(9007199254740993));
@@ -285,11 +275,11 @@ TEST_F(MemDataSet, ValeursTypees)
 
 // Texts read row after row: a text the caller keeps is never overwritten by a later read, and a
 // text read and dropped gives its exact value whatever the length or letters of the one before.
-TEST_F(MemDataSet, TextesLusLigneApresLigne)
-{
-    const QStringList textes = {QStringLiteral("ABCDEFGHIJ"), QStringLiteral("X"), QString(),
-                                QStringLiteral(""), QStringLiteral("élève àü"), QStringLiteral("Cœur 5 €"),
-                                QStringLiteral("0123456789"), QStringLiteral("ABCDEFGHI€"), QStringLiteral("ÿ")};
+TEST_F(MemDataSet, TextesLusLigneApresLigne) {
+    const QStringList textes = {
+        QStringLiteral("ABCDEFGHIJ"), QStringLiteral("X"),          QString(),
+        QStringLiteral(""),           QStringLiteral("élève àü"),   QStringLiteral("Cœur 5 €"),
+        QStringLiteral("0123456789"), QStringLiteral("ABCDEFGHI€"), QStringLiteral("ÿ")};
     for (const QString& t : textes) {
         ds.Append();
         if (!t.isNull())
@@ -308,8 +298,7 @@ TEST_F(MemDataSet, TextesLusLigneApresLigne)
     EXPECT_EQ(gardes, textes);
 }
 
-TEST_F(MemDataSet, ChampCalculeEtLookup)
-{
+TEST_F(MemDataSet, ChampCalculeEtLookup) {
     TMemDataSet pays;
     pays.CreerChamp(QStringLiteral("CP"), ftString, 2);
     pays.CreerChamp(QStringLiteral("LIB"), ftString, 20);
@@ -347,8 +336,7 @@ TEST_F(MemDataSet, ChampCalculeEtLookup)
     EXPECT_EQ(t.RecordCount(), 1);
 }
 
-TEST_F(MemDataSet, FluxAllerRetour)
-{
+TEST_F(MemDataSet, FluxAllerRetour) {
     ds.Append();
     code->SetAsString(QStringLiteral("Cœur"));
     num->SetAsInteger(-3);
@@ -388,7 +376,8 @@ TEST_F(MemDataSet, FluxAllerRetour)
     QByteArray octets = test::lireFichier(fichier);
     QByteArray versionFuture = octets;
     versionFuture[8] = 9;
-    for (const QByteArray& mauvais : {octets.left(octets.size() - 3), QByteArray("PASUNFLUX"), versionFuture}) {
+    for (const QByteArray& mauvais :
+         {octets.left(octets.size() - 3), QByteArray("PASUNFLUX"), versionFuture}) {
         QBuffer b;
         b.setData(mauvais);
         b.open(QIODevice::ReadOnly);
@@ -398,8 +387,7 @@ TEST_F(MemDataSet, FluxAllerRetour)
 }
 
 // The stream keeps the index definitions; a version-1 stream (without them) still loads.
-TEST(MemDataSetFlux, DefinitionsDIndex)
-{
+TEST(MemDataSetFlux, DefinitionsDIndex) {
     TMemDataSet source;
     source.CreerChamp(QStringLiteral("RUB_CODE"), ftInteger);
     source.CreerChamp(QStringLiteral("LR_ORDRE"), ftInteger);
@@ -444,7 +432,8 @@ TEST(MemDataSetFlux, DefinitionsDIndex)
             l << vide.FieldByName(QStringLiteral("LIB"))->AsString();
         return l;
     };
-    EXPECT_EQ(ordre("PrimaryKey"), (QStringList{QStringLiteral("a"), QStringLiteral("C"), QStringLiteral("b")}));
+    EXPECT_EQ(ordre("PrimaryKey"),
+              (QStringList{QStringLiteral("a"), QStringLiteral("C"), QStringLiteral("b")}));
     EXPECT_TRUE(vide.FindKey({100, 2}));
     EXPECT_THROW(vide.AppendRecord({50, 1, QStringLiteral("doublon")}), EDatabaseError);
     EXPECT_EQ(ordre("PAR_LIB"), (QStringList{QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("a")}));
@@ -467,8 +456,7 @@ TEST(MemDataSetFlux, DefinitionsDIndex)
     EXPECT_EQ(version1.FieldByName(QStringLiteral("A"))->AsInteger(), 7);
 }
 
-TEST_F(MemDataSet, CopieDUnAutreDataSet)
-{
+TEST_F(MemDataSet, CopieDUnAutreDataSet) {
     code->SetDisplayLabel(QStringLiteral("Code"));
     note->Visible = false;
     ajouter(QStringLiteral("A"), 1);
@@ -490,8 +478,7 @@ TEST_F(MemDataSet, CopieDUnAutreDataSet)
     EXPECT_EQ(copie.FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("C"));
 }
 
-TEST_F(MemDataSet, DisableControlsSuspendLesSignaux)
-{
+TEST_F(MemDataSet, DisableControlsSuspendLesSignaux) {
     int donnees = 0, enreg = 0;
     QObject::connect(&ds, &TMemDataSet::donneesChangees, [&] { ++donnees; });
     QObject::connect(&ds, &TMemDataSet::enregistrementChange, [&] { ++enreg; });
@@ -512,8 +499,7 @@ public:
     QList<quint32> charges;
 
 protected:
-    void ChargerEnregistrement(TBookmark b, bool) override
-    {
+    void ChargerEnregistrement(TBookmark b, bool) override {
         charges << b.slot;
         TValeurChamp v;
         v.nul = false;
@@ -522,8 +508,7 @@ protected:
     }
 };
 
-TEST(MemDataSetChargement, LeCrochetRemplitLesEnregistrementsLus)
-{
+TEST(MemDataSetChargement, LeCrochetRemplitLesEnregistrementsLus) {
     TableALaDemande t;
     t.CreerChamp(QStringLiteral("CLE"), ftInteger);
     TField* lib = t.CreerChamp(QStringLiteral("LIB"), ftString, 30);
@@ -543,15 +528,16 @@ TEST(MemDataSetChargement, LeCrochetRemplitLesEnregistrementsLus)
 
 // The null test, a boolean and an amount read the stored record while browsing (a record not yet
 // loaded is loaded first), the edit buffer while editing, and nothing without a record.
-TEST(MemDataSetChargement, NulBooleenEtMontantSelonLEtat)
-{
+TEST(MemDataSetChargement, NulBooleenEtMontantSelonLEtat) {
     TableALaDemande t;
     t.CreerChamp(QStringLiteral("CLE"), ftInteger);
     TField* lib = t.CreerChamp(QStringLiteral("LIB"), ftString, 30);
     TField* actif = t.CreerChamp(QStringLiteral("ACTIF"), ftBoolean);
     TField* montant = t.CreerChamp(QStringLiteral("MT"), ftCurrency);
     t.Open();
-    auto lus = [&] { return std::tuple{lib->IsNull(), actif->AsBoolean(), montant->AsCurrency().dixMilliemes()}; };
+    auto lus = [&] {
+        return std::tuple{lib->IsNull(), actif->AsBoolean(), montant->AsCurrency().dixMilliemes()};
+    };
     EXPECT_EQ(lus(), std::tuple(true, false, 0));
     t.ChargementALaDemande = true;
     t.AppendRecord({1, QVariant(), true, 12.5});
@@ -567,8 +553,7 @@ TEST(MemDataSetChargement, NulBooleenEtMontantSelonLEtat)
     EXPECT_EQ(lus(), std::tuple(false, true, 125000));
 }
 
-TEST_F(MemDataSet, ModeleQtSuitLeDataSetDansUneVue)
-{
+TEST_F(MemDataSet, ModeleQtSuitLeDataSetDansUneVue) {
     code->SetDisplayLabel(QStringLiteral("Code"));
     note->Visible = false;
     ajouter(QStringLiteral("A"), 1);
@@ -611,12 +596,12 @@ TEST_F(MemDataSet, ModeleQtSuitLeDataSetDansUneVue)
 namespace {
 
 // An engine fills the dataset from BeforeOpen: structure and rows before AfterOpen.
-TEST(MemDataSetOuverture, BeforeOpenPeutRemplirLeDataSet)
-{
+TEST(MemDataSetOuverture, BeforeOpenPeutRemplirLeDataSet) {
     TMemDataSet ds;
     int lignesVuesParAfterOpen = -1;
     ds.BeforeOpen = [](TMemDataSet* d) {
-        d->FieldDefs = {{QStringLiteral("CODE"), ftString, 5, false}, {QStringLiteral("N"), ftInteger, 0, false}};
+        d->FieldDefs = {{QStringLiteral("CODE"), ftString, 5, false},
+                        {QStringLiteral("N"), ftInteger, 0, false}};
         d->Open();
         d->AppendRecord({QStringLiteral("a"), 1});
         d->AppendRecord({QStringLiteral("b"), 2});

@@ -14,12 +14,18 @@ TEST(Chemins, Masques) {
         bool attendu;
     };
     const Cas cas[] = {
-        {"DB_COMPTA.STRUCT", "db_*.struct", true}, {"db_compta.struct", "DB_*.STRUCT", true},
-        {"a.tmp", "*.TMP", true},                  {"a.tmp.bak", "*.tmp", false},
-        {"sansext", "*.*", true},                  {"abc", "a?c", true},
-        {"ac", "a?c", false},                      {"Écu.txt", "é*", true},
-        {"aXbXc", "*b*c", true},                   {"aXbXd", "*b*c", false},
-        {"", "*", true},                           {"x", "", false},
+        {"DB_COMPTA.STRUCT", "db_*.struct", true},
+        {"db_compta.struct", "DB_*.STRUCT", true},
+        {"a.tmp", "*.TMP", true},
+        {"a.tmp.bak", "*.tmp", false},
+        {"sansext", "*.*", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"Écu.txt", "é*", true},
+        {"aXbXc", "*b*c", true},
+        {"aXbXd", "*b*c", false},
+        {"", "*", true},
+        {"x", "", false},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(CorrespondMasque(QString::fromUtf8(c.nom), QString::fromUtf8(c.masque)), c.attendu)
@@ -27,7 +33,8 @@ TEST(Chemins, Masques) {
 }
 
 TEST(Chemins, RacinesSysteme) {
-    for (const char* racine : {"", "  ", "/", "\\", "//", "\\\\", "/..", "/../..", "C:", "c:\\", "C:/", "/./", "/tmp/.."})
+    for (const char* racine :
+         {"", "  ", "/", "\\", "//", "\\\\", "/..", "/../..", "C:", "c:\\", "C:/", "/./", "/tmp/.."})
         EXPECT_TRUE(EstRacineSysteme(QString::fromUtf8(racine))) << racine;
     test::DossierTemporaire d;
     const QString lien = d.fichier(QStringLiteral("lien"));
@@ -43,13 +50,15 @@ TEST(Chemins, FichiersSansRegardALaCasse) {
     d.ecrire(QStringLiteral("Dossier/d_compta.mdb"), "x");
     d.ecrire(QStringLiteral("Dossier/D_COMPTA.MDB"), "y");
     const QString r = d.chemin();
-    EXPECT_EQ(TrouverFichierSansCasse(r, QStringLiteral("Base\\TEMP.MDB")), r + QStringLiteral("/base/temp.mdb"));
+    EXPECT_EQ(TrouverFichierSansCasse(r, QStringLiteral("Base\\TEMP.MDB")),
+              r + QStringLiteral("/base/temp.mdb"));
     EXPECT_EQ(TrouverFichierSansCasse(r + u'\\', QStringLiteral("dossier/D_COMPTA.MDB")),
               r + QStringLiteral("/Dossier/D_COMPTA.MDB"));
     EXPECT_EQ(TrouverFichierSansCasse(r, QStringLiteral("BASE/Nouveau/C_COMMUN.MDB")),
               r + QStringLiteral("/base/Nouveau/C_COMMUN.MDB"));
     EXPECT_EQ(JoindreChemin(QStringLiteral("C:\\a\\"), QStringLiteral("\\b")), QStringLiteral("C:/a/b"));
-    EXPECT_EQ(EntreesSelonMasque(r + QStringLiteral("/dossier"), QStringLiteral("*.mdb"), false), QStringList());
+    EXPECT_EQ(EntreesSelonMasque(r + QStringLiteral("/dossier"), QStringLiteral("*.mdb"), false),
+              QStringList());
     EXPECT_EQ(EntreesSelonMasque(r + QStringLiteral("/Dossier"), QStringLiteral("D_*.MDB"), false),
               (QStringList{QStringLiteral("D_COMPTA.MDB"), QStringLiteral("d_compta.mdb")}));
     EXPECT_EQ(EntreesSelonMasque(r, QStringLiteral("*"), true),

@@ -32,8 +32,8 @@ TEST_F(RegistreTest, ValeursDeChaqueTypeRelues) {
     FichierRegistre hkcu = Registre(HKEY_CURRENT_USER);
     ASSERT_TRUE(hkcu.ecrireValeurs(kCle, ecrites));
     EXPECT_EQ(hkcu.valeurs(kCle), ecrites);
-    const QFileDevice::Permissions autres = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const QFileDevice::Permissions autres =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_FALSE(QFile::permissions(hkcu.fichier()) & autres); // the user's own settings
 
     // A copy of the file under another name is read from disk, not from the cache.
@@ -47,19 +47,25 @@ TEST_F(RegistreTest, ValeursDeChaqueTypeRelues) {
 
 TEST_F(RegistreTest, NomsSansRegardALaCasseEtOrdreDeCreation) {
     FichierRegistre r = Registre(HKEY_CURRENT_USER);
-    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("\\Software\\Zeta\\"), TValeurRegistre::entier(QStringLiteral("B"), 1)));
-    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("software/alpha"), TValeurRegistre::entier(QStringLiteral("X"), 1)));
-    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("SOFTWARE\\ZETA"), TValeurRegistre::entier(QStringLiteral("a"), 2)));
+    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("\\Software\\Zeta\\"),
+                               TValeurRegistre::entier(QStringLiteral("B"), 1)));
+    ASSERT_TRUE(
+        r.ecrireValeur(QStringLiteral("software/alpha"), TValeurRegistre::entier(QStringLiteral("X"), 1)));
+    ASSERT_TRUE(
+        r.ecrireValeur(QStringLiteral("SOFTWARE\\ZETA"), TValeurRegistre::entier(QStringLiteral("a"), 2)));
     // Rewriting "b" keeps its place and spelling, and takes the new type.
-    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("Software\\Zeta"), TValeurRegistre::chaine(QStringLiteral("b"), QStringLiteral("t"))));
+    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("Software\\Zeta"),
+                               TValeurRegistre::chaine(QStringLiteral("b"), QStringLiteral("t"))));
 
     EXPECT_EQ(r.sousCles(QString()), QStringList{QStringLiteral("Software")});
-    EXPECT_EQ(r.sousCles(QStringLiteral("software")), (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha")}));
+    EXPECT_EQ(r.sousCles(QStringLiteral("software")),
+              (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha")}));
     const QList<TValeurRegistre> v = r.valeurs(QStringLiteral("sOftware\\zEta"));
     ASSERT_EQ(v.size(), 2);
     EXPECT_EQ(v[0], TValeurRegistre::chaine(QStringLiteral("B"), QStringLiteral("t")));
     EXPECT_EQ(v[1], TValeurRegistre::entier(QStringLiteral("a"), 2));
-    EXPECT_EQ(r.valeur(QStringLiteral("software\\zeta"), QStringLiteral("A")), TValeurRegistre::entier(QStringLiteral("a"), 2));
+    EXPECT_EQ(r.valeur(QStringLiteral("software\\zeta"), QStringLiteral("A")),
+              TValeurRegistre::entier(QStringLiteral("a"), 2));
     EXPECT_FALSE(r.valeur(QStringLiteral("software\\zeta"), QStringLiteral("absent")));
     EXPECT_FALSE(r.cleExiste(QStringLiteral("software\\beta")));
     EXPECT_TRUE(r.valeurs(QStringLiteral("software\\beta")).isEmpty());
@@ -75,16 +81,19 @@ TEST_F(RegistreTest, NomsSansRegardALaCasseEtOrdreDeCreation) {
 TEST_F(RegistreTest, MachineEnLectureSeule) {
     // The installation's file, as the installer (or a test) writes it.
     FichierRegistre installation(FichierRacineRegistre(HKEY_LOCAL_MACHINE));
-    ASSERT_TRUE(installation.ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
-                                          TValeurRegistre::chaine(QStringLiteral("RepExe"), QStringLiteral("/opt/x"))));
+    ASSERT_TRUE(installation.ecrireValeur(
+        QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
+        TValeurRegistre::chaine(QStringLiteral("RepExe"), QStringLiteral("/opt/x"))));
     const QByteArray avant = test::lireFichier(installation.fichier());
 
     FichierRegistre hklm = Registre(HKEY_LOCAL_MACHINE);
     EXPECT_TRUE(hklm.lectureSeule());
     EXPECT_EQ(hklm.valeur(QStringLiteral("software\\daredudarera\\production"), QStringLiteral("repexe")),
               TValeurRegistre::chaine(QStringLiteral("RepExe"), QStringLiteral("/opt/x")));
-    EXPECT_FALSE(hklm.ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera"), TValeurRegistre::entier(QStringLiteral("N"), 1)));
-    EXPECT_FALSE(hklm.supprimerValeur(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe")));
+    EXPECT_FALSE(hklm.ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera"),
+                                   TValeurRegistre::entier(QStringLiteral("N"), 1)));
+    EXPECT_FALSE(
+        hklm.supprimerValeur(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe")));
     EXPECT_FALSE(hklm.supprimerCle(QStringLiteral("SOFTWARE")));
     EXPECT_TRUE(hklm.creerCle(QStringLiteral("SOFTWARE\\DareduDarera"))); // exists: opening works
     EXPECT_FALSE(hklm.creerCle(QStringLiteral("SOFTWARE\\Autre")));
@@ -104,8 +113,10 @@ TEST_F(RegistreTest, FichierIlisibleJamaisEcrase) {
 TEST(RegistreEmplacement, RacinesParDefautEtDeplacees) {
     test::VariableEnvironnement registre("OMBRISEL_REGISTRE", std::nullopt);
     test::VariableEnvironnement config("XDG_CONFIG_HOME", "/tmp/conf");
-    EXPECT_EQ(FichierRacineRegistre(HKEY_CURRENT_USER), QStringLiteral("/tmp/conf/ombrisel/HKEY_CURRENT_USER.json"));
-    EXPECT_TRUE(FichierRacineRegistre(HKEY_LOCAL_MACHINE).endsWith(QStringLiteral("/HKEY_LOCAL_MACHINE.json")));
+    EXPECT_EQ(FichierRacineRegistre(HKEY_CURRENT_USER),
+              QStringLiteral("/tmp/conf/ombrisel/HKEY_CURRENT_USER.json"));
+    EXPECT_TRUE(
+        FichierRacineRegistre(HKEY_LOCAL_MACHINE).endsWith(QStringLiteral("/HKEY_LOCAL_MACHINE.json")));
     qputenv("OMBRISEL_REGISTRE", "/a/b");
     EXPECT_EQ(FichierRacineRegistre(HKEY_LOCAL_MACHINE), QStringLiteral("/a/b/HKEY_LOCAL_MACHINE.json"));
 }

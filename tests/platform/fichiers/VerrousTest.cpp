@@ -1,7 +1,7 @@
 #include "platform/Verrous.h"
 #include "tests/support/Dossiers.h"
-#include <gtest/gtest.h>
 #include <QtCore/QFile>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

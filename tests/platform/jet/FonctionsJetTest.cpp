@@ -10,10 +10,16 @@ struct CasExpression {
     QVariant attendu; // QString, a number, or null
 };
 
-void PrintTo(const CasExpression& c, std::ostream* os) { *os << c.nom; }
+void PrintTo(const CasExpression& c, std::ostream* os) {
+    *os << c.nom;
+}
 
-QVariant T(const char* s) { return QVariant(QString::fromUtf8(s)); }
-QVariant N(double d) { return QVariant(d); }
+QVariant T(const char* s) {
+    return QVariant(QString::fromUtf8(s));
+}
+QVariant N(double d) {
+    return QVariant(d);
+}
 const QVariant Nul;
 
 const CasExpression casExpressions[] = {
@@ -136,8 +142,8 @@ class FonctionsJet : public BaseJetTest, public ::testing::WithParamInterface<Ca
 
 TEST_P(FonctionsJet, DonneLeResultatDeJet) {
     const CasExpression& c = GetParam();
-    const QVariant v = valeur(QStringLiteral("SELECT ") + QString::fromUtf8(c.expression) +
-                              QStringLiteral(" AS R FROM UN"));
+    const QVariant v =
+        valeur(QStringLiteral("SELECT ") + QString::fromUtf8(c.expression) + QStringLiteral(" AS R FROM UN"));
     if (c.attendu.isNull()) {
         EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
     } else if (c.attendu.typeId() == QMetaType::QString) {
@@ -158,7 +164,9 @@ struct CasErreur {
     const char* nom;
     const char* expression;
 };
-void PrintTo(const CasErreur& c, std::ostream* os) { *os << c.nom; }
+void PrintTo(const CasErreur& c, std::ostream* os) {
+    *os << c.nom;
+}
 
 const CasErreur casErreurs[] = {
     {"DivisionParZero", "1 \\ 0"},
@@ -186,18 +194,37 @@ struct CasLike {
     const char* motif;
     bool correspond;
 };
-void PrintTo(const CasLike& c, std::ostream* os) { *os << c.texte << " LIKE " << c.motif; }
+void PrintTo(const CasLike& c, std::ostream* os) {
+    *os << c.texte << " LIKE " << c.motif;
+}
 
 const CasLike casLike[] = {
-    {"ABCDEF", "abc*", true},      {"ABCDEF", "*DEF", true},     {"ABCDEF", "*cd*", true},
-    {"ABCDEF", "ABC", false},      {"ABC", "?BC", true},         {"ABC", "??", false},
-    {"A1C", "A#C", true},          {"ABC", "A#C", false},        {"BBC", "[A-C]BC", true},
-    {"DBC", "[A-C]BC", false},     {"ABC", "[!A]BC", false},     {"XBC", "[!A]BC", true},
-    {"ABCDEF", "%cd%", true},      {"ABC", "_BC", true},         {"*x", "[*]x", true},
-    {"ax", "[*]x", false},         {"#AC@poste", "[#]AC@*", true}, {"1AC@poste", "[#]AC@*", false},
-    {"50%", "50[%]", true},        {"500", "50[%]", false},      {"élan", "ÉL*", true},
-    {"elan", "él*", false},        {"", "*", true},              {"a*b", "a[*]b", true},
-    {"C2072SA1_I01_P2", "C2072SA1[_]I__[_]P2*", true}, {"C2072SA1_I01XP2", "C2072SA1[_]I__[_]P2*", false},
+    {"ABCDEF", "abc*", true},
+    {"ABCDEF", "*DEF", true},
+    {"ABCDEF", "*cd*", true},
+    {"ABCDEF", "ABC", false},
+    {"ABC", "?BC", true},
+    {"ABC", "??", false},
+    {"A1C", "A#C", true},
+    {"ABC", "A#C", false},
+    {"BBC", "[A-C]BC", true},
+    {"DBC", "[A-C]BC", false},
+    {"ABC", "[!A]BC", false},
+    {"XBC", "[!A]BC", true},
+    {"ABCDEF", "%cd%", true},
+    {"ABC", "_BC", true},
+    {"*x", "[*]x", true},
+    {"ax", "[*]x", false},
+    {"#AC@poste", "[#]AC@*", true},
+    {"1AC@poste", "[#]AC@*", false},
+    {"50%", "50[%]", true},
+    {"500", "50[%]", false},
+    {"élan", "ÉL*", true},
+    {"elan", "él*", false},
+    {"", "*", true},
+    {"a*b", "a[*]b", true},
+    {"C2072SA1_I01_P2", "C2072SA1[_]I__[_]P2*", true},
+    {"C2072SA1_I01XP2", "C2072SA1[_]I__[_]P2*", false},
 };
 
 class LikeJet : public BaseJetTest, public ::testing::WithParamInterface<CasLike> {};

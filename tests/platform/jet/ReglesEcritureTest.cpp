@@ -3,9 +3,9 @@
 // another connection took them away.
 #include "FixtureJet.h"
 #include "platform/jet/JetFonctions.h"
-#include <sqlite3.h>
 #include <QtCore/QFile>
 #include <functional>
+#include <sqlite3.h>
 #include <string>
 #include <utility>
 
@@ -17,10 +17,11 @@ void ChangerAilleurs(const QString& chemin) {
     ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin).constData(), &db), SQLITE_OK);
     jet::EnregistrerFonctionsJet(db);
     char* erreur = nullptr;
-    const int rc = sqlite3_exec(db,
-                                "ALTER TABLE LIGNE RENAME COLUMN LI_LIB TO LI_TEXTE; UPDATE MSysJetColonnes SET "
-                                "nom_colonne = 'LI_TEXTE', taille = 3 WHERE nom_table = 'LIGNE' AND nom_colonne = 'LI_LIB'",
-                                nullptr, nullptr, &erreur);
+    const int rc = sqlite3_exec(
+        db,
+        "ALTER TABLE LIGNE RENAME COLUMN LI_LIB TO LI_TEXTE; UPDATE MSysJetColonnes SET "
+        "nom_colonne = 'LI_TEXTE', taille = 3 WHERE nom_table = 'LIGNE' AND nom_colonne = 'LI_LIB'",
+        nullptr, nullptr, &erreur);
     EXPECT_EQ(rc, SQLITE_OK) << (erreur ? erreur : "");
     sqlite3_free(erreur);
     sqlite3_close(db);
@@ -37,7 +38,8 @@ struct CasRegles {
 const CasRegles kCasRegles[] = {
     {"ParLaCascadeDUneRelation", [](TJetStore&, const QString&) {},
      "UPDATE T_COMPTE SET CPT_CODE = '41100' WHERE CPT_CODE = '411'",
-     "UPDATE T_COMPTE SET CPT_CODE = '4110' WHERE CPT_CODE = '411'", "SELECT COUNT(*) FROM LIGNE WHERE LI_COMPTE = '4110'"},
+     "UPDATE T_COMPTE SET CPT_CODE = '4110' WHERE CPT_CODE = '411'",
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_COMPTE = '4110'"},
     {"ApresUneAnnulation",
      [](TJetStore& s, const QString&) {
          TJetTransaction t(s); // rolled back with the rules it made
@@ -55,19 +57,26 @@ const CasRegles kCasRegles[] = {
      "SELECT COUNT(*) FROM LIGNE WHERE LI_TEXTE <> 'a'"},
 };
 
-void PrintTo(const CasRegles& c, std::ostream* os) { *os << c.nom; }
+void PrintTo(const CasRegles& c, std::ostream* os) {
+    *os << c.nom;
+}
 
 // Two tables tied by a relation whose changes cascade, on a connection of their own.
 class TablesReliees : public BaseJetTest {
 protected:
     void SetUp() override {
         BaseJetTest::SetUp();
-        for (const char* jet : {"CREATE TABLE T_COMPTE (CPT_CODE TEXT(10), CONSTRAINT PK PRIMARY KEY (CPT_CODE))",
-                                "CREATE TABLE LIGNE (LI_COMPTE TEXT(4), LI_LIB TEXT(6))",
-                                "INSERT INTO T_COMPTE VALUES ('411')", "INSERT INTO LIGNE VALUES ('411', 'a')"})
+        for (const char* jet :
+             {"CREATE TABLE T_COMPTE (CPT_CODE TEXT(10), CONSTRAINT PK PRIMARY KEY (CPT_CODE))",
+              "CREATE TABLE LIGNE (LI_COMPTE TEXT(4), LI_LIB TEXT(6))", "INSERT INTO T_COMPTE VALUES ('411')",
+              "INSERT INTO LIGNE VALUES ('411', 'a')"})
             store().executer(QString::fromUtf8(jet));
-        store().creerRelation({QStringLiteral("COMPTELIGNE"), QStringLiteral("T_COMPTE"), {QStringLiteral("CPT_CODE")},
-                               QStringLiteral("LIGNE"), {QStringLiteral("LI_COMPTE")}, TRelationJet::MiseAJourEnCascade});
+        store().creerRelation({QStringLiteral("COMPTELIGNE"),
+                               QStringLiteral("T_COMPTE"),
+                               {QStringLiteral("CPT_CODE")},
+                               QStringLiteral("LIGNE"),
+                               {QStringLiteral("LI_COMPTE")},
+                               TRelationJet::MiseAJourEnCascade});
         store_.emplace(chemin_); // a connection of its own: no rule made yet
     }
 };
@@ -82,7 +91,8 @@ TEST_P(ReglesEcriture, EnPlaceAvantLEcriture) {
         ADD_FAILURE() << "accepté : " << c.refusee;
     } catch (const EJetStore& e) {
         EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte) << e.message().toStdString();
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Le champ est trop petit"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Le champ est trop petit")))
+            << e.message().toStdString();
     }
     store().executer(QString::fromUtf8(c.acceptee));
     EXPECT_EQ(compter(QString::fromUtf8(c.controle)), 1);
@@ -106,6 +116,8 @@ TEST_F(TablesReliees, EcritureImpossibleDitPourquoi) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ReglesEcriture, ::testing::ValuesIn(kCasRegles),
-                         [](const ::testing::TestParamInfo<CasRegles>& i) { return std::string(i.param.nom); });
+                         [](const ::testing::TestParamInfo<CasRegles>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 } // namespace

@@ -4,15 +4,15 @@
 #include "platform/Monnaie.h"
 #include "platform/jet/JetCopie.h"
 #include "platform/jet/JetFonctions.h"
-#include <sqlite3.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <atomic>
 #include <csignal>
 #include <functional>
-#include <thread>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -45,7 +45,9 @@ struct CasInstruction {
     const char* jet;
     qint64 attendu; // first value of the first row
 };
-void PrintTo(const CasInstruction& c, std::ostream* os) { *os << c.nom; }
+void PrintTo(const CasInstruction& c, std::ostream* os) {
+    *os << c.nom;
+}
 
 const CasInstruction casInstructions[] = {
     {"Crochets", "SELECT COUNT(*) FROM [T_ECRITURE] WHERE [LE_COMPTE] = '512'", 1},
@@ -60,14 +62,18 @@ const CasInstruction casInstructions[] = {
     {"IsNull", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_NOTE Is Null", 4},
     {"IsNotNull", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE IS NOT NULL", 4},
     {"DateNonNulle", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE <> 0", 3},
-    {"DateLitteralDiese", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE >= #3/5/2024# AND LE_DATE < #3/6/2024#", 2},
+    {"DateLitteralDiese",
+     "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE >= #3/5/2024# AND LE_DATE < #3/6/2024#", 2},
     {"DateLitteralCouche", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE = '05-03-2024 14:05:09'", 1},
-    {"DateLitteralEntre", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE BETWEEN '01/03/2024' AND '05/03/2024'", 1},
+    {"DateLitteralEntre",
+     "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE BETWEEN '01/03/2024' AND '05/03/2024'", 1},
     {"DateSerialComparee", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE > DATESERIAL(2024,3,5)", 2},
     {"DateArithmetique", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE + 1 = #3/7/2024#", 1},
     {"Top", "SELECT TOP 2 LE_QTE FROM T_ECRITURE ORDER BY LE_QTE DESC", 4},
     {"DistinctTop", "SELECT DISTINCT TOP 1 LE_QTE FROM T_ECRITURE ORDER BY LE_QTE", 1},
-    {"TopSousRequete", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_QTE IN (SELECT TOP 2 LE_QTE FROM T_ECRITURE ORDER BY LE_QTE)", 2},
+    {"TopSousRequete",
+     "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_QTE IN (SELECT TOP 2 LE_QTE FROM T_ECRITURE ORDER BY LE_QTE)",
+     2},
     {"ConcatEtoile", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE & \"-\" & LE_QTE = \"411a-3\"", 1},
     {"PlusTexteColonne", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE + \"x\" = \"512X\"", 1},
     {"ModEtDivision", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_QTE MOD 2 = 0 AND LE_QTE \\ 2 >= 1", 2},
@@ -75,7 +81,9 @@ const CasInstruction casInstructions[] = {
     {"ParametreNomme", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_QTE >= 3", 2},
     {"FonctionDansWhere", "SELECT COUNT(*) FROM T_ECRITURE WHERE LEFT(LE_LIB, 3) = \"fac\"", 2},
     {"JointureParentheses",
-     "SELECT COUNT(*) FROM (T_ECRITURE AS E INNER JOIN UN ON E.LE_QTE = UN.X) INNER JOIN UN AS U2 ON U2.X = UN.X", 1},
+     "SELECT COUNT(*) FROM (T_ECRITURE AS E INNER JOIN UN ON E.LE_QTE = UN.X) INNER JOIN UN AS U2 ON U2.X = "
+     "UN.X",
+     1},
     {"PointVirguleFinal", "SELECT COUNT(*) FROM T_ECRITURE;", 4},
 };
 
@@ -91,16 +99,17 @@ INSTANTIATE_TEST_SUITE_P(Cas, InstructionsJet, ::testing::ValuesIn(casInstructio
                          [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
-    const char* mauvaises[] = {"SELECT * FROM T_ECRITURE WHERE LE_LIB = 'abc",
-                               "SELECT * FROM [T_ECRITURE WHERE",
-                               "SELECT (1 FROM UN",
-                               "SELECT 1 FROM UN; DELETE * FROM UN",
-                               "SELECT * FROM T_ECRITURE WHERE LE_DATE = #32/13/2024#",
-                               "SELECT * FROM TABLE_ABSENTE",
-                               "PRAGMA table_info(UN)",
-                               "UPDATE T_ECRITURE LEFT JOIN UN ON UN.X = T_ECRITURE.LE_QTE SET LE_QTE = 0",
-                               "UPDATE T_ECRITURE INNER JOIN UN ON UN.X = T_ECRITURE.LE_QTE SET T_ECRITURE.LE_QTE = 0, UN.X = 1",
-                               "SELECT 2 ^ FROM UN"};
+    const char* mauvaises[] = {
+        "SELECT * FROM T_ECRITURE WHERE LE_LIB = 'abc",
+        "SELECT * FROM [T_ECRITURE WHERE",
+        "SELECT (1 FROM UN",
+        "SELECT 1 FROM UN; DELETE * FROM UN",
+        "SELECT * FROM T_ECRITURE WHERE LE_DATE = #32/13/2024#",
+        "SELECT * FROM TABLE_ABSENTE",
+        "PRAGMA table_info(UN)",
+        "UPDATE T_ECRITURE LEFT JOIN UN ON UN.X = T_ECRITURE.LE_QTE SET LE_QTE = 0",
+        "UPDATE T_ECRITURE INNER JOIN UN ON UN.X = T_ECRITURE.LE_QTE SET T_ECRITURE.LE_QTE = 0, UN.X = 1",
+        "SELECT 2 ^ FROM UN"};
     for (const char* m : mauvaises) {
         try {
             store().requete(QString::fromUtf8(m));
@@ -134,9 +143,10 @@ TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
 
 TEST_F(StoreJet, ParametresDeclaresLiesDansLOrdreDeLaDeclaration) {
     remplirEcritures();
-    const QString jet = QStringLiteral("PARAMETERS [Compte] TEXT(10), Qte LONG;\r\n"
-                                       "SELECT COUNT(*) FROM T_ECRITURE WHERE (LE_COMPTE = [compte] AND LE_QTE >= [Qte]) "
-                                       "OR LE_QTE = Qte + 100");
+    const QString jet =
+        QStringLiteral("PARAMETERS [Compte] TEXT(10), Qte LONG;\r\n"
+                       "SELECT COUNT(*) FROM T_ECRITURE WHERE (LE_COMPTE = [compte] AND LE_QTE >= [Qte]) "
+                       "OR LE_QTE = Qte + 100");
     EXPECT_EQ(store().requete(jet, {QStringLiteral("411a"), 2}).lignes[0][0].toLongLong(), 2);
     // a value is a value, never SQL
     EXPECT_EQ(store().requete(jet, {QStringLiteral("x' OR 1=1 OR 'x"), 0}).lignes[0][0].toLongLong(), 0);
@@ -145,53 +155,63 @@ TEST_F(StoreJet, ParametresDeclaresLiesDansLOrdreDeLaDeclaration) {
             store().requete(QString::fromUtf8(mauvaise), {1});
             ADD_FAILURE() << mauvaise;
         } catch (const EJetStore& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Erreur de syntaxe dans la déclaration PARAMETERS.")) << mauvaise;
+            EXPECT_EQ(e.message(), QStringLiteral("Erreur de syntaxe dans la déclaration PARAMETERS."))
+                << mauvaise;
         }
     }
 }
 
 TEST_F(StoreJet, SuppressionsEtMisesAJourJet) {
     remplirEcritures();
-    store().executer(QStringLiteral("CREATE TABLE T_COMPTE (CPT_CODE TEXT(20), CPT_LIB TEXT(50), CPT_SOLDE CURRENCY)"));
+    store().executer(
+        QStringLiteral("CREATE TABLE T_COMPTE (CPT_CODE TEXT(20), CPT_LIB TEXT(50), CPT_SOLDE CURRENCY)"));
     store().executer(QStringLiteral("INSERT INTO T_COMPTE VALUES ('411A', 'Clients', 0)"));
     store().executer(QStringLiteral("INSERT INTO T_COMPTE VALUES ('512', 'Banque', 0)"));
 
     // UPDATE over a join, the target column qualified as Jet writes it; text keys match in any case
     EXPECT_EQ(store().executer(QStringLiteral(
                   "UPDATE T_ECRITURE INNER JOIN T_COMPTE ON T_ECRITURE.LE_COMPTE = T_COMPTE.CPT_CODE "
-                  "SET T_ECRITURE.LE_LIB = T_COMPTE.CPT_LIB & \" \" & T_ECRITURE.LE_QTE WHERE T_ECRITURE.LE_QTE > 1")),
+                  "SET T_ECRITURE.LE_LIB = T_COMPTE.CPT_LIB & \" \" & T_ECRITURE.LE_QTE WHERE "
+                  "T_ECRITURE.LE_QTE > 1")),
               3);
     EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM T_ECRITURE WHERE LE_QTE = 3")).toString(),
               QStringLiteral("Clients 3"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM T_ECRITURE WHERE LE_QTE = 1")).toString(),
               QStringLiteral("Facture"));
     // aliases
-    store().executer(QStringLiteral("UPDATE T_COMPTE AS C INNER JOIN T_ECRITURE AS E ON C.CPT_CODE = E.LE_COMPTE "
-                                    "SET C.CPT_SOLDE = E.LE_DEB_PIV WHERE E.LE_QTE = 4"));
-    EXPECT_DOUBLE_EQ(valeur(QStringLiteral("SELECT CPT_SOLDE FROM T_COMPTE WHERE CPT_CODE = '512'")).toDouble(), 10.01);
+    store().executer(
+        QStringLiteral("UPDATE T_COMPTE AS C INNER JOIN T_ECRITURE AS E ON C.CPT_CODE = E.LE_COMPTE "
+                       "SET C.CPT_SOLDE = E.LE_DEB_PIV WHERE E.LE_QTE = 4"));
+    EXPECT_DOUBLE_EQ(
+        valeur(QStringLiteral("SELECT CPT_SOLDE FROM T_COMPTE WHERE CPT_CODE = '512'")).toDouble(), 10.01);
     // nested joins, aliases without AS (the target's included), an unqualified SET column naming
     // the last table of the join, a null test in the WHERE
-    for (const char* sql : {"CREATE TABLE FP (FP_ID LONG)", "CREATE TABLE FPA (FP_ID LONG, ACT LONG)",
-                            "CREATE TABLE FPR (FPR_ID LONG, FP_ID LONG)", "CREATE TABLE FPE (FPR_ID LONG, TAUX DOUBLE)",
-                            "INSERT INTO FP VALUES (1)", "INSERT INTO FPA VALUES (1, 7)", "INSERT INTO FPR VALUES (10, 1)",
-                            "INSERT INTO FPE VALUES (10, NULL)", "INSERT INTO FPE VALUES (10, 3)", "INSERT INTO FPE VALUES (11, NULL)"})
+    for (const char* sql :
+         {"CREATE TABLE FP (FP_ID LONG)", "CREATE TABLE FPA (FP_ID LONG, ACT LONG)",
+          "CREATE TABLE FPR (FPR_ID LONG, FP_ID LONG)", "CREATE TABLE FPE (FPR_ID LONG, TAUX DOUBLE)",
+          "INSERT INTO FP VALUES (1)", "INSERT INTO FPA VALUES (1, 7)", "INSERT INTO FPR VALUES (10, 1)",
+          "INSERT INTO FPE VALUES (10, NULL)", "INSERT INTO FPE VALUES (10, 3)",
+          "INSERT INTO FPE VALUES (11, NULL)"})
         store().executer(QString::fromLatin1(sql));
     EXPECT_EQ(store().executer(QStringLiteral(
-                  "UPDATE (FP P INNER JOIN FPA A ON P.FP_ID = A.FP_ID) INNER JOIN (FPR R INNER JOIN FPE E ON R.FPR_ID = "
+                  "UPDATE (FP P INNER JOIN FPA A ON P.FP_ID = A.FP_ID) INNER JOIN (FPR R INNER JOIN FPE E ON "
+                  "R.FPR_ID = "
                   "E.FPR_ID) ON P.FP_ID = R.FP_ID SET TAUX = 2.5 WHERE (ACT = 7) AND (TAUX IS NULL)")),
               1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM FPE WHERE TAUX = 2.5")), 1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM FPE WHERE TAUX IS NULL")), 1);
 
     // DELETE T.* over a join deletes only the target's rows
-    EXPECT_EQ(store().executer(QStringLiteral("DELETE T_ECRITURE.* FROM T_ECRITURE INNER JOIN T_COMPTE ON "
-                                              "T_ECRITURE.LE_COMPTE = T_COMPTE.CPT_CODE WHERE T_COMPTE.CPT_CODE = '512'")),
+    EXPECT_EQ(store().executer(
+                  QStringLiteral("DELETE T_ECRITURE.* FROM T_ECRITURE INNER JOIN T_COMPTE ON "
+                                 "T_ECRITURE.LE_COMPTE = T_COMPTE.CPT_CODE WHERE T_COMPTE.CPT_CODE = '512'")),
               1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_COMPTE")), 2);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 3);
     // the target may be the joined table, filtered on the first one
-    EXPECT_EQ(store().executer(QStringLiteral("DELETE T_COMPTE.* FROM T_ECRITURE INNER JOIN T_COMPTE ON "
-                                              "T_ECRITURE.LE_COMPTE = T_COMPTE.CPT_CODE WHERE T_ECRITURE.LE_QTE = 1")),
+    EXPECT_EQ(store().executer(
+                  QStringLiteral("DELETE T_COMPTE.* FROM T_ECRITURE INNER JOIN T_COMPTE ON "
+                                 "T_ECRITURE.LE_COMPTE = T_COMPTE.CPT_CODE WHERE T_ECRITURE.LE_QTE = 1")),
               1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_COMPTE")), 1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 3);
@@ -223,7 +243,8 @@ TEST_F(StoreJet, TexteTrieEtIndexeSansCasse) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM NOMS WHERE NOM > 'd' AND NOM < 'F'")), 3);
     EXPECT_EQ(valeur(QStringLiteral("SELECT MAX(NOM) FROM NOMS")).toString(), QStringLiteral("f"));
 
-    store().executer(QStringLiteral("CREATE TABLE CODES (CODE TEXT(10) NOT NULL, CONSTRAINT PK PRIMARY KEY (CODE))"));
+    store().executer(
+        QStringLiteral("CREATE TABLE CODES (CODE TEXT(10) NOT NULL, CONSTRAINT PK PRIMARY KEY (CODE))"));
     store().executer(QStringLiteral("INSERT INTO CODES VALUES ('ABC')"));
     try {
         store().executer(QStringLiteral("INSERT INTO CODES VALUES ('abc')"));
@@ -258,7 +279,8 @@ TEST_F(StoreJet, TexteTropLongRefuse) {
             ADD_FAILURE() << jet;
         } catch (const EJetStore& e) {
             EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte) << jet;
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Le champ est trop petit"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Le champ est trop petit")))
+                << e.message().toStdString();
         }
     }
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 1);
@@ -294,20 +316,29 @@ TEST_F(StoreJet, ReglesDeTexteSuiventLaStructure) {
          },
          {{"A", "T", 8}, {"B", "U", 3}}},
         {"index", jet("CREATE INDEX IX_N ON A (N)"), {{"A", "T", 8}, {"B", "U", 3}}},
-        {"table renommée", [](TJetStore& s) { s.renommerTable(QStringLiteral("a"), QStringLiteral("C")); },
+        {"table renommée",
+         [](TJetStore& s) { s.renommerTable(QStringLiteral("a"), QStringLiteral("C")); },
          {{"C", "T", 8}, {"B", "U", 3}}},
-        {"champ renommé", [](TJetStore& s) { s.renommerChamp(QStringLiteral("B"), QStringLiteral("U"), QStringLiteral("V")); },
+        {"champ renommé",
+         [](TJetStore& s) { s.renommerChamp(QStringLiteral("B"), QStringLiteral("U"), QStringLiteral("V")); },
          {{"C", "T", 8}, {"B", "V", 3}}},
-        {"champ ajouté", jet("ALTER TABLE B ADD COLUMN W TEXT(2)"), {{"C", "T", 8}, {"B", "V", 3}, {"B", "W", 2}}},
-        {"colonne réduite", jet("ALTER TABLE C ALTER COLUMN T TEXT(4)"), {{"C", "T", 4}, {"B", "V", 3}, {"B", "W", 2}}},
-        {"connexion nouvelle", [this](TJetStore&) { store_.emplace(chemin_); },
+        {"champ ajouté",
+         jet("ALTER TABLE B ADD COLUMN W TEXT(2)"),
+         {{"C", "T", 8}, {"B", "V", 3}, {"B", "W", 2}}},
+        {"colonne réduite",
+         jet("ALTER TABLE C ALTER COLUMN T TEXT(4)"),
+         {{"C", "T", 4}, {"B", "V", 3}, {"B", "W", 2}}},
+        {"connexion nouvelle",
+         [this](TJetStore&) { store_.emplace(chemin_); },
          {{"C", "T", 4}, {"B", "V", 3}, {"B", "W", 2}}},
     };
     for (const Etape& e : etapes) {
         e.changer(store());
         for (const Regle& r : e.regles) {
-            const QString ajout = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(QString::fromUtf8(r.table), QString::fromUtf8(r.champ));
-            const QString modif = QStringLiteral("UPDATE %1 SET %2 = ?").arg(QString::fromUtf8(r.table), QString::fromUtf8(r.champ));
+            const QString ajout = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                                      .arg(QString::fromUtf8(r.table), QString::fromUtf8(r.champ));
+            const QString modif = QStringLiteral("UPDATE %1 SET %2 = ?")
+                                      .arg(QString::fromUtf8(r.table), QString::fromUtf8(r.champ));
             store().executer(ajout, {QString(r.taille, u'x')});
             store().executer(modif, {QString(r.taille, u'y')});
             for (const QString& instruction : {ajout, modif}) {
@@ -315,7 +346,8 @@ TEST_F(StoreJet, ReglesDeTexteSuiventLaStructure) {
                     store().executer(instruction, {QString(r.taille + 1, u'z')});
                     ADD_FAILURE() << e.nom << " " << instruction.toStdString();
                 } catch (const EJetStore& x) {
-                    EXPECT_EQ(x.categorie(), TCategorieJet::Contrainte) << e.nom << " " << instruction.toStdString();
+                    EXPECT_EQ(x.categorie(), TCategorieJet::Contrainte)
+                        << e.nom << " " << instruction.toStdString();
                 }
             }
             store().executer(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(r.table)));
@@ -340,7 +372,9 @@ TEST_F(StoreJet, FonctionsAuPremierBesoin) {
     EXPECT_EQ(c.entier(0), 1);
     while (c.suivant()) {
     }
-    EXPECT_DOUBLE_EQ(s.requete(QStringLiteral("SELECT LE_DEB_PIV FROM T_ECRITURE WHERE LE_QTE = 4")).lignes[0][0].toDouble(),
+    EXPECT_DOUBLE_EQ(s.requete(QStringLiteral("SELECT LE_DEB_PIV FROM T_ECRITURE WHERE LE_QTE = 4"))
+                         .lignes[0][0]
+                         .toDouble(),
                      1.2346);
 }
 
@@ -358,10 +392,11 @@ TEST(StoreJetAncienFormat, ReglesDeTexteGardees) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin).constData(), &db), SQLITE_OK);
         jet::EnregistrerFonctionsJet(db);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "DROP TABLE T; CREATE TABLE \"T\" (\"A\" TEXT COLLATE JET CHECK (length(\"A\") <= 5), "
-                               "\"B\" TEXT COLLATE JET CHECK (length(\"B\") <= 3) CHECK (\"B\" <> ''), \"N\" INTEGER)",
-                               nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(
+                      db,
+                      "DROP TABLE T; CREATE TABLE \"T\" (\"A\" TEXT COLLATE JET CHECK (length(\"A\") <= 5), "
+                      "\"B\" TEXT COLLATE JET CHECK (length(\"B\") <= 3) CHECK (\"B\" <> ''), \"N\" INTEGER)",
+                      nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
@@ -376,8 +411,12 @@ TEST(StoreJetAncienFormat, ReglesDeTexteGardees) {
     };
     for (int fois = 0; fois < 2; ++fois) {
         const int taille = fois == 0 ? 5 : 8;
-        s.executer(QStringLiteral("INSERT INTO T (A, B, N) VALUES (?, 'abc', ?)"), {QString(taille, u'a'), fois});
-        EXPECT_EQ(s.requete(QStringLiteral("SELECT A FROM T WHERE N = ?"), {fois}).lignes.value(0).value(0).toString(),
+        s.executer(QStringLiteral("INSERT INTO T (A, B, N) VALUES (?, 'abc', ?)"),
+                   {QString(taille, u'a'), fois});
+        EXPECT_EQ(s.requete(QStringLiteral("SELECT A FROM T WHERE N = ?"), {fois})
+                      .lignes.value(0)
+                      .value(0)
+                      .toString(),
                   QString(taille, u'a'));
         refuse(fois == 0 ? "INSERT INTO T (A) VALUES ('abcdef')" : "INSERT INTO T (A) VALUES ('abcdefghi')");
         refuse("INSERT INTO T (B) VALUES ('')");
@@ -396,13 +435,17 @@ TEST(StoreJetAncienFormat, ReglesDeTexteGardees) {
 TEST_F(StoreJet, OuiNonEtDatesNormalises) {
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LETTRE, LE_DATE) VALUES (1, ?)"),
                      {QStringLiteral("05/03/2024")});
-    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LETTRE, LE_DATE) VALUES (?, '2024-03-05 12:00:00')"),
-                     {true});
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = TRUE AND LE_DATE >= 45356 "
-                                     "AND LE_DATE <= 45356.5")),
-              2);
+    store().executer(
+        QStringLiteral("INSERT INTO T_ECRITURE (LE_LETTRE, LE_DATE) VALUES (?, '2024-03-05 12:00:00')"),
+        {true});
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = TRUE AND LE_DATE >= 45356 "
+                               "AND LE_DATE <= 45356.5")),
+        2);
     store().executer(QStringLiteral("UPDATE T_ECRITURE SET LE_LETTRE = 7, LE_DATE = '06/03/2024'"));
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = -1 AND LE_DATE = #3/6/2024#")), 2);
+    EXPECT_EQ(compter(QStringLiteral(
+                  "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = -1 AND LE_DATE = #3/6/2024#")),
+              2);
     store().executer(QStringLiteral("DELETE FROM T_ECRITURE"));
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DATE, LE_QTE) VALUES (?, 1), (?, 2)"),
                      {QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(12, 0))});
@@ -414,14 +457,16 @@ TEST_F(StoreJet, OuiNonEtDatesNormalises) {
 
 TEST_F(StoreJet, TriDesExpressionsSansCasse) {
     for (const char* n : {"b1", "A2", "a3", "B4"})
-        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (?)"), {QString::fromUtf8(n)});
+        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (?)"),
+                         {QString::fromUtf8(n)});
     const TJetResultat r = store().requete(
         QStringLiteral("SELECT LEFT(LE_COMPTE, 1) AS L, COUNT(*) FROM T_ECRITURE GROUP BY LEFT(LE_COMPTE, 1) "
                        "ORDER BY LEFT(LE_COMPTE, 1) DESC"));
     ASSERT_EQ(r.lignes.size(), 2);
     EXPECT_EQ(r.lignes[0][0].toString().toLower(), QStringLiteral("b"));
     EXPECT_EQ(r.lignes[0][1].toLongLong(), 2);
-    const TJetResultat t = store().requete(QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE ORDER BY MID(LE_COMPTE, 1, 1), 1"));
+    const TJetResultat t =
+        store().requete(QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE ORDER BY MID(LE_COMPTE, 1, 1), 1"));
     EXPECT_EQ(t.lignes[0][0].toString(), QStringLiteral("A2"));
     EXPECT_EQ(t.lignes[1][0].toString(), QStringLiteral("a3"));
 }
@@ -437,44 +482,54 @@ TEST_F(StoreJet, DatesLuesCommeDates) {
     EXPECT_EQ(r.colonnes[2].type, TTypeJet::DateHeure);
     EXPECT_EQ(r.colonnes[3].type, TTypeJet::EntierLong);
     EXPECT_NEAR(r.lignes[0][0].toDouble(), 45356 + (14 * 3600 + 5 * 60 + 9) / 86400.0, 1e-9);
-    const TJetResultat ordre = store().requete(QStringLiteral("SELECT LE_QTE FROM T_ECRITURE ORDER BY LE_DATE DESC"));
+    const TJetResultat ordre =
+        store().requete(QStringLiteral("SELECT LE_QTE FROM T_ECRITURE ORDER BY LE_DATE DESC"));
     EXPECT_EQ(ordre.lignes[0][0].toLongLong(), 3);
     EXPECT_EQ(ordre.lignes[3][0].toLongLong(), 4); // no date (0) sorts first
-    EXPECT_EQ(store().requete(QStringLiteral("SELECT * FROM T_ECRITURE")).colonnes[3].type, TTypeJet::DateHeure);
+    EXPECT_EQ(store().requete(QStringLiteral("SELECT * FROM T_ECRITURE")).colonnes[3].type,
+              TTypeJet::DateHeure);
     // the presence test of the firm's users: texts formatted from dates compared in seconds
-    EXPECT_EQ(compter(QStringLiteral(
-                  "SELECT COUNT(*) FROM T_ECRITURE WHERE (DateDiff(\"s\", Format(LE_DATE, \"dd/mm/yyyy hh:mm:ss\"),"
-                  "Format(#3/5/2024 14:07:00#, \"dd/mm/yyyy hh:mm:ss\")) <= 135) AND LE_DATE > 0")),
-              2);
+    EXPECT_EQ(
+        compter(QStringLiteral(
+            "SELECT COUNT(*) FROM T_ECRITURE WHERE (DateDiff(\"s\", Format(LE_DATE, \"dd/mm/yyyy hh:mm:ss\"),"
+            "Format(#3/5/2024 14:07:00#, \"dd/mm/yyyy hh:mm:ss\")) <= 135) AND LE_DATE > 0")),
+        2);
 }
 
 TEST_F(StoreJet, MontantsExacts) {
     remplirEcritures();
     // 0,10 + 0,20 - 0,30 is exactly zero
-    const QVariant somme = valeur(QStringLiteral("SELECT SUM(LE_DEB_PIV - LE_CRE_PIV) FROM T_ECRITURE WHERE LE_COMPTE = '411A'"));
+    const QVariant somme = valeur(
+        QStringLiteral("SELECT SUM(LE_DEB_PIV - LE_CRE_PIV) FROM T_ECRITURE WHERE LE_COMPTE = '411A'"));
     EXPECT_EQ(somme.toDouble(), 0.0);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
-                                     "HAVING SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")),
-              1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
-                                     "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 0)")),
-              1);
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
+                               "HAVING SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")),
+        1);
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
+                               "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 0)")),
+        1);
     // comparisons of amounts computed row by row or from sums
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV + 0.2 = 0.3")), 1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE 0.3 - LE_DEB_PIV = 0.1 AND LE_QTE = 2")), 1);
+    EXPECT_EQ(compter(QStringLiteral(
+                  "SELECT COUNT(*) FROM T_ECRITURE WHERE 0.3 - LE_DEB_PIV = 0.1 AND LE_QTE = 2")),
+              1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE AS A, T_ECRITURE AS B WHERE "
                                      "A.LE_DEB_PIV + B.LE_DEB_PIV = 0.3 AND A.LE_QTE < B.LE_QTE")),
               1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
-                                     "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 10)")),
-              1);
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
+                               "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 10)")),
+        1);
     // the rows of 0,10 three times and -0,30
     store().executer(QStringLiteral("CREATE TABLE M (V CURRENCY)"));
     for (const char* v : {"0.1", "0.1", "0.1", "-0.3", "1234567.89", "-1234567.89"})
         store().executer(QStringLiteral("INSERT INTO M (V) VALUES (%1)").arg(QLatin1String(v)));
     EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(V) FROM M")).toDouble(), 0.0);
     EXPECT_EQ(valeur(QStringLiteral("SELECT AVG(V) FROM M WHERE V > 0 AND V < 1")).toDouble(), 0.1);
-    const TJetResultat r = store().requete(QStringLiteral("SELECT SUM(V) AS S, CCUR(V * 1.196) FROM M WHERE V > 1"));
+    const TJetResultat r =
+        store().requete(QStringLiteral("SELECT SUM(V) AS S, CCUR(V * 1.196) FROM M WHERE V > 1"));
     EXPECT_EQ(r.colonnes[0].type, TTypeJet::Monnaie);
     EXPECT_EQ(r.colonnes[1].type, TTypeJet::Monnaie);
     EXPECT_EQ(Monnaie::depuisDouble(r.lignes[0][0].toDouble(), Arrondi::AuPlusProchePair).dixMilliemes(),
@@ -531,7 +586,9 @@ TEST_F(StoreJet, TransactionsValideesOuAnnulees) {
 TEST_F(StoreJet, LecturesGroupeesSousUnVerrou) {
     sqlite3* autre = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &autre), SQLITE_OK);
-    const auto autreEcrit = [&] { return sqlite3_exec(autre, "UPDATE UN SET X = X", nullptr, nullptr, nullptr); };
+    const auto autreEcrit = [&] {
+        return sqlite3_exec(autre, "UPDATE UN SET X = X", nullptr, nullptr, nullptr);
+    };
     // what the other connection sees of UN
     const auto autreCompte = [&] {
         sqlite3_stmt* s = nullptr;
@@ -590,7 +647,8 @@ TEST_F(StoreJet, JournalDuStoreRetabliALOuverture) {
         sqlite3_open(QFile::encodeName(chemin_).constData(), &db);
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
-        const QByteArray mode = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        const QByteArray mode =
+            sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
         sqlite3_finalize(s);
         sqlite3_close(db);
         return mode;
@@ -608,7 +666,8 @@ TEST_F(StoreJet, JournalDuStoreRetabliALOuverture) {
         EXPECT_FALSE(QFile::exists(chemin_ + QStringLiteral("-wal")));
     }
     EXPECT_EQ(modeJournal(), "delete");
-    EXPECT_EQ(TJetStore(chemin_).requete(QStringLiteral("SELECT SUM(X) FROM UN")).lignes[0][0].toLongLong(), 3);
+    EXPECT_EQ(TJetStore(chemin_).requete(QStringLiteral("SELECT SUM(X) FROM UN")).lignes[0][0].toLongLong(),
+              3);
 }
 
 TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
@@ -619,7 +678,8 @@ TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('C')"));
     EXPECT_EQ(store().dernierCompteur(), 3);
     // a counter beside another primary key: the key stays unique
-    store().executer(QStringLiteral("CREATE TABLE P (N COUNTER, CODE TEXT(5), CONSTRAINT PK PRIMARY KEY (CODE))"));
+    store().executer(
+        QStringLiteral("CREATE TABLE P (N COUNTER, CODE TEXT(5), CONSTRAINT PK PRIMARY KEY (CODE))"));
     store().executer(QStringLiteral("INSERT INTO P (CODE) VALUES ('x')"));
     EXPECT_EQ(store().dernierCompteur(), 1);
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO P (CODE) VALUES ('X')")), EJetStore);
@@ -628,7 +688,8 @@ TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
 TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     store().executer(QStringLiteral("CREATE TABLE [Ma Table] ([Nom Client] TEXT(30) NOT NULL, ACTIF YESNO, "
                                     "SOLDE CURRENCY DEFAULT 0, NOTE MEMO)"));
-    EXPECT_EQ(store().tables(), QStringList({QStringLiteral("Ma Table"), QStringLiteral("T_ECRITURE"), QStringLiteral("UN")}));
+    EXPECT_EQ(store().tables(),
+              QStringList({QStringLiteral("Ma Table"), QStringLiteral("T_ECRITURE"), QStringLiteral("UN")}));
     const QList<TColonneJet> c = store().colonnes(QStringLiteral("ma table"));
     ASSERT_EQ(c.size(), 4);
     EXPECT_EQ(c[0].nom, QStringLiteral("Nom Client"));
@@ -650,10 +711,12 @@ TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     store().executer(QStringLiteral("CREATE INDEX IDX1 ON T_ECRITURE (LE_COMPTE, LE_DATE DESC)"));
     store().executer(QStringLiteral("DROP INDEX IDX1 ON T_ECRITURE"));
     // the forms the data layer and the upgrade scripts write
-    store().executer(QStringLiteral("CREATE TABLE CPT (CPT_CATEG TEXT(2), CPT_CODE TEXT(10), CPT_SOLDE CURRENCY)"));
+    store().executer(
+        QStringLiteral("CREATE TABLE CPT (CPT_CATEG TEXT(2), CPT_CODE TEXT(10), CPT_SOLDE CURRENCY)"));
     store().executer(QStringLiteral("INSERT INTO CPT VALUES (NULL, '1', 1)"));
-    EXPECT_THROW(store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY")),
-                 EJetStore); // a key with Null
+    EXPECT_THROW(
+        store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY")),
+        EJetStore); // a key with Null
     EXPECT_FALSE(store().colonnes(QStringLiteral("CPT"))[0].requis);
     store().executer(QStringLiteral("DELETE FROM CPT"));
     store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY"));
@@ -858,14 +921,18 @@ TEST_F(StoreJet, ProcessusTueEnPleineTransaction) {
         s.emplace(chemin);
         s->debutTransaction();
         for (int i = 0; i < 2000; ++i)
-            s->executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE, LE_QTE) VALUES ('pendant', ?)"), {i});
+            s->executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE, LE_QTE) VALUES ('pendant', ?)"),
+                        {i});
         s->executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE LE_COMPTE = 'avant'"));
     });
     ASSERT_GT(pid, 0);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     TJetStore s(chemin_);
-    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = 'pendant'")).lignes[0][0].toLongLong(), 0);
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = 'pendant'"))
+                  .lignes[0][0]
+                  .toLongLong(),
+              0);
     EXPECT_EQ(s.requete(QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE")).lignes.size(), 1);
     s.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('après')"));
 }
@@ -902,7 +969,8 @@ TEST_F(StoreJet, PlusieursThreadsSurUneConnexion) {
             try {
                 TJetStore propre(chemin_); // same connection, other handle
                 for (int i = 0; i < 100; ++i) {
-                    propre.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (?)"), {t * 1000 + i});
+                    propre.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (?)"),
+                                    {t * 1000 + i});
                     TJetCurseur c = propre.curseur(QStringLiteral("SELECT MAX(ID) FROM T_ECRITURE"));
                     if (!c.suivant() || c.entier(0) < 1)
                         ++erreurs;
@@ -921,7 +989,8 @@ TEST_F(StoreJet, CompactageDUneBaseFermee) {
     const QString cible = dossier_.fichier(QStringLiteral("D_COMPTA.AOK"));
     remplirEcritures();
     for (int i = 0; i < 300; ++i)
-        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_NOTE) VALUES (?)"), {QString(2000, u'x')});
+        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_NOTE) VALUES (?)"),
+                         {QString(2000, u'x')});
     store().executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE LE_NOTE IS NOT NULL"));
     store().changerMotDePasse(QString(), QStringLiteral("mdp"));
     // open here: refused, nothing written
@@ -932,10 +1001,17 @@ TEST_F(StoreJet, CompactageDUneBaseFermee) {
     TJetStore::compacter(chemin_, cible, QStringLiteral("mdp"));
     EXPECT_LT(QFileInfo(cible).size(), QFileInfo(chemin_).size());
     TJetStore compacte(cible, QStringLiteral("mdp"));
-    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
+    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = '411a'"))
+                  .lignes[0][0]
+                  .toLongLong(),
+              3);
     EXPECT_EQ(compacte.colonnes(QStringLiteral("T_ECRITURE")).size(), 9);
-    compacte.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DEB_PIV) VALUES (0.123456)")); // triggers kept
-    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
+    compacte.executer(
+        QStringLiteral("INSERT INTO T_ECRITURE (LE_DEB_PIV) VALUES (0.123456)")); // triggers kept
+    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV = 0.1235"))
+                  .lignes[0][0]
+                  .toLongLong(),
+              1);
     EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore); // target exists
 }
 
@@ -955,7 +1031,10 @@ TEST_F(StoreJet, CopieDUneBaseOuverte) {
     {
         EXPECT_THROW(TJetStore(cible, QStringLiteral("faux")), EJetStore);
         TJetStore copie(cible, QStringLiteral("mdp"));
-        EXPECT_EQ(copie.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
+        EXPECT_EQ(copie.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = '411a'"))
+                      .lignes[0][0]
+                      .toLongLong(),
+                  3);
     }
     const QString dossierCible = dossier_.fichier(QStringLiteral("occupe/C_PAIE.SAV"));
     ASSERT_TRUE(QDir().mkpath(dossierCible + QStringLiteral("/x")));
@@ -980,7 +1059,8 @@ TEST_F(StoreJet, ColonneModifieeParReconstruction) {
     store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON T_ECRITURE (LE_QTE)"));
     store().executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE LE_QTE = 4")); // counter reached 4
     // too short for the rows: refused, the table as it was
-    EXPECT_THROW(store().executer(QStringLiteral("ALTER TABLE T_ECRITURE ALTER COLUMN LE_LIB TEXT(5)")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("ALTER TABLE T_ECRITURE ALTER COLUMN LE_LIB TEXT(5)")),
+                 EJetStore);
     EXPECT_EQ(store().colonnes(QStringLiteral("T_ECRITURE"))[2].taille, 50);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 3);
     // longer text, a currency column becoming a text, a text becoming a currency
@@ -988,29 +1068,34 @@ TEST_F(StoreJet, ColonneModifieeParReconstruction) {
     store().executer(QStringLiteral("UPDATE T_ECRITURE SET LE_COMPTE = '12,345678'"));
     store().executer(QStringLiteral("ALTER TABLE T_ECRITURE ALTER COLUMN LE_COMPTE CURRENCY"));
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = 12.3457")), 3);
-    EXPECT_EQ(store().requete(QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE")).colonnes[0].type, TTypeJet::Monnaie);
-    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB, LE_QTE) VALUES (?, 9)"), {QString(80, u'x')});
+    EXPECT_EQ(store().requete(QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE")).colonnes[0].type,
+              TTypeJet::Monnaie);
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB, LE_QTE) VALUES (?, 9)"),
+                     {QString(80, u'x')});
     EXPECT_EQ(store().dernierCompteur(), 5); // never reused, indexes kept
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (9)")), EJetStore);
     // field properties
-    store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("le_lib"), QStringLiteral("\"sans\""),
-                                    false, false);
+    store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("le_lib"),
+                                    QStringLiteral("\"sans\""), false, false);
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (10)"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM T_ECRITURE WHERE LE_QTE = 10")).toString(), QStringLiteral("sans"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM T_ECRITURE WHERE LE_QTE = 10")).toString(),
+              QStringLiteral("sans"));
     const TColonneJet lib = store().colonnes(QStringLiteral("T_ECRITURE"))[2];
     EXPECT_FALSE(lib.videAutorise);
     EXPECT_EQ(lib.taille, 100);
-    store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_LIB"), QString(), true, true);
+    store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_LIB"), QString(), true,
+                                    true);
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (11)")), EJetStore);
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB, LE_QTE) VALUES ('', 11)"));
-    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("ABSENT"), QString(), false,
-                                                 true),
+    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("ABSENT"),
+                                                 QString(), false, true),
                  EJetStore);
     // a rule the rows break leaves everything as it was
-    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB, LE_QTE, LE_NOTE) VALUES ('x', 12, NULL)"));
-    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_NOTE"), QString(), true,
-                                                 true),
+    store().executer(
+        QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB, LE_QTE, LE_NOTE) VALUES ('x', 12, NULL)"));
+    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_NOTE"),
+                                                 QString(), true, true),
                  EJetStore);
     EXPECT_FALSE(store().colonnes(QStringLiteral("T_ECRITURE"))[8].requis);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 7);
@@ -1025,21 +1110,25 @@ TEST_F(StoreJet, ProprietesDePlusieursChampsEnUneReconstruction) {
                 return c;
         return TColonneJet{};
     };
-    store().modifierProprietesChamps(t, {{QStringLiteral("LE_LIB"), QStringLiteral("\"sans\""), false, false},
-                                         {QStringLiteral("le_compte"), QStringLiteral("\"471\""), true, true}});
+    store().modifierProprietesChamps(t,
+                                     {{QStringLiteral("LE_LIB"), QStringLiteral("\"sans\""), false, false},
+                                      {QStringLiteral("le_compte"), QStringLiteral("\"471\""), true, true}});
     EXPECT_EQ(colonne("LE_LIB").defaut, QStringLiteral("'sans'"));
     EXPECT_FALSE(colonne("LE_LIB").videAutorise);
     EXPECT_TRUE(colonne("LE_COMPTE").requis);
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (5)"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB & '/' & LE_COMPTE FROM T_ECRITURE WHERE LE_QTE = 5")).toString(),
-              QStringLiteral("sans/471"));
+    EXPECT_EQ(
+        valeur(QStringLiteral("SELECT LE_LIB & '/' & LE_COMPTE FROM T_ECRITURE WHERE LE_QTE = 5")).toString(),
+        QStringLiteral("sans/471"));
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
 
     // An unknown field, or rows breaking one field's new rule: no field of the call changes.
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE, LE_NOTE) VALUES (6, NULL)"));
     const QList<QList<TJetStore::TProprietesChamp>> refuses = {
-        {{QStringLiteral("LE_LIB"), QString(), false, true}, {QStringLiteral("ABSENT"), QString(), false, true}},
-        {{QStringLiteral("LE_LIB"), QString(), false, true}, {QStringLiteral("LE_NOTE"), QString(), true, true}}};
+        {{QStringLiteral("LE_LIB"), QString(), false, true},
+         {QStringLiteral("ABSENT"), QString(), false, true}},
+        {{QStringLiteral("LE_LIB"), QString(), false, true},
+         {QStringLiteral("LE_NOTE"), QString(), true, true}}};
     for (const auto& champs : refuses) {
         EXPECT_THROW(store().modifierProprietesChamps(t, champs), EJetStore);
         EXPECT_EQ(colonne("LE_LIB").defaut, QStringLiteral("'sans'"));
@@ -1055,7 +1144,8 @@ TEST_F(StoreJet, TableRenommee) {
     store().renommerTable(QStringLiteral("T_ECRITURE"), QStringLiteral("ECRITURE_2024"));
     EXPECT_EQ(store().tables(), QStringList({QStringLiteral("ECRITURE_2024"), QStringLiteral("UN")}));
     EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE_2024")).size(), 9);
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE) VALUES (1)")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE) VALUES (1)")),
+                 EJetStore);
     store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE, LE_DEB_PIV) VALUES (5, 0.123456)"));
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE_2024 WHERE LE_DEB_PIV = 0.1235")), 1);
     store().executer(QStringLiteral("DROP INDEX UQ ON ECRITURE_2024"));
@@ -1065,13 +1155,17 @@ TEST_F(StoreJet, TableRenommee) {
 }
 
 TEST_F(StoreJet, RelationsAvecCascades) {
-    store().executer(QStringLiteral("CREATE TABLE T_COMPTE (CPT_CODE TEXT(10), CPT_LIB TEXT(20), CONSTRAINT PK PRIMARY KEY (CPT_CODE))"));
+    store().executer(QStringLiteral(
+        "CREATE TABLE T_COMPTE (CPT_CODE TEXT(10), CPT_LIB TEXT(20), CONSTRAINT PK PRIMARY KEY (CPT_CODE))"));
     store().executer(QStringLiteral("INSERT INTO T_COMPTE VALUES ('411A', 'Clients')"));
     store().executer(QStringLiteral("INSERT INTO T_COMPTE VALUES ('512', 'Banque')"));
     remplirEcritures(); // 411A, 411A, 411a, 512
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('999')"));
-    TRelationJet r{QStringLiteral("COMPTEECRITURE"), QStringLiteral("T_COMPTE"), {QStringLiteral("CPT_CODE")},
-                   QStringLiteral("T_ECRITURE"), {QStringLiteral("LE_COMPTE")},
+    TRelationJet r{QStringLiteral("COMPTEECRITURE"),
+                   QStringLiteral("T_COMPTE"),
+                   {QStringLiteral("CPT_CODE")},
+                   QStringLiteral("T_ECRITURE"),
+                   {QStringLiteral("LE_COMPTE")},
                    TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade};
     EXPECT_THROW(store().creerRelation(r), EJetStore); // "999" has no account
     EXPECT_TRUE(store().relations().isEmpty());
@@ -1080,7 +1174,8 @@ TEST_F(StoreJet, RelationsAvecCascades) {
     ASSERT_EQ(store().relations().size(), 1);
     EXPECT_EQ(store().relations()[0].champsEtrangers, QStringList(QStringLiteral("LE_COMPTE")));
     // a referencing row needs its row (case ignored, as keys compare); Null is free
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('401')")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('401')")),
+                 EJetStore);
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('411a')"));
     store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (NULL)"));
     // changes and deletions cascade
@@ -1090,7 +1185,8 @@ TEST_F(StoreJet, RelationsAvecCascades) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 5);
     // kept through rebuilds and renames
     store().executer(QStringLiteral("ALTER TABLE T_ECRITURE ALTER COLUMN LE_LIB TEXT(80)"));
-    store().renommerChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_COMPTE"), QStringLiteral("LE_CPT"));
+    store().renommerChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_COMPTE"),
+                          QStringLiteral("LE_CPT"));
     store().renommerTable(QStringLiteral("T_COMPTE"), QStringLiteral("PLAN"));
     EXPECT_EQ(store().relations()[0].table, QStringLiteral("PLAN"));
     EXPECT_EQ(store().relations()[0].champsEtrangers, QStringList(QStringLiteral("LE_CPT")));
@@ -1121,10 +1217,12 @@ TEST_F(StoreJet, RelationsAvecCascades) {
 
 TEST_F(StoreJet, ReparationDUneBaseEndommagee) {
     for (int i = 0; i < 400; ++i)
-        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_QTE) VALUES (?, ?, ?)"),
-                         {QStringLiteral("C%1").arg(i), QString(40, u'x'), i});
+        store().executer(
+            QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_QTE) VALUES (?, ?, ?)"),
+            {QStringLiteral("C%1").arg(i), QString(40, u'x'), i});
     store().executer(QStringLiteral("CREATE INDEX IQ ON T_ECRITURE (LE_QTE)"));
-    const qint64 racine = compter(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'T_ECRITURE'"));
+    const qint64 racine =
+        compter(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'T_ECRITURE'"));
     store_.reset();
     EXPECT_FALSE(TJetStore::reparer(chemin_)); // sound: left alone
     // a page of rows (a leaf below the table's root) overwritten
@@ -1142,14 +1240,18 @@ TEST_F(StoreJet, ReparationDUneBaseEndommagee) {
     EXPECT_LT(n, 400);
     EXPECT_EQ(s.colonnes(QStringLiteral("T_ECRITURE")).size(), 9);
     s.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DEB_PIV) VALUES (0.123456)"));
-    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV = 0.1235"))
+                  .lignes[0][0]
+                  .toLongLong(),
+              1);
     EXPECT_GT(s.dernierCompteur(), 400); // the counter goes on
 }
 
 TEST_F(StoreJet, TraductionGardeeEnCache) {
     const QString jet = QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE WHERE LE_LIB = \"x\"");
     EXPECT_EQ(store().traduire(jet), store().traduire(jet));
-    EXPECT_EQ(store().traduire(jet).toStdString(), "SELECT LE_COMPTE FROM T_ECRITURE WHERE LE_LIB = 'x' COLLATE JET");
+    EXPECT_EQ(store().traduire(jet).toStdString(),
+              "SELECT LE_COMPTE FROM T_ECRITURE WHERE LE_LIB = 'x' COLLATE JET");
 }
 
 } // namespace
@@ -1157,7 +1259,8 @@ TEST_F(StoreJet, TraductionGardeeEnCache) {
 TEST(StoreJetIndex, IndexDecritsSansPrefixe) {
     test::DossierTemporaire d;
     TJetStore s = TJetStore::creer(d.fichier(QStringLiteral("I.MDB")));
-    s.executer(QStringLiteral("CREATE TABLE T (N COUNTER, A TEXT(10), B LONG, CONSTRAINT PK PRIMARY KEY (N))"));
+    s.executer(
+        QStringLiteral("CREATE TABLE T (N COUNTER, A TEXT(10), B LONG, CONSTRAINT PK PRIMARY KEY (N))"));
     s.executer(QStringLiteral("CREATE INDEX IX_AB ON T (A, B DESC)"));
     s.executer(QStringLiteral("CREATE TABLE U (C TEXT(5), D LONG, CONSTRAINT PK PRIMARY KEY (C, D))"));
     const QList<TIndexJet> t = s.index(QStringLiteral("T"));
@@ -1211,13 +1314,13 @@ TEST_F(StoreJet, ChampEtIndexAjoutes) {
     c.videAutorise = false;
     c.defaut = QStringLiteral("\"d\"");
     s.ajouterChamp(QStringLiteral("T"), c);
-    EXPECT_THROW(s.ajouterChamp(QStringLiteral("T"), c), EJetStore);          // already there
-    EXPECT_THROW(s.ajouterChamp(QStringLiteral("ABSENTE"), c), EJetStore);    // no table
+    EXPECT_THROW(s.ajouterChamp(QStringLiteral("T"), c), EJetStore);       // already there
+    EXPECT_THROW(s.ajouterChamp(QStringLiteral("ABSENTE"), c), EJetStore); // no table
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T WHERE C Is Null")), 2);
     s.executer(QStringLiteral("INSERT INTO T (A, B) VALUES ('z', 2)"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT C FROM T WHERE A = 'z'")).toString(), QStringLiteral("d"));
     EXPECT_THROW(s.executer(QStringLiteral("UPDATE T SET C = 'long' WHERE A = 'x'")), EJetStore); // size
-    EXPECT_THROW(s.executer(QStringLiteral("UPDATE T SET C = '' WHERE A = 'x'")), EJetStore);     // zero length
+    EXPECT_THROW(s.executer(QStringLiteral("UPDATE T SET C = '' WHERE A = 'x'")), EJetStore); // zero length
     const QList<TColonneJet> colonnes = s.colonnes(QStringLiteral("T"));
     EXPECT_TRUE(colonnes.last().requis);
     EXPECT_EQ(colonnes.last().defaut, QStringLiteral("'d'"));
@@ -1263,8 +1366,8 @@ TEST_F(StoreJet, ChampOuiNonAjoute) {
     for (const char* table : {"T", "VIDE"}) {
         SCOPED_TRACE(table);
         const QString t = QString::fromLatin1(table);
-        for (const auto& [nom, defaut] :
-             {std::pair{"SANS", ""}, std::pair{"VRAI", "-1"}, std::pair{"OUI", "True"}, std::pair{"NON", "false"}}) {
+        for (const auto& [nom, defaut] : {std::pair{"SANS", ""}, std::pair{"VRAI", "-1"},
+                                          std::pair{"OUI", "True"}, std::pair{"NON", "false"}}) {
             TColonneJet c;
             c.nom = QString::fromLatin1(nom);
             c.type = TTypeJet::OuiNon;
@@ -1272,13 +1375,19 @@ TEST_F(StoreJet, ChampOuiNonAjoute) {
             s.ajouterChamp(t, c);
             EXPECT_TRUE(s.colonnes(t).last().requis) << nom;
         }
-        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SANS = False AND VRAI = False AND OUI = False "
-                                         "AND NON = False").arg(t)),
+        EXPECT_EQ(compter(QStringLiteral(
+                              "SELECT COUNT(*) FROM %1 WHERE SANS = False AND VRAI = False AND OUI = False "
+                              "AND NON = False")
+                              .arg(t)),
                   compter(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)));
         s.executer(QStringLiteral("INSERT INTO %1 (A) VALUES ('z')").arg(t));
-        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE A = 'z' AND SANS = False AND VRAI = True AND OUI = True "
-                                         "AND NON = False").arg(t)),
-                  1);
+        EXPECT_EQ(
+            compter(
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM %1 WHERE A = 'z' AND SANS = False AND VRAI = True AND OUI = True "
+                    "AND NON = False")
+                    .arg(t)),
+            1);
         EXPECT_THROW(s.executer(QStringLiteral("UPDATE %1 SET SANS = Null").arg(t)), EJetStore);
     }
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T")), 3);

@@ -45,14 +45,15 @@ TEST_F(FuzzJet, ImbricationBornee) {
         {"fonctions à la limite", QStringLiteral("INT("), p, ProfondeurMaxJet, true},
         {"mélange à la limite", QStringLiteral("(ABS("), QStringLiteral("))"), ProfondeurMaxJet / 2, true},
         {"groupes au-delà", QStringLiteral("("), p, ProfondeurMaxJet + 1, false},
-        {"conditions au-delà", QStringLiteral("IIF(1=1,"), QStringLiteral(",0)"), ProfondeurMaxJet + 1, false},
+        {"conditions au-delà", QStringLiteral("IIF(1=1,"), QStringLiteral(",0)"), ProfondeurMaxJet + 1,
+         false},
         {"trois mille groupes", QStringLiteral("("), p, 3000, false},
         {"cent mille groupes", QStringLiteral("("), p, 100000, false},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        const QString jet =
-            QStringLiteral("SELECT ") + Imbrique(c.niveaux, c.ouvrant, c.fermant) + QStringLiteral(" AS V FROM UN");
+        const QString jet = QStringLiteral("SELECT ") + Imbrique(c.niveaux, c.ouvrant, c.fermant) +
+                            QStringLiteral(" AS V FROM UN");
         if (c.traduit) {
             EXPECT_FALSE(store().traduire(jet).isEmpty());
             EXPECT_NE(Essayer(store(), jet), Issue::AutreErreur);
@@ -63,7 +64,8 @@ TEST_F(FuzzJet, ImbricationBornee) {
             ADD_FAILURE() << "accepted";
         } catch (const EJetStore& e) {
             EXPECT_EQ(e.categorie(), TCategorieJet::Syntaxe);
-            EXPECT_TRUE(e.message().contains(QStringLiteral("parenthèses imbriquées"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("parenthèses imbriquées")))
+                << e.message().toStdString();
         }
     }
     // An ordinary nesting runs to its rows.
@@ -73,29 +75,37 @@ TEST_F(FuzzJet, ImbricationBornee) {
               1);
     // Opening parentheses that never close, deeper than the limit: refused the same way.
     TCategorieJet categorie{};
-    EXPECT_EQ(Essayer(store(), QStringLiteral("SELECT ") + QStringLiteral("(").repeated(50000) + u'1', &categorie),
-              Issue::Refus);
+    EXPECT_EQ(
+        Essayer(store(), QStringLiteral("SELECT ") + QStringLiteral("(").repeated(50000) + u'1', &categorie),
+        Issue::Refus);
     EXPECT_EQ(categorie, TCategorieJet::Syntaxe);
 }
 
 // Token soups and byte soups drawn from a fixed seed: each is read or refused by the store.
 TEST_F(FuzzJet, InstructionsAuHasard) {
     const QStringList vocabulaire = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("UN"),
-        QStringLiteral("T_ECRITURE"), QStringLiteral("X"), QStringLiteral("LE_LIB"), QStringLiteral("LE_DATE"),
-        QStringLiteral("LE_DEB_PIV"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral(","),
-        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("\\"),
-        QStringLiteral("&"), QStringLiteral("MOD"), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("AND"),
-        QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("IS"), QStringLiteral("NULL"), QStringLiteral("LIKE"),
-        QStringLiteral("\"a*\""), QStringLiteral("'b'"), QStringLiteral("\"\""), QStringLiteral("\""), QStringLiteral("'"),
-        QStringLiteral("[UN]"), QStringLiteral("["), QStringLiteral("]"), QStringLiteral("#01/02/2024#"),
-        QStringLiteral("#"), QStringLiteral("TOP"), QStringLiteral("5"), QStringLiteral("1.5"), QStringLiteral("TRUE"),
-        QStringLiteral("IIF("), QStringLiteral("LEFT("), QStringLiteral("MID("), QStringLiteral("DATESERIAL("),
-        QStringLiteral("FORMAT("), QStringLiteral("NZ("), QStringLiteral("ORDER"), QStringLiteral("BY"),
-        QStringLiteral("GROUP"), QStringLiteral("INNER"), QStringLiteral("JOIN"), QStringLiteral("ON"),
-        QStringLiteral("UNION"), QStringLiteral("DISTINCT"), QStringLiteral("AS"), QStringLiteral("."),
-        QStringLiteral(";"), QStringLiteral("DELETE"), QStringLiteral("UPDATE"), QStringLiteral("SET"),
-        QStringLiteral("INSERT"), QStringLiteral("INTO"), QStringLiteral("VALUES")};
+        QStringLiteral("SELECT"),   QStringLiteral("FROM"),       QStringLiteral("WHERE"),
+        QStringLiteral("UN"),       QStringLiteral("T_ECRITURE"), QStringLiteral("X"),
+        QStringLiteral("LE_LIB"),   QStringLiteral("LE_DATE"),    QStringLiteral("LE_DEB_PIV"),
+        QStringLiteral("("),        QStringLiteral(")"),          QStringLiteral(","),
+        QStringLiteral("+"),        QStringLiteral("-"),          QStringLiteral("*"),
+        QStringLiteral("/"),        QStringLiteral("\\"),         QStringLiteral("&"),
+        QStringLiteral("MOD"),      QStringLiteral("="),          QStringLiteral("<>"),
+        QStringLiteral("AND"),      QStringLiteral("OR"),         QStringLiteral("NOT"),
+        QStringLiteral("IS"),       QStringLiteral("NULL"),       QStringLiteral("LIKE"),
+        QStringLiteral("\"a*\""),   QStringLiteral("'b'"),        QStringLiteral("\"\""),
+        QStringLiteral("\""),       QStringLiteral("'"),          QStringLiteral("[UN]"),
+        QStringLiteral("["),        QStringLiteral("]"),          QStringLiteral("#01/02/2024#"),
+        QStringLiteral("#"),        QStringLiteral("TOP"),        QStringLiteral("5"),
+        QStringLiteral("1.5"),      QStringLiteral("TRUE"),       QStringLiteral("IIF("),
+        QStringLiteral("LEFT("),    QStringLiteral("MID("),       QStringLiteral("DATESERIAL("),
+        QStringLiteral("FORMAT("),  QStringLiteral("NZ("),        QStringLiteral("ORDER"),
+        QStringLiteral("BY"),       QStringLiteral("GROUP"),      QStringLiteral("INNER"),
+        QStringLiteral("JOIN"),     QStringLiteral("ON"),         QStringLiteral("UNION"),
+        QStringLiteral("DISTINCT"), QStringLiteral("AS"),         QStringLiteral("."),
+        QStringLiteral(";"),        QStringLiteral("DELETE"),     QStringLiteral("UPDATE"),
+        QStringLiteral("SET"),      QStringLiteral("INSERT"),     QStringLiteral("INTO"),
+        QStringLiteral("VALUES")};
     std::mt19937 alea(20261212);
     auto tirage = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(alea)); };
     int lues = 0, refusees = 0;

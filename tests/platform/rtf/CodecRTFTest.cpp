@@ -1,17 +1,17 @@
 #include "platform/CodecRTF.h"
+#include <QtCore/QBuffer>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFragment>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
-#include <QtGui/QImage>
-#include <QtCore/QBuffer>
-#include <QtCore/QUrl>
 #include <cctype>
 #include <functional>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -47,12 +47,14 @@ QImage ImageDuDocument(const QTextDocument& doc) {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
-                return doc.resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
+                return doc
+                    .resource(QTextDocument::ImageResource,
+                              QUrl(it.fragment().charFormat().toImageFormat().name()))
                     .value<QImage>();
     return {};
 }
 
-}  // namespace
+} // namespace
 
 // Each case builds a document, writes it, reads it back and checks what must survive.
 TEST(CodecRTF, AllerRetour) {
@@ -95,7 +97,8 @@ TEST(CodecRTF, AllerRetour) {
          }},
         {"couleurs",
          [&](QTextCursor& c) {
-             c.insertText(u"rouge"_qs, format([](QTextCharFormat& f) { f.setForeground(QColor(200, 0, 0)); }));
+             c.insertText(u"rouge"_qs,
+                          format([](QTextCharFormat& f) { f.setForeground(QColor(200, 0, 0)); }));
              c.insertText(u"noir"_qs, format([](QTextCharFormat&) {}));
              c.insertText(u"surligne"_qs, format([](QTextCharFormat& f) {
                               f.setForeground(QColor(0, 0, 255));
@@ -122,9 +125,12 @@ TEST(CodecRTF, AllerRetour) {
          [](const QTextDocument& d) {
              EXPECT_EQ(d.toPlainText(), u"Été à 10 € {x} \\ œ\tα 😀\ndeuxième\n"_qs);
              ASSERT_EQ(d.blockCount(), 3);
-             EXPECT_EQ(d.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-             EXPECT_EQ(d.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-             EXPECT_EQ(d.findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+             EXPECT_EQ(d.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                       Qt::AlignLeft);
+             EXPECT_EQ(d.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                       Qt::AlignHCenter);
+             EXPECT_EQ(d.findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                       Qt::AlignRight);
          }},
         {"retraits, espacements, tabulations, saut de page, puces et numeros",
          [&](QTextCursor& c) {
@@ -135,7 +141,8 @@ TEST(CodecRTF, AllerRetour) {
              b.setTopMargin(6);
              b.setBottomMargin(3);
              b.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
-             b.setTabPositions({QTextOption::Tab(72, QTextOption::LeftTab), QTextOption::Tab(144, QTextOption::RightTab),
+             b.setTabPositions({QTextOption::Tab(72, QTextOption::LeftTab),
+                                QTextOption::Tab(144, QTextOption::RightTab),
                                 QTextOption::Tab(216, QTextOption::CenterTab)});
              c.setBlockFormat(b);
              c.insertText(u"retrait\tdroite\tcentre"_qs);
@@ -199,10 +206,12 @@ TEST(CodecRTF, AllerRetour) {
              c.insertText(u"avant"_qs);
              QTextTableFormat tf;
              tf.setBorder(0);
-             tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 72), QTextLength(QTextLength::FixedLength, 36),
+             tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 72),
+                                           QTextLength(QTextLength::FixedLength, 36),
                                            QTextLength(QTextLength::FixedLength, 54)});
              QTextTable* t = c.insertTable(3, 3, tf);
-             const char16_t* textes[3][3] = {{u"large", nullptr, u"c"}, {u"haute", u"x", u"y"}, {nullptr, u"z", u"w"}};
+             const char16_t* textes[3][3] = {
+                 {u"large", nullptr, u"c"}, {u"haute", u"x", u"y"}, {nullptr, u"z", u"w"}};
              for (int l = 0; l < 3; ++l)
                  for (int k = 0; k < 3; ++k)
                      if (textes[l][k])
@@ -272,10 +281,14 @@ TEST(CodecRTF, AllerRetour) {
              c.insertText(u"Voir "_qs, format([](QTextCharFormat&) {}));
              c.insertText(u"ici"_qs, format([](QTextCharFormat& f) { f.setAnchorNames({u"Renvoi"_qs}); }));
              c.insertText(u" page "_qs, format([](QTextCharFormat&) {}));
-             c.insertText(u"3"_qs, format([](QTextCharFormat& f) { f.setProperty(ProprieteChampRTF, u"PAGE"_qs); }));
+             c.insertText(u"3"_qs,
+                          format([](QTextCharFormat& f) { f.setProperty(ProprieteChampRTF, u"PAGE"_qs); }));
              c.insertText(u" sur "_qs, format([](QTextCharFormat&) {}));
-             c.insertText(u"7"_qs, format([](QTextCharFormat& f) { f.setProperty(ProprieteChampRTF, u"NUMPAGES"_qs); }));
-             c.insertText(u"cache"_qs, format([](QTextCharFormat& f) { f.setProperty(ProprieteTexteMasque, true); }));
+             c.insertText(u"7"_qs, format([](QTextCharFormat& f) {
+                              f.setProperty(ProprieteChampRTF, u"NUMPAGES"_qs);
+                          }));
+             c.insertText(u"cache"_qs,
+                          format([](QTextCharFormat& f) { f.setProperty(ProprieteTexteMasque, true); }));
              QImage image(3, 2, QImage::Format_RGB32);
              image.fill(QColor(10, 20, 30));
              image.setPixelColor(2, 1, QColor(250, 0, 0));
@@ -360,18 +373,18 @@ TEST(CodecRTF, FormatsDUnTexteExterne) {
     EXPECT_EQ(FormatA(doc, 0).fontPointSize(), 10);
     EXPECT_EQ(FormatA(doc, 1).fontWeight(), QFont::Bold);
     EXPECT_EQ(FormatA(doc, 1).foreground().color(), QColor(255, 0, 0));
-    EXPECT_NE(FormatA(doc, 2).fontWeight(), QFont::Bold);  // the group's end restores the format
+    EXPECT_NE(FormatA(doc, 2).fontWeight(), QFont::Bold); // the group's end restores the format
     EXPECT_EQ(FormatA(doc, 2).foreground().style(), Qt::NoBrush);
     EXPECT_EQ(FormatA(doc, 3).fontWeight(), QFont::Bold);
     EXPECT_NE(FormatA(doc, 4).fontWeight(), QFont::Bold);
-    EXPECT_EQ(FormatA(doc, 5).fontPointSize(), 12);  // \plain
+    EXPECT_EQ(FormatA(doc, 5).fontPointSize(), 12); // \plain
 }
 
 // The text a comment component writes into a comment file that does not exist yet.
 TEST(CodecRTF, SqueletteDeCommentaire) {
-    const QByteArray squelette =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1036{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 "
-        "Times New Roman;}}\\viewkind4\\uc1\\pard\\lang1036\\f0\\fs20\\par}";
+    const QByteArray squelette = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1036{\\fonttbl{"
+                                 "\\f0\\froman\\fprq2\\fcharset0 "
+                                 "Times New Roman;}}\\viewkind4\\uc1\\pard\\lang1036\\f0\\fs20\\par}";
     QTextDocument doc;
     ASSERT_TRUE(LireRTF(squelette, doc));
     for (const QByteArray& rtf : {squelette, EcrireRTF(doc)}) {
@@ -417,8 +430,11 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
     }
     const Cas cas[] = {
         {"table",
-         "{\\rtf1 avant\\par\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\cellx2000\\clmgf\\cellx4000\\clmrg\\cellx6000"
-         "\\pard\\intbl a\\cell b\\cell\\cell\\row\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl c\\cell d\\par"
+         "{\\rtf1 "
+         "avant\\par\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\cellx2000\\clmgf\\cellx4000\\clmrg\\cellx600"
+         "0"
+         "\\pard\\intbl a\\cell b\\cell\\cell\\row\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl "
+         "c\\cell d\\par"
          " d2\\cell e\\cell\\row\\pard apres\\par}",
          u"avant\na\nb\nc\nd\nd2\ne\napres",
          [](const QTextDocument& d) {
@@ -432,17 +448,19 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
              EXPECT_EQ(t->cellAt(0, 0).format().toTableCellFormat().topBorder(), 0.5);
              EXPECT_EQ(t->format().columnWidthConstraints().value(1).rawValue(), 100);
          }},
-        {"sauts de page",
-         "{\\rtf1 un\\page deux\\par\\page trois\\par}",
-         u"un\ndeux\ntrois",
+        {"sauts de page", "{\\rtf1 un\\page deux\\par\\page trois\\par}", u"un\ndeux\ntrois",
          [](const QTextDocument& d) {
              ASSERT_EQ(d.blockCount(), 3);
-             EXPECT_FALSE(d.findBlockByNumber(0).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
-             EXPECT_TRUE(d.findBlockByNumber(1).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
-             EXPECT_TRUE(d.findBlockByNumber(2).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+             EXPECT_FALSE(d.findBlockByNumber(0).blockFormat().pageBreakPolicy() &
+                          QTextFormat::PageBreak_AlwaysBefore);
+             EXPECT_TRUE(d.findBlockByNumber(1).blockFormat().pageBreakPolicy() &
+                         QTextFormat::PageBreak_AlwaysBefore);
+             EXPECT_TRUE(d.findBlockByNumber(2).blockFormat().pageBreakPolicy() &
+                         QTextFormat::PageBreak_AlwaysBefore);
          }},
         {"liste d'un traitement de texte",
-         "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23}}}\\pard{\\listtext\\'b7\\tab}\\ls1 a\\par"
+         "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23}}}\\pard{\\listtext\\'"
+         "b7\\tab}\\ls1 a\\par"
          "{\\listtext\\'b7\\tab}b\\par\\pard c\\par}",
          u"a\nb\nc",
          [](const QTextDocument& d) {
@@ -451,9 +469,13 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
              EXPECT_EQ(d.lastBlock().textList(), nullptr);
          }},
         {"images: binaire, hexadecimal, format inconnu, taille demesuree",
-         "{\\rtf1 a{\\pict\\jpegblip\\picw4\\pich4\\bin" + QByteArray::number(jpeg.size()) + " " + jpeg + "}b"
-         "{\\*\\shppict{\\pict\\pngblip\\picscalex50 " + png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}c"
-         "{\\pict\\wmetafile8 0102}d{\\pict\\pngblip " + enorme.toHex() + "}e}",
+         "{\\rtf1 a{\\pict\\jpegblip\\picw4\\pich4\\bin" + QByteArray::number(jpeg.size()) + " " + jpeg +
+             "}b"
+             "{\\*\\shppict{\\pict\\pngblip\\picscalex50 " +
+             png.toHex() +
+             "}}{\\nonshppict{\\pict\\wmetafile8 0102}}c"
+             "{\\pict\\wmetafile8 0102}d{\\pict\\pngblip " +
+             enorme.toHex() + "}e}",
          u"abcde",
          [](const QTextDocument& d) {
              QList<QTextImageFormat> images;
@@ -461,12 +483,15 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
                  if (it.fragment().charFormat().isImageFormat())
                      images.append(it.fragment().charFormat().toImageFormat());
              ASSERT_EQ(images.size(), 2);
-             EXPECT_EQ(d.resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>().size(), QSize(4, 4));
+             EXPECT_EQ(
+                 d.resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>().size(),
+                 QSize(4, 4));
              EXPECT_EQ(images[1].width(), 2);
              EXPECT_EQ(images[1].height(), 4);
          }},
         {"signets: vide, imbriques, non fermes",
-         "{\\rtf1 x{\\*\\bkmkstart vide}{\\*\\bkmkend vide}y{\\*\\bkmkstart A}z{\\*\\bkmkstart B}w{\\*\\bkmkend A}v"
+         "{\\rtf1 x{\\*\\bkmkstart vide}{\\*\\bkmkend vide}y{\\*\\bkmkstart A}z{\\*\\bkmkstart "
+         "B}w{\\*\\bkmkend A}v"
          "{\\*\\bkmkend B}{\\*\\bkmkend C}{\\*\\bkmkstart D}u}",
          u"xyzwvu",
          [](const QTextDocument& d) {
@@ -491,7 +516,8 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
              EXPECT_TRUE(FormatA(d, 9).anchorNames().isEmpty());
          }},
         {"champs et texte masque",
-         "{\\rtf1 p{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt {2}}}/{\\field{\\*\\fldinst NUMPAGES}"
+         "{\\rtf1 p{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt {2}}}/{\\field{\\*\\fldinst "
+         "NUMPAGES}"
          "{\\fldrslt 5}}{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt lien}}\\v cache\\v0 fin}",
          u"p2/5lienfin",
          [](const QTextDocument& d) {
@@ -521,12 +547,12 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
 // lost or added on the way.
 TEST(CodecRTF, LongueTable) {
     QByteArray rtf = "{\\rtf1\\trowd\\cellx1000\\cellx2000\n";
-    QString attendu = u"\n"_qs;  // the paragraph before the first table
+    QString attendu = u"\n"_qs; // the paragraph before the first table
     for (int i = 0; i < 9000; ++i) {
         rtf += "\\intbl " + QByteArray::number(i) + "\\cell\\cell\\row\n";
         attendu += QString::number(i) + u"\n\n"_qs;
         if (i == 8191)
-            attendu += u"\n"_qs;  // the paragraph between the two tables
+            attendu += u"\n"_qs; // the paragraph between the two tables
     }
     attendu += u"fin"_qs;
     rtf += "\\pard fin\\par}";
@@ -549,14 +575,17 @@ TEST(CodecRTF, LongueListe) {
     const struct {
         QByteArray paragraphes;
         int taille;
-    } cas[] = {{"\\ls1 a\\par\n", 16},
-               {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024},
-               {"{\\*\\pn\\pnlvlbody\\pndec}\\qc c\\par{\\*\\pn\\pnlvlbody\\pndec}\\ql\\li720 d\\par\n", 1024}};
+    } cas[] = {
+        {"\\ls1 a\\par\n", 16},
+        {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024},
+        {"{\\*\\pn\\pnlvlbody\\pndec}\\qc c\\par{\\*\\pn\\pnlvlbody\\pndec}\\ql\\li720 d\\par\n", 1024}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.paragraphes.toStdString());
         QTextDocument doc;
         const int paragraphes = 2100;
-        const QByteArray rtf = "{\\rtf1 " + c.paragraphes.repeated(paragraphes / c.paragraphes.count("\\par")) + "\\pard fin\\par}";
+        const QByteArray rtf = "{\\rtf1 " +
+                               c.paragraphes.repeated(paragraphes / c.paragraphes.count("\\par")) +
+                               "\\pard fin\\par}";
         ASSERT_TRUE(LireRTF(rtf, doc));
         QList<int> tailles, attendues(paragraphes / c.taille, c.taille);
         attendues.append(paragraphes % c.taille);
@@ -633,7 +662,7 @@ QList<Bloc> Blocs(const QTextDocument& doc) {
     return blocs;
 }
 
-}  // namespace
+} // namespace
 
 // The reader puts a run of paragraphs with the same formats in at once. An empty group before
 // each paragraph mark changes nothing of the text but ends every run, so that text is read
@@ -648,12 +677,15 @@ TEST(CodecRTF, ParagraphesEnSuiteCommeUnParUn) {
         "\\v cache\\v0 a\\par b\\v c\\par\\v0 d{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par e\\par",
         "a\\par\\v b\\par c\\par\\v0 d\\par e\\par",
         // the font and colour tables given again in the middle of the text
-        "\\cf1 a\\par b\\par{\\fonttbl{\\f0 Courier New;}}c\\par d\\par{\\colortbl;\\red0\\green0\\blue255;}e\\par f\\par",
-        "a\\par\\ls1 b\\par c\\par\\pard d\\par e\\par{\\*\\pn\\pnlvlbody\\pndec}f\\par g\\par\\pard h\\par i\\par",
+        "\\cf1 a\\par b\\par{\\fonttbl{\\f0 Courier New;}}c\\par "
+        "d\\par{\\colortbl;\\red0\\green0\\blue255;}e\\par f\\par",
+        "a\\par\\ls1 b\\par c\\par\\pard d\\par e\\par{\\*\\pn\\pnlvlbody\\pndec}f\\par g\\par\\pard h\\par "
+        "i\\par",
         ("a\\par b\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl x\\par w\\cell y\\par z\\cell\\row"
          "\\pard c\\par d\\par\\trowd\\cellx1000\\intbl t\\cell\\row e\\par"),
         "a\\par b\\page c\\par d\\par\\pagebb e\\par f\\par\\pard g\\par",
-        "a\\par{\\*\\bkmkstart s}b\\par c{\\*\\bkmkend s}\\par d\\par e{\\*\\bkmkstart t}{\\*\\bkmkend t}\\par f\\par",
+        "a\\par{\\*\\bkmkstart s}b\\par c{\\*\\bkmkend s}\\par d\\par e{\\*\\bkmkstart t}{\\*\\bkmkend "
+        "t}\\par f\\par",
         "caf\\'e9\\par \\u8364?\\par x\\tab y\\line z\\par\\~\\par a\\sect b\\par c\\par",
         "a\\par b\\par\\b c",
     };
@@ -664,7 +696,8 @@ TEST(CodecRTF, ParagraphesEnSuiteCommeUnParUn) {
                                  corps + '}';
         QByteArray parUn;
         for (qsizetype i = 0; i < texte.size(); ++i) {
-            if (texte.sliced(i).startsWith("\\par") && (i + 4 == texte.size() || !std::isalpha(static_cast<unsigned char>(texte[i + 4]))))
+            if (texte.sliced(i).startsWith("\\par") &&
+                (i + 4 == texte.size() || !std::isalpha(static_cast<unsigned char>(texte[i + 4]))))
                 parUn += "{}";
             parUn += texte[i];
         }
@@ -701,7 +734,7 @@ TEST(CodecRTF, EntreesMalformees) {
         {"{\\rtf1 a}}}}", u"a"},
         {"{\\rtf1 a\\", u"a"},
         {"{\\rtf1 a\\'", u"a"},
-        {"{\\rtf1 a\\'4", u"a"},  // a control character carries no text
+        {"{\\rtf1 a\\'4", u"a"}, // a control character carries no text
         {"{\\rtf1 a\\u", u"a"},
         {"{\\rtf1 a\\u0?b\\u-70000?c}", u"abc"},
         {"{\\rtf1 a\\fs99999999999999999999999 b\\f-99999999999999 c\\cf77 d\\uc99999 \\u65 e}", u"abcdA"},

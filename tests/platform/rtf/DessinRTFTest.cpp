@@ -1,6 +1,6 @@
+#include "platform/rendu/DessinRTF.h"
 #include "platform/CodecRTF.h"
 #include "platform/rendu/Dessin.h"
-#include "platform/rendu/DessinRTF.h"
 #include "tests/platform/support/MesureTexteFixe.h"
 #include "tests/support/AppareilPeinture.h"
 #include <QtGui/QImage>
@@ -8,8 +8,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -52,13 +52,11 @@ TEST_F(DessinRTF, RenvoieLaLigneSuivante) {
     struct Cas {
         int premiere, hauteur, suivante;
     } cas[] = {
-        {0, 45, 2},   // two lines of 20 fit, the third does not
-        {2, 45, 4},   // the long word cut at the rectangle's width, then the empty paragraph
-        {0, 139, 6},
-        {0, 140, -1},  // every line fits to the pixel
-        {6, 20, -1},
-        {9, 50, -1},   // past the end: nothing to draw
-        {3, 5, 4},     // lower than a line: one line is drawn all the same
+        {0, 45, 2},                // two lines of 20 fit, the third does not
+        {2, 45, 4},                // the long word cut at the rectangle's width, then the empty paragraph
+        {0, 139, 6}, {0, 140, -1}, // every line fits to the pixel
+        {6, 20, -1}, {9, 50, -1},  // past the end: nothing to draw
+        {3, 5, 4},                 // lower than a line: one line is drawn all the same
     };
     for (const Cas& c : cas) {
         QImage image(120, 200, QImage::Format_RGB32);
@@ -144,8 +142,8 @@ void LongTexte(QTextDocument& doc) {
             QByteArray rtf = "{\\rtf1\\ansi ";
             for (int i = 0; i < 60; ++i) {
                 rtf += i % 7 == 3 ? "\\pard\\sb100\\sa60 " : i % 11 == 5 ? "\\pard\\ls1 " : "\\pard ";
-                rtf += "p" + QByteArray::number(i) + ' ' + QByteArray(i % 4 * 8, 'x') + ' ' + QByteArray(i % 3 * 3, 'y') +
-                       "\\par\n";
+                rtf += "p" + QByteArray::number(i) + ' ' + QByteArray(i % 4 * 8, 'x') + ' ' +
+                       QByteArray(i % 3 * 3, 'y') + "\\par\n";
             }
             rtf += "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c1\\cell c2\\cell\\row\\pard fin\\par}";
             return rtf;
@@ -161,7 +159,7 @@ TEST_F(DessinRTF, PageParPageCommeUnSeulDessin) {
     const QRect zone(10, 10, 75, 65);
     const Page tout = DessinerPage(doc, 0, QRect(10, 10, 75, 9000));
     ASSERT_EQ(tout.suivante, -1);
-    QStringList suite;  // the texts of the pages, without their places
+    QStringList suite; // the texts of the pages, without their places
     int premiere = 0, pages = 0;
     do {
         const Page page = DessinerPage(doc, premiere, zone);
@@ -190,7 +188,7 @@ TEST_F(DessinRTF, LaSuiteSuitLeTexteDuMoment) {
     const QRect zone(10, 10, 75, 65);
     const struct {
         const char* cas;
-        std::function<void()> entre;  // what happens between two pages
+        std::function<void()> entre; // what happens between two pages
         QRect zoneSuivante;
     } cas[] = {
         {"texte ajoute avant", [&] { QTextCursor(&doc).insertText(u"zzzzzzzzzzzzzzzzzzzzzz "_qs); }, zone},
@@ -202,7 +200,12 @@ TEST_F(DessinRTF, LaSuiteSuitLeTexteDuMoment) {
          },
          zone},
         {"autre largeur", [] {}, QRect(10, 10, 95, 65)},
-        {"autre document entre deux", [&] { DessinerPage(autre, 0, zone); DessinerPage(autre, 3, zone); }, zone},
+        {"autre document entre deux",
+         [&] {
+             DessinerPage(autre, 0, zone);
+             DessinerPage(autre, 3, zone);
+         },
+         zone},
     };
     for (const auto& c : cas) {
         const Page premiere = DessinerPage(doc, 0, zone);
@@ -215,4 +218,4 @@ TEST_F(DessinRTF, LaSuiteSuitLeTexteDuMoment) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -51,10 +51,34 @@ QByteArray DocumentComplet() {
     return EcrireRTF(doc);
 }
 
-const std::array<const char*, 28> jetons = {
-    "{", "}", "\\", "\\'", "\\'e9", "\\u", "\\u-1", "\\uc3 ", "\\bin", "\\bin99999 ", "\\cell ", "\\row ",
-    "\\intbl ", "\\trowd ", "\\cellx", "\\clvmrg", "\\clmgf", "\\par ", "\\page ", "\\pict ", "\\pngblip ",
-    "\\*", "{\\*\\bkmkstart ", "{\\*\\bkmkend ", "{\\field{\\*\\fldinst PAGE}{\\fldrslt ", "\\pard", "-", "99999999999"};
+const std::array<const char*, 28> jetons = {"{",
+                                            "}",
+                                            "\\",
+                                            "\\'",
+                                            "\\'e9",
+                                            "\\u",
+                                            "\\u-1",
+                                            "\\uc3 ",
+                                            "\\bin",
+                                            "\\bin99999 ",
+                                            "\\cell ",
+                                            "\\row ",
+                                            "\\intbl ",
+                                            "\\trowd ",
+                                            "\\cellx",
+                                            "\\clvmrg",
+                                            "\\clmgf",
+                                            "\\par ",
+                                            "\\page ",
+                                            "\\pict ",
+                                            "\\pngblip ",
+                                            "\\*",
+                                            "{\\*\\bkmkstart ",
+                                            "{\\*\\bkmkend ",
+                                            "{\\field{\\*\\fldinst PAGE}{\\fldrslt ",
+                                            "\\pard",
+                                            "-",
+                                            "99999999999"};
 
 QByteArray Muter(QByteArray texte, std::mt19937& alea) {
     std::uniform_int_distribution<int> nombre(1, 6);
@@ -62,11 +86,22 @@ QByteArray Muter(QByteArray texte, std::mt19937& alea) {
         std::uniform_int_distribution<qsizetype> position(0, texte.size() - 1);
         const qsizetype p = position(alea);
         switch (std::uniform_int_distribution<int>(0, 4)(alea)) {
-        case 0: texte[p] = char(std::uniform_int_distribution<int>(0, 255)(alea)); break;
-        case 1: texte.insert(p, jetons[std::uniform_int_distribution<std::size_t>(0, jetons.size() - 1)(alea)]); break;
-        case 2: texte.remove(p, std::uniform_int_distribution<qsizetype>(1, 40)(alea)); break;
-        case 3: texte.insert(p, texte.mid(position(alea), std::uniform_int_distribution<qsizetype>(1, 200)(alea))); break;
-        default: texte.truncate(p + 1); break;
+        case 0:
+            texte[p] = char(std::uniform_int_distribution<int>(0, 255)(alea));
+            break;
+        case 1:
+            texte.insert(p, jetons[std::uniform_int_distribution<std::size_t>(0, jetons.size() - 1)(alea)]);
+            break;
+        case 2:
+            texte.remove(p, std::uniform_int_distribution<qsizetype>(1, 40)(alea));
+            break;
+        case 3:
+            texte.insert(p,
+                         texte.mid(position(alea), std::uniform_int_distribution<qsizetype>(1, 200)(alea)));
+            break;
+        default:
+            texte.truncate(p + 1);
+            break;
         }
     }
     return texte;
@@ -75,9 +110,12 @@ QByteArray Muter(QByteArray texte, std::mt19937& alea) {
 TEST(CodecRTFAleatoire, LesTextesAbimesSeLisentSansDommage) {
     const QList<QByteArray> modeles = {
         DocumentComplet(),
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;}"
-        "\\pard\\li720\\fi-360\\sl-240\\slmult0\\tqr\\tx2000{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}\\f0\\fs20 "
-        "Caf\\'e9 {\\b\\cf1 gras}\\u8364?\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl x\\cell\\cell\\row"
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New "
+        "Roman;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "\\pard\\li720\\fi-360\\sl-240\\slmult0\\tqr\\tx2000{\\pntext "
+        "1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}\\f0\\fs20 "
+        "Caf\\'e9 {\\b\\cf1 gras}\\u8364?\\par\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\pard\\intbl "
+        "x\\cell\\cell\\row"
         "\\pard{\\*\\bkmkstart s}y{\\*\\bkmkend s}\\page z\\par}",
     };
     std::mt19937 alea(20261213);
@@ -107,4 +145,4 @@ TEST(CodecRTFAleatoire, LesTextesAbimesSeLisentSansDommage) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -55,17 +55,31 @@ protected:
                  "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE) VALUES (\"C1\", \"0001\")",
                  "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE) VALUES (\"C22\", \"0001\")",
                  "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE) VALUES (\"C22\", \"0002\")",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE) VALUES (\"ADMIN\", \"C1\", \"0001\")",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE) VALUES (\"ADMIN\", \"C22\", \"0002\")",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE) VALUES "
+                 "(\"ADMIN\", \"C1\", \"0001\")",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE) VALUES "
+                 "(\"ADMIN\", \"C22\", \"0002\")",
              })
             s.executer(QString::fromUtf8(sql));
         // Two relations from CABINET to DOSSIER, one the other way.
-        s.creerRelation({QStringLiteral("CABINETDOSSIER"), QStringLiteral("CABINET"), {QStringLiteral("CAB_CODE")},
-                         QStringLiteral("DOSSIER"), {QStringLiteral("CAB_CODE")}, 4352});
-        s.creerRelation({QStringLiteral("CABINETDOSSIER2"), QStringLiteral("CABINET"), {QStringLiteral("CAB_CODE")},
-                         QStringLiteral("DOSSIER"), {QStringLiteral("CAB_CODE")}, 0});
-        s.creerRelation({QStringLiteral("DOSSIERCABINET"), QStringLiteral("DOSSIER"), {QStringLiteral("CAB_CODE")},
-                         QStringLiteral("CABINET"), {QStringLiteral("CAB_CODE")}, TRelationJet::SansControle});
+        s.creerRelation({QStringLiteral("CABINETDOSSIER"),
+                         QStringLiteral("CABINET"),
+                         {QStringLiteral("CAB_CODE")},
+                         QStringLiteral("DOSSIER"),
+                         {QStringLiteral("CAB_CODE")},
+                         4352});
+        s.creerRelation({QStringLiteral("CABINETDOSSIER2"),
+                         QStringLiteral("CABINET"),
+                         {QStringLiteral("CAB_CODE")},
+                         QStringLiteral("DOSSIER"),
+                         {QStringLiteral("CAB_CODE")},
+                         0});
+        s.creerRelation({QStringLiteral("DOSSIERCABINET"),
+                         QStringLiteral("DOSSIER"),
+                         {QStringLiteral("CAB_CODE")},
+                         QStringLiteral("CABINET"),
+                         {QStringLiteral("CAB_CODE")},
+                         TRelationJet::SansControle});
     }
     void TearDown() override { FermerFichierErreurs(); }
 

@@ -9,8 +9,9 @@ using namespace test_etapes;
 namespace {
 
 QString message(const QString& base, const QString& cause) {
-    return QStringLiteral("TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure de mise à jour "
-                          "sur le fichier \"%1\".\r\n%2")
+    return QStringLiteral(
+               "TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure de mise à jour "
+               "sur le fichier \"%1\".\r\n%2")
         .arg(base, cause);
 }
 
@@ -23,8 +24,9 @@ TEST_F(FixtureBase, SauvegarderExecuter) {
         bool ancienneCopie; // a ".savscript" left by an earlier run
         bool echec;
     };
-    for (const Cas& c : {Cas{"succès", false, false}, Cas{"échec", false, true}, Cas{"échec, copie ancienne", true, true},
-                         Cas{"succès, copie ancienne", true, false}}) {
+    for (const Cas& c :
+         {Cas{"succès", false, false}, Cas{"échec", false, true}, Cas{"échec, copie ancienne", true, true},
+          Cas{"succès, copie ancienne", true, false}}) {
         SCOPED_TRACE(c.nom);
         QFile::remove(savscript);
         QByteArray ancienne;
@@ -51,7 +53,8 @@ TEST_F(FixtureBase, SauvegarderExecuter) {
         if (!c.echec) {
             EXPECT_TRUE(erreur.isEmpty()) << erreur.toStdString();
             EXPECT_FALSE(QFileInfo::exists(savscript));
-            EXPECT_FALSE(lignes(base, QStringLiteral("SELECT SOMME FROM CONTROLESECU")).contains(QStringLiteral("ancien")));
+            EXPECT_FALSE(lignes(base, QStringLiteral("SELECT SOMME FROM CONTROLESECU"))
+                             .contains(QStringLiteral("ancien")));
             TJetStore(base).executer(QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (\"ancien\")"));
         } else {
             EXPECT_EQ(erreur, message(base, QStringLiteral("procédure en échec")));
@@ -76,5 +79,6 @@ TEST_F(FixtureBase, SauvegardeImpossible) {
         erreur = e.Message();
     }
     EXPECT_FALSE(procedure);
-    EXPECT_EQ(erreur, message(dossier.fichier(QStringLiteral("A0001/ABSENTE.MDB")), QStringLiteral("Sauvegarde non effectuée.")));
+    EXPECT_EQ(erreur, message(dossier.fichier(QStringLiteral("A0001/ABSENTE.MDB")),
+                              QStringLiteral("Sauvegarde non effectuée.")));
 }

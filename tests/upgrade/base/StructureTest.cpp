@@ -17,8 +17,10 @@ void elargirCodeCabinet(TExecuterDB& e) {
     e.SupprimerIndex(QStringLiteral("DOSSIER"), QStringLiteral("PrimaryKey"));
     for (const QString& t : {QStringLiteral("CABINET"), QStringLiteral("DOSSIER"), dcs})
         e.RenommerChamp(t, QStringLiteral("CAB_CODE"), QStringLiteral("CAB_CODE_1"));
-    e.AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_CODE"), 10, TExecuterDB::PasDeValeurParDefaut, false, false);
-    e.AjouterChamp(QStringLiteral("DOSSIER"), QStringLiteral("CAB_CODE"), 10, TExecuterDB::PasDeValeurParDefaut, false, false);
+    e.AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_CODE"), 10,
+                   TExecuterDB::PasDeValeurParDefaut, false, false);
+    e.AjouterChamp(QStringLiteral("DOSSIER"), QStringLiteral("CAB_CODE"), 10,
+                   TExecuterDB::PasDeValeurParDefaut, false, false);
     e.AjouterChamp(dcs, QStringLiteral("CAB_CODE"), 10, QStringLiteral("1"), false, true);
     // Already there: nothing changes, neither its size nor its rules.
     e.AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_RS"), 10, QStringLiteral("1"), false, true);
@@ -26,15 +28,16 @@ void elargirCodeCabinet(TExecuterDB& e) {
         e.RemplacerNull(t, QStringLiteral("CAB_CODE_1"), QStringLiteral("CAB_CODE"));
     e.AjouterIndex(QStringLiteral("CABINET"), QStringLiteral("PrimaryKey"), QStringLiteral("CAB_CODE"), true);
     e.AjouterIndex(QStringLiteral("CABINET"), QStringLiteral("CODE_CAB"), QStringLiteral("CAB_CODE"), false);
-    e.AjouterIndex(QStringLiteral("DOSSIER"), QStringLiteral("PrimaryKey"), QStringLiteral("CAB_CODE,DOS_CODE"), true);
+    e.AjouterIndex(QStringLiteral("DOSSIER"), QStringLiteral("PrimaryKey"),
+                   QStringLiteral("CAB_CODE,DOS_CODE"), true);
     e.AjouterIndex(dcs, QStringLiteral("CAB_CODE"), QStringLiteral("CAB_CODE"), false);
     e.AjouterRelation(QStringLiteral("CABINETDOSSIER"), QStringLiteral("CABINET"), QStringLiteral("DOSSIER"),
                       QStringLiteral("CAB_CODE"), QStringLiteral("CAB_CODE"));
     // Missing tables: silently nothing.
     e.AjouterChamp(QStringLiteral("ABSENTE"), QStringLiteral("X"), 5, QString(), true, false);
     e.AjouterIndex(QStringLiteral("ABSENTE"), QStringLiteral("X"), QStringLiteral("X"), false);
-    e.AjouterRelation(QStringLiteral("R"), QStringLiteral("CABINET"), QStringLiteral("ABSENTE"), QStringLiteral("A"),
-                      QStringLiteral("B"));
+    e.AjouterRelation(QStringLiteral("R"), QStringLiteral("CABINET"), QStringLiteral("ABSENTE"),
+                      QStringLiteral("A"), QStringLiteral("B"));
     e.RemplacerNull(QStringLiteral("ABSENTE"), QStringLiteral("1"), QStringLiteral("X"));
 }
 
@@ -79,38 +82,51 @@ TEST_F(FixtureBase, ElargissementDUnCodeDeuxFois) {
             EXPECT_EQ(f.Required, c.requis);
             EXPECT_EQ(f.AllowZeroLength, c.videAutorise);
         }
-        const TIndexDAO cle = dossierT.Indexes().at(TExecuterDB::IndexIndex(dossierT, QStringLiteral("PrimaryKey")));
+        const TIndexDAO cle =
+            dossierT.Indexes().at(TExecuterDB::IndexIndex(dossierT, QStringLiteral("PrimaryKey")));
         EXPECT_TRUE(cle.Primary);
         ASSERT_EQ(cle.Fields.size(), 2);
         EXPECT_EQ(cle.Fields[0].Name, QStringLiteral("CAB_CODE"));
         EXPECT_EQ(cle.Fields[1].Name, QStringLiteral("DOS_CODE"));
         EXPECT_GE(TExecuterDB::IndexIndex(cabinet, QStringLiteral("CODE_CAB")), 0);
-        EXPECT_FALSE(cabinet.Indexes().at(TExecuterDB::IndexIndex(cabinet, QStringLiteral("CODE_CAB"))).Primary);
+        EXPECT_FALSE(
+            cabinet.Indexes().at(TExecuterDB::IndexIndex(cabinet, QStringLiteral("CODE_CAB"))).Primary);
 
         // Both relations from CABINET to DOSSIER went, the new one cascades; the other way stays.
         QStringList relations;
         for (const TRelationDAO& r : db.Relations())
-            relations << r.Name + u':' + r.Table + u'>' + r.ForeignTable + u':' + QString::number(r.Attributes) + u':' +
-                             r.Fields.value(0).Name + u'=' + r.Fields.value(0).ForeignName;
-        EXPECT_EQ(relations, QStringList({QStringLiteral("CABINETDOSSIER:CABINET>DOSSIER:4352:CAB_CODE=CAB_CODE"),
-                                          QStringLiteral("DOSSIERCABINET:DOSSIER>CABINET:2:CAB_CODE_1=CAB_CODE_1")})) // follows the rename
+            relations << r.Name + u':' + r.Table + u'>' + r.ForeignTable + u':' +
+                             QString::number(r.Attributes) + u':' + r.Fields.value(0).Name + u'=' +
+                             r.Fields.value(0).ForeignName;
+        EXPECT_EQ(relations,
+                  QStringList(
+                      {QStringLiteral("CABINETDOSSIER:CABINET>DOSSIER:4352:CAB_CODE=CAB_CODE"),
+                       QStringLiteral(
+                           "DOSSIERCABINET:DOSSIER>CABINET:2:CAB_CODE_1=CAB_CODE_1")})) // follows the rename
             << relations.join(u' ').toStdString();
         db.Close();
 
         // Every row got its old code back, the rights rows too (not the default "1").
-        EXPECT_EQ(lignes(base, QStringLiteral("SELECT CAB_CODE, CAB_CODE_1 FROM DOSSIER ORDER BY CAB_CODE, DOS_CODE")),
-                  QStringList({QStringLiteral("C1|C1"), QStringLiteral("C22|C22"), QStringLiteral("C22|C22")}));
-        EXPECT_EQ(lignes(base, QStringLiteral("SELECT CAB_CODE FROM DOSSIER_COLLABORATEUR_SECURITE ORDER BY DOS_CODE")),
+        EXPECT_EQ(
+            lignes(base,
+                   QStringLiteral("SELECT CAB_CODE, CAB_CODE_1 FROM DOSSIER ORDER BY CAB_CODE, DOS_CODE")),
+            QStringList({QStringLiteral("C1|C1"), QStringLiteral("C22|C22"), QStringLiteral("C22|C22")}));
+        EXPECT_EQ(lignes(base, QStringLiteral(
+                                   "SELECT CAB_CODE FROM DOSSIER_COLLABORATEUR_SECURITE ORDER BY DOS_CODE")),
                   QStringList({QStringLiteral("C1"), QStringLiteral("C22")}));
-        EXPECT_EQ(lignes(base, QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringList{QStringLiteral("123456789")});
+        EXPECT_EQ(lignes(base, QStringLiteral("SELECT SOMME FROM CONTROLESECU")),
+                  QStringList{QStringLiteral("123456789")});
     }
     // The new rules hold: a rights row gets the default, a dossier needs its firm, a longer code
     // fits, a firm's new code reaches its dossiers.
     TJetStore s(base);
-    s.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, DOS_CODE) VALUES (\"X\", \"9\")"));
-    EXPECT_EQ(lignes(base, QStringLiteral("SELECT CAB_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE COL_CODE = \"X\"")),
+    s.executer(QStringLiteral(
+        "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, DOS_CODE) VALUES (\"X\", \"9\")"));
+    EXPECT_EQ(lignes(base, QStringLiteral(
+                               "SELECT CAB_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE COL_CODE = \"X\"")),
               QStringList{QStringLiteral("1")});
-    EXPECT_THROW(s.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, CAB_CODE_1, DOS_CODE) VALUES (\"ZZ\", \"Z\", \"1\")")),
+    EXPECT_THROW(s.executer(QStringLiteral(
+                     "INSERT INTO DOSSIER (CAB_CODE, CAB_CODE_1, DOS_CODE) VALUES (\"ZZ\", \"Z\", \"1\")")),
                  EJetStore);
     s.executer(QStringLiteral("UPDATE CABINET SET CAB_CODE = \"CABINET_10\" WHERE CAB_CODE = \"C22\""));
     EXPECT_EQ(lignes(base, QStringLiteral("SELECT COUNT(*) FROM DOSSIER WHERE CAB_CODE = \"CABINET_10\"")),
@@ -125,9 +141,12 @@ TEST_F(FixtureBase, RemplacerNullAtteintChaqueLigneNulle) {
         s.executer(QStringLiteral("UPDATE CABINET SET CAB_RS = NULL WHERE CAB_CODE = \"C1\""));
         s.executer(QStringLiteral("INSERT INTO CABINET (CAB_CODE) VALUES (\"C3\")"));
     }
-    executer([](TEtapeCorps& e) { e.RemplacerNull(QStringLiteral("CABINET"), QStringLiteral("\"sans nom\""), QStringLiteral("CAB_RS")); });
-    EXPECT_EQ(lignes(base, QStringLiteral("SELECT CAB_RS FROM CABINET ORDER BY CAB_CODE")),
-              QStringList({QStringLiteral("sans nom"), QStringLiteral("Second"), QStringLiteral("sans nom")}));
+    executer([](TEtapeCorps& e) {
+        e.RemplacerNull(QStringLiteral("CABINET"), QStringLiteral("\"sans nom\""), QStringLiteral("CAB_RS"));
+    });
+    EXPECT_EQ(
+        lignes(base, QStringLiteral("SELECT CAB_RS FROM CABINET ORDER BY CAB_CODE")),
+        QStringList({QStringLiteral("sans nom"), QStringLiteral("Second"), QStringLiteral("sans nom")}));
 }
 
 // Lookups by name, whatever the case; -1 for what is not there.
@@ -142,7 +161,8 @@ TEST_F(FixtureBase, Recherches) {
         EXPECT_EQ(e.IndexRelation(QStringLiteral("ABSENTE")), -1);
         const TTableDefDAO t = e.DB->DAO().TableDef(QStringLiteral("CABINET"));
         EXPECT_EQ(TExecuterDB::IndexChamp(t, QStringLiteral("cab_rs")), 1);
-        EXPECT_EQ(t.Indexes().at(TExecuterDB::IndexIndex(t, QStringLiteral("primarykey"))).Name, QStringLiteral("PrimaryKey"));
+        EXPECT_EQ(t.Indexes().at(TExecuterDB::IndexIndex(t, QStringLiteral("primarykey"))).Name,
+                  QStringLiteral("PrimaryKey"));
         EXPECT_EQ(TExecuterDB::IndexIndex(t, QStringLiteral("ABSENT")), -1);
         // A closed database is an error, never a silent success, for what was read from it too.
         TTableDefDAO lue = e.DB->DAO().TableDef(QStringLiteral("CABINET"));
@@ -152,7 +172,9 @@ TEST_F(FixtureBase, Recherches) {
         EXPECT_THROW(lue.RefreshFields(), EJetStore);
         EXPECT_THROW(r.FindFirst(QStringLiteral("CAB_CODE = \"C1\"")), EJetStore);
         e.DB = nullptr;
-        EXPECT_THROW(e.AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("Y"), 1, QString(), true, false), EGestion);
+        EXPECT_THROW(
+            e.AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("Y"), 1, QString(), true, false),
+            EGestion);
     });
 }
 
@@ -162,14 +184,17 @@ TEST_F(FixtureBase, RecordsetsEtOuverture) {
     TJetStore::creer(dossier.fichier(QStringLiteral("A0001/P.MDB")), QStringLiteral("se;cret"))
         .executer(QStringLiteral("CREATE TABLE T (A TEXT(5))"));
     EXPECT_THROW(OpenDatabase(dossier.fichier(QStringLiteral("A0001/P.MDB"))), EJetStore);
-    EXPECT_NO_THROW(OpenDatabase(dossier.fichier(QStringLiteral("A0001/P.MDB")), QStringLiteral("MS ACCESS;PWD=se;cret")));
+    EXPECT_NO_THROW(OpenDatabase(dossier.fichier(QStringLiteral("A0001/P.MDB")),
+                                 QStringLiteral("MS ACCESS;PWD=se;cret")));
 
     TDatabaseDAO db(base, QString());
-    TRecordsetDAO r = db.OpenRecordset(QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER ORDER BY CAB_CODE, DOS_CODE"));
+    TRecordsetDAO r = db.OpenRecordset(
+        QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER ORDER BY CAB_CODE, DOS_CODE"));
     QStringList vus;
     for (r.MoveFirst(); !r.Eof(); r.MoveNext())
         vus << r.Fields(0).toString() + u'/' + r.Fields(QStringLiteral("dos_code")).toString();
-    EXPECT_EQ(vus, QStringList({QStringLiteral("C1/0001"), QStringLiteral("C22/0001"), QStringLiteral("C22/0002")}));
+    EXPECT_EQ(vus, QStringList(
+                       {QStringLiteral("C1/0001"), QStringLiteral("C22/0001"), QStringLiteral("C22/0002")}));
     EXPECT_THROW(r.Fields(0), EJetStore);
     r.FindFirst(QStringLiteral("CAB_CODE = \"c22\" AND DOS_CODE = \"0002\""));
     EXPECT_FALSE(r.NoMatch());

@@ -42,16 +42,18 @@ struct CasCatalogue {
                                   // it runs again; empty: the same as by the upgrade
     bool seule = false;           // the program upgrades the base before its data module connects it:
                                   // the case runs with the module's connection closed
-    TPreparation preparation = nullptr; // a step written for a former layout of its base: turns the
-                                        // generated base back into the layout the step meets at its
-                                        // version block, with the rows it converts
+    TPreparation preparation = nullptr;  // a step written for a former layout of its base: turns the
+                                         // generated base back into the layout the step meets at its
+                                         // version block, with the rows it converts
     TPreparation verification = nullptr; // reads back, after the upgrade, the rows the step converted
 };
 
-void executerSur(const QString& base, std::initializer_list<const char*> instructions, const QVariantList& parametres = {}) {
+void executerSur(const QString& base, std::initializer_list<const char*> instructions,
+                 const QVariantList& parametres = {}) {
     TJetStore s(base);
     for (const char* sql : instructions)
-        s.executer(QString::fromUtf8(sql), QString::fromUtf8(sql).contains(u'?') ? parametres : QVariantList());
+        s.executer(QString::fromUtf8(sql),
+                   QString::fromUtf8(sql).contains(u'?') ? parametres : QVariantList());
 }
 QString baseCommun(const TBaseAPreparer& b, const char* nom) {
     return TrouverFichierSansCasse(b.commun, QString::fromLatin1(nom));
@@ -71,8 +73,10 @@ void analytiqueAncien(const TBaseAPreparer& b) {
 void adherentAncien(const TBaseAPreparer& b) {
     ancien::parametreCompta(b.base);
     executerSur(baseCommun(b, "C_COMPTA.MDB"),
-                {"INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, DEST_LIB) VALUES ('CGA1', 'OGA', 'Centre de gestion')",
-                 "INSERT INTO LISTE_DOSSIER (DEST_CODE, DOS_CODE, CAB_CODE, LD_NUM_ADHERENT) VALUES ('CGA1', ?, ?, 'ADH-4521')"},
+                {"INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, DEST_LIB) VALUES ('CGA1', 'OGA', 'Centre "
+                 "de gestion')",
+                 "INSERT INTO LISTE_DOSSIER (DEST_CODE, DOS_CODE, CAB_CODE, LD_NUM_ADHERENT) VALUES ('CGA1', "
+                 "?, ?, 'ADH-4521')"},
                 {b.dossier, b.cabinet});
 }
 // Relaunch levels taken from the firm's dossier list: the dossier's customer account in the firm's
@@ -80,8 +84,8 @@ void adherentAncien(const TBaseAPreparer& b) {
 void niveauRelanceAncien(const TBaseAPreparer& b) {
     ancien::parametreCompta(b.base);
     executerSur(b.base, {"UPDATE PARAMETRE SET PAR_REL_DOSSIER = TRUE"});
-    executerSur(baseCommun(b, "C_COMMUN.MDB"), {"UPDATE DOSSIER SET CPT_CODE = 'CGEN001', DOS_NIV_REL = 2 WHERE DOS_CODE = ?"},
-                {b.dossier});
+    executerSur(baseCommun(b, "C_COMMUN.MDB"),
+                {"UPDATE DOSSIER SET CPT_CODE = 'CGEN001', DOS_NIV_REL = 2 WHERE DOS_CODE = ?"}, {b.dossier});
 }
 // Associates without an account (empty and null) and one with its own.
 void associesAncien(const TBaseAPreparer& b) {
@@ -105,23 +109,28 @@ void lettrageParqueAncien(const TBaseAPreparer& b) {
 void libelleParqueAncien(const TBaseAPreparer& b) {
     lettrageParqueAncien(b);
     ancien::colonneLibelleParquee(b.base);
-    executerSur(b.base, {"UPDATE COMPTE SET TMP_CPT_LIB = CPT_LIB, CPT_LIB = ''", "UPDATE VERSION SET VER_NUM = 347"});
+    executerSur(b.base, {"UPDATE COMPTE SET TMP_CPT_LIB = CPT_LIB, CPT_LIB = ''",
+                         "UPDATE VERSION SET VER_NUM = 347"});
 }
 // The review base's former reconciliation rows: two lines of the firm's list (a closing one and
 // another) and one the list does not hold.
 void rapprochementAncien(const TBaseAPreparer& b) {
     ancien::rapprochementTvaAncien(b.base);
-    executerSur(baseCommun(b, "C_REVISION.MDB"),
-                {"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_COL_DED) "
-                 "VALUES (12, 'GEN', 'TVA', 'D', '+', '')",
-                 "INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_COL_DED) "
-                 "VALUES (13, 'GEN', 'TVA', 'F', '+', '')"});
-    executerSur(b.base, {"INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1, RT_TX20) "
-                         "VALUES ('GEN', 'TVA', 'D', '+', 1.5, 20.25)",
-                         "INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1) "
-                         "VALUES ('GEN', 'TVA', 'F', '+', 7)",
-                         "INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1) "
-                         "VALUES ('ANC', 'X', 'F', '-', 8)"});
+    executerSur(baseCommun(b, "C_REVISION.MDB"), {"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_ASSISTANT, "
+                                                  "RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_COL_DED) "
+                                                  "VALUES (12, 'GEN', 'TVA', 'D', '+', '')",
+                                                  "INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_ASSISTANT, "
+                                                  "RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_COL_DED) "
+                                                  "VALUES (13, 'GEN', 'TVA', 'F', '+', '')"});
+    executerSur(
+        b.base,
+        {"INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1, "
+         "RT_TX20) "
+         "VALUES ('GEN', 'TVA', 'D', '+', 1.5, 20.25)",
+         "INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1) "
+         "VALUES ('GEN', 'TVA', 'F', '+', 7)",
+         "INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1) "
+         "VALUES ('ANC', 'X', 'F', '-', 8)"});
 }
 
 // The rows of a query on a base, each "value|value|...".
@@ -139,15 +148,18 @@ QStringList lignesDe(const QString& base, const char* sql) {
 
 // The generated buildings before their check boxes became codes: the code columns empty.
 void immeublesAnciens(const TBaseAPreparer& b) {
-    executerSur(b.base, {"UPDATE IMMEUBLE SET IMM_DEDUCTION_SPE = '', IMM_DEDUCTION_AMORT = '', IMM_NATURE_A = '', "
-                         "IMM_NATURE_B = ''"});
+    executerSur(b.base,
+                {"UPDATE IMMEUBLE SET IMM_DEDUCTION_SPE = '', IMM_DEDUCTION_AMORT = '', IMM_NATURE_A = '', "
+                 "IMM_NATURE_B = ''"});
 }
 // Each group's code is that of its first ticked box in the group's order; a group without a ticked
 // box keeps its column empty.
 void immeublesConvertis(const TBaseAPreparer& b) {
-    EXPECT_EQ(lignesDe(b.base, "SELECT IMM_CODE, IMM_DEDUCTION_SPE, IMM_DEDUCTION_AMORT, IMM_NATURE_A, IMM_NATURE_B "
-                               "FROM IMMEUBLE ORDER BY IMM_CODE"),
-              (QStringList{QStringLiteral("1|10|2|U|B"), QStringLiteral("2|4||AU|NB"), QStringLiteral("3||||")}));
+    EXPECT_EQ(
+        lignesDe(b.base,
+                 "SELECT IMM_CODE, IMM_DEDUCTION_SPE, IMM_DEDUCTION_AMORT, IMM_NATURE_A, IMM_NATURE_B "
+                 "FROM IMMEUBLE ORDER BY IMM_CODE"),
+        (QStringList{QStringLiteral("1|10|2|U|B"), QStringLiteral("2|4||AU|NB"), QStringLiteral("3||||")}));
 }
 // An archive row stored with the key 0, as a former version wrote the first one.
 void archiveCleZero(const TBaseAPreparer& b) {
@@ -155,10 +167,13 @@ void archiveCleZero(const TBaseAPreparer& b) {
 }
 // The row is back under a key of its own, with its month, account and amounts; the others stay.
 void archiveRenumerotee(const TBaseAPreparer& b) {
-    EXPECT_EQ(lignesDe(b.base, "SELECT COUNT(*) FROM ARCHIVAGE WHERE ARC_CODE = 0"), QStringList{QStringLiteral("0")});
-    EXPECT_EQ(lignesDe(b.base, "SELECT ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM FROM ARCHIVAGE "
-                               "WHERE CPT_CODE = '10130000' ORDER BY ARC_MOIS"),
-              (QStringList{QStringLiteral("6|2024|0|80000|0|80000"), QStringLiteral("12|2024|0|0|0|80000")}));
+    EXPECT_EQ(lignesDe(b.base, "SELECT COUNT(*) FROM ARCHIVAGE WHERE ARC_CODE = 0"),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(
+        lignesDe(b.base,
+                 "SELECT ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM FROM ARCHIVAGE "
+                 "WHERE CPT_CODE = '10130000' ORDER BY ARC_MOIS"),
+        (QStringList{QStringLiteral("6|2024|0|80000|0|80000"), QStringLiteral("12|2024|0|0|0|80000")}));
     EXPECT_EQ(lignesDe(b.base, "SELECT COUNT(*) FROM ARCHIVAGE"), QStringList{QStringLiteral("8")});
 }
 // The generated reciprocal account kept without its counterpart's firm takes the dossier's firm.
@@ -170,7 +185,8 @@ void reciprociteCompletee(const TBaseAPreparer& b) {
 // account the dossier no longer holds keeps its own.
 void pointagesNumerotes(const TBaseAPreparer& b) {
     EXPECT_EQ(lignesDe(b.base, "SELECT CR_CODE, CR_NUM FROM DETAIL_CR_POINTAGE ORDER BY DCP_CODE"),
-              (QStringList{QStringLiteral("1|4511"), QStringLiteral("1|4511"), QStringLiteral("2|4512"), QStringLiteral("9|0")}));
+              (QStringList{QStringLiteral("1|4511"), QStringLiteral("1|4511"), QStringLiteral("2|4512"),
+                           QStringLiteral("9|0")}));
 }
 // The generated dividends paid from 2018 carry the rate of 2018; the one paid before keeps its own.
 void prelevementsSociaux2018(const TBaseAPreparer& b) {
@@ -182,41 +198,51 @@ void prelevementsSociaux2018(const TBaseAPreparer& b) {
 // removed, its own kept.
 void grillesDecalees(const TBaseAPreparer& b) {
     EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE, LGR_VAL_E1, LGR_VAL_E2 FROM LIGNE_GRILLE ORDER BY LGR_CODE"),
-              (QStringList{QStringLiteral("GENGRC|0|"), QStringLiteral("GENGRC|11|"), QStringLiteral("GENGRC|35|49")}));
+              (QStringList{QStringLiteral("GENGRC|0|"), QStringLiteral("GENGRC|11|"),
+                           QStringLiteral("GENGRC|35|49")}));
     EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE, GRI_TYPE_SORTIE FROM GRILLE ORDER BY GRI_CODE"),
               (QStringList{QStringLiteral("GENGR1|255"), QStringLiteral("GENGRC|255")}));
 }
 void grillesDeReferenceRetirees(const TBaseAPreparer& b) {
-    EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE FROM GRILLE ORDER BY GRI_CODE"), QStringList{QStringLiteral("GENGRC")});
+    EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE FROM GRILLE ORDER BY GRI_CODE"),
+              QStringList{QStringLiteral("GENGRC")});
 }
 // The URSSAF and unemployment labels are the reference's (the withdrawn code gone); the firm's
 // own fund keeps its labels.
 void libellesDUCSDeReference(const TBaseAPreparer& b) {
-    EXPECT_EQ(lignesDe(b.base, "SELECT TB_CODE, LD_CODE, LD_LIB FROM LIBELLE_DUCS ORDER BY TB_CODE, LD_CODE"),
-              (QStringList{QStringLiteral("ASSEDIC|772|CONTRIBUTION ASSURANCE CHOMAGE"), QStringLiteral("GENURS|M01|Maladie"),
-                           QStringLiteral("GENURS|R01|Retraite"), QStringLiteral("URSSAF|100|RG CAS GENERAL"),
-                           QStringLiteral("URSSAF|260|CSG/CRDS")}));
+    EXPECT_EQ(
+        lignesDe(b.base, "SELECT TB_CODE, LD_CODE, LD_LIB FROM LIBELLE_DUCS ORDER BY TB_CODE, LD_CODE"),
+        (QStringList{QStringLiteral("ASSEDIC|772|CONTRIBUTION ASSURANCE CHOMAGE"),
+                     QStringLiteral("GENURS|M01|Maladie"), QStringLiteral("GENURS|R01|Retraite"),
+                     QStringLiteral("URSSAF|100|RG CAS GENERAL"), QStringLiteral("URSSAF|260|CSG/CRDS")}));
 }
 // Elements 4 and 5 of variable 2551 become elements 6 and 3 of variable 33, in the rubrique's
 // formula and lines alike; the entered rubrique is left alone.
 void rubriquesVariable33(const TBaseAPreparer& b) {
     EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, RUB_FORMULE FROM RUBRIQUE ORDER BY RUB_CODE"),
               (QStringList{QStringLiteral("8210|V6[33]*V3[33]/100"), QStringLiteral("8220|F1[8220]")}));
-    EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, LR_F1, LR_R1, LR_E1 FROM LIGNE_RUBRIQUE ORDER BY RUB_CODE, LR_ORDRE"),
-              (QStringList{QStringLiteral("8210|V|33|6"), QStringLiteral("8210|V|33|3"), QStringLiteral("8220|F|8220|1")}));
+    EXPECT_EQ(
+        lignesDe(b.base,
+                 "SELECT RUB_CODE, LR_F1, LR_R1, LR_E1 FROM LIGNE_RUBRIQUE ORDER BY RUB_CODE, LR_ORDRE"),
+        (QStringList{QStringLiteral("8210|V|33|6"), QStringLiteral("8210|V|33|3"),
+                     QStringLiteral("8220|F|8220|1")}));
 }
 // Posting parameters, "#" to be set, for the rubriques of the reference (both parts) and of the
 // firm (its rubriques, taken first among the employer's, keep their employee's accounts empty).
 void parametresODRubriques(const TBaseAPreparer& b) {
-    EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE FROM PARAM_OD_DUCS "
-                               "ORDER BY RUB_CODE"),
-              (QStringList{QStringLiteral("7100|#|#|#|#"), QStringLiteral("7200|#|#|#|#"), QStringLiteral("7300|#|#|#|#"),
-                           QStringLiteral("7400|#|#|#|#"), QStringLiteral("8210|||#|#"), QStringLiteral("8220|||#|#")}));
+    EXPECT_EQ(
+        lignesDe(b.base,
+                 "SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE FROM PARAM_OD_DUCS "
+                 "ORDER BY RUB_CODE"),
+        (QStringList{QStringLiteral("7100|#|#|#|#"), QStringLiteral("7200|#|#|#|#"),
+                     QStringLiteral("7300|#|#|#|#"), QStringLiteral("7400|#|#|#|#"),
+                     QStringLiteral("8210|||#|#"), QStringLiteral("8220|||#|#")}));
 }
 // The firm code widened in the accounting commons keeps its value, the former column beside it.
 void codeCabinetElargi(const TBaseAPreparer& b) {
     const QString attendu = b.cabinet + u'|' + b.cabinet;
-    for (const char* sql : {"SELECT CAB_CODE, CAB_CODE_1 FROM EDI2561", "SELECT CAB_CODE, CAB_CODE_1 FROM CABINET_PARAMETRE"})
+    for (const char* sql :
+         {"SELECT CAB_CODE, CAB_CODE_1 FROM EDI2561", "SELECT CAB_CODE, CAB_CODE_1 FROM CABINET_PARAMETRE"})
         EXPECT_EQ(lignesDe(b.base, sql), QStringList{attendu}) << sql;
 }
 
@@ -233,18 +259,15 @@ const CasCatalogue kDetails[] = {
      .modifie = "cabinet/Commun/C_COMMUN.MDB:CABINET, cabinet/Commun/C_COMMUN.MDB:DOSSIER, "
                 "cabinet/Commun/C_COMMUN.MDB:DOSSIER_COLLABORATEUR_SECURITE, cabinet/Commun/C_COMMUN.AOK",
      .seule = true},
-    {.nom = "TMajRacineRefAGR",
-     .modifie = "cabinet/Commun/C_COMMUN.MDB:RACINE_REFERENCE"},
+    {.nom = "TMajRacineRefAGR", .modifie = "cabinet/Commun/C_COMMUN.MDB:RACINE_REFERENCE"},
     // Accounting commons.
     {.nom = "TMajCodeCab10Compta",
      .modifie = "cabinet/Commun/C_COMPTA.MDB:CABINET_PARAMETRE, cabinet/Commun/C_COMPTA.MDB:EDI2561, "
                 "cabinet/Commun/C_COMPTA.AOK",
      .seule = true,
      .verification = codeCabinetElargi},
-    {.nom = "TMajPlafond",
-     .modifie = "cabinet/Commun/C_COMPTA.MDB:PLAFOND_CO2"},
-    {.nom = "TMajCategorie",
-     .modifie = "cabinet/Commun/C_COMPTA.MDB:CATEGORIE"},
+    {.nom = "TMajPlafond", .modifie = "cabinet/Commun/C_COMPTA.MDB:PLAFOND_CO2"},
+    {.nom = "TMajCategorie", .modifie = "cabinet/Commun/C_COMPTA.MDB:CATEGORIE"},
     {.nom = "TCompacterDatabase", .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
     {.nom = "TMaj27772018",
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:DIVIDENDE",
@@ -264,10 +287,8 @@ const CasCatalogue kDetails[] = {
     {.nom = "TMajRecupDOS_NIV_REL",
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE",
      .preparation = niveauRelanceAncien},
-    {.nom = "TMajFormatIndice",
-     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE"},
-    {.nom = "TAjouterTuileParDefautD_Compta",
-     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:TUILE"},
+    {.nom = "TMajFormatIndice", .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE"},
+    {.nom = "TAjouterTuileParDefautD_Compta", .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:TUILE"},
     {.nom = "TMaj2902",
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE",
      .echecRejoue = "Les modifications apportées à la table n'ont pas été effectuées"},
@@ -290,18 +311,19 @@ const CasCatalogue kDetails[] = {
      .preparation = archiveCleZero,
      .verification = archiveRenumerotee},
     {.nom = "TRecupLettrage5Caracteres",
-     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
-                "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
+     .modifie =
+         "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
+         "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
      .preparation = lettrageParqueAncien},
     {.nom = "TMajCptLibLet",
-     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
-                "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
+     .modifie =
+         "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
+         "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
      .preparation = libelleParqueAncien},
     {.nom = "TRecupererRapprochementTVA",
      .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA",
      .preparation = rapprochementAncien},
-    {.nom = "TMajDateRevORITVADecaiss",
-     .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA"},
+    {.nom = "TMajDateRevORITVADecaiss", .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA"},
     {.nom = "TMajLgnGrilleDesc1",
      .modifie = "cabinet/Commun/C_PAIE.MDB:GRILLE, cabinet/Commun/C_PAIE.MDB:LIGNE_GRILLE",
      .verification = grillesDecalees},
@@ -311,24 +333,18 @@ const CasCatalogue kDetails[] = {
     {.nom = "TMajParamOD",
      .modifie = "cabinet/Commun/C_PAIE.MDB:PARAM_OD_DUCS",
      .verification = parametresODRubriques},
-    {.nom = "TMajCodeCab10Paie",
-     .modifie = "cabinet/Commun/C_PAIE.AOK",
-     .seule = true},
+    {.nom = "TMajCodeCab10Paie", .modifie = "cabinet/Commun/C_PAIE.AOK", .seule = true},
     {.nom = "TMajGrilleC_PAIE",
      .modifie = "cabinet/Commun/C_PAIE.MDB:GRILLE",
      .verification = grillesDeReferenceRetirees},
     {.nom = "TMajConvCollC_Paie",
      .modifie = "cabinet/Commun/C_PAIE.MDB:LIGNE_RUBRIQUE, cabinet/Commun/C_PAIE.MDB:RUBRIQUE",
      .verification = rubriquesVariable33},
-    {.nom = "TAjouterTuileParDefautD_Paie",
-     .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:TUILE"},
-    {.nom = "TMajEffectifURSSAF",
-     .modifie = "cabinet/Paie/10001/D_PAIE2015.MDB:PARAMETRE"},
-    {.nom = "TMajCalculEffectifMoyen",
-     .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:PARAMETRE"},
+    {.nom = "TAjouterTuileParDefautD_Paie", .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:TUILE"},
+    {.nom = "TMajEffectifURSSAF", .modifie = "cabinet/Paie/10001/D_PAIE2015.MDB:PARAMETRE"},
+    {.nom = "TMajCalculEffectifMoyen", .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:PARAMETRE"},
     // Without any establishment the period to read has no bounds: the step ends on that message.
-    {.nom = "TMajMasseSalariale",
-     .echec = "Période de paie 0 incorrecte !"},
+    {.nom = "TMajMasseSalariale", .echec = "Période de paie 0 incorrecte !"},
 };
 
 // Every step of the catalogue, with its details.

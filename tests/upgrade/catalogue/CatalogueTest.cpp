@@ -29,7 +29,8 @@ public:
     void Executer() override {
         SauvegarderExecuter([this] {
             DB->Executer(QStringLiteral("DELETE * FROM T_ESSAI"));
-            AjouterChamp(QStringLiteral("T_ESSAI"), QStringLiteral("NOUVEAU"), 5, PasDeValeurParDefaut, true, false);
+            AjouterChamp(QStringLiteral("T_ESSAI"), QStringLiteral("NOUVEAU"), 5, PasDeValeurParDefaut, true,
+                         false);
             throw EGestion(QStringLiteral("colonne refusée"));
         });
     }
@@ -82,7 +83,8 @@ TEST(Catalogue, Enregistrement) {
         attendus << nom;
         const std::unique_ptr<TExecuter> etape = CreerExecuter(nom.toLower());
         ASSERT_TRUE(etape) << e.Nom;
-        EXPECT_EQ(dynamic_cast<TExecuterDB*>(etape.get()) != nullptr, e.Base == TBaseEtape::ExecuterDB) << e.Nom;
+        EXPECT_EQ(dynamic_cast<TExecuterDB*>(etape.get()) != nullptr, e.Base == TBaseEtape::ExecuterDB)
+            << e.Nom;
     }
     EXPECT_EQ(attendus, EtapesConstruites());
     EXPECT_TRUE(EtapesConstruites().contains(QStringLiteral("TTransfertRubrique")));
@@ -151,16 +153,18 @@ TEST_F(ScriptAvecCatalogue, EtapesTrouveesEtEchecJournalise) {
     QString inconnue = etapeNonConstruite();
     if (inconnue.isEmpty())
         inconnue = QStringLiteral("TMajEtapeAbsente");
-    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=311\n#311\nEXE=TTransfertRubrique\nEXE = %1\n"
-                                      "EXE=TEtapeCadreEnEchec\nSQL=INSERT INTO T_ESSAI (TXT) VALUES (\"après\")\n")
-                           .arg(inconnue)),
-              TResultatMiseAJour::Effectuee);
+    EXPECT_EQ(
+        executer(QStringLiteral("D_COMPTA=311\n#311\nEXE=TTransfertRubrique\nEXE = %1\n"
+                                "EXE=TEtapeCadreEnEchec\nSQL=INSERT INTO T_ESSAI (TXT) VALUES (\"après\")\n")
+                     .arg(inconnue)),
+        TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty());
     const QString j = journal();
     EXPECT_FALSE(j.contains(QStringLiteral("\"TTransfertRubrique\"")));
     EXPECT_TRUE(j.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(inconnue)));
-    EXPECT_TRUE(j.contains(QStringLiteral("TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure "
-                                          "de mise à jour sur le fichier")));
+    EXPECT_TRUE(j.contains(
+        QStringLiteral("TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure "
+                       "de mise à jour sur le fichier")));
     EXPECT_TRUE(j.contains(QStringLiteral("colonne refusée")));
     EXPECT_EQ(valeurs(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("311")});
     // The frame put the base back: the deleted row is there, the column is not; the engine's
@@ -180,8 +184,9 @@ TEST_F(ScriptAvecCatalogue, ErreurSecuriteArreteLaMiseAJour) {
     EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nEXE=TEtapeSecuEnEchec\n#312\n"
                                       "SQL=INSERT INTO T_ESSAI (TXT) VALUES (\"après\")\n")),
               TResultatMiseAJour::Interrompue);
-    const QString message = QStringLiteral("Mise à jour de la base (d_compta), version 311 : codes de sécurité trop longs "
-                                           "-> EXE=TEtapeSecuEnEchec");
+    const QString message =
+        QStringLiteral("Mise à jour de la base (d_compta), version 311 : codes de sécurité trop longs "
+                       "-> EXE=TEtapeSecuEnEchec");
     EXPECT_EQ(messages.Textes(), QStringList{message});
     EXPECT_EQ(valeurs(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("310")});
     EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM T_ESSAI")), QStringList{QStringLiteral("avant")});
@@ -203,9 +208,10 @@ TEST_F(ScriptAvecCatalogue, CompactageSeulementAuDernierBloc) {
         TJetStore s(base);
         s.executer(QStringLiteral("UPDATE VERSION SET VER_NUM = 310"));
     }
-    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nSQL=DELETE FROM T_ESSAI WHERE TXT = \"après\"\n#312\n"
-                                      "EXE=TCompacterDatabase\n")),
-              TResultatMiseAJour::Effectuee);
+    EXPECT_EQ(
+        executer(QStringLiteral("D_COMPTA=312\n#311\nSQL=DELETE FROM T_ESSAI WHERE TXT = \"après\"\n#312\n"
+                                "EXE=TCompacterDatabase\n")),
+        TResultatMiseAJour::Effectuee);
     // The step asked the commons for the dossier's password.
     EXPECT_TRUE(journal().contains(QStringLiteral("\"DB_C_COMMUN\""))) << journal().toStdString();
 }

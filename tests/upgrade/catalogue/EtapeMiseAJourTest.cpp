@@ -4,8 +4,8 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "foundation/texte/U_Cryptage.h"
-#include "tests/support/FixtureEtapes.h"
 #include "tests/support/EtapeNonConstruite.h"
+#include "tests/support/FixtureEtapes.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 TEST(EtapeMiseAJour, LectureDuChemin) {
@@ -73,11 +73,13 @@ TEST_F(EtapesCabinet, ConnexionEtape) {
         c.OuvrirBaseDossier(absent);
         ADD_FAILURE();
     } catch (const std::exception& e) {
-        EXPECT_TRUE(MessageException(e).contains(QStringLiteral("ZZZZ"))) << MessageException(e).toStdString();
+        EXPECT_TRUE(MessageException(e).contains(QStringLiteral("ZZZZ")))
+            << MessageException(e).toStdString();
     }
 
-    ExecuterSQL(QStringLiteral("DB_C_COMMUN"), QStringLiteral("UPDATE DOSSIER SET DOS_MDP = \"%1\" WHERE DOS_CODE = \"%2\"")
-                                                   .arg(CrypterMotDePasse(QStringLiteral("SECRET"), CleMotDePasse()), codeDossier()));
+    ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
+                QStringLiteral("UPDATE DOSSIER SET DOS_MDP = \"%1\" WHERE DOS_CODE = \"%2\"")
+                    .arg(CrypterMotDePasse(QStringLiteral("SECRET"), CleMotDePasse()), codeDossier()));
     OublierMotsDePasseDossiers();
     const TSaisieMotDePasse precedente =
         DefinirSaisieMotDePasse([](const QString&, const QString&, QString&) { return false; });

@@ -46,7 +46,8 @@ public:
         r.tableAbsente = TableExiste(QStringLiteral("ABSENTE"));
         r.indexTable = IndexTable(QStringLiteral("CABINET"));
         r.indexRelation = IndexRelation(QStringLiteral("R"));
-        AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("NOUVEAU"), 5, PasDeValeurParDefaut, true, false);
+        AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("NOUVEAU"), 5, PasDeValeurParDefaut, true,
+                     false);
         RenommerChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_RS"), QStringLiteral("CAB_RS_2"));
         AjouterIndex(QStringLiteral("CABINET"), QStringLiteral("IX"), QStringLiteral("CAB_RS"), false);
         SupprimerIndex(QStringLiteral("CABINET"), QStringLiteral("PRIMARY"));
@@ -57,7 +58,9 @@ public:
     }
 };
 
-QString schema() { return QStringLiteral("test_etapes_%1").arg(QCoreApplication::applicationPid()); }
+QString schema() {
+    return QStringLiteral("test_etapes_%1").arg(QCoreApplication::applicationPid());
+}
 
 class EtapeSurServeur : public test::FixtureMiseAJourServeur {
 protected:
@@ -78,27 +81,29 @@ protected:
         // file the engine's component reads), at version 310.
         const QString modele = dossier.fichier(QStringLiteral("Modele/C_COMMUN.MDB"));
         test::creerBaseFamille(QStringLiteral("C_COMMUN"), modele, repBase);
-        generateur::CopierBasesSurServeur(generateur::TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port},
-                                          {{QStringLiteral("C_COMMUN"), modele, QString()}}, schema());
+        generateur::CopierBasesSurServeur(
+            generateur::TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port},
+            {{QStringLiteral("C_COMMUN"), modele, QString()}}, schema());
         QFile sc(repBase + QStringLiteral("/DB_C_COMMUN.ver"));
         ASSERT_TRUE(sc.open(QIODevice::WriteOnly));
         sc.write("C_COMMUN=311\r\n#311\r\nEXE=TEtapeSurServeur\r\n");
         sc.close();
-        DefinirOuvertureBaseMiseAJour([this](TZuvDataBase& b, const QString& srv, const QString&, const QString&,
-                                             const QString&, const QString&) {
+        DefinirOuvertureBaseMiseAJour([this](TZuvDataBase& b, const QString& srv, const QString&,
+                                             const QString&, const QString&, const QString&) {
             const test::ServeurMariaDB s = test::serveurMariaDB();
             b.SetRepertoireStructure(repBase);
             b.SetNomFichierStruct(QStringLiteral("DB_C_COMMUN"));
-            b.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), srv, s.motDePasse, schema() + QStringLiteral(".MDB"), QString(),
-                          s.utilisateur);
+            b.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), srv, s.motDePasse,
+                          schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
             b.Open();
         });
         TZuvDAL& m = creerBase();
         const QString S = schema() + u'.';
-        for (const QString& sql :
-             {QStringLiteral("DELETE FROM %1VERSION_COMMUN"), QStringLiteral("INSERT INTO %1VERSION_COMMUN (VER_NUM) VALUES (310)"),
-              QStringLiteral("INSERT INTO %1CABINET (CAB_CODE, CAB_RS) VALUES ('C1', NULL), ('C2', 'nommé'), ('C3', NULL)"),
-              QStringLiteral("INSERT INTO %1CONTROLESECU (SOMME) VALUES ('a'), ('b')")})
+        for (const QString& sql : {QStringLiteral("DELETE FROM %1VERSION_COMMUN"),
+                                   QStringLiteral("INSERT INTO %1VERSION_COMMUN (VER_NUM) VALUES (310)"),
+                                   QStringLiteral("INSERT INTO %1CABINET (CAB_CODE, CAB_RS) VALUES ('C1', "
+                                                  "NULL), ('C2', 'nommé'), ('C3', NULL)"),
+                                   QStringLiteral("INSERT INTO %1CONTROLESECU (SOMME) VALUES ('a'), ('b')")})
             AccesMoteur::Executer(m, sql.arg(S));
         ouvrirBase();
     }
@@ -110,8 +115,9 @@ protected:
 } // namespace
 
 TEST_F(EtapeSurServeur, ComposantDuMoteurEtRoutinesDeDonnees) {
-    const QString colonnesCabinet = QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") +
-                                    schema() + QStringLiteral("' AND TABLE_NAME = 'CABINET' ORDER BY ORDINAL_POSITION");
+    const QString colonnesCabinet =
+        QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") +
+        schema() + QStringLiteral("' AND TABLE_NAME = 'CABINET' ORDER BY ORDINAL_POSITION");
     const QStringList structure = colonne(colonnesCabinet);
     ASSERT_TRUE(structure.contains(QStringLiteral("CAB_RS")));
     TMiseAJourBase maj;
@@ -136,8 +142,10 @@ TEST_F(EtapeSurServeur, ComposantDuMoteurEtRoutinesDeDonnees) {
     EXPECT_TRUE(r.compacte);
     // The structure is as it was; the data routines reached the server.
     EXPECT_EQ(colonne(colonnesCabinet), structure);
-    EXPECT_EQ(colonne(QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringList{QStringLiteral("123456789")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT SOMME FROM CONTROLESECU")),
+              QStringList{QStringLiteral("123456789")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT CAB_RS FROM CABINET ORDER BY CAB_CODE")),
               QStringList({QStringLiteral("C1"), QStringLiteral("nommé"), QStringLiteral("C3")}));
-    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMMUN")), QStringList{QStringLiteral("311")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMMUN")),
+              QStringList{QStringLiteral("311")});
 }

@@ -2,10 +2,10 @@
 // bank statements of reconciled lines, free-field accounts, web-basket marks, the archive row of
 // key 0 and the quantity units.
 #include "FixtureCompta.h"
-#include "tests/support/AnciennesStructures.h"
+#include "environment/miseajour/U_MAJBase.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
-#include "environment/miseajour/U_MAJBase.h"
+#include "tests/support/AnciennesStructures.h"
 #include "upgrade/compta/U_EtapesEcritures.h"
 
 #include <QtCore/QFile>
@@ -22,7 +22,8 @@ TEST(LotsDeCodes, InstructionsParLots) {
     EXPECT_EQ(lots[0].count(u','), 149);
     EXPECT_TRUE(lots[0].startsWith(u"UPDATE T SET F = True WHERE C IN (\"C000\",\"C001\","_s));
     EXPECT_EQ(lots[1], u"UPDATE T SET F = True WHERE C IN (\"C150\")"_s);
-    EXPECT_EQ(InstructionsParLots(modele, {u"4\"01"_s}, 150), QStringList{u"UPDATE T SET F = True WHERE C IN (\"4\"\"01\")"_s});
+    EXPECT_EQ(InstructionsParLots(modele, {u"4\"01"_s}, 150),
+              QStringList{u"UPDATE T SET F = True WHERE C IN (\"4\"\"01\")"_s});
     EXPECT_TRUE(InstructionsParLots(modele, {}, 150).isEmpty());
 }
 
@@ -43,10 +44,16 @@ protected:
         s.executer(u"DELETE FROM COMPTE"_s);
         const QString tmp = sondeLignes ? u", TMP_LE_LET"_s : QString();
         const QString valeur = sondeLignes ? u", 'BBBB'"_s : QString();
-        s.executer(u"INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, CPT_CODE, LE_LET%1) VALUES (1, 1, '401', 'AAAA'%2)"_s.arg(tmp, valeur));
-        s.executer(u"INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, CPT_CODE, LE_LET%1) VALUES (2, 1, '401', ''%2)"_s.arg(tmp, valeur));
-        s.executer(u"INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, TMP_HLE_LET) VALUES (1, 1, '411', 'HHHH')"_s);
-        s.executer(u"INSERT INTO COMPTE (CPT_CODE, CPT_DER_LET, TMP_CPT_DER_LET) VALUES ('401', '', 'CCCC')"_s);
+        s.executer(
+            u"INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, CPT_CODE, LE_LET%1) VALUES (1, 1, '401', 'AAAA'%2)"_s
+                .arg(tmp, valeur));
+        s.executer(
+            u"INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, CPT_CODE, LE_LET%1) VALUES (2, 1, '401', ''%2)"_s
+                .arg(tmp, valeur));
+        s.executer(
+            u"INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, TMP_HLE_LET) VALUES (1, 1, '411', 'HHHH')"_s);
+        s.executer(
+            u"INSERT INTO COMPTE (CPT_CODE, CPT_DER_LET, TMP_CPT_DER_LET) VALUES ('401', '', 'CCCC')"_s);
     }
     // The restoring step run as the engine does, its waits recorded instead of slept.
     void recupererLettrage() {
@@ -105,11 +112,12 @@ TEST_F(Ecritures, CptLibLet) {
     lettragesParques();
     for (const auto& c : cas) {
         lignesParquees();
-        executer(compta, {"DELETE FROM COMPTE", "DELETE FROM VERSION",
-                          "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, TMP_CPT_LIB, CPT_DER_LET, TMP_CPT_DER_LET) VALUES "
-                          "('512', '', '  Banque ', '', 'DDDD')",
-                          "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, TMP_CPT_LIB) VALUES ('530', 'Caisse', 'Autre')",
-                          "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, TMP_CPT_LIB) VALUES ('600', NULL, '   ')"});
+        executer(compta,
+                 {"DELETE FROM COMPTE", "DELETE FROM VERSION",
+                  "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, TMP_CPT_LIB, CPT_DER_LET, TMP_CPT_DER_LET) VALUES "
+                  "('512', '', '  Banque ', '', 'DDDD')",
+                  "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, TMP_CPT_LIB) VALUES ('530', 'Caisse', 'Autre')",
+                  "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, TMP_CPT_LIB) VALUES ('600', NULL, '   ')"});
         TJetStore(compta).executer(u"INSERT INTO VERSION VALUES (%1)"_s.arg(c.version));
         QFile script(cabinet.repBase + u"/DB_D_COMPTA.ver"_s);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -125,8 +133,9 @@ TEST_F(Ecritures, CptLibLet) {
         } else {
             ASSERT_TRUE(etapeSeule("TMajCptLibLet", compta)) << c.ligne.constData();
         }
-        EXPECT_EQ(lignes(compta, "SELECT CPT_CODE, CPT_LIB, CPT_DER_LET FROM COMPTE ORDER BY CPT_CODE"),
-                  QStringList({c.lettrage ? u"512:Banque:DDDD"_s : u"512:Banque:"_s, u"530:Caisse:"_s, u"600::"_s}))
+        EXPECT_EQ(
+            lignes(compta, "SELECT CPT_CODE, CPT_LIB, CPT_DER_LET FROM COMPTE ORDER BY CPT_CODE"),
+            QStringList({c.lettrage ? u"512:Banque:DDDD"_s : u"512:Banque:"_s, u"530:Caisse:"_s, u"600::"_s}))
             << c.ligne.constData();
         EXPECT_EQ(lignes(compta, "SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE ORDER BY LE_CODE"),
                   QStringList({u"1:AAAA"_s, c.lettrage ? u"2:BBBB"_s : u"2:"_s}))
@@ -141,22 +150,30 @@ TEST_F(Ecritures, RecupDateRappro) {
     // The older dossier base the step upgrades: its parameters still in PARAMETRE. The statements'
     // own key numbers itself: a statement added twice would show.
     ancien::parametreCompta(compta);
-    executer(compta, {"UPDATE PARAMETRE SET PAR_FIN_EX1 = DATESERIAL(2019, 12, 31)", "DELETE FROM RELEVE_BQ",
-                      "INSERT INTO RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE) VALUES ('BQ2', DATESERIAL(2020, 1, 20), 150)",
-                      "DELETE FROM ECRITURE", "DELETE FROM LIGNE_ECRITURE",
-                      "INSERT INTO ECRITURE (ECR_CODE, JNL_CODE) VALUES (1, 'BQ1')",
-                      "INSERT INTO ECRITURE (ECR_CODE, JNL_CODE) VALUES (2, 'bq2')",
-                      "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (1, 1, DATESERIAL(2020, 1, 15))",
-                      "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (2, 1, DATESERIAL(2020, 1, 15) + 0.5)",
-                      "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (3, 1, 0)",
-                      "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (4, 2, DATESERIAL(2020, 1, 20))",
-                      "DELETE FROM HISTO_ECRITURE", "DELETE FROM HISTO_LIGNE_ECRITURE",
-                      "INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE) VALUES (10, 'BQ1')",
-                      "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, HLE_RAPP) VALUES (1, 10, DATESERIAL(2019, 12, 31))",
-                      "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, HLE_RAPP) VALUES (2, 10, DATESERIAL(2020, 1, 1))",
-                      "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, HLE_RAPP) VALUES (3, 10, DATESERIAL(2020, 1, 15))"});
-    const char* sql = "SELECT JNL_CPT_CODE, YEAR(RBQ_DATE) * 10000 + MONTH(RBQ_DATE) * 100 + DAY(RBQ_DATE), RBQ_SOLDE "
-                      "FROM RELEVE_BQ ORDER BY JNL_CPT_CODE, RBQ_DATE";
+    executer(
+        compta,
+        {"UPDATE PARAMETRE SET PAR_FIN_EX1 = DATESERIAL(2019, 12, 31)", "DELETE FROM RELEVE_BQ",
+         "INSERT INTO RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE) VALUES ('BQ2', DATESERIAL(2020, 1, 20), "
+         "150)",
+         "DELETE FROM ECRITURE", "DELETE FROM LIGNE_ECRITURE",
+         "INSERT INTO ECRITURE (ECR_CODE, JNL_CODE) VALUES (1, 'BQ1')",
+         "INSERT INTO ECRITURE (ECR_CODE, JNL_CODE) VALUES (2, 'bq2')",
+         "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (1, 1, DATESERIAL(2020, 1, 15))",
+         "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (2, 1, DATESERIAL(2020, 1, 15) + "
+         "0.5)",
+         "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (3, 1, 0)",
+         "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (4, 2, DATESERIAL(2020, 1, 20))",
+         "DELETE FROM HISTO_ECRITURE", "DELETE FROM HISTO_LIGNE_ECRITURE",
+         "INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE) VALUES (10, 'BQ1')",
+         "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, HLE_RAPP) VALUES (1, 10, DATESERIAL(2019, 12, "
+         "31))",
+         "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, HLE_RAPP) VALUES (2, 10, DATESERIAL(2020, 1, "
+         "1))",
+         "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, HLE_RAPP) VALUES (3, 10, DATESERIAL(2020, 1, "
+         "15))"});
+    const char* sql =
+        "SELECT JNL_CPT_CODE, YEAR(RBQ_DATE) * 10000 + MONTH(RBQ_DATE) * 100 + DAY(RBQ_DATE), RBQ_SOLDE "
+        "FROM RELEVE_BQ ORDER BY JNL_CPT_CODE, RBQ_DATE";
     const QStringList attendu = {u"BQ1:20200101:0"_s, u"BQ1:20200115:0"_s, u"BQ2:20200120:150"_s};
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(etape("TRecupDateRappro", compta));
@@ -168,27 +185,34 @@ TEST_F(Ecritures, RecupDateRappro) {
 // field 2 where it is set; a closed exercise's line only when its field 2 is set. Not managed:
 // nothing.
 TEST_F(Ecritures, CptChampLibre) {
-    executer(compta, {"DELETE FROM COMPTE",
-                      "DELETE FROM LIGNE_ECRITURE", "DELETE FROM HISTO_LIGNE_ECRITURE", "DELETE FROM PARAMETRE_SAISIE",
+    executer(compta, {"DELETE FROM COMPTE", "DELETE FROM LIGNE_ECRITURE", "DELETE FROM HISTO_LIGNE_ECRITURE",
+                      "DELETE FROM PARAMETRE_SAISIE",
                       "INSERT INTO PARAMETRE_SAISIE (PS_CODE, PS_CHAMP_LIBRE1_GESTION) VALUES (1, FALSE)"});
     {
         TJetStore s(compta);
         for (int i = 0; i < 151; ++i) {
             const QString code = u"4%1"_s.arg(i, 3, 10, QChar(u'0'));
-            s.executer(u"INSERT INTO COMPTE (CPT_CODE, CPT_CH_LIBRE1, CPT_CH_LIBRE2) VALUES (?, FALSE, FALSE)"_s, {code});
-            s.executer(u"INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, CPT_CODE, LE_CHAMP_LIBRE1, LE_CHAMP_LIBRE2) VALUES "
+            s.executer(
+                u"INSERT INTO COMPTE (CPT_CODE, CPT_CH_LIBRE1, CPT_CH_LIBRE2) VALUES (?, FALSE, FALSE)"_s,
+                {code});
+            s.executer(u"INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, CPT_CODE, LE_CHAMP_LIBRE1, "
+                       u"LE_CHAMP_LIBRE2) VALUES "
                        "(?, 1, ?, 'x', ?)"_s,
                        {i + 1, code, i == 7 ? u"y"_s : u""_s});
         }
         for (const char* code : {"606", "607", "608"})
-            s.executer(u"INSERT INTO COMPTE (CPT_CODE, CPT_CH_LIBRE1, CPT_CH_LIBRE2) VALUES (?, FALSE, FALSE)"_s,
-                       {QString::fromLatin1(code)});
-        s.executer(u"INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, HLE_CHAMP_LIBRE1, HLE_CHAMP_LIBRE2) "
+            s.executer(
+                u"INSERT INTO COMPTE (CPT_CODE, CPT_CH_LIBRE1, CPT_CH_LIBRE2) VALUES (?, FALSE, FALSE)"_s,
+                {QString::fromLatin1(code)});
+        s.executer(u"INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, HLE_CHAMP_LIBRE1, "
+                   u"HLE_CHAMP_LIBRE2) "
                    "VALUES (1, 1, '606', '', 'z')"_s);
-        s.executer(u"INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, HLE_CHAMP_LIBRE1, HLE_CHAMP_LIBRE2) "
+        s.executer(u"INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, HLE_CHAMP_LIBRE1, "
+                   u"HLE_CHAMP_LIBRE2) "
                    "VALUES (2, 1, '607', 'x', '')"_s);
     }
-    const char* marques = "SELECT COUNT(*), SUM(IIF(CPT_CH_LIBRE1, 1, 0)), SUM(IIF(CPT_CH_LIBRE2, 1, 0)) FROM COMPTE";
+    const char* marques =
+        "SELECT COUNT(*), SUM(IIF(CPT_CH_LIBRE1, 1, 0)), SUM(IIF(CPT_CH_LIBRE2, 1, 0)) FROM COMPTE";
     ASSERT_TRUE(etape("TMajCptChampLibre", compta));
     EXPECT_EQ(lignes(compta, marques), QStringList{u"154:0:0"_s});
 
@@ -205,16 +229,19 @@ TEST_F(Ecritures, CptChampLibre) {
 // column, no copy; without the engine's DAO database (MySQL) the step fails at once.
 TEST_F(Ecritures, MarquesPanier) {
     ancien::marquesPanier(compta);
-    executer(compta, {"DELETE FROM ECRITURE", "DELETE FROM HISTO_ECRITURE",
-                      "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (1, 1, '', 'O')",
-                      "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (2, 1, '', 'N')",
-                      "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (3, 1, 'V', 'X')",
-                      "INSERT INTO HISTO_ECRITURE (HE_CODE, HE_STATUT, HE_VERIF_PANIERE) VALUES (1, 1, 'N')",
-                      "INSERT INTO HISTO_ECRITURE (HE_CODE, HE_STATUT, HE_VERIF_PANIERE) VALUES (2, 1, NULL)"});
+    executer(
+        compta,
+        {"DELETE FROM ECRITURE", "DELETE FROM HISTO_ECRITURE",
+         "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (1, 1, '', 'O')",
+         "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (2, 1, '', 'N')",
+         "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (3, 1, 'V', 'X')",
+         "INSERT INTO HISTO_ECRITURE (HE_CODE, HE_STATUT, HE_VERIF_PANIERE) VALUES (1, 1, 'N')",
+         "INSERT INTO HISTO_ECRITURE (HE_CODE, HE_STATUT, HE_VERIF_PANIERE) VALUES (2, 1, NULL)"});
     ASSERT_TRUE(etape("TMajSuppChampsECR_HE_VERIF_PANIERE", compta));
     EXPECT_EQ(lignes(compta, "SELECT ECR_CODE, ECR_STATUT, ECR_VERIF FROM ECRITURE ORDER BY ECR_CODE"),
               QStringList({u"1:6:O"_s, u"2:6:N"_s, u"3:1:V"_s}));
-    EXPECT_EQ(lignes(compta, "SELECT HE_CODE, HE_STATUT FROM HISTO_ECRITURE ORDER BY HE_CODE"), QStringList({u"1:6"_s, u"2:1"_s}));
+    EXPECT_EQ(lignes(compta, "SELECT HE_CODE, HE_STATUT FROM HISTO_ECRITURE ORDER BY HE_CODE"),
+              QStringList({u"1:6"_s, u"2:1"_s}));
 
     TMajSuppChampsECR_HE_VERIF_PANIERE surMySQL;
     surMySQL.Param = compta;
@@ -224,14 +251,18 @@ TEST_F(Ecritures, MarquesPanier) {
 // The row of key 0 is inserted again under a key of the base with its values (quotes in the
 // account kept); without such a row nothing changes.
 TEST_F(Ecritures, TableArchivage) {
-    executer(compta, {"DELETE FROM ARCHIVAGE", "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
-                      "CPT_CODE) VALUES (5, 1, 2020, 1, 2, 3, 4, '512')",
-                      "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
-                      "CPT_CODE) VALUES (0, 12, 2019, 10.5, 0.25, -3, 1234.5678, '4\"01''X')"});
+    executer(
+        compta,
+        {"DELETE FROM ARCHIVAGE",
+         "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
+         "CPT_CODE) VALUES (5, 1, 2020, 1, 2, 3, 4, '512')",
+         "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
+         "CPT_CODE) VALUES (0, 12, 2019, 10.5, 0.25, -3, 1234.5678, '4\"01''X')"});
     // The key the base gives the row again is its counter's next value (the emptied generated rows
     // used the first ones): what counts is that no row keeps key 0 and none is lost.
-    const char* sql = "SELECT ARC_CODE > 5, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, CPT_CODE FROM "
-                      "ARCHIVAGE ORDER BY ARC_CODE";
+    const char* sql =
+        "SELECT ARC_CODE > 5, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, CPT_CODE FROM "
+        "ARCHIVAGE ORDER BY ARC_CODE";
     const QStringList attendu = {u"0:1:2020:1:2:3:4:512"_s, u"1:12:2019:10.5:0.25:-3:1234.5678:4\"01'X"_s};
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(etape("TMajTableArchivage", compta));

@@ -5,9 +5,9 @@
 #include "data/U_ZuvDataBase.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
+#include "tests/support/ImpressionQString.h"
 #include "tests/support/LignesJet.h"
 #include "upgrade/U_CatalogueEtapes.h"
-#include "tests/support/ImpressionQString.h"
 
 class FixtureCompta : public FixtureEtapes {
 protected:
@@ -38,11 +38,13 @@ protected:
     // A column of the dossier's row in the commons.
     void definirDossier(const QString& colonne, const QString& valeur) {
         TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
-            .executer(QStringLiteral("UPDATE DOSSIER SET %1 = ? WHERE DOS_CODE = ?").arg(colonne), {valeur, codeDossier()});
+            .executer(QStringLiteral("UPDATE DOSSIER SET %1 = ? WHERE DOS_CODE = ?").arg(colonne),
+                      {valeur, codeDossier()});
     }
     bool etape(const char* nom, const QString& base) { return executerEtape(QString::fromLatin1(nom), base); }
-    bool etapeSeule(const char* nom, const QString& base) { return executerEtapeSeule(QString::fromLatin1(nom), base); }
+    bool etapeSeule(const char* nom, const QString& base) {
+        return executerEtapeSeule(QString::fromLatin1(nom), base);
+    }
 
     QString compta, revision;
 };
-

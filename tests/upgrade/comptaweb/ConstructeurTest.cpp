@@ -1,8 +1,8 @@
 // The statements of the web accounting base's catch-up, built without a server: which blocks a
 // stored version queues, how the guards read the schema, the bank copy and the text literals.
 // hors-description-fichier: the statements below are the builder's expected texts; none is run.
-#include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "data/U_LitteralMySQL.h"
+#include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -89,16 +89,29 @@ TEST(ConstructeurComptaMySQL, GardesSurLeSchema) {
         std::vector<const char*> attendues;
     } cas[] = {
         {"libellé déjà de 50", 306, {{"COMPTE.CPT_LIB", 50}}, {}, {"UPDATE VERSION SET VER_NUM = 307"}},
-        {"libellé de 30 élargi", 306, {{"COMPTE.CPT_LIB", 30}}, {},
+        {"libellé de 30 élargi",
+         306,
+         {{"COMPTE.CPT_LIB", 30}},
+         {},
          {"ALTER TABLE COMPTE MODIFY CPT_LIB VARCHAR(50)", "UPDATE VERSION SET VER_NUM = 307"}},
         {"libellé absent", 306, {}, {}, {"UPDATE VERSION SET VER_NUM = 307"}},
-        {"index présents", 310, {}, {"ECRITURE.ECR_CODE_MDB", "LIGNE_ECRITURE.LE_CODE_MDB"},
+        {"index présents",
+         310,
+         {},
+         {"ECRITURE.ECR_CODE_MDB", "LIGNE_ECRITURE.LE_CODE_MDB"},
          {"UPDATE VERSION SET VER_NUM = 311"}},
-        {"index absents", 310, {}, {},
-         {"ALTER TABLE ECRITURE ADD INDEX (ECR_CODE_MDB)", "ALTER TABLE LIGNE_ECRITURE ADD INDEX (LE_CODE_MDB)",
-          "UPDATE VERSION SET VER_NUM = 311"}},
-        {"colonne déjà là", 313, {{"ECRITURE.ECR_CODE_TEMP", 0}}, {},
-         {"ALTER TABLE LIGNE_ECRITURE ADD LE_CODE_TEMP DOUBLE DEFAULT 0", "UPDATE VERSION SET VER_NUM = 314"}},
+        {"index absents",
+         310,
+         {},
+         {},
+         {"ALTER TABLE ECRITURE ADD INDEX (ECR_CODE_MDB)",
+          "ALTER TABLE LIGNE_ECRITURE ADD INDEX (LE_CODE_MDB)", "UPDATE VERSION SET VER_NUM = 311"}},
+        {"colonne déjà là",
+         313,
+         {{"ECRITURE.ECR_CODE_TEMP", 0}},
+         {},
+         {"ALTER TABLE LIGNE_ECRITURE ADD LE_CODE_TEMP DOUBLE DEFAULT 0",
+          "UPDATE VERSION SET VER_NUM = 314"}},
     };
     for (const auto& c : cas) {
         SchemaDonne schema;
@@ -111,7 +124,8 @@ TEST(ConstructeurComptaMySQL, GardesSurLeSchema) {
             attendues << QString::fromLatin1(a);
         QStringList r = construire(schema, c.version);
         // Only the block right above the version is compared.
-        r = r.mid(0, r.indexOf(QStringLiteral("UPDATE VERSION SET VER_NUM = %1").arg(versions(r).value(0))) + 1);
+        r = r.mid(0,
+                  r.indexOf(QStringLiteral("UPDATE VERSION SET VER_NUM = %1").arg(versions(r).value(0))) + 1);
         EXPECT_EQ(r, attendues) << c.nom;
     }
 }
@@ -125,8 +139,14 @@ TEST(ConstructeurComptaMySQL, DrapeauDePublicationWeb) {
     } cas[] = {
         {true, true, {"UPDATE PARAMETRE SET PAR_QUOREL = 0"}},
         {true, false, {}},
-        {false, true, {"ALTER TABLE PARAMETRE ADD PAR_QUOREL TINYINT(1) DEFAULT 0", "UPDATE PARAMETRE SET PAR_QUOREL = 0"}},
-        {false, false, {"ALTER TABLE PARAMETRE ADD PAR_QUOREL TINYINT(1) DEFAULT 0", "UPDATE PARAMETRE SET PAR_QUOREL = 1"}},
+        {false,
+         true,
+         {"ALTER TABLE PARAMETRE ADD PAR_QUOREL TINYINT(1) DEFAULT 0",
+          "UPDATE PARAMETRE SET PAR_QUOREL = 0"}},
+        {false,
+         false,
+         {"ALTER TABLE PARAMETRE ADD PAR_QUOREL TINYINT(1) DEFAULT 0",
+          "UPDATE PARAMETRE SET PAR_QUOREL = 1"}},
     };
     for (const auto& c : cas) {
         SchemaDonne schema;
@@ -162,15 +182,21 @@ TEST(ConstructeurComptaMySQL, CeQueLaMiseANiveauAjouteElleMeme) {
     // ZUV_BANQUE_INFO is created with ZUV_LIB at 50: no change; completed in blocks 300 and 309.
     EXPECT_EQ(compter(r, QStringLiteral("ALTER TABLE ZUV_BANQUE_INFO MODIFY")), 0);
     EXPECT_EQ(r.count(QStringLiteral("ALTER TABLE ZUV_BANQUE_INFO ADD ZUV_LI_OPE VARCHAR(2) DEFAULT ''")), 1);
-    EXPECT_EQ(r.count(QStringLiteral("ALTER TABLE ZUV_BANQUE_INFO ADD ZUV_LI_GED VARCHAR(32) DEFAULT ''")), 1);
+    EXPECT_EQ(r.count(QStringLiteral("ALTER TABLE ZUV_BANQUE_INFO ADD ZUV_LI_GED VARCHAR(32) DEFAULT ''")),
+              1);
     // Follow-ups of an added column, and the one that always runs.
-    const qsizetype ajout = r.indexOf(QStringLiteral("ALTER TABLE LIGNE_ECRITURE ADD LE_VAL_ECR INT(11) NULL DEFAULT 0"));
+    const qsizetype ajout =
+        r.indexOf(QStringLiteral("ALTER TABLE LIGNE_ECRITURE ADD LE_VAL_ECR INT(11) NULL DEFAULT 0"));
     ASSERT_GE(ajout, 0);
-    EXPECT_EQ(r.value(ajout + 1), QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_VAL_ECR = LE_VAL WHERE (LE_VAL IS NOT NULL)"));
-    EXPECT_EQ(r.count(QStringLiteral("UPDATE PARAMETRE SET PAR_CHOIX_SAISIE = 1 WHERE (PAR_CHOIX_SAISIE IS NULL)")), 1);
+    EXPECT_EQ(r.value(ajout + 1),
+              QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_VAL_ECR = LE_VAL WHERE (LE_VAL IS NOT NULL)"));
+    EXPECT_EQ(
+        r.count(QStringLiteral("UPDATE PARAMETRE SET PAR_CHOIX_SAISIE = 1 WHERE (PAR_CHOIX_SAISIE IS NULL)")),
+        1);
     EXPECT_EQ(compter(r, QStringLiteral("CREATE TABLE IF NOT EXISTS `WUSER_DROIT`")), 1);
-    EXPECT_TRUE(r.filter(QStringLiteral("`WUSER_DROIT`")).value(0).endsWith(
-        QStringLiteral(") ENGINE=MyISAM AUTO_INCREMENT=76 DEFAULT CHARSET=latin1")));
+    EXPECT_TRUE(r.filter(QStringLiteral("`WUSER_DROIT`"))
+                    .value(0)
+                    .endsWith(QStringLiteral(") ENGINE=MyISAM AUTO_INCREMENT=76 DEFAULT CHARSET=latin1")));
     EXPECT_EQ(compter(r, QStringLiteral("insert ignore into fonction")), 7);
 
     SchemaDonne complet;
@@ -205,11 +231,15 @@ TEST(ConstructeurComptaMySQL, CopieDesBanques) {
     const QStringList q = r.Requetes();
     ASSERT_GE(q.size(), 2);
     EXPECT_EQ(q[0], QStringLiteral("delete from banque"));
-    EXPECT_EQ(q[1], QStringLiteral("insert into banque (bqe_code, bqe_lib, bqe_dom, bqe_etab, bqe_guichet, bqe_cpt, bqe_regl, "
-                                   "tier_code, bqe_num_voie, bqe_nat_voie, bqe_hameau, bqe_cplt, bqe_postal, bqe_bureau, "
-                                   "bqe_iban, bqe_swift, bqe_rum, bqe_date_rum, bqe_date_frst) values (3, \"Crédit \"\"Sud\"\" %2\", "
-                                   "\"\", \"\", \"\", \"\", \"\", 12, \"\", \"\", \"\", \"\", \"\", \"\", \"FR76\\\\1\", \"\", "
-                                   "\"\", DATE('2024-3-5'), DATE('1899-12-30'))"));
+    EXPECT_EQ(
+        q[1],
+        QStringLiteral(
+            "insert into banque (bqe_code, bqe_lib, bqe_dom, bqe_etab, bqe_guichet, bqe_cpt, bqe_regl, "
+            "tier_code, bqe_num_voie, bqe_nat_voie, bqe_hameau, bqe_cplt, bqe_postal, bqe_bureau, "
+            "bqe_iban, bqe_swift, bqe_rum, bqe_date_rum, bqe_date_frst) values (3, \"Crédit \"\"Sud\"\" "
+            "%2\", "
+            "\"\", \"\", \"\", \"\", \"\", 12, \"\", \"\", \"\", \"\", \"\", \"\", \"FR76\\\\1\", \"\", "
+            "\"\", DATE('2024-3-5'), DATE('1899-12-30'))"));
     EXPECT_EQ(q[2], QStringLiteral("UPDATE VERSION SET VER_NUM = 296"));
 
     // Above 296 the Jet rows are not read.
@@ -224,7 +254,8 @@ TEST(ConstructeurComptaMySQL, CopieDesBanques) {
 
 TEST(ConstructeurComptaMySQL, ReparationDesDates) {
     EXPECT_EQ(RequeteDateQuorel(42, QDate(2025, 1, 9)),
-              QStringLiteral("UPDATE ECRITURE SET ECR_QUOREL = DATE(CONCAT('2025','-', '1','-', '9')) WHERE (ECR_CODE_MDB = 42)"));
+              QStringLiteral("UPDATE ECRITURE SET ECR_QUOREL = DATE(CONCAT('2025','-', '1','-', '9')) WHERE "
+                             "(ECR_CODE_MDB = 42)"));
 }
 
 } // namespace

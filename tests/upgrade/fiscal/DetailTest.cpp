@@ -1,8 +1,8 @@
 // The steps that bring a dossier's tax-form detail files to a new year's layout: the column
 // alignment on the model, the rate columns, header replacements, removed lines, renamed and
 // deleted files.
-#include "accounting/fiscal/U_FichierDetail.h"
 #include "FixtureFiscal.h"
+#include "accounting/fiscal/U_FichierDetail.h"
 #include "tests/support/Dossiers.h"
 #include "upgrade/fiscal/U_EtapesDetail.h"
 
@@ -15,7 +15,8 @@ QStringList lignes(std::initializer_list<const char*> l) {
     return r;
 }
 
-const char* const kModele = "Aide#(Num) NUM TEXT(3);(Adresse) ADR TEXT(80);(Ville) VIL TEXT(50)|(Récup.) TRecup2072DetailIM";
+const char* const kModele =
+    "Aide#(Num) NUM TEXT(3);(Adresse) ADR TEXT(80);(Ville) VIL TEXT(50)|(Récup.) TRecup2072DetailIM";
 
 } // namespace
 
@@ -29,18 +30,22 @@ TEST(LignesDetail, AlignementSurLeModele) {
     const QString modele = QString::fromUtf8(kModele);
     const Cas cas[] = {
         // Same columns in another order: the model's header, each value kept under its column.
-        {"ordre", lignes({"Aide#(Ville) VIL TEXT(50);(Num) num TEXT(3);(Adresse) ADR TEXT(80)", "Paris;1;rue", "Lyon;2;"}),
+        {"ordre",
+         lignes({"Aide#(Ville) VIL TEXT(50);(Num) num TEXT(3);(Adresse) ADR TEXT(80)", "Paris;1;rue",
+                 "Lyon;2;"}),
          true, QStringList{modele} + lignes({"1;rue;Paris;", "2;;Lyon;"})},
         // One column fewer, rows as wide as their header: rewritten in the model's order.
         {"moins", lignes({"Aide#(Num) NUM TEXT(3);(Ville) VIL TEXT(50)", "1;Paris", "2"}), true,
          QStringList{modele} + lignes({"1;;Paris;", "2;;;"})},
         // A renamed column, rows as wide as the model: the header changes, the rows stay.
-        {"renommee", lignes({"Aide#(Num) NUM TEXT(3);(Adr) ADRESSE TEXT(80);(Ville) VIL TEXT(50)", "1;rue;Paris"}), true,
+        {"renommee",
+         lignes({"Aide#(Num) NUM TEXT(3);(Adr) ADRESSE TEXT(80);(Ville) VIL TEXT(50)", "1;rue;Paris"}), true,
          QStringList{modele} + lignes({"1;rue;Paris"})},
         // Rows already as wide as the model under an old header; no row at all.
         {"large", lignes({"Aide#(Num) NUM TEXT(3);(Ville) VIL TEXT(50)", "1;rue;Paris"}), true,
          QStringList{modele} + lignes({"1;rue;Paris"})},
-        {"vide", lignes({"Aide#(Num) NUM TEXT(3);(Ville) VIL TEXT(50)", "  "}), true, QStringList{modele} + lignes({"  "})},
+        {"vide", lignes({"Aide#(Num) NUM TEXT(3);(Ville) VIL TEXT(50)", "  "}), true,
+         QStringList{modele} + lignes({"  "})},
         // Aligned (names compare without regard to case): nothing changes.
         {"aligne", lignes({"Autre aide#(N) num TEXT(3);(A) adr TEXT(80);(V) Vil TEXT(50)", "1;a;b"}), false,
          lignes({"Autre aide#(N) num TEXT(3);(A) adr TEXT(80);(V) Vil TEXT(50)", "1;a;b"})},
@@ -57,20 +62,26 @@ TEST(LignesDetail, AlignementSurLeModele) {
         AlignerSurModele(modele, l, QStringLiteral("/d/2072C4_DET2-1_2011.det"));
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Le fichier \"/d/2072C4_DET2-1_2011.det\" comporte trop de différence pour être "
-                                              "mis à jour !"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("Le fichier \"/d/2072C4_DET2-1_2011.det\" comporte trop de différence pour être "
+                           "mis à jour !"));
     }
 }
 
 TEST(LignesDetail, ColonnesDeTaux) {
-    const QStringList avant = lignes({"Aide#(Code) A TEXT(3);(Lib) B TEXT(20);(Taux 1) AUT1 DOUBLE;(Taux n°5) AUT2 DOUBLE;"
-                                      "(Total) T DOUBLE",
-                                      "A;B;1;2", "A;B;1;2;X", ";B;1;2", "A;B", "A;B;1;2;  "});
+    const QStringList avant =
+        lignes({"Aide#(Code) A TEXT(3);(Lib) B TEXT(20);(Taux 1) AUT1 DOUBLE;(Taux n°5) AUT2 DOUBLE;"
+                "(Total) T DOUBLE",
+                "A;B;1;2", "A;B;1;2;X", ";B;1;2", "A;B", "A;B;1;2;  "});
     QStringList l = avant;
     ASSERT_TRUE(AjouterColonnesTaux(l));
-    EXPECT_EQ(l, lignes({"Aide#(Code) A TEXT(3);(Lib) B TEXT(20);(Taux 1) AUT1 DOUBLE;(Taux n°5) AUT2 DOUBLE;(Taux n°6) "
-                         "AUT3 DOUBLE;(Taux n°7) AUT4 DOUBLE;(Total) T DOUBLE",
-                         "A;B;1;2;0;0", "A;B;1;2;0;0;X", ";B;1;2;0;0", "A;B;;;0;0", "A;B;1;2;0;0"}));
+    EXPECT_EQ(
+        l,
+        lignes(
+            {"Aide#(Code) A TEXT(3);(Lib) B TEXT(20);(Taux 1) AUT1 DOUBLE;(Taux n°5) AUT2 DOUBLE;(Taux n°6) "
+             "AUT3 DOUBLE;(Taux n°7) AUT4 DOUBLE;(Total) T DOUBLE",
+             "A;B;1;2;0;0", "A;B;1;2;0;0;X", ";B;1;2;0;0", "A;B;;;0;0", "A;B;1;2;0;0"}));
     // Already there, or no second rate column: nothing changes.
     QStringList deja = l;
     EXPECT_FALSE(AjouterColonnesTaux(deja));
@@ -107,20 +118,25 @@ TEST_F(Detail, Alignement2072) {
     ecrire(chemin(QStringLiteral("2072s3_det1-1_2011.DET")),
            lignes({"Aide#(Ville) VIL TEXT(50);(Num) NUM TEXT(3);(Adresse) ADR TEXT(80)", "Paris;1;rue"}));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMaj2072DET"), compta));
-    EXPECT_EQ(lire(chemin(QStringLiteral("2072C4_DET1-1_2011.det"))), QStringList{QString::fromUtf8(kModele)} + lignes({"1;;Évry;"}));
-    EXPECT_EQ(lire(chemin(QStringLiteral("2072s3_det1-1_2011.DET"))), QStringList{QString::fromUtf8(kModele)} + lignes({"1;rue;Paris;"}));
-    EXPECT_EQ(test::lireFichier(chemin(QStringLiteral("2072C4_DET1-1_2011.det"))).right(10), QByteArray("1;;\xC9vry;\r\n"));
+    EXPECT_EQ(lire(chemin(QStringLiteral("2072C4_DET1-1_2011.det"))),
+              QStringList{QString::fromUtf8(kModele)} + lignes({"1;;Évry;"}));
+    EXPECT_EQ(lire(chemin(QStringLiteral("2072s3_det1-1_2011.DET"))),
+              QStringList{QString::fromUtf8(kModele)} + lignes({"1;rue;Paris;"}));
+    EXPECT_EQ(test::lireFichier(chemin(QStringLiteral("2072C4_DET1-1_2011.det"))).right(10),
+              QByteArray("1;;\xC9vry;\r\n"));
 
     ecrire(modeles + QStringLiteral("/2072C4_DET2-1.det"), {QString::fromUtf8(kModele)});
-    ecrire(chemin(QStringLiteral("2072C4_DET2-1_2011.det")), lignes({"Aide#(Num) NUM TEXT(3);(Ville) VIL TEXT(50)", "1;2;3;4"}));
+    ecrire(chemin(QStringLiteral("2072C4_DET2-1_2011.det")),
+           lignes({"Aide#(Num) NUM TEXT(3);(Ville) VIL TEXT(50)", "1;2;3;4"}));
     const QStringList s3 = lignes({"Aide#(Num) NUM TEXT(3);(Ville) VIL TEXT(50)", "2;Lyon"});
     ecrire(chemin(QStringLiteral("2072S3_DET2-1_2011.det")), s3);
     try {
         executerEtape(QStringLiteral("TMaj2072DET"), compta);
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Le fichier \"%1\" comporte trop de différence pour être mis à jour !")
-                                   .arg(chemin(QStringLiteral("2072C4_DET2-1_2011.det"))));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Le fichier \"%1\" comporte trop de différence pour être mis à jour !")
+                      .arg(chemin(QStringLiteral("2072C4_DET2-1_2011.det"))));
     }
     EXPECT_EQ(lire(chemin(QStringLiteral("2072S3_DET2-1_2011.det"))), s3);
 }
@@ -162,10 +178,12 @@ TEST_F(Detail, RemplacementsDEntete) {
 
 // Rate columns in the files of the three masks (any letter case), once.
 TEST_F(Detail, ColonnesDeTauxDesCentresDeGestion) {
-    const QStringList avant = lignes({"A#(C) A TEXT(3);(L) B TEXT(9);(T1) AUT1 DOUBLE;(T5) AUT2 DOUBLE;", "A;B;1;2"});
-    const QStringList apres = lignes({"A#(C) A TEXT(3);(L) B TEXT(9);(T1) AUT1 DOUBLE;(T5) AUT2 DOUBLE;(Taux n°6) AUT3 "
-                                      "DOUBLE;(Taux n°7) AUT4 DOUBLE;",
-                                      "A;B;1;2;0;0"});
+    const QStringList avant =
+        lignes({"A#(C) A TEXT(3);(L) B TEXT(9);(T1) AUT1 DOUBLE;(T5) AUT2 DOUBLE;", "A;B;1;2"});
+    const QStringList apres =
+        lignes({"A#(C) A TEXT(3);(L) B TEXT(9);(T1) AUT1 DOUBLE;(T5) AUT2 DOUBLE;(Taux n°6) AUT3 "
+                "DOUBLE;(Taux n°7) AUT4 DOUBLE;",
+                "A;B;1;2;0;0"});
     for (const char* f : {"OGBA03_DET1-1_2014.DET", "ogbic03_det2-1_2014.det", "OGBNC05_DET3-2_2014.det",
                           "OGBA03_DET1-1_2015.det"})
         ecrire(chemin(QString::fromLatin1(f)), avant);
@@ -180,8 +198,8 @@ TEST_F(Detail, ColonnesDeTauxDesCentresDeGestion) {
 // Lines removed from the 2033-B files only when their first field is exactly the label.
 TEST_F(Detail, LignesRetirees2033B) {
     ecrire(chemin(QStringLiteral("2033B_DET2-1_2019.det")),
-           lignes({"A#(L) LIB TEXT(90);(M) MT DOUBLE", "AUT-Réintégrations diverses;100", "AUT-Réintégrations diverses ;200",
-                   "Autres;AUT-Réintégrations diverses"}));
+           lignes({"A#(L) LIB TEXT(90);(M) MT DOUBLE", "AUT-Réintégrations diverses;100",
+                   "AUT-Réintégrations diverses ;200", "Autres;AUT-Réintégrations diverses"}));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMaj2033B_DET2_1"), compta));
     EXPECT_EQ(lire(chemin(QStringLiteral("2033B_DET2-1_2019.det"))),
               lignes({"A#(L) LIB TEXT(90);(M) MT DOUBLE", "AUT-Réintégrations diverses ;200",

@@ -5,8 +5,11 @@
 #include "upgrade/fiscal/U_EtapesExtraComptable.h"
 
 TEST(CodesExtraComptables, ElargirIndice) {
-    const std::pair<const char*, const char*> cas[] = {
-        {"36°0123", "36°00123"}, {"A15°01X", "A15°001X"}, {"S2902", "S2902"}, {"a°b°c", "a°0b°c"}, {"°", "°0"}};
+    const std::pair<const char*, const char*> cas[] = {{"36°0123", "36°00123"},
+                                                       {"A15°01X", "A15°001X"},
+                                                       {"S2902", "S2902"},
+                                                       {"a°b°c", "a°0b°c"},
+                                                       {"°", "°0"}};
     for (const auto& [avant, apres] : cas)
         EXPECT_EQ(ElargirIndice(QString::fromUtf8(avant)), QString::fromUtf8(apres)) << avant;
 }
@@ -21,9 +24,9 @@ TEST_F(ExtraComptable, FormatIndice) {
         QFile fichier(repertoireDossier() + u'/' + QString::fromUtf8(f));
         ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
     }
-    const QStringList attendus = {QStringLiteral("36°00123=36°0123"), QStringLiteral("A15°001X=A15°01X"),
-                                  QStringLiteral("S2902=S2902"),
-                                  QStringLiteral("VERSION#164=Identifiant interne de la Maj164 ne pas modifier")};
+    const QStringList attendus = {
+        QStringLiteral("36°00123=36°0123"), QStringLiteral("A15°001X=A15°01X"), QStringLiteral("S2902=S2902"),
+        QStringLiteral("VERSION#164=Identifiant interne de la Maj164 ne pas modifier")};
     const QStringList fichiers = {QStringLiteral("2036°001_DET1-1_2012.det"), QStringLiteral("SANS.det"),
                                   QStringLiteral("X°002.DET")};
     for (int passage = 0; passage < 2; ++passage) {
@@ -44,10 +47,11 @@ TEST_F(ExtraComptable, FormatIndiceA15Et2902) {
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajFormatIndiceA15"), compta));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajFormatIndiceA15"), compta));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMaj2902"), compta));
-    EXPECT_EQ(lignesExtra(), QStringList({QStringLiteral("2902NBPAGE="), QStringLiteral("A15°001X=A15°01X"),
-                                          QStringLiteral("B°01=B°01"), QStringLiteral("S29021=S29021"),
-                                          QStringLiteral("S2902°00137=S290237"), QStringLiteral("S2902°001C3=S2902123"),
-                                          QStringLiteral("S2902°001F7=S2902157")}));
+    EXPECT_EQ(lignesExtra(),
+              QStringList({QStringLiteral("2902NBPAGE="), QStringLiteral("A15°001X=A15°01X"),
+                           QStringLiteral("B°01=B°01"), QStringLiteral("S29021=S29021"),
+                           QStringLiteral("S2902°00137=S290237"), QStringLiteral("S2902°001C3=S2902123"),
+                           QStringLiteral("S2902°001F7=S2902157")}));
     // A second run stops at the page count already there (nothing else to change).
     EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMaj2902"), compta));
 }
@@ -60,7 +64,8 @@ TEST_F(ExtraComptable, CorrigerEccode) {
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(executerEtape(QStringLiteral("TCorrigerEccode"), compta));
         EXPECT_EQ(TailleChampDAO(compta, QStringLiteral("EXTRA_COMPTABLE"), QStringLiteral("EC_CODE")), 32);
-        EXPECT_EQ(lignesExtra(), QStringList({QStringLiteral("A15°01X=A15°01X"), QStringLiteral("S2902=S2902")}));
+        EXPECT_EQ(lignesExtra(),
+                  QStringList({QStringLiteral("A15°01X=A15°01X"), QStringLiteral("S2902=S2902")}));
         TJetStore s(compta);
         QStringList colonnes;
         for (const TColonneJet& c : s.colonnes(QStringLiteral("EXTRA_COMPTABLE")))
@@ -69,7 +74,8 @@ TEST_F(ExtraComptable, CorrigerEccode) {
         EXPECT_EQ(colonnes.count(QStringLiteral("EC_CODE")), 1);
         bool cle = false;
         for (const TIndexJet& i : s.index(QStringLiteral("EXTRA_COMPTABLE")))
-            cle = cle || (i.primaire && i.champs == QStringList({QStringLiteral("EC_CODE"), QStringLiteral("EC_MOIS")}));
+            cle = cle || (i.primaire &&
+                          i.champs == QStringList({QStringLiteral("EC_CODE"), QStringLiteral("EC_MOIS")}));
         EXPECT_TRUE(cle);
     }
 }
@@ -85,11 +91,13 @@ TEST_F(ExtraComptable, StatutsDesSocietesMembres) {
                     "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('C', 0, 'M.X')"});
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajConvLibExtraStatutSocMembres"), compta));
     QStringList statuts;
-    for (const QVariantList& l : TJetStore(compta)
-                                     .requete(QStringLiteral("SELECT STA_CODE FROM LISTE_SOCIETE_MEMBRE ORDER BY LSM_CODE"))
-                                     .lignes)
+    for (const QVariantList& l :
+         TJetStore(compta)
+             .requete(QStringLiteral("SELECT STA_CODE FROM LISTE_SOCIETE_MEMBRE ORDER BY LSM_CODE"))
+             .lignes)
         statuts << l[0].toString();
     EXPECT_EQ(statuts, QStringList({QStringLiteral("5499"), QStringLiteral("5499"), QStringLiteral("0004"),
                                     QStringLiteral("2320"), QStringLiteral("999")}));
-    EXPECT_EQ(lignesExtra(), QStringList({QStringLiteral("A=AUTR"), QStringLiteral("B=M"), QStringLiteral("C=M.X")}));
+    EXPECT_EQ(lignesExtra(),
+              QStringList({QStringLiteral("A=AUTR"), QStringLiteral("B=M"), QStringLiteral("C=M.X")}));
 }

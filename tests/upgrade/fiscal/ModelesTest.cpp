@@ -1,7 +1,7 @@
 // The statement models' page selections: the selection text and order rules, the management-
 // centre block rebuilt in one transaction, renames, appends, refreshes and deletions.
-#include "environment/donnees/D_BDDPlaq.h"
 #include "FixtureFiscal.h"
+#include "environment/donnees/D_BDDPlaq.h"
 #include "upgrade/fiscal/U_EtapesModeles.h"
 #include "upgrade/fiscal/U_SelectionsModeles.h"
 
@@ -15,7 +15,8 @@ QString sel(const char* code, const char* libelle, const char* ordre) {
 } // namespace
 
 TEST(SelectionsModeles, TexteCodeEtOrdre) {
-    EXPECT_EQ(TexteSelection(QStringLiteral("C2072C8"), QStringLiteral("Annexe"), 7), sel("C2072C8", "Annexe", "7"));
+    EXPECT_EQ(TexteSelection(QStringLiteral("C2072C8"), QStringLiteral("Annexe"), 7),
+              sel("C2072C8", "Annexe", "7"));
     struct Cas {
         const char* info;
         const char* code;
@@ -61,7 +62,8 @@ protected:
             {3, sel("C2072C5_DET1", "détail gardé", "10")},
         };
         for (const auto& [modele, info] : lignes)
-            s.executer(QStringLiteral("INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (?, ?)"), {modele, info});
+            s.executer(QStringLiteral("INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (?, ?)"),
+                       {modele, info});
     }
     // The texts of a model's rows, by key.
     QStringList selectionsModele(int modele) {
@@ -94,8 +96,9 @@ TEST_F(Modeles, CentreDeGestionSelonLaProfession) {
         const QStringList modele1 = selectionsModele(1);
         // The management-centre pages of the model are gone, its other rows stay in place.
         ASSERT_GE(modele1.size(), 3);
-        EXPECT_EQ(modele1.mid(0, 3), QStringList({sel("BILAN", "Bilan", "30"), QStringLiteral("AUTRE=SELECTION=OG"),
-                                                  sel("CR", "Compte de résultat", "12")}));
+        EXPECT_EQ(modele1.mid(0, 3),
+                  QStringList({sel("BILAN", "Bilan", "30"), QStringLiteral("AUTRE=SELECTION=OG"),
+                               sel("CR", "Compte de résultat", "12")}));
         ASSERT_EQ(modele1.size(), 3 + c.ajoutes.size());
         for (qsizetype i = 0; i < c.ajoutes.size(); ++i) {
             EXPECT_EQ(CodeSelection(modele1[3 + i]), c.ajoutes[i]);
@@ -123,8 +126,10 @@ TEST_F(Modeles, Pages2072De2013) {
     remplir();
     definirProfession(QStringLiteral("BIC"));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajModel2013"), compta));
-    EXPECT_EQ(selectionsModele(3), QStringList({sel("C2072C8", "Annexe 2072 C8", "7"), sel("C2072C5", "Immeubles \"C5\" %2", "9"),
-                                    sel("C2072C5_DET1", "détail gardé", "10"), sel("C2072C8_DET1", "Détail C8 n°1", "11")}));
+    EXPECT_EQ(
+        selectionsModele(3),
+        QStringList({sel("C2072C8", "Annexe 2072 C8", "7"), sel("C2072C5", "Immeubles \"C5\" %2", "9"),
+                     sel("C2072C5_DET1", "détail gardé", "10"), sel("C2072C8_DET1", "Détail C8 n°1", "11")}));
 }
 
 // Any failure after the deletion leaves every model as it was: here the insertion of the 15th
@@ -134,8 +139,11 @@ TEST_F(Modeles, EchecSansPerteDesPages) {
     executerCompta({"ALTER TABLE INFOS_MODELE ALTER COLUMN IM_INFO TEXT(60)"});
     remplir();
     definirProfession(QStringLiteral("BIC"));
-    test::executerSQLite(cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"),
-                         {QStringLiteral("INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('OGBIC04', '%1', 0)").arg(QString(40, u'x')).toUtf8()});
+    test::executerSQLite(
+        cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"),
+        {QStringLiteral("INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('OGBIC04', '%1', 0)")
+             .arg(QString(40, u'x'))
+             .toUtf8()});
     const QStringList avant = selections();
     EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajModel2013"), compta));
     EXPECT_EQ(selections(), avant);
@@ -148,8 +156,10 @@ TEST_F(Modeles, BaseDeLibellesFermee) {
     definirProfession(QStringLiteral("BIC"));
     DataModuleBDDPlaq().FermerCommun();
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajModel2013"), compta));
-    EXPECT_EQ(selectionsModele(3), QStringList({sel("C2072C8", "Annexe 2072 C8", "7"), sel("C2072C5", "Immeubles \"C5\" %2", "9"),
-                                    sel("C2072C5_DET1", "détail gardé", "10"), sel("C2072C8_DET1", "Détail C8 n°1", "11")}));
+    EXPECT_EQ(
+        selectionsModele(3),
+        QStringList({sel("C2072C8", "Annexe 2072 C8", "7"), sel("C2072C5", "Immeubles \"C5\" %2", "9"),
+                     sel("C2072C5_DET1", "détail gardé", "10"), sel("C2072C8_DET1", "Détail C8 n°1", "11")}));
     EXPECT_FALSE(DataModuleBDDPlaq().DatabaseC_PLAQCD.Connected());
 }
 
@@ -170,16 +180,26 @@ TEST_F(Modeles, CommunsFermes) {
 // Deletion patterns: "?" one character, "*" any text, "_" and "°" themselves; a refresh pattern
 // with a lower-case letter still finds its rows; the partners' SIRET and line-7 labels are cut.
 TEST_F(Modeles, Suppressions2016Et2021) {
-    executerCompta({"INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA81°001SIRET', 0, '123456789012345')",
-                    "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA8°002L7B', 0, 'ABCDEFGHIJKL')",
-                    "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA81°01SIRET', 0, '123456789012345')"});
+    executerCompta(
+        {"INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA81°001SIRET', 0, "
+         "'123456789012345')",
+         "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA8°002L7B', 0, 'ABCDEFGHIJKL')",
+         "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA81°01SIRET', 0, "
+         "'123456789012345')"});
     TJetStore s(compta);
     const std::pair<const char*, bool> lignes[] = {
         // page, kept by TMajModel2016 then TMajModel2021
-        {"C2072SA1_I01_P2", false},   {"C2072SA1XI01_P2", true},  {"C2072SA1_I01XP2", true},
-        {"C2072SA1_I°001_P2", false}, {"C2072S4_DET1", false},    {"C2072S5", true},
-        {"C2072CA1_I012_P2", false},  {"C2072SA2_A01_P3", false}, {"C2901", false},
-        {"C2903", true},              {"C2079FCEM1", true},
+        {"C2072SA1_I01_P2", false},
+        {"C2072SA1XI01_P2", true},
+        {"C2072SA1_I01XP2", true},
+        {"C2072SA1_I°001_P2", false},
+        {"C2072S4_DET1", false},
+        {"C2072S5", true},
+        {"C2072CA1_I012_P2", false},
+        {"C2072SA2_A01_P3", false},
+        {"C2901", false},
+        {"C2903", true},
+        {"C2079FCEM1", true},
     };
     for (const auto& [code, garde] : lignes)
         s.executer(QStringLiteral("INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (1, ?)"),
@@ -197,7 +217,9 @@ TEST_F(Modeles, Suppressions2016Et2021) {
     QStringList libelles;
     // this test's rows (the generated dossier holds tax-form values of its own)
     for (const QVariantList& l :
-         s.requete(QStringLiteral("SELECT EC_LIB FROM EXTRA_COMPTABLE WHERE EC_CODE LIKE \"72CA8*\" ORDER BY EC_CODE")).lignes)
+         s.requete(QStringLiteral(
+                       "SELECT EC_LIB FROM EXTRA_COMPTABLE WHERE EC_CODE LIKE \"72CA8*\" ORDER BY EC_CODE"))
+             .lignes)
         libelles << l[0].toString();
     EXPECT_EQ(libelles, QStringList({QStringLiteral("123456789"), QStringLiteral("123456789012345"),
                                      QStringLiteral("ABCDEFGHI")}));
@@ -206,12 +228,14 @@ TEST_F(Modeles, Suppressions2016Et2021) {
 // A row stored with the key 0 gets a new key, its model and text kept as stored; a second run
 // finds no such row and changes nothing.
 TEST_F(Modeles, CleZeroRemplacee) {
-    executerCompta({"INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (5, 'premier')",
-                    "INSERT INTO INFOS_MODELE (IM_CODE, MOD_CODE, IM_INFO) VALUES (0, 4, 'texte \"cité\" : gardé')"});
+    executerCompta(
+        {"INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (5, 'premier')",
+         "INSERT INTO INFOS_MODELE (IM_CODE, MOD_CODE, IM_INFO) VALUES (0, 4, 'texte \"cité\" : gardé')"});
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(executerEtape(QStringLiteral("TMajTableInfosModele"), compta));
         const auto lignes = TJetStore(compta)
-                                .requete(QStringLiteral("SELECT IM_CODE, MOD_CODE, IM_INFO FROM INFOS_MODELE ORDER BY IM_CODE"))
+                                .requete(QStringLiteral(
+                                    "SELECT IM_CODE, MOD_CODE, IM_INFO FROM INFOS_MODELE ORDER BY IM_CODE"))
                                 .lignes;
         ASSERT_EQ(lignes.size(), 2);
         EXPECT_EQ(lignes[0][2].toString(), QStringLiteral("premier"));
@@ -226,11 +250,14 @@ TEST_F(Modeles, CleZeroRemplacee) {
 TEST_F(Modeles, Pages2014) {
     TJetStore s(compta);
     const std::pair<int, QString> lignes[] = {
-        {1, sel("C2072C8_DET1", "lib", "4")},  {2, sel("C2072S4_DET10", "lib", "9")},
-        {2, sel("C2065TER3", "ancien", "3")},  {3, sel("C2065TER_MERE", "ancien", "")},
+        {1, sel("C2072C8_DET1", "lib", "4")},
+        {2, sel("C2072S4_DET10", "lib", "9")},
+        {2, sel("C2065TER3", "ancien", "3")},
+        {3, sel("C2065TER_MERE", "ancien", "")},
     };
     for (const auto& [modele, info] : lignes)
-        s.executer(QStringLiteral("INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (?, ?)"), {modele, info});
+        s.executer(QStringLiteral("INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (?, ?)"),
+                   {modele, info});
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajModel2014"), compta));
     EXPECT_EQ(selectionsModele(1), QStringList({sel("C2072C8_DET1", "lib", "4"), sel("C2072C9", "?", "5")}));
     EXPECT_EQ(selectionsModele(2), QStringList({sel("C2072S4_DET10", "lib", "9"), sel("C2065TER3", "?", "3"),

@@ -12,8 +12,8 @@ TEST(Adresse2072, Assemblage) {
                        {"12", "B", "", "", "12 B"},
                        {"", "", "", "", ""}};
     for (const Cas& c : cas)
-        EXPECT_EQ(AdressePartenaire(QString::fromUtf8(c.numero), QString::fromUtf8(c.indice), QString::fromUtf8(c.type),
-                                    QString::fromUtf8(c.nom)),
+        EXPECT_EQ(AdressePartenaire(QString::fromUtf8(c.numero), QString::fromUtf8(c.indice),
+                                    QString::fromUtf8(c.type), QString::fromUtf8(c.nom)),
                   QString::fromUtf8(c.adresse));
 }
 
@@ -34,13 +34,16 @@ TEST_F(Recup2072, PartenaireEtImmeubles) {
     ajouterLigne("SSCI17", "Texte");
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajRecup2072_2011"), compta));
     EXPECT_EQ(lignesNouvelles(QStringLiteral("72CA21°")),
-              QStringList({QStringLiteral("72CA21°01ADR=12 RUE DES LILAS|0|R"), QStringLiteral("72CA21°01CODP=75001|0|"),
-                           QStringLiteral("72CA21°01CP=75001|0|"), QStringLiteral("72CA21°01NOM=DUPONT \"LE GRAND\"|0|"),
-                           QStringLiteral("72CA21°01PART01=|40|"), QStringLiteral("72CA21°01VOIE=12 RUE DES LILAS|0|R")}));
+              QStringList({QStringLiteral("72CA21°01ADR=12 RUE DES LILAS|0|R"),
+                           QStringLiteral("72CA21°01CODP=75001|0|"), QStringLiteral("72CA21°01CP=75001|0|"),
+                           QStringLiteral("72CA21°01NOM=DUPONT \"LE GRAND\"|0|"),
+                           QStringLiteral("72CA21°01PART01=|40|"),
+                           QStringLiteral("72CA21°01VOIE=12 RUE DES LILAS|0|R")}));
     EXPECT_EQ(lignesNouvelles(QStringLiteral("72CA1°")),
               QStringList({QStringLiteral("72CA1°01R02=|150.5|"), QStringLiteral("72CA1°12D12=Texte|0|")}));
 
-    TJetStore(compta).executer(QStringLiteral("DELETE * FROM EXTRA_COMPTABLE WHERE EC_CODE = '72CA21°01NOM'"));
+    TJetStore(compta).executer(
+        QStringLiteral("DELETE * FROM EXTRA_COMPTABLE WHERE EC_CODE = '72CA21°01NOM'"));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajRecup2072_2011"), compta));
     EXPECT_EQ(lignesNouvelles(QStringLiteral("72CA21°01N")), QStringList());
 }

@@ -19,7 +19,9 @@ protected:
     }
     void lignesCommun(std::initializer_list<std::pair<const char*, int>> l) {
         for (const auto& [type, rubrique] : l)
-            executer(cPaie(), {u"INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE) VALUES ('%1', %2)"_s.arg(QLatin1String(type)).arg(rubrique)});
+            executer(cPaie(), {u"INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE) VALUES ('%1', %2)"_s
+                                   .arg(QLatin1String(type))
+                                   .arg(rubrique)});
     }
     void lignesDossier(const QString& b, std::initializer_list<std::tuple<const char*, int, const char*>> l) {
         for (const auto& [eta, rubrique, type] : l)
@@ -29,18 +31,23 @@ protected:
                              .arg(QLatin1String(type))});
     }
     QStringList lignesCaisse(const QString& b) const {
-        return lignes(b, u"SELECT ETA_CODE, RUB_CODE, TB_CODE FROM LIGNE_CAISSE ORDER BY ETA_CODE, RUB_CODE"_s);
+        return lignes(b,
+                      u"SELECT ETA_CODE, RUB_CODE, TB_CODE FROM LIGNE_CAISSE ORDER BY ETA_CODE, RUB_CODE"_s);
     }
     QStringList bordereaux(const QString& b) const {
-        return lignes(b, u"SELECT ETA_CODE, BDX_CODE, BDX_NUM_AGR, TB_CODE, BDX_LIB, BDX_TYPE, BDX_VILLE, BDX_TOTAUX, PREV_ID_DSN "
+        return lignes(b, u"SELECT ETA_CODE, BDX_CODE, BDX_NUM_AGR, TB_CODE, BDX_LIB, BDX_TYPE, BDX_VILLE, "
+                         u"BDX_TOTAUX, PREV_ID_DSN "
                          "FROM BORDEREAUX ORDER BY ETA_CODE, BDX_CODE"_s);
     }
-    void bordereau(const QString& b, const char* eta, const char* code, const char* agrement, const char* type,
-                   const char* libelle) {
-        executer(b, {u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, BDX_NUM_AGR, TB_CODE, BDX_LIB, BDX_TYPE, BDX_VILLE, "
-                      "BDX_TOTAUX, PREV_ID_DSN) VALUES ('%1', '%2', '%3', '%4', '%5', 'X', 'Lille', TRUE, 42)"_s
-                          .arg(QLatin1String(eta), QLatin1String(code), QLatin1String(agrement), QLatin1String(type),
-                               QString::fromUtf8(libelle))});
+    void bordereau(const QString& b, const char* eta, const char* code, const char* agrement,
+                   const char* type, const char* libelle) {
+        executer(
+            b,
+            {u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, BDX_NUM_AGR, TB_CODE, BDX_LIB, BDX_TYPE, "
+             u"BDX_VILLE, "
+             "BDX_TOTAUX, PREV_ID_DSN) VALUES ('%1', '%2', '%3', '%4', '%5', 'X', 'Lille', TRUE, 42)"_s.arg(
+                 QLatin1String(eta), QLatin1String(code), QLatin1String(agrement), QLatin1String(type),
+                 QString::fromUtf8(libelle))});
     }
     QString base;
 };
@@ -66,13 +73,15 @@ TEST_F(Caisses, MornayDossier) {
         u"E2|MORNAY_RT|X023|#MORNAY_RT|Existant|X|Lille|true|42"_s,
         u"E2|R3|H023|CAISSE|Prevoyance Ret E2|I|Lille|true|42"_s,
     };
-    const QStringList lignesAttendues = {u"E1|10|URSSAF"_s,     u"E1|100|#MORNAY_RT"_s, u"E1|101|#MORNAY_RT"_s,
-                                         u"E1|200|#DO_PREV"_s,  u"E2|100|#MORNAY_RT"_s, u"E2|101|#MORNAY_RT"_s};
+    const QStringList lignesAttendues = {u"E1|10|URSSAF"_s,      u"E1|100|#MORNAY_RT"_s,
+                                         u"E1|101|#MORNAY_RT"_s, u"E1|200|#DO_PREV"_s,
+                                         u"E2|100|#MORNAY_RT"_s, u"E2|101|#MORNAY_RT"_s};
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajMornayDossier"_s, base));
         EXPECT_EQ(bordereaux(base).join(u'\n').toStdString(), attendus.join(u'\n').toStdString()) << passe;
         EXPECT_EQ(lignesCaisse(base), lignesAttendues) << passe;
-        EXPECT_EQ(journal().count(u"Le bordereau \"R3\" existe déjà pour l'etablissement \"E2\""_s), 1) << journal().toStdString();
+        EXPECT_EQ(journal().count(u"Le bordereau \"R3\" existe déjà pour l'etablissement \"E2\""_s), 1)
+            << journal().toStdString();
     }
 }
 
@@ -95,12 +104,17 @@ TEST_F(Caisses, MornayDejaFait) {
 // held by another fund type, fails, is logged, and E3 is still rebuilt.
 TEST_F(Caisses, RubCaisseALS_MO) {
     lignesCommun({{"#URS_ALSMO", 300}, {"#URS_ALSMO", 301}, {"URSSAF", 10}});
-    lignesDossier(base, {{"E1", 300, "#URS_ALSMO"}, {"E1", 302, "#URS_ALSMO"}, {"E1", 10, "URSSAF"},
-                         {"E2", 305, "#URS_ALSMO"}, {"E2", 301, "URSSAF"}, {"E3", 300, "#URS_ALSMO"}});
+    lignesDossier(base, {{"E1", 300, "#URS_ALSMO"},
+                         {"E1", 302, "#URS_ALSMO"},
+                         {"E1", 10, "URSSAF"},
+                         {"E2", 305, "#URS_ALSMO"},
+                         {"E2", 301, "URSSAF"},
+                         {"E3", 300, "#URS_ALSMO"}});
     ASSERT_TRUE(executerEtape(u"TMajRubCaisseALS_MO"_s, base));
     EXPECT_EQ(lignesCaisse(base),
-              QStringList({u"E1|10|URSSAF"_s, u"E1|300|#URS_ALSMO"_s, u"E1|301|#URS_ALSMO"_s, u"E2|300|#URS_ALSMO"_s,
-                           u"E2|301|URSSAF"_s, u"E3|300|#URS_ALSMO"_s, u"E3|301|#URS_ALSMO"_s}));
+              QStringList({u"E1|10|URSSAF"_s, u"E1|300|#URS_ALSMO"_s, u"E1|301|#URS_ALSMO"_s,
+                           u"E2|300|#URS_ALSMO"_s, u"E2|301|URSSAF"_s, u"E3|300|#URS_ALSMO"_s,
+                           u"E3|301|#URS_ALSMO"_s}));
     // E2's refused insert, and no other.
     EXPECT_EQ(journal().count(u"doublons"_s), 1) << journal().toStdString();
 }
@@ -112,11 +126,15 @@ TEST_F(Caisses, CaisseDossier) {
     for (const char* t : {"#A", "#B", "URSSAF", "U#", "9Z"})
         executer(cPaie(), {u"INSERT INTO TYPE_BORDEREAU (TB_CODE) VALUES ('%1')"_s.arg(QLatin1String(t))});
     lignesCommun({{"#A", 1}, {"#A", 2}, {"#B", 3}, {"#B", 5}, {"URSSAF", 4}, {"U#", 6}, {"9Z", 9}});
-    lignesDossier(base, {{"E1", 1, "#A"}, {"E1", 7, "U#"}, {"E1", 12, "9Z"}, {"E2", 3, "#B"}, {"E2", 5, "URSSAF"},
+    lignesDossier(base, {{"E1", 1, "#A"},
+                         {"E1", 7, "U#"},
+                         {"E1", 12, "9Z"},
+                         {"E2", 3, "#B"},
+                         {"E2", 5, "URSSAF"},
                          {"E3", 8, "URSSAF"}});
     ASSERT_TRUE(executerEtape(u"TMajCaisseDossier"_s, base));
-    EXPECT_EQ(lignesCaisse(base), QStringList({u"E1|1|#A"_s, u"E1|2|#A"_s, u"E1|7|U#"_s, u"E1|12|9Z"_s, u"E2|3|#B"_s,
-                                               u"E2|5|URSSAF"_s, u"E3|8|URSSAF"_s}));
+    EXPECT_EQ(lignesCaisse(base), QStringList({u"E1|1|#A"_s, u"E1|2|#A"_s, u"E1|7|U#"_s, u"E1|12|9Z"_s,
+                                               u"E2|3|#B"_s, u"E2|5|URSSAF"_s, u"E3|8|URSSAF"_s}));
     EXPECT_EQ(journal().count(u"Ajout de rubrique de caisse"_s), 1) << journal().toStdString();
     EXPECT_EQ(journal().count(u"Ajout de rubrique de caisse : E1, #A, 2"_s), 1);
 }
@@ -132,11 +150,14 @@ protected:
         return lignes(basePaie(millesime), u"SELECT PAR_EFF_3112_URSSAF FROM PARAMETRE"_s).join(u',');
     }
     // An employee with one activity (dates as Jet literals, "0" for no leaving date).
-    void salarie(int millesime, const char* code, const char* entree, const char* sortie, bool nouveau = true) {
+    void salarie(int millesime, const char* code, const char* entree, const char* sortie,
+                 bool nouveau = true) {
         if (nouveau)
-            executer(basePaie(millesime), {u"INSERT INTO SALARIE (SAL_CODE) VALUES ('%1')"_s.arg(QLatin1String(code))});
-        executer(basePaie(millesime), {u"INSERT INTO ACTIVITE (SAL_CODE, ACT_DATE_ENT, ACT_DATE_SOR) VALUES ('%1', %2, %3)"_s
-                                           .arg(QLatin1String(code), QLatin1String(entree), QLatin1String(sortie))});
+            executer(basePaie(millesime),
+                     {u"INSERT INTO SALARIE (SAL_CODE) VALUES ('%1')"_s.arg(QLatin1String(code))});
+        executer(basePaie(millesime),
+                 {u"INSERT INTO ACTIVITE (SAL_CODE, ACT_DATE_ENT, ACT_DATE_SOR) VALUES ('%1', %2, %3)"_s.arg(
+                     QLatin1String(code), QLatin1String(entree), QLatin1String(sortie))});
     }
 };
 
@@ -144,9 +165,10 @@ protected:
 // identity, whatever their type among those read; a label holding a double quote is stored as read;
 // a return that matches no former SIRET is left alone; a vintage up to 2012 is not touched.
 TEST_F(Urssaf, URSSAFDossier) {
-    executer(cPaieCD(), {u"INSERT INTO LISTE_URSSAF VALUES ('11111111100011', '22222222200022' & CHR(13) & CHR(10) & "
-                         "'33333333300033', 'URSSAF \"Nord\"', '1 rue A', 'BP 2', '59000', 'LILLE', 'NNE1')"_s,
-                         u"INSERT INTO LISTE_URSSAF VALUES ('44444444400044', '', 'Autre', '', '', '', '', '')"_s});
+    executer(cPaieCD(),
+             {u"INSERT INTO LISTE_URSSAF VALUES ('11111111100011', '22222222200022' & CHR(13) & CHR(10) & "
+              "'33333333300033', 'URSSAF \"Nord\"', '1 rue A', 'BP 2', '59000', 'LILLE', 'NNE1')"_s,
+              u"INSERT INTO LISTE_URSSAF VALUES ('44444444400044', '', 'Autre', '', '', '', '', '')"_s});
     const QString b = basePaie(2015);
     executer(b, {u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, BDX_TYPE, BDX_SIREN, BDX_NIC, BDX_LIB) VALUES "
                  "('E1', 'U1', 'U', '222222222', '00022', 'Ancien')"_s,
@@ -165,8 +187,9 @@ TEST_F(Urssaf, URSSAFDossier) {
 
     ASSERT_TRUE(executerEtape(u"TMajURSSAFDossier"_s, b));
     const QString nouveau = u"URSSAF \"Nord\"|1 rue A|BP 2|59000|LILLE|111111111|00011|NNE1"_s;
-    EXPECT_EQ(lignes(b, u"SELECT BDX_CODE, BDX_LIB, BDX_ADR1, BDX_ADR2, BDX_CP, BDX_VILLE, BDX_SIREN, BDX_NIC, "
-                        "BDX_NUM_PAYEUR FROM BORDEREAUX ORDER BY BDX_CODE"_s),
+    EXPECT_EQ(lignes(b,
+                     u"SELECT BDX_CODE, BDX_LIB, BDX_ADR1, BDX_ADR2, BDX_CP, BDX_VILLE, BDX_SIREN, BDX_NIC, "
+                     "BDX_NUM_PAYEUR FROM BORDEREAUX ORDER BY BDX_CODE"_s),
               QStringList({u"I1|"_s + nouveau, u"U1|"_s + nouveau, u"U2|"_s + nouveau,
                            u"U3|Autre|<nul>|<nul>|<nul>|<nul>|999999999|00099|<nul>"_s}));
 }
@@ -191,8 +214,8 @@ TEST_F(Urssaf, EffectifURSSAF) {
         const char* attendu;
     } cas[] = {{true, "NULL", "2"}, {false, "NULL", "3"}, {false, "7", "7"}};
     for (const auto& c : cas) {
-        executer(basePaie(2015), {u"UPDATE PARAMETRE SET PAR_PAIE_DECAL = %1, PAR_EFF_3112_URSSAF = %2"_s
-                                      .arg(c.decalage ? u"TRUE"_s : u"FALSE"_s, QLatin1String(c.avant))});
+        executer(basePaie(2015), {u"UPDATE PARAMETRE SET PAR_PAIE_DECAL = %1, PAR_EFF_3112_URSSAF = %2"_s.arg(
+                                     c.decalage ? u"TRUE"_s : u"FALSE"_s, QLatin1String(c.avant))});
         ASSERT_TRUE(executerEtape(u"TMajEffectifURSSAF"_s, basePaie(2015)));
         EXPECT_EQ(effectif(2015), QLatin1String(c.attendu)) << c.decalage << " " << c.avant;
     }
@@ -205,16 +228,19 @@ TEST_F(Urssaf, EffectifURSSAF) {
 // From 2015 the "#URS_ALSMO" returns go to "URSSAF" and their fund lines go; 2014 keeps them.
 TEST_F(Urssaf, SupprAlsMo) {
     for (int m : {2014, 2015})
-        executer(basePaie(m), {u"DELETE FROM LIGNE_CAISSE"_s,
-                               u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, TB_CODE) VALUES ('E1', 'B1', '#URS_ALSMO')"_s,
-                               u"INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, TB_CODE) VALUES ('E1', 1, '#URS_ALSMO')"_s,
-                               u"INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, TB_CODE) VALUES ('E1', 2, 'URSSAF')"_s});
+        executer(basePaie(m),
+                 {u"DELETE FROM LIGNE_CAISSE"_s,
+                  u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, TB_CODE) VALUES ('E1', 'B1', '#URS_ALSMO')"_s,
+                  u"INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, TB_CODE) VALUES ('E1', 1, '#URS_ALSMO')"_s,
+                  u"INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, TB_CODE) VALUES ('E1', 2, 'URSSAF')"_s});
     for (int m : {2014, 2015})
         ASSERT_TRUE(executerEtape(u"TMajSupprAlsMo"_s, basePaie(m)));
     EXPECT_EQ(lignes(basePaie(2014), u"SELECT TB_CODE FROM BORDEREAUX"_s), QStringList({u"#URS_ALSMO"_s}));
-    EXPECT_EQ(lignes(basePaie(2014), u"SELECT RUB_CODE FROM LIGNE_CAISSE ORDER BY RUB_CODE"_s), QStringList({u"1"_s, u"2"_s}));
+    EXPECT_EQ(lignes(basePaie(2014), u"SELECT RUB_CODE FROM LIGNE_CAISSE ORDER BY RUB_CODE"_s),
+              QStringList({u"1"_s, u"2"_s}));
     EXPECT_EQ(lignes(basePaie(2015), u"SELECT TB_CODE FROM BORDEREAUX"_s), QStringList({u"URSSAF"_s}));
-    EXPECT_EQ(lignes(basePaie(2015), u"SELECT RUB_CODE FROM LIGNE_CAISSE ORDER BY RUB_CODE"_s), QStringList({u"2"_s}));
+    EXPECT_EQ(lignes(basePaie(2015), u"SELECT RUB_CODE FROM LIGNE_CAISSE ORDER BY RUB_CODE"_s),
+              QStringList({u"2"_s}));
 }
 
 class ComptesPaie : public FixtureEtapesPaie {
@@ -224,8 +250,10 @@ protected:
         EnregistrerEtapesMiseAJour();
     }
     QStringList comptes() const {
-        return lignes(cPaie(), u"SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE FROM PARAM_OD_DUCS "
-                               "ORDER BY RUB_CODE"_s);
+        return lignes(
+            cPaie(),
+            u"SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE FROM PARAM_OD_DUCS "
+            "ORDER BY RUB_CODE"_s);
     }
 };
 
@@ -235,17 +263,25 @@ TEST_F(ComptesPaie, TrfComptable) {
         int rubrique;
         const char *avant, *apres;
     } cas[] = {
-        {2009, "'', '', '', ''", "2009|||#|#"},     {2010, "'', '', '', ''", "2010|#|#|#|#"},
-        {2050, "'411', '', '', 'X'", "2050|411|||X"}, {2060, "NULL, NULL, NULL, NULL", "2060|<nul>|<nul>|<nul>|<nul>"},
-        {3000, "'', '', '', ''", "3000||||"},        {5079, "'', '', '', ''", "5079|#|#|#|#"},
-        {5080, "'', '', '', ''", "5080||||"},        {5201, "'', '', '', ''", "5201||||"},
-        {5221, "'', '', '', ''", "5221|||#|#"},      {5224, "'', '', '', ''", "5224||||"},
-        {9950, "'', '', '', ''", "9950|||#|#"},      {9951, "'', '', '', ''", "9951|#|#|#|#"},
+        {2009, "'', '', '', ''", "2009|||#|#"},
+        {2010, "'', '', '', ''", "2010|#|#|#|#"},
+        {2050, "'411', '', '', 'X'", "2050|411|||X"},
+        {2060, "NULL, NULL, NULL, NULL", "2060|<nul>|<nul>|<nul>|<nul>"},
+        {3000, "'', '', '', ''", "3000||||"},
+        {5079, "'', '', '', ''", "5079|#|#|#|#"},
+        {5080, "'', '', '', ''", "5080||||"},
+        {5201, "'', '', '', ''", "5201||||"},
+        {5221, "'', '', '', ''", "5221|||#|#"},
+        {5224, "'', '', '', ''", "5224||||"},
+        {9950, "'', '', '', ''", "9950|||#|#"},
+        {9951, "'', '', '', ''", "9951|#|#|#|#"},
     };
     QStringList attendus;
     for (const auto& c : cas) {
-        executer(cPaie(), {u"INSERT INTO PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) "
-                           "VALUES (%1, %2)"_s.arg(c.rubrique).arg(QLatin1String(c.avant))});
+        executer(cPaie(),
+                 {u"INSERT INTO PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) "
+                  "VALUES (%1, %2)"_s.arg(c.rubrique)
+                      .arg(QLatin1String(c.avant))});
         attendus << QLatin1String(c.apres);
     }
     ASSERT_TRUE(executerEtape(u"TMajTrfComptable"_s, cPaie()));
@@ -255,17 +291,19 @@ TEST_F(ComptesPaie, TrfComptable) {
 // Rows made for the rubriques of both commons at the ranges' bounds; an existing row keeps its
 // accounts; a second run changes nothing.
 TEST_F(ComptesPaie, ParamOD) {
-    executer(cPaie(), {u"DELETE FROM RUBRIQUE"_s,
-                       u"INSERT INTO PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) "
-                       "VALUES (2050, '411', '421', '641', '431')"_s});
+    executer(cPaie(),
+             {u"DELETE FROM RUBRIQUE"_s,
+              u"INSERT INTO PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) "
+              "VALUES (2050, '411', '421', '641', '431')"_s});
     executer(cPaieCD(), {u"DELETE FROM RUBRIQUE"_s});
     for (int r : {2009, 2010, 2100, 3000, 5079, 5080, 8999, 9950, 9951})
         executer(cPaie(), {u"INSERT INTO RUBRIQUE (RUB_CODE) VALUES (%1)"_s.arg(r)});
     for (int r : {2050, 5081, 8500, 9000})
         executer(cPaieCD(), {u"INSERT INTO RUBRIQUE (RUB_CODE) VALUES (%1)"_s.arg(r)});
-    const QStringList attendus = {u"2009|<nul>|<nul>|#|#"_s, u"2010|#|#|#|#"_s,        u"2050|411|421|641|431"_s,
-                                  u"5079|#|#|#|#"_s,         u"8500|<nul>|<nul>|#|#"_s, u"8999|<nul>|<nul>|#|#"_s,
-                                  u"9000|#|#|#|#"_s,         u"9950|<nul>|<nul>|#|#"_s, u"9951|#|#|#|#"_s};
+    const QStringList attendus = {
+        u"2009|<nul>|<nul>|#|#"_s, u"2010|#|#|#|#"_s,         u"2050|411|421|641|431"_s,
+        u"5079|#|#|#|#"_s,         u"8500|<nul>|<nul>|#|#"_s, u"8999|<nul>|<nul>|#|#"_s,
+        u"9000|#|#|#|#"_s,         u"9950|<nul>|<nul>|#|#"_s, u"9951|#|#|#|#"_s};
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajParamOD"_s, cPaie()));
         EXPECT_EQ(comptes(), attendus) << passe;

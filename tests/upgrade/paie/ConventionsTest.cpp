@@ -10,7 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double jourDate(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+double jourDate(int a, int m, int j) {
+    return DateEnJour(QDate(a, m, j));
+}
 
 struct CasPresence {
     const char* nom;
@@ -58,19 +60,21 @@ protected:
     }
     // An activity: code, seniority code, monthly and hourly hours (SQL), dates (Jet, "0" for
     // none), pay type.
-    void activite(int m, int code, int anc, const char* mens, const char* hor, const char* entree, const char* sortie,
-                  const char* type = "") {
-        executer(basePaie(m), {u"INSERT INTO ACTIVITE (ACT_CODE, ACT_ANC_CODE, ACT_HRES_MENS, ACT_HRES_HOR, ACT_DATE_ENT, "
-                               "ACT_DATE_SOR, ACT_REM_TYPE) VALUES (%1, %2, %3, %4, %5, %6, '%7')"_s.arg(
-                                   QString::number(code), QString::number(anc), QLatin1String(mens), QLatin1String(hor),
-                                   QLatin1String(entree), QLatin1String(sortie), QLatin1String(type))});
+    void activite(int m, int code, int anc, const char* mens, const char* hor, const char* entree,
+                  const char* sortie, const char* type = "") {
+        executer(basePaie(m),
+                 {u"INSERT INTO ACTIVITE (ACT_CODE, ACT_ANC_CODE, ACT_HRES_MENS, ACT_HRES_HOR, ACT_DATE_ENT, "
+                  "ACT_DATE_SOR, ACT_REM_TYPE) VALUES (%1, %2, %3, %4, %5, %6, '%7')"_s.arg(
+                      QString::number(code), QString::number(anc), QLatin1String(mens), QLatin1String(hor),
+                      QLatin1String(entree), QLatin1String(sortie), QLatin1String(type))});
     }
     // A variable row at activity level unless an establishment is given; amounts as SQL.
     void variable(int m, int act, int code, int periode, const QString& montants, const char* eta = "") {
-        executer(basePaie(m), {u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_BASE_SAL, "
-                               "VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT) VALUES ('%1', %2, %3, %4, "
-                               "'F', %5)"_s.arg(QLatin1String(eta), QString::number(act), QString::number(code),
-                                                QString::number(periode), montants)});
+        executer(basePaie(m),
+                 {u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_BASE_SAL, "
+                  "VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT) VALUES ('%1', %2, %3, %4, "
+                  "'F', %5)"_s.arg(QLatin1String(eta), QString::number(act), QString::number(code),
+                                   QString::number(periode), montants)});
     }
     // Activity|periods of variable 33 "first-last" with each run of equal values once:
     // "first-last:nature|six amounts".
@@ -82,9 +86,10 @@ protected:
             if (!cle.isEmpty())
                 r << u"%1|%2-%3:%4"_s.arg(cle).arg(premiere).arg(derniere).arg(valeurs);
         };
-        for (const QString& l : lignes(basePaie(m), u"SELECT ETA_CODE, ACT_CODE, VAR_PERIODE, VAR_NAT, VAR_BASE_SAL, "
-                                                    "VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT FROM "
-                                                    "VARIABLE WHERE VAR_CODE = 33 ORDER BY ACT_CODE, VAR_PERIODE"_s)) {
+        for (const QString& l :
+             lignes(basePaie(m), u"SELECT ETA_CODE, ACT_CODE, VAR_PERIODE, VAR_NAT, VAR_BASE_SAL, "
+                                 "VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT FROM "
+                                 "VARIABLE WHERE VAR_CODE = 33 ORDER BY ACT_CODE, VAR_PERIODE"_s)) {
             const QStringList v = l.split(u'|');
             const QString c = v[0] + u'/' + v[1], val = v.mid(3).join(u'|');
             const int p = v[2].toInt();
@@ -143,13 +148,16 @@ TEST_F(ConventionDossier, ConvCollD) {
                                       u"/7|5-12:F|0|35|0|0|0|0"_s,
                                   }))
             << passe;
-        EXPECT_EQ(lignes(basePaie(m), u"SELECT ETA_CODE, ACT_CODE, VAR_PERIODE, VAR_BASE_SAL, VAR_TX_SAL, VAR_MT_SAL, "
-                                      "VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT FROM VARIABLE WHERE VAR_CODE = 2551 ORDER BY "
-                                      "ACT_CODE, VAR_PERIODE"_s),
-                  QStringList({u"|1|3|1|<nul>|<nul>|0|0|<nul>"_s, u"E1|1|4|<nul>|<nul>|<nul>|9|9|<nul>"_s,
-                               u"|2|2|<nul>|<nul>|50|<nul>|<nul>|<nul>"_s, u"|6|5|<nul>|<nul>|<nul>|7|8|<nul>"_s}))
+        EXPECT_EQ(
+            lignes(basePaie(m),
+                   u"SELECT ETA_CODE, ACT_CODE, VAR_PERIODE, VAR_BASE_SAL, VAR_TX_SAL, VAR_MT_SAL, "
+                   "VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT FROM VARIABLE WHERE VAR_CODE = 2551 ORDER BY "
+                   "ACT_CODE, VAR_PERIODE"_s),
+            QStringList({u"|1|3|1|<nul>|<nul>|0|0|<nul>"_s, u"E1|1|4|<nul>|<nul>|<nul>|9|9|<nul>"_s,
+                         u"|2|2|<nul>|<nul>|50|<nul>|<nul>|<nul>"_s, u"|6|5|<nul>|<nul>|<nul>|7|8|<nul>"_s}))
             << passe;
-        EXPECT_EQ(typesPaie(m), QStringList({u"1|30"_s, u"2|20"_s, u"3|10"_s, u"4|10"_s, u"5|10"_s, u"6|10"_s, u"7|21"_s}))
+        EXPECT_EQ(typesPaie(m),
+                  QStringList({u"1|30"_s, u"2|20"_s, u"3|10"_s, u"4|10"_s, u"5|10"_s, u"6|10"_s, u"7|21"_s}))
             << passe;
     }
 }
@@ -170,8 +178,8 @@ protected:
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
-        executer(cPaie(), {u"DELETE FROM LIGNE_RUBRIQUE"_s, u"DELETE FROM RUBRIQUE"_s, u"DELETE FROM LIGNE_GRILLE"_s,
-                           u"DELETE FROM GRILLE"_s});
+        executer(cPaie(), {u"DELETE FROM LIGNE_RUBRIQUE"_s, u"DELETE FROM RUBRIQUE"_s,
+                           u"DELETE FROM LIGNE_GRILLE"_s, u"DELETE FROM GRILLE"_s});
     }
 };
 
@@ -179,18 +187,21 @@ protected:
 // references of the rubrique lines and in the formulas (every occurrence); other natures,
 // elements, codes and spellings stay. A second run changes nothing.
 TEST_F(ConventionCommun, ConvCollC) {
-    executer(cPaie(), {u"INSERT INTO LIGNE_RUBRIQUE (RUB_CODE, LR_ORDRE, LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, LR_F3, "
-                       "LR_R3, LR_E3) VALUES (1, 1, 'V', 2551, 4, 'V', 2551, 5, 'V', 2551, 4)"_s,
-                       u"INSERT INTO LIGNE_RUBRIQUE (RUB_CODE, LR_ORDRE, LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, LR_F3, "
-                       "LR_R3, LR_E3) VALUES (1, 2, 'R', 2551, 4, 'V', 2551, 2, 'V', 2552, 5)"_s,
-                       u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_FORMULE) VALUES (1, 'V4[2551]+V5[2551]*V4[2551]')"_s,
-                       u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_FORMULE) VALUES (2, 'V5[2551]')"_s,
-                       u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_FORMULE) VALUES (3, 'V4[25510]+v4[2551]+V6[2551]')"_s,
-                       u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_FORMULE) VALUES (4, NULL)"_s});
+    executer(
+        cPaie(),
+        {u"INSERT INTO LIGNE_RUBRIQUE (RUB_CODE, LR_ORDRE, LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, LR_F3, "
+         "LR_R3, LR_E3) VALUES (1, 1, 'V', 2551, 4, 'V', 2551, 5, 'V', 2551, 4)"_s,
+         u"INSERT INTO LIGNE_RUBRIQUE (RUB_CODE, LR_ORDRE, LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, LR_F3, "
+         "LR_R3, LR_E3) VALUES (1, 2, 'R', 2551, 4, 'V', 2551, 2, 'V', 2552, 5)"_s,
+         u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_FORMULE) VALUES (1, 'V4[2551]+V5[2551]*V4[2551]')"_s,
+         u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_FORMULE) VALUES (2, 'V5[2551]')"_s,
+         u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_FORMULE) VALUES (3, 'V4[25510]+v4[2551]+V6[2551]')"_s,
+         u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_FORMULE) VALUES (4, NULL)"_s});
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajConvCollC_Paie"_s, cPaie()));
-        EXPECT_EQ(lignes(cPaie(), u"SELECT LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, LR_F3, LR_R3, LR_E3 FROM "
-                                  "LIGNE_RUBRIQUE ORDER BY LR_ORDRE"_s),
+        EXPECT_EQ(lignes(cPaie(),
+                         u"SELECT LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, LR_F3, LR_R3, LR_E3 FROM "
+                         "LIGNE_RUBRIQUE ORDER BY LR_ORDRE"_s),
                   QStringList({u"V|33|6|V|33|3|V|33|6"_s, u"R|2551|4|V|2551|2|V|2552|5"_s}))
             << passe;
         EXPECT_EQ(lignes(cPaie(), u"SELECT RUB_CODE, RUB_FORMULE FROM RUBRIQUE ORDER BY RUB_CODE"_s),
@@ -204,7 +215,8 @@ TEST_F(ConventionCommun, ConvCollC) {
 TEST_F(ConventionCommun, GrilleC_PAIE) {
     executer(cPaieCD(), {u"DELETE FROM GRILLE"_s, u"INSERT INTO GRILLE (GRI_CODE) VALUES ('G1')"_s,
                          u"INSERT INTO GRILLE (GRI_CODE) VALUES ('G\"3')"_s});
-    executer(cPaie(), {u"INSERT INTO GRILLE (GRI_CODE) VALUES ('G1')"_s, u"INSERT INTO GRILLE (GRI_CODE) VALUES ('G2')"_s,
+    executer(cPaie(), {u"INSERT INTO GRILLE (GRI_CODE) VALUES ('G1')"_s,
+                       u"INSERT INTO GRILLE (GRI_CODE) VALUES ('G2')"_s,
                        u"INSERT INTO GRILLE (GRI_CODE) VALUES ('G\"3')"_s});
     ASSERT_TRUE(executerEtape(u"TMajGrilleC_PAIE"_s, cPaie()));
     EXPECT_EQ(lignes(cPaie(), u"SELECT GRI_CODE FROM GRILLE"_s), QStringList({u"G2"_s}));
@@ -214,11 +226,14 @@ TEST_F(ConventionCommun, GrilleC_PAIE) {
 // references, texts, 0 and empty bounds stay; every grid is marked, and the mark stops a second
 // run, even for a grid added since.
 TEST_F(ConventionCommun, LgnGrilleDesc1) {
-    executer(cPaie(), {u"INSERT INTO GRILLE (GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2) VALUES ('GA', 'MOISANCIEN', 'AGE')"_s,
-                       u"INSERT INTO GRILLE (GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2) VALUES ('GB', 'COEF', 'MOISANCIEN')"_s});
+    executer(
+        cPaie(),
+        {u"INSERT INTO GRILLE (GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2) VALUES ('GA', 'MOISANCIEN', 'AGE')"_s,
+         u"INSERT INTO GRILLE (GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2) VALUES ('GB', 'COEF', 'MOISANCIEN')"_s});
     const auto ligne = [&](const char* grille, const char* e1, const char* e2) {
-        executer(cPaie(), {u"INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1, LGR_VAL_E2) VALUES ('%1', %2, %3)"_s.arg(
-                              QLatin1String(grille), QLatin1String(e1), QLatin1String(e2))});
+        executer(cPaie(),
+                 {u"INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1, LGR_VAL_E2) VALUES ('%1', %2, %3)"_s.arg(
+                     QLatin1String(grille), QLatin1String(e1), QLatin1String(e2))});
     };
     ligne("GA", "'12'", "'18'");
     ligne("GA", "'0'", "''");
@@ -226,7 +241,8 @@ TEST_F(ConventionCommun, LgnGrilleDesc1) {
     ligne("GA", "'1,2,3'", "'-4'");
     ligne("GB", "'12'", "'6'");
     const QString lues = u"SELECT GRI_CODE, LGR_VAL_E1, LGR_VAL_E2 FROM LIGNE_GRILLE ORDER BY LGR_CODE"_s;
-    const QStringList attendus = {u"GA|11|17"_s, u"GA|0|"_s, u"GA|abc|<nul>"_s, u"GA|1,2,3|-5"_s, u"GB|12|5"_s};
+    const QStringList attendus = {u"GA|11|17"_s, u"GA|0|"_s, u"GA|abc|<nul>"_s, u"GA|1,2,3|-5"_s,
+                                  u"GB|12|5"_s};
     ASSERT_TRUE(executerEtape(u"TMajLgnGrilleDesc1"_s, cPaie()));
     EXPECT_EQ(lignes(cPaie(), lues), attendus);
     EXPECT_EQ(lignes(cPaie(), u"SELECT GRI_CODE, GRI_TYPE_SORTIE FROM GRILLE ORDER BY GRI_CODE"_s),

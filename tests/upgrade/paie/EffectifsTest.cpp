@@ -36,22 +36,24 @@ TEST_F(Effectifs, CalculEffectifMoyen) {
 // establishment; 0 without a contract "04" or "05" present; no establishment: the period error.
 TEST_F(Effectifs, MasseSalariale) {
     const int a = 2022;
-    executer(basePaie(a), {u"UPDATE PARAMETRE SET PAR_PAIE_DECAL = TRUE, PAR_MASSE_SALARIALE_M1 = 99"_s,
-                           u"DELETE FROM ETABLISSEMENT"_s,
-                           u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E1', 'F           ')"_s,
-                           u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E2', 'FF')"_s,
-                           u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (1, 'E1', #2021-12-15#, '04')"_s,
-                           u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (2, 'E2', 0, '01')"_s,
-                           u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (3, 'E2', #2021-11-30#, '05')"_s,
-                           u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (1, 1, 1)"_s,
-                           u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (2, 2, 1)"_s,
-                           u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (3, 3, 1)"_s,
-                           u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (4, 2, 2)"_s,
-                           u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (1, 2100, 1000.25)"_s,
-                           u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (1, 2999, 7)"_s,
-                           u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (2, 2364, 500)"_s,
-                           u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (3, 2141, 300)"_s,
-                           u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (4, 2100, 400)"_s});
+    executer(
+        basePaie(a),
+        {u"UPDATE PARAMETRE SET PAR_PAIE_DECAL = TRUE, PAR_MASSE_SALARIALE_M1 = 99"_s,
+         u"DELETE FROM ETABLISSEMENT"_s,
+         u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E1', 'F           ')"_s,
+         u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E2', 'FF')"_s,
+         u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (1, 'E1', #2021-12-15#, '04')"_s,
+         u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (2, 'E2', 0, '01')"_s,
+         u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (3, 'E2', #2021-11-30#, '05')"_s,
+         u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (1, 1, 1)"_s,
+         u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (2, 2, 1)"_s,
+         u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (3, 3, 1)"_s,
+         u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (4, 2, 2)"_s,
+         u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (1, 2100, 1000.25)"_s,
+         u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (1, 2999, 7)"_s,
+         u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (2, 2364, 500)"_s,
+         u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (3, 2141, 300)"_s,
+         u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1) VALUES (4, 2100, 400)"_s});
     executer(basePaie(2023), {u"UPDATE PARAMETRE SET PAR_PAIE_DECAL = FALSE, PAR_MASSE_SALARIALE_M1 = 99"_s});
     DataModuleBDDPaie().SetMillesime(2023);
     ASSERT_TRUE(DataModuleBDDPaie().OuvrirDossier(codeDossier())) << journal().toStdString();
@@ -70,7 +72,8 @@ TEST_F(Effectifs, MasseSalariale) {
         ASSERT_TRUE(executerEtape(u"TMajMasseSalariale"_s, basePaie(a))) << c.nom;
         EXPECT_EQ(parametre(a, "PAR_MASSE_SALARIALE_M1"), QStringList({QString::fromUtf8(c.masse)})) << c.nom;
     }
-    executer(basePaie(a), {u"DELETE FROM ETABLISSEMENT"_s, u"UPDATE PARAMETRE SET PAR_MASSE_SALARIALE_M1 = 99"_s});
+    executer(basePaie(a),
+             {u"DELETE FROM ETABLISSEMENT"_s, u"UPDATE PARAMETRE SET PAR_MASSE_SALARIALE_M1 = 99"_s});
     EXPECT_THROW(executerEtape(u"TMajMasseSalariale"_s, basePaie(a)), EGestion);
     EXPECT_EQ(parametre(a, "PAR_MASSE_SALARIALE_M1"), QStringList({u"99"_s}));
     EXPECT_EQ(parametre(2023, "PAR_MASSE_SALARIALE_M1"), QStringList({u"99"_s}));
@@ -86,30 +89,37 @@ TEST_F(Effectifs, RadioBoxTaxeAssujettissement) {
     const struct {
         const char* code;
         QList<int> rubriques;
-    } etablissements[] = {{"E1", {4920, 4945, 2100}}, {"E2", {4921, 4922}}, {"E3", {}}, {"E'4", {4922, 4922}}};
+    } etablissements[] = {
+        {"E1", {4920, 4945, 2100}}, {"E2", {4921, 4922}}, {"E3", {}}, {"E'4", {4922, 4922}}};
     int bulletin = 0;
     for (const auto& e : etablissements) {
         const QString code = QString::fromUtf8(e.code).replace(u'\'', u"''"_s);
         ++bulletin;
-        instructions << u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_ASS_TAXE_SUPP_APPRENTISSAGE, ETA_ASS_TAXE_CPF_CDD) VALUES ('%1', "
-                        "TRUE, TRUE)"_s.arg(code)
-                     << u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE) VALUES (%1, '%2')"_s.arg(bulletin).arg(code)
-                     << u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (%1, %1, 1)"_s.arg(bulletin);
+        instructions
+            << u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_ASS_TAXE_SUPP_APPRENTISSAGE, ETA_ASS_TAXE_CPF_CDD) "
+               u"VALUES ('%1', "
+               "TRUE, TRUE)"_s.arg(code)
+            << u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE) VALUES (%1, '%2')"_s.arg(bulletin).arg(code)
+            << u"INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE) VALUES (%1, %1, 1)"_s.arg(bulletin);
         for (int r : e.rubriques)
-            instructions << u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE) VALUES (%1, %2)"_s.arg(bulletin).arg(r);
+            instructions
+                << u"INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE) VALUES (%1, %2)"_s.arg(bulletin).arg(r);
     }
     for (const QString& i : instructions)
         executer(basePaie(a), {i});
-    const QString taxes = u"SELECT ETA_CODE, ETA_ASS_TAXE_FORMA_PRO, ETA_ASS_TAXE_APPRENTISSAGE, ETA_ASS_TAXE_CONSTRUCTION, "
-                          "ETA_ASS_TAXE_CPF_CDD, ETA_ASS_TAXE_SUPP_APPRENTISSAGE FROM ETABLISSEMENT ORDER BY ETA_CODE"_s;
+    const QString taxes =
+        u"SELECT ETA_CODE, ETA_ASS_TAXE_FORMA_PRO, ETA_ASS_TAXE_APPRENTISSAGE, ETA_ASS_TAXE_CONSTRUCTION, "
+        "ETA_ASS_TAXE_CPF_CDD, ETA_ASS_TAXE_SUPP_APPRENTISSAGE FROM ETABLISSEMENT ORDER BY ETA_CODE"_s;
     const QStringList attendu({u"E'4|false|false|true|false|false"_s, u"E1|true|false|false|true|false"_s,
                                u"E2|false|true|true|false|false"_s, u"E3|false|false|false|false|false"_s});
     ASSERT_TRUE(executerEtape(u"TMajRadioBoxTaxeAssujettissement"_s, basePaie(a)));
     EXPECT_EQ(lignes(basePaie(a), taxes), attendu);
 
     // E2 now liable to the four: nothing moves, not even the flags items would clear.
-    executer(basePaie(a), {u"UPDATE ETABLISSEMENT SET ETA_ASS_TAXE_FORMA_PRO = TRUE, ETA_ASS_TAXE_CPF_CDD = TRUE WHERE ETA_CODE = 'E2'"_s,
-                           u"UPDATE ETABLISSEMENT SET ETA_ASS_TAXE_SUPP_APPRENTISSAGE = TRUE WHERE ETA_CODE = 'E3'"_s});
+    executer(
+        basePaie(a),
+        {u"UPDATE ETABLISSEMENT SET ETA_ASS_TAXE_FORMA_PRO = TRUE, ETA_ASS_TAXE_CPF_CDD = TRUE WHERE ETA_CODE = 'E2'"_s,
+         u"UPDATE ETABLISSEMENT SET ETA_ASS_TAXE_SUPP_APPRENTISSAGE = TRUE WHERE ETA_CODE = 'E3'"_s});
     const QStringList avant = lignes(basePaie(a), taxes);
     ASSERT_TRUE(executerEtape(u"TMajRadioBoxTaxeAssujettissement"_s, basePaie(a)));
     EXPECT_EQ(lignes(basePaie(a), taxes), avant);

@@ -14,7 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString jourTexte(int a, int m, int j) { return QString::number(DateEnJour(QDate(a, m, j))); }
+QString jourTexte(int a, int m, int j) {
+    return QString::number(DateEnJour(QDate(a, m, j)));
+}
 
 struct CasConversion {
     const char* nom;
@@ -26,14 +28,10 @@ struct CasConversion {
 };
 
 const CasConversion kConversions[] = {
-    {"Janvier", false, 1, 1, 2019, 1, 1},
-    {"Decembre", false, 12, 12, 2019, 12, 12},
-    {"Zero", false, 0, 0, 2019, 0, 0},
-    {"DecaleUn", true, 1, 12, 2018, 2, 12},
-    {"DecaleDeux", true, 2, 1, 2019, 3, 1},
-    {"DecaleTrois", true, 3, 2, 2019, 4, 2},
-    {"DecaleDouze", true, 12, 11, 2019, 1, 11},
-    {"DecaleZero", true, 0, -1, 2019, 1, 12},
+    {"Janvier", false, 1, 1, 2019, 1, 1},       {"Decembre", false, 12, 12, 2019, 12, 12},
+    {"Zero", false, 0, 0, 2019, 0, 0},          {"DecaleUn", true, 1, 12, 2018, 2, 12},
+    {"DecaleDeux", true, 2, 1, 2019, 3, 1},     {"DecaleTrois", true, 3, 2, 2019, 4, 2},
+    {"DecaleDouze", true, 12, 11, 2019, 1, 11}, {"DecaleZero", true, 0, -1, 2019, 1, 12},
 };
 
 class Conversions : public ::testing::TestWithParam<CasConversion> {};
@@ -64,28 +62,34 @@ protected:
     FichesParametres() : FixtureEtapesPaieEnregistree({2017, 2018, 2019, 2020}) {}
 
     void decaler(int m, bool decale) {
-        executer(basePaie(m), {u"UPDATE PARAMETRE SET PAR_PAIE_DECAL = %1"_s.arg(decale ? u"TRUE"_s : u"FALSE"_s)});
+        executer(basePaie(m),
+                 {u"UPDATE PARAMETRE SET PAR_PAIE_DECAL = %1"_s.arg(decale ? u"TRUE"_s : u"FALSE"_s)});
     }
     // One evolution of item FPR_ID; dates as Jet ("NULL" for none).
     void evolution(int m, int fpr, int debut, int fin, const QString& dateDebut = u"NULL"_s,
                    const QString& dateFin = u"NULL"_s, const QString& taux = u"NULL"_s) {
-        executer(basePaie(m), {u"INSERT INTO FICHE_PARAM_EVO (FPR_ID, FPE_PERIODE_DEBUT, FPE_PERIODE_FIN, FPE_DATE_DEBUT, "
-                               "FPE_DATE_FIN, FPE_TAUX_FORF_SOC) VALUES (%1, %2, %3, %4, %5, %6)"_s.arg(fpr)
-                                   .arg(debut)
-                                   .arg(fin)
-                                   .arg(dateDebut, dateFin, taux)});
+        executer(basePaie(m),
+                 {u"INSERT INTO FICHE_PARAM_EVO (FPR_ID, FPE_PERIODE_DEBUT, FPE_PERIODE_FIN, FPE_DATE_DEBUT, "
+                  "FPE_DATE_FIN, FPE_TAUX_FORF_SOC) VALUES (%1, %2, %3, %4, %5, %6)"_s.arg(fpr)
+                      .arg(debut)
+                      .arg(fin)
+                      .arg(dateDebut, dateFin, taux)});
     }
     // A parameter sheet for activity ACT of establishment E1 with one item.
     void fiche(int m, int fp, int act, int fpr, int rubrique, const char* typeBase, int excedent = 0) {
         executer(basePaie(m), {u"INSERT INTO FICHE_PARAM VALUES (%1)"_s.arg(fp),
                                u"INSERT INTO FICHE_PARAM_ACTIVITE VALUES (%1, %2)"_s.arg(fp).arg(act),
-                               u"INSERT INTO FICHE_PARAM_RUBRIQUE (FPR_ID, FP_ID, FPR_RUB_CODE, FPR_TYPE_BASE, FPR_EXCEDENT_RETPREV) "
-                                 "VALUES (%1, %2, %3, '%4', %5)"_s.arg(fpr).arg(fp).arg(rubrique)
+                               u"INSERT INTO FICHE_PARAM_RUBRIQUE (FPR_ID, FP_ID, FPR_RUB_CODE, "
+                               u"FPR_TYPE_BASE, FPR_EXCEDENT_RETPREV) "
+                               "VALUES (%1, %2, %3, '%4', %5)"_s.arg(fpr)
+                                   .arg(fp)
+                                   .arg(rubrique)
                                    .arg(QString::fromLatin1(typeBase).replace(u'\'', u"''"_s))
                                    .arg(excedent)});
     }
     QStringList dates(int m) const {
-        return lignes(basePaie(m), u"SELECT FPE_ID, FPE_DATE_DEBUT, FPE_DATE_FIN FROM FICHE_PARAM_EVO ORDER BY FPE_ID"_s);
+        return lignes(basePaie(m),
+                      u"SELECT FPE_ID, FPE_DATE_DEBUT, FPE_DATE_FIN FROM FICHE_PARAM_EVO ORDER BY FPE_ID"_s);
     }
 };
 
@@ -106,11 +110,13 @@ TEST_F(FichesParametres, DateGestionCaisses) {
     const QStringList ouvert = dates(2020);
 
     ASSERT_TRUE(executerEtape(u"TMajDateGestionCaisses"_s, basePaie(2019)));
-    EXPECT_EQ(dates(2019), QStringList({u"1|%1|%2"_s.arg(jourTexte(2019, 1, 1), jourTexte(2019, 3, 1)), u"2|%1|0"_s.arg(jourTexte(2019, 4, 1)),
+    EXPECT_EQ(dates(2019), QStringList({u"1|%1|%2"_s.arg(jourTexte(2019, 1, 1), jourTexte(2019, 3, 1)),
+                                        u"2|%1|0"_s.arg(jourTexte(2019, 4, 1)),
                                         u"3|%1|%1"_s.arg(jourTexte(2019, 12, 1))}));
     decaler(2019, true);
     ASSERT_TRUE(executerEtape(u"TMajDateGestionCaisses"_s, basePaie(2019)));
-    EXPECT_EQ(dates(2019), QStringList({u"1|%1|%2"_s.arg(jourTexte(2018, 12, 1), jourTexte(2019, 2, 1)), u"2|%1|0"_s.arg(jourTexte(2019, 3, 1)),
+    EXPECT_EQ(dates(2019), QStringList({u"1|%1|%2"_s.arg(jourTexte(2018, 12, 1), jourTexte(2019, 2, 1)),
+                                        u"2|%1|0"_s.arg(jourTexte(2019, 3, 1)),
                                         u"3|%1|%1"_s.arg(jourTexte(2019, 11, 1))}));
     EXPECT_EQ(dates(2020), ouvert);
 
@@ -128,7 +134,8 @@ TEST_F(FichesParametres, DatesContratsOC) {
     evolution(m, 1, 1, 1, u"#2018-01-01#"_s, u"NULL"_s);
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajDatesContratsOC"_s, basePaie(m)));
-        EXPECT_EQ(dates(m), QStringList({u"1|%1|%1"_s.arg(jourTexte(2018, 3, 1)), u"2|0|%1"_s.arg(jourTexte(2018, 12, 1)),
+        EXPECT_EQ(dates(m), QStringList({u"1|%1|%1"_s.arg(jourTexte(2018, 3, 1)),
+                                         u"2|0|%1"_s.arg(jourTexte(2018, 12, 1)),
                                          u"3|%1|<nul>"_s.arg(jourTexte(2018, 1, 1))}));
     }
 }
@@ -150,15 +157,21 @@ TEST_F(FichesParametres, TypeBase) {
     for (int act : {1, 2})
         for (int rub : {700, 800})
             for (int p = 1; p <= 6; ++p)
-                executer(basePaie(m), {u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_ORIGINE, "
-                                       "VAR_TYPE_BASE) VALUES ('', %1, %2, %3, '%4', 'X')"_s.arg(act).arg(rub).arg(p)
-                                           .arg(p == 2 ? u"S"_s : u"P"_s)});
+                executer(basePaie(m),
+                         {u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_ORIGINE, "
+                          "VAR_TYPE_BASE) VALUES ('', %1, %2, %3, '%4', 'X')"_s.arg(act)
+                              .arg(rub)
+                              .arg(p)
+                              .arg(p == 2 ? u"S"_s : u"P"_s)});
     ASSERT_TRUE(executerEtape(u"TMajTypeBase"_s, basePaie(m)));
-    EXPECT_EQ(lignes(basePaie(m), u"SELECT ACT_CODE, VAR_CODE, VAR_PERIODE FROM VARIABLE WHERE VAR_TYPE_BASE <> 'X' ORDER BY "
-                                  "ACT_CODE, VAR_CODE, VAR_PERIODE"_s),
-              QStringList({u"1|700|1"_s, u"1|700|3"_s, u"1|700|4"_s}));
-    EXPECT_EQ(lignes(basePaie(m), u"SELECT DISTINCT VAR_TYPE_BASE FROM VARIABLE WHERE VAR_TYPE_BASE <> 'X'"_s),
-              QStringList({u"A'"_s}));
+    EXPECT_EQ(
+        lignes(basePaie(m),
+               u"SELECT ACT_CODE, VAR_CODE, VAR_PERIODE FROM VARIABLE WHERE VAR_TYPE_BASE <> 'X' ORDER BY "
+               "ACT_CODE, VAR_CODE, VAR_PERIODE"_s),
+        QStringList({u"1|700|1"_s, u"1|700|3"_s, u"1|700|4"_s}));
+    EXPECT_EQ(
+        lignes(basePaie(m), u"SELECT DISTINCT VAR_TYPE_BASE FROM VARIABLE WHERE VAR_TYPE_BASE <> 'X'"_s),
+        QStringList({u"A'"_s}));
 }
 
 // 2017: the rate of the variables' last period goes to the evolution in force in that month
@@ -175,8 +188,10 @@ TEST_F(FichesParametres, ReintegrationExeFP) {
     evolution(m, 20, 1, 0, u"#2016-12-01#"_s, u"0"_s);
     for (int p : {2, 5})
         for (int rub : {700, 701})
-            executer(basePaie(m), {u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_ORIGINE, "
-                                   "VAR_EXCEDENT_RETPREV, VAR_ELT_9) VALUES ('', 1, %1, %2, 'P', 1, 8.25)"_s.arg(rub).arg(p)});
+            executer(basePaie(m),
+                     {u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_ORIGINE, "
+                      "VAR_EXCEDENT_RETPREV, VAR_ELT_9) VALUES ('', 1, %1, %2, 'P', 1, 8.25)"_s.arg(rub)
+                          .arg(p)});
     const QString taux = u"SELECT FPE_ID, FPE_TAUX_FORF_SOC FROM FICHE_PARAM_EVO ORDER BY FPE_ID"_s;
     const QStringList attendu({u"1|<nul>"_s, u"2|8.25"_s, u"3|9.5"_s, u"4|<nul>"_s});
 
@@ -201,7 +216,9 @@ TEST_F(FichesParametres, CICE2018) {
     decaler(m, true);
     for (int p = 1; p <= 12; ++p)
         executer(basePaie(m), {u"INSERT INTO CICE_DETAIL (CD_MILLESIME, CD_PERIODE) VALUES (%1, %2)"_s
-                                   .arg(p == 1 ? u"NULL"_s : p == 2 ? u"0"_s : u"2018"_s)
+                                   .arg(p == 1   ? u"NULL"_s
+                                        : p == 2 ? u"0"_s
+                                                 : u"2018"_s)
                                    .arg(p)});
     QStringList attendu;
     attendu << u"1|2017|12"_s;
@@ -209,13 +226,16 @@ TEST_F(FichesParametres, CICE2018) {
         attendu << u"%1|2018|%2"_s.arg(p).arg(p - 1);
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajCICE2018"_s, basePaie(m)));
-        EXPECT_EQ(lignes(basePaie(m), u"SELECT CD_ID, CD_MILLESIME, CD_PERIODE FROM CICE_DETAIL ORDER BY CD_ID"_s), attendu);
+        EXPECT_EQ(
+            lignes(basePaie(m), u"SELECT CD_ID, CD_MILLESIME, CD_PERIODE FROM CICE_DETAIL ORDER BY CD_ID"_s),
+            attendu);
     }
     // Not shifted: the vintage only.
     decaler(2019, false);
     executer(basePaie(2019), {u"INSERT INTO CICE_DETAIL (CD_MILLESIME, CD_PERIODE) VALUES (0, 1)"_s});
     ASSERT_TRUE(executerEtape(u"TMajCICE2018"_s, basePaie(2019)));
-    EXPECT_EQ(lignes(basePaie(2019), u"SELECT CD_MILLESIME, CD_PERIODE FROM CICE_DETAIL"_s), QStringList({u"2019|1"_s}));
+    EXPECT_EQ(lignes(basePaie(2019), u"SELECT CD_MILLESIME, CD_PERIODE FROM CICE_DETAIL"_s),
+              QStringList({u"2019|1"_s}));
 }
 
 } // namespace

@@ -21,7 +21,9 @@ namespace {
 // Qt's warnings on texts while one lives (a text built with an argument missing).
 class AvertissementsQtVariables {
 public:
-    AvertissementsQtVariables() : avant_(qInstallMessageHandler(&AvertissementsQtVariables::noter)) { liste().clear(); }
+    AvertissementsQtVariables() : avant_(qInstallMessageHandler(&AvertissementsQtVariables::noter)) {
+        liste().clear();
+    }
     ~AvertissementsQtVariables() { qInstallMessageHandler(avant_); }
     AvertissementsQtVariables(const AvertissementsQtVariables&) = delete;
     AvertissementsQtVariables& operator=(const AvertissementsQtVariables&) = delete;
@@ -43,30 +45,39 @@ protected:
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
-        executer(cPaie(), {u"DELETE FROM VARIABLE"_s, u"DELETE FROM VAR_CAISSE"_s, u"DELETE FROM FAMILLE_RUBRIQUE"_s});
+        executer(cPaie(),
+                 {u"DELETE FROM VARIABLE"_s, u"DELETE FROM VAR_CAISSE"_s, u"DELETE FROM FAMILLE_RUBRIQUE"_s});
         executer(cPaieCD(), {u"DELETE FROM FAMILLE_RUBRIQUE"_s});
     }
     // Code, year, month, then the values given, e.g. "VAR_TCPP, VAR_LIB" and "TRUE, 'Oct'".
-    void variable(int code, int annee, int mois, const QString& colonnes = QString(), const QString& valeurs = QString()) {
-        executer(cPaie(), {u"INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS%1) VALUES (%2, %3, %4%5)"_s.arg(
-                              colonnes.isEmpty() ? QString() : QString(u", "_s + colonnes), QString::number(code),
-                              QString::number(annee), QString::number(mois),
-                              valeurs.isEmpty() ? QString() : QString(u", "_s + valeurs))});
+    void variable(int code, int annee, int mois, const QString& colonnes = QString(),
+                  const QString& valeurs = QString()) {
+        executer(cPaie(),
+                 {u"INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS%1) VALUES (%2, %3, %4%5)"_s.arg(
+                     colonnes.isEmpty() ? QString() : QString(u", "_s + colonnes), QString::number(code),
+                     QString::number(annee), QString::number(mois),
+                     valeurs.isEmpty() ? QString() : QString(u", "_s + valeurs))});
     }
-    void caisse(const char* fonds, int code, int annee, int mois, const QString& colonnes, const QString& valeurs) {
-        executer(cPaie(), {u"INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, %1) VALUES ('%2', %3, %4, "
-                           "%5, %6)"_s.arg(colonnes, QLatin1String(fonds), QString::number(code), QString::number(annee),
-                                           QString::number(mois), valeurs)});
+    void caisse(const char* fonds, int code, int annee, int mois, const QString& colonnes,
+                const QString& valeurs) {
+        executer(
+            cPaie(),
+            {u"INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, %1) VALUES ('%2', %3, %4, "
+             "%5, %6)"_s.arg(colonnes, QLatin1String(fonds), QString::number(code), QString::number(annee),
+                             QString::number(mois), valeurs)});
     }
     // Code|year|month|label|salary base|levy|flat-rate levy|CRDS.
     QStringList variables() const {
-        return lignes(cPaie(), u"SELECT VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB, VAR_BASE_SAL, VAR_TCPP, VAR_FORF_SOC, "
-                               "VAR_CRDS FROM VARIABLE ORDER BY VAR_CODE, VAR_ANNEE, VAR_MOIS"_s);
+        return lignes(cPaie(),
+                      u"SELECT VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB, VAR_BASE_SAL, VAR_TCPP, VAR_FORF_SOC, "
+                      "VAR_CRDS FROM VARIABLE ORDER BY VAR_CODE, VAR_ANNEE, VAR_MOIS"_s);
     }
     // Fund|code|year|month|employer rate|levy|flat-rate levy|CRDS.
     QStringList caisses() const {
-        return lignes(cPaie(), u"SELECT TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_TX_PAT, VARC_TCPP, VARC_FORF_SOC, "
-                               "VARC_CRDS FROM VAR_CAISSE ORDER BY TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS"_s);
+        return lignes(
+            cPaie(),
+            u"SELECT TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_TX_PAT, VARC_TCPP, VARC_FORF_SOC, "
+            "VARC_CRDS FROM VAR_CAISSE ORDER BY TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS"_s);
     }
 };
 
@@ -91,7 +102,8 @@ TEST_F(VariablesCommun, LevyCarriedIntoJanuary2012) {
         {
             AvertissementsQtVariables avertissements;
             ASSERT_TRUE(executerEtape(u"TMAJSupprTCPP_C_PAIE"_s, cPaie())) << passe;
-            EXPECT_EQ(AvertissementsQtVariables::liste(), QStringList()) << passe; // every statement built whole
+            EXPECT_EQ(AvertissementsQtVariables::liste(), QStringList())
+                << passe; // every statement built whole
         }
         EXPECT_EQ(variables(), QStringList({
                                    u"100|2011|3|Mars|<nul>|true|false|false"_s,
@@ -162,8 +174,9 @@ protected:
     VariablesDossier() : FixtureEtapesPaieEnregistree({2010, 2011, 2012}) {}
     // Values of the given columns of VARIABLE, ordered by code, establishment, activity and period.
     QStringList variables(int millesime, const QString& colonnes) const {
-        return lignes(basePaie(millesime), u"SELECT VAR_CODE, ETA_CODE, VAR_PERIODE, %1 FROM VARIABLE ORDER BY VAR_CODE, "
-                                           "ETA_CODE, ACT_CODE, VAR_PERIODE"_s.arg(colonnes));
+        return lignes(basePaie(millesime),
+                      u"SELECT VAR_CODE, ETA_CODE, VAR_PERIODE, %1 FROM VARIABLE ORDER BY VAR_CODE, "
+                      "ETA_CODE, ACT_CODE, VAR_PERIODE"_s.arg(colonnes));
     }
     void variable(int millesime, const QString& colonnes, const QString& valeurs) {
         executer(basePaie(millesime), {u"INSERT INTO VARIABLE (%1) VALUES (%2)"_s.arg(colonnes, valeurs)});
@@ -203,7 +216,8 @@ TEST_F(VariablesDossier, VintageSteps) {
     // A base whose name gives no vintage: the conversion error of the step called alone.
     const QString sansMillesime = QFileInfo(basePaie(2012)).path() + u"/D_PAIE_OLD.MDB"_s;
     ASSERT_TRUE(QFile::copy(basePaie(2012), sansMillesime));
-    for (const QString& etape : {u"TMAJSupprTCPP_D_PAIE"_s, u"TMajcoche10emeMaintien"_s, u"TMajD_PAIE_CRDS2012"_s})
+    for (const QString& etape :
+         {u"TMAJSupprTCPP_D_PAIE"_s, u"TMajcoche10emeMaintien"_s, u"TMajD_PAIE_CRDS2012"_s})
         EXPECT_THROW(executerEtapeSeule(etape, sansMillesime), EConvertError) << etape.toStdString();
 }
 
@@ -211,9 +225,10 @@ TEST_F(VariablesDossier, VintageSteps) {
 // base only; an existing period keeps its value.
 TEST_F(VariablesDossier, ValeurPoint) {
     for (int m : {2011, 2012})
-        executer(basePaie(m), {u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_VAL_PT) VALUES ('E1', 4.85)"_s,
-                               u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_TX_SAL) "
-                               "VALUES ('E1', 0, 23, 3, 'F', 9)"_s});
+        executer(basePaie(m),
+                 {u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_VAL_PT) VALUES ('E1', 4.85)"_s,
+                  u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_TX_SAL) "
+                  "VALUES ('E1', 0, 23, 3, 'F', 9)"_s});
     ASSERT_TRUE(executerEtape(u"TMajValeurPoint"_s, basePaie(2012)));
     EXPECT_EQ(variables(2012, u"VAR_TX_SAL"_s), QStringList({u"23|E1|3|9"_s}));
     ASSERT_TRUE(executerEtape(u"TMajValeurPoint"_s, basePaie(2011)));
@@ -232,16 +247,21 @@ TEST_F(VariablesDossier, PaidLeaveRules) {
         const char* type;
         const char* attendu; // tenth|upkeep|element 8
     };
-    const Cas cas[] = {{11, "1", "true|false|100"}, {12, "2", "false|true|100"}, {13, "3", "true|true|100"},
-                       {14, "4", "false|false|<nul>"}, {15, "", "false|false|<nul>"}};
+    const Cas cas[] = {{11, "1", "true|false|100"},
+                       {12, "2", "false|true|100"},
+                       {13, "3", "true|true|100"},
+                       {14, "4", "false|false|<nul>"},
+                       {15, "", "false|false|<nul>"}};
     for (const Cas& c : cas) {
-        executer(cPaieCD(), {u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_TYPE_CHARGE) VALUES (%1, '%2')"_s.arg(c.code).arg(
-                                QLatin1String(c.type))});
+        executer(cPaieCD(),
+                 {u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_TYPE_CHARGE) VALUES (%1, '%2')"_s.arg(c.code).arg(
+                     QLatin1String(c.type))});
         for (int m : {2011, 2012})
             variable(m, u"ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE"_s, u"'E1', 0, %1, 1"_s.arg(c.code));
     }
     // One rule already set on the 2012 base: nothing changes there.
-    executer(basePaie(2012), {u"UPDATE VARIABLE SET VAR_REGLE_MAINTIEN = TRUE, VAR_ELT_8 = 12.5 WHERE VAR_CODE = 14"_s});
+    executer(basePaie(2012),
+             {u"UPDATE VARIABLE SET VAR_REGLE_MAINTIEN = TRUE, VAR_ELT_8 = 12.5 WHERE VAR_CODE = 14"_s});
     const QString regles = u"VAR_REGLE_DIXIEME, VAR_REGLE_MAINTIEN, VAR_ELT_8"_s;
     const QStringList avant2012 = variables(2012, regles);
     ASSERT_TRUE(executerEtape(u"TMAJCocheCP"_s, basePaie(2011)));
@@ -256,7 +276,8 @@ TEST_F(VariablesDossier, PaidLeaveRules) {
     // activity, whatever those held.
     executer(basePaie(2012), {u"UPDATE VARIABLE SET VAR_REGLE_DIXIEME = TRUE WHERE VAR_CODE = 14"_s});
     for (int m : {2011, 2012}) {
-        const QString colonnes = u"ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_REGLE_MAINTIEN, VAR_ELT_8"_s;
+        const QString colonnes =
+            u"ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_REGLE_MAINTIEN, VAR_ELT_8"_s;
         variable(m, colonnes, u"'E1', 0, 14, 2, FALSE, 1"_s);
         variable(m, colonnes, u"'E1', 0, 14, 3, TRUE, NULL"_s);
         variable(m, colonnes, u"'E1', 7, 14, 2, FALSE, 1"_s);
@@ -266,8 +287,9 @@ TEST_F(VariablesDossier, PaidLeaveRules) {
     ASSERT_TRUE(executerEtape(u"TMajcoche10emeMaintien"_s, basePaie(2011)));
     ASSERT_TRUE(executerEtape(u"TMajcoche10emeMaintien"_s, basePaie(2012)));
     EXPECT_EQ(variables(2011, regles), avant2011);
-    EXPECT_EQ(lignes(basePaie(2012), u"SELECT ETA_CODE, ACT_CODE, VAR_PERIODE, "_s + regles +
-                                         u" FROM VARIABLE WHERE VAR_CODE = 14 ORDER BY ETA_CODE, ACT_CODE, VAR_PERIODE"_s),
+    EXPECT_EQ(lignes(basePaie(2012),
+                     u"SELECT ETA_CODE, ACT_CODE, VAR_PERIODE, "_s + regles +
+                         u" FROM VARIABLE WHERE VAR_CODE = 14 ORDER BY ETA_CODE, ACT_CODE, VAR_PERIODE"_s),
               QStringList({u"E1|0|1|true|true|12.5"_s, u"E1|0|2|true|true|12.5"_s, u"E1|0|3|true|true|12.5"_s,
                            u"E1|7|2|false|false|1"_s, u"E2|0|2|false|false|1"_s}));
 }
@@ -289,7 +311,8 @@ TEST_F(VariablesDossier, CrdsDossier) {
     ASSERT_TRUE(executerEtape(u"TMajD_PAIE_CRDS2012"_s, basePaie(2011)));
     ASSERT_TRUE(executerEtape(u"TMajD_PAIE_CRDS2012"_s, basePaie(2012)));
     EXPECT_EQ(lignes(basePaie(2011), u"SELECT DISTINCT VAR_CRDS FROM VARIABLE"_s), QStringList({u"false"_s}));
-    EXPECT_EQ(lignes(basePaie(2012), u"SELECT VAR_CODE, COUNT(*) FROM VARIABLE WHERE VAR_CRDS = TRUE GROUP BY VAR_CODE"_s),
+    EXPECT_EQ(lignes(basePaie(2012),
+                     u"SELECT VAR_CODE, COUNT(*) FROM VARIABLE WHERE VAR_CRDS = TRUE GROUP BY VAR_CODE"_s),
               QStringList({u"300|2"_s, u"301|2"_s}));
 }
 
@@ -311,10 +334,12 @@ TEST_F(VariablesDossier, Bonification) {
 // module has the next vintage open.
 TEST_F(VariablesDossier, DateAncienneteEtablissement) {
     for (int m : {2011, 2012})
-        executer(basePaie(m), {u"INSERT INTO SALARIE (SAL_CODE, SAL_DATE_ENT) VALUES ('S1', #2005-03-15#), ('S2', NULL)"_s,
-                               u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (1, 'S1')"_s,
-                               u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (2, 'S2')"_s,
-                               u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ACT_DATE_ENT_ETAB) VALUES (3, 'S1', #2010-01-04#)"_s});
+        executer(
+            basePaie(m),
+            {u"INSERT INTO SALARIE (SAL_CODE, SAL_DATE_ENT) VALUES ('S1', #2005-03-15#), ('S2', NULL)"_s,
+             u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (1, 'S1')"_s,
+             u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (2, 'S2')"_s,
+             u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ACT_DATE_ENT_ETAB) VALUES (3, 'S1', #2010-01-04#)"_s});
     DataModuleBDDPaie().SetMillesime(2012);
     ASSERT_TRUE(DataModuleBDDPaie().OuvrirDossier(codeDossier())) << journal().toStdString();
     const QString dates = u"SELECT ACT_CODE, ACT_DATE_ENT_ETAB FROM ACTIVITE ORDER BY ACT_CODE"_s;

@@ -17,14 +17,17 @@ protected:
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
         DetruireTableTemp(QStringLiteral("DB_TEMP"), QStringLiteral("TMP_RECALCUL"));
-        executer(basePaie(2020),
-                 {QStringLiteral("DELETE FROM LIGNE_BULLETIN"), QStringLiteral("DELETE FROM BULLETIN"),
-                  QStringLiteral("DELETE FROM ACTIVITE"), QStringLiteral("DELETE FROM VARIABLE"),
-                  QStringLiteral("DELETE FROM ETABLISSEMENT"),
-                  QStringLiteral("INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC, ETA_PER_EXO_COVID_19, "
-                                 "ETA_EXO_COVID_19_JUIN_SEPT, ETA_EXO_COVID_19_OCT_DEC) VALUES ('E1', '', -1, -1, -1)"),
-                  QStringLiteral("INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC, ETA_PER_EXO_COVID_19, "
-                                 "ETA_EXO_COVID_19_JUIN_SEPT, ETA_EXO_COVID_19_OCT_DEC) VALUES ('E2', '', -1, -1, -1)")});
+        executer(
+            basePaie(2020),
+            {QStringLiteral("DELETE FROM LIGNE_BULLETIN"), QStringLiteral("DELETE FROM BULLETIN"),
+             QStringLiteral("DELETE FROM ACTIVITE"), QStringLiteral("DELETE FROM VARIABLE"),
+             QStringLiteral("DELETE FROM ETABLISSEMENT"),
+             QStringLiteral(
+                 "INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC, ETA_PER_EXO_COVID_19, "
+                 "ETA_EXO_COVID_19_JUIN_SEPT, ETA_EXO_COVID_19_OCT_DEC) VALUES ('E1', '', -1, -1, -1)"),
+             QStringLiteral(
+                 "INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC, ETA_PER_EXO_COVID_19, "
+                 "ETA_EXO_COVID_19_JUIN_SEPT, ETA_EXO_COVID_19_OCT_DEC) VALUES ('E2', '', -1, -1, -1)")});
         executer(cPaieCD(), {QStringLiteral("DELETE FROM FAMILLE_RUBRIQUE")});
     }
 
@@ -39,24 +42,28 @@ protected:
         return chemin;
     }
     void activite(int act, const char* eta, const char* entree, const char* sortie = nullptr) {
-        executer(basePaie(2020), {QStringLiteral("INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE, ACT_DATE_ENT, "
-                                                 "ACT_DATE_SOR) VALUES (%1, 'S%1', '%2', %3, %4)")
-                                      .arg(act)
-                                      .arg(QLatin1String(eta), QLatin1String(entree),
-                                           sortie ? QLatin1String(sortie) : QLatin1String("NULL"))});
+        executer(basePaie(2020),
+                 {QStringLiteral("INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE, ACT_DATE_ENT, "
+                                 "ACT_DATE_SOR) VALUES (%1, 'S%1', '%2', %3, %4)")
+                      .arg(act)
+                      .arg(QLatin1String(eta), QLatin1String(entree),
+                           sortie ? QLatin1String(sortie) : QLatin1String("NULL"))});
     }
     // A payslip of a period (the 1st to the 28th of its month, paid on the 30th) with its lines,
     // each "RUB" or "RUB:column=value,...".
-    void bulletin(int bul, int act, int periode, const QStringList& lignesBulletin = {}, const char* ppCode = "N") {
+    void bulletin(int bul, int act, int periode, const QStringList& lignesBulletin = {},
+                  const char* ppCode = "N") {
         const int mois = std::max(periode, 1);
-        QStringList sql{QStringLiteral("INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE, PP_CODE, BUL_DEB, BUL_FIN, "
-                                       "BUL_DATE_REGL) VALUES (%1, %2, %3, '%4', DATESERIAL(2020, %5, 1), "
-                                       "DATESERIAL(2020, %5, 28), DATESERIAL(2020, %5, 30))")
-                            .arg(bul)
-                            .arg(act)
-                            .arg(periode)
-                            .arg(QLatin1String(ppCode))
-                            .arg(mois)};
+        QStringList sql{
+            QStringLiteral(
+                "INSERT INTO BULLETIN (BUL_CODE, ACT_CODE, BUL_PERIODE, PP_CODE, BUL_DEB, BUL_FIN, "
+                "BUL_DATE_REGL) VALUES (%1, %2, %3, '%4', DATESERIAL(2020, %5, 1), "
+                "DATESERIAL(2020, %5, 28), DATESERIAL(2020, %5, 30))")
+                .arg(bul)
+                .arg(act)
+                .arg(periode)
+                .arg(QLatin1String(ppCode))
+                .arg(mois)};
         for (const QString& l : lignesBulletin) {
             QStringList colonnes{QStringLiteral("BUL_CODE"), QStringLiteral("RUB_CODE")};
             QStringList valeurs{QString::number(bul), l.section(u':', 0, 0)};
@@ -74,18 +81,21 @@ protected:
             s.executer(instruction);
     }
 
-    static bool fileExiste() { return TableExiste(QStringLiteral("DB_TEMP"), QStringLiteral("TMP_RECALCUL")); }
+    static bool fileExiste() {
+        return TableExiste(QStringLiteral("DB_TEMP"), QStringLiteral("TMP_RECALCUL"));
+    }
     // The queue in REC_IDX order: "BUL_CODE|period|ACT_CODE|ETA_CODE|vintage|bound" per row, and
     // the formulas apart.
     static QStringList file(QStringList* formules = nullptr, const QString& colonnes = QString()) {
         QStringList r;
         if (!fileExiste())
             return r;
-        auto q = CreerObjetRequete(QStringLiteral("DB_TEMP"),
-                                   colonnes.isEmpty()
-                                       ? QStringLiteral("SELECT BUL_CODE, BUL_PERIODE, ACT_CODE, ETA_CODE, MILLESIME, "
-                                                        "RUB_BORNE, RUB_RECALCULER FROM TMP_RECALCUL ORDER BY REC_IDX")
-                                       : colonnes);
+        auto q = CreerObjetRequete(
+            QStringLiteral("DB_TEMP"),
+            colonnes.isEmpty()
+                ? QStringLiteral("SELECT BUL_CODE, BUL_PERIODE, ACT_CODE, ETA_CODE, MILLESIME, "
+                                 "RUB_BORNE, RUB_RECALCULER FROM TMP_RECALCUL ORDER BY REC_IDX")
+                : colonnes);
         for (q->First(); !q->Eof(); q->Next()) {
             QStringList valeurs;
             for (int i = 0; i < q->FieldCount() - 1; ++i)

@@ -94,7 +94,8 @@ protected:
 // the update, and a second run rebuilds it from scratch.
 TEST_F(BaseWeb, Categorie) {
     TJetStore c(compta);
-    c.executer(QStringLiteral("INSERT INTO CATEGORIE (CAT_LIB, CAT_RACINES, PR_CODE) VALUES ('Achats', '60', 'PCG')"));
+    c.executer(QStringLiteral(
+        "INSERT INTO CATEGORIE (CAT_LIB, CAT_RACINES, PR_CODE) VALUES ('Achats', '60', 'PCG')"));
     QFile f(cabinet.repBase + QStringLiteral("/donnees.ver"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(UnicodeVersAnsi(u"@CATEGORIE\r\n\r\nCAT_LIB;CAT_RACINES;PR_CODE\r\nAchats;\"601,602\";PCG\r\n"
@@ -108,7 +109,8 @@ TEST_F(BaseWeb, Categorie) {
             compta, QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM CATEGORIE ORDER BY CAT_CODE"),
             u'|', QString());
         EXPECT_EQ(texte(jet), texte({u"Achats|601,602|PCG"_s, u"Frais \"é\" d'a\\b|6064,411|PCG"_s}));
-        EXPECT_EQ(texte(lignesServeur(QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM C_COMPTA.categorie ORDER BY CAT_CODE"))),
+        EXPECT_EQ(texte(lignesServeur(QStringLiteral(
+                      "SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM C_COMPTA.categorie ORDER BY CAT_CODE"))),
                   texte(jet))
             << passage;
     }
@@ -125,8 +127,9 @@ TEST_F(BaseWeb, CategorieSansCabinetLie) {
     EXPECT_EQ(
         texte(test::LignesJet(compta, QStringLiteral("SELECT CAT_LIB FROM CATEGORIE"), u'|', QString())),
         "Achats");
-    EXPECT_EQ(texte(lignesServeur(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                                 "'c_compta'"))),
+    EXPECT_EQ(texte(lignesServeur(
+                  QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                 "'c_compta'"))),
               "0");
 }
 
@@ -135,14 +138,16 @@ TEST_F(BaseWeb, CategorieSansCabinetLie) {
 TEST_F(BaseWeb, MirfMySQL) {
     TJetStore c(compta);
     c.executer(QStringLiteral("DELETE FROM MIRF"));
-    c.executer(QStringLiteral("INSERT INTO MIRF (MI_TYPE, MI_VALEUR) VALUES ('AVOIR', 'l''avoir \"n\\x\" é'), "
-                              "('HT', 'Hors taxe')"));
+    c.executer(
+        QStringLiteral("INSERT INTO MIRF (MI_TYPE, MI_VALEUR) VALUES ('AVOIR', 'l''avoir \"n\\x\" é'), "
+                       "('HT', 'Hors taxe')"));
     // hors-description: a web table of another shape, left by an earlier version; the step replaces it.
     executerServeur(QStringLiteral("CREATE TABLE C_COMPTA.mirf (X INT)"));
     executerServeur(QStringLiteral("INSERT INTO C_COMPTA.mirf VALUES (1)"));
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(executerEtape(QStringLiteral("TMajMirfMySQL"), compta));
-        EXPECT_EQ(texte(lignesServeur(QStringLiteral("SELECT MI_TYPE, MI_VALEUR FROM C_COMPTA.mirf ORDER BY MI_TYPE"))),
+        EXPECT_EQ(texte(lignesServeur(
+                      QStringLiteral("SELECT MI_TYPE, MI_VALEUR FROM C_COMPTA.mirf ORDER BY MI_TYPE"))),
                   texte({u"AVOIR|l'avoir \"n\\x\" é"_s, u"HT|Hors taxe"_s}))
             << passage;
     }

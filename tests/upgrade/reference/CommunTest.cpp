@@ -34,9 +34,11 @@ protected:
     }
     // The lines of the error log that begin (after their time stamp) with this text.
     QStringList journal(const QString& debut) const {
-        static const QRegularExpression horodatage(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
+        static const QRegularExpression horodatage(
+            QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
         QStringList r;
-        for (QString l : AnsiVersUnicode(test::lireFichier(NomFichierErreurs())).split(QStringLiteral("\r\n"))) {
+        for (QString l :
+             AnsiVersUnicode(test::lireFichier(NomFichierErreurs())).split(QStringLiteral("\r\n"))) {
             l.remove(horodatage);
             if (l.startsWith(debut))
                 r << l;
@@ -57,15 +59,19 @@ protected:
         TJetStore s(commun);
         s.executer(QStringLiteral("UPDATE DOSSIER SET STA_CODE = 'X' + DOS_CODE"));
         for (qsizetype i = 0; i < codes.size(); ++i)
-            s.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, STA_CODE) VALUES ('%1', 'T%2', %3)")
-                           .arg(cabinet.codeCabinet)
-                           .arg(i)
-                           .arg(codes[i].isNull() ? QStringLiteral("NULL") : u'\'' + codes[i] + u'\''));
+            s.executer(
+                QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, STA_CODE) VALUES ('%1', 'T%2', %3)")
+                    .arg(cabinet.codeCabinet)
+                    .arg(i)
+                    .arg(codes[i].isNull() ? QStringLiteral("NULL") : u'\'' + codes[i] + u'\''));
     }
     QStringList statuts() const {
         QStringList r;
         for (const QVariantList& l :
-             TJetStore(commun).requete(QStringLiteral("SELECT STA_CODE FROM DOSSIER WHERE DOS_CODE LIKE 'T*' ORDER BY DOS_CODE")).lignes)
+             TJetStore(commun)
+                 .requete(QStringLiteral(
+                     "SELECT STA_CODE FROM DOSSIER WHERE DOS_CODE LIKE 'T*' ORDER BY DOS_CODE"))
+                 .lignes)
             r << l.value(0).toString();
         return r;
     }
@@ -103,9 +109,12 @@ TEST_F(Commun, ConvStatutAnnuleSurEchec) {
 TEST_F(Commun, Collaborateur) {
     TJetStore s(commun);
     s.executer(QStringLiteral("DELETE FROM DOSSIER_COLLABORATEUR_SECURITE"));
-    s.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, COL_LIB, CAB_CODE) VALUES ('ZA', 'A', 'C1'), ('ZB', 'B', 'C2')"));
-    s.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE) VALUES "
-                              "('ZA', 'S', NULL, 'D1'), ('ZA', 'S', 'AUTRE', 'D2'), ('ZB', 'S', NULL, 'D3'), ('ZC', 'S', NULL, 'D4')"));
+    s.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, COL_LIB, CAB_CODE) VALUES ('ZA', 'A', "
+                              "'C1'), ('ZB', 'B', 'C2')"));
+    s.executer(QStringLiteral(
+        "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE) VALUES "
+        "('ZA', 'S', NULL, 'D1'), ('ZA', 'S', 'AUTRE', 'D2'), ('ZB', 'S', NULL, 'D3'), ('ZC', 'S', NULL, "
+        "'D4')"));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajCollaborateur"), commun));
     EXPECT_EQ(
         test::LignesJet(
@@ -156,16 +165,19 @@ Court;601
 Après;601;PCG
 )"_s);
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajCategorie"), compta));
-    EXPECT_EQ(categories().join(u'\n').toStdString(), QStringList({u"Achats|601,602|PCG"_s, u"Dit \"X\" d'or|7|pcg"_s,
-                                                    u"Frais divers|6064,6226|PCG"_s, u"Vide||PCG"_s})
-                                           .join(u'\n')
-                  .toStdString());
-    EXPECT_EQ(journal(u"TMajCategorie"_s).join(u'\n').toStdString(),
-              QStringList({u"TMajCategorie : Racine \"999\" non trouvée pour la catégorie \"Achats\" dans le plan de référence \"PCG\""_s,
-                           u"TMajCategorie : Racine \"999\" non trouvée pour la catégorie \"HorsPlan\" dans le plan de référence \"PCG\""_s,
-                           u"TMajCategorie : Racine \"888\" non trouvée pour la catégorie \"HorsPlan\" dans le plan de référence \"PCG\""_s})
+    EXPECT_EQ(categories().join(u'\n').toStdString(),
+              QStringList({u"Achats|601,602|PCG"_s, u"Dit \"X\" d'or|7|pcg"_s,
+                           u"Frais divers|6064,6226|PCG"_s, u"Vide||PCG"_s})
                   .join(u'\n')
                   .toStdString());
+    EXPECT_EQ(
+        journal(u"TMajCategorie"_s).join(u'\n').toStdString(),
+        QStringList(
+            {u"TMajCategorie : Racine \"999\" non trouvée pour la catégorie \"Achats\" dans le plan de référence \"PCG\""_s,
+             u"TMajCategorie : Racine \"999\" non trouvée pour la catégorie \"HorsPlan\" dans le plan de référence \"PCG\""_s,
+             u"TMajCategorie : Racine \"888\" non trouvée pour la catégorie \"HorsPlan\" dans le plan de référence \"PCG\""_s})
+            .join(u'\n')
+            .toStdString());
 }
 
 TEST_F(Categorie, SectionAbsente) {
@@ -194,10 +206,11 @@ protected:
 // keeps its own), the new roots arrive; a second run changes nothing.
 TEST_F(RacinesAGR, DeuxPassages) {
     TJetStore s(commun);
-    s.executer(QStringLiteral("INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES "
-                              "('AGR', '217', 'Amélioration du fonds'), ('AGR', '241', 'Mes reproducteurs'), "
-                              "('AGR', '207', 'Fonds'), ('AGR', '739', 'Autre'), ('AGR', '36', 'En cours prod B&S Court'), "
-                              "('PCG', '207', 'Fonds PCG')"));
+    s.executer(QStringLiteral(
+        "INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES "
+        "('AGR', '217', 'Amélioration du fonds'), ('AGR', '241', 'Mes reproducteurs'), "
+        "('AGR', '207', 'Fonds'), ('AGR', '739', 'Autre'), ('AGR', '36', 'En cours prod B&S Court'), "
+        "('PCG', '207', 'Fonds PCG')"));
     QStringList attendu = {u"217|Améliorations des sols et des milieux"_s, u"241|Mes reproducteurs"_s,
                            u"36|Stocks provenant d'immobilisations"_s};
     for (const TRacineAGR& r : RacinesAjouteesAGR)
@@ -220,9 +233,10 @@ TEST_F(RacinesAGR, DeuxPassages) {
 // A root added already by hand ("2070") keeps the others out; with "207" gone there is nothing
 // to delete either: only the labels change.
 TEST_F(RacinesAGR, NouveauPlanDejaLa) {
-    TJetStore(commun).executer(QStringLiteral("INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES "
-                                              "('AGR', '2070', 'Fonds'), ('AGR', '745', 'Subventions exploitation'), "
-                                              "('AGR', '739', 'Autre')"));
+    TJetStore(commun).executer(
+        QStringLiteral("INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES "
+                       "('AGR', '2070', 'Fonds'), ('AGR', '745', 'Subventions exploitation'), "
+                       "('AGR', '739', 'Autre')"));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajRacineRefAGR"), commun));
     EXPECT_EQ(plan(), QStringList({u"2070|Fonds"_s, u"739|Autre"_s, u"745|Subventions au revenu"_s}));
 }
@@ -232,9 +246,10 @@ TEST_F(RacinesAGR, NouveauPlanDejaLa) {
 // the roots added before it are taken back, so that a later run, not finding "2070", adds them.
 TEST_F(RacinesAGR, BlocsAnnulesSurEchec) {
     const auto sql = [&](const QString& texte) { TJetStore(commun).executer(texte); };
-    sql(QStringLiteral("INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES "
-                              "('AGR', '217', 'Amélioration du fonds'), ('AGR', '241', 'Animaux reproducteurs adultes'), "
-                              "('AGR', '242', 'Animaux reproducteurs jeunes')"));
+    sql(QStringLiteral(
+        "INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES "
+        "('AGR', '217', 'Amélioration du fonds'), ('AGR', '241', 'Animaux reproducteurs adultes'), "
+        "('AGR', '242', 'Animaux reproducteurs jeunes')"));
     sql(QStringLiteral("CREATE UNIQUE INDEX LIB_UNIQUE ON RACINE_REFERENCE (PR_CODE, RR_LIB)"));
     EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajRacineRefAGR"), commun));
     EXPECT_EQ(plan(), QStringList({u"217|Amélioration du fonds"_s, u"241|Animaux reproducteurs adultes"_s,
@@ -242,7 +257,8 @@ TEST_F(RacinesAGR, BlocsAnnulesSurEchec) {
 
     sql(QStringLiteral("DROP INDEX LIB_UNIQUE ON RACINE_REFERENCE"));
     sql(QStringLiteral("DELETE FROM RACINE_REFERENCE WHERE PR_CODE = 'AGR'"));
-    sql(QStringLiteral("INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES ('AGR', '3111', 'Appros')"));
+    sql(QStringLiteral(
+        "INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES ('AGR', '3111', 'Appros')"));
     sql(QStringLiteral("CREATE UNIQUE INDEX RAC_UNIQUE ON RACINE_REFERENCE (PR_CODE, RR_RAC)"));
     EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajRacineRefAGR"), commun));
     EXPECT_EQ(plan(), QStringList{u"3111|Appros"_s});
@@ -258,7 +274,8 @@ TEST_F(Commun, NettoyerRepExe) {
     ASSERT_TRUE(executerEtape(QStringLiteral("TNettoyerRepExe"), commun));
     QStringList attendu;
     for (const char* nom : FichiersObsoletesProgramme)
-        attendu << QStringLiteral("Impossible d'effacer \"%1/%2\" !").arg(programmes, QString::fromLatin1(nom));
+        attendu
+            << QStringLiteral("Impossible d'effacer \"%1/%2\" !").arg(programmes, QString::fromLatin1(nom));
     EXPECT_EQ(journal(u"Impossible"_s), attendu);
     EXPECT_EQ(attendu.size(), 41);
 

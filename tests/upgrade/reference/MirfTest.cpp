@@ -35,7 +35,8 @@ protected:
     }
     static QStringList mots() {
         QStringList r;
-        auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT MI_TYPE, MI_VALEUR FROM MIRF ORDER BY MI_TYPE, MI_VALEUR"));
+        auto q = CreerObjetRequete(
+            kBase, QStringLiteral("SELECT MI_TYPE, MI_VALEUR FROM MIRF ORDER BY MI_TYPE, MI_VALEUR"));
         for (q->First(); !q->Eof(); q->Next())
             r << q->Fields(0)->AsString() + u'|' + q->Fields(1)->AsString();
         return r;
@@ -51,18 +52,21 @@ TEST_F(Mirf, ChargementDesFichiers) {
     ecrire(u"mirf_avoir"_s, u"Crédit\r\nAVOIR\r\navoir\r\nRemise\r\n"_s);
     ecrire(u"MIRF_TVA"_s, u"T.V.A.\r\nAvoir\r\n"_s);
     ecrire(u"MIRF_TVA.txt"_s, u"ignoré\r\n"_s);
-    ASSERT_TRUE(executerEtape(QStringLiteral("TMajMirf"), cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB")));
-    EXPECT_EQ(mots().join(u'\n').toStdString(),
-              QStringList({u"AVOIR|AVOIR"_s, u"AVOIR|Crédit"_s, u"AVOIR|Remise"_s, u"TVA|Avoir"_s, u"TVA|T.V.A."_s})
-                  .join(u'\n')
-                  .toStdString());
+    ASSERT_TRUE(
+        executerEtape(QStringLiteral("TMajMirf"), cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB")));
+    EXPECT_EQ(
+        mots().join(u'\n').toStdString(),
+        QStringList({u"AVOIR|AVOIR"_s, u"AVOIR|Crédit"_s, u"AVOIR|Remise"_s, u"TVA|Avoir"_s, u"TVA|T.V.A."_s})
+            .join(u'\n')
+            .toStdString());
 }
 
 // A table holding one row is left as it is, whatever the files hold.
 TEST_F(Mirf, TableDejaRemplie) {
     ExecuterSQL(kBase, QStringLiteral("INSERT INTO MIRF (MI_TYPE, MI_VALEUR) VALUES ('HT', 'hors taxe')"));
     ecrire(u"MIRF_AVOIR"_s, u"Avoir\r\n"_s);
-    ASSERT_TRUE(executerEtape(QStringLiteral("TMajMirf"), cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB")));
+    ASSERT_TRUE(
+        executerEtape(QStringLiteral("TMajMirf"), cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB")));
     EXPECT_EQ(mots(), QStringList{u"HT|hors taxe"_s});
 }
 

@@ -18,19 +18,23 @@ namespace {
 class Revision : public FixtureCompta {
 protected:
     void definirFinExercice(const QString& valeur) {
-        ExecuterSQL(QStringLiteral("DB_C_COMMUN"), QStringLiteral("UPDATE DOSSIER SET DOS_FIN_EX0 = %1 WHERE DOS_CODE = %2")
-                                                       .arg(valeur, LitteralTexteJet(codeDossier())));
+        ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
+                    QStringLiteral("UPDATE DOSSIER SET DOS_FIN_EX0 = %1 WHERE DOS_CODE = %2")
+                        .arg(valeur, LitteralTexteJet(codeDossier())));
     }
 };
 
 // Class-6 third parties lose the amounts that come from entries; a "C" row, a class-4 third party,
 // a third party unknown to D_COMPTA and detail rows tied to no entry keep theirs.
 TEST_F(Revision, ReinitCpt6DAS2) {
-    executer(compta, {"INSERT INTO TIERS (TIER_CODE, CPT_CODE) VALUES (1, '6226'), (2, '401000'), (3, '6221')"});
-    executer(revision, {"INSERT INTO DAS2 (TIER_CODE, TIER_COM) VALUES (1, ''), (2, ''), (3, 'C'), (4, '')",
-                        "INSERT INTO DAS2_DETAIL (DD_CODE, DAS2_D_MT, LE_CODE, HLE_CODE, TIER_CODE) VALUES "
-                        "(1, 100, 5, 0, 1), (2, 200, 0, 7, 1), (3, 300, 0, 0, 1), (4, 400, 5, 0, 2), (5, 500, 5, 0, 3), "
-                        "(6, 600, 5, 0, 4)"});
+    executer(compta,
+             {"INSERT INTO TIERS (TIER_CODE, CPT_CODE) VALUES (1, '6226'), (2, '401000'), (3, '6221')"});
+    executer(
+        revision,
+        {"INSERT INTO DAS2 (TIER_CODE, TIER_COM) VALUES (1, ''), (2, ''), (3, 'C'), (4, '')",
+         "INSERT INTO DAS2_DETAIL (DD_CODE, DAS2_D_MT, LE_CODE, HLE_CODE, TIER_CODE) VALUES "
+         "(1, 100, 5, 0, 1), (2, 200, 0, 7, 1), (3, 300, 0, 0, 1), (4, 400, 5, 0, 2), (5, 500, 5, 0, 3), "
+         "(6, 600, 5, 0, 4)"});
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajReinitCpt6DAS2"), revision));
     EXPECT_EQ(test::LignesJet(revision,
                               QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"),
@@ -75,7 +79,8 @@ TEST_F(Revision, CVAEInitMtGroupe) {
             << c.fin;
         const bool ouvre = QByteArray(c.attendu) != "1:10:20:30";
         if (ouvre)
-            EXPECT_THROW(executerEtapeSeule(QStringLiteral("TMajCVAEInitMtGroupe"), absente), EGestion) << c.fin;
+            EXPECT_THROW(executerEtapeSeule(QStringLiteral("TMajCVAEInitMtGroupe"), absente), EGestion)
+                << c.fin;
         else
             EXPECT_NO_THROW(executerEtapeSeule(QStringLiteral("TMajCVAEInitMtGroupe"), absente)) << c.fin;
     }
@@ -101,16 +106,18 @@ TEST_F(Revision, TVS2020) {
 TEST_F(Revision, Plafond) {
     const QString commun = QStringLiteral("DB_C_COMPTA");
     for (int i = 0; i < 4; ++i)
-        ExecuterSQL(commun, QStringLiteral("INSERT INTO PLAFOND_CO2 (PLC_DATE, PLC_TX_CO2, PLC_MONTANT) VALUES "
-                                           "(DATESERIAL(2017, 1, 1), %1, %2)")
-                                .arg(PlafondsCO2[i].TauxCO2)
-                                .arg(PlafondsCO2[i].Montant));
+        ExecuterSQL(commun,
+                    QStringLiteral("INSERT INTO PLAFOND_CO2 (PLC_DATE, PLC_TX_CO2, PLC_MONTANT) VALUES "
+                                   "(DATESERIAL(2017, 1, 1), %1, %2)")
+                        .arg(PlafondsCO2[i].TauxCO2)
+                        .arg(PlafondsCO2[i].Montant));
     ExecuterSQL(commun, QStringLiteral("INSERT INTO PLAFOND_CO2 (PLC_DATE, PLC_TX_CO2, PLC_MONTANT) VALUES "
                                        "(DATESERIAL(2018, 1, 1), 150, 9000)"));
     const auto contenu = [&] {
         QStringList r;
-        auto q = CreerObjetRequete(commun, QStringLiteral("SELECT PLC_DATE, PLC_TX_CO2, PLC_MONTANT FROM PLAFOND_CO2 "
-                                                          "ORDER BY PLC_DATE, PLC_TX_CO2, PLC_MONTANT"));
+        auto q = CreerObjetRequete(commun,
+                                   QStringLiteral("SELECT PLC_DATE, PLC_TX_CO2, PLC_MONTANT FROM PLAFOND_CO2 "
+                                                  "ORDER BY PLC_DATE, PLC_TX_CO2, PLC_MONTANT"));
         for (q->First(); !q->Eof(); q->Next())
             r << QStringLiteral("%1:%2:%3")
                      .arg(JourEnDate(q->Fields(0)->AsDateTime()).year())
@@ -124,7 +131,8 @@ TEST_F(Revision, Plafond) {
     attendu << QStringLiteral("2018:150:9000");
     attendu.sort();
     for (int passage = 0; passage < 2; ++passage) {
-        ASSERT_TRUE(executerEtape(QStringLiteral("TMajPlafond"), cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB")));
+        ASSERT_TRUE(executerEtape(QStringLiteral("TMajPlafond"),
+                                  cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB")));
         QStringList obtenu = contenu();
         obtenu.sort();
         EXPECT_EQ(obtenu, attendu) << passage;

@@ -4,8 +4,8 @@
 
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "upgrade/securite/U_EtapesMotsDePasse.h"
 #include "upgrade/securite/U_EtapesStructure.h"
 
@@ -19,7 +19,9 @@
 
 namespace {
 
-QString texte(const char* s) { return QString::fromUtf8(s); }
+QString texte(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 class EtapesCommun : public FixtureEtapes {
 protected:
@@ -60,16 +62,19 @@ TEST_F(EtapesCommun, FonctionsAjouteesAuxProfils) {
         {"TMajSecuriteFonctionCIPC", "P3|CIPC"},
         {"TMajSecuriteFonctionCTIM", "P2|CTIM"},
     };
-    const QString avant = QStringLiteral("ADMI|QGEN ADMI|TDOS P1|CGAS P1|QGEN P2|CTDC P2|CTIE P3|CIIP P3|TDOS RIEN|CTIE RIEN|QGEN");
+    const QString avant = QStringLiteral(
+        "ADMI|QGEN ADMI|TDOS P1|CGAS P1|QGEN P2|CTDC P2|CTIE P3|CIIP P3|TDOS RIEN|CTIE RIEN|QGEN");
     for (const auto& c : cas) {
         SCOPED_TRACE(c.etape);
         executer(QStringLiteral("DELETE FROM SECURITE_FONCTION"));
         for (const QString& l : avant.split(u' '))
-            executer(QStringLiteral("INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES (\"%1\", \"%2\")")
-                         .arg(l.section(u'|', 0, 0), l.section(u'|', 1, 1)));
+            executer(
+                QStringLiteral("INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES (\"%1\", \"%2\")")
+                    .arg(l.section(u'|', 0, 0), l.section(u'|', 1, 1)));
         etape(c.etape, commun());
         etape(c.etape, commun()); // a second run adds nothing
-        QStringList apres = lignes(QStringLiteral("SELECT SECU_CODE, FONC_CODE FROM SECURITE_FONCTION")).split(u' ');
+        QStringList apres =
+            lignes(QStringLiteral("SELECT SECU_CODE, FONC_CODE FROM SECURITE_FONCTION")).split(u' ');
         for (const QString& l : avant.split(u' '))
             apres.removeOne(l);
         apres.sort();
@@ -80,10 +85,12 @@ TEST_F(EtapesCommun, FonctionsAjouteesAuxProfils) {
 // TGED to every profile but ADMI and RIEN, once.
 TEST_F(EtapesCommun, FonctionGEDPourChaqueProfil) {
     executer(QStringLiteral("DELETE FROM SECURITE_FONCTION"));
-    for (const char* l : {"('ADMI', 'QGEN')", "('RIEN', 'QGEN')", "('P1', 'QGEN')", "('P2', 'TGED')", "('P\"3', 'CTIE')"})
+    for (const char* l :
+         {"('ADMI', 'QGEN')", "('RIEN', 'QGEN')", "('P1', 'QGEN')", "('P2', 'TGED')", "('P\"3', 'CTIE')"})
         executer(QStringLiteral("INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES ") + texte(l));
     etape("TAjouterFonctionTGED", commun());
-    EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE FROM SECURITE_FONCTION WHERE FONC_CODE = 'TGED' ORDER BY SECU_CODE")),
+    EXPECT_EQ(lignes(QStringLiteral(
+                  "SELECT SECU_CODE FROM SECURITE_FONCTION WHERE FONC_CODE = 'TGED' ORDER BY SECU_CODE")),
               QStringLiteral("P\"3 P1 P2"));
 }
 
@@ -97,10 +104,12 @@ TEST_F(EtapesCommun, FonctionEASS) {
         SCOPED_TRACE(c.avant);
         executer(QStringLiteral("DELETE FROM FONCTION WHERE FONC_CODE IN ('EASS', 'CASS', 'XXXX')"));
         for (const QString& code : texte(c.avant).split(u' '))
-            executer(QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"%1\", \"\")").arg(code));
+            executer(
+                QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"%1\", \"\")").arg(code));
         etape("TModifFctRevAO", commun());
-        EXPECT_EQ(lignes(QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE FONC_CODE IN ('EASS', 'CASS', 'XXXX') ORDER "
-                                        "BY FONC_CODE")),
+        EXPECT_EQ(lignes(QStringLiteral(
+                      "SELECT FONC_CODE FROM FONCTION WHERE FONC_CODE IN ('EASS', 'CASS', 'XXXX') ORDER "
+                      "BY FONC_CODE")),
                   texte(c.apres));
     }
 }
@@ -113,7 +122,8 @@ TEST_F(EtapesCommun, MasquesDesDocuments) {
     executer(QStringLiteral("DELETE FROM FONCTION WHERE FONC_CODE IN ('CBGT', 'CEB1', 'CCOL', 'PTRC')"));
     executer(QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"CEB1\", \"\")"));
     executer(QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"ptrc\", \"\")"));
-    executer(QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, PC_MASQUE) VALUES (\"CEB1\", \"ancien\")"));
+    executer(
+        QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, PC_MASQUE) VALUES (\"CEB1\", \"ancien\")"));
     etape("TMajCodeMasque", commun());
     EXPECT_EQ(lignes(QStringLiteral("SELECT FONC_CODE, PC_MASQUE FROM PLAN_CLASSEMENT ORDER BY FONC_CODE")),
               QStringLiteral("CEB1|Balances [TITRE] du [DATE_DEB] au [DATE_FIN] "
@@ -123,15 +133,18 @@ TEST_F(EtapesCommun, MasquesDesDocuments) {
 // A dossier base without tile gets the program's tiles in order; one with a tile keeps it.
 TEST_F(EtapesCommun, TuilesParDefaut) {
     const QString compta = baseDossier(QStringLiteral("D_COMPTA.MDB"));
-    const QString paie = creerBasePaie(2024, {QStringLiteral("INSERT INTO TUILE (TUI_NOM_ACTION, TUI_ORDRE) VALUES "
-                                                             "(\"ActionPerso\", 4)")});
+    const QString paie =
+        creerBasePaie(2024, {QStringLiteral("INSERT INTO TUILE (TUI_NOM_ACTION, TUI_ORDRE) VALUES "
+                                            "(\"ActionPerso\", 4)")});
     etape("TAjouterTuileParDefautD_Compta", compta);
     etape("TAjouterTuileParDefautD_Compta", compta);
     etape("TAjouterTuileParDefautD_Paie", paie);
     TJetStore s(compta);
     const auto lire = [](TJetStore& b) {
         QStringList r;
-        for (const QVariantList& l : b.requete(QStringLiteral("SELECT TUI_ORDRE, TUI_NOM_ACTION FROM TUILE ORDER BY TUI_ORDRE")).lignes)
+        for (const QVariantList& l :
+             b.requete(QStringLiteral("SELECT TUI_ORDRE, TUI_NOM_ACTION FROM TUILE ORDER BY TUI_ORDRE"))
+                 .lignes)
             r << l.value(0).toString() + u'|' + l.value(1).toString();
         return r;
     };
@@ -193,7 +206,8 @@ TEST_F(EtapesCommun, MenusComplementaires) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(UnicodeVersAnsi(contenu));
     };
-    ecrire(programmes + QStringLiteral("/complementcompta.zuv"), QStringLiteral("Relevé=releve.exe\r\n#\"Caisse\"=\"caisse.exe\"\r\n\r\n"));
+    ecrire(programmes + QStringLiteral("/complementcompta.zuv"),
+           QStringLiteral("Relevé=releve.exe\r\n#\"Caisse\"=\"caisse.exe\"\r\n\r\n"));
     ecrire(programmes + QStringLiteral("/ComplementPaie.zuv"), QStringLiteral("ancien"));
     ecrire(RepCommun + QStringLiteral("/complementpaie.zuv"), QStringLiteral("Congés=conges.exe"));
     etape("TMajMenuComplementaire", commun());
@@ -204,9 +218,11 @@ TEST_F(EtapesCommun, MenusComplementaires) {
 
     executer(QStringLiteral("DELETE FROM MENU_COMPLEMENTAIRE"));
     etape("TMajMenuComplementaireNivCommun", commun());
-    const QString attendu = QStringLiteral("1|Relevé|releve.exe|1|1 2|Caisse|caisse.exe|0|1 1|Congés|conges.exe|1|0");
-    const QString requete = QStringLiteral("SELECT MCOMP_ORDRE, MCOMP_LIBELLE, MCOMP_COMMANDE, IIF(MCOMP_ACTIF, 1, 0), "
-                                           "IIF(MCOMP_COMPTA, 1, 0) FROM MENU_COMPLEMENTAIRE ORDER BY MCOMP_CODE");
+    const QString attendu =
+        QStringLiteral("1|Relevé|releve.exe|1|1 2|Caisse|caisse.exe|0|1 1|Congés|conges.exe|1|0");
+    const QString requete =
+        QStringLiteral("SELECT MCOMP_ORDRE, MCOMP_LIBELLE, MCOMP_COMMANDE, IIF(MCOMP_ACTIF, 1, 0), "
+                       "IIF(MCOMP_COMPTA, 1, 0) FROM MENU_COMPLEMENTAIRE ORDER BY MCOMP_CODE");
     EXPECT_EQ(lignes(requete), attendu);
     etape("TMajMenuComplementaireNivCommun", commun());
     EXPECT_EQ(lignes(requete), attendu);
@@ -223,7 +239,8 @@ TEST_F(EtapesCommun, MotsDePasseDesCollaborateurs) {
     } cas[] = {
         {"C1", QStringLiteral("secret"), CrypterMotDePasse(QStringLiteral("secret"), cle)},
         {"C2", CrypterMotDePasse(QStringLiteral("abc"), cle), CrypterMotDePasse(QStringLiteral("abc"), cle)},
-        {"C3", CrypterMotDePasse(QStringLiteral("adm"), cle, true), CrypterMotDePasse(QStringLiteral("adm"), cle)},
+        {"C3", CrypterMotDePasse(QStringLiteral("adm"), cle, true),
+         CrypterMotDePasse(QStringLiteral("adm"), cle)},
         {"C4", hache, hache},
     };
     for (const auto& c : cas)
@@ -232,7 +249,8 @@ TEST_F(EtapesCommun, MotsDePasseDesCollaborateurs) {
     for (int passage = 0; passage < 2; ++passage) {
         etape("TMajMDPCrypter", commun());
         for (const auto& c : cas)
-            EXPECT_EQ(lignes(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = \"%1\"").arg(texte(c.code))),
+            EXPECT_EQ(lignes(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = \"%1\"")
+                                 .arg(texte(c.code))),
                       c.attendu)
                 << c.code << " " << passage;
     }
@@ -248,34 +266,41 @@ TEST_F(EtapesCommun, MotsDePasseDesDossiers) {
     QStringList fichiers = {compta};
     for (int millesime : {2023, 2024})
         fichiers << creerBasePaie(millesime, {QStringLiteral("INSERT INTO PARAMETRE (PAR_CODE) VALUES (1)")});
-    const QString autre = JoindreChemin(RepCompta, NomRepertoireDossier(QStringLiteral("AB"), QStringLiteral("0042")));
+    const QString autre =
+        JoindreChemin(RepCompta, NomRepertoireDossier(QStringLiteral("AB"), QStringLiteral("0042")));
     QDir().mkpath(autre);
     ASSERT_TRUE(QFile::copy(compta, autre + QStringLiteral("/D_COMPTA.MDB")));
     fichiers << autre + QStringLiteral("/D_COMPTA.MDB");
     executer(QStringLiteral("UPDATE DOSSIER SET DOS_MDP = %1, DOS_APPLI = \"CP\" WHERE DOS_CODE = \"%2\"")
                  .arg(LitteralTexteJet(stocke), codeDossier()));
-    executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI) VALUES (\"AB\", \"0042\", %1, \"C\")")
+    executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI) VALUES (\"AB\", "
+                            "\"0042\", %1, \"C\")")
                  .arg(LitteralTexteJet(stocke)));
     // Codes that would lead out of the dossiers' root are left out, with a line in the log.
-    executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI) VALUES (\"..\", \"0099\", %1, \"C\")")
+    executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI) VALUES (\"..\", "
+                            "\"0099\", %1, \"C\")")
                  .arg(LitteralTexteJet(stocke)));
     etape("TTransfertMDPDossierDansMDB", commun());
-    EXPECT_TRUE(journal().contains(QStringLiteral("dossier \"..\" \"0099\" ignoré"))) << journal().toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("dossier \"..\" \"0099\" ignoré")))
+        << journal().toStdString();
     for (const QString& f : fichiers) {
         SCOPED_TRACE(f.toStdString());
         EXPECT_ANY_THROW(TJetStore(f, QString()));
         TJetStore b(f, MotDePasseBaseJetDossier());
-        const QString table = f.contains(QStringLiteral("D_PAIE")) ? QStringLiteral("PARAMETRE") : QStringLiteral("PARAMETRE_COMPTA");
-        const QString copie = b.requete(QStringLiteral("SELECT PAR_MDP FROM ") + table).lignes.value(0).value(0).toString();
+        const QString table = f.contains(QStringLiteral("D_PAIE")) ? QStringLiteral("PARAMETRE")
+                                                                   : QStringLiteral("PARAMETRE_COMPTA");
+        const QString copie =
+            b.requete(QStringLiteral("SELECT PAR_MDP FROM ") + table).lignes.value(0).value(0).toString();
         EXPECT_EQ(copie, stocke);
         EXPECT_TRUE(MotsDePasseStockesConcordent(copie, stocke));
     }
 
     // The parameter step: the dossier's password asked for at the opening.
-    const TSaisieMotDePasse precedente = DefinirSaisieMotDePasse([](const QString&, const QString&, QString& m) {
-        m = QStringLiteral("SECRET");
-        return true;
-    });
+    const TSaisieMotDePasse precedente =
+        DefinirSaisieMotDePasse([](const QString&, const QString&, QString& m) {
+            m = QStringLiteral("SECRET");
+            return true;
+        });
     for (const char* avant : {"AUTRE", ""}) {
         {
             TJetStore b(compta, MotDePasseBaseJetDossier());
@@ -286,7 +311,10 @@ TEST_F(EtapesCommun, MotsDePasseDesDossiers) {
         // The dossier's password as stored now (the opening may have rewritten it as a hash).
         const QString dossierMdp =
             lignes(QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = \"%1\"").arg(codeDossier()));
-        EXPECT_EQ(b.requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA")).lignes.value(0).value(0).toString(),
+        EXPECT_EQ(b.requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA"))
+                      .lignes.value(0)
+                      .value(0)
+                      .toString(),
                   *avant ? texte(avant) : dossierMdp);
     }
     DefinirSaisieMotDePasse(precedente);

@@ -31,8 +31,7 @@ protected:
     }
     // Runs a step as the engine does, on its DAO database of the base (closed around the
     // compaction steps).
-    template <class T>
-    void executer(bool daoOuvert = true) {
+    template <class T> void executer(bool daoOuvert = true) {
         auto dao = OuvrirBaseDAO(base(), QString());
         if (!daoOuvert)
             dao->DAO().Close();
@@ -67,7 +66,8 @@ protected:
                 for (const TChampDAO& f : i.Fields)
                     champs << f.Name;
                 r << QStringLiteral("%1 index %2%3 (%4)")
-                         .arg(texte(t), i.Name, i.Primary ? QStringLiteral(" primaire") : QString(), champs.join(u','));
+                         .arg(texte(t), i.Name, i.Primary ? QStringLiteral(" primaire") : QString(),
+                              champs.join(u','));
             }
         }
         for (const TRelationDAO& rel : dao->DAO().Relations())

@@ -20,19 +20,24 @@ protected:
                          {"ALTER TABLE COLLABORATEUR ALTER COLUMN COL_CODE TEXT(4)",
                           "ALTER TABLE DOSSIER_COLLABORATEUR_SECURITE ALTER COLUMN COL_CODE TEXT(4)",
                           "CREATE INDEX SECU_CODE ON SECURITE_FONCTION (SECU_CODE)",
-                          "INSERT INTO CONTROLESECU VALUES (\"ancien\")", "INSERT INTO SECURITE VALUES (\"COMP\", \"Comptable\")",
+                          "INSERT INTO CONTROLESECU VALUES (\"ancien\")",
+                          "INSERT INTO SECURITE VALUES (\"COMP\", \"Comptable\")",
                           "INSERT INTO SECURITE_FONCTION VALUES (\"COMP\", \"QGEN\")",
-                          "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES (\"JD\", "
+                          "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, "
+                          "SECU_CODE) VALUES (\"JD\", "
                           "\"1\", \"0001\", \"COMP\")"});
         {
             TJetStore s(base());
             for (const char* c : collaborateurs)
-                s.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, CAB_CODE, COL_MDP) VALUES ") + texte(c));
+                s.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, CAB_CODE, COL_MDP) VALUES ") +
+                           texte(c));
         }
         auto dao = OuvrirBaseDAO(base(), QString());
         dao->CreerRelationCascade(QStringLiteral("SECURITESECURITE_FONCTION"), QStringLiteral("SECURITE"),
-                                  QStringLiteral("SECURITE_FONCTION"), {{QStringLiteral("SECU_CODE"), QStringLiteral("SECU_CODE")}});
-        dao->CreerRelationCascade(QStringLiteral("COLLABORATEURDOSSIER_COLLABORATEUR_SECURITE"), QStringLiteral("COLLABORATEUR"),
+                                  QStringLiteral("SECURITE_FONCTION"),
+                                  {{QStringLiteral("SECU_CODE"), QStringLiteral("SECU_CODE")}});
+        dao->CreerRelationCascade(QStringLiteral("COLLABORATEURDOSSIER_COLLABORATEUR_SECURITE"),
+                                  QStringLiteral("COLLABORATEUR"),
                                   QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"),
                                   {{QStringLiteral("COL_CODE"), QStringLiteral("COL_CODE")}});
         if (!avecSecurite) {
@@ -44,7 +49,8 @@ protected:
     }
     void executer() { FixtureBaseJet::executer<TMajSecuCol10>(); }
     QString structure() {
-        return FixtureBaseJet::structure({"COLLABORATEUR", "SECURITE", "SECURITE_FONCTION", "DOSSIER_COLLABORATEUR_SECURITE"});
+        return FixtureBaseJet::structure(
+            {"COLLABORATEUR", "SECURITE", "SECURITE_FONCTION", "DOSSIER_COLLABORATEUR_SECURITE"});
     }
 };
 
@@ -53,39 +59,46 @@ TEST_F(SecuCol10, CodesDeDixCaracteresEtSecondPassage) {
     executer();
     EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("C_COMMUN.savscript"))));
     const QString s = structure();
-    for (const char* attendu : {"COLLABORATEUR.COL_CODE(10)", "COLLABORATEUR.COL_CODE_4(4)", "SECURITE.SECU_CODE(10)",
-                                "SECURITE_FONCTION.SECU_CODE(10)", "DOSSIER_COLLABORATEUR_SECURITE.SECU_CODE(10)",
-                                "COLLABORATEUR index PrimaryKey primaire (COL_CODE)",
-                                "SECURITE_FONCTION index PrimaryKey primaire (SECU_CODE,FONC_CODE)",
-                                "DOSSIER_COLLABORATEUR_SECURITE index COL_CAB_DOS (COL_CODE,CAB_CODE,DOS_CODE)",
-                                "relation SECURITESECURITE_FONCTION SECURITE>SECURITE_FONCTION SECU_CODE 4352",
-                                "relation SECURITEDOSSIER_COLLABORATEUR_SECURITE SECURITE>DOSSIER_COLLABORATEUR_SECURITE "
-                                "SECU_CODE 4352"})
+    for (const char* attendu :
+         {"COLLABORATEUR.COL_CODE(10)", "COLLABORATEUR.COL_CODE_4(4)", "SECURITE.SECU_CODE(10)",
+          "SECURITE_FONCTION.SECU_CODE(10)", "DOSSIER_COLLABORATEUR_SECURITE.SECU_CODE(10)",
+          "COLLABORATEUR index PrimaryKey primaire (COL_CODE)",
+          "SECURITE_FONCTION index PrimaryKey primaire (SECU_CODE,FONC_CODE)",
+          "DOSSIER_COLLABORATEUR_SECURITE index COL_CAB_DOS (COL_CODE,CAB_CODE,DOS_CODE)",
+          "relation SECURITESECURITE_FONCTION SECURITE>SECURITE_FONCTION SECU_CODE 4352",
+          "relation SECURITEDOSSIER_COLLABORATEUR_SECURITE SECURITE>DOSSIER_COLLABORATEUR_SECURITE "
+          "SECU_CODE 4352"})
         EXPECT_TRUE(s.contains(texte(attendu))) << attendu << "\n" << s.toStdString();
     // Codes kept in the new columns; ADMI became ADMIN; the control row rewritten.
     EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE, COL_CODE_4 FROM COLLABORATEUR ORDER BY COL_CODE")),
               QStringLiteral("ADMIN|ADMI JD|JD"));
-    EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")), QStringLiteral("JD|COMP"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")),
+              QStringLiteral("JD|COMP"));
     EXPECT_EQ(lignes(QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringLiteral("123456789"));
     // A second run finds everything in place and only fills null codes.
     {
         TJetStore b(base());
-        b.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE_4, CAB_CODE, DOS_CODE, SECU_CODE_4) "
-                                  "VALUES (\"JD\", \"1\", \"0002\", \"COMP\")"));
+        b.executer(QStringLiteral(
+            "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE_4, CAB_CODE, DOS_CODE, SECU_CODE_4) "
+            "VALUES (\"JD\", \"1\", \"0002\", \"COMP\")"));
     }
     const QString avant = structure();
     executer();
     EXPECT_EQ(structure(), avant);
-    EXPECT_EQ(lignes(QStringLiteral("SELECT DOS_CODE, COL_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE ORDER BY "
-                                    "DOS_CODE")),
+    EXPECT_EQ(lignes(QStringLiteral(
+                  "SELECT DOS_CODE, COL_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE ORDER BY "
+                  "DOS_CODE")),
               QStringLiteral("0001|JD|COMP 0002|JD|COMP"));
-    EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE FROM COLLABORATEUR ORDER BY COL_CODE")), QStringLiteral("ADMIN JD"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE FROM COLLABORATEUR ORDER BY COL_CODE")),
+              QStringLiteral("ADMIN JD"));
     // The relations cascade on the new codes.
     {
         TJetStore b(base());
-        b.executer(QStringLiteral("UPDATE SECURITE SET SECU_CODE = \"COMPTABLE1\" WHERE SECU_CODE = \"COMP\""));
+        b.executer(
+            QStringLiteral("UPDATE SECURITE SET SECU_CODE = \"COMPTABLE1\" WHERE SECU_CODE = \"COMP\""));
     }
-    EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE FROM SECURITE_FONCTION")), QStringLiteral("COMPTABLE1"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE FROM SECURITE_FONCTION")),
+              QStringLiteral("COMPTABLE1"));
     EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")),
               QStringLiteral("COMPTABLE1 COMPTABLE1"));
 }
@@ -101,8 +114,8 @@ TEST_F(SecuCol10, TableManquanteRestaureLaBase) {
         executer();
         ADD_FAILURE();
     } catch (const EErreurMajSecuCol10& e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des champs collaborateur et sécurité. \r\n")))
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral(
+            "TMajSecuCol10: Erreur lors de la mise à jour des champs collaborateur et sécurité. \r\n")))
             << e.Message().toStdString();
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -132,12 +145,14 @@ TEST_F(SecuCol10, Administrateur) {
             TJetStore b(base());
             b.executer(QStringLiteral("DELETE FROM COLLABORATEUR WHERE COL_CODE <> \"JD\""));
             for (const char* l : c.collaborateurs)
-                b.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE_4, COL_CODE, CAB_CODE, COL_MDP) VALUES (\"X\", ") +
+                b.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE_4, COL_CODE, CAB_CODE, "
+                                          "COL_MDP) VALUES (\"X\", ") +
                            texte(l).mid(1));
         }
         executer();
-        EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE, COL_MDP FROM COLLABORATEUR WHERE COL_CODE <> \"JD\" ORDER BY "
-                                        "COL_CODE")),
+        EXPECT_EQ(lignes(QStringLiteral(
+                      "SELECT COL_CODE, COL_MDP FROM COLLABORATEUR WHERE COL_CODE <> \"JD\" ORDER BY "
+                      "COL_CODE")),
                   texte(c.attendu));
     }
 }

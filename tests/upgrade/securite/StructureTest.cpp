@@ -4,9 +4,9 @@
 
 #include "FixtureBaseJet.h"
 
+#include <QThread>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QThread>
 
 namespace {
 
@@ -16,22 +16,25 @@ class Structure : public FixtureBaseJet {};
 // the backup deleted; a second run changes no structure and fills only the null codes.
 TEST_F(Structure, CodeCabinetDesCommunsDeuxFois) {
     // The firm's commons of the programs whose firm codes had one character.
-    creerBaseFamille("C_COMMUN", {"ALTER TABLE CABINET ALTER COLUMN CAB_CODE TEXT(1)", "ALTER TABLE DOSSIER ALTER COLUMN CAB_CODE TEXT(1)",
+    creerBaseFamille("C_COMMUN", {"ALTER TABLE CABINET ALTER COLUMN CAB_CODE TEXT(1)",
+                                  "ALTER TABLE DOSSIER ALTER COLUMN CAB_CODE TEXT(1)",
                                   "ALTER TABLE BANQUE ALTER COLUMN CAB_CODE TEXT(1)",
                                   "ALTER TABLE DOSSIER_COLLABORATEUR_SECURITE ALTER COLUMN CAB_CODE TEXT(1)",
                                   "INSERT INTO CABINET (CAB_CODE, CAB_RS) VALUES (\"1\", \"Cabinet\")",
                                   "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE) VALUES (\"1\", \"0042\")",
                                   "INSERT INTO BANQUE (BQE_CODE, CAB_CODE) VALUES (1, \"1\")",
-                                  "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES (\"JD\", "
+                                  "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, "
+                                  "SECU_CODE) VALUES (\"JD\", "
                                   "\"1\", \"0042\", \"COMP\")"});
     executer<TMajCodeCab10Commun>();
     EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("C_COMMUN.savscript"))));
     const QString s = structure({"CABINET", "DOSSIER", "BANQUE", "DOSSIER_COLLABORATEUR_SECURITE"});
-    for (const char* attendu : {"CABINET.CAB_CODE(10)", "CABINET.CAB_CODE_1(1)", "DOSSIER.CAB_CODE(10)", "BANQUE.CAB_CODE(10)",
-                                "DOSSIER_COLLABORATEUR_SECURITE.CAB_CODE(10)", "CABINET index PrimaryKey primaire (CAB_CODE)",
-                                "DOSSIER index PrimaryKey primaire (CAB_CODE,DOS_CODE)",
-                                "DOSSIER_COLLABORATEUR_SECURITE index COL_CAB_DOS (COL_CODE,CAB_CODE,DOS_CODE)",
-                                "relation CABINETDOSSIER CABINET>DOSSIER CAB_CODE 4352"})
+    for (const char* attendu :
+         {"CABINET.CAB_CODE(10)", "CABINET.CAB_CODE_1(1)", "DOSSIER.CAB_CODE(10)", "BANQUE.CAB_CODE(10)",
+          "DOSSIER_COLLABORATEUR_SECURITE.CAB_CODE(10)", "CABINET index PrimaryKey primaire (CAB_CODE)",
+          "DOSSIER index PrimaryKey primaire (CAB_CODE,DOS_CODE)",
+          "DOSSIER_COLLABORATEUR_SECURITE index COL_CAB_DOS (COL_CODE,CAB_CODE,DOS_CODE)",
+          "relation CABINETDOSSIER CABINET>DOSSIER CAB_CODE 4352"})
         EXPECT_TRUE(s.contains(texte(attendu))) << attendu << "\n" << s.toStdString();
     EXPECT_EQ(lignes(QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER")), QStringLiteral("1|0042"));
     EXPECT_EQ(lignes(QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringLiteral("123456789"));
@@ -45,21 +48,25 @@ TEST_F(Structure, CodeCabinetDesCommunsDeuxFois) {
     EXPECT_EQ(lignes(QStringLiteral("SELECT CAB_CODE FROM DOSSIER")), QStringLiteral("CAB10"));
     executer<TMajCodeCab10Commun>();
     EXPECT_EQ(structure({"CABINET", "DOSSIER", "BANQUE", "DOSSIER_COLLABORATEUR_SECURITE"}), s);
-    EXPECT_EQ(lignes(QStringLiteral("SELECT BQE_CODE, CAB_CODE FROM BANQUE ORDER BY BQE_CODE")), QStringLiteral("1|1 2|7"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT BQE_CODE, CAB_CODE FROM BANQUE ORDER BY BQE_CODE")),
+              QStringLiteral("1|1 2|7"));
     EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("C_COMMUN.savscript"))));
 }
 
 // The payroll commons without GENERATION_DADSU: the other tables are widened.
 TEST_F(Structure, CodeCabinetDeLaPaieSansGenerationDADSU) {
     // The payroll commons of one-character firm codes, from before the DADS-U declarations' table.
-    creerBaseFamille("C_PAIE", {"DROP TABLE GENERATION_DADSU", "ALTER TABLE CABINET_PARAMETRE ALTER COLUMN CAB_CODE TEXT(1)",
+    creerBaseFamille("C_PAIE", {"DROP TABLE GENERATION_DADSU",
+                                "ALTER TABLE CABINET_PARAMETRE ALTER COLUMN CAB_CODE TEXT(1)",
                                 "ALTER TABLE CONTACT_EMETTEUR ALTER COLUMN CAB_CODE TEXT(1)",
                                 "INSERT INTO CABINET_PARAMETRE (CAB_CODE) VALUES (\"1\")",
                                 "INSERT INTO CONTACT_EMETTEUR (CAB_CODE) VALUES (\"1\")"});
     executer<TMajCodeCab10Paie>();
     const QString s = structure({"CABINET_PARAMETRE", "CONTACT_EMETTEUR"});
-    for (const char* attendu : {"CABINET_PARAMETRE.CAB_CODE(10)", "CABINET_PARAMETRE.CAB_CODE_1(1)", "CONTACT_EMETTEUR.CAB_CODE(10)",
-                                "CABINET_PARAMETRE index PrimaryKey primaire (CAB_CODE)", "CONTACT_EMETTEUR index CAB_CODE (CAB_CODE)"})
+    for (const char* attendu :
+         {"CABINET_PARAMETRE.CAB_CODE(10)", "CABINET_PARAMETRE.CAB_CODE_1(1)",
+          "CONTACT_EMETTEUR.CAB_CODE(10)", "CABINET_PARAMETRE index PrimaryKey primaire (CAB_CODE)",
+          "CONTACT_EMETTEUR index CAB_CODE (CAB_CODE)"})
         EXPECT_TRUE(s.contains(texte(attendu))) << attendu << "\n" << s.toStdString();
     EXPECT_EQ(lignes(QStringLiteral("SELECT CAB_CODE FROM CONTACT_EMETTEUR")), QStringLiteral("1"));
     EXPECT_EQ(lignes(QStringLiteral("SELECT CAB_CODE FROM CABINET_PARAMETRE")), QStringLiteral("1"));
@@ -79,7 +86,8 @@ TEST_F(Structure, EchecRestaureLaBase) {
         executer<TMajCodeCab10Compta>();
         ADD_FAILURE();
     } catch (const EExecuterDB& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("créeraient des doublons"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("créeraient des doublons")))
+            << e.Message().toStdString();
     }
     EXPECT_EQ(octets(base()), avant);
 }

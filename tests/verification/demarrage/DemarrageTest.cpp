@@ -5,9 +5,9 @@
 // tools) stay empty and are not listed.
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
-#include "accounting/entries/analytique/F_SaisieAna.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/analytique/F_SaisieAna.h"
 #include "data/U_ZuvDataBase.h"
 #include "editions/cde/U_FichierCDE.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
@@ -32,11 +32,11 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
-#include "generateur/GenerateurCabinet.h"
 #include "ged/U_UtilsGed.h"
+#include "generateur/GenerateurCabinet.h"
+#include "payroll/D_BDDPaie.h"
 #include "payroll/U_ServicesPaie.h"
 #include "platform/Chemins.h"
-#include "payroll/D_BDDPaie.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
@@ -83,7 +83,9 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     if (inconnue.isEmpty())
         inconnue = QStringLiteral("TMajEtapeAbsente");
     ecrire(cabinet.repBase + QStringLiteral("/DB_C_COMMUN.ver"),
-           QStringLiteral("C_COMMUN=%1\r\n#%1\r\nEXE=TTransfertRubrique\r\nEXE=%2\r\n").arg(version + 1).arg(inconnue));
+           QStringLiteral("C_COMMUN=%1\r\n#%1\r\nEXE=TTransfertRubrique\r\nEXE=%2\r\n")
+               .arg(version + 1)
+               .arg(inconnue));
 
     // The payroll library's hooks are installed by the start-up alone.
     CrochetsBasesDossier() = {};
@@ -102,8 +104,8 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     TInterceptionMessages messages(mrOk);
     test::GardeFouFenetres gardeFou;
     ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-                               QStringLiteral("/CABINET=") + cabinet.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
-                               QStringLiteral("/MDPC=faux")});
+                               QStringLiteral("/CABINET=") + cabinet.codeCabinet,
+                               QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=faux")});
     EXPECT_FALSE(gardeFou.Declenche());
 
     EXPECT_TRUE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
@@ -157,7 +159,9 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_TRUE(CrochetsPaie().MettreAJourReferences);
     {
         TJetStore s(commun);
-        EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);
+        EXPECT_EQ(
+            s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(),
+            version + 1);
     }
     // The program's error log, in the private temporary folder (closed by the program's end).
     const QString prive = RepertoireTemporairePrive();
@@ -165,7 +169,8 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     for (const QString& nom : EntreesSelonMasque(prive, QStringLiteral("erreurs_*.rpt"), false))
         journal += AnsiVersUnicode(test::lireFichier(JoindreChemin(prive, nom)));
     EXPECT_FALSE(journal.contains(QStringLiteral("\"TTransfertRubrique\""))) << journal.toStdString();
-    EXPECT_TRUE(journal.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(inconnue)))
+    EXPECT_TRUE(
+        journal.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(inconnue)))
         << journal.toStdString();
 
     ViderReglagesEnvironnement();
@@ -206,7 +211,8 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"ouverture des communs de la plaquette", bool(communs.OuvrirCommunsPlaquette)},
         {"ouverture des communs du guide de révision", bool(communs.OuvrirCommunsORI)},
         {"ouverture du dossier des immobilisations", dossier.OuvrirDossierImmo && dossier.FermerDossierImmo},
-        {"ouverture du dossier du guide de révision", dossier.OuvrirDossierGuideRev && dossier.FermerDossierGuideRev},
+        {"ouverture du dossier du guide de révision",
+         dossier.OuvrirDossierGuideRev && dossier.FermerDossierGuideRev},
         {"connexion du collaborateur", bool(environnement.ConnecterCollaborateurViaYAV)},
         {"compte système des serveurs", CompteSystemeServeursDefini()},
         {"module des communs pour la sécurité et les ouvertures", CreationModuleCommunsDefinie()},
@@ -216,7 +222,8 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"cabinet lié au client central", bool(yav.CabinetLieYavClient)},
         {"répartition de charge lue par le détail des connexions", loadBalancingConnexions},
         {"service du portail", bool(yav.ParametrerServicePortail)},
-        {"collaborateur connecté par le client central", yav.ConnexionCollaborateurViaYav && yav.ConnecterCollaborateurViaYav},
+        {"collaborateur connecté par le client central",
+         yav.ConnexionCollaborateurViaYav && yav.ConnecterCollaborateurViaYav},
         {"choix et dialogue de la configuration",
          CrochetsCommun().ChoisirConfiguration && CrochetsCommun().ExecuterConfiguration},
         {"paramètres du cabinet", compta.ParametreCabinet != nullptr},
@@ -231,7 +238,8 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
         {"date de révision", bool(CrochetsGestion().DateRevision)},
         {"fenêtre de saisie analytique", CrochetsSaisieEcriture().SaisieAnalytique == &SaisieAnalytiqueLigne},
-        {"création d'un compte sur la base web du dossier", CrochetsSaisieEcriture().AjouterCompteWeb == &AjouterCompteWeb},
+        {"création d'un compte sur la base web du dossier",
+         CrochetsSaisieEcriture().AjouterCompteWeb == &AjouterCompteWeb},
         {"programme GED", bool(CrochetsConfiguration().ProgrammeGed)},
         {"installation de la GED",
          CrochetsConfiguration().RepertoireInstallationGed && CrochetsConfiguration().GedInstallee},

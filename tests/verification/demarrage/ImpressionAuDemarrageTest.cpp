@@ -3,23 +3,23 @@
 // preview targets exist, database windows reach the report preview, text lists print through the
 // text-list reports, the review notes have their window caller) and stops with the program.
 #include "data/fenetres/U_PrevisuFiche.h"
-#include "editions/rtf/U_AppelEditeurDestNote.h"
 #include "editions/cde/U_IntegrationQR.h"
 #include "editions/impression/U_MoteurImpression.h"
 #include "editions/impression/U_PrinterPrevu.h"
+#include "editions/rtf/U_AppelEditeurDestNote.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/ouverture/U_OuvrirCabinet.h"
 #include "foundation/noyau/U_ImpressionTexte.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "generateur/GenerateurCabinet.h"
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
-#include "generateur/GenerateurCabinet.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include <QtCore/QCoreApplication>
@@ -75,7 +75,8 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     };
     TInterceptionMessages boites;
     test::GardeFouFenetres gardeFou;
-    EXPECT_EQ(ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration}), 1);
+    EXPECT_EQ(ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration}),
+              1);
     EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
     EXPECT_TRUE(vu);
     EXPECT_FALSE(ImpressionDemarree());

@@ -71,7 +71,8 @@ void verifierDansLEcran(QWidget* Fenetre, const std::vector<const char*>& Requis
 // Shows the window as its callers do and checks it.
 void montrerEtVerifier(QWidget* Fenetre, const std::vector<const char*>& Requis = {}) {
     Fenetre->show();
-    EXPECT_TRUE(test::AttendreQue([Fenetre] { return Fenetre->windowHandle() && Fenetre->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(test::AttendreQue(
+        [Fenetre] { return Fenetre->windowHandle() && Fenetre->windowHandle()->isExposed(); }));
     verifierDansLEcran(Fenetre, Requis);
     Fenetre->hide();
 }
@@ -84,24 +85,32 @@ class Ecran800 : public FixtureRouteApercu {};
 // printout (full screen, every tool button shown), the print-choice dialog and the password box.
 TEST_F(Ecran800, LaRouteDuProgrammeTientDansLEcran) {
     int vues = 0;
-    const TEtape fin = ParcourirRoute(dossier.fichier(QStringLiteral("sortie/rapport.pdf")), [&](TEtape Etape, QWidget* Fenetre) {
-        ++vues;
-        switch (Etape) {
-        case TEtape::Attente: verifierDansLEcran(Fenetre); break;
-        case TEtape::Rapport:
-            verifierDansLEcran(fenetre, {"BitBtnTraitement", "XPBitBtnFermer"});
-            verifierDansLEcran(Fenetre, {"BitBtnImprimer", "BitBtnFermer"});
-            break;
-        case TEtape::Apercu:
-            verifierDansLEcran(Fenetre, {"ToolButtonPremier", "ToolButtonPrecedent", "ToolButtonSuivant", "ToolButtonDernier",
-                                         "ToolButtonAjustement", "ToolButtonZoom", "ToolButtonCopier", "ToolButtonImprimer",
-                                         "ToolButtonFermer"});
-            break;
-        case TEtape::ChoixImpression: verifierDansLEcran(Fenetre, {"XPBitBtnGenerer", "XPBitBtnAnnuler"}); break;
-        case TEtape::MotDePasse: verifierDansLEcran(Fenetre); break;
-        case TEtape::Fin: break;
-        }
-    });
+    const TEtape fin = ParcourirRoute(
+        dossier.fichier(QStringLiteral("sortie/rapport.pdf")), [&](TEtape Etape, QWidget* Fenetre) {
+            ++vues;
+            switch (Etape) {
+            case TEtape::Attente:
+                verifierDansLEcran(Fenetre);
+                break;
+            case TEtape::Rapport:
+                verifierDansLEcran(fenetre, {"BitBtnTraitement", "XPBitBtnFermer"});
+                verifierDansLEcran(Fenetre, {"BitBtnImprimer", "BitBtnFermer"});
+                break;
+            case TEtape::Apercu:
+                verifierDansLEcran(Fenetre, {"ToolButtonPremier", "ToolButtonPrecedent", "ToolButtonSuivant",
+                                             "ToolButtonDernier", "ToolButtonAjustement", "ToolButtonZoom",
+                                             "ToolButtonCopier", "ToolButtonImprimer", "ToolButtonFermer"});
+                break;
+            case TEtape::ChoixImpression:
+                verifierDansLEcran(Fenetre, {"XPBitBtnGenerer", "XPBitBtnAnnuler"});
+                break;
+            case TEtape::MotDePasse:
+                verifierDansLEcran(Fenetre);
+                break;
+            case TEtape::Fin:
+                break;
+            }
+        });
     EXPECT_EQ(fin, TEtape::Fin);
     EXPECT_GE(vues, 4);
 }
@@ -130,7 +139,8 @@ TEST_F(Cabinet800, LaFenetreDuCompteEtSesDialoguesTiennentDansLEcran) {
     f.reset();
     for (const auto& creer : std::initializer_list<std::function<QWidget*()>>{
              [] { return new TFormUnite(); }, [] { return new TFormAutreCompteHT(); },
-             [] { return new TFormGestionRegroupementPC(); }, [] { return new TFormAffectationCompteStock(); }}) {
+             [] { return new TFormGestionRegroupementPC(); },
+             [] { return new TFormAffectationCompteStock(); }}) {
         std::unique_ptr<QWidget> dialogue(creer());
         montrerEtVerifier(dialogue.get());
     }
@@ -148,7 +158,11 @@ TEST_F(Cabinet800, LesFenetresDeLaBibliothequeTiennentDansLEcran) {
         {"OuvrirCabinet", [] { return new TFormOuvrirCabinet(); }, {}},
         {"SelectionCabinet", [] { return new TFormSelectionCabinet(); }, {}},
         {"SaisieMotDePasse",
-         [] { return new TFormSaisieMotDePasse(QStringLiteral("Mot de passe"), QStringLiteral("Mot de passe :")); }, {}},
+         [] {
+             return new TFormSaisieMotDePasse(QStringLiteral("Mot de passe"),
+                                              QStringLiteral("Mot de passe :"));
+         },
+         {}},
         {"ChoixEnreg", [] { return new TFormChoixEnreg(); }, {"BitBtnOK", "BitBtnAnnuler"}},
         {"AjoutEnreg", [] { return new TFormAjoutEnreg(); }, {}},
         {"EditeurRTF", [] { return new TFormEditeurRTFEtendu(); }, {}},

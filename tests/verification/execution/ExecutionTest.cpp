@@ -7,8 +7,8 @@
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "editions/impression/F_PrevisuGen.h"
 #include "editions/U_EnregistrementEditions.h"
+#include "editions/impression/F_PrevisuGen.h"
 #include "editions/impression/U_QRTexte.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
@@ -17,15 +17,15 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
-#include "platform/CodePages.h"
-#include "platform/rendu/DocumentPDF.h"
-#include "platform/rendu/Rapport.h"
-#include "platform/jet/JetStore.h"
-#include "tests/support/Dossiers.h"
-#include "tests/support/Serveur.h"
-#include "tests/support/ImpressionQString.h"
 #include "generateur/BasesServeur.h"
 #include "generateur/GenerateurCabinet.h"
+#include "platform/CodePages.h"
+#include "platform/jet/JetStore.h"
+#include "platform/rendu/DocumentPDF.h"
+#include "platform/rendu/Rapport.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/ImpressionQString.h"
+#include "tests/support/Serveur.h"
 #include "verification/U_VerificationDossiers.h"
 
 #include <QtCore/QCoreApplication>
@@ -43,14 +43,17 @@ namespace {
 
 const QString enTete = QStringLiteral("***Liste des enregistrements en anomalie***");
 
-QString l1(const char* s) { return QString::fromLatin1(s); }
+QString l1(const char* s) {
+    return QString::fromLatin1(s);
+}
 
 // The planted faults as the report lists them.
 QStringList rapportAttendu(const TCabinetGenere& c) {
     QStringList r = {enTete};
     for (const TReferenceFautive& f : c.anomalies) {
-        const auto colonne = std::find_if(ColonnesReference.begin(), ColonnesReference.end(),
-                                          [&](const TColonneReference& k) { return f.table == QLatin1String(k.table); });
+        const auto colonne =
+            std::find_if(ColonnesReference.begin(), ColonnesReference.end(),
+                         [&](const TColonneReference& k) { return f.table == QLatin1String(k.table); });
         const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
         r << (f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier));
     }
@@ -92,8 +95,9 @@ protected:
         if (!admin_) {
             const test::ServeurMariaDB s = test::serveurMariaDB();
             admin_ = std::make_unique<TZuvDataBase>();
-            admin_->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
-                                s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+            admin_->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL),
+                                QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                                QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         }
         return *admin_->Moteur();
     }
@@ -130,10 +134,12 @@ protected:
         const test::ServeurMariaDB s = test::serveurMariaDB();
         const QString repertoire = cabinet.repertoiresDossiers[cabinet.codesDossiers.indexOf(code)];
         QList<generateur::TBaseACopier> bases;
-        for (const QString& b : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")})
+        for (const QString& b :
+             {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")})
             bases.append({b, repertoire + u'/' + b + QStringLiteral(".MDB"), QString()});
-        generateur::CopierBasesSurServeur(TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port}, bases,
-                                          schema(QStringLiteral("compta_") + code));
+        generateur::CopierBasesSurServeur(
+            TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port}, bases,
+            schema(QStringLiteral("compta_") + code));
         // The environment's opening: this dossier's accounting bases on the server, in that schema.
         AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
         DefinirBaseDossierSurServeur([code](const QString& base, const QString& dossier) {
@@ -153,7 +159,8 @@ protected:
             if (seule && qstrcmp(seule, c.base) != 0)
                 continue;
             TJetStore base(repertoire + u'/' + l1(c.base) + QStringLiteral(".MDB"));
-            for (const QVariantList& l : base.requete(QStringLiteral("SELECT %1 FROM %2").arg(l1(c.colonne), l1(c.table))).lignes)
+            for (const QVariantList& l :
+                 base.requete(QStringLiteral("SELECT %1 FROM %2").arg(l1(c.colonne), l1(c.table))).lignes)
                 r << l1(c.table) + u'.' + l1(c.colonne) + QStringLiteral("=[") + l[0].toString() + u']';
         }
         r.sort();
@@ -196,15 +203,18 @@ TEST_F(Execution, CodesCentrauxAvecBlancsFinaux) {
     options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
     options.schemaCentral = schema(QStringLiteral("yav"));
     cabinet = GenererCabinet(options);
-    admin().Executer(QStringLiteral("UPDATE %1.ADRESSE SET ADR_CODE = CONCAT(ADR_CODE, ' ')").arg(options.schemaCentral));
+    admin().Executer(
+        QStringLiteral("UPDATE %1.ADRESSE SET ADR_CODE = CONCAT(ADR_CODE, ' ')").arg(options.schemaCentral));
     TZuvDataBase central;
     central.SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
-    central.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                        options.schemaCentral + QStringLiteral(".MDB"), QString(), s.utilisateur);
+    central.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                        s.motDePasse, options.schemaCentral + QStringLiteral(".MDB"), QString(),
+                        s.utilisateur);
     yav.Charger(central);
     central.Close();
     dossierSurServeur(QStringLiteral("0002"));
-    const QStringList jet = referencesJet(QStringLiteral("0001")), serveur = referencesServeur(QStringLiteral("0002"));
+    const QStringList jet = referencesJet(QStringLiteral("0001")),
+                      serveur = referencesServeur(QStringLiteral("0002"));
     ASSERT_FALSE(jet.isEmpty());
     ASSERT_FALSE(serveur.isEmpty());
 
@@ -222,8 +232,8 @@ TEST_F(Execution, CodesCentrauxAvecBlancsFinaux) {
 // the final blank, so its first repair changes both rows and the second is logged as changing
 // nothing.
 TEST_F(Execution, ReferenceAvecBlancFinalReparee) {
-    const QString ligne =
-        QStringLiteral("VT - 0001 - D_COMPTA - ECRITURE - ECR_GED - 999000 n'est pas référencée dans la base YAV");
+    const QString ligne = QStringLiteral(
+        "VT - 0001 - D_COMPTA - ECRITURE - ECR_GED - 999000 n'est pas référencée dans la base YAV");
     for (const bool serveur : {false, true}) {
         SCOPED_TRACE(serveur ? "dossiers server" : "Jet store");
         if (serveur && !test::serveurMariaDB().disponible())
@@ -234,7 +244,8 @@ TEST_F(Execution, ReferenceAvecBlancFinalReparee) {
         instantaneGenere();
         TJetStore compta(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB"));
         for (const char* valeur : {"GED;999000 ", "GED;999000"})
-            compta.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"%1\")").arg(l1(valeur)));
+            compta.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"%1\")")
+                                .arg(l1(valeur)));
         compta.fermer();
         if (serveur)
             dossierSurServeur(QStringLiteral("0001"));
@@ -247,13 +258,17 @@ TEST_F(Execution, ReferenceAvecBlancFinalReparee) {
         reparation.suppressionActivee = true;
         EXPECT_EQ(verifier(reparation), avant);
         EXPECT_EQ(verifier(), rienTrouve);
-        const QStringList restantes = serveur ? referencesServeur(QStringLiteral("0001")) : referencesJet(QStringLiteral("0001"));
-        EXPECT_TRUE(restantes.filter(QStringLiteral("999000")).isEmpty()) << restantes.join(u' ').toStdString();
+        const QStringList restantes =
+            serveur ? referencesServeur(QStringLiteral("0001")) : referencesJet(QStringLiteral("0001"));
+        EXPECT_TRUE(restantes.filter(QStringLiteral("999000")).isEmpty())
+            << restantes.join(u' ').toStdString();
         const QString j = journal();
-        EXPECT_EQ(j.count(QStringLiteral("Correction sans effet")) - sansEffetAvant, serveur ? 1 : 0) << j.toStdString();
+        EXPECT_EQ(j.count(QStringLiteral("Correction sans effet")) - sansEffetAvant, serveur ? 1 : 0)
+            << j.toStdString();
         if (serveur) {
-            EXPECT_TRUE(j.contains(QStringLiteral(
-                "Correction sans effet sur la base D_COMPTA : UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;999000")))
+            EXPECT_TRUE(
+                j.contains(QStringLiteral("Correction sans effet sur la base D_COMPTA : UPDATE ECRITURE SET "
+                                          "ECR_GED = \"\" WHERE (ECR_GED = \"GED;999000")))
                 << j.toStdString();
         }
     }
@@ -270,7 +285,7 @@ TEST_F(Execution, CorrectionsDuServeurToutOuRien) {
     options.referencesParColonne = 44; // 9 columns of D_COMPTA: 396 statements, RELEVE_BQ's last
     cabinet = GenererCabinet(options);
     instantaneGenere();
-    {   // five bank statements more, read after the others: the 401st statement is the last one's
+    { // five bank statements more, read after the others: the 401st statement is the last one's
         TJetStore compta(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB"));
         for (int n = 990001; n <= 990005; ++n)
             compta.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (%1)").arg(n));
@@ -295,16 +310,19 @@ TEST_F(Execution, CorrectionsDuServeurToutOuRien) {
         ADD_FAILURE() << "the failing repair was not reported";
     } catch (const std::exception& e) {
         const QString message = MessageException(e);
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Traitement arrêté au dossier 0001, base D_COMPTA : une correction a "
-                                                      "échoué, les corrections de cette base ont été annulées.\r\n")))
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("Traitement arrêté au dossier 0001, base D_COMPTA : une correction a "
+                           "échoué, les corrections de cette base ont été annulées.\r\n")))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("releve verrouille"))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("Erreur lors de l'envoi d'un lot de 101 ordres")) &&
-                    message.contains(QStringLiteral("Ordre n°101 : UPDATE RELEVE_BQ SET DAA_ID = -1 WHERE (DAA_ID = 990005);")))
+                    message.contains(QStringLiteral(
+                        "Ordre n°101 : UPDATE RELEVE_BQ SET DAA_ID = -1 WHERE (DAA_ID = 990005);")))
             << message.toStdString();
     }
     EXPECT_EQ(referencesServeur(QStringLiteral("0001")), avant);
-    EXPECT_TRUE(journal().contains(QStringLiteral(" Traitement arrêté au dossier 0001, base D_COMPTA : une correction a échoué")))
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral(" Traitement arrêté au dossier 0001, base D_COMPTA : une correction a échoué")))
         << journal().toStdString();
     // The report files are closed as they stand: the lines to verify of the dossier, no count.
     const QString aVerifier = AnsiVersUnicode(test::lireFichier(v.FichierLigneAVerif));
@@ -333,13 +351,16 @@ TEST_F(Execution, BaseIllisibleArreteLeTraitement) {
         TParametresVerification p = parametres();
         p.mode.suppressionActivee = k.reparation;
         TVerificationDossiers v;
-        const QString debut = QStringLiteral("Traitement arrêté au dossier 0001, base D_IMMO : la base n'a pas pu être "
-                                             "ouverte.") + QString::fromUtf8(k.suite);
+        const QString debut =
+            QStringLiteral("Traitement arrêté au dossier 0001, base D_IMMO : la base n'a pas pu être "
+                           "ouverte.") +
+            QString::fromUtf8(k.suite);
         try {
             v.VerifierDossiers(dossiers(), yav, p);
             ADD_FAILURE() << "the run went on";
         } catch (const std::exception& e) {
-            EXPECT_TRUE(MessageException(e).startsWith(debut + QStringLiteral("\r\n"))) << MessageException(e).toStdString();
+            EXPECT_TRUE(MessageException(e).startsWith(debut + QStringLiteral("\r\n")))
+                << MessageException(e).toStdString();
         }
         EXPECT_TRUE(journal().contains(u' ' + debut + u' ')) << journal().toStdString();
         EXPECT_EQ(referencesJet(QStringLiteral("0001"), "D_COMPTA"), compta);
@@ -387,7 +408,9 @@ TEST_F(Execution, RapportImprimeParLApercu) {
         if (!p)
             return;
         minuterie.stop();
-        imprimees = static_cast<TQRStringsBand*>(p->QuickRepActif()->ChercherBande(QStringLiteral("QRStringsBand")))->Items;
+        imprimees =
+            static_cast<TQRStringsBand*>(p->QuickRepActif()->ChercherBande(QStringLiteral("QRStringsBand")))
+                ->Items;
         entete = !p->QuickRepActif()->ControlesCommencantPar(QStringLiteral("QRLabelNomCabinet")).isEmpty();
         p->ExportQuickRepFichierPDF(pdf, false, false, false);
         p->close();

@@ -37,24 +37,26 @@ protected:
         EnregistrerMoteurJet();
         InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("j.rpt"), true);
         {
-            TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"), dossier.fichier(QStringLiteral("communs/C_COMMUN.MDB")));
-            const QString dossierCommun =
-                QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DAT_SORTIE, ADR_CODE) VALUES (%1)");
+            TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"),
+                                                 dossier.fichier(QStringLiteral("communs/C_COMMUN.MDB")));
+            const QString dossierCommun = QStringLiteral(
+                "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DAT_SORTIE, ADR_CODE) VALUES (%1)");
             c.executer(dossierCommun.arg(QStringLiteral("\"A\", \"0042\", \"DUPONT\", 0, \"\"")));
             c.executer(dossierCommun.arg(QStringLiteral("\"A\", \"0043\", \"DURAND\", #01/31/2024#, Null")));
             c.executer(dossierCommun.arg(QStringLiteral("\"A\", \"0044\", \"MARTIN\", Null, \"C0044\"")));
             c.executer(dossierCommun.arg(QStringLiteral("\"B\", \"0001\", \"AUTRE\", 0, Null")));
-            TJetStore y = test::creerBaseFamille(QStringLiteral("YAV_CLIENT"), dossier.fichier(QStringLiteral("YAV.MDB")));
+            TJetStore y = test::creerBaseFamille(QStringLiteral("YAV_CLIENT"),
+                                                 dossier.fichier(QStringLiteral("YAV.MDB")));
             y.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (1, \"0042\")"));
             y.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 100)"));
             // 0044 is known centrally by its own address code
             y.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (2, \"C0044\")"));
             y.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (2, 200)"));
-            TJetStore d44 =
-                test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0044/D_COMPTA.MDB")));
+            TJetStore d44 = test::creerBaseFamille(
+                QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0044/D_COMPTA.MDB")));
             d44.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (200)"));
-            TJetStore d =
-                test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
+            TJetStore d = test::creerBaseFamille(
+                QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
             d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (100)"));
             d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (555)"));
         }
@@ -128,10 +130,11 @@ TEST_F(Fenetre, ChordsEtConfirmations) {
         TInterceptionMessages boites(mrNo);
         fenetre->BitBtnTraitement->click();
         ASSERT_EQ(boites.Messages().size(), 1);
-        EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED")));
+        EXPECT_TRUE(boites.Textes()[0].startsWith(
+            QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED")));
     }
     EXPECT_TRUE(fenetre->Verification().ListeRapport.isEmpty()); // "Non": nothing ran
-    touche(Qt::Key_F5, Qt::ControlModifier); // on the grid: the window's filter sees it
+    touche(Qt::Key_F5, Qt::ControlModifier);                     // on the grid: the window's filter sees it
     EXPECT_TRUE(fenetre->SuppressionFourchetteDAAID);
     EXPECT_TRUE(fenetre->CheckBoxDAAID->isChecked());
     EXPECT_FALSE(fenetre->CheckBoxDAAID->isEnabled());
@@ -149,7 +152,9 @@ TEST_F(Fenetre, TraitementEtRapport) {
     const QStringList lignes = fenetre->FormIntErreursControle()->Lignes();
     ASSERT_GE(lignes.size(), 3);
     EXPECT_EQ(lignes[0], QStringLiteral("***Liste des enregistrements en anomalie***"));
-    EXPECT_EQ(lignes[1], QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 555 n'est pas référencée dans la base YAV"));
+    EXPECT_EQ(
+        lignes[1],
+        QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 555 n'est pas référencée dans la base YAV"));
     EXPECT_EQ(lignes.last(), QStringLiteral("***1 Enregistrement trouvés***"));
     EXPECT_EQ(fenetre->FormIntErreursControle()->windowTitle(), QStringLiteral("Compte-rendu de traitement"));
 }
@@ -164,7 +169,8 @@ TEST_F(Fenetre, ErreursDeFourchette) {
         fenetre->BitBtnTraitement->click();
         ASSERT_EQ(boites.Messages().size(), 1);
         EXPECT_EQ(boites.Textes()[0],
-                  QStringLiteral("Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin"));
+                  QStringLiteral(
+                      "Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin"));
     }
     fenetre->EditDebut->setText(QStringLiteral("B"));
     fenetre->EditFin->setText(QStringLiteral("A10"));
@@ -209,7 +215,8 @@ TEST_F(Fenetre, RapportRefuseSansImageCentrale) {
         fenetre->BitBtnTraitement->click();
         ASSERT_EQ(boites.Messages().size(), 1);
         EXPECT_EQ(boites.Textes()[0],
-                  QStringLiteral("La base YAV \"yav_prod\" (YavClientSqlBase) du serveur \"srv-yav:3307\" (YavClientSQLServeur) "
+                  QStringLiteral("La base YAV \"yav_prod\" (YavClientSqlBase) du serveur \"srv-yav:3307\" "
+                                 "(YavClientSQLServeur) "
                                  "n'a pas pu être lue : la vérification des liens GED est impossible !\r\n"
                                  "Paramètres YavClientSqlBase et YavClientSQLServeur"));
     }
@@ -221,9 +228,11 @@ TEST_F(Fenetre, RapportRefuseSansImageCentrale) {
 // settings of the central base with the cause, the start-up is the program's failure, and a run
 // asked for afterwards is refused without a second log line.
 TEST_F(Fenetre, ImageCentraleIllisibleUneSeuleBoite) {
-    TJetStore::creer(dossier.fichier(QStringLiteral("VIDE.MDB"))).executer(QStringLiteral("CREATE TABLE AUTRE (A LONG)"));
-    std::unique_ptr<TZuvDataBase> vide = CreerDataBase(dossier.fichier(QStringLiteral("VIDE.MDB")), QStringLiteral("DB_YAV_VIDE"),
-                                                       true, QString(), QString(), QString());
+    TJetStore::creer(dossier.fichier(QStringLiteral("VIDE.MDB")))
+        .executer(QStringLiteral("CREATE TABLE AUTRE (A LONG)"));
+    std::unique_ptr<TZuvDataBase> vide =
+        CreerDataBase(dossier.fichier(QStringLiteral("VIDE.MDB")), QStringLiteral("DB_YAV_VIDE"), true,
+                      QString(), QString(), QString());
     fenetre->BaseCentrale = [&]() -> TZuvDataBase& { return *vide; };
     const auto retablir = qScopeGuard([] {
         YavClientSqlBase.clear();
@@ -234,13 +243,16 @@ TEST_F(Fenetre, ImageCentraleIllisibleUneSeuleBoite) {
     TInterceptionMessages boites;
     fenetre->show();
     ASSERT_EQ(boites.Messages().size(), 1) << boites.Textes().join(u'\n').toStdString();
-    EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral(
-        "La base YAV \"yav_vide\" (YavClientSqlBase) du serveur \"srv-yav:3307\" (YavClientSQLServeur) n'a pas pu être lue")))
+    EXPECT_TRUE(boites.Textes()[0].startsWith(
+        QStringLiteral("La base YAV \"yav_vide\" (YavClientSqlBase) du serveur \"srv-yav:3307\" "
+                       "(YavClientSQLServeur) n'a pas pu être lue")))
         << boites.Textes()[0].toStdString();
-    EXPECT_TRUE(boites.Textes()[0].contains(QStringLiteral("ADRESSE"), Qt::CaseInsensitive)) << boites.Textes()[0].toStdString();
+    EXPECT_TRUE(boites.Textes()[0].contains(QStringLiteral("ADRESSE"), Qt::CaseInsensitive))
+        << boites.Textes()[0].toStdString();
     EXPECT_TRUE(fenetre->Echec());
     const auto nommees = [] {
-        return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())).count(QStringLiteral("(YavClientSqlBase)"));
+        return AnsiVersUnicode(test::lireFichier(NomFichierErreurs()))
+            .count(QStringLiteral("(YavClientSqlBase)"));
     };
     EXPECT_EQ(nommees(), 1);
     fenetre->BitBtnTraitement->click();
@@ -259,10 +271,10 @@ TEST_F(Fenetre, TraitementSansAucuneBaseEnEchec) {
     TInterceptionMessages boites;
     fenetre->BitBtnTraitement->click();
     EXPECT_TRUE(fenetre->Echec());
-    const QString ligne =
-        QStringLiteral("Aucune base des 3 dossiers traités n'a pu être ouverte dans \"%1\" (RepCompta) : aucun lien GED n'a "
-                       "été vérifié !")
-            .arg(vide);
+    const QString ligne = QStringLiteral("Aucune base des 3 dossiers traités n'a pu être ouverte dans \"%1\" "
+                                         "(RepCompta) : aucun lien GED n'a "
+                                         "été vérifié !")
+                              .arg(vide);
     EXPECT_EQ(AnsiVersUnicode(test::lireFichier(dossier.fichier(QStringLiteral("j.rpt")))).count(ligne), 1);
     RepCompta = dossier.fichier(QStringLiteral("compta"));
     fenetre->BitBtnTraitement->click();
@@ -282,7 +294,8 @@ TEST_F(Fenetre, TraitementParScriptMacro) {
     EXPECT_TRUE(test::AttendreQue([this] { return !fenetre->isVisible(); }, 20));
     EXPECT_FALSE(gardeFou.Declenche());
     const QStringList rapport = script.DernierCompteRendu();
-    EXPECT_TRUE(rapport.contains(QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 555 n'est pas référencée dans la base YAV")))
+    EXPECT_TRUE(rapport.contains(
+        QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 555 n'est pas référencée dans la base YAV")))
         << rapport.join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
     EXPECT_FALSE(fenetre->Echec());

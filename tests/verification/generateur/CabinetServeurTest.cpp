@@ -4,6 +4,9 @@
 // XDG_CONFIG_HOME, as the program's user has it), and a UI macro script that arms the repair of
 // faulty links and runs the verification. The two report files list the planted faults, and the
 // repair removed them from the server's bases, not from the dossiers' files.
+#include "CabinetSurServeur.h"
+#include "OutilGenerateur.h"
+#include "ReferencesDossiers.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDAL.h"
@@ -18,13 +21,13 @@
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "environment/yavclient/U_ServicesYavClient.h"
+#include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_Executer.h"
 #include "foundation/noyau/U_ImpressionTexte.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
-#include "foundation/fenetres/F_Attente.h"
 #include "generateur/GenerateurCabinet.h"
 #include "payroll/D_BDDPaie.h"
 #include "platform/CodePages.h"
@@ -34,9 +37,6 @@
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
-#include "CabinetSurServeur.h"
-#include "OutilGenerateur.h"
-#include "ReferencesDossiers.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include <QtCore/QCoreApplication>
@@ -83,8 +83,8 @@ protected:
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
         options.nbDossiers = 2;
         options.referencesParColonne = 1;
-        options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse,
-                                                   serveur.port};
+        options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur,
+                                                   serveur.motDePasse, serveur.port};
         options.schemaCentral = QStringLiteral("test_cabserveur_%1").arg(QCoreApplication::applicationPid());
         options.basesSurServeur = true;
     }
@@ -96,9 +96,12 @@ protected:
     }
     // The demo's command line: the firm's environment file, its administrator, the server's account.
     QStringList argumentsDemo(const TCabinetGenere& c) const {
-        return {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
-                QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"),
-                QStringLiteral("/UTIL_SQL=") + serveur.utilisateur, QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
+        return {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+                QStringLiteral("/CABINET=") + c.codeCabinet,
+                QStringLiteral("/UTIL=ADMIN"),
+                QStringLiteral("/MDPC=ADMIN"),
+                QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+                QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
     }
     // The accounting program opens dossier 0001 of a firm whose dossiers the generator published,
     // through its own start-up on the given command line (the central server's check made with
@@ -135,12 +138,14 @@ protected:
     }
     // The program's error logs of the private temporary folder.
     static void viderJournalErreurs() {
-        for (const QString& f : QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
+        for (const QString& f :
+             QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
             QFile::remove(RepertoireTemporairePrive() + u'/' + f);
     }
     static QString journalErreurs() {
         QString journal;
-        for (const QString& f : QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
+        for (const QString& f :
+             QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
             journal += AnsiVersUnicode(test::lireFichier(RepertoireTemporairePrive() + u'/' + f));
         return journal;
     }
@@ -197,8 +202,9 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
                               "CONFIRMATION OUI\n"
                               "XPBitBtnFermer CLIQUER\n"
                               "FINCR Fin\n";
-    const QStringList arguments =
-        argumentsDemo(c) << QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("reparation.mac"), script);
+    const QStringList arguments = argumentsDemo(c)
+                                  << QStringLiteral("/MACRO=") +
+                                         dossier.ecrire(QStringLiteral("reparation.mac"), script);
     QList<QStringList> comptesRendus;
     const TImprimeurTexte precedent =
         DefinirImprimeurTexte([&](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
@@ -215,14 +221,16 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
     EXPECT_FALSE(journal.contains(QStringLiteral("doesn't exist"))) << journal.toStdString();
 
     // Both report files: every planted fault, and no line to verify.
-    const QStringList anomalies = lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
+    const QStringList anomalies =
+        lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
     ASSERT_EQ(anomalies.size(), c.anomalies.size() + 2) << anomalies.join(u'\n').toStdString();
     EXPECT_EQ(anomalies.first(), QStringLiteral("***Liste des enregistrements en anomalie***"));
     EXPECT_EQ(anomalies.last(), QStringLiteral("***%1 Enregistrement trouvés***").arg(c.anomalies.size()));
     for (qsizetype i = 0; i < c.anomalies.size(); ++i) {
         const TReferenceFautive& f = c.anomalies[i];
         const QString ligne = anomalies[i + 1];
-        EXPECT_TRUE(ligne.contains(f.dossier) && ligne.contains(f.table) && ligne.contains(QString::number(f.daaId)))
+        EXPECT_TRUE(ligne.contains(f.dossier) && ligne.contains(f.table) &&
+                    ligne.contains(QString::number(f.daaId)))
             << ligne.toStdString();
     }
     EXPECT_EQ(lignesRapport(c.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
@@ -233,7 +241,9 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
     // reference stays; the dossiers' files, which the firm no longer uses, are as generated.
     QStringList attendues = fichiersAvant;
     for (const TReferenceFautive& f : c.anomalies)
-        EXPECT_EQ(attendues.removeAll(QStringLiteral("%1 %2.%3=%4").arg(f.dossier, f.table, f.colonne, f.valeur)), 1)
+        EXPECT_EQ(
+            attendues.removeAll(QStringLiteral("%1 %2.%3=%4").arg(f.dossier, f.table, f.colonne, f.valeur)),
+            1)
             << f.valeur.toStdString();
     EXPECT_EQ(test::ReferencesDossiers(c, &admin()), attendues);
     EXPECT_EQ(test::ReferencesDossiers(c), fichiersAvant);
@@ -245,8 +255,9 @@ TEST_F(CabinetServeur, LeDossierPublieDUnCabinetEnFichiersOuvreSaCopieWeb) {
     options.copieWeb = true;
     options.fichierYavClient = FichierYavClientLocal();
     const TCabinetGenere c = GenererCabinet(options);
-    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
-                            QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
+    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+                            QStringLiteral("/CABINET=") + c.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
+                            QStringLiteral("/MDPC=ADMIN")});
 }
 
 // The firm the tool makes with its central tables on the server and its bases in files, given no
@@ -259,14 +270,15 @@ TEST_F(CabinetServeur, LeCabinetDeLOutilOuvreSaCopieWeb) {
     c.codeCabinet = QStringLiteral("1");
     c.fichierConfiguration = c.racine + QStringLiteral("/ombrisel.cfg");
     c.fichierYavClient = FichierYavClientLocal();
-    const test::TExecutionOutil r =
-        test::GenererAvecOutil({c.racine, QStringLiteral("--dossiers"), QStringLiteral("2"), QStringLiteral("--references"),
-                                QStringLiteral("1"), QStringLiteral("--mariadb"), QStringLiteral("--schema"), options.schemaCentral,
-                                QStringLiteral("--silencieux")});
+    const test::TExecutionOutil r = test::GenererAvecOutil(
+        {c.racine, QStringLiteral("--dossiers"), QStringLiteral("2"), QStringLiteral("--references"),
+         QStringLiteral("1"), QStringLiteral("--mariadb"), QStringLiteral("--schema"), options.schemaCentral,
+         QStringLiteral("--silencieux")});
     ASSERT_EQ(r.statut, 0) << r.erreurs.toStdString();
     ASSERT_TRUE(QFileInfo::exists(c.fichierYavClient));
-    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
-                            QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
+    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+                            QStringLiteral("/CABINET=") + c.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
+                            QStringLiteral("/MDPC=ADMIN")});
 }
 
 // A firm on the server with web copies.
@@ -286,20 +298,20 @@ TEST_F(CabinetServeur, LeFichierDUnAutreServeurNOffrePasSonCompte) {
     options.basesSurServeur = false;
     const TCabinetGenere c = GenererCabinet(options);
     QDir().mkpath(QFileInfo(FichierYavClientLocal()).absolutePath());
-    const QByteArray autre =
-        QStringLiteral(R"({"serveur": "127.0.0.1:1", "base": "yav_ancien",
+    const QByteArray autre = QStringLiteral(R"({"serveur": "127.0.0.1:1", "base": "yav_ancien",
                           "compteSysteme": {"login": "%1", "motDePasse": "mot-de-passe-perime"},
                           "collaborateurs": [{"code": "ADMIN", "nom": "ADMIN", "empreinte": "%2"}]})")
-            .arg(serveur.utilisateur, EmpreinteMotDePasseYav(QStringLiteral("ADMIN")))
-            .toUtf8();
+                                 .arg(serveur.utilisateur, EmpreinteMotDePasseYav(QStringLiteral("ADMIN")))
+                                 .toUtf8();
     dossier.ecrire(QStringLiteral("config/ombrisel/yavclient.json"), autre);
     ASSERT_EQ(::chmod(QFile::encodeName(FichierYavClientLocal()).constData(), 0600), 0);
     viderJournalErreurs();
 
     const QByteArray script = "#FORMOMBRISEL\nTIMER 0\nDEBUT Vérification\nBitBtnTraitement CLIQUER\n"
                               "XPBitBtnFermer CLIQUER\nFINCR Fin\n";
-    const QStringList arguments =
-        argumentsDemo(c) << QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("verification.mac"), script);
+    const QStringList arguments = argumentsDemo(c)
+                                  << QStringLiteral("/MACRO=") +
+                                         dossier.ecrire(QStringLiteral("verification.mac"), script);
     const TImprimeurTexte precedent = DefinirImprimeurTexte([](const TTexteAImprimer&) {});
     TInterceptionMessages boites;
     {
@@ -309,12 +321,15 @@ TEST_F(CabinetServeur, LeFichierDUnAutreServeurNOffrePasSonCompte) {
     }
     DefinirImprimeurTexte(precedent);
 
-    const QStringList anomalies = lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
-    EXPECT_EQ(anomalies.value(anomalies.size() - 1), QStringLiteral("***%1 Enregistrement trouvés***").arg(c.anomalies.size()));
+    const QStringList anomalies =
+        lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
+    EXPECT_EQ(anomalies.value(anomalies.size() - 1),
+              QStringLiteral("***%1 Enregistrement trouvés***").arg(c.anomalies.size()));
     const QString journal = journalErreurs();
     EXPECT_FALSE(journal.contains(QStringLiteral("Access denied"))) << journal.toStdString();
     const QString hote = serveur.hote.isEmpty() ? QStringLiteral("127.0.0.1") : serveur.hote;
-    EXPECT_TRUE(journal.contains(QStringLiteral("Serveur inconnu du fichier de YavClient : %1:%2").arg(hote).arg(serveur.port)))
+    EXPECT_TRUE(journal.contains(
+        QStringLiteral("Serveur inconnu du fichier de YavClient : %1:%2").arg(hote).arg(serveur.port)))
         << journal.toStdString();
 }
 
@@ -336,10 +351,12 @@ TEST_F(CabinetServeur, LesCommunsDuGuideEtDeLaPlaquetteSOuvrentSurLeServeur) {
         ouverture.Appli = aCompta | aPlaq | aORI;
         EXPECT_TRUE(ouverture.Executer()) << boites.Textes().join(u'\n').toStdString();
         EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
-        for (TZuvDataBase* base : {&DataModuleBDDGuideRev().DatabaseC_GRPERS, &DataModuleBDDGuideRev().DatabaseC_REVISION,
-                                   &DataModuleBDDPlaq().DatabaseC_PLAQPERS}) {
+        for (TZuvDataBase* base :
+             {&DataModuleBDDGuideRev().DatabaseC_GRPERS, &DataModuleBDDGuideRev().DatabaseC_REVISION,
+              &DataModuleBDDPlaq().DatabaseC_PLAQPERS}) {
             EXPECT_TRUE(base->Connected()) << base->Name.toStdString();
-            EXPECT_TRUE(AccesMoteur::EstDuGenre(base->Moteur(), TGenreMoteur::MySQL)) << base->Name.toStdString();
+            EXPECT_TRUE(AccesMoteur::EstDuGenre(base->Moteur(), TGenreMoteur::MySQL))
+                << base->Name.toStdString();
         }
         EXPECT_TRUE(DataModuleBDDGuideRev().DatabaseC_GRCD.Connected());
         EXPECT_TRUE(DataModuleBDDPlaq().DatabaseC_PLAQCD.Connected());
@@ -351,7 +368,8 @@ TEST_F(CabinetServeur, LesCommunsDuGuideEtDeLaPlaquetteSOuvrentSurLeServeur) {
 // the commons' schema, where the program opens them for the payroll (the local file they came
 // from gone), and finds there the firm's grids and rubriques the generator wrote.
 TEST_F(CabinetServeur, LesCommunsDePaieSOuvrentSurLeServeur) {
-    for (const QString& s : {QStringLiteral("prod_commun"), QStringLiteral("compta_0001"), QStringLiteral("compta_0002")})
+    for (const QString& s :
+         {QStringLiteral("prod_commun"), QStringLiteral("compta_0001"), QStringLiteral("compta_0002")})
         admin().Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
     options.millesimesPaie = {2025};
     options.donneesPaie = true;
@@ -382,9 +400,12 @@ TEST_F(CabinetServeur, LesCommunsDePaieSOuvrentSurLeServeur) {
     EXPECT_EQ(schema, QStringLiteral("prod_commun"));
     QStringList grilles, rubriques;
     paie.Moteur()->Executer(
-        QStringLiteral("SELECT CONCAT_WS('|', GRI_CODE, GRI_REF_VAL_E1) FROM %1.GRILLE ORDER BY GRI_CODE").arg(schema), grilles);
+        QStringLiteral("SELECT CONCAT_WS('|', GRI_CODE, GRI_REF_VAL_E1) FROM %1.GRILLE ORDER BY GRI_CODE")
+            .arg(schema),
+        grilles);
     EXPECT_EQ(grilles, (QStringList{QStringLiteral("GENGR1|ANC"), QStringLiteral("GENGRC|MOISANCIEN")}));
-    paie.Moteur()->Executer(QStringLiteral("SELECT RUB_CODE FROM %1.RUBRIQUE ORDER BY RUB_CODE").arg(schema), rubriques);
+    paie.Moteur()->Executer(QStringLiteral("SELECT RUB_CODE FROM %1.RUBRIQUE ORDER BY RUB_CODE").arg(schema),
+                            rubriques);
     EXPECT_EQ(rubriques, (QStringList{QStringLiteral("8210"), QStringLiteral("8220")}));
     EXPECT_EQ(boites.Textes(), QStringList());
     EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";

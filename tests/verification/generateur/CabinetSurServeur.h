@@ -29,8 +29,10 @@ public:
 
     TZuvDataBase& admin() {
         if (!admin_.Moteur())
-            admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(serveur_.hote).arg(serveur_.port),
-                               serveur_.motDePasse, QStringLiteral("mysql.MDB"), QString(), serveur_.utilisateur);
+            admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL),
+                               QStringLiteral("%1:%2").arg(serveur_.hote).arg(serveur_.port),
+                               serveur_.motDePasse, QStringLiteral("mysql.MDB"), QString(),
+                               serveur_.utilisateur);
         return admin_;
     }
     // Drops the commons' schema and the schemas named.

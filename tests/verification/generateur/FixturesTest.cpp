@@ -29,10 +29,13 @@ QSet<QString> TablesDecrites() {
 // "<fichier>:<line>: <statement>" for each line of `texte` that creates a described table or adds
 // a column to one (indexes and keys aside), unless the line or the one above carries the mark, or
 // the file carries the file's mark.
-QStringList TablesFaitesSurPlace(const QString& fichier, const QString& texte, const QSet<QString>& decrites) {
+QStringList TablesFaitesSurPlace(const QString& fichier, const QString& texte,
+                                 const QSet<QString>& decrites) {
     static const QRegularExpression instruction(
-        QStringLiteral("\\b(CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?|ALTER\\s+TABLE\\s+)[`\\[\"]?(?:[%\\w]+\\.)?"
-                       "[`\\[\"]?(\\w+)[`\\]\"]?(\\s+ADD\\b(?!\\s+(?:INDEX|KEY|UNIQUE|PRIMARY|CONSTRAINT|FOREIGN)\\b))?"),
+        QStringLiteral(
+            "\\b(CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?|ALTER\\s+TABLE\\s+)[`\\[\"]?(?:[%\\w]+\\.)?"
+            "[`\\[\"]?(\\w+)[`\\]\"]?(\\s+ADD\\b(?!\\s+(?:INDEX|KEY|UNIQUE|PRIMARY|CONSTRAINT|FOREIGN)\\b))"
+            "?"),
         QRegularExpression::CaseInsensitiveOption);
     QStringList r;
     if (texte.contains(kMarque + QStringLiteral("-fichier")))
@@ -72,9 +75,11 @@ TEST(Fixtures, LectureDesInstructions) {
         {"// hors-description-fichier: expected texts\n\n\"CREATE TABLE COMPTE (A INT)\"", 0},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(TablesFaitesSurPlace(QStringLiteral("t.cpp"), QString::fromUtf8(c.texte), decrites).size(), c.signalees)
+        EXPECT_EQ(TablesFaitesSurPlace(QStringLiteral("t.cpp"), QString::fromUtf8(c.texte), decrites).size(),
+                  c.signalees)
             << c.texte;
-    EXPECT_EQ(TablesFaitesSurPlace(QStringLiteral("t.cpp"), QStringLiteral("\n  CREATE TABLE COMPTE (A INT)"), decrites),
+    EXPECT_EQ(TablesFaitesSurPlace(QStringLiteral("t.cpp"), QStringLiteral("\n  CREATE TABLE COMPTE (A INT)"),
+                                   decrites),
               QStringList(QStringLiteral("t.cpp:2: CREATE TABLE COMPTE")));
 }
 
@@ -88,7 +93,8 @@ TEST(Fixtures, AucunTestNeFaitUneTableDecrite) {
                                 QStringLiteral("verification/generateur/FixturesTest.cpp")};
     QStringList trouvees;
     int fichiers = 0;
-    QDirIterator it(racine, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(racine, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString chemin = it.next();
         const QString relatif = QDir(racine).relativeFilePath(chemin);
@@ -101,9 +107,10 @@ TEST(Fixtures, AucunTestNeFaitUneTableDecrite) {
     }
     ASSERT_GT(fichiers, 100) << "sources introuvables sous " << racine.toStdString();
     trouvees.sort();
-    EXPECT_TRUE(trouvees.isEmpty()) << "tables de la description faites par un test (les prendre du générateur, ou dire "
-                                       "pourquoi avec « hors-description ») :\n"
-                                    << trouvees.join(u'\n').toStdString();
+    EXPECT_TRUE(trouvees.isEmpty())
+        << "tables de la description faites par un test (les prendre du générateur, ou dire "
+           "pourquoi avec « hors-description ») :\n"
+        << trouvees.join(u'\n').toStdString();
 }
 
 } // namespace

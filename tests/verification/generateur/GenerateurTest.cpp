@@ -1,9 +1,11 @@
 // The demo firm generator: a generated firm opens through the commons and the accounting data
 // module, and the verification run finds exactly the faults it planted.
 #include "data/U_EnregistrementDonnees.h"
-#include "generateur/GenerateurCabinet.h"
 #include "generateur/BasesServeur.h"
+#include "generateur/GenerateurCabinet.h"
 
+#include "OutilGenerateur.h"
+#include "ReferencesDossiers.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
@@ -15,10 +17,10 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
@@ -26,8 +28,6 @@
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
-#include "OutilGenerateur.h"
-#include "ReferencesDossiers.h"
 #include "verification/U_VerificationDossiers.h"
 
 #include <QtCore/QCoreApplication>
@@ -55,45 +55,85 @@ struct TLignesEtapes {
     const char* colonnes;
     const char* suite; // condition and order
     std::vector<const char*> lignes;
-    bool copieWeb;     // the dossier's web copy holds the same rows
+    bool copieWeb; // the dossier's web copy holds the same rows
 };
 const TLignesEtapes kLignesEtapes[] = {
     // Grids: the firm's copy of the reference grid, and its own by months of seniority and age
     // with bounds of the former convention, not yet marked as converted.
-    {"C_PAIE", "GRILLE", "GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2, GRI_TYPE_SORTIE", "ORDER BY GRI_CODE",
-     {"GENGR1|ANC||1", "GENGRC|MOISANCIEN|AGE|1"}, false},
-    {"C_PAIE", "LIGNE_GRILLE", "GRI_CODE, LGR_VAL_E1, LGR_VAL_E2", "ORDER BY LGR_CODE",
-     {"GENGRC|0|", "GENGRC|12|", "GENGRC|36|50"}, false},
+    {"C_PAIE",
+     "GRILLE",
+     "GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2, GRI_TYPE_SORTIE",
+     "ORDER BY GRI_CODE",
+     {"GENGR1|ANC||1", "GENGRC|MOISANCIEN|AGE|1"},
+     false},
+    {"C_PAIE",
+     "LIGNE_GRILLE",
+     "GRI_CODE, LGR_VAL_E1, LGR_VAL_E2",
+     "ORDER BY LGR_CODE",
+     {"GENGRC|0|", "GENGRC|12|", "GENGRC|36|50"},
+     false},
     // Return labels: the firm's fund's, and URSSAF labels of a former layout.
-    {"C_PAIE", "LIBELLE_DUCS", "TB_CODE, LD_CODE, LD_LIB", "ORDER BY TB_CODE, LD_CODE",
-     {"GENURS|M01|Maladie", "GENURS|R01|Retraite", "URSSAF|100|CAS GENERAL", "URSSAF|999|CODE SUPPRIME"}, false},
+    {"C_PAIE",
+     "LIBELLE_DUCS",
+     "TB_CODE, LD_CODE, LD_LIB",
+     "ORDER BY TB_CODE, LD_CODE",
+     {"GENURS|M01|Maladie", "GENURS|R01|Retraite", "URSSAF|100|CAS GENERAL", "URSSAF|999|CODE SUPPRIME"},
+     false},
     // The firm's rubriques, one computed from elements 4 and 5 of variable 2551.
-    {"C_PAIE", "RUBRIQUE", "RUB_CODE, RUB_FORMULE", "ORDER BY RUB_CODE", {"8210|V4[2551]*V5[2551]/100", "8220|F1[8220]"}, false},
-    {"C_PAIE", "LIGNE_RUBRIQUE", "RUB_CODE, LR_ORDRE, LR_F1, LR_R1, LR_E1", "ORDER BY RUB_CODE, LR_ORDRE",
-     {"8210|1|V|2551|4", "8210|2|V|2551|5", "8220|1|F|8220|1"}, false},
+    {"C_PAIE",
+     "RUBRIQUE",
+     "RUB_CODE, RUB_FORMULE",
+     "ORDER BY RUB_CODE",
+     {"8210|V4[2551]*V5[2551]/100", "8220|F1[8220]"},
+     false},
+    {"C_PAIE",
+     "LIGNE_RUBRIQUE",
+     "RUB_CODE, LR_ORDRE, LR_F1, LR_R1, LR_E1",
+     "ORDER BY RUB_CODE, LR_ORDRE",
+     {"8210|1|V|2551|4", "8210|2|V|2551|5", "8220|1|F|8220|1"},
+     false},
     // Reciprocal accounts, one without its counterpart's firm, and pointing details without their
     // account number, one on an account the dossier no longer holds.
-    {"D_COMPTA", "COMPTE_RECIPROQUE", "CR_CODE, CR_NUM, CR_CAB_PARA", "ORDER BY CR_CODE", {"1|4511|", "2|4512|1"}, false},
-    {"D_COMPTA", "DETAIL_CR_POINTAGE", "CR_CODE, CR_NUM", "ORDER BY DCP_CODE", {"1|0", "1|0", "2|0", "9|0"}, false},
+    {"D_COMPTA",
+     "COMPTE_RECIPROQUE",
+     "CR_CODE, CR_NUM, CR_CAB_PARA",
+     "ORDER BY CR_CODE",
+     {"1|4511|", "2|4512|1"},
+     false},
+    {"D_COMPTA",
+     "DETAIL_CR_POINTAGE",
+     "CR_CODE, CR_NUM",
+     "ORDER BY DCP_CODE",
+     {"1|0", "1|0", "2|0", "9|0"},
+     false},
     // Dividends paid before 2018, in 2018 at the former social levy rate, and in the exercise.
-    {"D_COMPTA", "DIVIDENDE", "DIV_CODE, DIV_NBPART, DIV_PRVT_SOCIAUX", "ORDER BY DIV_CODE",
-     {"1|1000|15.5", "2|1000|15.5", "3|1200|17.2"}, true},
+    {"D_COMPTA",
+     "DIVIDENDE",
+     "DIV_CODE, DIV_NBPART, DIV_PRVT_SOCIAUX",
+     "ORDER BY DIV_CODE",
+     {"1|1000|15.5", "2|1000|15.5", "3|1200|17.2"},
+     true},
     // The closed exercise's supplier lines, lettered together.
-    {"D_COMPTA", "HISTO_LIGNE_ECRITURE", "CPT_CODE, HLE_LET", "WHERE HLE_LET <> '' ORDER BY HLE_CODE",
-     {"FGEN001|A", "FGEN001|A"}, true},
+    {"D_COMPTA",
+     "HISTO_LIGNE_ECRITURE",
+     "CPT_CODE, HLE_LET",
+     "WHERE HLE_LET <> '' ORDER BY HLE_CODE",
+     {"FGEN001|A", "FGEN001|A"},
+     true},
 };
 
 // The private server's administrator connection.
 void connecterAdmin(TZuvDataBase& admin, const test::ServeurMariaDB& s) {
-    admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                      QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+    admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                      s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
 }
 
 QStringList lignesJet(const QString& base, const TLignesEtapes& t) {
     QStringList r;
     for (const QVariantList& l :
-         TJetStore(base).requete(QStringLiteral("SELECT %1 FROM %2 %3").arg(QLatin1String(t.colonnes), QLatin1String(t.table),
-                                                                             QLatin1String(t.suite)))
+         TJetStore(base)
+             .requete(QStringLiteral("SELECT %1 FROM %2 %3")
+                          .arg(QLatin1String(t.colonnes), QLatin1String(t.table), QLatin1String(t.suite)))
              .lignes) {
         QStringList v;
         for (const QVariant& x : l)
@@ -107,9 +147,10 @@ QStringList lignesServeur(TZuvDataBase& admin, const QString& schema, const TLig
     for (const QString& c : QString::fromLatin1(t.colonnes).split(QStringLiteral(", ")))
         colonnes << QStringLiteral("IFNULL(%1, '')").arg(c);
     QStringList r;
-    admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM %2.%3 %4")
-                                 .arg(colonnes.join(QStringLiteral(", ")), schema, QLatin1String(t.table), QLatin1String(t.suite)),
-                             r);
+    admin.Moteur()->Executer(
+        QStringLiteral("SELECT CONCAT_WS('|', %1) FROM %2.%3 %4")
+            .arg(colonnes.join(QStringLiteral(", ")), schema, QLatin1String(t.table), QLatin1String(t.suite)),
+        r);
     return r;
 }
 QStringList attendues(const TLignesEtapes& t) {
@@ -143,7 +184,8 @@ protected:
     test::ServeurMariaDB surServeur(const char* prefixe) {
         const test::ServeurMariaDB s = test::serveurMariaDB();
         options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
-        options.schemaCentral = QStringLiteral("%1_%2").arg(QLatin1String(prefixe)).arg(QCoreApplication::applicationPid());
+        options.schemaCentral =
+            QStringLiteral("%1_%2").arg(QLatin1String(prefixe)).arg(QCoreApplication::applicationPid());
         return s;
     }
 
@@ -169,7 +211,9 @@ TEST(BasesGenerees, UneLigneEcriteSansSaColonneParDefautLaRecoit) {
          "SELECT EC_MOIS FROM EXTRA_COMPTABLE WHERE EC_CODE = \"365NBPAGE\"", 0},
         // An establishment's variable, written without an activity (the 2021 health-crisis
         // exemption's months).
-        {"D_PAIE", "INSERT INTO VARIABLE(VAR_CODE, ETA_CODE, VAR_PERIODE, VAR_ELT_9, VAR_ELT_10) VALUES (2988, \"E1\", 3, 1, 2)",
+        {"D_PAIE",
+         "INSERT INTO VARIABLE(VAR_CODE, ETA_CODE, VAR_PERIODE, VAR_ELT_9, VAR_ELT_10) VALUES (2988, \"E1\", "
+         "3, 1, 2)",
          "SELECT ACT_CODE FROM VARIABLE WHERE VAR_CODE = 2988", 0},
     };
     test::DossierTemporaire dossier;
@@ -201,7 +245,8 @@ TEST(ColonnesGenerees, SontCellesDeLaVerification) {
 // administrator, the accounting commons open and a dossier opens.
 TEST_F(Generateur, CabinetOuvertParLesCommunsEtLaCompta) {
     const TCabinetGenere c = GenererCabinet(options);
-    ASSERT_EQ(c.codesDossiers, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+    ASSERT_EQ(c.codesDossiers,
+              (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
     EXPECT_TRUE(QFileInfo::exists(c.repCompta + QStringLiteral("/10001/D_REVISION.MDB")));
 
     AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration);
@@ -270,9 +315,9 @@ TEST_F(Generateur, LaVerificationTrouveLesAnomaliesPlantees) {
 
     QStringList attendu = {QStringLiteral("***Liste des enregistrements en anomalie***")};
     for (const TReferenceFautive& f : c.anomalies) {
-        const auto colonne = std::find_if(ColonnesReference.begin(), ColonnesReference.end(), [&](const TColonneReference& r) {
-            return f.table == QLatin1String(r.table);
-        });
+        const auto colonne =
+            std::find_if(ColonnesReference.begin(), ColonnesReference.end(),
+                         [&](const TColonneReference& r) { return f.table == QLatin1String(r.table); });
         ASSERT_NE(colonne, ColonnesReference.end());
         const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
         attendu << (f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier));
@@ -301,7 +346,8 @@ TEST_F(Generateur, Collaborateurs) {
     const Cas cas[] = {
         {{}, {}},
         {{{QStringLiteral("ADMIN"), QStringLiteral("adm"), QStringLiteral("ADMI")},
-          {QStringLiteral("JD"), QStringLiteral("secret"), QStringLiteral("COMP"), QStringLiteral("Jean Dupont"), QStringLiteral("*")},
+          {QStringLiteral("JD"), QStringLiteral("secret"), QStringLiteral("COMP"),
+           QStringLiteral("Jean Dupont"), QStringLiteral("*")},
           {QStringLiteral("ZZ"), QStringLiteral("x"), QStringLiteral("AUDI")}},
          {QStringLiteral("ADMIN/ADMI/1"), QStringLiteral("JD/COMP/*"), QStringLiteral("ZZ/AUDI/1")}},
     };
@@ -314,21 +360,31 @@ TEST_F(Generateur, Collaborateurs) {
         TJetStore s(c.repCommun + QStringLiteral("/C_COMMUN.MDB"));
         QStringList droits;
         for (const QVariantList& l :
-             s.requete(QStringLiteral("SELECT COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE FROM DOSSIER_COLLABORATEUR_SECURITE "
-                                      "ORDER BY COL_CODE")).lignes) {
+             s
+                 .requete(QStringLiteral(
+                     "SELECT COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE FROM DOSSIER_COLLABORATEUR_SECURITE "
+                     "ORDER BY COL_CODE"))
+                 .lignes) {
             droits << l[0].toString() + u'/' + l[1].toString() + u'/' + l[2].toString();
             EXPECT_EQ(l[3].toString(), QString()); // the firm's default rights: no dossier
         }
         EXPECT_EQ(droits, k.droits);
-        EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR")).lignes[0][0].toInt(), int(k.collaborateurs.size()));
+        EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR")).lignes[0][0].toInt(),
+                  int(k.collaborateurs.size()));
         for (const TCollaborateurGenere& col : k.collaborateurs) {
             const QString stocke =
-                s.requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = ?"), {col.code}).lignes[0][0].toString();
+                s.requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = ?"), {col.code})
+                    .lignes[0][0]
+                    .toString();
             // The administrator's password is kept in the administrator form.
             EXPECT_EQ(stocke.left(1), col.code == u"ADMIN" ? QStringLiteral("$") : QStringLiteral("#"));
             EXPECT_EQ(DecrypterMotDePasse(stocke, CleMotDePasse()), col.motDePasse);
             // Every profile given exists.
-            EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM SECURITE WHERE SECU_CODE = ?"), {col.securite}).lignes[0][0].toInt(), 1);
+            EXPECT_EQ(
+                s.requete(QStringLiteral("SELECT COUNT(*) FROM SECURITE WHERE SECU_CODE = ?"), {col.securite})
+                    .lignes[0][0]
+                    .toInt(),
+                1);
         }
     }
 }
@@ -350,11 +406,16 @@ TEST_F(Generateur, OptionsDuCabinet) {
     EXPECT_EQ(valeur(commun, QStringLiteral("SELECT COUNT(*) FROM DOSSIER WHERE DOS_PUBLI_WEB")).toInt(), 0);
     EXPECT_TRUE(c.fichierYavClient.isEmpty());
     EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_PROTEGER_PDF FROM CABINET")).toBool(), true);
-    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET")).toString(), QStringLiteral("O"));
-    EXPECT_EQ(DecrypterMotDePasse(valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0002'")).toString(),
-                                  CleMotDePasse()),
-              QStringLiteral("SECRET"));
-    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0001'")).toString(), QString());
+    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET")).toString(),
+              QStringLiteral("O"));
+    EXPECT_EQ(
+        DecrypterMotDePasse(
+            valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0002'")).toString(),
+            CleMotDePasse()),
+        QStringLiteral("SECRET"));
+    EXPECT_EQ(
+        valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0001'")).toString(),
+        QString());
     // A firm code of two characters: "AB 0002".
     const QString protegee = c.repCompta + QStringLiteral("/AB 0002/D_COMPTA.MDB");
     EXPECT_THROW(TJetStore{protegee}, EJetStore);
@@ -371,12 +432,16 @@ TEST_F(Generateur, OptionsDuCabinet) {
         const char* message;
     };
     const Refus refus[] = {
-        {"type vide", [](TOptionsCabinet& o) { o.typeCabinet.clear(); }, "Le type du cabinet (CAB_TYPE) ne peut pas être vide !"},
-        {"type long", [](TOptionsCabinet& o) { o.typeCabinet = QStringLiteral("EC"); }, "tient en un caractère"},
+        {"type vide", [](TOptionsCabinet& o) { o.typeCabinet.clear(); },
+         "Le type du cabinet (CAB_TYPE) ne peut pas être vide !"},
+        {"type long", [](TOptionsCabinet& o) { o.typeCabinet = QStringLiteral("EC"); },
+         "tient en un caractère"},
         // The firm code names folders: nothing that leaves the firm's folder.
-        {"code chemin", [](TOptionsCabinet& o) { o.codeCabinet = QStringLiteral("../x"); }, "Code cabinet invalide : \"../x\""},
+        {"code chemin", [](TOptionsCabinet& o) { o.codeCabinet = QStringLiteral("../x"); },
+         "Code cabinet invalide : \"../x\""},
         {"déjà là", [](TOptionsCabinet&) {}, "contient déjà un cabinet"},
-        {"taille négative", [](TOptionsCabinet& o) { o.nbDossiers = -1; }, "Les tailles du cabinet doivent être positives"},
+        {"taille négative", [](TOptionsCabinet& o) { o.nbDossiers = -1; },
+         "Les tailles du cabinet doivent être positives"},
         // A worker's failure reaches the caller once the others have stopped.
         {"dossier impossible",
          [&](TOptionsCabinet& o) {
@@ -412,10 +477,11 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
     const TCabinetGenere c = GenererCabinet(options);
     EXPECT_EQ(c.schemaCentral, options.schemaCentral);
     // Every dossier is published, and the central client's file, asked for, names the server.
-    EXPECT_EQ(valeur(c.repCommun + QStringLiteral("/C_COMMUN.MDB"),
-                     QStringLiteral("SELECT COUNT(*) FROM DOSSIER WHERE DOS_PUBLI_WEB AND NOT DOS_PUBLI_WEB_PAIE"))
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        valeur(c.repCommun + QStringLiteral("/C_COMMUN.MDB"),
+               QStringLiteral("SELECT COUNT(*) FROM DOSSIER WHERE DOS_PUBLI_WEB AND NOT DOS_PUBLI_WEB_PAIE"))
+            .toInt(),
+        2);
     EXPECT_EQ(c.fichierYavClient, options.fichierYavClient);
     EXPECT_TRUE(test::lireFichier(c.fichierYavClient).contains("\"compteSysteme\""));
     {
@@ -435,37 +501,49 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
                 return r;
             };
             QStringList lignesWeb, comptesWeb, ecrituresWeb;
-            admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', LE_CODE, LE_CODE_MDB, ECR_CODE, CPT_CODE, "
-                                                    "CAST(IFNULL(LE_DEB_PIV, 0) * 100 AS SIGNED), CAST(IFNULL(LE_CRE_PIV, 0) * 100 "
-                                                    "AS SIGNED)) FROM %1.LIGNE_ECRITURE ORDER BY LE_CODE")
-                                         .arg(web),
-                                     lignesWeb);
-            EXPECT_EQ(lignesWeb, lignesLocales(QStringLiteral("SELECT LE_CODE, LE_CODE, ECR_CODE, CPT_CODE, CLNG(NZ(LE_DEB_PIV, 0) * "
-                                                              "100), CLNG(NZ(LE_CRE_PIV, 0) * 100) FROM LIGNE_ECRITURE ORDER BY LE_CODE")));
+            admin.Moteur()->Executer(
+                QStringLiteral(
+                    "SELECT CONCAT_WS('|', LE_CODE, LE_CODE_MDB, ECR_CODE, CPT_CODE, "
+                    "CAST(IFNULL(LE_DEB_PIV, 0) * 100 AS SIGNED), CAST(IFNULL(LE_CRE_PIV, 0) * 100 "
+                    "AS SIGNED)) FROM %1.LIGNE_ECRITURE ORDER BY LE_CODE")
+                    .arg(web),
+                lignesWeb);
+            EXPECT_EQ(lignesWeb,
+                      lignesLocales(QStringLiteral(
+                          "SELECT LE_CODE, LE_CODE, ECR_CODE, CPT_CODE, CLNG(NZ(LE_DEB_PIV, 0) * "
+                          "100), CLNG(NZ(LE_CRE_PIV, 0) * 100) FROM LIGNE_ECRITURE ORDER BY LE_CODE")));
             EXPECT_GT(lignesWeb.size(), 20);
-            admin.Moteur()->Executer(QStringLiteral("SELECT CPT_CODE FROM %1.COMPTE ORDER BY CPT_CODE").arg(web), comptesWeb);
-            EXPECT_EQ(comptesWeb, lignesLocales(QStringLiteral("SELECT CPT_CODE FROM COMPTE ORDER BY CPT_CODE")));
-            admin.Moteur()->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.ECRITURE WHERE ECR_CODE_MDB = ECR_CODE").arg(web),
-                                     ecrituresWeb);
+            admin.Moteur()->Executer(
+                QStringLiteral("SELECT CPT_CODE FROM %1.COMPTE ORDER BY CPT_CODE").arg(web), comptesWeb);
+            EXPECT_EQ(comptesWeb,
+                      lignesLocales(QStringLiteral("SELECT CPT_CODE FROM COMPTE ORDER BY CPT_CODE")));
+            admin.Moteur()->Executer(
+                QStringLiteral("SELECT COUNT(*) FROM %1.ECRITURE WHERE ECR_CODE_MDB = ECR_CODE").arg(web),
+                ecrituresWeb);
             EXPECT_EQ(ecrituresWeb, lignesLocales(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")));
             // The tables keyed otherwise than by a counter are published too: the review cycles'
             // documents made from models, and the archive of the exercise before.
             QStringList modelesWeb, archivesWeb;
-            admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', CYC_CODE, DAA_ID_MODELE, NOM_ORIGINE, DAA_ID_DOCUMENT) "
-                                                    "FROM %1.CORRESP_MODELES_CYCLES ORDER BY DAA_ID_MODELE")
-                                         .arg(web),
-                                     modelesWeb);
+            admin.Moteur()->Executer(
+                QStringLiteral("SELECT CONCAT_WS('|', CYC_CODE, DAA_ID_MODELE, NOM_ORIGINE, DAA_ID_DOCUMENT) "
+                               "FROM %1.CORRESP_MODELES_CYCLES ORDER BY DAA_ID_MODELE")
+                    .arg(web),
+                modelesWeb);
             EXPECT_FALSE(modelesWeb.isEmpty());
-            EXPECT_EQ(modelesWeb, lignesLocales(QStringLiteral("SELECT CYC_CODE, DAA_ID_MODELE, NOM_ORIGINE, DAA_ID_DOCUMENT FROM "
-                                                               "CORRESP_MODELES_CYCLES ORDER BY DAA_ID_MODELE")));
-            admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', ARC_MOIS, ARC_ANNEE, CPT_CODE, CAST(ARC_DEB_CUM * 100 "
-                                                    "AS SIGNED), CAST(ARC_CRE_CUM * 100 AS SIGNED)) FROM %1.ARCHIVAGE "
-                                                    "ORDER BY CPT_CODE, ARC_MOIS")
-                                         .arg(web),
-                                     archivesWeb);
+            EXPECT_EQ(modelesWeb, lignesLocales(QStringLiteral(
+                                      "SELECT CYC_CODE, DAA_ID_MODELE, NOM_ORIGINE, DAA_ID_DOCUMENT FROM "
+                                      "CORRESP_MODELES_CYCLES ORDER BY DAA_ID_MODELE")));
+            admin.Moteur()->Executer(
+                QStringLiteral("SELECT CONCAT_WS('|', ARC_MOIS, ARC_ANNEE, CPT_CODE, CAST(ARC_DEB_CUM * 100 "
+                               "AS SIGNED), CAST(ARC_CRE_CUM * 100 AS SIGNED)) FROM %1.ARCHIVAGE "
+                               "ORDER BY CPT_CODE, ARC_MOIS")
+                    .arg(web),
+                archivesWeb);
             EXPECT_EQ(archivesWeb.size(), 8);
-            EXPECT_EQ(archivesWeb, lignesLocales(QStringLiteral("SELECT ARC_MOIS, ARC_ANNEE, CPT_CODE, CLNG(ARC_DEB_CUM * 100), "
-                                                                "CLNG(ARC_CRE_CUM * 100) FROM ARCHIVAGE ORDER BY CPT_CODE, ARC_MOIS")));
+            EXPECT_EQ(archivesWeb,
+                      lignesLocales(QStringLiteral(
+                          "SELECT ARC_MOIS, ARC_ANNEE, CPT_CODE, CLNG(ARC_DEB_CUM * 100), "
+                          "CLNG(ARC_CRE_CUM * 100) FROM ARCHIVAGE ORDER BY CPT_CODE, ARC_MOIS")));
             admin.Executer(QStringLiteral("DROP DATABASE ") + web);
         }
     }
@@ -507,8 +585,9 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
     EXPECT_EQ(v.ListeRapport.last(), QStringLiteral("***4 Enregistrement trouvés***"));
 
     // A schema name that is not a plain name is refused before anything is sent.
-    EXPECT_THROW(ChargerTablesCentrales(*options.serveurCentral, QStringLiteral("x`; DROP DATABASE mysql; --"), {}),
-                 Exception);
+    EXPECT_THROW(
+        ChargerTablesCentrales(*options.serveurCentral, QStringLiteral("x`; DROP DATABASE mysql; --"), {}),
+        Exception);
 }
 
 // A firm whose commons and dossier accounting bases live on the MariaDB server: the schemas the
@@ -530,7 +609,9 @@ TEST_F(Generateur, BasesSurServeur) {
     // commons, the dossier's bases in their schema, and in the web copy what it publishes.
     for (const TLignesEtapes& t : kLignesEtapes) {
         const bool paie = qstrcmp(t.famille, "C_PAIE") == 0;
-        EXPECT_EQ(lignesServeur(admin, paie ? QStringLiteral("prod_commun") : QStringLiteral("compta_0001"), t), attendues(t))
+        EXPECT_EQ(
+            lignesServeur(admin, paie ? QStringLiteral("prod_commun") : QStringLiteral("compta_0001"), t),
+            attendues(t))
             << t.table;
         if (t.copieWeb) {
             EXPECT_EQ(lignesServeur(admin, QStringLiteral("d_0001"), t), attendues(t)) << t.table;
@@ -539,34 +620,42 @@ TEST_F(Generateur, BasesSurServeur) {
     // The firm's settings of the accounting and the payroll commons are one table there, the
     // firm's row holding the accounting's columns; the payroll commons' version under its name.
     QStringList parametres, versionPaie;
-    admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', CAB_CODE, ARBOGED_ID_AC, ARBOGED_ID_VE) FROM "
-                                            "prod_commun.CABINET_PARAMETRE"),
-                             parametres);
+    admin.Moteur()->Executer(
+        QStringLiteral("SELECT CONCAT_WS('|', CAB_CODE, ARBOGED_ID_AC, ARBOGED_ID_VE) FROM "
+                       "prod_commun.CABINET_PARAMETRE"),
+        parametres);
     EXPECT_EQ(parametres, QStringList{QStringLiteral("1|1|2")});
     admin.Moteur()->Executer(QStringLiteral("SELECT VER_NUM FROM prod_commun.VERSION_PAIE"), versionPaie);
     EXPECT_EQ(versionPaie, QStringList{QStringLiteral("100")});
     // Every reference of the dossiers, in their files and on the server.
     ASSERT_EQ(test::ReferencesDossiers(c, &admin), test::ReferencesDossiers(c));
 
-    for (const char* table : {"prod_commun.VERSION_COMMUN", "prod_commun.VERSION_COMPTA", "compta_0001.VERSION_COMPTA",
-                              "compta_0001.VERSION_IMMO", "compta_0002.VERSION_REVISION"}) {
+    for (const char* table :
+         {"prod_commun.VERSION_COMMUN", "prod_commun.VERSION_COMPTA", "compta_0001.VERSION_COMPTA",
+          "compta_0001.VERSION_IMMO", "compta_0002.VERSION_REVISION"}) {
         QStringList version;
         admin.Moteur()->Executer(QStringLiteral("SELECT VER_NUM FROM ") + QLatin1String(table), version);
         EXPECT_EQ(version, QStringList{QStringLiteral("100")}) << table;
     }
     // A form value written without its month, as the tax-form steps write them, takes the month 0
     // there as in the files.
-    admin.Executer(QStringLiteral("INSERT INTO compta_0001.EXTRA_COMPTABLE (EC_CODE, EC_V0) VALUES ('365NBPAGE', 1)"));
+    admin.Executer(
+        QStringLiteral("INSERT INTO compta_0001.EXTRA_COMPTABLE (EC_CODE, EC_V0) VALUES ('365NBPAGE', 1)"));
     QStringList mois;
-    admin.Moteur()->Executer(QStringLiteral("SELECT EC_MOIS FROM compta_0001.EXTRA_COMPTABLE WHERE EC_CODE = '365NBPAGE'"), mois);
+    admin.Moteur()->Executer(
+        QStringLiteral("SELECT EC_MOIS FROM compta_0001.EXTRA_COMPTABLE WHERE EC_CODE = '365NBPAGE'"), mois);
     EXPECT_EQ(mois, QStringList{QStringLiteral("0")});
     QStringList dossiersServeur;
-    admin.Moteur()->Executer(QStringLiteral("SELECT DOS_CODE FROM prod_commun.DOSSIER ORDER BY DOS_CODE"), dossiersServeur);
+    admin.Moteur()->Executer(QStringLiteral("SELECT DOS_CODE FROM prod_commun.DOSSIER ORDER BY DOS_CODE"),
+                             dossiersServeur);
     EXPECT_EQ(dossiersServeur, c.codesDossiers);
-    const QString adresse = QStringLiteral("%1:%2").arg(s.hote.isEmpty() ? QStringLiteral("127.0.0.1") : s.hote).arg(s.port);
+    const QString adresse =
+        QStringLiteral("%1:%2").arg(s.hote.isEmpty() ? QStringLiteral("127.0.0.1") : s.hote).arg(s.port);
     const QString cfg = AnsiVersUnicode(test::lireFichier(c.fichierConfiguration));
-    EXPECT_TRUE(cfg.contains(QStringLiteral("\r\nAdrSrvDonnees=") + adresse + QStringLiteral("\r\n"))) << cfg.toStdString();
-    EXPECT_TRUE(cfg.contains(QStringLiteral("\r\nAdrSrvDossiers=") + adresse + QStringLiteral("\r\n"))) << cfg.toStdString();
+    EXPECT_TRUE(cfg.contains(QStringLiteral("\r\nAdrSrvDonnees=") + adresse + QStringLiteral("\r\n")))
+        << cfg.toStdString();
+    EXPECT_TRUE(cfg.contains(QStringLiteral("\r\nAdrSrvDossiers=") + adresse + QStringLiteral("\r\n")))
+        << cfg.toStdString();
 
     for (const QString& schema : QStringList{options.schemaCentral, QStringLiteral("prod_commun")} +
                                      QStringList{QStringLiteral("compta_0001"), QStringLiteral("compta_0002"),
@@ -590,19 +679,24 @@ TEST_F(Generateur, CeQueLesEtapesDeMiseAJourConvertissent) {
         SCOPED_TRACE(o.racine.toStdString());
         const TCabinetGenere c = GenererCabinet(o);
         for (const TLignesEtapes& t : kLignesEtapes) {
-            const QString base = qstrcmp(t.famille, "C_PAIE") == 0 ? c.repCommun + QStringLiteral("/C_PAIE.MDB")
-                                                                    : c.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB");
+            const QString base = qstrcmp(t.famille, "C_PAIE") == 0
+                                     ? c.repCommun + QStringLiteral("/C_PAIE.MDB")
+                                     : c.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB");
             EXPECT_EQ(lignesJet(base, t), o.donneesDeTravail ? attendues(t) : QStringList()) << t.table;
         }
         // The section as the upgrade reads one: its header, a line passed over, the column line,
         // the rows (roots as comma text, a chart the firm does not use among them); the end mark.
         const QStringList script =
-            AnsiVersUnicode(test::lireFichier(c.repBase + QStringLiteral("/donnees.ver"))).split(QStringLiteral("\r\n"));
-        EXPECT_EQ(script, (QStringList{QStringLiteral("@CATEGORIE"), QStringLiteral("Catégories de comptes des plans de référence"),
-                                       QStringLiteral("CAT_LIB;CAT_RACINES;PR_CODE"), QStringLiteral("Fournisseurs;401;PCG"),
-                                       QStringLiteral("Clients;411;PCG"), QStringLiteral("Charges externes;\"6065,6265,6068\";PCG"),
-                                       QStringLiteral("Prestations de services;7065;PCG"), QStringLiteral("Fournisseurs;401;AGR"),
-                                       QStringLiteral("@FIN"), QString()}));
+            AnsiVersUnicode(test::lireFichier(c.repBase + QStringLiteral("/donnees.ver")))
+                .split(QStringLiteral("\r\n"));
+        EXPECT_EQ(script,
+                  (QStringList{QStringLiteral("@CATEGORIE"),
+                               QStringLiteral("Catégories de comptes des plans de référence"),
+                               QStringLiteral("CAT_LIB;CAT_RACINES;PR_CODE"),
+                               QStringLiteral("Fournisseurs;401;PCG"), QStringLiteral("Clients;411;PCG"),
+                               QStringLiteral("Charges externes;\"6065,6265,6068\";PCG"),
+                               QStringLiteral("Prestations de services;7065;PCG"),
+                               QStringLiteral("Fournisseurs;401;AGR"), QStringLiteral("@FIN"), QString()}));
     }
 }
 
@@ -626,9 +720,11 @@ TEST_F(Generateur, DeuxCabinetsSurUnMemeServeur) {
     // The web copy's owner and rows.
     auto copieWeb = [&] {
         QStringList r;
-        admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', SCHEMA_COMMENT, (SELECT COUNT(*) FROM d_0001.LIGNE_ECRITURE)) "
-                                                "FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = 'd_0001'"),
-                                 r);
+        admin.Moteur()->Executer(
+            QStringLiteral(
+                "SELECT CONCAT_WS('|', SCHEMA_COMMENT, (SELECT COUNT(*) FROM d_0001.LIGNE_ECRITURE)) "
+                "FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = 'd_0001'"),
+            r);
         return r.value(0);
     };
     const QString avant = copieWeb();
@@ -641,7 +737,9 @@ TEST_F(Generateur, DeuxCabinetsSurUnMemeServeur) {
         ADD_FAILURE() << "second firm generated";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
-            QStringLiteral("Le serveur MariaDB contient déjà le schéma \"d_0001\" du cabinet généré dans \"%1\" : ").arg(premier.racine)))
+            QStringLiteral(
+                "Le serveur MariaDB contient déjà le schéma \"d_0001\" du cabinet généré dans \"%1\" : ")
+                .arg(premier.racine)))
             << e.what();
     }
     EXPECT_FALSE(QFileInfo::exists(second.racine));
@@ -663,25 +761,37 @@ TEST_F(Generateur, OutilCabinetDePaieSurUnServeurNeuf) {
     TZuvDataBase admin;
     connecterAdmin(admin, s);
     const auto supprimerSchemas = [&] {
-        for (const QString& schema : {options.schemaCentral, QStringLiteral("prod_commun"), QStringLiteral("compta_0001"),
-                                      QStringLiteral("d_0001")})
+        for (const QString& schema : {options.schemaCentral, QStringLiteral("prod_commun"),
+                                      QStringLiteral("compta_0001"), QStringLiteral("d_0001")})
             admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
     };
     supprimerSchemas();
     const auto nettoyage = qScopeGuard(supprimerSchemas);
     const QString config = dossier.fichier(QStringLiteral("config"));
     const auto arguments = [&](const QString& racine) {
-        return QStringList{racine, QStringLiteral("--dossiers"), QStringLiteral("1"), QStringLiteral("--references"),
-                           QStringLiteral("1"), QStringLiteral("--paie"), QStringLiteral("2025"), QStringLiteral("--mariadb"),
-                           QStringLiteral("--bases-serveur"), QStringLiteral("--schema"), options.schemaCentral,
-                           QStringLiteral("--config-yavclient"), config, QStringLiteral("--silencieux")};
+        return QStringList{racine,
+                           QStringLiteral("--dossiers"),
+                           QStringLiteral("1"),
+                           QStringLiteral("--references"),
+                           QStringLiteral("1"),
+                           QStringLiteral("--paie"),
+                           QStringLiteral("2025"),
+                           QStringLiteral("--mariadb"),
+                           QStringLiteral("--bases-serveur"),
+                           QStringLiteral("--schema"),
+                           options.schemaCentral,
+                           QStringLiteral("--config-yavclient"),
+                           config,
+                           QStringLiteral("--silencieux")};
     };
     const auto lignesDuServeur = [&](bool attenduesSeules) {
         QStringList r;
         for (const TLignesEtapes& t : kLignesEtapes) {
             const bool paie = qstrcmp(t.famille, "C_PAIE") == 0;
-            for (const QString& schema : t.copieWeb ? QStringList{QStringLiteral("compta_0001"), QStringLiteral("d_0001")}
-                                                    : QStringList{paie ? QStringLiteral("prod_commun") : QStringLiteral("compta_0001")})
+            for (const QString& schema :
+                 t.copieWeb
+                     ? QStringList{QStringLiteral("compta_0001"), QStringLiteral("d_0001")}
+                     : QStringList{paie ? QStringLiteral("prod_commun") : QStringLiteral("compta_0001")})
                 r << (attenduesSeules ? attendues(t) : lignesServeur(admin, schema, t));
         }
         return r;
@@ -692,15 +802,16 @@ TEST_F(Generateur, OutilCabinetDePaieSurUnServeurNeuf) {
     ASSERT_EQ(a.statut, 0) << a.erreurs.toStdString();
     const QStringList avant = lignesDuServeur(false);
     EXPECT_EQ(avant, lignesDuServeur(true));
-    const QByteArray fichierYavClient = test::lireFichier(config + QStringLiteral("/ombrisel/yavclient.json"));
+    const QByteArray fichierYavClient =
+        test::lireFichier(config + QStringLiteral("/ombrisel/yavclient.json"));
     ASSERT_FALSE(fichierYavClient.isEmpty());
 
     const QString second = dossier.fichier(QStringLiteral("second"));
     const test::TExecutionOutil b = test::GenererAvecOutil(arguments(second));
     EXPECT_EQ(b.statut, 1);
-    EXPECT_TRUE(b.erreurs.startsWith(
-        QStringLiteral("Erreur : Le serveur MariaDB contient déjà le schéma \"compta_0001\" du cabinet généré dans \"%1\" : ")
-            .arg(premier)))
+    EXPECT_TRUE(b.erreurs.startsWith(QStringLiteral("Erreur : Le serveur MariaDB contient déjà le schéma "
+                                                    "\"compta_0001\" du cabinet généré dans \"%1\" : ")
+                                         .arg(premier)))
         << b.erreurs.toStdString();
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(lignesDuServeur(false), avant);
@@ -722,7 +833,8 @@ TEST(SchemasDuServeur, UnSchemaDUnAutreCabinetEstRefuse) {
     dossier.ecrire(QStringLiteral("vivant/Commun/C_COMMUN.MDB"), "x");
     const QString ici = dossier.fichier(QStringLiteral("ici"));
     const QString schema = QStringLiteral("test_libre_%1").arg(QCoreApplication::applicationPid());
-    const auto nettoyage = qScopeGuard([&] { admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema); });
+    const auto nettoyage =
+        qScopeGuard([&] { admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema); });
     const struct {
         const char* cas;
         std::optional<QString> marque; // the schema's comment; none: no schema
@@ -733,10 +845,13 @@ TEST(SchemasDuServeur, UnSchemaDUnAutreCabinetEstRefuse) {
         {"ce répertoire", MarqueCabinet(ici), {}},
         {"cabinet supprimé", MarqueCabinet(dossier.fichier(QStringLiteral("supprime"))), {}},
         {"autre cabinet", MarqueCabinet(vivant),
-         QStringLiteral("Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\" : ").arg(schema, vivant)},
-        {"autre machine", MarqueCabinet(vivant).replace(QSysInfo::machineHostName(), QStringLiteral("autre-poste")),
-         QStringLiteral("Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\" sur la machine "
-                        "\"autre-poste\" : ")
+         QStringLiteral("Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\" : ")
+             .arg(schema, vivant)},
+        {"autre machine",
+         MarqueCabinet(vivant).replace(QSysInfo::machineHostName(), QStringLiteral("autre-poste")),
+         QStringLiteral(
+             "Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\" sur la machine "
+             "\"autre-poste\" : ")
              .arg(schema, vivant)},
     };
     for (const auto& c : cas) {

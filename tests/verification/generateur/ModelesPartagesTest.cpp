@@ -21,7 +21,8 @@ int genererDansUnEnfant(const QString& modeles, const QString& racine) {
     env.insert(QStringLiteral("OMBRISEL_TEST_CABINET_ENFANT"), racine);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ModelesPartages.Enfant")});
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=ModelesPartages.Enfant")});
     if (!p.waitForFinished(300000))
         return -1;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -56,7 +57,9 @@ TEST(ModelesPartages, PubliesUneFoisPuisCopies) {
     EXPECT_EQ(QFileInfo(publie + QStringLiteral("/D_COMPTA.MDB")).lastModified(), faitLe);
     // The second firm's dossier base is made from them like the first's.
     const auto tables = [&](const char* racine) {
-        return TJetStore(d.fichier(QString::fromLatin1(racine) + QStringLiteral("/Compta/10001/D_COMPTA.MDB"))).tables();
+        return TJetStore(
+                   d.fichier(QString::fromLatin1(racine) + QStringLiteral("/Compta/10001/D_COMPTA.MDB")))
+            .tables();
     };
     EXPECT_FALSE(tables("premier").isEmpty());
     EXPECT_EQ(tables("second"), tables("premier"));

@@ -12,8 +12,8 @@
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -30,8 +30,12 @@ struct TLitteral {
     qsizetype fin = 0;
 };
 
-bool DebutIdentifiant(QChar c) { return c.isLetter() || c == u'_'; }
-bool DansIdentifiant(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool DebutIdentifiant(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool DansIdentifiant(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 // The literals of a source; comments, character literals and raw strings are skipped, a
 // backslash ending a line is a blank, and the name of a macro whose body is only literals stands
@@ -56,7 +60,7 @@ std::vector<TLitteral> LitterauxSource(const QString& source) {
         finCourant = fin;
         enCours = true;
     };
-    qsizetype debutDefinition = -1; // the first literal of a #define's body
+    qsizetype debutDefinition = -1;   // the first literal of a #define's body
     bool definitionLitterale = false; // the body holds nothing but literals so far
     QString nomDefinition;
     const qsizetype n = source.size();
@@ -120,7 +124,8 @@ std::vector<TLitteral> LitterauxSource(const QString& source) {
             const QString nom = source.mid(i, f - i);
             if (macros.contains(nom) && (debutDefinition < 0 || nom != nomDefinition)) {
                 ajouter(macros[nom], i, f);
-            } else if (!(f < n && source[f] == u'"' && (nom == u"R" || nom == u"u" || nom == u"u8" || nom == u"L"))) {
+            } else if (!(f < n && source[f] == u'"' &&
+                         (nom == u"R" || nom == u"u" || nom == u"u8" || nom == u"L"))) {
                 terminer();
                 definitionLitterale = false;
             }
@@ -184,9 +189,10 @@ QStringList ArgumentsAppel(const QString& source, qsizetype ouverture, qsizetype
 // QStringLiteral(...)", "kTable[] = ..."), the names given different ones left out; other names
 // are variables, whose value the text does not tell.
 QMap<QString, QString> ConstantesTexte(const QString& source) {
-    static const QRegularExpression constante(QStringLiteral(
-        "\\b(k[A-Z]\\w*)\\s*(?:\\[\\])?\\s*=\\s*(?:QStringLiteral|QLatin1String|QLatin1StringView|QString)?\\s*\\(?\\s*u?"
-        "\"([^\"\\\\]*)\"\\s*(?:_s|_L1)?\\s*\\)?\\s*;"));
+    static const QRegularExpression constante(
+        QStringLiteral("\\b(k[A-Z]\\w*)\\s*(?:\\[\\])?\\s*=\\s*(?:QStringLiteral|QLatin1String|"
+                       "QLatin1StringView|QString)?\\s*\\(?\\s*u?"
+                       "\"([^\"\\\\]*)\"\\s*(?:_s|_L1)?\\s*\\)?\\s*;"));
     QMap<QString, QString> r;
     QSet<QString> ambigues;
     for (auto m = constante.globalMatch(source); m.hasNext();) {
@@ -209,7 +215,8 @@ struct TEntetesProjet {
     const QString& Texte(const QString& chemin) {
         if (!textes.contains(chemin)) {
             QFile f(racine + u'/' + chemin);
-            textes[chemin] = !racine.isEmpty() && f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+            textes[chemin] =
+                !racine.isEmpty() && f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
         }
         return textes[chemin];
     }
@@ -225,7 +232,8 @@ void AjouterConstantesAbsentes(QMap<QString, QString>& vers, const QMap<QString,
 // The text constants a source gets from the project headers it includes, and from theirs in turn:
 // in the order of the includes, a header's own before those of its includes, the first to name a
 // constant wins; `vus` holds the headers already read for this source.
-QMap<QString, QString> ConstantesDesInclus(const QString& source, TEntetesProjet& entetes, QSet<QString>& vus) {
+QMap<QString, QString> ConstantesDesInclus(const QString& source, TEntetesProjet& entetes,
+                                           QSet<QString>& vus) {
     static const QRegularExpression inclusion(QStringLiteral("^[ \\t]*#[ \\t]*include[ \\t]+\"([^\"]+)\""),
                                               QRegularExpression::MultilineOption);
     QMap<QString, QString> r;
@@ -246,20 +254,23 @@ QMap<QString, QString> ConstantesDesInclus(const QString& source, TEntetesProjet
 // The text an argument stands for: a literal, or a constant of the file, possibly wrapped in a
 // string type (empty when it cannot be told from the expression).
 std::optional<QString> ValeurArgument(const QString& argument, const QMap<QString, QString>& constantes) {
-    static const QRegularExpression forme(QStringLiteral(
-        "^(?:(?:QStringLiteral|QLatin1String|QLatin1StringView|QString|QStringView|QByteArrayLiteral)\\s*\\(\\s*)?"
-        "(?:u?\"([^\"\\\\]*)\"(?:_s|_L1)?|(\\w+))\\s*\\)?$"));
+    static const QRegularExpression forme(
+        QStringLiteral("^(?:(?:QStringLiteral|QLatin1String|QLatin1StringView|QString|QStringView|"
+                       "QByteArrayLiteral)\\s*\\(\\s*)?"
+                       "(?:u?\"([^\"\\\\]*)\"(?:_s|_L1)?|(\\w+))\\s*\\)?$"));
     const auto m = forme.match(argument);
     if (!m.hasMatch())
         return std::nullopt;
     if (!m.captured(2).isEmpty())
-        return constantes.contains(m.captured(2)) ? std::optional<QString>(constantes[m.captured(2)]) : std::nullopt;
+        return constantes.contains(m.captured(2)) ? std::optional<QString>(constantes[m.captured(2)])
+                                                  : std::nullopt;
     return m.captured(1);
 }
 
 // A literal with the arguments of the ".arg(...)" calls that follow it put in place of its
 // markers, lowest marker first as QString::arg does; a marker whose argument cannot be told stays.
-QString AvecArguments(const QString& source, const TLitteral& litteral, const QMap<QString, QString>& constantes) {
+QString AvecArguments(const QString& source, const TLitteral& litteral,
+                      const QMap<QString, QString>& constantes) {
     static const QRegularExpression suite(QStringLiteral("\\G(?:_s|_L1)?\\s*\\)?\\s*\\.\\s*arg\\s*(?=\\()"));
     std::vector<std::optional<QString>> valeurs;
     for (qsizetype i = litteral.fin;;) {
@@ -310,10 +321,13 @@ struct TNomsSQL {
 // The family of the base a literal is sent to when it is the statement argument of a call that
 // names the base ("CreerObjetRequete(kDossier, QStringLiteral(...")", the upgrade steps' own
 // connections "DB_MAJ_..." and the older payroll years included; empty when not told.
-QString FamilleDeLInstruction(const QString& source, const TLitteral& litteral, const QMap<QString, QString>& constantes) {
-    static const QRegularExpression appel(QStringLiteral(
-        "\\b(?:CreerObjetRequete|CreerRequete|ExecuterSQL|ExecuterSQLInsert|NbEnregRequete)\\s*\\(\\s*([^,()]+|"
-        "QStringLiteral\\s*\\(\\s*\"[^\"]*\"\\s*\\))\\s*,\\s*(?:QStringLiteral\\s*\\(|QLatin1String\\s*\\(|u)?\\s*$"));
+QString FamilleDeLInstruction(const QString& source, const TLitteral& litteral,
+                              const QMap<QString, QString>& constantes) {
+    static const QRegularExpression appel(
+        QStringLiteral("\\b(?:CreerObjetRequete|CreerRequete|ExecuterSQL|ExecuterSQLInsert|NbEnregRequete)"
+                       "\\s*\\(\\s*([^,()]+|"
+                       "QStringLiteral\\s*\\(\\s*\"[^\"]*\"\\s*\\))\\s*,\\s*(?:QStringLiteral\\s*\\(|"
+                       "QLatin1String\\s*\\(|u)?\\s*$"));
     static const QRegularExpression famille(QStringLiteral("^DB_(?:MAJ_)?([CD]_[A-Z]+|TEMP|YAV_CLIENT)"));
     const auto m = appel.match(source.mid(std::max<qsizetype>(0, litteral.debut - 200),
                                           litteral.debut - std::max<qsizetype>(0, litteral.debut - 200)));
@@ -332,27 +346,36 @@ struct THelperNoms {
     std::vector<int> colonnes;
 };
 const THelperNoms kHelpersNoms[] = {
-    {"CreerObjetTable", 1, {}},         {"NbEnreg", 1, {}},
-    {"LireValeurChamp", 1, {2, 4}},     {"LireValeurChampCleEntier", 1, {2, 4}},
-    {"LireValeurChampEntier", 1, {2, 4}}, {"LireValeurChampDAL", 1, {2, 4}},
-    {"LireValeurChampEntierDAL", 1, {2, 4}}, {"EnregExiste", 1, {2}},
-    {"EnregExisteDAL", 1, {2}},         {"EnregExisteNumDAL", 1, {2}},
-    {"EnregExisteCondition", 1, {}},    {"TailleChampDAO", 1, {2}},
+    {"CreerObjetTable", 1, {}},
+    {"NbEnreg", 1, {}},
+    {"LireValeurChamp", 1, {2, 4}},
+    {"LireValeurChampCleEntier", 1, {2, 4}},
+    {"LireValeurChampEntier", 1, {2, 4}},
+    {"LireValeurChampDAL", 1, {2, 4}},
+    {"LireValeurChampEntierDAL", 1, {2, 4}},
+    {"EnregExiste", 1, {2}},
+    {"EnregExisteDAL", 1, {2}},
+    {"EnregExisteNumDAL", 1, {2}},
+    {"EnregExisteCondition", 1, {}},
+    {"TailleChampDAO", 1, {2}},
     // The data modules' table openers: (base, table...) or (table...).
-    {"NouvelleTableAppli", -1, {}},     {"nouvelleTable", -1, {}},
+    {"NouvelleTableAppli", -1, {}},
+    {"nouvelleTable", -1, {}},
     {"tableParCle", -1, {}},
 };
 
 void LireNomsDesHelpers(const QString& source, const QMap<QString, QString>& constantes, TNomsSQL& noms) {
     static const QRegularExpression nomTable(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
     for (const THelperNoms& h : kHelpersNoms) {
-        const QRegularExpression appel(QStringLiteral("(?<![\\w.:>])%1\\s*(?=\\()").arg(QLatin1String(h.fonction)));
+        const QRegularExpression appel(
+            QStringLiteral("(?<![\\w.:>])%1\\s*(?=\\()").arg(QLatin1String(h.fonction)));
         for (auto m = appel.globalMatch(source); m.hasNext();) {
             qsizetype apres = -1;
             const QStringList arguments = ArgumentsAppel(source, m.next().capturedEnd(), apres);
             // The table argument, or for an opener the first one past a base named by a constant.
             std::optional<QString> table;
-            for (qsizetype a = h.table < 0 ? 0 : h.table; a < arguments.size() && a <= std::max(h.table, 1); ++a) {
+            for (qsizetype a = h.table < 0 ? 0 : h.table; a < arguments.size() && a <= std::max(h.table, 1);
+                 ++a) {
                 const auto v = ValeurArgument(arguments[a], constantes);
                 if (h.table < 0 && v && v->startsWith(QStringLiteral("DB_")))
                     continue;
@@ -365,7 +388,8 @@ void LireNomsDesHelpers(const QString& source, const QMap<QString, QString>& con
             noms.tables.insert(*table);
             for (int c : h.colonnes)
                 if (c < arguments.size())
-                    if (const auto v = ValeurArgument(arguments[c], constantes); v && nomTable.match(*v).hasMatch())
+                    if (const auto v = ValeurArgument(arguments[c], constantes);
+                        v && nomTable.match(*v).hasMatch())
                         noms.colonnes[*v].insert(*table);
         }
     }
@@ -382,11 +406,14 @@ void LireNomsDesHelpers(const QString& source, const QMap<QString, QString>& con
 // The tables and columns of the SQL statements among a source's literals (a literal that begins
 // with SELECT, INSERT INTO, UPDATE or DELETE, with the arguments its ".arg" calls give it; texts
 // between quotes left out), and of the data layer's helpers that name them.
-void LireNomsSQL(const QString& source, TNomsSQL& noms, const QMap<QString, QString>& constantesInclues = {}) {
-    static const QRegularExpression instruction(QStringLiteral("^[\\s(]*(SELECT|INSERT\\s+INTO|UPDATE|DELETE)\\b"));
+void LireNomsSQL(const QString& source, TNomsSQL& noms,
+                 const QMap<QString, QString>& constantesInclues = {}) {
+    static const QRegularExpression instruction(
+        QStringLiteral("^[\\s(]*(SELECT|INSERT\\s+INTO|UPDATE|DELETE)\\b"));
     static const QRegularExpression valeurs(QStringLiteral("'[^']*'|\"[^\"]*\""));
-    static const QRegularExpression table(QStringLiteral(
-        "\\b(FROM|JOIN|INTO|UPDATE|TABLE)\\s+\\(*\\s*(?:(?:%\\d|\\$)\\.)?\\[?([A-Z_][A-Z0-9_]*)\\]?(?![\\w%])(?!\\s*[(.])"));
+    static const QRegularExpression table(
+        QStringLiteral("\\b(FROM|JOIN|INTO|UPDATE|TABLE)\\s+\\(*\\s*(?:(?:%\\d|\\$)\\.)?\\[?([A-Z_][A-Z0-9_]*"
+                       ")\\]?(?![\\w%])(?!\\s*[(.])"));
     static const QRegularExpression creation(
         QStringLiteral("\\bCREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\\[`]?([A-Z_][A-Z0-9_]*)"));
     static const QRegularExpression colonne(
@@ -408,8 +435,9 @@ void LireNomsSQL(const QString& source, TNomsSQL& noms, const QMap<QString, QStr
             continue;
         // The table an INSERT names before its column list is a table, not a function.
         static const QRegularExpression insertion(QStringLiteral("\\bINTO\\s+([A-Z_][A-Z0-9_]*)\\s*\\("));
-        const QString sansValeurs =
-            QString(sql).replace(valeurs, QStringLiteral("''")).replace(insertion, QStringLiteral("INTO \\1 , ("));
+        const QString sansValeurs = QString(sql)
+                                        .replace(valeurs, QStringLiteral("''"))
+                                        .replace(insertion, QStringLiteral("INTO \\1 , ("));
         QStringList tables;
         for (auto m = table.globalMatch(sansValeurs); m.hasNext();) {
             const QString t = m.next().captured(2);
@@ -473,7 +501,9 @@ QStringList NomsAbsentsDUneDefinition(const char* famille, const std::vector<TNo
     QMap<QString, const TTableStructure*> tables;
     for (const TTableStructure& t : FamilleBase(QLatin1String(famille)).tables)
         tables[QString::fromLatin1(t.nom)] = &t;
-    const auto table = [](const char* noeud) { return QString::fromLatin1(noeud).section(QStringLiteral("__"), 0, 0); };
+    const auto table = [](const char* noeud) {
+        return QString::fromLatin1(noeud).section(QStringLiteral("__"), 0, 0);
+    };
     QStringList manquants;
     for (const TNoeudIntegrite& n : noeuds) {
         const QString parent = table(n.Nom);
@@ -489,10 +519,12 @@ QStringList NomsAbsentsDUneDefinition(const char* famille, const std::vector<TNo
             if (!tables.contains(enfant))
                 continue; // reported as a node of its own
             const auto noeudEnfant =
-                std::find_if(noeuds.begin(), noeuds.end(), [&](const TNoeudIntegrite& x) { return qstrcmp(x.Nom, e) == 0; });
-            const QStringList reference = noeudEnfant != noeuds.end() && noeudEnfant->ChampRenommeDetail
-                                              ? QString::fromLatin1(noeudEnfant->ChampRenommeDetail).split(u';')
-                                              : cle;
+                std::find_if(noeuds.begin(), noeuds.end(),
+                             [&](const TNoeudIntegrite& x) { return qstrcmp(x.Nom, e) == 0; });
+            const QStringList reference =
+                noeudEnfant != noeuds.end() && noeudEnfant->ChampRenommeDetail
+                    ? QString::fromLatin1(noeudEnfant->ChampRenommeDetail).split(u';')
+                    : cle;
             QSet<QString> tenues;
             for (const TColonneDecrite& c : ColonnesDecrites(tables[enfant]->colonnes))
                 tenues.insert(c.nom);
@@ -560,8 +592,8 @@ TEST(NomsSchema, MacroSurLignesContinuees) {
 TEST(NomsSchema, NomsPassesEnArguments) {
     struct TCas {
         const char* source;
-        const char* tables;   // separated by blanks
-        const char* colonnes; // "COLUMN=TABLES", separated by blanks
+        const char* tables;           // separated by blanks
+        const char* colonnes;         // "COLUMN=TABLES", separated by blanks
         const char* entete = nullptr; // the project header "t/U_Noms.h"
     };
     const TCas cas[] = {
@@ -578,10 +610,13 @@ TEST(NomsSchema, NomsPassesEnArguments) {
         {"q(QStringLiteral(\"SELECT C_A FROM %1T6 INNER JOIN T7 ON %1T6.%2K_B = T7.K_B\").arg(t, c));",
          "T6 T7", "C_A=T6|T7 K_B=T6|T7"},
         {"const QString kBase = QStringLiteral(\"DB_D_COMPTA\");\n"
-         "n = LireValeurChampEntier(kBase, QStringLiteral(\"T3\"), QStringLiteral(\"K_CODE\"), 1, u\"V_VAL\"_s);\n"
-         "a = nouvelleTable(kBase, QStringLiteral(\"T4\"), kPrimaryKey); b = nouvelleTable(QStringLiteral(\"T5\"));\n"
+         "n = LireValeurChampEntier(kBase, QStringLiteral(\"T3\"), QStringLiteral(\"K_CODE\"), 1, "
+         "u\"V_VAL\"_s);\n"
+         "a = nouvelleTable(kBase, QStringLiteral(\"T4\"), kPrimaryKey); b = "
+         "nouvelleTable(QStringLiteral(\"T5\"));\n"
          "c = nouvelleTable(nom, QStringLiteral(\"CLE_INDEX\"));\n"
-         "int LireValeurChampEntier(const QString& Base, const QString& Table, const QString& C, int V, const QString& D);",
+         "int LireValeurChampEntier(const QString& Base, const QString& Table, const QString& C, int V, "
+         "const QString& D);",
          "T3 T4 T5", "K_CODE=T3 V_VAL=T3"},
         // A constant of an included header, unless the file gives the name its own literal.
         {"#include \"t/U_Noms.h\"\nconst QString kTable = QStringLiteral(\"T9\");\n"
@@ -606,21 +641,25 @@ TEST(NomsSchema, NomsPassesEnArguments) {
         EXPECT_EQ(colonnes.join(u' '), QLatin1String(c.colonnes)) << c.source;
     }
     TNomsSQL noms;
-    LireNomsSQL(QStringLiteral("DatabaseD_IMMO.TablesChargeesEnComplet = {QStringLiteral(\"PARAMS\"),\n"
-                               "    QStringLiteral(\"SECTION\")};\nDatabaseC_COMMUN.TablesChargeesEnComplet = liste;"),
+    LireNomsSQL(QStringLiteral(
+                    "DatabaseD_IMMO.TablesChargeesEnComplet = {QStringLiteral(\"PARAMS\"),\n"
+                    "    QStringLiteral(\"SECTION\")};\nDatabaseC_COMMUN.TablesChargeesEnComplet = liste;"),
                 noms);
-    EXPECT_EQ(noms.chargees, (QMap<QString, QSet<QString>>{
-                                 {QStringLiteral("D_IMMO"), {QStringLiteral("PARAMS"), QStringLiteral("SECTION")}}}));
+    EXPECT_EQ(noms.chargees,
+              (QMap<QString, QSet<QString>>{
+                  {QStringLiteral("D_IMMO"), {QStringLiteral("PARAMS"), QStringLiteral("SECTION")}}}));
 
     // A statement sent to a base named by the call: an upgrade step's connection, an older year.
     TNomsSQL parBase;
-    LireNomsSQL(QStringLiteral("const QString kDossier = QStringLiteral(\"DB_MAJ_D_PAIE\");\n"
-                               "q = CreerObjetRequete(kDossier, QStringLiteral(\"SELECT C_A FROM T1\"));\n"
-                               "ExecuterSQL(QStringLiteral(\"DB_D_PAIE_NM2\"), \"DELETE FROM T2\");\n"
-                               "ExecuterSQL(base, \"DELETE FROM T3\"); s = QStringLiteral(\"DELETE FROM T4\");"),
-                parBase);
-    EXPECT_EQ(parBase.tablesDe, (QMap<QString, QSet<QString>>{
-                                    {QStringLiteral("D_PAIE"), {QStringLiteral("T1"), QStringLiteral("T2")}}}));
+    LireNomsSQL(
+        QStringLiteral("const QString kDossier = QStringLiteral(\"DB_MAJ_D_PAIE\");\n"
+                       "q = CreerObjetRequete(kDossier, QStringLiteral(\"SELECT C_A FROM T1\"));\n"
+                       "ExecuterSQL(QStringLiteral(\"DB_D_PAIE_NM2\"), \"DELETE FROM T2\");\n"
+                       "ExecuterSQL(base, \"DELETE FROM T3\"); s = QStringLiteral(\"DELETE FROM T4\");"),
+        parBase);
+    EXPECT_EQ(parBase.tablesDe,
+              (QMap<QString, QSet<QString>>{
+                  {QStringLiteral("D_PAIE"), {QStringLiteral("T1"), QStringLiteral("T2")}}}));
     EXPECT_EQ(parBase.colonnesDe.value(QStringLiteral("D_PAIE")).value(QStringLiteral("C_A")),
               QSet<QString>{QStringLiteral("T1")});
 }
@@ -640,8 +679,9 @@ TEST(NomsSchema, NomsDUneDefinition) {
         {"COMPTE", {}},
     };
     EXPECT_EQ(NomsAbsentsDUneDefinition("C_COMMUN", definition),
-              QStringList({QStringLiteral("DOSSIER_SECU_EVOLUTION.DSE_AUTRE"), QStringLiteral("LETTRE_MAIL.COL_CODE"),
-                           QStringLiteral("UTILISATEUR.[cle]"), QStringLiteral("COMPTE")}));
+              QStringList({QStringLiteral("DOSSIER_SECU_EVOLUTION.DSE_AUTRE"),
+                           QStringLiteral("LETTRE_MAIL.COL_CODE"), QStringLiteral("UTILISATEUR.[cle]"),
+                           QStringLiteral("COMPTE")}));
 }
 
 // The tables the statements name that the description lacks and the code does not create, and
@@ -693,7 +733,8 @@ TEST(NomsSchema, LaDescriptionTientLesNomsDuCode) {
         } catch (const std::invalid_argument&) {
             continue; // a base the description does not make
         }
-        manquants << NomsAbsents(tenues, f.value(), noms.colonnesDe.value(f.key()), noms.creees, f.key() + u':');
+        manquants << NomsAbsents(tenues, f.value(), noms.colonnesDe.value(f.key()), noms.creees,
+                                 f.key() + u':');
     }
     // A table the code reads and its data module loads whole is in the module's family
     // ("FAMILY/TABLE"); the list only sets how a table is loaded once something opens it.

@@ -17,7 +17,8 @@ inline TExecutionOutil GenererAvecOutil(const QStringList& arguments) {
     QProcess p;
     p.start(QStringLiteral(GENERER_CABINET), arguments);
     p.waitForFinished(-1);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace test

@@ -22,16 +22,20 @@ inline QStringList ReferencesDossiers(const generateur::TCabinetGenere& c, TZuvD
                                     .arg(QLatin1String(col.colonne), QLatin1String(col.table));
             if (serveur) {
                 serveur->Moteur()->Executer(
-                    QString(sql).replace(QStringLiteral(" FROM "), QStringLiteral(" FROM compta_%1.").arg(c.codesDossiers[i])),
+                    QString(sql).replace(QStringLiteral(" FROM "),
+                                         QStringLiteral(" FROM compta_%1.").arg(c.codesDossiers[i])),
                     valeurs);
             } else {
-                TJetStore base(c.repertoiresDossiers[i] + u'/' + QLatin1String(col.base) + QStringLiteral(".MDB"));
+                TJetStore base(c.repertoiresDossiers[i] + u'/' + QLatin1String(col.base) +
+                               QStringLiteral(".MDB"));
                 for (const QVariantList& l : base.requete(sql).lignes)
                     valeurs << l[0].toString();
             }
             for (const QString& v : valeurs)
                 if ((col.numerique ? v.toLongLong() : NumeroReferenceGED(v)) > 0)
-                    r << QStringLiteral("%1 %2.%3=%4").arg(c.codesDossiers[i], QLatin1String(col.table), QLatin1String(col.colonne), v);
+                    r << QStringLiteral("%1 %2.%3=%4")
+                             .arg(c.codesDossiers[i], QLatin1String(col.table), QLatin1String(col.colonne),
+                                  v);
         }
     r.sort();
     return r;

@@ -6,12 +6,12 @@
 // and the environment file, the structure file, the script file and its line), every log line has
 // one time stamp and a bounded size, none is a notice of the platform, and no lock file outlives
 // the run. A run that does not end is killed by the watchdog and fails its row.
+#include "Installation.h"
 #include "data/U_ZuvDataBase.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
-#include "Installation.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -42,7 +42,9 @@ struct TExecution {
 };
 
 // The demo's script, as scheduled jobs copy it.
-QString scriptDemo() { return qEnvironmentVariable("OMBRISEL_TEST_DATA") + QStringLiteral("/../scripts/demo-verification.macro"); }
+QString scriptDemo() {
+    return qEnvironmentVariable("OMBRISEL_TEST_DATA") + QStringLiteral("/../scripts/demo-verification.macro");
+}
 
 // Runs the program on the firm with a script (the demo's by default), under the watchdog.
 TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMariaDB& serveur,
@@ -61,10 +63,10 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(PROGRAMME_OMBRISEL),
-            {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
-             QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-             QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
-             QStringLiteral("/MACRO=") + script});
+            {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+             QStringLiteral("/CABINET=") + c.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
+             QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+             QStringLiteral("/MDPC_SQL=") + serveur.motDePasse, QStringLiteral("/MACRO=") + script});
     TExecution r;
     r.finie = p.waitForFinished(DelaiExecutionMs);
     if (!r.finie) {
@@ -74,7 +76,8 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
         r.statut = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     r.sortie = QString::fromLocal8Bit(p.readAll()).right(6000);
-    QString journal = AnsiVersUnicode(test::lireFichier(session.chemin() + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt")));
+    QString journal = AnsiVersUnicode(
+        test::lireFichier(session.chemin() + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt")));
     journal.chop(2);
     r.journal = journal.split(QStringLiteral("\r\n"));
     return r;
@@ -84,7 +87,8 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
 // the platform's notices (a run without a display gets several at each window it shows).
 void verifierJournal(const TExecution& r) {
     static const QRegularExpression horodatage(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
-    static const QRegularExpression deuxieme(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d{4}"));
+    static const QRegularExpression deuxieme(
+        QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d{4}"));
     for (const QString& l : r.journal) {
         EXPECT_TRUE(horodatage.match(l).hasMatch()) << l.left(300).toStdString();
         EXPECT_FALSE(deuxieme.match(l).hasMatch()) << l.left(300).toStdString();
@@ -102,14 +106,17 @@ QStringList lignesAvec(const TExecution& r, const QString& texte) {
     return lignes;
 }
 
-QString schemaCentral() { return QStringLiteral("test_seul_%1").arg(QCoreApplication::applicationPid()); }
+QString schemaCentral() {
+    return QStringLiteral("test_seul_%1").arg(QCoreApplication::applicationPid());
+}
 
 // The firm of a row: generated in the folder, its central tables on the private server.
 TCabinetGenere cabinetDuCas(const test::DossierTemporaire& dossier, const test::ServeurMariaDB& serveur) {
     TOptionsCabinet options;
     options.racine = dossier.fichier(QStringLiteral("cabinet"));
     options.donneesDeTravail = false;
-    options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse, serveur.port};
+    options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur,
+                                               serveur.motDePasse, serveur.port};
     options.schemaCentral = schemaCentral();
     return GenererCabinet(options);
 }
@@ -117,19 +124,25 @@ TCabinetGenere cabinetDuCas(const test::DossierTemporaire& dossier, const test::
 // The run ended with its status; one log line holds every text of nomme (the first names the
 // cause) or, with none, no line names a script's fault; the log is as every log must be.
 void verifierExecution(const TExecution& r, int statut, const QStringList& nomme) {
-    ASSERT_TRUE(r.finie) << "the run did not end within " << DelaiExecutionMs / 1000 << " s\n" << r.sortie.toStdString();
-    EXPECT_EQ(r.statut, statut) << r.sortie.toStdString() << "\n" << r.journal.join(u'\n').left(20000).toStdString();
+    ASSERT_TRUE(r.finie) << "the run did not end within " << DelaiExecutionMs / 1000 << " s\n"
+                         << r.sortie.toStdString();
+    EXPECT_EQ(r.statut, statut) << r.sortie.toStdString() << "\n"
+                                << r.journal.join(u'\n').left(20000).toStdString();
     verifierJournal(r);
     if (nomme.isEmpty()) {
         EXPECT_EQ(lignesAvec(r, QStringLiteral("Macro->Script")), QStringList());
         return;
     }
     const QStringList lignes = lignesAvec(r, nomme.first());
-    ASSERT_EQ(lignes.size(), 1) << nomme.first().toStdString() << "\n" << r.journal.join(u'\n').left(20000).toStdString();
+    ASSERT_EQ(lignes.size(), 1) << nomme.first().toStdString() << "\n"
+                                << r.journal.join(u'\n').left(20000).toStdString();
     for (const QString& t : nomme)
-        EXPECT_TRUE(lignes.first().contains(t)) << t.toStdString() << "\n" << lignes.first().left(6000).toStdString();
+        EXPECT_TRUE(lignes.first().contains(t)) << t.toStdString() << "\n"
+                                                << lignes.first().left(6000).toStdString();
 }
-QString schemaVide() { return QStringLiteral("test_vide_%1").arg(QCoreApplication::applicationPid()); }
+QString schemaVide() {
+    return QStringLiteral("test_vide_%1").arg(QCoreApplication::applicationPid());
+}
 
 QString parametre(const TCabinetGenere& c, const QString& nom) {
     return QStringLiteral("Paramètre %1 du fichier d'environnement \"%2\"").arg(nom, c.fichierConfiguration);
@@ -151,14 +164,17 @@ struct TCas {
     int statut;
 };
 
-std::ostream& operator<<(std::ostream& os, const TCas& c) { return os << c.nom; }
+std::ostream& operator<<(std::ostream& os, const TCas& c) {
+    return os << c.nom;
+}
 
 const TCas cas[] = {
     {"BaseCentraleInconnue",
      [](const TCabinetGenere& c) -> QStringList {
          test::ChangerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("base_inconnue"));
          return {QStringLiteral("\"base_inconnue\" (YavClientSqlBase)"),
-                 QStringLiteral("Paramètres YavClientSqlBase et YavClientSQLServeur du fichier d'environnement \"%1\"")
+                 QStringLiteral(
+                     "Paramètres YavClientSqlBase et YavClientSQLServeur du fichier d'environnement \"%1\"")
                      .arg(c.fichierConfiguration)};
      },
      1},
@@ -179,8 +195,10 @@ const TCas cas[] = {
     // A setting of 10 MB: refused by name in a line of bounded size, the box laid out at once.
     {"ReglageDeDixMo",
      [](const TCabinetGenere& c) -> QStringList {
-         test::ChangerReglage(c, QStringLiteral("RepCompta"), c.racine + u'/' + QString(10 * 1024 * 1024, u'x'));
-         return {QStringLiteral("(RepCompta) introuvable"), QStringLiteral("(texte coupé : "), parametre(c, QStringLiteral("RepCompta"))};
+         test::ChangerReglage(c, QStringLiteral("RepCompta"),
+                              c.racine + u'/' + QString(10 * 1024 * 1024, u'x'));
+         return {QStringLiteral("(RepCompta) introuvable"), QStringLiteral("(texte coupé : "),
+                 parametre(c, QStringLiteral("RepCompta"))};
      },
      1},
     // A text in a number column: its row is named by its key and left aside, the rows after it in
@@ -191,14 +209,17 @@ const TCas cas[] = {
          EXPECT_NE(f, nullptr);
          if (!f)
              return {QStringLiteral("?")};
-         const QString base = c.repertoiresDossiers[c.codesDossiers.indexOf(f->dossier)] + u'/' + f->base + QStringLiteral(".MDB");
+         const QString base = c.repertoiresDossiers[c.codesDossiers.indexOf(f->dossier)] + u'/' + f->base +
+                              QStringLiteral(".MDB");
          // the table's first row, read before the fault's
-         const QString sql = QStringLiteral("UPDATE %1 SET %2 = 'abc' WHERE rowid = (SELECT MIN(rowid) FROM %1) AND rowid < "
-                                            "(SELECT rowid FROM %1 WHERE %2 = %3)")
-                                 .arg(f->table, f->colonne)
-                                 .arg(f->daaId);
+         const QString sql =
+             QStringLiteral("UPDATE %1 SET %2 = 'abc' WHERE rowid = (SELECT MIN(rowid) FROM %1) AND rowid < "
+                            "(SELECT rowid FROM %1 WHERE %2 = %3)")
+                 .arg(f->table, f->colonne)
+                 .arg(f->daaId);
          EXPECT_EQ(test::erreurSQLite(base, sql.toUtf8().constData()), QString());
-         return {QStringLiteral("table:%1 Champ:%2 DAA_ID:abc Clé:").arg(f->table, f->colonne), QStringLiteral("ligne ignorée")};
+         return {QStringLiteral("table:%1 Champ:%2 DAA_ID:abc Clé:").arg(f->table, f->colonne),
+                 QStringLiteral("ligne ignorée")};
      },
      2},
     // Lines of garbage, one of them giving the commons folder a value that is no folder.
@@ -207,13 +228,15 @@ const TCas cas[] = {
          QFile f(c.fichierConfiguration);
          EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
          f.write("\x01\x7f==\r\n#@!&\r\nRepCommun=\x02zz\x7f\r\n\xff\xfe\r\n");
-         return {parametre(c, QStringLiteral("RepCommun")), QStringLiteral("Répertoire \"Base\" introuvable")};
+         return {parametre(c, QStringLiteral("RepCommun")),
+                 QStringLiteral("Répertoire \"Base\" introuvable")};
      },
      1},
     {"RepCommunVide",
      [](const TCabinetGenere& c) -> QStringList {
          test::ChangerReglage(c, QStringLiteral("RepCommun"), QString());
-         return {QStringLiteral("Paramètre RepCommun vide du fichier d'environnement \"%1\"").arg(c.fichierConfiguration)};
+         return {QStringLiteral("Paramètre RepCommun vide du fichier d'environnement \"%1\"")
+                     .arg(c.fichierConfiguration)};
      },
      1},
     // The structure file names a field the commons do not have.
@@ -227,7 +250,8 @@ const TCas cas[] = {
          QFile f(fichier);
          EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
          f.write(texte);
-         return {QStringLiteral("Fichier de structure : \"%1\"").arg(fichier), QStringLiteral("\"CAB_INEXISTANT\"")};
+         return {QStringLiteral("Fichier de structure : \"%1\"").arg(fichier),
+                 QStringLiteral("\"CAB_INEXISTANT\"")};
      },
      1},
 };
@@ -277,9 +301,11 @@ TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
         const TReferenceFautive* f = fauteNumerique(cabinet);
         ASSERT_NE(f, nullptr);
         const QString texte = AnsiVersUnicode(test::lireFichier(rapport));
-        EXPECT_TRUE(texte.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(cabinet.anomalies.size())))
+        EXPECT_TRUE(
+            texte.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(cabinet.anomalies.size())))
             << texte.toStdString();
-        EXPECT_TRUE(texte.contains(QStringLiteral(" - %1 - %2 - %3 - %4").arg(f->base, f->table, f->colonne).arg(f->daaId)))
+        EXPECT_TRUE(texte.contains(
+            QStringLiteral(" - %1 - %2 - %3 - %4").arg(f->base, f->table, f->colonne).arg(f->daaId)))
             << texte.toStdString();
     }
 }
@@ -307,33 +333,48 @@ struct TCasScript {
     int statut;
 };
 
-std::ostream& operator<<(std::ostream& os, const TCasScript& c) { return os << c.nom; }
+std::ostream& operator<<(std::ostream& os, const TCasScript& c) {
+    return os << c.nom;
+}
 
 const TCasScript casScripts[] = {
     {"ScriptDeLaDemo", TScript::Demo, nullptr, nullptr, {}, 0},
-    {"ScriptAbsent", TScript::Absent, nullptr, nullptr, QStringLiteral(" illisible (fichier introuvable)"), 1},
-    {"RepertoireDonneCommeScript", TScript::Dossier, nullptr, nullptr, QStringLiteral(" illisible (c'est un répertoire)"), 1},
+    {"ScriptAbsent", TScript::Absent, nullptr, nullptr, QStringLiteral(" illisible (fichier introuvable)"),
+     1},
+    {"RepertoireDonneCommeScript", TScript::Dossier, nullptr, nullptr,
+     QStringLiteral(" illisible (c'est un répertoire)"), 1},
     {"ComposantMalOrthographie", TScript::Change, "BitBtnTraitement", "BitBtnTraitment",
-     QStringLiteral(" arrêté à la ligne 5 (BitBtnTraitment CLIQUER) : Macro->Composant BITBTNTRAITMENT non trouvé !"), 1},
+     QStringLiteral(
+         " arrêté à la ligne 5 (BitBtnTraitment CLIQUER) : Macro->Composant BITBTNTRAITMENT non trouvé !"),
+     1},
     {"ComposantAvecCaracteresDeControle", TScript::Change, "BitBtnTraitement", "BitBtn\x01Trai\x1btement",
-     QStringLiteral(" arrêté à la ligne 5 (BitBtn\\x01Trai\\x1Btement CLIQUER) : Macro->Composant BITBTN\\x01TRAI\\x1BTEMENT "
+     QStringLiteral(" arrêté à la ligne 5 (BitBtn\\x01Trai\\x1Btement CLIQUER) : Macro->Composant "
+                    "BITBTN\\x01TRAI\\x1BTEMENT "
                     "non trouvé !"),
      1},
     // The window closed before its section is done: the program ends with a line unplayed.
     {"FermetureAvantLaFinDuScript", TScript::Change, "BitBtnTraitement CLIQUER\nXPBitBtnFermer CLIQUER",
      "XPBitBtnFermer CLIQUER\nBitBtnTraitement CLIQUER",
-     QStringLiteral(" arrêté à la ligne 6 (BitBtnTraitement CLIQUER) : Macro->Programme terminé avant la fin du script"), 1},
+     QStringLiteral(
+         " arrêté à la ligne 6 (BitBtnTraitement CLIQUER) : Macro->Programme terminé avant la fin du script"),
+     1},
     {"SectionInconnue", TScript::Change, "#FORMOMBRISEL", "#FormInconnue",
-     QStringLiteral(" arrêté à la ligne 3 (#FormInconnue) : Macro->Ligne jouée par aucune fenêtre : fin du programme"), 1},
+     QStringLiteral(
+         " arrêté à la ligne 3 (#FormInconnue) : Macro->Ligne jouée par aucune fenêtre : fin du programme"),
+     1},
 };
 
 // The "/MACRO=" value of a row, its script made in the folder.
 QString scriptDuCas(const TCasScript& k, const test::DossierTemporaire& d) {
     switch (k.script) {
-    case TScript::Demo: return scriptDemo();
-    case TScript::Absent: return d.fichier(QStringLiteral("verificaton.macro"));
-    case TScript::Dossier: return d.chemin();
-    case TScript::Change: break;
+    case TScript::Demo:
+        return scriptDemo();
+    case TScript::Absent:
+        return d.fichier(QStringLiteral("verificaton.macro"));
+    case TScript::Dossier:
+        return d.chemin();
+    case TScript::Change:
+        break;
     }
     QByteArray texte = test::lireFichier(scriptDemo());
     EXPECT_TRUE(texte.contains(k.avant)) << k.avant;
@@ -355,11 +396,14 @@ TEST_P(ScriptSansPersonne, FinitEtNommeLaCause) {
         nomme << QStringLiteral("Macro->Script \"%1\"").arg(script) + k.cause;
 
     verifierExecution(executerSansPersonne(cabinet, serveur, script), k.statut, nomme);
-    EXPECT_EQ(QFileInfo::exists(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")), k.statut == 0);
+    EXPECT_EQ(QFileInfo::exists(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
+              k.statut == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptSansPersonne, ::testing::ValuesIn(casScripts),
-                         [](const ::testing::TestParamInfo<TCasScript>& i) { return std::string(i.param.nom); });
+                         [](const ::testing::TestParamInfo<TCasScript>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 } // namespace
 

@@ -16,8 +16,8 @@ namespace test {
 
 // The environment file with one setting replaced (added when absent).
 inline void ChangerReglage(const generateur::TCabinetGenere& c, const QString& cle, const QString& valeur) {
-    QStringList lignes =
-        AnsiVersUnicode(lireFichier(c.fichierConfiguration)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList lignes = AnsiVersUnicode(lireFichier(c.fichierConfiguration))
+                             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     lignes.removeIf([&](const QString& l) { return l.startsWith(cle + u'='); });
     lignes << cle + u'=' + valeur;
     QFile f(c.fichierConfiguration);
@@ -30,8 +30,8 @@ inline void ExecuterSurServeur(const QString& sql) {
     EnregistrerCoucheDonnees(); // the engines, when no run of the program registered them yet
     const ServeurMariaDB s = serveurMariaDB();
     TZuvDataBase admin;
-    admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                      QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+    admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                      s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
     admin.Executer(sql);
 }
 

@@ -5,6 +5,7 @@
 // line, then the script's section of the main window. Each scenario is a script and what it must
 // leave, whichever the firm: the states of the window it asked for, the boxes, the script's
 // report, both report files, the dossier bases and the repairs that changed nothing in the log.
+#include "Installation.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDataBase.h"
@@ -22,11 +23,10 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
-#include "Installation.h"
+#include "tests/support/ImpressionQString.h"
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
-#include "tests/support/ImpressionQString.h"
 #include "tests/verification/generateur/CabinetSurServeur.h"
 #include "tests/verification/generateur/ReferencesDossiers.h"
 #include "verification/F_Ombrisel.h"
@@ -46,8 +46,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <tuple>
 
 using namespace generateur;
@@ -57,7 +57,9 @@ namespace {
 const QString enTeteAnomalies = QStringLiteral("***Liste des enregistrements en anomalie***");
 const QString enTeteAVerifier = QStringLiteral("***Liste des lignes à vérifier lien GED Compta***");
 
-TFormOmbrisel* fenetre() { return qobject_cast<TFormOmbrisel*>(FenetrePrincipale); }
+TFormOmbrisel* fenetre() {
+    return qobject_cast<TFormOmbrisel*>(FenetrePrincipale);
+}
 
 // States of the window taken by the script's "EXECUTER RELEVER" lines.
 QStringList& releves() {
@@ -74,8 +76,8 @@ public:
         for (f->TableDossiers().First(); !f->TableDossiers().Eof(); f->TableDossiers().Next())
             codes << f->TableDossiers().FieldByName(QStringLiteral("DOS_CODE"))->AsString();
         QString r = QStringLiteral("%1..%2 (%3) %4; %5")
-                        .arg(f->EditDebut->text(), f->EditFin->text(), f->LabelNbDossier->text(), codes.join(u','),
-                             f->BitBtnTraitement->text());
+                        .arg(f->EditDebut->text(), f->EditFin->text(), f->LabelNbDossier->text(),
+                             codes.join(u','), f->BitBtnTraitement->text());
         if (!f->LabelSupprFourchetteDAAID->isHidden())
             r += QStringLiteral("; avertissement");
         if (f->CheckBoxDAAID->isChecked())
@@ -86,8 +88,7 @@ public:
 
 // "EXECUTER CTRLF2" / "EXECUTER CTRLF5": the chord pressed as a person presses it, on the control
 // that has the focus (the script's own keys carry no modifier).
-template <int Touche>
-class TChord : public TExecuter {
+template <int Touche> class TChord : public TExecuter {
 public:
     void Executer() override {
         QWidget* cible = QApplication::focusWidget();
@@ -111,10 +112,10 @@ QStringList lignesFichier(const QString& chemin) {
 
 // What a scenario's run leaves in the report files and the bases.
 enum class TIssue {
-    Rien,        // nothing ran: no report file, bases as generated
-    Anomalies,   // a plain run: the planted faults reported, bases as generated
-    Reparees,    // the repair: the planted faults reported and gone from the bases
-    PlageVidee,  // the range deletion: every reference above the smallest one listed and gone
+    Rien,       // nothing ran: no report file, bases as generated
+    Anomalies,  // a plain run: the planted faults reported, bases as generated
+    Reparees,   // the repair: the planted faults reported and gone from the bases
+    PlageVidee, // the range deletion: every reference above the smallest one listed and gone
 };
 
 struct TScenario {
@@ -135,19 +136,23 @@ struct TScenario {
     int statut = 0;
 };
 
-std::ostream& operator<<(std::ostream& os, const TScenario& s) { return os << s.nom; }
+std::ostream& operator<<(std::ostream& os, const TScenario& s) {
+    return os << s.nom;
+}
 
 // Where the firm's commons and dossier bases live: its folders, or the MariaDB server
 // (TOptionsCabinet::basesSurServeur, the generator's --bases-serveur).
 enum class TLieuBases { Fichiers, Serveur };
-const char* NomLieuBases(TLieuBases g) { return g == TLieuBases::Serveur ? "Serveur" : "Fichiers"; }
+const char* NomLieuBases(TLieuBases g) {
+    return g == TLieuBases::Serveur ? "Serveur" : "Fichiers";
+}
 
-const QString confirmationReparation =
-    QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED erronés des dossiers sélectionnés !\r\n"
-                   "Etes-vous sûr de vouloir continuer ?");
-const QString confirmationPlage =
-    QStringLiteral("Attention, vous allez supprimer toutes les références GED comprises entre %MIN% et 999999999 "
-                   "(bornes exclues) des dossiers sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?");
+const QString confirmationReparation = QStringLiteral(
+    "Attention, vous allez supprimer l'ensemble des liens GED erronés des dossiers sélectionnés !\r\n"
+    "Etes-vous sûr de vouloir continuer ?");
+const QString confirmationPlage = QStringLiteral(
+    "Attention, vous allez supprimer toutes les références GED comprises entre %MIN% et 999999999 "
+    "(bornes exclues) des dossiers sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?");
 const QString numerosIncorrects =
     QStringLiteral("Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin");
 const QString listeComplete = QStringLiteral("0001..0003 (3) 0001,0002,0003; &Traitement");
@@ -185,14 +190,19 @@ const TScenario scenarios[] = {
      "EditDebutDAAID SAISIR 12a\n"
      "BitBtnTraitement CLIQUER\n",
      {listeComplete + QStringLiteral("; DAA_ID")},
-     {QStringLiteral("Le dossier de fin est supérieur au dossier de début"), numerosIncorrects, numerosIncorrects,
-      numerosIncorrects, QStringLiteral("'12A' n'est pas une valeur entière correcte")},
-     {QStringLiteral("Le dossier de fin est supérieur au dossier de début"), numerosIncorrects, numerosIncorrects,
-      numerosIncorrects, QStringLiteral("'12A' n'est pas une valeur entière correcte")},
+     {QStringLiteral("Le dossier de fin est supérieur au dossier de début"), numerosIncorrects,
+      numerosIncorrects, numerosIncorrects, QStringLiteral("'12A' n'est pas une valeur entière correcte")},
+     {QStringLiteral("Le dossier de fin est supérieur au dossier de début"), numerosIncorrects,
+      numerosIncorrects, numerosIncorrects, QStringLiteral("'12A' n'est pas une valeur entière correcte")},
      TIssue::Rien,
      false,
      1},
-    {"TraitementSimple", "BitBtnTraitement CLIQUER\n", {}, {}, {QStringLiteral("@anomalies")}, TIssue::Anomalies},
+    {"TraitementSimple",
+     "BitBtnTraitement CLIQUER\n",
+     {},
+     {},
+     {QStringLiteral("@anomalies")},
+     TIssue::Anomalies},
     // "Non", then a script that does not answer: the safe answer, nothing runs.
     {"ReparationRefusee",
      "EXECUTER CTRLF2\n"
@@ -274,15 +284,17 @@ const TScenario scenarios[] = {
      "EXECUTER RELEVER\n"
      "BitBtnTraitement CLIQUER\n",
      {listeComplete},
-     {QStringLiteral("@refus"), QStringLiteral("La base YAV \"%BASE%\" (YavClientSqlBase) du serveur \"%SERVEUR%\" "
-                                              "(YavClientSQLServeur) n'a pas pu être lue : la vérification des liens GED "
-                                              "est impossible !\r\nParamètres YavClientSqlBase et YavClientSQLServeur du "
-                                              "fichier d'environnement \"%CONFIG%\"")},
+     {QStringLiteral("@refus"),
+      QStringLiteral("La base YAV \"%BASE%\" (YavClientSqlBase) du serveur \"%SERVEUR%\" "
+                     "(YavClientSQLServeur) n'a pas pu être lue : la vérification des liens GED "
+                     "est impossible !\r\nParamètres YavClientSqlBase et YavClientSQLServeur du "
+                     "fichier d'environnement \"%CONFIG%\"")},
      // the report starts with the script's replay, after the start-up's box (it keeps no double
      // quotes)
-     {QStringLiteral("La base YAV %BASE% (YavClientSqlBase) du serveur %SERVEUR% (YavClientSQLServeur) n'a pas pu être "
-                     "lue : la vérification des liens GED est impossible !\r\nParamètres YavClientSqlBase et "
-                     "YavClientSQLServeur du fichier d'environnement %CONFIG%")},
+     {QStringLiteral(
+         "La base YAV %BASE% (YavClientSqlBase) du serveur %SERVEUR% (YavClientSQLServeur) n'a pas pu être "
+         "lue : la vérification des liens GED est impossible !\r\nParamètres YavClientSqlBase et "
+         "YavClientSQLServeur du fichier d'environnement %CONFIG%")},
      TIssue::Rien,
      true,
      1},
@@ -309,19 +321,21 @@ void enregistrerEtapesScript() {
 // The program started on the firm's command line with the script's section of the main window
 // (then "&Fermer"), ended with `statut`, no window left waiting; the script's printed reports go to
 // `comptesRendus`.
-void executerScript(const TCabinetGenere& cabinet, const test::ServeurMariaDB& serveur, test::DossierTemporaire& dossier,
-                    const QString& section, bool centraleRefusee, int statut, QList<QStringList>& comptesRendus) {
+void executerScript(const TCabinetGenere& cabinet, const test::ServeurMariaDB& serveur,
+                    test::DossierTemporaire& dossier, const QString& section, bool centraleRefusee,
+                    int statut, QList<QStringList>& comptesRendus) {
     const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Scénario\n") + section +
                            QStringLiteral("XPBitBtnFermer CLIQUER\nFINCR Fin\n");
-    const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-                                   QStringLiteral("/CABINET=") + cabinet.codeCabinet,
-                                   QStringLiteral("/UTIL=ADMIN"),
-                                   QStringLiteral("/MDPC=ADMIN"),
-                                   QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-                                   QStringLiteral("/MDPC_SQL=") + (centraleRefusee ? QStringLiteral("faux") : serveur.motDePasse),
-                                   QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())};
-    const TImprimeurTexte precedent =
-        DefinirImprimeurTexte([&comptesRendus](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
+    const QStringList arguments = {
+        QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
+        QStringLiteral("/CABINET=") + cabinet.codeCabinet,
+        QStringLiteral("/UTIL=ADMIN"),
+        QStringLiteral("/MDPC=ADMIN"),
+        QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+        QStringLiteral("/MDPC_SQL=") + (centraleRefusee ? QStringLiteral("faux") : serveur.motDePasse),
+        QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())};
+    const TImprimeurTexte precedent = DefinirImprimeurTexte(
+        [&comptesRendus](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
     test::GardeFouFenetres gardeFou;
     EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), statut);
     EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
@@ -344,7 +358,9 @@ class ProgrammeParScript : public ::testing::TestWithParam<std::tuple<TScenario,
 protected:
     static void SetUpTestSuite() { enregistrerEtapesScript(); }
     static void TearDownTestSuite() { supprimerSchemaCentral(schema()); }
-    static QString schema() { return QStringLiteral("test_macro_%1").arg(QCoreApplication::applicationPid()); }
+    static QString schema() {
+        return QStringLiteral("test_macro_%1").arg(QCoreApplication::applicationPid());
+    }
 
     void SetUp() override {
         EXIGER_SERVEUR_MARIADB();
@@ -353,16 +369,18 @@ protected:
         TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
         options.referencesParColonne = 1;
-        options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse,
-                                                   serveur.port};
+        options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur,
+                                                   serveur.motDePasse, serveur.port};
         options.schemaCentral = schema();
         options.basesSurServeur = surServeur;
         cabinet = GenererCabinet(options);
         if (surServeur)
-            admin().Executer(QStringLiteral("UPDATE prod_commun.DOSSIER SET DOS_DAT_SORTIE = '2024-12-31' WHERE DOS_CODE = '0002'"));
+            admin().Executer(QStringLiteral(
+                "UPDATE prod_commun.DOSSIER SET DOS_DAT_SORTIE = '2024-12-31' WHERE DOS_CODE = '0002'"));
         else
             TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
-                .executer(QStringLiteral("UPDATE DOSSIER SET DOS_DAT_SORTIE = #12/31/2024# WHERE DOS_CODE = \"0002\""));
+                .executer(QStringLiteral(
+                    "UPDATE DOSSIER SET DOS_DAT_SORTIE = #12/31/2024# WHERE DOS_CODE = \"0002\""));
         doublerUneAnomalie();
         releves().clear();
         QFile::remove(journalProgramme());
@@ -396,13 +414,14 @@ protected:
             if (r.startsWith(colonne) && r.mid(colonne.size()) != f->valeur)
                 autre = r.mid(colonne.size());
         ASSERT_FALSE(autre.isEmpty());
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 = %4").arg(f->table, f->colonne, f->valeur, autre);
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 = %4").arg(f->table, f->colonne, f->valeur, autre);
         if (surServeur)
-            admin().Executer(QString(sql).replace(QStringLiteral("UPDATE "),
-                                                  QStringLiteral("UPDATE compta_%1.").arg(f->dossier.toLower())));
+            admin().Executer(QString(sql).replace(
+                QStringLiteral("UPDATE "), QStringLiteral("UPDATE compta_%1.").arg(f->dossier.toLower())));
         else
-            TJetStore(cabinet.repertoiresDossiers[cabinet.codesDossiers.indexOf(f->dossier)] + u'/' + f->base +
-                      QStringLiteral(".MDB"))
+            TJetStore(cabinet.repertoiresDossiers[cabinet.codesDossiers.indexOf(f->dossier)] + u'/' +
+                      f->base + QStringLiteral(".MDB"))
                 .executer(sql);
     }
 
@@ -427,7 +446,8 @@ TEST_P(ProgrammeParScript, Scenario) {
     QList<qint64> numeros;
     for (const QString& r : avant) {
         const QString valeur = r.section(u'=', 1);
-        numeros << (valeur.startsWith(QStringLiteral("GED;")) ? NumeroReferenceGED(valeur) : valeur.toLongLong());
+        numeros << (valeur.startsWith(QStringLiteral("GED;")) ? NumeroReferenceGED(valeur)
+                                                              : valeur.toLongLong());
     }
     ASSERT_FALSE(numeros.isEmpty());
     const QString min = QString::number(*std::min_element(numeros.begin(), numeros.end()));
@@ -451,7 +471,9 @@ TEST_P(ProgrammeParScript, Scenario) {
     };
     // The start-up's warning about the machine's date format depends on the machine's locale.
     QStringList textes = boites.Textes();
-    textes.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("ATTENTION : le format de date courte")); });
+    textes.removeIf([](const QString& t) {
+        return t.startsWith(QStringLiteral("ATTENTION : le format de date courte"));
+    });
     QStringList attendues;
     for (qsizetype i = 0; i < s.boites.size(); ++i)
         attendues << texteAttendu(s.boites[i], textes.value(i));
@@ -459,15 +481,19 @@ TEST_P(ProgrammeParScript, Scenario) {
     EXPECT_EQ(releves(), s.releves);
 
     // The files and the bases the run leaves.
-    const QStringList fichier1 = lignesFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
-    const QStringList fichier2 = lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt"));
+    const QStringList fichier1 =
+        lignesFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
+    const QStringList fichier2 =
+        lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt"));
     QStringList anomalies;
     for (const TReferenceFautive& f : cabinet.anomalies) {
-        const auto colonne = std::find_if(ColonnesReference.begin(), ColonnesReference.end(),
-                                          [&](const TColonneReference& r) { return f.table == QLatin1String(r.table); });
+        const auto colonne =
+            std::find_if(ColonnesReference.begin(), ColonnesReference.end(),
+                         [&](const TColonneReference& r) { return f.table == QLatin1String(r.table); });
         ASSERT_NE(colonne, ColonnesReference.end());
         const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
-        anomalies << (f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier));
+        anomalies << (f.autreDossier.isEmpty() ? LigneNonReferencee(l)
+                                               : LigneAutreDossier(l, f.autreDossier));
         if (f.dossier == doublee.dossier && f.table == doublee.table)
             anomalies << anomalies.last(); // its two rows, one line each
     }
@@ -476,11 +502,10 @@ TEST_P(ProgrammeParScript, Scenario) {
     // The second statement of the fault written twice, in the runs that repair it.
     const bool suppression = doublee.table == u"DOCUMENT_COMPTE" || doublee.table == u"DOCUMENT_CYCLE" ||
                              doublee.table == u"CORRESP_MODELES_CYCLES";
-    const QString sansEffet =
-        QStringLiteral("Correction sans effet sur la base %1 : ").arg(doublee.base) +
-        (suppression ? QStringLiteral("DELETE * FROM %1 WHERE (%2 = %3)")
-                     : QStringLiteral("UPDATE %1 SET %2 = -1 WHERE (%2 = %3)"))
-            .arg(doublee.table, doublee.colonne, doublee.valeur);
+    const QString sansEffet = QStringLiteral("Correction sans effet sur la base %1 : ").arg(doublee.base) +
+                              (suppression ? QStringLiteral("DELETE * FROM %1 WHERE (%2 = %3)")
+                                           : QStringLiteral("UPDATE %1 SET %2 = -1 WHERE (%2 = %3)"))
+                                  .arg(doublee.table, doublee.colonne, doublee.valeur);
     QStringList apresAttendu = avant;
     QStringList aVerifier; // the lines to verify the report window shows
     switch (s.issue) {
@@ -491,10 +516,12 @@ TEST_P(ProgrammeParScript, Scenario) {
     case TIssue::Anomalies:
     case TIssue::Reparees:
         EXPECT_EQ(fichier1, anomalies);
-        EXPECT_EQ(fichier2, (QStringList{enTeteAVerifier, QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
+        EXPECT_EQ(fichier2, (QStringList{enTeteAVerifier,
+                                         QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
         if (s.issue == TIssue::Reparees) {
             for (const TReferenceFautive& f : cabinet.anomalies)
-                EXPECT_EQ(apresAttendu.removeAll(QStringLiteral("%1 %2.%3=%4").arg(f.dossier, f.table, f.colonne, f.valeur)),
+                EXPECT_EQ(apresAttendu.removeAll(
+                              QStringLiteral("%1 %2.%3=%4").arg(f.dossier, f.table, f.colonne, f.valeur)),
                           f.dossier == doublee.dossier && f.table == doublee.table ? 2 : 1)
                     << f.valeur.toStdString();
         }
@@ -511,8 +538,10 @@ TEST_P(ProgrammeParScript, Scenario) {
         EXPECT_EQ(fichier2.first(), enTeteAVerifier);
         EXPECT_EQ(fichier2.last(), QStringLiteral("***%1 Lignes à vérifier lien GED Compta***").arg(n));
         for (qsizetype i = 1; i <= n; ++i)
-            EXPECT_TRUE(fichier2[i].endsWith(QStringLiteral(" est à vérifier dans la base YAV"))) << fichier2[i].toStdString();
-        aVerifier = QStringList{QStringLiteral(" "), QStringLiteral("***Liste des Lignes à vérifier lien GED Compta***")} +
+            EXPECT_TRUE(fichier2[i].endsWith(QStringLiteral(" est à vérifier dans la base YAV")))
+                << fichier2[i].toStdString();
+        aVerifier = QStringList{QStringLiteral(" "),
+                                QStringLiteral("***Liste des Lignes à vérifier lien GED Compta***")} +
                     fichier2.mid(1);
         break;
     }
@@ -549,8 +578,9 @@ TEST_P(ProgrammeParScript, Scenario) {
         executer(remplacer(QString::fromUtf8(s.script)), s.centraleRefusee, s.statut);
         EXPECT_EQ(lignesFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
                   (QStringList{enTeteAnomalies, QStringLiteral("***0 Enregistrement trouvés***")}));
-        EXPECT_EQ(lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
-                  (QStringList{enTeteAVerifier, QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
+        EXPECT_EQ(
+            lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
+            (QStringList{enTeteAVerifier, QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
         EXPECT_EQ(references(), apresAttendu);
         EXPECT_TRUE(sansEffetJournal().isEmpty()) << sansEffetJournal().join(u'\n').toStdString();
     }
@@ -569,7 +599,8 @@ std::vector<std::tuple<TScenario, TLieuBases>> scenariosParCabinet() {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scenariosParCabinet()),
                          [](const ::testing::TestParamInfo<std::tuple<TScenario, TLieuBases>>& i) {
-                             return std::string(std::get<0>(i.param).nom) + '_' + NomLieuBases(std::get<1>(i.param));
+                             return std::string(std::get<0>(i.param).nom) + '_' +
+                                    NomLieuBases(std::get<1>(i.param));
                          });
 
 // A range deletion on a firm whose dossier bases live on the server, whose 401 statements for
@@ -589,8 +620,8 @@ TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
     options.nbDossiers = 1;
     options.anomalies = false;
     options.referencesParColonne = 44; // 9 columns of D_COMPTA: 396 statements, RELEVE_BQ's last
-    options.serveurCentral =
-        TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse, serveur.port};
+    options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur,
+                                               serveur.motDePasse, serveur.port};
     options.schemaCentral = schemaCentral;
     options.basesSurServeur = true;
     const TCabinetGenere cabinet = GenererCabinet(options);
@@ -602,18 +633,21 @@ TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
     // five bank statements more, read after the others: the 401st statement is the last one's
     const QString base = QStringLiteral("compta_") + cabinet.codesDossiers[0].toLower();
     for (int n = 990001; n <= 990005; ++n)
-        surServeur.admin().Executer(QStringLiteral("INSERT INTO %1.RELEVE_BQ (DAA_ID) VALUES (%2)").arg(base).arg(n));
+        surServeur.admin().Executer(
+            QStringLiteral("INSERT INTO %1.RELEVE_BQ (DAA_ID) VALUES (%2)").arg(base).arg(n));
     AccesMoteur::ExecuterServeur(
         *surServeur.admin().Moteur(),
         QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW IF OLD.DAA_ID = "
                        "990005 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'; END IF")
             .arg(base));
     const QStringList avant = test::ReferencesDossiers(cabinet, &surServeur.admin());
-    ASSERT_EQ(avant.filter(QRegularExpression(QStringLiteral("^\\S+ (ECRITURE|HISTO_ECRITURE|HISTO_LIGNE_ECRITURE|"
-                                                              "LIGNE_ECRITURE|CERFA_TVA|CORRESP_MODELES_CYCLES|"
-                                                              "DOCUMENT_COMPTE|DOCUMENT_CYCLE|RELEVE_BQ)\\.")))
-                  .size(),
-              401);
+    ASSERT_EQ(
+        avant
+            .filter(QRegularExpression(QStringLiteral("^\\S+ (ECRITURE|HISTO_ECRITURE|HISTO_LIGNE_ECRITURE|"
+                                                      "LIGNE_ECRITURE|CERFA_TVA|CORRESP_MODELES_CYCLES|"
+                                                      "DOCUMENT_COMPTE|DOCUMENT_CYCLE|RELEVE_BQ)\\.")))
+            .size(),
+        401);
 
     TInterceptionMessages boites;
     QList<QStringList> comptesRendus;
@@ -623,13 +657,15 @@ TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
                    false, 1, comptesRendus);
 
     EXPECT_EQ(test::ReferencesDossiers(cabinet, &surServeur.admin()), avant);
-    const QString arret = QStringLiteral("Traitement arrêté au dossier %1, base D_COMPTA : une correction a échoué, les "
-                                         "corrections de cette base ont été annulées.")
-                              .arg(cabinet.codesDossiers[0]);
+    const QString arret =
+        QStringLiteral("Traitement arrêté au dossier %1, base D_COMPTA : une correction a échoué, les "
+                       "corrections de cette base ont été annulées.")
+            .arg(cabinet.codesDossiers[0]);
     const QStringList textes = boites.Textes();
     EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](const QString& t) {
         return t.startsWith(arret) && t.contains(QStringLiteral("releve verrouille")) &&
-               t.contains(QStringLiteral("Ordre n°101 : UPDATE RELEVE_BQ SET DAA_ID = -1 WHERE (DAA_ID = 990005);"));
+               t.contains(
+                   QStringLiteral("Ordre n°101 : UPDATE RELEVE_BQ SET DAA_ID = -1 WHERE (DAA_ID = 990005);"));
     })) << textes.join(u'\n').toStdString();
     const QString journal = AnsiVersUnicode(test::lireFichier(journalProgramme()));
     EXPECT_TRUE(journal.contains(arret)) << journal.toStdString();
@@ -638,7 +674,8 @@ TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
         lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt"));
     ASSERT_FALSE(aVerifier.isEmpty());
     EXPECT_EQ(aVerifier.first(), enTeteAVerifier);
-    EXPECT_FALSE(aVerifier.last().endsWith(QStringLiteral("Lignes à vérifier lien GED Compta***"))) << aVerifier.last().toStdString();
+    EXPECT_FALSE(aVerifier.last().endsWith(QStringLiteral("Lignes à vérifier lien GED Compta***")))
+        << aVerifier.last().toStdString();
 }
 
 // Bad set-ups of a firm, each run as a scheduled check runs the program (the command line of the
@@ -657,7 +694,9 @@ struct TMiseEnPlace {
     int lignes = 1;
 };
 
-std::ostream& operator<<(std::ostream& os, const TMiseEnPlace& m) { return os << m.nom; }
+std::ostream& operator<<(std::ostream& os, const TMiseEnPlace& m) {
+    return os << m.nom;
+}
 
 // Bytes that are no text file of any kind.
 QByteArray auHasard() {
@@ -717,22 +756,19 @@ const TMiseEnPlace misesEnPlace[] = {
              ecrireFichier(c.repBase + u'/' + f, "#STRUCTURE VERSION:1\r\nECRITURE;A;B\r\n");
          return c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
      },
-     false,
-     2},
+     false, 2},
     {"StructureVide",
      [](const TCabinetGenere& c) -> QString {
          ecrireFichier(c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"), "");
          return c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
      },
-     false,
-     2},
+     false, 2},
     {"StructureAbsente",
      [](const TCabinetGenere& c) -> QString {
          EXPECT_TRUE(QFile::remove(c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT")));
          return QStringLiteral("Fichier de structure absent : \"%1/DB_C_COMMUN.STRUCT\"").arg(c.repBase);
      },
-     false,
-     2},
+     false, 2},
     {"TypeDeChampInconnu",
      [](const TCabinetGenere& c) -> QString {
          const QString f = c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
@@ -763,7 +799,9 @@ const TMiseEnPlace misesEnPlace[] = {
 
 class DemarrageEchoue : public ::testing::TestWithParam<TMiseEnPlace> {
 protected:
-    static QString schema() { return QStringLiteral("test_echec_%1").arg(QCoreApplication::applicationPid()); }
+    static QString schema() {
+        return QStringLiteral("test_echec_%1").arg(QCoreApplication::applicationPid());
+    }
     static void TearDownTestSuite() { supprimerSchemaCentral(schema()); }
     void TearDown() override { test::OublierProgramme(); }
 
@@ -780,8 +818,8 @@ TEST_P(DemarrageEchoue, NommeLaCauseEtFinitEnEchec) {
     if (m.serveurCentral) {
         EXIGER_SERVEUR_MARIADB();
         serveur = test::serveurMariaDB();
-        options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse,
-                                                   serveur.port};
+        options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur,
+                                                   serveur.motDePasse, serveur.port};
         options.schemaCentral = schema();
     }
     const TCabinetGenere cabinet = GenererCabinet(options);
@@ -796,35 +834,44 @@ TEST_P(DemarrageEchoue, NommeLaCauseEtFinitEnEchec) {
     int statut = 0;
     {
         test::GardeFouFenetres gardeFou;
-        statut = ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-                                            QStringLiteral("/CABINET=") + cabinet.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
-                                            QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-                                            QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
-                                            QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())});
+        statut = ExecuterProgrammeOmbrisel(
+            {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
+             QStringLiteral("/CABINET=") + cabinet.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
+             QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+             QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
+             QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())});
         EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
     }
     DefinirImprimeurTexte(precedent);
     EXPECT_NE(statut, 0);
 
     // The log: one line names the cause (line breaks become blanks there).
-    const QString journal = AnsiVersUnicode(
-        test::lireFichier(RepertoireTemporairePrive() + QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme().toLower())));
+    const QString journal = AnsiVersUnicode(test::lireFichier(
+        RepertoireTemporairePrive() + QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme().toLower())));
     const QString causeJournal = QString(cause).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    EXPECT_EQ(journal.count(causeJournal), m.lignes) << causeJournal.toStdString() << "\n" << journal.toStdString();
+    EXPECT_EQ(journal.count(causeJournal), m.lignes) << causeJournal.toStdString() << "\n"
+                                                     << journal.toStdString();
     // The person's box says it as well.
     QStringList textes = boites.Textes();
-    textes.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("ATTENTION : le format de date courte")); });
-    EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](const QString& t) { return t.contains(cause); }))
-        << textes.join(u'\n').toStdString();
+    textes.removeIf([](const QString& t) {
+        return t.startsWith(QStringLiteral("ATTENTION : le format de date courte"));
+    });
+    EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](const QString& t) {
+        return t.contains(cause);
+    })) << textes.join(u'\n').toStdString();
     // No report file ends as a complete run does, with its count line.
-    for (const QString& f : {QStringLiteral("/Vérification lien GED COMPTA.txt"), QStringLiteral("/Ligne à vérifier lien GED Compta.txt")})
+    for (const QString& f : {QStringLiteral("/Vérification lien GED COMPTA.txt"),
+                             QStringLiteral("/Ligne à vérifier lien GED Compta.txt")})
         EXPECT_FALSE(test::lireFichier(cabinet.repTemporaire + f).contains("***\r\n") &&
-                     AnsiVersUnicode(test::lireFichier(cabinet.repTemporaire + f)).contains(QStringLiteral(" trouvés***")))
+                     AnsiVersUnicode(test::lireFichier(cabinet.repTemporaire + f))
+                         .contains(QStringLiteral(" trouvés***")))
             << f.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(MisesEnPlace, DemarrageEchoue, ::testing::ValuesIn(misesEnPlace),
-                         [](const ::testing::TestParamInfo<TMiseEnPlace>& i) { return std::string(i.param.nom); });
+                         [](const ::testing::TestParamInfo<TMiseEnPlace>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 } // namespace
 
@@ -839,12 +886,14 @@ TEST(ScriptIllisible, UneBoiteEtLeStatutUnAvantLOuvertureDuCabinet) {
     TInterceptionMessages boites;
     {
         test::GardeFouFenetres gardeFou;
-        EXPECT_EQ(ExecuterProgrammeOmbrisel({QStringLiteral("/CABINET=1"), QStringLiteral("/MACRO=") + absent}), 1);
+        EXPECT_EQ(
+            ExecuterProgrammeOmbrisel({QStringLiteral("/CABINET=1"), QStringLiteral("/MACRO=") + absent}), 1);
         EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
     }
     test::OublierProgramme();
-    const QString erreur =
-        QStringLiteral("Macro->Script \"%1\" illisible (fichier introuvable) : le traitement programmé n'a pas été joué !").arg(absent);
+    const QString erreur = QStringLiteral("Macro->Script \"%1\" illisible (fichier introuvable) : le "
+                                          "traitement programmé n'a pas été joué !")
+                               .arg(absent);
     EXPECT_TRUE(boites.Textes().contains(erreur)) << boites.Textes().join(u'\n').toStdString();
     EXPECT_EQ(AnsiVersUnicode(test::lireFichier(journalProgramme())).count(erreur), 1);
 }

@@ -105,7 +105,8 @@ const TEffetEtape kEffets[] = {
     {"TMajRacineRefAGR",
      TBaseCas::Commun,
      0,
-     {"INSERT INTO %1RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES ('AGR', '217', 'Amélioration du fonds')"},
+     {"INSERT INTO %1RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES ('AGR', '217', 'Amélioration du "
+      "fonds')"},
      "SELECT RR_LIB FROM %1RACINE_REFERENCE WHERE PR_CODE = 'AGR' AND RR_RAC = '217'",
      {QStringLiteral("Améliorations des sols et des milieux")}},
     // Collaborator and profile codes widened: the former columns stay beside the new ones.
@@ -116,7 +117,13 @@ const TEffetEtape kEffets[] = {
      "SELECT COL_CODE_4 FROM %1COLLABORATEUR WHERE COL_CODE = 'ADMIN'",
      {QStringLiteral("ADMIN")},
      true},
-    {"TMajCodeCab10Commun", TBaseCas::Commun, 0, {}, "SELECT CAB_CODE_1 FROM %1CABINET", {QStringLiteral("1")}, true},
+    {"TMajCodeCab10Commun",
+     TBaseCas::Commun,
+     0,
+     {},
+     "SELECT CAB_CODE_1 FROM %1CABINET",
+     {QStringLiteral("1")},
+     true},
     {"TMajCodeCab10Compta",
      TBaseCas::CommunCompta,
      0,
@@ -129,7 +136,8 @@ const TEffetEtape kEffets[] = {
      TBaseCas::CommunCompta,
      0,
      {},
-     "SELECT PLC_MONTANT FROM %1PLAFOND_CO2 WHERE PLC_TX_CO2 IN (155, 150, 140, 135, 130) ORDER BY PLC_TX_CO2",
+     "SELECT PLC_MONTANT FROM %1PLAFOND_CO2 WHERE PLC_TX_CO2 IN (155, 150, 140, 135, 130) ORDER BY "
+     "PLC_TX_CO2",
      {QStringLiteral("9900"), QStringLiteral("9900"), QStringLiteral("9900"), QStringLiteral("9900"),
       QStringLiteral("9900")}},
     // The account categories of the data script.
@@ -165,7 +173,8 @@ const TEffetEtape kEffets[] = {
     {"TMajTrfComptable",
      TBaseCas::CommunPaie,
      0,
-     {"INSERT INTO %1PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) VALUES (2050, '', "
+     {"INSERT INTO %1PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) VALUES "
+      "(2050, '', "
       "'', 'X', 'X')"},
      "SELECT POD_SAL_DEB FROM %1PARAM_OD_DUCS WHERE RUB_CODE = 2050",
      {QStringLiteral("#")}},
@@ -298,7 +307,8 @@ public:
             r.journal = journalDepuis(debut);
             for (const TEffetEtape& e : kEffets)
                 if (!(e.jetSeul && surServeur(e.base)))
-                    r.lectures[QString::fromLatin1(e.etape)] = lire(e.base, e.millesime, QString::fromUtf8(e.lecture));
+                    r.lectures[QString::fromLatin1(e.etape)] =
+                        lire(e.base, e.millesime, QString::fromUtf8(e.lecture));
             lireVersions(r);
             arreter();
 
@@ -308,7 +318,8 @@ public:
                 TReponsesFenetres reponses(r.fenetres);
                 if (!demarrerEtOuvrir(r))
                     return r;
-                r.administrateur = VerifierMotDePasseCollaborateur(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+                r.administrateur =
+                    VerifierMotDePasseCollaborateur(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
                 r.messagesSeconds = boites.Textes();
             }
             arreter();
@@ -331,7 +342,8 @@ public:
 private:
     void generer() {
         dossier_ = std::make_unique<test::DossierTemporaire>();
-        configuration_.emplace("XDG_CONFIG_HOME", QFile::encodeName(dossier_->fichier(QStringLiteral("config"))));
+        configuration_.emplace("XDG_CONFIG_HOME",
+                               QFile::encodeName(dossier_->fichier(QStringLiteral("config"))));
         generateur::TOptionsCabinet o;
         o.racine = dossier_->fichier(QStringLiteral("cabinet"));
         o.nbDossiers = 1;
@@ -345,8 +357,8 @@ private:
             serveur_ = test::serveurMariaDB();
             // The server's engine for the generator and for the rows planted and read back.
             EnregistrerCoucheDonnees();
-            o.serveurCentral = generateur::TConnexionMariaDB{serveur_.socket, serveur_.hote, serveur_.utilisateur,
-                                                             serveur_.motDePasse, serveur_.port};
+            o.serveurCentral = generateur::TConnexionMariaDB{
+                serveur_.socket, serveur_.hote, serveur_.utilisateur, serveur_.motDePasse, serveur_.port};
             o.schemaCentral = QStringLiteral("test_catouv_%1").arg(QCoreApplication::applicationPid());
             o.basesSurServeur = true;
             serveurPrepare_ = true;
@@ -363,7 +375,8 @@ private:
         case TBaseCas::Commun:
         case TBaseCas::CommunCompta:
         case TBaseCas::CommunPaie:
-            return TrouverFichierSansCasse(cabinet_.repCommun, QString::fromLatin1(famille(b)) + QStringLiteral(".MDB"));
+            return TrouverFichierSansCasse(cabinet_.repCommun,
+                                           QString::fromLatin1(famille(b)) + QStringLiteral(".MDB"));
         case TBaseCas::Compta:
         case TBaseCas::Revision:
             return TrouverFichierSansCasse(cabinet_.repertoiresDossiers.first(),
@@ -381,8 +394,9 @@ private:
     TZuvDataBase& admin() {
         if (!admin_.Moteur())
             admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL),
-                               QStringLiteral("%1:%2").arg(serveur_.hote).arg(serveur_.port), serveur_.motDePasse,
-                               QStringLiteral("mysql.MDB"), QString(), serveur_.utilisateur);
+                               QStringLiteral("%1:%2").arg(serveur_.hote).arg(serveur_.port),
+                               serveur_.motDePasse, QStringLiteral("mysql.MDB"), QString(),
+                               serveur_.utilisateur);
         return admin_;
     }
     // The rows of a query on the server, each value's text joined by "|".
@@ -413,17 +427,21 @@ private:
             int n = 0;
             for (const TEtapeParBase& e : kEtapesParBase)
                 if (e.base == b)
-                    blocs << QStringLiteral("#%1\r\nEXE=%2\r\n").arg(version + ++n).arg(QString::fromLatin1(e.nom));
+                    blocs << QStringLiteral("#%1\r\nEXE=%2\r\n")
+                                 .arg(version + ++n)
+                                 .arg(QString::fromLatin1(e.nom));
             derniere_[nom] = version + n;
             QFile f(cabinet_.repBase + QStringLiteral("/DB_") + nom + QStringLiteral(".ver"));
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw Exception(QStringLiteral("Script %1 non écrit").arg(f.fileName()));
-            f.write(QStringLiteral("%1=%2\r\n").arg(nom).arg(version + n).toLatin1() + blocs.join(QString()).toLatin1());
+            f.write(QStringLiteral("%1=%2\r\n").arg(nom).arg(version + n).toLatin1() +
+                    blocs.join(QString()).toLatin1());
         }
         QFile donnees(cabinet_.repBase + QStringLiteral("/donnees.ver"));
         if (!donnees.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Exception(QStringLiteral("Script de données non écrit"));
-        donnees.write("@CATEGORIE\r\nCategories\r\nCAT_LIB;CAT_RACINES;PR_CODE\r\nCharges;6;PCG\r\nProduits;7;PCG\r\n@FIN\r\n");
+        donnees.write("@CATEGORIE\r\nCategories\r\nCAT_LIB;CAT_RACINES;PR_CODE\r\nCharges;6;PCG\r\nProduits;"
+                      "7;PCG\r\n@FIN\r\n");
     }
 
     void planter() {
@@ -436,8 +454,8 @@ private:
                     else
                         TJetStore(fichier(e.base, e.millesime)).executer(s.arg(QString()));
                 } catch (const std::exception& x) {
-                    throw Exception(QString::fromLatin1(e.etape) + QStringLiteral(" : ") + s + QStringLiteral(" : ") +
-                                    MessageException(x));
+                    throw Exception(QString::fromLatin1(e.etape) + QStringLiteral(" : ") + s +
+                                    QStringLiteral(" : ") + MessageException(x));
                 }
             }
         }
@@ -447,8 +465,8 @@ private:
     // and review applications, and the dossier opened for each payroll vintage in turn.
     bool demarrerEtOuvrir(TExecutionCabinet& r) {
         QStringList arguments{QStringLiteral("/FICHIERCONFIG=") + cabinet_.fichierConfiguration,
-                              QStringLiteral("/CABINET=") + cabinet_.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
-                              QStringLiteral("/MDPC=ADMIN")};
+                              QStringLiteral("/CABINET=") + cabinet_.codeCabinet,
+                              QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")};
         if (genre_ == TGenreCabinet::Serveur)
             arguments << QStringLiteral("/UTIL_SQL=") + serveur_.utilisateur
                       << QStringLiteral("/MDPC_SQL=") + serveur_.motDePasse;
@@ -482,14 +500,17 @@ private:
         for (TBaseCas b : {TBaseCas::Commun, TBaseCas::CommunCompta, TBaseCas::Compta, TBaseCas::Revision,
                            TBaseCas::CommunPaie}) {
             const QString nom = QString::fromLatin1(famille(b));
-            const QString sql = surServeur(b) ? QStringLiteral("SELECT MAX(VER_NUM) FROM %1") + NomTableVersionAvecSuffixe(nom)
+            const QString sql = surServeur(b) ? QStringLiteral("SELECT MAX(VER_NUM) FROM %1") +
+                                                    NomTableVersionAvecSuffixe(nom)
                                               : QStringLiteral("SELECT MAX(VER_NUM) FROM %1VERSION");
             r.versions[nom] = lire(b, 0, sql).value(0).toInt();
             r.attendues[nom] = derniere_.value(nom);
         }
         for (int m = kMillesimesOuverts[0] - 4; m <= 2022; ++m) {
             const QString nom = QStringLiteral("D_PAIE%1").arg(m);
-            r.versions[nom] = lire(TBaseCas::Paie, m, QStringLiteral("SELECT MAX(VER_NUM) FROM %1VERSION")).value(0).toInt();
+            r.versions[nom] = lire(TBaseCas::Paie, m, QStringLiteral("SELECT MAX(VER_NUM) FROM %1VERSION"))
+                                  .value(0)
+                                  .toInt();
             r.attendues[nom] = derniere_.value(QStringLiteral("D_PAIE"));
         }
     }
@@ -497,7 +518,8 @@ private:
     // Once the profile codes are ten characters wide: a profile of ten written in the commons and
     // read back, one of eleven refused (on the server, by the program's own strict connection).
     void ecrireProfils(TExecutionCabinet& r) {
-        const QString sql = QStringLiteral("INSERT INTO %1SECURITE (SECU_CODE, SECU_LIB) VALUES ('%2', 'Profil')");
+        const QString sql =
+            QStringLiteral("INSERT INTO %1SECURITE (SECU_CODE, SECU_LIB) VALUES ('%2', 'Profil')");
         auto ecrire = [&](const QString& code) {
             if (surServeur(TBaseCas::Commun))
                 AccesMoteur::Executer(*admin().Moteur(), sql.arg(schema(TBaseCas::Commun) + u'.', code));
@@ -505,7 +527,8 @@ private:
                 TJetStore(fichier(TBaseCas::Commun, 0)).executer(sql.arg(QString(), code));
         };
         ecrire(QStringLiteral("DIXLETTRES"));
-        r.profil = lire(TBaseCas::Commun, 0, QStringLiteral("SELECT SECU_CODE FROM %1SECURITE WHERE SECU_LIB = 'Profil'"));
+        r.profil = lire(TBaseCas::Commun, 0,
+                        QStringLiteral("SELECT SECU_CODE FROM %1SECURITE WHERE SECU_LIB = 'Profil'"));
         try {
             ecrire(QStringLiteral("ONZELETTRES"));
         } catch (const std::exception& e) {
@@ -534,9 +557,10 @@ private:
             return r;
         for (TBaseCas b : {TBaseCas::Commun, TBaseCas::Compta}) {
             const QString s = schema(b);
-            for (const QString& table : lignesServeur(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
-                                                                     "TABLE_SCHEMA = '%1'")
-                                                          .arg(s))) {
+            for (const QString& table :
+                 lignesServeur(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                              "TABLE_SCHEMA = '%1'")
+                                   .arg(s))) {
                 QStringList lignes = lignesServeur(QStringLiteral("SELECT * FROM %1.%2").arg(s, table));
                 lignes.sort();
                 r[s + u'.' + table] = lignes;
@@ -549,9 +573,11 @@ private:
         arreter();
         if (serveurPrepare_ && test::serveurMariaDB().disponible()) {
             try {
-                for (const QString& s : {cabinet_.schemaCentral, schema(TBaseCas::Commun), schema(TBaseCas::Compta)})
+                for (const QString& s :
+                     {cabinet_.schemaCentral, schema(TBaseCas::Commun), schema(TBaseCas::Compta)})
                     if (!s.isEmpty())
-                        AccesMoteur::Executer(*admin().Moteur(), QStringLiteral("DROP DATABASE IF EXISTS ") + s);
+                        AccesMoteur::Executer(*admin().Moteur(),
+                                              QStringLiteral("DROP DATABASE IF EXISTS ") + s);
             } catch (...) {
             }
         }
@@ -610,7 +636,8 @@ class TFinCabinets : public ::testing::Environment {
 public:
     void TearDown() override { cabinets() = {}; }
 };
-[[maybe_unused]] ::testing::Environment* const kFinCabinets = ::testing::AddGlobalTestEnvironment(new TFinCabinets);
+[[maybe_unused]] ::testing::Environment* const kFinCabinets =
+    ::testing::AddGlobalTestEnvironment(new TFinCabinets);
 
 using CatalogueParOuvertures = ::testing::TestWithParam<TCasEtape>;
 

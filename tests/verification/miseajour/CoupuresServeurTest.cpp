@@ -80,17 +80,22 @@ protected:
         // The block after the payroll commons' version, and the grid it works on.
         QFile script(cabinet.repBase + QStringLiteral("/DB_C_PAIE.ver"));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(QStringLiteral("C_PAIE=%1\r\n#%1\r\n"
-                                    "SQL=UPDATE LIGNE_GRILLE SET LGR_VAL_SORTIE = LGR_VAL_SORTIE + 1 WHERE GRI_CODE = 'GOUV'\r\n"
-                                    "EXE=TMajLgnGrilleDesc1\r\n")
-                         .arg(version + 1)
-                         .toLatin1());
+        script.write(
+            QStringLiteral(
+                "C_PAIE=%1\r\n#%1\r\n"
+                "SQL=UPDATE LIGNE_GRILLE SET LGR_VAL_SORTIE = LGR_VAL_SORTIE + 1 WHERE GRI_CODE = 'GOUV'\r\n"
+                "EXE=TMajLgnGrilleDesc1\r\n")
+                .arg(version + 1)
+                .toLatin1());
         script.close();
-        executer(QStringLiteral("INSERT INTO prod_commun.GRILLE (GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2, GRI_TYPE_SORTIE) "
-                                "VALUES ('GOUV', 'MOISANCIEN', 'AGE', 0)"));
-        executer(QStringLiteral("INSERT INTO prod_commun.LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1, LGR_VAL_E2, LGR_VAL_SORTIE) "
-                                "SELECT 'GOUV', '12', '18', 0 FROM prod_commun.seq_1_to_%1")
-                     .arg(kLignesGrille));
+        executer(QStringLiteral(
+            "INSERT INTO prod_commun.GRILLE (GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2, GRI_TYPE_SORTIE) "
+            "VALUES ('GOUV', 'MOISANCIEN', 'AGE', 0)"));
+        executer(
+            QStringLiteral(
+                "INSERT INTO prod_commun.LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1, LGR_VAL_E2, LGR_VAL_SORTIE) "
+                "SELECT 'GOUV', '12', '18', 0 FROM prod_commun.seq_1_to_%1")
+                .arg(kLignesGrille));
     }
     void TearDown() override {
         if (serveur.disponible())
@@ -108,20 +113,25 @@ protected:
     // line's value and the step's bounds) with its count, then the step's mark.
     QStringList etat() {
         return lignes(QStringLiteral("SELECT MAX(VER_NUM) FROM prod_commun.VERSION_PAIE")) +
-               lignes(QStringLiteral("SELECT CONCAT_WS('|', LGR_VAL_SORTIE, LGR_VAL_E1, LGR_VAL_E2, COUNT(*)) FROM "
-                                     "prod_commun.LIGNE_GRILLE WHERE GRI_CODE = 'GOUV' GROUP BY LGR_VAL_SORTIE, LGR_VAL_E1, "
-                                     "LGR_VAL_E2")) +
-               lignes(QStringLiteral("SELECT GRI_TYPE_SORTIE FROM prod_commun.GRILLE WHERE GRI_CODE = 'GOUV'"));
+               lignes(QStringLiteral(
+                   "SELECT CONCAT_WS('|', LGR_VAL_SORTIE, LGR_VAL_E1, LGR_VAL_E2, COUNT(*)) FROM "
+                   "prod_commun.LIGNE_GRILLE WHERE GRI_CODE = 'GOUV' GROUP BY LGR_VAL_SORTIE, LGR_VAL_E1, "
+                   "LGR_VAL_E2")) +
+               lignes(
+                   QStringLiteral("SELECT GRI_TYPE_SORTIE FROM prod_commun.GRILLE WHERE GRI_CODE = 'GOUV'"));
     }
     QStringList absent() const {
-        return {QString::number(version), QStringLiteral("0|12|18|%1").arg(kLignesGrille), QStringLiteral("0")};
+        return {QString::number(version), QStringLiteral("0|12|18|%1").arg(kLignesGrille),
+                QStringLiteral("0")};
     }
     QStringList entier() const {
-        return {QString::number(version + 1), QStringLiteral("1|11|17|%1").arg(kLignesGrille), QStringLiteral("255")};
+        return {QString::number(version + 1), QStringLiteral("1|11|17|%1").arg(kLignesGrille),
+                QStringLiteral("255")};
     }
     // The rows the server's open transactions have changed so far (the upgrade's block).
     int lignesModifiees() {
-        return lignes(QStringLiteral("SELECT COALESCE(SUM(trx_rows_modified), 0) FROM information_schema.INNODB_TRX"))
+        return lignes(QStringLiteral(
+                          "SELECT COALESCE(SUM(trx_rows_modified), 0) FROM information_schema.INNODB_TRX"))
             .value(0)
             .toInt();
     }
@@ -131,13 +141,15 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("OMBRISEL_TEST_COUPURE"),
                    QStringList{QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-                               QStringLiteral("/CABINET=") + cabinet.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
-                               QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+                               QStringLiteral("/CABINET=") + cabinet.codeCabinet,
+                               QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"),
+                               QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
                                QStringLiteral("/MDPC_SQL=") + serveur.motDePasse}
                        .join(u'|'));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProcessusEnfantCoupure.Role")});
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=ProcessusEnfantCoupure.Role")});
         return p;
     }
 
@@ -184,8 +196,9 @@ TEST_F(CoupuresServeur, ProgrammeTueDansLEtapeDUnBloc) {
 
         // The same block for the next kill.
         executer(QStringLiteral("UPDATE prod_commun.VERSION_PAIE SET VER_NUM = %1").arg(version));
-        executer(QStringLiteral("UPDATE prod_commun.LIGNE_GRILLE SET LGR_VAL_SORTIE = 0, LGR_VAL_E1 = '12', LGR_VAL_E2 = '18' "
-                                "WHERE GRI_CODE = 'GOUV'"));
+        executer(QStringLiteral(
+            "UPDATE prod_commun.LIGNE_GRILLE SET LGR_VAL_SORTIE = 0, LGR_VAL_E1 = '12', LGR_VAL_E2 = '18' "
+            "WHERE GRI_CODE = 'GOUV'"));
         executer(QStringLiteral("UPDATE prod_commun.GRILLE SET GRI_TYPE_SORTIE = 0 WHERE GRI_CODE = 'GOUV'"));
     }
 }

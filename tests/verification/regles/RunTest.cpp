@@ -1,23 +1,23 @@
 #include "data/U_ZuvDAL.h"
 #include "data/jet/U_ZuvMoteurJet.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "generateur/GenerateurCabinet.h"
 #include "platform/CodePages.h"
-#include "platform/jet/JetStore.h"
 #include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
-#include "generateur/GenerateurCabinet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/gestion/U_ContexteGestion.h"
+#include "verification/U_VerificationDossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
-#include "verification/U_VerificationDossiers.h"
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,24 +28,29 @@ protected:
     void SetUp() override {
         EnregistrerMoteurJet();
         InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true);
-        TJetStore compta =
-            test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
+        TJetStore compta = test::creerBaseFamille(
+            QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
         // An older base, without the history tables: the run logs them as missing and reads the rest.
         compta.executer(QStringLiteral("DROP TABLE HISTO_LIGNE_ECRITURE"));
         compta.executer(QStringLiteral("DROP TABLE HISTO_ECRITURE"));
         for (const char* sql : {
-                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;1234\")",   // unknown
-                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"GED;100\")",    // own
-                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"PANIERE;5\")",  // not a GED reference
-                 "INSERT INTO LIGNE_ECRITURE (LE_PIECE, LE_GED) VALUES (\"17\", \"GED;200\")", // other dossier
+                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;1234\")",     // unknown
+                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"GED;100\")",      // own
+                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"PANIERE;5\")",    // not a GED
+                                                                                               // reference
+                 "INSERT INTO LIGNE_ECRITURE (LE_PIECE, LE_GED) VALUES (\"17\", \"GED;200\")", // other
+                                                                                               // dossier
                  "INSERT INTO DOCUMENT_COMPTE (DAA_ID) VALUES (999)",                          // unknown
-                 "INSERT INTO DOCUMENT_COMPTE (DAA_ID) VALUES (150)",                          // own, in range
-                 "INSERT INTO RELEVE_BQ (DAA_ID) VALUES (0)",                                  // not read
+                 "INSERT INTO DOCUMENT_COMPTE (DAA_ID) VALUES (150)", // own, in range
+                 "INSERT INTO RELEVE_BQ (DAA_ID) VALUES (0)",         // not read
              })
             compta.executer(QString::fromLatin1(sql));
         compta.fermer();
-        TJetStore immo = test::creerBaseFamille(QStringLiteral("D_IMMO"), dossier.fichier(QStringLiteral("compta/A0042/D_IMMO.MDB")));
-        immo.executer(QStringLiteral("INSERT INTO IMMOBILISATIONS (IM_NUM, IM_DAA_ID) VALUES (\"000001\", 300)")); // empty central code
+        TJetStore immo = test::creerBaseFamille(QStringLiteral("D_IMMO"),
+                                                dossier.fichier(QStringLiteral("compta/A0042/D_IMMO.MDB")));
+        immo.executer(QStringLiteral(
+            "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_DAA_ID) VALUES (\"000001\", 300)")); // empty central
+                                                                                          // code
         immo.fermer();
         yav.Ajouter(QStringLiteral("0042"), 100);
         yav.Ajouter(QStringLiteral("0042"), 150);
@@ -67,7 +72,7 @@ protected:
     TInstantaneYav yav;
     TParametresVerification p;
     const QList<TDossierAVerifier> dossiers = {{QStringLiteral("0042"), QStringLiteral("0042")},
-                                                {QStringLiteral("0043"), QStringLiteral("0043")}};
+                                               {QStringLiteral("0043"), QStringLiteral("0043")}};
 };
 
 } // namespace
@@ -87,17 +92,18 @@ TEST_F(Run, RapportsEtJournal) {
     EXPECT_EQ(maximum, 2);
     EXPECT_EQ(position, 2);
     EXPECT_EQ(textes.first(), QStringLiteral("Traitement du dossier 0042 en cours..."));
-    const QByteArray attendu =
-        UnicodeVersAnsi(QStringLiteral("***Liste des enregistrements en anomalie***\r\n"
-                                       "VT - 0042 - D_COMPTA - ECRITURE - ECR_GED - 1234 n'est pas référencée dans la base YAV\r\n"
-                                       "0042 - D_COMPTA - LIGNE_ECRITURE - LE_GED - 200 - 17 est référencée dans le dossier YAV 0077\r\n"
-                                       "0042 - D_COMPTA - DOCUMENT_COMPTE - DAA_ID - 999 n'est pas référencée dans la base YAV\r\n"
-                                       "***3 Enregistrement trouvés***\r\n"));
+    const QByteArray attendu = UnicodeVersAnsi(QStringLiteral(
+        "***Liste des enregistrements en anomalie***\r\n"
+        "VT - 0042 - D_COMPTA - ECRITURE - ECR_GED - 1234 n'est pas référencée dans la base YAV\r\n"
+        "0042 - D_COMPTA - LIGNE_ECRITURE - LE_GED - 200 - 17 est référencée dans le dossier YAV 0077\r\n"
+        "0042 - D_COMPTA - DOCUMENT_COMPTE - DAA_ID - 999 n'est pas référencée dans la base YAV\r\n"
+        "***3 Enregistrement trouvés***\r\n"));
     EXPECT_EQ(test::lireFichier(v.FichierLog), attendu);
     EXPECT_EQ(test::lireFichier(v.FichierLigneAVerif),
-              UnicodeVersAnsi(QStringLiteral("***Liste des lignes à vérifier lien GED Compta***\r\n"
-                                             "0042 - D_COMPTA - DOCUMENT_COMPTE - DAA_ID - 150 est à vérifier dans la base YAV\r\n"
-                                             "***1 Lignes à vérifier lien GED Compta***\r\n")));
+              UnicodeVersAnsi(QStringLiteral(
+                  "***Liste des lignes à vérifier lien GED Compta***\r\n"
+                  "0042 - D_COMPTA - DOCUMENT_COMPTE - DAA_ID - 150 est à vérifier dans la base YAV\r\n"
+                  "***1 Lignes à vérifier lien GED Compta***\r\n")));
     ASSERT_EQ(v.ListeRapport.size(), 9);
     EXPECT_EQ(v.ListeRapport[4], QStringLiteral("***3 Enregistrement trouvés***"));
     EXPECT_EQ(v.ListeRapport[5], QStringLiteral(" "));
@@ -105,10 +111,12 @@ TEST_F(Run, RapportsEtJournal) {
     EXPECT_TRUE(j.contains(QStringLiteral(" Dossier 0043 non trouvé")));
     EXPECT_TRUE(j.contains(QStringLiteral(" Base D_REVISION.MDB non trouvée dans le dossier 0042")));
     // Older base: the missing tables each leave two lines and the other columns are still read.
-    EXPECT_TRUE(j.contains(QStringLiteral(" RecupérerLigneTable  Dossier:0042 table:HISTO_ECRITURE Champ:HE_GED DAA_ID:")));
+    EXPECT_TRUE(j.contains(
+        QStringLiteral(" RecupérerLigneTable  Dossier:0042 table:HISTO_ECRITURE Champ:HE_GED DAA_ID:")));
     EXPECT_TRUE(j.contains(QStringLiteral("RecupereLigneTable ")));
     // The log dates each line once: the run's own lines carry no time of their own.
-    static const QRegularExpression deuxHeures(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\s*\\d\\d/\\d\\d/\\d{4}"));
+    static const QRegularExpression deuxHeures(
+        QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\s*\\d\\d/\\d\\d/\\d{4}"));
     for (const QString& l : j.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         EXPECT_FALSE(deuxHeures.match(l).hasMatch()) << l.toStdString();
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2); // nothing repaired
@@ -118,8 +126,8 @@ TEST_F(Run, ReparationEtSuppressionParFourchette) {
     TVerificationDossiers v;
     p.mode.suppressionActivee = true;
     v.VerifierDossiers(dossiers, yav, p);
-    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 1);                 // 999 deleted
-    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"\"")), 1);   // 1234 blanked
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 1);               // 999 deleted
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"\"")), 1); // 1234 blanked
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE LE_GED = \"\"")), 1);
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;100\"")), 1); // own kept
 
@@ -141,14 +149,16 @@ namespace {
 struct CasFichiers {
     const char* nom;
     std::function<void(const QString& compta)> preparer; // given the accounting folder
-    const char* journalAttendu;   // a line the log must hold
-    const char* journalExclu;     // a line it must not hold (empty: none)
-    qsizetype anomalies;          // report lines of dossier 0042
+    const char* journalAttendu;                          // a line the log must hold
+    const char* journalExclu;                            // a line it must not hold (empty: none)
+    qsizetype anomalies;                                 // report lines of dossier 0042
 };
 
 class RunFichiers : public Run, public ::testing::WithParamInterface<CasFichiers> {};
 
-void renommer(const QString& de, const QString& vers) { ASSERT_TRUE(QDir().rename(de, vers)) << de.toStdString(); }
+void renommer(const QString& de, const QString& vers) {
+    ASSERT_TRUE(QDir().rename(de, vers)) << de.toStdString();
+}
 
 } // namespace
 
@@ -169,23 +179,35 @@ TEST_P(RunFichiers, DossiersEtBasesTrouvesOuSignales) {
 
 INSTANTIATE_TEST_SUITE_P(
     Run, RunFichiers,
-    ::testing::Values(
-        CasFichiers{"DossierAutreCasse", [](const QString& r) { renommer(r + QStringLiteral("/A0042"), r + QStringLiteral("/a0042")); },
-                    " Base D_REVISION.MDB non trouvée dans le dossier 0042", " Dossier 0042 non trouvé", 3},
-        CasFichiers{"BaseAutreCasse", [](const QString& r) { renommer(r + QStringLiteral("/A0042/D_IMMO.MDB"), r + QStringLiteral("/A0042/d_immo.Mdb")); },
-                    " Base D_REVISION.MDB non trouvée dans le dossier 0042",
-                    " Base D_IMMO.MDB non trouvée dans le dossier 0042", 3},
-        CasFichiers{"DossierALaPlaceDeLaBase",
-                    [](const QString& r) { ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/A0042/D_REVISION.MDB"))); },
-                    " Base D_REVISION.MDB non trouvée dans le dossier 0042", "", 3},
-        CasFichiers{"FichierALaPlaceDuDossier",
-                    [](const QString& r) {
-                        QFile f(r + QStringLiteral("/a0043"));
-                        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                    },
-                    " Dossier 0043 non trouvé", "", 3},
-        CasFichiers{"BaseAbsente", [](const QString& r) { ASSERT_TRUE(QFile::remove(r + QStringLiteral("/A0042/D_COMPTA.MDB"))); },
-                    " Base D_COMPTA.MDB non trouvée dans le dossier 0042", "", 0}),
+    ::testing::Values(CasFichiers{"DossierAutreCasse",
+                                  [](const QString& r) {
+                                      renommer(r + QStringLiteral("/A0042"), r + QStringLiteral("/a0042"));
+                                  },
+                                  " Base D_REVISION.MDB non trouvée dans le dossier 0042",
+                                  " Dossier 0042 non trouvé", 3},
+                      CasFichiers{"BaseAutreCasse",
+                                  [](const QString& r) {
+                                      renommer(r + QStringLiteral("/A0042/D_IMMO.MDB"),
+                                               r + QStringLiteral("/A0042/d_immo.Mdb"));
+                                  },
+                                  " Base D_REVISION.MDB non trouvée dans le dossier 0042",
+                                  " Base D_IMMO.MDB non trouvée dans le dossier 0042", 3},
+                      CasFichiers{"DossierALaPlaceDeLaBase",
+                                  [](const QString& r) {
+                                      ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/A0042/D_REVISION.MDB")));
+                                  },
+                                  " Base D_REVISION.MDB non trouvée dans le dossier 0042", "", 3},
+                      CasFichiers{"FichierALaPlaceDuDossier",
+                                  [](const QString& r) {
+                                      QFile f(r + QStringLiteral("/a0043"));
+                                      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                  },
+                                  " Dossier 0043 non trouvé", "", 3},
+                      CasFichiers{"BaseAbsente",
+                                  [](const QString& r) {
+                                      ASSERT_TRUE(QFile::remove(r + QStringLiteral("/A0042/D_COMPTA.MDB")));
+                                  },
+                                  " Base D_COMPTA.MDB non trouvée dans le dossier 0042", "", 0}),
     [](const ::testing::TestParamInfo<CasFichiers>& i) { return std::string(i.param.nom); });
 
 // A code that would lead the dossier folder elsewhere (here to A0042, through a folder "A") is
@@ -214,12 +236,14 @@ TEST_F(Run, CodeSortantDuRepertoireRefuse) {
         v.SurPosition = [&](int n) { position = n; };
         v.VerifierDossiers({{c.code, c.code}, {QStringLiteral("0043"), QStringLiteral("0043")}}, yav, q);
         const QString j = journal();
-        EXPECT_TRUE(j.contains(QStringLiteral(" Dossier \"") + c.nomJournal + QStringLiteral("\" du cabinet \"") +
-                               c.cabinet + QStringLiteral("\" refusé : son code ne peut pas servir de nom de répertoire")))
+        EXPECT_TRUE(j.contains(
+            QStringLiteral(" Dossier \"") + c.nomJournal + QStringLiteral("\" du cabinet \"") + c.cabinet +
+            QStringLiteral("\" refusé : son code ne peut pas servir de nom de répertoire")))
             << j.toStdString();
         // the next dossier is treated (refused too when the firm code is at fault)
-        EXPECT_TRUE(j.contains(c.cabinet == u"A" ? QStringLiteral(" Dossier 0043 non trouvé")
-                                                 : QStringLiteral(" Dossier \"0043\" du cabinet \"A/..\" refusé")));
+        EXPECT_TRUE(j.contains(c.cabinet == u"A"
+                                   ? QStringLiteral(" Dossier 0043 non trouvé")
+                                   : QStringLiteral(" Dossier \"0043\" du cabinet \"A/..\" refusé")));
         EXPECT_EQ(position, 2);
         EXPECT_EQ(v.ListeRapport, QStringList({QStringLiteral("***Liste des enregistrements en anomalie***"),
                                                QStringLiteral("***0 Enregistrement trouvés***")}));
@@ -243,21 +267,26 @@ TEST(RunCabinetGenere, LigneDossierVersUnAutreDossier) {
     ASSERT_EQ(cabinet.codeCabinet, QStringLiteral("1"));
     QDir().mkpath(cabinet.repCompta + QStringLiteral("/1"));
     TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
-        .executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES (\"1\", \"/../10002\", \"X\")"));
+        .executer(QStringLiteral(
+            "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES (\"1\", \"/../10002\", \"X\")"));
     auto empreintes = [&] {
         QStringList r;
-        for (const QString& nom : QDir(cabinet.repertoiresDossiers.at(1)).entryList({QStringLiteral("*.MDB")}, QDir::Files))
-            r << nom + u'=' + QString::number(qHash(test::lireFichier(cabinet.repertoiresDossiers.at(1) + u'/' + nom)));
+        for (const QString& nom :
+             QDir(cabinet.repertoiresDossiers.at(1)).entryList({QStringLiteral("*.MDB")}, QDir::Files))
+            r << nom + u'=' +
+                     QString::number(
+                         qHash(test::lireFichier(cabinet.repertoiresDossiers.at(1) + u'/' + nom)));
         return r;
     };
     const QStringList avant = empreintes();
     ASSERT_EQ(avant.size(), 3);
 
     QList<TDossierAVerifier> dossiers; // the firm's rows but the other dossier's own
-    for (const QVariantList& l : TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
-                                     .requete(QStringLiteral("SELECT DOS_CODE FROM DOSSIER WHERE DOS_CODE <> \"0002\" "
-                                                             "ORDER BY DOS_CODE"))
-                                     .lignes)
+    for (const QVariantList& l :
+         TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
+             .requete(QStringLiteral("SELECT DOS_CODE FROM DOSSIER WHERE DOS_CODE <> \"0002\" "
+                                     "ORDER BY DOS_CODE"))
+             .lignes)
         dossiers.append({l.first().toString(), l.first().toString()});
     ASSERT_EQ(dossiers.size(), 2);
     TInstantaneYav vide;
@@ -272,7 +301,8 @@ TEST(RunCabinetGenere, LigneDossierVersUnAutreDossier) {
 
     EXPECT_EQ(empreintes().join(u' ').toStdString(), avant.join(u' ').toStdString());
     const QString journal = AnsiVersUnicode(test::lireFichier(NomFichierErreurs()));
-    EXPECT_TRUE(journal.contains(QStringLiteral("Dossier \"/../10002\" du cabinet \"1\" refusé"))) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("Dossier \"/../10002\" du cabinet \"1\" refusé")))
+        << journal.toStdString();
     EXPECT_FALSE(v.ListeRapport.filter(QStringLiteral("0001 - ")).isEmpty()); // its own row was treated
     EXPECT_TRUE(v.ListeRapport.filter(QStringLiteral("/../")).isEmpty());
     FermerFichierErreurs();
@@ -304,15 +334,17 @@ TEST_F(Run, CorrectionEnEchecAnnuleToutLaBase) {
         v.VerifierDossiers(dossiers, yav, p);
         ADD_FAILURE() << "the failing repair was not reported";
     } catch (const std::exception& e) {
-        EXPECT_EQ(MessageException(e), QStringLiteral("Traitement arrêté au dossier 0042, base D_COMPTA : une correction a "
-                                                      "échoué, les corrections de cette base ont été annulées.\r\n"
-                                                      "écriture refusée"));
+        EXPECT_EQ(MessageException(e),
+                  QStringLiteral("Traitement arrêté au dossier 0042, base D_COMPTA : une correction a "
+                                 "échoué, les corrections de cette base ont été annulées.\r\n"
+                                 "écriture refusée"));
     }
     // The blanking of ECRITURE ran before the failing statement in the same block: rolled back.
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;1234\"")), 1);
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2);
     // Both report files are closed as they stand.
-    EXPECT_TRUE(test::lireFichier(v.FichierLog).startsWith("***Liste des enregistrements en anomalie***\r\n"));
+    EXPECT_TRUE(
+        test::lireFichier(v.FichierLog).startsWith("***Liste des enregistrements en anomalie***\r\n"));
 }
 
 // With the shared system temporary folder configured, the reports go to the private folder.
@@ -328,7 +360,8 @@ TEST_F(Run, RapportsDuDossierTemporairePartage) {
 TEST(RepertoireTemporaireEffectif, DossierPartageRemplace) {
     EXPECT_EQ(RepertoireTemporaireEffectif(QStringLiteral("/tmp/")), RepertoireTemporairePrive());
     EXPECT_EQ(RepertoireTemporaireEffectif(QString()), RepertoireTemporairePrive());
-    EXPECT_EQ(RepertoireTemporaireEffectif(QStringLiteral("/srv/rapports/")), QStringLiteral("/srv/rapports"));
+    EXPECT_EQ(RepertoireTemporaireEffectif(QStringLiteral("/srv/rapports/")),
+              QStringLiteral("/srv/rapports"));
 }
 
 TEST(InstantaneYav, ChargeDepuisLaBaseCentrale) {
@@ -339,7 +372,8 @@ TEST(InstantaneYav, ChargeDepuisLaBaseCentrale) {
         TJetStore s = test::creerBaseFamille(QStringLiteral("YAV_CLIENT"), chemin);
         s.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (1, \"0042\")"));
         s.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (2, \"0077\")"));
-        s.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (3, \"0099\")")); // no document
+        s.executer(
+            QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (3, \"0099\")")); // no document
         s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 100)"));
         s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (2, 200)"));
         s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 300)"));
@@ -375,16 +409,19 @@ TEST(InstantaneYav, ChargeDepuisMariaDB) {
     const QString schema = QStringLiteral("test_verif_yav_%1").arg(QCoreApplication::applicationPid());
     TZuvDataBase central;
     central.SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
-    central.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                        schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
+    central.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                        s.motDePasse, schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
     TZuvDAL& m = *central.Moteur();
     ASSERT_EQ(dynamic_cast<TZuvMoteurMySQL&>(m).NomBaseDeDonnees(), schema);
     m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
     m.Executer(QStringLiteral("CREATE DATABASE ") + schema);
-    for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("YAV_CLIENT")), schema))
+    for (const QString& sql :
+         generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("YAV_CLIENT")), schema))
         m.Executer(sql);
-    for (const char* sql : {"INSERT INTO %1.ADRESSE (ADR_ID, ADR_CODE) VALUES (1, '0042'), (2, '0077'), (3, ''), (4, '0099')",
-                            "INSERT INTO %1.DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 100), (2, 100), (3, 300), (1, 5000000000)"})
+    for (const char* sql :
+         {"INSERT INTO %1.ADRESSE (ADR_ID, ADR_CODE) VALUES (1, '0042'), (2, '0077'), (3, ''), (4, '0099')",
+          "INSERT INTO %1.DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 100), (2, 100), (3, 300), (1, "
+          "5000000000)"})
         m.Executer(QString::fromLatin1(sql).arg(schema));
     TInstantaneYav yav;
     // the schema is dropped with the base closed (an open connection would reconnect to it)

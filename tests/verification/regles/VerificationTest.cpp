@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         yav.Ajouter(QStringLiteral("0042"), 100);
         yav.Ajouter(QStringLiteral("0077"), 200);
-        yav.Ajouter(QString(), 300);           // address without code
+        yav.Ajouter(QString(), 300);              // address without code
         yav.Ajouter(QStringLiteral("0099"), 400); // one document, three addresses
         yav.Ajouter(QStringLiteral("0042"), 400);
         yav.Ajouter(QStringLiteral("0088"), 500);
@@ -53,20 +53,21 @@ TEST(ColonnesReference, LignesLues) {
         QString valeur;
         qint64 daa;
     } cas[] = {
-        {"ECRITURE", QStringLiteral("GED;1234"), 1234},
-        {"ECRITURE", QStringLiteral("PANIERE;1234"), -1},
-        {"ECRITURE", QStringLiteral("GED;12a"), -1},
-        {"ECRITURE", QStringLiteral("GED; 12"), -1},
-        {"ECRITURE", QStringLiteral("GED;99999999999"), -1},
-        {"RELEVE_BQ", QStringLiteral("1234"), 1234},
+        {"ECRITURE", QStringLiteral("GED;1234"), 1234},      {"ECRITURE", QStringLiteral("PANIERE;1234"), -1},
+        {"ECRITURE", QStringLiteral("GED;12a"), -1},         {"ECRITURE", QStringLiteral("GED; 12"), -1},
+        {"ECRITURE", QStringLiteral("GED;99999999999"), -1}, {"RELEVE_BQ", QStringLiteral("1234"), 1234},
     };
     for (const auto& c : cas)
         EXPECT_EQ(ligne(c.table, c.valeur, QStringLiteral("VT")).DAA_ID, c.daa) << c.valeur.toStdString();
     const TLigneReference e = ligne("ECRITURE", QStringLiteral("GED;1234"), QStringLiteral("VT"));
-    EXPECT_EQ(LigneNonReferencee(e), QStringLiteral("VT - 0042 - D_COMPTA - ECRITURE - ECR_GED - 1234 n'est pas référencée dans la base YAV"));
+    EXPECT_EQ(LigneNonReferencee(e),
+              QStringLiteral(
+                  "VT - 0042 - D_COMPTA - ECRITURE - ECR_GED - 1234 n'est pas référencée dans la base YAV"));
     const TLigneReference le = ligne("LIGNE_ECRITURE", QStringLiteral("GED;1234"), QStringLiteral("17"));
-    EXPECT_EQ(LigneAutreDossier(le, QStringLiteral("0077")),
-              QStringLiteral("0042 - D_COMPTA - LIGNE_ECRITURE - LE_GED - 1234 - 17 est référencée dans le dossier YAV 0077"));
+    EXPECT_EQ(
+        LigneAutreDossier(le, QStringLiteral("0077")),
+        QStringLiteral(
+            "0042 - D_COMPTA - LIGNE_ECRITURE - LE_GED - 1234 - 17 est référencée dans le dossier YAV 0077"));
 }
 
 TEST(ColonnesReference, RequetesDeCorrection) {
@@ -89,27 +90,35 @@ TEST_F(Comparaison, Classification) {
     mode.debut = 100;
     mode.fin = 450;
     const QList<TLigneReference> lignes = {
-        ligne("RELEVE_BQ", QStringLiteral("999")),  // unknown
-        ligne("RELEVE_BQ", QStringLiteral("200")),  // other dossier
-        ligne("RELEVE_BQ", QStringLiteral("100")),  // same dossier, on the bound: nothing
-        ligne("RELEVE_BQ", QStringLiteral("400")),  // same dossier (one of three rows), in range
-        ligne("RELEVE_BQ", QStringLiteral("300")),  // empty central code: nothing
-        ligne("RELEVE_BQ", QStringLiteral("500")),  // two other dossiers: the smallest code
+        ligne("RELEVE_BQ", QStringLiteral("999")), // unknown
+        ligne("RELEVE_BQ", QStringLiteral("200")), // other dossier
+        ligne("RELEVE_BQ", QStringLiteral("100")), // same dossier, on the bound: nothing
+        ligne("RELEVE_BQ", QStringLiteral("400")), // same dossier (one of three rows), in range
+        ligne("RELEVE_BQ", QStringLiteral("300")), // empty central code: nothing
+        ligne("RELEVE_BQ", QStringLiteral("500")), // two other dossiers: the smallest code
         ligne("ECRITURE", QStringLiteral("PANIERE;999")),
     };
     const TResultatDossier r = ComparerDossier(lignes, yav, QStringLiteral("0042"), mode);
-    EXPECT_EQ(r.anomalies,
-              (QStringList{QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 999 n'est pas référencée dans la base YAV"),
-                           QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 200 est référencée dans le dossier YAV 0077"),
-                           QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 500 est référencée dans le dossier YAV 0077")}));
-    EXPECT_EQ(r.aVerifier, QStringList{QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 400 est à vérifier dans la base YAV")});
+    EXPECT_EQ(
+        r.anomalies,
+        (QStringList{
+            QStringLiteral(
+                "0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 999 n'est pas référencée dans la base YAV"),
+            QStringLiteral(
+                "0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 200 est référencée dans le dossier YAV 0077"),
+            QStringLiteral(
+                "0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 500 est référencée dans le dossier YAV 0077")}));
+    EXPECT_EQ(r.aVerifier,
+              QStringList{QStringLiteral(
+                  "0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 400 est à vérifier dans la base YAV")});
     EXPECT_TRUE(r.corrections.isEmpty());
 }
 
 TEST_F(Comparaison, LeCodeGedDuDossierDecide) {
     // The dossier 0042 is known centrally as C0042: its own documents are then those of C0042.
     yav.Ajouter(QStringLiteral("C0042"), 600);
-    const QList<TLigneReference> lignes = {ligne("RELEVE_BQ", QStringLiteral("600")), ligne("RELEVE_BQ", QStringLiteral("100"))};
+    const QList<TLigneReference> lignes = {ligne("RELEVE_BQ", QStringLiteral("600")),
+                                           ligne("RELEVE_BQ", QStringLiteral("100"))};
     const TResultatDossier r = ComparerDossier(lignes, yav, QStringLiteral("C0042"), {});
     ASSERT_EQ(r.anomalies.size(), 1);
     EXPECT_TRUE(r.anomalies[0].contains(QStringLiteral("- 100 est référencée dans le dossier YAV 0042")));
@@ -125,11 +134,13 @@ TEST_F(Comparaison, ModesDeReparation) {
     TModeVerification reparation;
     reparation.suppressionActivee = true;
     TResultatDossier r = ComparerDossier(lignes, yav, QStringLiteral("0042"), reparation);
-    EXPECT_EQ(r.corrections.value(QStringLiteral("D_COMPTA")),
-              (QStringList{QStringLiteral("DELETE * FROM DOCUMENT_COMPTE WHERE (DAA_ID = 999)"),
-                           QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;101\")")}));
-    EXPECT_EQ(r.corrections.value(QStringLiteral("D_IMMO")),
-              QStringList{QStringLiteral("UPDATE IMMOBILISATIONS SET IM_DAA_ID = -1 WHERE (IM_DAA_ID = 200)")});
+    EXPECT_EQ(
+        r.corrections.value(QStringLiteral("D_COMPTA")),
+        (QStringList{QStringLiteral("DELETE * FROM DOCUMENT_COMPTE WHERE (DAA_ID = 999)"),
+                     QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;101\")")}));
+    EXPECT_EQ(
+        r.corrections.value(QStringLiteral("D_IMMO")),
+        QStringList{QStringLiteral("UPDATE IMMOBILISATIONS SET IM_DAA_ID = -1 WHERE (IM_DAA_ID = 200)")});
 
     // Range deletion: every reference strictly inside the range, without lookup; others give nothing.
     TModeVerification fourchette;
@@ -141,13 +152,15 @@ TEST_F(Comparaison, ModesDeReparation) {
     EXPECT_TRUE(r.anomalies.isEmpty());
     EXPECT_EQ(r.aVerifier.size(), 2);
     EXPECT_EQ(r.corrections.value(QStringLiteral("D_IMMO")).size(), 1);
-    EXPECT_EQ(r.corrections.value(QStringLiteral("D_COMPTA")),
-              QStringList{QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;400\")")});
+    EXPECT_EQ(
+        r.corrections.value(QStringLiteral("D_COMPTA")),
+        QStringList{QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;400\")")});
 }
 
 TEST_F(Comparaison, InstantaneNonChargeJournalise) {
     yav.MarquerCharge(false);
-    const TResultatDossier r = ComparerDossier({ligne("RELEVE_BQ", QStringLiteral("200"))}, yav, QStringLiteral("0042"), {});
+    const TResultatDossier r =
+        ComparerDossier({ligne("RELEVE_BQ", QStringLiteral("200"))}, yav, QStringLiteral("0042"), {});
     ASSERT_EQ(r.journal.size(), 1);
     // the log puts the one time stamp in front
     EXPECT_EQ(r.journal[0], QStringLiteral("ComparerDossier Dossier:0042 DAA_ID:200"));
@@ -170,8 +183,10 @@ TEST_F(Comparaison, LigneSansSuiteNeDonneRien) {
             const bool sansSuite = c.SansSuite(n);
             c.Comparer(ligne("RELEVE_BQ", QString::number(n)));
             const TResultatDossier& r = c.Resultat;
-            const bool rien = r.anomalies.isEmpty() && r.aVerifier.isEmpty() && r.corrections.isEmpty() && r.journal.isEmpty();
-            EXPECT_EQ(sansSuite, rien) << n << " fourchette " << mode.fourchetteActive << mode.suppressionFourchette;
+            const bool rien = r.anomalies.isEmpty() && r.aVerifier.isEmpty() && r.corrections.isEmpty() &&
+                              r.journal.isEmpty();
+            EXPECT_EQ(sansSuite, rien)
+                << n << " fourchette " << mode.fourchetteActive << mode.suppressionFourchette;
         }
     }
     yav.MarquerCharge(false); // the log line of a failing lookup is not skipped
@@ -183,8 +198,9 @@ TEST(InstantaneYav, RechercheSurDesNumerosEpars) {
     // Numbers spread over the whole range, some shared by several addresses, found as a plain
     // walk of the rows finds them, before and after rows are added.
     std::vector<std::pair<qint64, QString>> lignes;
-    const qint64 numeros[] = {std::numeric_limits<qint64>::min(), -5, 0, 1, 2, 3, 1000, 1001, 1LL << 40,
-                              (1LL << 40) + 7, std::numeric_limits<qint64>::max()};
+    const qint64 numeros[] = {
+        std::numeric_limits<qint64>::min(), -5, 0, 1, 2, 3, 1000, 1001, 1LL << 40, (1LL << 40) + 7,
+        std::numeric_limits<qint64>::max()};
     for (size_t i = 0; i < std::size(numeros); ++i) {
         lignes.emplace_back(numeros[i], QStringLiteral("C%1").arg(i % 3));
         if (i % 4 == 0)
@@ -212,10 +228,12 @@ TEST(InstantaneYav, RechercheSurDesNumerosEpars) {
     yav.MarquerCharge(true);
     for (int tour = 0; tour < 2; ++tour) {
         for (const qint64 n : numeros)
-            for (const qint64 voisin : {qint64(quint64(n) - 1), n, qint64(quint64(n) + 1)}) // wraps at both ends
+            for (const qint64 voisin :
+                 {qint64(quint64(n) - 1), n, qint64(quint64(n) + 1)}) // wraps at both ends
                 for (const QString& code : {QStringLiteral("C0"), QStringLiteral("C2")}) {
                     QString autre, autreAttendu;
-                    EXPECT_EQ(yav.Chercher(voisin, code, autre), attendu(voisin, code, autreAttendu)) << voisin;
+                    EXPECT_EQ(yav.Chercher(voisin, code, autre), attendu(voisin, code, autreAttendu))
+                        << voisin;
                     EXPECT_EQ(autre, autreAttendu) << voisin;
                 }
         lignes.emplace_back(4, QStringLiteral("C2"));
@@ -258,7 +276,8 @@ TEST(InstantaneYav, SequencesFusionnees) {
             QString code;
             const auto r = yav.Chercher(n, QStringLiteral("C2"), code);
             EXPECT_EQ(r, debut == fin ? TInstantaneYav::Resultat::NonReference
-                                      : meme ? TInstantaneYav::Resultat::MemeDossier : TInstantaneYav::Resultat::AutreDossier)
+                         : meme       ? TInstantaneYav::Resultat::MemeDossier
+                                      : TInstantaneYav::Resultat::AutreDossier)
                 << n;
             if (!meme && debut != fin) {
                 EXPECT_EQ(code, QStringLiteral("C%1").arg(autre)) << n;

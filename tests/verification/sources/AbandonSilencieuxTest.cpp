@@ -80,9 +80,11 @@ QStringList HandlersFautifs(const QString& chemin, const QString& nom) {
     const QString s = SansLitteraux(QString::fromUtf8(f.readAll()));
     static const QRegularExpression essai(QStringLiteral("\\btry\\s*\\{"));
     static const QRegularExpression gestionnaire(QStringLiteral("\\Gcatch\\s*\\(([^)]*)\\)\\s*\\{"));
-    static const QRegularExpression generique(QStringLiteral("^\\s*(\\.\\.\\.|(const\\s+)?std::exception\\s*&.*)$"));
+    static const QRegularExpression generique(
+        QStringLiteral("^\\s*(\\.\\.\\.|(const\\s+)?std::exception\\s*&.*)$"));
     static const QRegularExpression abandon(QStringLiteral("^\\s*(const\\s+)?EAbort\\s*&"));
-    static const QRegularExpression boite(QStringLiteral("\\b(_MessageDlg|MessageDlg|MessageFinProgramme)\\s*\\(|\\bQMessageBox\\b"));
+    static const QRegularExpression boite(
+        QStringLiteral("\\b(_MessageDlg|MessageDlg|MessageFinProgramme)\\s*\\(|\\bQMessageBox\\b"));
     static const QRegularExpression autreErreur(QStringLiteral("\\bthrow\\s+[A-Za-z_]"));
     static const QRegularExpression laissePasser(QStringLiteral("\\bEAbort\\b|\\bEstAbandonSilencieux\\b"));
     QStringList fautifs;
@@ -101,7 +103,8 @@ QStringList HandlersFautifs(const QString& chemin, const QString& nom) {
             const QString parametre = h.captured(1);
             if (abandon.match(parametre).hasMatch())
                 abandonPris = true;
-            else if (generique.match(parametre).hasMatch() && !abandonPris && !laissePasser.match(corps).hasMatch() &&
+            else if (generique.match(parametre).hasMatch() && !abandonPris &&
+                     !laissePasser.match(corps).hasMatch() &&
                      (boite.match(corps).hasMatch() || autreErreur.match(corps).hasMatch()))
                 fautifs << QStringLiteral("%1:%2").arg(nom).arg(s.left(h.capturedStart()).count(u'\n') + 1);
             position = fin;
@@ -114,9 +117,10 @@ TEST(AbandonSilencieux, ChaqueGestionnaireGeneriqueLeLaissePasser) {
     const QString racine = qEnvironmentVariable("OMBRISEL_TEST_DATA") + QStringLiteral("/..");
     QStringList fautifs;
     int fichiers = 0;
-    for (const char* dossier : {"platform", "foundation", "data", "environment", "ged", "editions", "accounting", "payroll",
-                                "upgrade", "verification"}) {
-        QDirIterator it(racine + u'/' + QLatin1String(dossier), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+    for (const char* dossier : {"platform", "foundation", "data", "environment", "ged", "editions",
+                                "accounting", "payroll", "upgrade", "verification"}) {
+        QDirIterator it(racine + u'/' + QLatin1String(dossier),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString chemin = it.next();
@@ -130,7 +134,8 @@ TEST(AbandonSilencieux, ChaqueGestionnaireGeneriqueLeLaissePasser) {
 
 // The scan itself: what it must find and what it must leave.
 TEST(AbandonSilencieux, LectureDesGestionnaires) {
-    const QString fichier = QDir::temp().filePath(QStringLiteral("abandon_%1.cpp").arg(QCoreApplication::applicationPid()));
+    const QString fichier =
+        QDir::temp().filePath(QStringLiteral("abandon_%1.cpp").arg(QCoreApplication::applicationPid()));
     QFile f(fichier);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(R"(void a() {
@@ -144,7 +149,8 @@ TEST(AbandonSilencieux, LectureDesGestionnaires) {
 }
 )");
     f.close();
-    EXPECT_EQ(HandlersFautifs(fichier, QStringLiteral("f")), (QStringList{QStringLiteral("f:2"), QStringLiteral("f:4")}));
+    EXPECT_EQ(HandlersFautifs(fichier, QStringLiteral("f")),
+              (QStringList{QStringLiteral("f:2"), QStringLiteral("f:4")}));
     QFile::remove(fichier);
 }
 

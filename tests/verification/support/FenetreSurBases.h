@@ -21,10 +21,10 @@ struct TFenetreSurBases {
 
 inline TFenetreSurBases OuvrirFenetreSurBases(const QString& Dossier) {
     TFenetreSurBases b;
-    b.communs = CreerDataBase(Dossier + QStringLiteral("/communs/C_COMMUN.MDB"), QStringLiteral("DB_C_COMMUN"), true,
+    b.communs = CreerDataBase(Dossier + QStringLiteral("/communs/C_COMMUN.MDB"),
+                              QStringLiteral("DB_C_COMMUN"), true, QString(), QString(), QString());
+    b.central = CreerDataBase(Dossier + QStringLiteral("/YAV.MDB"), QStringLiteral("DB_YAV_CLIENT"), true,
                               QString(), QString(), QString());
-    b.central = CreerDataBase(Dossier + QStringLiteral("/YAV.MDB"), QStringLiteral("DB_YAV_CLIENT"), true, QString(),
-                              QString(), QString());
     ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("A");
     RepCompta = Dossier + QStringLiteral("/compta");
     RepTemporaire = Dossier;

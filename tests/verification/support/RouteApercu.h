@@ -38,14 +38,17 @@ protected:
             DemarrerProgrammeOmbrisel({QCoreApplication::applicationFilePath()});
         }
         {
-            TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"), dossier.fichier(QStringLiteral("communs/C_COMMUN.MDB")));
-            c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DAT_SORTIE, ADR_CODE) "
-                                      "VALUES (\"A\", \"0042\", \"DUPONT\", 0, \"\")"));
-            TJetStore y = test::creerBaseFamille(QStringLiteral("YAV_CLIENT"), dossier.fichier(QStringLiteral("YAV.MDB")));
+            TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"),
+                                                 dossier.fichier(QStringLiteral("communs/C_COMMUN.MDB")));
+            c.executer(
+                QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DAT_SORTIE, ADR_CODE) "
+                               "VALUES (\"A\", \"0042\", \"DUPONT\", 0, \"\")"));
+            TJetStore y = test::creerBaseFamille(QStringLiteral("YAV_CLIENT"),
+                                                 dossier.fichier(QStringLiteral("YAV.MDB")));
             y.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (1, \"0042\")"));
             y.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 100)"));
-            TJetStore d =
-                test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
+            TJetStore d = test::creerBaseFamille(
+                QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
             d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (555)"));
         }
         bases = test::OuvrirFenetreSurBases(dossier.chemin());
@@ -79,28 +82,34 @@ protected:
                 etape = TEtape::Rapport;
                 Visite(etape, modale);
                 etape = TEtape::Apercu;
-                QTimer::singleShot(0, static_cast<TFormIntErreurs*>(modale)->BitBtnImprimer, &QPushButton::click);
+                QTimer::singleShot(0, static_cast<TFormIntErreurs*>(modale)->BitBtnImprimer,
+                                   &QPushButton::click);
             } else if (auto* apercu = qobject_cast<TFormPrevisuGen*>(modale);
                        etape == TEtape::Apercu && apercu && apercu->ToolButtonImprimer->isEnabled()) {
                 Visite(etape, apercu);
                 etape = TEtape::ChoixImpression;
                 QTimer::singleShot(0, apercu->ToolButtonImprimer, &QToolButton::click);
-            } else if (auto* choix = qobject_cast<TFormChoixImpression*>(modale); etape == TEtape::ChoixImpression && choix) {
+            } else if (auto* choix = qobject_cast<TFormChoixImpression*>(modale);
+                       etape == TEtape::ChoixImpression && choix) {
                 Visite(etape, choix);
                 etape = TEtape::MotDePasse;
                 choix->findChild<QCheckBox*>(QStringLiteral("CheckBoxPdf"))->click();
                 choix->findChild<QLineEdit*>(QStringLiteral("EditCheminNomPDF"))->setText(Pdf);
-                QTimer::singleShot(0, choix->findChild<QPushButton*>(QStringLiteral("XPBitBtnGenerer")), &QPushButton::click);
-            } else if (auto* boite = qobject_cast<QInputDialog*>(modale); etape == TEtape::MotDePasse && boite) {
+                QTimer::singleShot(0, choix->findChild<QPushButton*>(QStringLiteral("XPBitBtnGenerer")),
+                                   &QPushButton::click);
+            } else if (auto* boite = qobject_cast<QInputDialog*>(modale);
+                       etape == TEtape::MotDePasse && boite) {
                 EXPECT_EQ(boite->windowTitle(), QStringLiteral("Mot de passe du fichier PDF"));
                 Visite(etape, boite);
                 etape = TEtape::Fin;
                 boite->setTextValue(QStringLiteral("secret"));
                 QTimer::singleShot(0, boite, &QDialog::accept);
-            } else if (auto* apercu = qobject_cast<TFormPrevisuGen*>(modale); etape == TEtape::Fin && apercu && !apercuFerme) {
+            } else if (auto* apercu = qobject_cast<TFormPrevisuGen*>(modale);
+                       etape == TEtape::Fin && apercu && !apercuFerme) {
                 apercuFerme = true;
                 QTimer::singleShot(0, apercu->ToolButtonFermer, &QToolButton::click);
-            } else if (auto* rapport = qobject_cast<TFormIntErreurs*>(modale); etape == TEtape::Fin && apercuFerme && rapport) {
+            } else if (auto* rapport = qobject_cast<TFormIntErreurs*>(modale);
+                       etape == TEtape::Fin && apercuFerme && rapport) {
                 QTimer::singleShot(0, rapport, &QDialog::reject);
             }
         });
@@ -115,5 +124,5 @@ protected:
 
     test::DossierTemporaire dossier;
     test::TFenetreSurBases bases;
-    TFormOmbrisel* fenetre = nullptr;  // the main window of bases
+    TFormOmbrisel* fenetre = nullptr; // the main window of bases
 };

@@ -26,8 +26,8 @@ protected:
         edit->setGeometry(10, 20, 120, 22);
         TListeTextes codes(QStringList{QStringLiteral("ACH"), QStringLiteral("ADM"), QStringLiteral("VEN")});
         edit->SetListeCode(codes);
-        edit->SetListeLibelle(TListeTextes(QStringList{QStringLiteral("Achats"), QStringLiteral("Administration"),
-                                                       QStringLiteral("Ventes")}));
+        edit->SetListeLibelle(TListeTextes(QStringList{
+            QStringLiteral("Achats"), QStringLiteral("Administration"), QStringLiteral("Ventes")}));
         autre = new QLineEdit(fenetre.get());
         autre->setObjectName(QStringLiteral("Autre"));
         autre->move(10, 200);
@@ -206,7 +206,8 @@ TEST_F(EditListe, TexteEtCodeLiesSansOuvrirLaListe) {
     edit->SetCode(QStringLiteral("ACH"));
     EXPECT_EQ(edit->text(), QStringLiteral("Achats"));
     // The macro action binds as the property does.
-    EXPECT_EQ(ExecuterActionMacro(edit, QStringLiteral("SAISIR"), QStringLiteral("Ventes")), TResultatActionMacro::Executee);
+    EXPECT_EQ(ExecuterActionMacro(edit, QStringLiteral("SAISIR"), QStringLiteral("Ventes")),
+              TResultatActionMacro::Executee);
     EXPECT_EQ(edit->Code(), QStringLiteral("VEN"));
     EXPECT_FALSE(liste()->isVisible());
 }

@@ -93,11 +93,23 @@ TEST_F(ReglesEditListe, FiltreDesLignes) {
     } cas[] = {
         {"A", false, true, {"ACH - Achats", "ADM - Administration", "AVE - Avances sur ventes"}, 0},
         {"ad", false, true, {"ADM - Administration"}, 0},
-        {"AD", false, false, {"ACH - Achats", "ADM - Administration", "AVE - Avances sur ventes", "VEN - Ventes"}, 1},
-        {"X", false, false, {"ACH - Achats", "ADM - Administration", "AVE - Avances sur ventes", "VEN - Ventes"}, 0},
+        {"AD",
+         false,
+         false,
+         {"ACH - Achats", "ADM - Administration", "AVE - Avances sur ventes", "VEN - Ventes"},
+         1},
+        {"X",
+         false,
+         false,
+         {"ACH - Achats", "ADM - Administration", "AVE - Avances sur ventes", "VEN - Ventes"},
+         0},
         {"Z", false, true, {}, -1},
         // "*" alone lists every row, now sorted by label.
-        {"*", true, true, {"ACH - Achats", "ADM - Administration", "AVE - Avances sur ventes", "VEN - Ventes"}, 0},
+        {"*",
+         true,
+         true,
+         {"ACH - Achats", "ADM - Administration", "AVE - Avances sur ventes", "VEN - Ventes"},
+         0},
         {"*ven", true, true, {"AVE - Avances sur ventes", "VEN - Ventes"}, 0},
         // Without label search the star is a character of the text.
         {"*ven", false, true, {}, -1},
@@ -137,7 +149,8 @@ TEST(MeilleureCorrespondance, Cas) {
         {"Abc", 0, 2}, {"abc", 0, 2}, {"X", 0, -1}, {"AB", 7, 0}, {"ab", -1, 0},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(MeilleureCorrespondance(lignes, c.selection, S(c.texte)), c.attendu) << c.texte << c.selection;
+        EXPECT_EQ(MeilleureCorrespondance(lignes, c.selection, S(c.texte)), c.attendu)
+            << c.texte << c.selection;
 }
 
 TEST_F(ReglesEditListe, LiaisonDuTexteEtDuCode) {
@@ -207,9 +220,9 @@ TEST(PlacerListeEdit, SousAuDessusRaccourcieAlignee) {
         {250, 10, 3, 100, true, QRect(10, 199, 100, 52)},   // no room under: above
         {100, 10, 15, 100, true, QRect(10, 119, 100, 165)}, // no room either side: shortened
         {150, 10, 15, 100, true, QRect(10, 169, 100, 115)},
-        {20, 350, 3, 150, true, QRect(300, 39, 150, 52)},   // right-aligned with the edit
+        {20, 350, 3, 150, true, QRect(300, 39, 150, 52)}, // right-aligned with the edit
         {20, 350, 3, 150, false, QRect(350, 39, 150, 52)},
-        {20, 20, 3, 500, true, QRect(20, 39, 500, 52)},     // too wide to align: stays
+        {20, 20, 3, 500, true, QRect(20, 39, 500, 52)}, // too wide to align: stays
     };
     for (const auto& c : cas) {
         TPlacementListe p;

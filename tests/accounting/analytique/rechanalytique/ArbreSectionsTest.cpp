@@ -16,19 +16,23 @@ QStringList decrire(const QList<TNoeudSectionAna>& noeuds) {
 }
 
 const QList<TSectionAna> kSections = {
-    {S("A"), S(""), S(""), S("Atelier")},  {S("A"), S("B"), S(""), S("Bureau")},
-    {S("A"), S("B"), S("C"), S("Chantier")}, {S("A"), S("B-2"), S(""), S("Bis")},
+    {S("A"), S(""), S(""), S("Atelier")},
+    {S("A"), S("B"), S(""), S("Bureau")},
+    {S("A"), S("B"), S("C"), S("Chantier")},
+    {S("A"), S("B-2"), S(""), S("Bis")},
     {S("D"), S(""), S(""), S("Dépôt")},
     {S("X"), S("Y"), S(""), S("Sans section X")}, // its level-1 section is missing
 };
 
 TEST(ArbreSectionsAna, ConstructionSelonLesNiveaux) {
     EXPECT_EQ(decrire(ConstruireArbreSectionsAna(kSections, 3)),
-              QStringList({S("1:-1:A - Atelier"), S("2:0:B - Bureau"), S("3:1:C - Chantier"), S("2:0:B-2 - Bis"),
-                           S("1:-1:D - Dépôt")}));
-    EXPECT_EQ(decrire(ConstruireArbreSectionsAna(kSections, 2)),
-              QStringList({S("1:-1:A - Atelier"), S("2:0:B - Bureau"), S("2:0:B-2 - Bis"), S("1:-1:D - Dépôt")}));
-    EXPECT_EQ(decrire(ConstruireArbreSectionsAna(kSections, 1)), QStringList({S("1:-1:A - Atelier"), S("1:-1:D - Dépôt")}));
+              QStringList({S("1:-1:A - Atelier"), S("2:0:B - Bureau"), S("3:1:C - Chantier"),
+                           S("2:0:B-2 - Bis"), S("1:-1:D - Dépôt")}));
+    EXPECT_EQ(
+        decrire(ConstruireArbreSectionsAna(kSections, 2)),
+        QStringList({S("1:-1:A - Atelier"), S("2:0:B - Bureau"), S("2:0:B-2 - Bis"), S("1:-1:D - Dépôt")}));
+    EXPECT_EQ(decrire(ConstruireArbreSectionsAna(kSections, 1)),
+              QStringList({S("1:-1:A - Atelier"), S("1:-1:D - Dépôt")}));
 }
 
 TEST(ArbreSectionsAna, NoeudSelonLesCodesSaisis) {
@@ -37,11 +41,12 @@ TEST(ArbreSectionsAna, NoeudSelonLesCodesSaisis) {
         const char *n1, *n2, *n3;
         int attendu;
     } cas[] = {
-        {"A", "", "", 0},  {"A", "B", "", 1},  {"AB", "", "", 1}, {"A", "B", "C", 2}, {"a", "b-", "", 3},
-        {"D", "", "", 4},  {"", "", "", 0},    {"Z", "", "", -1}, {"A", "Z", "", -1}, {"X", "Y", "", -1},
+        {"A", "", "", 0}, {"A", "B", "", 1}, {"AB", "", "", 1}, {"A", "B", "C", 2}, {"a", "b-", "", 3},
+        {"D", "", "", 4}, {"", "", "", 0},   {"Z", "", "", -1}, {"A", "Z", "", -1}, {"X", "Y", "", -1},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(NoeudSelonCodesSaisis(noeuds, S(c.n1), S(c.n2), S(c.n3)), c.attendu) << c.n1 << c.n2 << c.n3;
+        EXPECT_EQ(NoeudSelonCodesSaisis(noeuds, S(c.n1), S(c.n2), S(c.n3)), c.attendu)
+            << c.n1 << c.n2 << c.n3;
     // The codes of a node come from the nodes themselves, a "-" in a code included.
     const TCleSectionAna c = CodesNoeudSectionAna(noeuds, 3);
     EXPECT_EQ(QStringList({c.N1, c.N2, c.N3}), QStringList({S("A"), S("B-2"), S("")}));

@@ -31,14 +31,15 @@ void taperSections(QWidget* w, const QString& texte) {
     }
 }
 
-template <class T>
-T* composantSections(QWidget* fenetre, const char* nom) {
+template <class T> T* composantSections(QWidget* fenetre, const char* nom) {
     auto* c = qobject_cast<T*>(TrouverComposantMacro(fenetre, QLatin1String(nom)));
     EXPECT_NE(c, nullptr) << nom;
     return c;
 }
 
-QStringList codesListe(TEditListe* e) { return e->ListeCode().Textes(); }
+QStringList codesListe(TEditListe* e) {
+    return e->ListeCode().Textes();
+}
 
 // Runs Action on the modal window once it shows; the window is cancelled afterwards if Action
 // left it open.
@@ -56,14 +57,16 @@ class FenetresSections : public FixtureDossierCompta {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA_LIB_N1 = \"Activité\", "
-                                     "PAR_ANA_LIB_N2 = \"Site\", PAR_ANA_LIB_N3 = \"Projet\", "
-                                     "PAR_ANA_NON_HIERARCHIQUE = FALSE"));
+        base.executer(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA_LIB_N1 = \"Activité\", "
+                           "PAR_ANA_LIB_N2 = \"Site\", PAR_ANA_LIB_N3 = \"Projet\", "
+                           "PAR_ANA_NON_HIERARCHIQUE = FALSE"));
         for (const char* s : {"\"A\", \"\", \"\", \"Atelier\"", "\"A\", \"B\", \"\", \"Bureau\"",
                               "\"A\", \"B\", \"C\", \"Chantier\"", "\"A\", \"E\", \"\", \"Entrepôt\"",
                               "\"D\", \"\", \"\", \"Dépôt\""})
-            base.executer(QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1)")
-                              .arg(QString::fromUtf8(s)));
+            base.executer(
+                QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1)")
+                    .arg(QString::fromUtf8(s)));
     }
     static void niveaux(int n) {
         TZuvTable* t = DataModuleBDDCompta().TablePARAMETRE();
@@ -74,8 +77,8 @@ protected:
     // The texts of the selected node and of the three edits.
     static QStringList etat(TFormRechSectionAna& f) {
         const int i = f.NoeudSelectionne();
-        return {i < 0 ? QStringLiteral("-") : f.Noeuds().at(i).Texte, f.EditListeN1->text(), f.EditListeN2->text(),
-                f.EditListeN3->text()};
+        return {i < 0 ? QStringLiteral("-") : f.Noeuds().at(i).Texte, f.EditListeN1->text(),
+                f.EditListeN2->text(), f.EditListeN3->text()};
     }
 };
 
@@ -219,11 +222,13 @@ protected:
     void completerDossier(TJetStore& base) override {
         FenetresSections::completerDossier(base);
         base.executer(QStringLiteral("DELETE * FROM SECTION_ANA"));
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA_NON_HIERARCHIQUE = TRUE"));
+        base.executer(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA_NON_HIERARCHIQUE = TRUE"));
         for (const char* s : {"\"VEN\", \"\", \"\", \"Ventes\"", "\"ACH\", \"\", \"\", \"Achats\"",
                               "\"\", \"NORD\", \"\", \"Nord\"", "\"\", \"SUD\", \"\", \"Sud\""})
-            base.executer(QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1)")
-                              .arg(QString::fromUtf8(s)));
+            base.executer(
+                QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1)")
+                    .arg(QString::fromUtf8(s)));
     }
 };
 
@@ -244,7 +249,8 @@ TEST_F(FenetreNonHierarchique, GrillesSaisieEtClic) {
         EXPECT_EQ(g1->item(0, 0)->text() + g1->item(0, 1)->text(), S("ACHAchats"));
         EXPECT_EQ(g1->columnWidth(0), 95);
         EXPECT_TRUE(g1->item(0, 0)->font().bold());
-        EXPECT_EQ(g1->item(0, 0)->background().color(), CouleurEnQColor(TGestionCouleur::CouleurMiseEnEvidence()));
+        EXPECT_EQ(g1->item(0, 0)->background().color(),
+                  CouleurEnQColor(TGestionCouleur::CouleurMiseEnEvidence()));
         TGrilleSectionsAna* g2 = w->AdvColumnGridNiv2;
         EXPECT_EQ(g2->currentRow(), 1) << "the given code's row";
         EXPECT_EQ(w->EditListeN2->text(), S("SUD"));

@@ -5,10 +5,10 @@
 #include "FixtureSaisieAna.h"
 
 #include "accounting/U_EnregistrementCompta.h"
+#include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/analytique/F_RechSectionAna.h"
 #include "accounting/entries/analytique/F_SaisieAna.h"
 #include "accounting/entries/analytique/U_EditListe.h"
-#include "accounting/entries/U_GenEcr.h"
 #include "data/U_AccesMoteur.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "foundation/monnaie/U_EditMonnaie.h"
@@ -31,7 +31,7 @@
 namespace {
 
 void toucheSaisieAna(QWidget* w, int Touche, Qt::KeyboardModifiers Modificateurs = Qt::NoModifier,
-            const QString& Texte = {}) {
+                     const QString& Texte = {}) {
     QKeyEvent appui(QEvent::KeyPress, Touche, Modificateurs, Texte);
     QCoreApplication::sendEvent(w, &appui);
 }

@@ -272,8 +272,8 @@ TEST_F(ReglesSaisieAna, PartNulleDemandeUnPourcentage) {
     r.PreparerLigne();
     QStringList questions;
     const QStringList lignes =
-        appliquer(r, {ligneCle("60", "A", "B", ""), ligneCle("0", "ATELIERS", "BATIMENT", "CHANTIERS")}, false,
-                  {QStringLiteral("abc"), QStringLiteral("50"), QStringLiteral("40,00")}, &questions);
+        appliquer(r, {ligneCle("60", "A", "B", ""), ligneCle("0", "ATELIERS", "BATIMENT", "CHANTIERS")},
+                  false, {QStringLiteral("abc"), QStringLiteral("50"), QStringLiteral("40,00")}, &questions);
     EXPECT_EQ(lignes, QStringList({QStringLiteral("A 60 0 0"), QStringLiteral("ATELIERS 40 0 0")}));
     const QString invite = S("% Section ATELIERS/BATIMENT/CHANTIER");
     EXPECT_EQ(questions,

@@ -35,18 +35,20 @@ void sauvegarder(const QString& Origine, const QString& Numero, const QString& L
     EXPECT_EQ(issue.Resultat, TResultatSauvegardeCompte::Enregistre) << issue.Message.toStdString();
 }
 
-QString numero(int Passage, int Base) { return QString::number(Base + Passage); }
+QString numero(int Passage, int Base) {
+    return QString::number(Base + Passage);
+}
 
 const TCasPanne kCreation{
-    "Creation",
-    [](FixturePanneWeb&) {},
+    "Creation", [](FixturePanneWeb&) {},
     [](FixturePanneWeb& f) {
         f.texte = numero(f.passage, 62650000);
         sauvegarder(QString(), f.texte, QStringLiteral("Entretien %1").arg(f.passage));
         f.toucher(TGenreRetardWeb::Compte, f.texte);
     },
     [](FixturePanneWeb& f) {
-        EXPECT_EQ(FixturePanneWeb::valeurLocale(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"").arg(f.texte)),
+        EXPECT_EQ(FixturePanneWeb::valeurLocale(
+                      QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"").arg(f.texte)),
                   QStringLiteral("Entretien %1").arg(f.passage));
     }};
 
@@ -55,7 +57,8 @@ const TCasPanne kRenumerotation{
     "Renumerotation",
     [](FixturePanneWeb& f) {
         sauvegarder(QString(), numero(f.passage, 62700000), QStringLiteral("Honoraires"));
-        f.ecr = FixturePanneWeb::saisir({{numero(f.passage, 62700000), "30", "0"}, {QStringLiteral("C000001"), "0", "30"}});
+        f.ecr = FixturePanneWeb::saisir(
+            {{numero(f.passage, 62700000), "30", "0"}, {QStringLiteral("C000001"), "0", "30"}});
     },
     [](FixturePanneWeb& f) {
         f.texte = numero(f.passage, 62800000);
@@ -65,25 +68,32 @@ const TCasPanne kRenumerotation{
     },
     [](FixturePanneWeb& f) {
         EXPECT_EQ(FixturePanneWeb::valeurLocale(
-                      QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(FixturePanneWeb::premiereLigne(f.ecr))),
+                      QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1")
+                          .arg(FixturePanneWeb::premiereLigne(f.ecr))),
                   f.texte);
         EXPECT_EQ(FixturePanneWeb::valeurLocale(
-                      QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = \"%1\"").arg(numero(f.passage, 62700000))),
+                      QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = \"%1\"")
+                          .arg(numero(f.passage, 62700000))),
                   QStringLiteral("0"));
     },
     // The old number is gone from the web copy's tables too.
     [](FixturePanneWeb& f) {
-        EXPECT_EQ(FixturePanneWeb::web(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = '%1'")
-                                           .arg(numero(f.passage, 62700000))),
-                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(
+            FixturePanneWeb::web(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = '%1'")
+                                     .arg(numero(f.passage, 62700000))),
+            QStringList{QStringLiteral("0")});
         EXPECT_FALSE(QFile::exists(RepertoireDossierCourant() + QStringLiteral("/RENUMWEB.TXT")));
     }};
 
 class PanneComptes : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
-TEST_P(PanneComptes, LaRouteResteEntiereEtLaCopieWebLaRattrape) { eprouver(GetParam()); }
+TEST_P(PanneComptes, LaRouteResteEntiereEtLaCopieWebLaRattrape) {
+    eprouver(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(Routes, PanneComptes, ::testing::Values(kCreation, kRenumerotation),
-                         [](const ::testing::TestParamInfo<TCasPanne>& i) { return std::string(i.param.nom); });
+                         [](const ::testing::TestParamInfo<TCasPanne>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 } // namespace

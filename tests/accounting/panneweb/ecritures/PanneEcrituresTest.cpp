@@ -10,9 +10,13 @@ using namespace cas_ecritures_web;
 
 class PanneEcritures : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
-TEST_P(PanneEcritures, LaRouteResteEntiereEtLaCopieWebLaRattrape) { eprouver(GetParam()); }
+TEST_P(PanneEcritures, LaRouteResteEntiereEtLaCopieWebLaRattrape) {
+    eprouver(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(Routes, PanneEcritures, ::testing::Values(kSaisie, kSuppression, kExtourne),
-                         [](const ::testing::TestParamInfo<TCasPanne>& i) { return std::string(i.param.nom); });
+                         [](const ::testing::TestParamInfo<TCasPanne>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 } // namespace

@@ -17,10 +17,14 @@ using namespace cas_ecritures_web;
 
 class GelEcritures : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
-TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) { eprouverGel(GetParam()); }
+TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
+    eprouverGel(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures, ::testing::Values(kSaisie, kSuppression),
-                         [](const ::testing::TestParamInfo<TCasPanne>& i) { return std::string(i.param.nom); });
+                         [](const ::testing::TestParamInfo<TCasPanne>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 class ServeurEnPanne : public FixturePanneWeb {
 protected:
@@ -30,7 +34,8 @@ protected:
         int code = 0;
         {
             TInterceptionMessages messages;
-            code = saisir({{QStringLiteral("60700000"), Montant, "0"}, {QStringLiteral("C000001"), "0", Montant}});
+            code = saisir(
+                {{QStringLiteral("60700000"), Montant, "0"}, {QStringLiteral("C000001"), "0", Montant}});
         }
         AttendreTachesMiroir();
         relais().Redemarrer();
@@ -52,12 +57,15 @@ TEST_F(ServeurEnPanne, LaSaisieNAttendPasSansFin) {
         AttendreTachesMiroir();
         EXPECT_TRUE(relais().Gele());
         ASSERT_EQ(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
-        EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("Dossier %1 : Création d'une écriture").arg(code())))
+        EXPECT_TRUE(
+            messages.Textes()[0].contains(QStringLiteral("Dossier %1 : Création d'une écriture").arg(code())))
             << messages.Textes()[0].toStdString();
     }
     EXPECT_TRUE(BaseWebEnRetard());
-    EXPECT_EQ(local(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE").arg(ecr)),
-              (QStringList{QStringLiteral("60700000"), QStringLiteral("C000001")}));
+    EXPECT_EQ(
+        local(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
+                  .arg(ecr)),
+        (QStringList{QStringLiteral("60700000"), QStringLiteral("C000001")}));
     definirDelais(0, 0);
     relais().Redemarrer();
     rouvrir();
@@ -118,7 +126,8 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUneEcritureEnRetard) {
     EXPECT_TRUE(gele);
     ASSERT_TRUE(WIFEXITED(statut));
     EXPECT_EQ(WEXITSTATUS(statut), 0);
-    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)), QStringLiteral("0"));
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+              QStringLiteral("0"));
     EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
     const QStringList copie = grandLivre(true);
     EXPECT_EQ(enLignes(copie), enLignes(grandLivre(false)));
@@ -145,8 +154,9 @@ TEST_F(ServeurEnPanne, ServeurPerduPendantLaMiseANiveau) {
         EXPECT_FALSE(DossierOuvert());
         ASSERT_EQ(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
         const QString boite = messages.Textes()[0];
-        EXPECT_TRUE(boite.startsWith(QStringLiteral("La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.")
-                                         .arg(code())))
+        EXPECT_TRUE(boite.startsWith(
+            QStringLiteral("La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.")
+                .arg(code())))
             << boite.toStdString();
         EXPECT_TRUE(boite.contains(QStringLiteral("Can't connect to server"))) << boite.toStdString();
     }

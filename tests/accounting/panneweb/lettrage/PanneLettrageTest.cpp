@@ -10,8 +10,10 @@ namespace {
 
 // An invoice and its payment on C000001; the lines' codes go to ecr and ecr2.
 void factureEtReglement(FixturePanneWeb& f) {
-    const int facture = FixturePanneWeb::saisir({{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}});
-    const int reglement = FixturePanneWeb::saisir({{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}});
+    const int facture = FixturePanneWeb::saisir(
+        {{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}});
+    const int reglement = FixturePanneWeb::saisir(
+        {{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}});
     f.ecr = FixturePanneWeb::premiereLigne(facture);
     f.ecr2 = FixturePanneWeb::premiereLigne(reglement);
     for (int e : {facture, reglement})
@@ -22,12 +24,13 @@ void factureEtReglement(FixturePanneWeb& f) {
 
 QStringList lettres(const FixturePanneWeb& f) {
     return FixturePanneWeb::local(
-        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE IN (%1, %2) ORDER BY LE_CODE").arg(f.ecr).arg(f.ecr2));
+        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE IN (%1, %2) ORDER BY LE_CODE")
+            .arg(f.ecr)
+            .arg(f.ecr2));
 }
 
 const TCasPanne kLettrage{
-    "Lettrage",
-    factureEtReglement,
+    "Lettrage", factureEtReglement,
     [](FixturePanneWeb& f) {
         TDictionnaireLeCodeDate lignes{{f.ecr, 0}, {f.ecr2, 0}};
         TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
@@ -37,7 +40,8 @@ const TCasPanne kLettrage{
         ASSERT_EQ(l.size(), 2);
         EXPECT_FALSE(l[0].isEmpty());
         EXPECT_EQ(l[0], l[1]);
-        EXPECT_EQ(FixturePanneWeb::valeurLocale(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = \"C000001\"")),
+        EXPECT_EQ(FixturePanneWeb::valeurLocale(
+                      QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = \"C000001\"")),
                   l[0]);
     }};
 
@@ -49,14 +53,22 @@ const TCasPanne kDelettrage{
         TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
         f.texte = lettres(f).value(0);
     },
-    [](FixturePanneWeb& f) { TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).DelettrerGroupe(f.texte, true); },
-    [](FixturePanneWeb& f) { EXPECT_EQ(lettres(f), (QStringList{QString(), QString()})); }};
+    [](FixturePanneWeb& f) {
+        TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).DelettrerGroupe(f.texte, true);
+    },
+    [](FixturePanneWeb& f) {
+        EXPECT_EQ(lettres(f), (QStringList{QString(), QString()}));
+    }};
 
 class PanneLettrage : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
-TEST_P(PanneLettrage, LaRouteResteEntiereEtLaCopieWebLaRattrape) { eprouver(GetParam()); }
+TEST_P(PanneLettrage, LaRouteResteEntiereEtLaCopieWebLaRattrape) {
+    eprouver(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(Routes, PanneLettrage, ::testing::Values(kLettrage, kDelettrage),
-                         [](const ::testing::TestParamInfo<TCasPanne>& i) { return std::string(i.param.nom); });
+                         [](const ::testing::TestParamInfo<TCasPanne>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "accounting/entries/web/F_EditionControlRecupWeb.h"
 #include "editions/impression/F_PrevisuGen.h"
 #include "foundation/noyau/U_CreerFiches.h"
-#include "platform/rendu/DocumentPDF.h"
 #include "platform/Plateforme.h"
-#include "platform/rendu/Rapport.h"
 #include "platform/dataset/TModeleDataSet.h"
+#include "platform/rendu/DocumentPDF.h"
+#include "platform/rendu/Rapport.h"
 #include "tests/accounting/web/controle/FixtureControle.h"
 
 #include <QtCore/QScopeGuard>
@@ -203,7 +203,8 @@ TEST_F(FenetreControle, BalanceAndGapColumnsStayInView) {
             QApplication::processEvents();
             ASSERT_EQ(f.width(), largeur);
             const QHeaderView* h = f.DBGridCtrl->horizontalHeader();
-            EXPECT_LE(h->sectionViewportPosition(4) + h->sectionSize(4), f.DBGridCtrl->viewport()->width()) << largeur;
+            EXPECT_LE(h->sectionViewportPosition(4) + h->sectionSize(4), f.DBGridCtrl->viewport()->width())
+                << largeur;
             EXPECT_EQ(f.DBGridCtrl->horizontalScrollBar()->maximum(), 0) << largeur;
             EXPECT_GE(f.DBGridCtrl->columnWidth(1), 200) << largeur;
         }

@@ -418,9 +418,10 @@ TEST_P(RetraitRefuse, TheNextRunAppliesEveryRowOnce) {
     int code = 30;
     for (const char* requete : {"INSERT INTO TACHE (TA_SUJET) VALUES (\"Reprise\")",
                                 "UPDATE COMPTE SET CPT_LIB = CPT_LIB & \"+\" WHERE CPT_CODE = \"70700000\""})
-        executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_CODE, SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES "
-                                   "(%1, '%2', %3, 'DB_D_COMPTA')")
-                        .arg(QString::number(code++), fonction, litteralWeb(QString::fromUtf8(requete))));
+        executerWeb(
+            QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_CODE, SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES "
+                           "(%1, '%2', %3, 'DB_D_COMPTA')")
+                .arg(QString::number(code++), fonction, litteralWeb(QString::fromUtf8(requete))));
     const QString taches = QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE TA_SUJET = \"Reprise\"");
     panne("SYNCHRO_ENREG", "DELETE");
     TInterceptionMessages messages(mrYes);

@@ -299,7 +299,6 @@ TEST_F(FenetreRecupEcrWeb, ValidationRefusesThenAsksAndWritesTheWebTaskOnYes) {
         "Dossier i-Ordane Vantor déséquilibré|False");
 }
 
-
 TEST_F(FenetreRecupEcrWeb, AFailingLoadIsShownOnceAndTheWindowIsNotShown) {
     // The web copy without its entry lines: the load fails.
     executerWeb(QStringLiteral("DROP TABLE LIGNE_ECRITURE"));
@@ -339,18 +338,21 @@ TEST_F(FenetreSuppressionsRecupEcrWeb, DeletionsPageTogglesRefusesAndHints) {
         QStringList titres;
         for (int c = 0; c < grille->model()->columnCount(); ++c)
             titres << grille->model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_EQ(titres.join(u'|'), S("Journal|Date|Pièce|Compte|Code TVA|Libellé|Lettrage|Ext.|G.|Débit|Crédit"));
+        EXPECT_EQ(titres.join(u'|'),
+                  S("Journal|Date|Pièce|Compte|Code TVA|Libellé|Lettrage|Ext.|G.|Débit|Crédit"));
 
         // A refused entry: space is silent, a double click tells why; never confirmed.
         suppressionCourante(f, 501);
-        EXPECT_EQ(grille->toolTip(), S("Ecriture non supprimable. Ecriture validée par l'édition définitive !\r\n"
-                                       "La suppression sera annulée dans i-Ordane Vantor."));
+        EXPECT_EQ(grille->toolTip(),
+                  S("Ecriture non supprimable. Ecriture validée par l'édition définitive !\r\n"
+                    "La suppression sera annulée dans i-Ordane Vantor."));
         toucheRecup(grille, Qt::Key_Space);
         EXPECT_TRUE(messages.Textes().isEmpty());
         emit grille->doubleClicked(grille->currentIndex());
         EXPECT_EQ(messages.Textes(),
-                  QStringList{S("Vous ne pouvez pas selectionner cette écriture car sa suppression est interdite.\r\n"
-                                "Ecriture validée par l'édition définitive !")});
+                  QStringList{
+                      S("Vous ne pouvez pas selectionner cette écriture car sa suppression est interdite.\r\n"
+                        "Ecriture validée par l'édition définitive !")});
         EXPECT_FALSE(f->Modele.SuppressionConfirmee(501));
 
         // Code 0 is confirmed at loading; space unconfirms it, a double click confirms it again.
@@ -430,8 +432,9 @@ TEST_F(FenetreRelevesRecupEcrWeb, BankPageEditsOnlySplitRowsAndPlainLinesThenRet
         messages.Vider();
         messages.AjouterReponse(mrNo);
         cliquer(f, "BitBtnRetransmettre");
-        EXPECT_EQ(messages.Textes(),
-                  QStringList{S("Êtes-vous sur de vouloir annuler la récupération et retransmettre la demande ?")});
+        EXPECT_EQ(
+            messages.Textes(),
+            QStringList{S("Êtes-vous sur de vouloir annuler la récupération et retransmettre la demande ?")});
         EXPECT_TRUE(pages->isTabVisible(pages->indexOf(page)));
         messages.AjouterReponse(mrYes);
         cliquer(f, "BitBtnRetransmettre");

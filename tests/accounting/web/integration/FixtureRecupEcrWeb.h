@@ -121,7 +121,8 @@ protected:
     void completerDossier(TJetStore& base) override {
         FixtureRecupEcrWeb::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_SAISIE_SUPERV = \"N\""));
-        base.executer(QStringLiteral("UPDATE BALANCE SET COL_CODE_SUP = \"SUP\" WHERE CPT_CODE = \"21540000\""));
+        base.executer(
+            QStringLiteral("UPDATE BALANCE SET COL_CODE_SUP = \"SUP\" WHERE CPT_CODE = \"21540000\""));
         base.executer(QStringLiteral("UPDATE JOURNAL SET JNL_TYPE = \"B\" WHERE JNL_CODE = \"BQB\""));
         const struct {
             int ecr;
@@ -130,26 +131,29 @@ protected:
             const char* bloque;
             double validee;
             const char* compte;
-        } ecritures[] = {{501, "OD", 1, 20, "", 0, "60700000"},  {502, "BQB", 3, 15, "", 0, "60700000"},
+        } ecritures[] = {{501, "OD", 1, 20, "", 0, "60700000"},    {502, "BQB", 3, 15, "", 0, "60700000"},
                          {503, "OD", 5, 10, "ABC", 0, "60700000"}, {504, "OD", 5, 10, "", 45800, "60700000"},
-                         {505, "OD", 5, 10, "", 0, "21540000"},  {506, "OD", 5, 10, "  ", 0, "60700000"},
+                         {505, "OD", 5, 10, "", 0, "21540000"},    {506, "OD", 5, 10, "  ", 0, "60700000"},
                          {507, "OD", 13, 10, "", 0, "60700000"}};
         int ordre = 0;
         for (const auto& e : ecritures) {
-            base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, "
-                                         "ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_GED) VALUES (?, 2025, ?, \"E\", ?, ?, ?, "
-                                         "\"\")"),
-                          {e.ecr, e.mois, QString::fromLatin1(e.jnl), QString::fromLatin1(e.bloque),
-                           e.validee > 0 ? QVariant(e.validee) : QVariant()});
-            base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, "
-                                         "LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1, LE_GED) VALUES (?, ?, ?, ?, "
-                                         "\"Ligne\", 10, 0, \"AA\", TRUE, ?)"),
-                          {e.ecr, ++ordre, e.jour, QString::fromLatin1(e.compte),
-                           e.ecr == 502 ? QStringLiteral("GED;77") : QString()});
+            base.executer(
+                QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, "
+                               "ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_GED) VALUES (?, 2025, ?, \"E\", ?, ?, ?, "
+                               "\"\")"),
+                {e.ecr, e.mois, QString::fromLatin1(e.jnl), QString::fromLatin1(e.bloque),
+                 e.validee > 0 ? QVariant(e.validee) : QVariant()});
+            base.executer(
+                QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, "
+                               "LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1, LE_GED) VALUES (?, ?, ?, ?, "
+                               "\"Ligne\", 10, 0, \"AA\", TRUE, ?)"),
+                {e.ecr, ++ordre, e.jour, QString::fromLatin1(e.compte),
+                 e.ecr == 502 ? QStringLiteral("GED;77") : QString()});
         }
-        base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, "
-                                     "LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1) VALUES (506, 1, 3, \"F000123\", "
-                                     "\"Contrepartie\", 0, 10, \"\", FALSE)"));
+        base.executer(
+            QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, "
+                           "LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1) VALUES (506, 1, 3, \"F000123\", "
+                           "\"Contrepartie\", 0, 10, \"\", FALSE)"));
     }
     void creerTablesWeb() override {
         FixtureRecupEcrWeb::creerTablesWeb();
@@ -169,10 +173,12 @@ class FixtureRelevesRecupEcrWeb : public FixtureRecupEcrWeb {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureRecupEcrWeb::completerDossier(base);
-        base.executer(QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (951, "
-                                     "\"Lot 7\", TRUE, 7)"));
-        base.executer(QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (952, "
-                                     "\"Lot 12\", TRUE, 12)"));
+        base.executer(
+            QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (951, "
+                           "\"Lot 7\", TRUE, 7)"));
+        base.executer(
+            QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (952, "
+                           "\"Lot 12\", TRUE, 12)"));
     }
     void creerTablesWeb() override {
         FixtureRecupEcrWeb::creerTablesWeb();
@@ -204,8 +210,9 @@ class FixtureModifsCompteRecupEcrWeb : public FixtureRecupEcrWeb {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureRecupEcrWeb::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\", CPT_JNL_CENTR = \"A\", CPT_REGROUP_EC "
-                                     "= \"\", CPT_COMPTE_REF = \"\", TVA_CODE = \"\" WHERE CPT_CODE = \"60700000\""));
+        base.executer(
+            QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\", CPT_JNL_CENTR = \"A\", CPT_REGROUP_EC "
+                           "= \"\", CPT_COMPTE_REF = \"\", TVA_CODE = \"\" WHERE CPT_CODE = \"60700000\""));
     }
     void creerTablesWeb() override {
         FixtureRecupEcrWeb::creerTablesWeb();

@@ -9,9 +9,9 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
-#include "foundation/echanges/U_WebPostService.h"
 #include "platform/DateJour.h"
 #include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/support/DoubleYavClient.h"
@@ -21,8 +21,8 @@
 #include "tests/support/Textes.h"
 
 #include <QtCore/QDate>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -31,10 +31,12 @@ protected:
     void completerDossier(TJetStore& base) override {
         FixtureRecupEcrWeb::completerDossier(base);
         // Due dates kept, one analytic level, several other net-of-tax accounts per account.
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_ECH = \"O\", PAR_NIV_ANA = 1, PAR_GESTION_MULTI_HT = TRUE"));
+        base.executer(QStringLiteral(
+            "UPDATE PARAMETRE_COMPTA SET PAR_ECH = \"O\", PAR_NIV_ANA = 1, PAR_GESTION_MULTI_HT = TRUE"));
         base.executer(QStringLiteral("UPDATE BALANCE SET BAL_REV = \"O\", COL_CODE_REV = \"REV\""));
-        base.executer(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) VALUES "
-                                     "(\"C000001\", \"70700000\", 2, 1)"));
+        base.executer(QStringLiteral(
+            "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) VALUES "
+            "(\"C000001\", \"70700000\", 2, 1)"));
     }
     void creerTablesWeb() override {
         FixtureRecupEcrWeb::creerTablesWeb();
@@ -107,7 +109,9 @@ protected:
     static int localEntier(const QString& sql) { return valeurDossier(sql).toInt(); }
     // The local entry copied from a web entry, found by its web mark; 0 when unmarked.
     static int codeLocal(int ecrWeb) {
-        return valeurWeb(QStringLiteral("SELECT IFNULL(ECR_CODE_MDB, 0) FROM ECRITURE WHERE ECR_CODE = %1").arg(ecrWeb)).toInt();
+        return valeurWeb(QStringLiteral("SELECT IFNULL(ECR_CODE_MDB, 0) FROM ECRITURE WHERE ECR_CODE = %1")
+                             .arg(ecrWeb))
+            .toInt();
     }
 
     TRecupEcrWeb modele;
@@ -140,7 +144,8 @@ TEST_F(IntegrationEcrWeb, SelectedEntryIsCopiedWithItsLinesDueDatesAnalyticsAndM
         EXPECT_EQ(int(e->FieldByName(u"ECR_DATE_SAI"_qs)->AsDateTime()), aujourdhui);
         EXPECT_EQ(int(e->FieldByName(u"ECR_QUOREL"_qs)->AsDateTime()), aujourdhui);
     }
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_GED, ECR_STATUT, ECR_COL_SAI FROM ECRITURE WHERE ECR_CODE = 101")),
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT ECR_GED, ECR_STATUT, ECR_COL_SAI FROM ECRITURE WHERE ECR_CODE = 101")),
               QStringLiteral("GED;777|5|") + CodeCollaborateurCourant());
     // The document went into the journal's folder, named after the entry.
     const auto transferts = yav->Appels(QStringLiteral("Varlo.transfertDocumentEnGed"));
@@ -148,10 +153,11 @@ TEST_F(IntegrationEcrWeb, SelectedEntryIsCopiedWithItsLinesDueDatesAnalyticsAndM
     EXPECT_EQ(transferts.front().Arguments.mid(0, 2), (QStringList{u"123"_qs, u"3"_qs}));
 
     // Lines in web order, exact amounts, the Boolean, each web line marked with its local code.
-    auto lignes = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                    QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_LETP1 FROM LIGNE_ECRITURE "
-                                                   "WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
-                                        .arg(ecr));
+    auto lignes = CreerObjetRequete(
+        QStringLiteral("DB_D_COMPTA"),
+        QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_LETP1 FROM LIGNE_ECRITURE "
+                       "WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
+            .arg(ecr));
     QStringList vus;
     QList<int> codes;
     for (lignes->First(); !lignes->Eof(); lignes->Next()) {
@@ -165,8 +171,10 @@ TEST_F(IntegrationEcrWeb, SelectedEntryIsCopiedWithItsLinesDueDatesAnalyticsAndM
     EXPECT_EQ(vus, (QStringList{u"60800000 3.25 0 1"_qs, u"60700000 12.5 0 0"_qs, u"F000123 0 15.75 0"_qs,
                                 u"60700000 0 0 0"_qs}));
     ASSERT_EQ(codes.size(), 4);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT LE_CODE_MDB FROM LIGNE_ECRITURE WHERE LE_CODE = 1")), QString::number(codes[1]));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 101 AND LE_CODE_MDB > 0")),
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT LE_CODE_MDB FROM LIGNE_ECRITURE WHERE LE_CODE = 1")),
+              QString::number(codes[1]));
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 101 AND LE_CODE_MDB > 0")),
               u"4"_qs);
 
     // The account known only on the web was made present, its empty label as one blank.
@@ -181,31 +189,39 @@ TEST_F(IntegrationEcrWeb, SelectedEntryIsCopiedWithItsLinesDueDatesAnalyticsAndM
         EXPECT_EQ(e->FieldByName(u"ECH_DATE"_qs)->AsDateTime(), test::jourCompta(2025, 2, 28));
     }
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECHEANCE WHERE ECH_CODE_MDB > 0")), u"1"_qs);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECHEANCE WHERE LE_CODE = 1 AND ECH_CODE_MDB > 0")), u"0"_qs);
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECHEANCE WHERE LE_CODE = 1 AND ECH_CODE_MDB > 0")),
+        u"0"_qs);
 
     // The analytic lines on the local line code, their sections created with the web label.
     {
-        auto a = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                   QStringLiteral("SELECT ANA_N1, ANA_DEB_PIV FROM ANALYTIQUE WHERE LE_CODE = %1 ORDER BY ANA_N1").arg(codes[1]));
+        auto a = CreerObjetRequete(
+            QStringLiteral("DB_D_COMPTA"),
+            QStringLiteral("SELECT ANA_N1, ANA_DEB_PIV FROM ANALYTIQUE WHERE LE_CODE = %1 ORDER BY ANA_N1")
+                .arg(codes[1]));
         QStringList ana;
         for (a->First(); !a->Eof(); a->Next())
             ana << a->Fields(0)->AsString() + u' ' + MontantEnTexteSQL(a->Fields(1)->AsCurrency());
         EXPECT_EQ(ana, (QStringList{u"A1 60"_qs, u"A2 40"_qs}));
     }
     EXPECT_EQ(local(QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA WHERE SEC_N1 = \"A1\"")), u"Atelier"_qs);
-    EXPECT_EQ(local(QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA WHERE SEC_N1 = \"A2\"")), S("Section créée automatiquement"));
+    EXPECT_EQ(local(QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA WHERE SEC_N1 = \"A2\"")),
+              S("Section créée automatiquement"));
 
     // "GED;45" kept as it stands, nothing transferred for it.
-    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(301))), u"GED;45"_qs);
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(301))),
+              u"GED;45"_qs);
 
     // The review flags reset for the accounts met, the others kept.
     EXPECT_EQ(local(QStringLiteral("SELECT BAL_REV FROM BALANCE WHERE CPT_CODE = \"60700000\"")), u"N"_qs);
-    EXPECT_EQ(local(QStringLiteral("SELECT COL_CODE_REV FROM BALANCE WHERE CPT_CODE = \"60700000\"")), QString());
+    EXPECT_EQ(local(QStringLiteral("SELECT COL_CODE_REV FROM BALANCE WHERE CPT_CODE = \"60700000\"")),
+              QString());
     EXPECT_EQ(local(QStringLiteral("SELECT BAL_REV FROM BALANCE WHERE CPT_CODE = \"70700000\"")), u"O"_qs);
 
     // The other net-of-tax accounts rebuilt on the web from the local table.
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*), MIN(CPT_CODE), MIN(ACH_FREQUENCE) FROM AUTRE_COMPTE_HT")),
-              u"1|C000001|2"_qs);
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT COUNT(*), MIN(CPT_CODE), MIN(ACH_FREQUENCE) FROM AUTRE_COMPTE_HT")),
+        u"1|C000001|2"_qs);
 
     // Integrated entries are not listed again: a second run copies nothing.
     EXPECT_TRUE(integrer({101, 301}).isEmpty());
@@ -236,11 +252,11 @@ TEST_F(IntegrationEcrWeb, FailingEntriesLeaveNothingOnEitherSideAndAreListed) {
 
     ASSERT_EQ(erreurs.size(), 2) << erreurs.join(u'\n').toStdString();
     EXPECT_EQ(affiche, erreurs.mid(1));
-    EXPECT_TRUE(erreurs[0].startsWith(
-        S("Erreur dans la récupération de l'écriture : (EcrCode = 101) Journal : \"AC\" du 1/2025 Message : ")));
-    EXPECT_TRUE(erreurs[1].startsWith(
-        S("Erreur dans la récupération de l'écriture : (EcrCode = 401) Journal : \"VT\" du 5/2025 Message : Erreur lors du "
-          "transfert du document dans la GED (DocID = 555),")))
+    EXPECT_TRUE(erreurs[0].startsWith(S("Erreur dans la récupération de l'écriture : (EcrCode = 101) Journal "
+                                        ": \"AC\" du 1/2025 Message : ")));
+    EXPECT_TRUE(erreurs[1].startsWith(S("Erreur dans la récupération de l'écriture : (EcrCode = 401) Journal "
+                                        ": \"VT\" du 5/2025 Message : Erreur lors du "
+                                        "transfert du document dans la GED (DocID = 555),")))
         << erreurs[1].toStdString();
     // Folder -1 is refused before anything is sent.
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.transfertDocumentEnGed")), 1);
@@ -248,9 +264,14 @@ TEST_F(IntegrationEcrWeb, FailingEntriesLeaveNothingOnEitherSideAndAreListed) {
     for (int e : {101, 401}) {
         SCOPED_TRACE(e);
         EXPECT_EQ(codeLocal(e), 0);
-        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 AND LE_CODE_MDB > 0").arg(e)),
+        EXPECT_EQ(valeurWeb(QStringLiteral(
+                                "SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 AND LE_CODE_MDB > 0")
+                                .arg(e)),
                   u"0"_qs);
-        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT IFNULL(ECR_STATUT, 0) FROM ECRITURE WHERE ECR_CODE = %1").arg(e)), u"0"_qs);
+        EXPECT_EQ(
+            valeurWeb(
+                QStringLiteral("SELECT IFNULL(ECR_STATUT, 0) FROM ECRITURE WHERE ECR_CODE = %1").arg(e)),
+            u"0"_qs);
     }
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECHEANCE WHERE ECH_CODE_MDB > 0")), u"0"_qs);
     // Only 402 reached the local base, without its link; nothing else of the failed ones.
@@ -258,8 +279,11 @@ TEST_F(IntegrationEcrWeb, FailingEntriesLeaveNothingOnEitherSideAndAreListed) {
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE")), lignesAvant + 2);
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECHEANCE")), 0);
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ANALYTIQUE")), 0);
-    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(402))), QString());
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CONCAT('[', ECR_GED, ']') FROM ECRITURE WHERE ECR_CODE = 402")), u"[]"_qs);
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(402))),
+              QString());
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT CONCAT('[', ECR_GED, ']') FROM ECRITURE WHERE ECR_CODE = 402")),
+        u"[]"_qs);
     // The account made present for the failed entry stays; the data module follows the base.
     EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = \"60800000\"")), u"1"_qs);
 
@@ -270,7 +294,8 @@ TEST_F(IntegrationEcrWeb, FailingEntriesLeaveNothingOnEitherSideAndAreListed) {
     EXPECT_TRUE(integrer({101}).isEmpty());
     EXPECT_GT(codeLocal(101), 0);
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.transfertDocumentEnGed")), 1);
-    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(101))), u"GED;777"_qs);
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(101))),
+              u"GED;777"_qs);
 }
 
 TEST_F(IntegrationEcrWeb, AWebMarkRefusedAfterTheCommitTakesTheEntryBack) {
@@ -278,17 +303,21 @@ TEST_F(IntegrationEcrWeb, AWebMarkRefusedAfterTheCommitTakesTheEntryBack) {
     const int lignesAvant = localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE"));
     // The web refuses the header's mark, sent last, after the lines' marks went through: a
     // trigger, the only way to have the server refuse that one write.
-    executerSchemaWeb(QStringLiteral("CREATE TRIGGER $.panne BEFORE UPDATE ON $.ECRITURE FOR EACH ROW IF NEW.ECR_CODE_MDB > 0 "
-                                     "AND NEW.JNL_CODE = 'BQB' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne web'; "
-                                     "END IF"));
+    executerSchemaWeb(QStringLiteral(
+        "CREATE TRIGGER $.panne BEFORE UPDATE ON $.ECRITURE FOR EACH ROW IF NEW.ECR_CODE_MDB > 0 "
+        "AND NEW.JNL_CODE = 'BQB' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne web'; "
+        "END IF"));
     const QStringList erreurs = integrer({301});
     reparer();
     ASSERT_EQ(erreurs.size(), 1);
-    EXPECT_TRUE(erreurs[0].startsWith(S("Erreur dans la récupération de l'écriture : (EcrCode = 301) Journal : \"BQB\"")));
+    EXPECT_TRUE(erreurs[0].startsWith(
+        S("Erreur dans la récupération de l'écriture : (EcrCode = 301) Journal : \"BQB\"")));
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), entreesAvant);
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE")), lignesAvant);
     EXPECT_EQ(codeLocal(301), 0);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")), u"0"_qs);
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")),
+              u"0"_qs);
 
     EXPECT_TRUE(integrer({301}).isEmpty());
     EXPECT_GT(codeLocal(301), 0);
@@ -297,22 +326,25 @@ TEST_F(IntegrationEcrWeb, AWebMarkRefusedAfterTheCommitTakesTheEntryBack) {
 TEST_F(IntegrationEcrWeb, ADocumentWhoseGedNumberTheWebRefusedIsNeverFiledTwice) {
     // The web refuses to change an entry's document reference: the document filed for 101 cannot
     // say so there.
-    executerSchemaWeb(QStringLiteral("CREATE TRIGGER $.panne BEFORE UPDATE ON $.ECRITURE FOR EACH ROW IF NOT (NEW.ECR_GED <=> "
-                                     "OLD.ECR_GED) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne web'; END IF"));
+    executerSchemaWeb(QStringLiteral(
+        "CREATE TRIGGER $.panne BEFORE UPDATE ON $.ECRITURE FOR EACH ROW IF NOT (NEW.ECR_GED <=> "
+        "OLD.ECR_GED) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne web'; END IF"));
     const QStringList erreurs = integrer({101});
     reparer();
     ASSERT_EQ(erreurs.size(), 1);
     EXPECT_TRUE(erreurs[0].contains(u"panne web"_qs)) << erreurs[0].toStdString();
     EXPECT_EQ(codeLocal(101), 0);
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.transfertDocumentEnGed")), 1);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = 101")), u"PANIERE;123"_qs);
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = 101")),
+              u"PANIERE;123"_qs);
 
     // The next run takes the document's number from what the failed one kept: filed once, both
     // bases name it.
     EXPECT_TRUE(integrer({101}).isEmpty());
     ASSERT_GT(codeLocal(101), 0);
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.transfertDocumentEnGed")), 1);
-    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(101))), u"GED;777"_qs);
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(101))),
+              u"GED;777"_qs);
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = 101")), u"GED;777"_qs);
 }
 
@@ -330,15 +362,20 @@ TEST_P(MarquesRefusees, TheEntryIsTakenBackAndTheNextRunCopiesItOnce) {
     EXPECT_TRUE(erreurs[0].contains(u"panne web"_qs)) << erreurs[0].toStdString();
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), entreesAvant);
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE")), lignesAvant);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")), u"0"_qs);
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")),
+              u"0"_qs);
     EXPECT_EQ(codeLocal(301), 0);
 
     EXPECT_TRUE(integrer({301}).isEmpty());
     const int ecr = codeLocal(301);
     ASSERT_GT(ecr, 0);
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), entreesAvant + 1);
-    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)), 2);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")), u"2"_qs);
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+              2);
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")),
+              u"2"_qs);
 }
 INSTANTIATE_TEST_SUITE_P(Tables, MarquesRefusees, ::testing::Values("ECRITURE", "LIGNE_ECRITURE"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
@@ -363,7 +400,8 @@ TEST_F(IntegrationEcrWeb, ClientAccessFilesThroughTheBasketServiceWithoutLeaking
     DataModuleBDDCommun().ModeAccesClient = true;
 
     EXPECT_TRUE(integrer({101}).isEmpty());
-    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(101))), u"GED;888"_qs);
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(101))),
+              u"GED;888"_qs);
     const test::RequeteHttp q = serveur.derniereRequete();
     EXPECT_EQ(q.cible, QByteArray("/iDareduDarera/ZuvPublic.svc/v1/Paniere/Documents/123/transfereGed"));
     EXPECT_EQ(q.entete("CNX"), QByteArray("cnx-secret-1"));
@@ -397,11 +435,14 @@ protected:
         if (HasFatalFailure())
             return;
         QStringList lignes = {
-            QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_ED_DEF, PAR_SAISIE_SUPERV, PAR_ECH, "
+            QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_ED_DEF, "
+                           "PAR_SAISIE_SUPERV, PAR_ECH, "
                            "PAR_NIV_ANA, PAR_GESTION_MULTI_HT, PAR_LONG_CPT, PAR_CONTR_DATE, PAR_CONTR_JNL, "
-                           "PAR_MODE_PUBLICATION_TESSALD, PAR_LET_PARTIEL) VALUES (1, '2025-06-30', '2025-01-31', 'C', 'O', 1, "
+                           "PAR_MODE_PUBLICATION_TESSALD, PAR_LET_PARTIEL) VALUES (1, '2025-06-30', "
+                           "'2025-01-31', 'C', 'O', 1, "
                            "1, 8, 'N', 'OD', 0, 1)"),
-            QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 'Achats', 1, 3), "
+            QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('AC', "
+                           "'Achats', 1, 3), "
                            "('BQB', 'Banque', 3, 3)")};
         for (const char* c : {"F000123", "60700000"})
             lignes << test::lignesCompteMariaDB(QLatin1String(c), QStringLiteral("O"), QStringLiteral("REV"));
@@ -431,10 +472,14 @@ TEST_F(IntegrationEcrWebMariaDB, EntryIsCopiedInOneTransactionOrNotAtAll) {
     EXPECT_TRUE(integrer({101, 301}).isEmpty());
     const int ecr = codeLocal(101);
     ASSERT_GT(ecr, 0);
-    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)), 4);
-    const int ligne1 = valeurWeb(QStringLiteral("SELECT LE_CODE_MDB FROM LIGNE_ECRITURE WHERE LE_CODE = 1")).toInt();
-    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ANALYTIQUE WHERE LE_CODE = %1").arg(ligne1)), 2);
-    auto l = ligne(QStringLiteral("SELECT LE_DEB_PIV, ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(ligne1));
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+              4);
+    const int ligne1 =
+        valeurWeb(QStringLiteral("SELECT LE_CODE_MDB FROM LIGNE_ECRITURE WHERE LE_CODE = 1")).toInt();
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ANALYTIQUE WHERE LE_CODE = %1").arg(ligne1)),
+              2);
+    auto l = ligne(
+        QStringLiteral("SELECT LE_DEB_PIV, ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(ligne1));
     EXPECT_EQ(l->Fields(0)->AsCurrency(), test::euros("12.50"));
     EXPECT_EQ(l->Fields(1)->AsInteger(), ecr);
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECHEANCE")), 1);

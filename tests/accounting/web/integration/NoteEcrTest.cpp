@@ -55,14 +55,18 @@ protected:
         fenetre = std::make_unique<TFormNoteEcr>();
         messagerie = std::make_shared<TMessagerieEnregistreuse>();
         ancienneMessagerie = DefinirMessagerie(messagerie);
-        ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
-                    QStringLiteral("INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_DOM, BQE_ETAB, BQE_GUICHET, "
-                                   "BQE_CPT) VALUES (1, %1, %2, \"Compte courant\", \" BNP Agence Centre \", \"30004\", "
-                                   "\"00550\", \"00012345678\")")
-                        .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
+        ExecuterSQL(
+            QStringLiteral("DB_C_COMMUN"),
+            QStringLiteral(
+                "INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB, BQE_DOM, BQE_ETAB, BQE_GUICHET, "
+                "BQE_CPT) VALUES (1, %1, %2, \"Compte courant\", \" BNP Agence Centre \", \"30004\", "
+                "\"00550\", \"00012345678\")")
+                .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
         ExecuterSQL(QStringLiteral("DB_TEMP"), QStringLiteral("DELETE FROM TMP_ZUV"));
-        ExecuterSQL(QStringLiteral("DB_TEMP"), QStringLiteral("INSERT INTO TMP_ZUV (TMP_CPT, TMP_NATM) VALUES (\"\", \"O\")"));
-        ExecuterSQL(QStringLiteral("DB_TEMP"), QStringLiteral("INSERT INTO TMP_ZUV (TMP_CPT, TMP_NATM) VALUES (NULL, \"O\")"));
+        ExecuterSQL(QStringLiteral("DB_TEMP"),
+                    QStringLiteral("INSERT INTO TMP_ZUV (TMP_CPT, TMP_NATM) VALUES (\"\", \"O\")"));
+        ExecuterSQL(QStringLiteral("DB_TEMP"),
+                    QStringLiteral("INSERT INTO TMP_ZUV (TMP_CPT, TMP_NATM) VALUES (NULL, \"O\")"));
         ExecuterSQL(QStringLiteral("DB_TEMP"),
                     QStringLiteral("INSERT INTO TMP_ZUV (TMP_CPT, TMP_NATM) VALUES (\"512000\", \"O\")"));
     }
@@ -81,20 +85,24 @@ protected:
             const char* natm;
         } lignes[] = {{1, "", "O"}, {2, "512000", "O"}, {3, "", "N"}};
         for (const auto& l : lignes)
-            base.executer(QStringLiteral("INSERT INTO ZUV_BANQUE_LIGNE (ZUV_LI_CODE, ZUV_CODE, ZUV_LI_CPT, ZUV_LI_NATM, "
-                                         "ZUV_LI_LIB, ZUV_LI_LIBCPLT, ZUV_LI_DAT, ZUV_LI_CRE, ZUV_LI_DEB, ZUV_LI_PIE, "
-                                         "ZUV_LI_NOTE, ZUV_LI_OPE, ZUV_LI_GED) VALUES (?, 7, ?, ?, ?, \"complément\", ?, "
-                                         "125.5, 0, \"P12\", ?, \"VI\", \"GED;42\")"),
-                          {l.code, QString::fromLatin1(l.cpt), QString::fromLatin1(l.natm),
-                           QStringLiteral("Ligne %1").arg(l.code), test::jourCompta(2025, 3, 14), kPiege});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO ZUV_BANQUE_LIGNE (ZUV_LI_CODE, ZUV_CODE, ZUV_LI_CPT, ZUV_LI_NATM, "
+                    "ZUV_LI_LIB, ZUV_LI_LIBCPLT, ZUV_LI_DAT, ZUV_LI_CRE, ZUV_LI_DEB, ZUV_LI_PIE, "
+                    "ZUV_LI_NOTE, ZUV_LI_OPE, ZUV_LI_GED) VALUES (?, 7, ?, ?, ?, \"complément\", ?, "
+                    "125.5, 0, \"P12\", ?, \"VI\", \"GED;42\")"),
+                {l.code, QString::fromLatin1(l.cpt), QString::fromLatin1(l.natm),
+                 QStringLiteral("Ligne %1").arg(l.code), test::jourCompta(2025, 3, 14), kPiege});
     }
     void completerCommun(TJetStore& commun) override {
         for (int lot : {7, 8})
-            commun.executer(QStringLiteral("INSERT INTO ZUV_BANQUE (ZUV_CODE, CAB_CODE, DOS_CODE, ZUV_BQBAN, ZUV_BQGUI, "
-                                           "ZUV_BQCPT, ZUV_BQRIB, ZUV_IBAN, ZUV_SWIFT, ZUV_JNL, ZUV_PERD, ZUV_PERF) VALUES (?, "
-                                           "\"\", \"\", \"30004\", \"00550\", \"00012345678\", \"17\", "
-                                           "\"FR7630004005500001234567817\", \"BNPAFRPP\", \"BQ\", ?, ?)"),
-                            {lot, test::jourCompta(2025, 3, 1), test::jourCompta(2025, 3, 31)});
+            commun.executer(
+                QStringLiteral(
+                    "INSERT INTO ZUV_BANQUE (ZUV_CODE, CAB_CODE, DOS_CODE, ZUV_BQBAN, ZUV_BQGUI, "
+                    "ZUV_BQCPT, ZUV_BQRIB, ZUV_IBAN, ZUV_SWIFT, ZUV_JNL, ZUV_PERD, ZUV_PERF) VALUES (?, "
+                    "\"\", \"\", \"30004\", \"00550\", \"00012345678\", \"17\", "
+                    "\"FR7630004005500001234567817\", \"BNPAFRPP\", \"BQ\", ?, ?)"),
+                {lot, test::jourCompta(2025, 3, 1), test::jourCompta(2025, 3, 31)});
     }
     void creerTablesWeb() override {
         // As the accounting module connects the web copy: literals are escaped by their authors.
@@ -103,10 +111,11 @@ protected:
     }
 
     static void emailDossier(const QString& adresse) {
-        ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
-                    QStringLiteral("UPDATE DOSSIER SET DOS_ADR_EMAIL = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
-                        .arg(LitteralTexteJet(adresse), LitteralTexteJet(CodeCabinetCourant()),
-                             LitteralTexteJet(CodeDossierCourant())));
+        ExecuterSQL(
+            QStringLiteral("DB_C_COMMUN"),
+            QStringLiteral("UPDATE DOSSIER SET DOS_ADR_EMAIL = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
+                .arg(LitteralTexteJet(adresse), LitteralTexteJet(CodeCabinetCourant()),
+                     LitteralTexteJet(CodeDossierCourant())));
     }
     static void mailParDefaut(bool envoyer) {
         TZuvTable* t = DataModuleBDDCompta().TablePARAMETRE();
@@ -115,25 +124,29 @@ protected:
         t->Post();
     }
     static bool mailParametre() {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), QStringLiteral("SELECT PAR_MAIL_ZUV_BANQUE FROM PARAMETRE_COMPTA"));
+        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                                   QStringLiteral("SELECT PAR_MAIL_ZUV_BANQUE FROM PARAMETRE_COMPTA"));
         return q->Fields(0)->AsBoolean();
     }
     // A local task as the integration leaves it, copied on the web base.
     static int tacheExistante(int ecr, int zuv, const QString& sujet, const QString& note, bool termine) {
-        executerDossier(QStringLiteral("INSERT INTO TACHE (TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
-                                       "TA_CATEGORIE, ECR_CODE, ZUV_CODE) VALUES (#2025-02-03#, %1, %2, %3, 0, \"Client\", "
-                                       "%4, %5)")
-                            .arg(LitteralTexteJet(sujet), LitteralTexteJet(note), termine ? QStringLiteral("TRUE")
-                                                                                          : QStringLiteral("FALSE"))
-                            .arg(ecr)
-                            .arg(zuv));
+        executerDossier(
+            QStringLiteral(
+                "INSERT INTO TACHE (TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
+                "TA_CATEGORIE, ECR_CODE, ZUV_CODE) VALUES (#2025-02-03#, %1, %2, %3, 0, \"Client\", "
+                "%4, %5)")
+                .arg(LitteralTexteJet(sujet), LitteralTexteJet(note),
+                     termine ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                .arg(ecr)
+                .arg(zuv));
         const int code = valeurDossier(QStringLiteral("SELECT MAX(TA_CODE) FROM TACHE")).toInt();
-        executerWeb(QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, ECR_CODE, ZUV_CODE, "
-                                   "TA_CATEGORIE) VALUES (%1, 'ancien', 'ancienne', %2, %3, %4, 'Client')")
-                        .arg(code)
-                        .arg(termine ? 1 : 0)
-                        .arg(ecr)
-                        .arg(zuv));
+        executerWeb(
+            QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, ECR_CODE, ZUV_CODE, "
+                           "TA_CATEGORIE) VALUES (%1, 'ancien', 'ancienne', %2, %3, %4, 'Client')")
+                .arg(code)
+                .arg(termine ? 1 : 0)
+                .arg(ecr)
+                .arg(zuv));
         return code;
     }
     // Subject, note, done (0 or 1), category, entry, batch and progress of a task, joined by "|".
@@ -141,9 +154,13 @@ protected:
         if (q->IsEmpty())
             return QString();
         const auto texte = [&](const char* nom) { return q->FieldByName(QLatin1String(nom))->AsString(); };
-        QStringList r{texte("TA_SUJET"), texte("TA_NOTE"),
-                      q->FieldByName(QStringLiteral("TA_TERMINE"))->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"),
-                      texte("TA_CATEGORIE"), texte("ECR_CODE"), texte("ZUV_CODE")};
+        QStringList r{texte("TA_SUJET"),
+                      texte("TA_NOTE"),
+                      q->FieldByName(QStringLiteral("TA_TERMINE"))->AsBoolean() ? QStringLiteral("1")
+                                                                                : QStringLiteral("0"),
+                      texte("TA_CATEGORIE"),
+                      texte("ECR_CODE"),
+                      texte("ZUV_CODE")};
         if (avancement)
             r << texte("TA_AVANCEMENT");
         return r.join(u'|');
@@ -166,9 +183,9 @@ protected:
 
 TEST_F(NoteEcr, ANewEntryTaskIsWrittenOnBothBasesWithTheSameCodeAndItsTextsUnchanged) {
     int tachesAuRappel = -1;
-    fenetre->AfficherFeuille(QStringLiteral("Note concernant l'écriture"), 41, 0, [&] {
-        tachesAuRappel = valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE")).toInt();
-    }, false);
+    fenetre->AfficherFeuille(
+        QStringLiteral("Note concernant l'écriture"), 41, 0,
+        [&] { tachesAuRappel = valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE")).toInt(); }, false);
     EXPECT_EQ(tachesAuRappel, 0); // the callback comes first
     EXPECT_EQ(fenetre->windowTitle(), S("Note concernant l'écriture"));
     EXPECT_EQ(fenetre->ComboBoxSujet->currentText(), QStringLiteral("Ecriture incorrecte"));
@@ -177,7 +194,8 @@ TEST_F(NoteEcr, ANewEntryTaskIsWrittenOnBothBasesWithTheSameCodeAndItsTextsUncha
     EXPECT_EQ(tacheLocale(code), QStringLiteral("Ecriture incorrecte||0|Client|41|0|0"));
     EXPECT_EQ(tacheWeb(code), QStringLiteral("Ecriture incorrecte||0|Client|41|0"));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT DATE(TA_DATE_CREATION) = '%1' FROM TACHE")
-                                .arg(QDate::currentDate().toString(Qt::ISODate))), QStringLiteral("1"));
+                            .arg(QDate::currentDate().toString(Qt::ISODate))),
+              QStringLiteral("1"));
 
     // Opened again, the entry's task is found and rewritten with the texts as typed.
     pendantLaNote([&](TFormNoteEcr* f) {
@@ -189,8 +207,10 @@ TEST_F(NoteEcr, ANewEntryTaskIsWrittenOnBothBasesWithTheSameCodeAndItsTextsUncha
     EXPECT_TRUE(fenetre->AfficherFeuille(QStringLiteral("Note"), 41, 0, {}, true));
     EXPECT_EQ(fenetre->TaCode(), code);
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE")), QStringLiteral("1"));
-    EXPECT_EQ(tacheLocale(code), S("Numéro de \"pièce\" [incorrect]|") + kPiege + QStringLiteral("|0|Client|41|0|0"));
-    EXPECT_EQ(tacheWeb(code), S("Numéro de \"pièce\" [incorrect]|") + kPiege + QStringLiteral("|0|Client|41|0"));
+    EXPECT_EQ(tacheLocale(code),
+              S("Numéro de \"pièce\" [incorrect]|") + kPiege + QStringLiteral("|0|Client|41|0|0"));
+    EXPECT_EQ(tacheWeb(code),
+              S("Numéro de \"pièce\" [incorrect]|") + kPiege + QStringLiteral("|0|Client|41|0"));
     EXPECT_TRUE(messagerie->Envois.isEmpty());
 }
 
@@ -204,8 +224,8 @@ TEST_F(NoteEcr, AnExistingTaskShowsItsStateAndTheDoneBoxAsksWhetherToReopen) {
     for (const auto& c : cas) {
         SCOPED_TRACE(c.termine ? (c.reponses.first() == mrYes ? "Oui" : "Non") : "pas terminée");
         ++ecr;
-        const int code = tacheExistante(ecr, 0, QStringLiteral("Plan comptable"), QStringLiteral("Compte 471 à solder"),
-                                        c.termine);
+        const int code = tacheExistante(ecr, 0, QStringLiteral("Plan comptable"),
+                                        QStringLiteral("Compte 471 à solder"), c.termine);
         TInterceptionMessages messages;
         for (int r : c.reponses)
             messages.AjouterReponse(r);
@@ -221,7 +241,8 @@ TEST_F(NoteEcr, AnExistingTaskShowsItsStateAndTheDoneBoxAsksWhetherToReopen) {
         EXPECT_EQ(fenetre->TaCode(), code);
         EXPECT_EQ(messages.Messages().size(), c.reponses.size());
         if (!c.reponses.isEmpty()) {
-            EXPECT_EQ(messages.Textes().first(), S("Voulez-vous que le client soit informé à nouveau de votre remarque ?"));
+            EXPECT_EQ(messages.Textes().first(),
+                      S("Voulez-vous que le client soit informé à nouveau de votre remarque ?"));
         }
         EXPECT_EQ(tacheLocale(code).section(u'|', 2, 2), QLatin1String(c.attendu));
         EXPECT_EQ(tacheWeb(code), QStringLiteral("Plan comptable|Compte 471 à solder|%1|Client|%2|0")
@@ -235,7 +256,8 @@ TEST_F(NoteEcr, ABatchWithoutDossierAddressOffersNoMail) {
     mailParDefaut(true);
     pendantLaNote([&](TFormNoteEcr* f) {
         EXPECT_EQ(f->ComboBoxSujet->currentText(), S("2 lignes de relevés bancaires non affectées"));
-        EXPECT_EQ(f->MemoNote->toPlainText(), S("BNP Agence Centre, relevé du 01/03/2025 au 31/03/2025 sur journal BQ."));
+        EXPECT_EQ(f->MemoNote->toPlainText(),
+                  S("BNP Agence Centre, relevé du 01/03/2025 au 31/03/2025 sur journal BQ."));
         EXPECT_FALSE(f->CheckBoxTerminee->isVisible());
         EXPECT_TRUE(f->CheckBoxEnvoiMail->isVisible());
         EXPECT_FALSE(f->CheckBoxEnvoiMail->isEnabled());
@@ -246,16 +268,16 @@ TEST_F(NoteEcr, ABatchWithoutDossierAddressOffersNoMail) {
     EXPECT_TRUE(messagerie->Envois.isEmpty());
     EXPECT_TRUE(mailParametre()); // the dossier's choice is kept for when it has an address
     // The task belongs to the batch, not to the entry given.
-    EXPECT_EQ(tacheWeb(fenetre->TaCode()),
-              S("2 lignes de relevés bancaires non affectées|BNP Agence Centre, relevé du 01/03/2025 au 31/03/2025 sur "
-                "journal BQ.|0|Client|0|7"));
+    EXPECT_EQ(tacheWeb(fenetre->TaCode()), S("2 lignes de relevés bancaires non affectées|BNP Agence Centre, "
+                                             "relevé du 01/03/2025 au 31/03/2025 sur "
+                                             "journal BQ.|0|Client|0|7"));
 }
 
 TEST_F(NoteEcr, ABatchWithDossierAddressSendsTheNoteAsTheDossierChose) {
     emailDossier(QStringLiteral(" client@exemple.fr "));
     const struct {
-        bool parametre;   // PAR_MAIL_ZUV_BANQUE before
-        bool clic;        // the user clicks the box
+        bool parametre; // PAR_MAIL_ZUV_BANQUE before
+        bool clic;      // the user clicks the box
         int envois;
     } cas[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}, {false, true, 1}};
     for (const auto& c : cas) {
@@ -281,8 +303,10 @@ TEST_F(NoteEcr, ABatchWithDossierAddressSendsTheNoteAsTheDossierChose) {
         }
     }
     // One task for the batch, found again each time.
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ZUV_CODE = 7")), QStringLiteral("1"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ZUV_CODE = 7")), QStringLiteral("1"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ZUV_CODE = 7")),
+              QStringLiteral("1"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ZUV_CODE = 7")),
+              QStringLiteral("1"));
 
     // Validated without the window, nothing is sent whatever the box said before.
     mailParDefaut(true);
@@ -293,25 +317,31 @@ TEST_F(NoteEcr, ABatchWithDossierAddressSendsTheNoteAsTheDossierChose) {
 
 TEST_F(NoteEcr, TheBatchIsPublishedAgainOnTheWebOnlyWithItsUnassignedLines) {
     for (int lot : {7, 8})
-        executerWeb(QStringLiteral("INSERT INTO ZUV_BANQUE_INFO (ZUV_CODE, ZUV_LI_CODE, ZUV_LIB) VALUES (%1, 99, 'ancienne')")
-                        .arg(lot));
+        executerWeb(
+            QStringLiteral(
+                "INSERT INTO ZUV_BANQUE_INFO (ZUV_CODE, ZUV_LI_CODE, ZUV_LIB) VALUES (%1, 99, 'ancienne')")
+                .arg(lot));
     executerWeb(QStringLiteral("INSERT INTO ZUV_BANQUE_RELEVE (ZUV_CODE, BQR_ETAB) VALUES (8, 'vieux')"));
 
     fenetre->AfficherFeuille(QStringLiteral("Relevé"), 0, 8, {}, false);
     // Batch 8 has no unassigned line: its web lines stay; its bank details are written again.
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT GROUP_CONCAT(ZUV_LI_CODE), GROUP_CONCAT(ZUV_LIB) FROM ZUV_BANQUE_INFO WHERE "
-                                       "ZUV_CODE = 8")),
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT GROUP_CONCAT(ZUV_LI_CODE), GROUP_CONCAT(ZUV_LIB) FROM ZUV_BANQUE_INFO WHERE "
+                  "ZUV_CODE = 8")),
               QStringLiteral("99|ancienne"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*), BQR_ETAB, BQR_GUICHET, BQR_IBAN, BQR_SWIFT, BQR_CPT, BQR_RIB FROM "
-                                       "ZUV_BANQUE_RELEVE WHERE ZUV_CODE = 8")),
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT COUNT(*), BQR_ETAB, BQR_GUICHET, BQR_IBAN, BQR_SWIFT, BQR_CPT, BQR_RIB FROM "
+                  "ZUV_BANQUE_RELEVE WHERE ZUV_CODE = 8")),
               QStringLiteral("1|30004|00550|FR7630004005500001234567817|BNPAFRPP|00012345678|17"));
     // The task without the window keeps the batch subject.
-    EXPECT_EQ(tacheLocale(fenetre->TaCode()).section(u'|', 0, 0), S("Lignes de relevés bancaires non affectés"));
+    EXPECT_EQ(tacheLocale(fenetre->TaCode()).section(u'|', 0, 0),
+              S("Lignes de relevés bancaires non affectés"));
 
     fenetre->AfficherFeuille(QStringLiteral("Relevé"), 0, 7, {}, false);
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*), ZUV_LI_CODE, ZUV_LIB, ZUV_LIBCPLT, DATE(ZUV_DATE) = '2025-03-14', "
-                                       "ZUV_PIECE, ZUV_CRE = 125.5, ZUV_DEB = 0, ZUV_LI_OPE, ZUV_LI_GED FROM ZUV_BANQUE_INFO "
-                                       "WHERE ZUV_CODE = 7")),
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT COUNT(*), ZUV_LI_CODE, ZUV_LIB, ZUV_LIBCPLT, DATE(ZUV_DATE) = '2025-03-14', "
+                  "ZUV_PIECE, ZUV_CRE = 125.5, ZUV_DEB = 0, ZUV_LI_OPE, ZUV_LI_GED FROM ZUV_BANQUE_INFO "
+                  "WHERE ZUV_CODE = 7")),
               S("1|1|Ligne 1|complément|1|P12|1|1|VI|GED;42"));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ZUV_NOTE FROM ZUV_BANQUE_INFO WHERE ZUV_CODE = 7")), kPiege);
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ZUV_BANQUE_RELEVE")), QStringLiteral("2"));
@@ -326,7 +356,8 @@ TEST_F(NoteEcr, AFailingWebStatementIsShownAfterTheLocalTaskWasWritten) {
     EXPECT_FALSE(fenetre->isVisible());
     ASSERT_EQ(messages.Textes().size(), 1);
     EXPECT_TRUE(messages.Textes()[0].startsWith(MessageEchecBaseWeb())) << messages.Textes()[0].toStdString();
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 41")), QStringLiteral("1"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 41")),
+              QStringLiteral("1"));
 }
 
 } // namespace

@@ -56,10 +56,12 @@ protected:
 
     std::vector<Progression> progressions() {
         return {
-            {"trois barres", [this](std::function<void()> t) { troisBarres.SurTraitement = [t](QObject*) { t(); }; },
+            {"trois barres",
+             [this](std::function<void()> t) { troisBarres.SurTraitement = [t](QObject*) { t(); }; },
              [this](int p) { troisBarres.SetPositionBarreEcritures(p); }, [this] { troisBarres.Executer(); },
              &troisBarres},
-            {"deux barres", [this](std::function<void()> t) { deuxBarres.SurTraitement = [t](QObject*) { t(); }; },
+            {"deux barres",
+             [this](std::function<void()> t) { deuxBarres.SurTraitement = [t](QObject*) { t(); }; },
              [this](int p) { deuxBarres.SetPositionBarreHaut(p); }, [this] { deuxBarres.Executer(); },
              deuxBarres.Fenetre()},
         };
@@ -174,7 +176,8 @@ TEST_F(Fenetres, TheSettersReachTheBarsAndLabels) {
     EXPECT_EQ(troisBarres.LabelEcritures->text(), S("Intégration des écritures..."));
     EXPECT_EQ(troisBarres.LabelSynchroLettrage->text(), S("Synchronisation du lettrage..."));
     EXPECT_EQ(troisBarres.LabelSynchroRapp->text(), S("Synchronisation du rapprochement bancaire..."));
-    EXPECT_EQ(troisBarres.windowTitle(), S("Intégration des données d'i-Ordane Vantor dans Comptabilité Vantor"));
+    EXPECT_EQ(troisBarres.windowTitle(),
+              S("Intégration des données d'i-Ordane Vantor dans Comptabilité Vantor"));
     for (QProgressBar* b : {troisBarres.AdvProgressBarEcritures, troisBarres.AdvProgressBarLettrage,
                             troisBarres.AdvProgressBarRapp})
         EXPECT_EQ(b->value(), 0) << b->objectName().toStdString();
@@ -234,7 +237,8 @@ TEST(ProgressionAccesClient, TheThreeBarCaptionNamesTheClientProduct) {
     DataModuleBDDCommun().ModeAccesClient = true;
     {
         TFormProgressionRecupEcrWeb f;
-        EXPECT_EQ(f.windowTitle(), S("Intégration des données d'i-Ordane Vantor dans Comptabilité Dastel Web"));
+        EXPECT_EQ(f.windowTitle(),
+                  S("Intégration des données d'i-Ordane Vantor dans Comptabilité Dastel Web"));
     }
     LibererDataModuleBDDCommun();
 }

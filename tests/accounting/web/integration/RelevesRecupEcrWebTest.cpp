@@ -35,7 +35,9 @@ TEST_F(RelevesRecupEcrWeb, TemporaryTableHoldsHeadingsSplitLinesAndPlainLinesInO
                               t.FieldByName(QStringLiteral("ZUV_CPT"))->AsString(),
                               t.FieldByName(QStringLiteral("ZUV_VENTILE"))->AsBoolean() ? QStringLiteral("V")
                                                                                         : QStringLiteral("-"),
-                              QString::number(TRecupEcrWeb::MontantTmpZuv(t, QStringLiteral("ZUV_DEB")).versDouble(), 'f', 2),
+                              QString::number(
+                                  TRecupEcrWeb::MontantTmpZuv(t, QStringLiteral("ZUV_DEB")).versDouble(), 'f',
+                                  2),
                               t.FieldByName(QStringLiteral("ZUV_PIECE"))->AsString(),
                               t.FieldByName(QStringLiteral("ZUV_LI_GED"))->AsString()}
                       .join(u'|');
@@ -61,9 +63,10 @@ TEST_F(RelevesRecupEcrWeb, RetransmitReopensTasksOnBothBasesAndDropsTheBankSumma
               QStringLiteral("0"));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT SUM(TA_TERMINE) FROM TACHE WHERE ZUV_CODE IN (7, 12)")),
               QStringLiteral("0"));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ZUV_CODE IN (7, 12) AND TA_TERMINE = "
-                                           "FALSE")),
-              QStringLiteral("2"));
+    EXPECT_EQ(
+        valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ZUV_CODE IN (7, 12) AND TA_TERMINE = "
+                                     "FALSE")),
+        QStringLiteral("2"));
     EXPECT_EQ(modele.NombreLotsReleves, 0);
     EXPECT_FALSE(modele.TexteResume(false).contains(QString::fromUtf8("relevés de banques")));
     // Nothing left to list.

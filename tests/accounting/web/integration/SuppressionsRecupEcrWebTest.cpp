@@ -21,11 +21,12 @@ protected:
         modele.ChargerSuppressions();
     }
     static TEnteteSuppression entete(int ecr) {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                   QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, JNL_DATE_BLOQ, ECR_COL_BLOQUE, "
-                                                  "ECR_DATE_VAL FROM JOURNAL INNER JOIN ECRITURE ON JOURNAL.JNL_CODE "
-                                                  "= ECRITURE.JNL_CODE WHERE ECR_CODE = %1")
-                                       .arg(ecr));
+        auto q = CreerObjetRequete(
+            QStringLiteral("DB_D_COMPTA"),
+            QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, JNL_DATE_BLOQ, ECR_COL_BLOQUE, "
+                           "ECR_DATE_VAL FROM JOURNAL INNER JOIN ECRITURE ON JOURNAL.JNL_CODE "
+                           "= ECRITURE.JNL_CODE WHERE ECR_CODE = %1")
+                .arg(ecr));
         TEnteteSuppression e;
         e.ECR_CODE = ecr;
         e.ECR_ANNEE = q->Fields(0)->AsInteger();
@@ -104,14 +105,17 @@ TEST_F(SuppressionsRecupEcrWeb, ToggleRefusesNonZeroCodesAndHintsTellTheOutcome)
         S("Vous ne pouvez pas selectionner cette écriture car sa suppression est interdite.\r\n");
     // A refused entry is never confirmed, by space (silent) or double click (reported).
     EXPECT_EQ(modele.BasculerSuppression(501, false), QString());
-    EXPECT_EQ(modele.BasculerSuppression(501, true), refus + S("Ecriture validée par l'édition définitive !"));
+    EXPECT_EQ(modele.BasculerSuppression(501, true),
+              refus + S("Ecriture validée par l'édition définitive !"));
     EXPECT_EQ(modele.BasculerSuppression(505, true),
               refus + S("Compte supervisé mais collaborateur non superviseur!"));
     EXPECT_EQ(liste(modele.FListeSupEcrCoche), QStringLiteral("506"));
-    EXPECT_EQ(modele.TexteIndicationSuppression(501),
-              S("Ecriture non supprimable. Ecriture validée par l'édition définitive !\r\nLa suppression sera "
-                "annulée dans i-Ordane Vantor."));
-    EXPECT_EQ(modele.TexteIndicationSuppression(506), S("Cette écriture sera supprimée de Comptabilité Vantor."));
+    EXPECT_EQ(
+        modele.TexteIndicationSuppression(501),
+        S("Ecriture non supprimable. Ecriture validée par l'édition définitive !\r\nLa suppression sera "
+          "annulée dans i-Ordane Vantor."));
+    EXPECT_EQ(modele.TexteIndicationSuppression(506),
+              S("Cette écriture sera supprimée de Comptabilité Vantor."));
 
     EXPECT_EQ(modele.BasculerSuppression(506, false), QString());
     EXPECT_EQ(liste(modele.FListeSupEcrCoche), QString());

@@ -30,12 +30,14 @@ protected:
     void completerDossier(TJetStore& base) override {
         using test::jourCompta;
         FixtureBaseWeb::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE COMPTE SET TVA_CODE = \"1\" WHERE CPT_CODE IN (\"60700000\", \"70700000\")"));
+        base.executer(QStringLiteral(
+            "UPDATE COMPTE SET TVA_CODE = \"1\" WHERE CPT_CODE IN (\"60700000\", \"70700000\")"));
         // The generated code 1 (20 %, without limit) gets its accounts.
         base.executer(QStringLiteral("UPDATE TVA SET TVA_CPT_COLLECTEE = \"44571000\", TVA_CPT_DEDUCTIBLE = "
                                      "\"44566000\" WHERE TVA_CODE = 1"));
         for (int lot : {7, 8, 9})
-            base.executer(QStringLiteral("INSERT INTO TACHE (TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (\"Lot\", TRUE, ?)"),
+            base.executer(QStringLiteral(
+                              "INSERT INTO TACHE (TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (\"Lot\", TRUE, ?)"),
                           {lot});
         const struct {
             int code, lot, ordre;
@@ -48,21 +50,24 @@ protected:
                       {31, 3, 1, "", "Ligne 31", 10, 0},        {32, 3, 2, "", "Ligne 32", 10, 0},
                       {33, 3, 3, "", "Ligne 33", 10, 0},        {34, 3, 4, "", "Ligne 34", 10, 0}};
         for (const auto& l : lignes)
-            base.executer(QStringLiteral("INSERT INTO ZUV_BANQUE_LIGNE (ZUV_LI_CODE, ZUV_LI_LOT, ZUV_LI_ORDRE, ZUV_CODE, "
-                                         "ZUV_LI_CPT, ZUV_LI_LIB, ZUV_LI_LIBM, ZUV_LI_PIE, ZUV_LI_PIEM, ZUV_LI_DEB, "
-                                         "ZUV_LI_DEBM, ZUV_LI_CRE, ZUV_LI_CREM, ZUV_LI_NAT, ZUV_LI_NATM, ZUV_LI_NOTE, "
-                                         "ZUV_LI_DAT, ZUV_LI_DATM, ZUV_LI_GED) VALUES (?, 1, ?, ?, ?, ?, ?, \"\", \"\", "
-                                         "?, ?, ?, ?, \"O\", \"O\", \"\", ?, ?, \"\")"),
-                          {l.code, l.ordre, l.lot, QString::fromLatin1(l.compte), QString::fromUtf8(l.libelle),
-                           QString::fromUtf8(l.libelle), l.debit, l.debit, l.credit, l.credit, jourCompta(2025, 1, 2),
-                           jourCompta(2025, 1, 2)});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO ZUV_BANQUE_LIGNE (ZUV_LI_CODE, ZUV_LI_LOT, ZUV_LI_ORDRE, ZUV_CODE, "
+                    "ZUV_LI_CPT, ZUV_LI_LIB, ZUV_LI_LIBM, ZUV_LI_PIE, ZUV_LI_PIEM, ZUV_LI_DEB, "
+                    "ZUV_LI_DEBM, ZUV_LI_CRE, ZUV_LI_CREM, ZUV_LI_NAT, ZUV_LI_NATM, ZUV_LI_NOTE, "
+                    "ZUV_LI_DAT, ZUV_LI_DATM, ZUV_LI_GED) VALUES (?, 1, ?, ?, ?, ?, ?, \"\", \"\", "
+                    "?, ?, ?, ?, \"O\", \"O\", \"\", ?, ?, \"\")"),
+                {l.code, l.ordre, l.lot, QString::fromLatin1(l.compte), QString::fromUtf8(l.libelle),
+                 QString::fromUtf8(l.libelle), l.debit, l.debit, l.credit, l.credit, jourCompta(2025, 1, 2),
+                 jourCompta(2025, 1, 2)});
     }
     void completerCommun(TJetStore& commun) override {
         const int lots[][2] = {{7, 0}, {8, 0}, {9, 3}, {3, 0}};
         for (const auto& l : lots)
-            commun.executer(QStringLiteral("INSERT INTO ZUV_BANQUE (ZUV_CODE, ZUV_CODE_REPLICA, ZUV_AVANC, CAB_CODE, "
-                                           "DOS_CODE) VALUES (?, ?, 0, \"\", \"\")"),
-                            {l[0], l[1]});
+            commun.executer(
+                QStringLiteral("INSERT INTO ZUV_BANQUE (ZUV_CODE, ZUV_CODE_REPLICA, ZUV_AVANC, CAB_CODE, "
+                               "DOS_CODE) VALUES (?, ?, 0, \"\", \"\")"),
+                {l[0], l[1]});
     }
     void creerTablesWeb() override {
         // As the accounting module connects the web copy: literals are escaped by their authors.
@@ -101,17 +106,29 @@ protected:
     // The local lines of a batch in order: "order|account|label|debit|credit|assigned debit|
     // assigned credit|nature|assigned nature|note|document|assigned date".
     static QStringList lignesLocales(int lot) {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                   QStringLiteral("SELECT * FROM ZUV_BANQUE_LIGNE WHERE ZUV_CODE = %1 ORDER BY "
-                                                  "ZUV_LI_ORDRE, ZUV_LI_CODE")
-                                       .arg(lot));
+        auto q =
+            CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                              QStringLiteral("SELECT * FROM ZUV_BANQUE_LIGNE WHERE ZUV_CODE = %1 ORDER BY "
+                                             "ZUV_LI_ORDRE, ZUV_LI_CODE")
+                                  .arg(lot));
         QStringList r;
         const auto t = [&](const char* c) { return q->FieldByName(QLatin1String(c))->AsString(); };
-        const auto m = [&](const char* c) { return MontantEnTexteSQL(q->FieldByName(QLatin1String(c))->AsCurrency()); };
+        const auto m = [&](const char* c) {
+            return MontantEnTexteSQL(q->FieldByName(QLatin1String(c))->AsCurrency());
+        };
         for (q->First(); !q->Eof(); q->Next())
-            r << QStringList{t("ZUV_LI_ORDRE"), t("ZUV_LI_CPT"), t("ZUV_LI_LIB"), m("ZUV_LI_DEB"), m("ZUV_LI_CRE"),
-                             m("ZUV_LI_DEBM"), m("ZUV_LI_CREM"), t("ZUV_LI_NAT"), t("ZUV_LI_NATM"), t("ZUV_LI_NOTE"),
-                             t("ZUV_LI_GED"), DateEnTexteOuVide(q->FieldByName(QStringLiteral("ZUV_LI_DATM"))->AsDateTime())}
+            r << QStringList{t("ZUV_LI_ORDRE"),
+                             t("ZUV_LI_CPT"),
+                             t("ZUV_LI_LIB"),
+                             m("ZUV_LI_DEB"),
+                             m("ZUV_LI_CRE"),
+                             m("ZUV_LI_DEBM"),
+                             m("ZUV_LI_CREM"),
+                             t("ZUV_LI_NAT"),
+                             t("ZUV_LI_NATM"),
+                             t("ZUV_LI_NOTE"),
+                             t("ZUV_LI_GED"),
+                             DateEnTexteOuVide(q->FieldByName(QStringLiteral("ZUV_LI_DATM"))->AsDateTime())}
                      .join(u'|');
         return r;
     }
@@ -120,25 +137,29 @@ protected:
         QStringList r;
         for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_VENTILE", "ZUV_BANQUE_RELEVE", "TACHE"})
             r << QString::fromLatin1(table) + u' ' +
-                     valeurWeb(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ZUV_CODE, ':', N) ORDER BY ZUV_CODE) FROM "
-                                              "(SELECT ZUV_CODE, COUNT(*) AS N FROM %1 GROUP BY ZUV_CODE) T")
+                     valeurWeb(QStringLiteral(
+                                   "SELECT GROUP_CONCAT(CONCAT(ZUV_CODE, ':', N) ORDER BY ZUV_CODE) FROM "
+                                   "(SELECT ZUV_CODE, COUNT(*) AS N FROM %1 GROUP BY ZUV_CODE) T")
                                    .arg(QLatin1String(table)));
         r << QStringLiteral("CIRB ") +
-                 valeurWeb(QStringLiteral("SELECT GROUP_CONCAT(SE_REQUETE ORDER BY SE_CODE) FROM SYNCHRO_ENREG WHERE "
-                                          "SE_FONC_CODE = 'CIRB'"));
+                 valeurWeb(QStringLiteral(
+                     "SELECT GROUP_CONCAT(SE_REQUETE ORDER BY SE_CODE) FROM SYNCHRO_ENREG WHERE "
+                     "SE_FONC_CODE = 'CIRB'"));
         return r.join(u' ');
     }
     static QString avancements() {
-        auto q = CreerObjetRequete(QStringLiteral("DB_C_COMPTA"),
-                                   QStringLiteral("SELECT ZUV_CODE, ZUV_AVANC FROM ZUV_BANQUE ORDER BY ZUV_CODE"));
+        auto q =
+            CreerObjetRequete(QStringLiteral("DB_C_COMPTA"),
+                              QStringLiteral("SELECT ZUV_CODE, ZUV_AVANC FROM ZUV_BANQUE ORDER BY ZUV_CODE"));
         QStringList r;
         for (q->First(); !q->Eof(); q->Next())
             r << q->Fields(0)->AsString() + u':' + q->Fields(1)->AsString();
         return r.join(u' ');
     }
     static QString tachesLocales() {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                                   QStringLiteral("SELECT ZUV_CODE FROM TACHE WHERE ZUV_CODE > 0 ORDER BY ZUV_CODE"));
+        auto q = CreerObjetRequete(
+            QStringLiteral("DB_D_COMPTA"),
+            QStringLiteral("SELECT ZUV_CODE FROM TACHE WHERE ZUV_CODE > 0 ORDER BY ZUV_CODE"));
         QStringList r;
         for (q->First(); !q->Eof(); q->Next())
             r << q->Fields(0)->AsString();

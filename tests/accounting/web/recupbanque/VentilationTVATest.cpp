@@ -1,9 +1,9 @@
 // The VAT split of the bank statement recovery without any base: the amounts, whether a line may
 // be split, and what the split of one line writes and reports.
+#include "FixtureRecupBanque.h"
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_ZuvType.h"
-#include "FixtureRecupBanque.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -28,11 +28,11 @@ TEST_P(MontantTVA, TheNetIsRoundedAndTheTaxIsTheRest) {
     EXPECT_EQ(v.HT + v.TVA, montant);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, MontantTVA,
-                         ::testing::Values(CasMontant{"120", "20", "100", "20"}, CasMontant{"100", "20", "83.33", "16.67"},
-                                           CasMontant{"10.01", "5.5", "9.49", "0.52"},
-                                           CasMontant{"99.99", "5.5", "94.78", "5.21"}, CasMontant{"0.01", "20", "0.01", "0"},
-                                           CasMontant{"1000", "0", "1000", "0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cas, MontantTVA,
+    ::testing::Values(CasMontant{"120", "20", "100", "20"}, CasMontant{"100", "20", "83.33", "16.67"},
+                      CasMontant{"10.01", "5.5", "9.49", "0.52"}, CasMontant{"99.99", "5.5", "94.78", "5.21"},
+                      CasMontant{"0.01", "20", "0.01", "0"}, CasMontant{"1000", "0", "1000", "0"}));
 
 TEST(VentilationAutorisee, OneRowOnAnExpenseIncomeOrAssetAccountSeveralWithoutVATAccount) {
     const struct {
@@ -69,9 +69,11 @@ struct CasVentilation {
     bool lu; // the code's accounts and rate were read
 };
 
-const char* const kSansCompteTVA = "Le compte de TVA pour le code \"1\" n'est pas renseigné. Impossible de ventiler "
-                                   "automatiquement la ligne \"Achat\" (solde: %m) avec le compte \"%c\".";
-const char* const kSansCode = "Le compte \"%c\" pour la ligne \"Achat\" avec un solde de %m n'a pas de code de TVA associé.";
+const char* const kSansCompteTVA =
+    "Le compte de TVA pour le code \"1\" n'est pas renseigné. Impossible de ventiler "
+    "automatiquement la ligne \"Achat\" (solde: %m) avec le compte \"%c\".";
+const char* const kSansCode =
+    "Le compte \"%c\" pour la ligne \"Achat\" avec un solde de %m n'a pas de code de TVA associé.";
 
 class VentilationLigne : public ::testing::TestWithParam<CasVentilation> {};
 
@@ -90,7 +92,8 @@ TEST_P(VentilationLigne, WritesAndReport) {
         lu = true;
         EXPECT_EQ(code, QLatin1String(c.code));
         EXPECT_EQ(date, test::jourCompta(2025, 1, 5));
-        return TInfosCodeTVA{QString::fromLatin1(c.deductible), QString::fromLatin1(c.collectee), test::euros("20")};
+        return TInfosCodeTVA{QString::fromLatin1(c.deductible), QString::fromLatin1(c.collectee),
+                             test::euros("20")};
     };
 
     const TResultatVentilation r = VentilerTVA(e, c.insertion, QLatin1String(c.code), lire);
@@ -98,8 +101,8 @@ TEST_P(VentilationLigne, WritesAndReport) {
     QStringList ecritures;
     for (const TEcritureZuvBanque& w : r.Ecritures)
         ecritures << QStringLiteral("%1 %2 %3 #%4 %5/%6 -> %7/%8")
-                         .arg(w.Insertion ? QStringLiteral("ins") : QStringLiteral("maj"), QString(w.Enreg.Nature),
-                              w.Enreg.Compte)
+                         .arg(w.Insertion ? QStringLiteral("ins") : QStringLiteral("maj"),
+                              QString(w.Enreg.Nature), w.Enreg.Compte)
                          .arg(w.Enreg.Ordre)
                          .arg(MontantEnTexteSQL(w.Enreg.Debit), MontantEnTexteSQL(w.Enreg.Credit),
                               MontantEnTexteSQL(w.Enreg.DebitM), MontantEnTexteSQL(w.Enreg.CreditM));
@@ -108,50 +111,186 @@ TEST_P(VentilationLigne, WritesAndReport) {
         attendues << QString::fromUtf8(a);
     EXPECT_EQ(ecritures, attendues);
     const QString solde = Formater(QStringLiteral("%m"), {test::euros(c.debit) - test::euros(c.credit)});
-    EXPECT_EQ(r.Erreur, QString::fromUtf8(c.erreur).replace(QStringLiteral("%m"), solde).replace(QStringLiteral("%c"),
-                                                                                                   e.Compte));
+    EXPECT_EQ(r.Erreur, QString::fromUtf8(c.erreur)
+                            .replace(QStringLiteral("%m"), solde)
+                            .replace(QStringLiteral("%c"), e.Compte));
     EXPECT_EQ(lu, c.lu);
     // The record's order is the last one written, for the rows that follow.
     ASSERT_FALSE(r.Ecritures.isEmpty());
     EXPECT_EQ(e.Ordre, r.Ecritures.last().Enreg.Ordre);
     // Every write keeps the label and date of the line.
     for (const TEcritureZuvBanque& w : r.Ecritures)
-        EXPECT_EQ(w.Enreg.Libelle + u' ' + QString::number(w.Enreg.DateM), QStringLiteral("Achat ") + QString::number(e.DateM));
+        EXPECT_EQ(w.Enreg.Libelle + u' ' + QString::number(w.Enreg.DateM),
+                  QStringLiteral("Achat ") + QString::number(e.DateM));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, VentilationLigne,
-    ::testing::Values(
-        CasVentilation{"ChargeAuDebit", "60700000", "1", "120", "0", "44566000", "44571000", false,
-                       {"maj M 60700000 #4 120/0 -> 100/0", "ins A 44566000 #5 0/0 -> 20/0"}, "", true},
-        CasVentilation{"ProduitAuDebitTVACollectee", "70700000", "1", "120", "0", "44566000", "44571000", false,
-                       {"maj M 70700000 #4 120/0 -> 100/0", "ins A 44571000 #5 0/0 -> 20/0"}, "", true},
-        CasVentilation{"ProduitAuCredit", "70700000", "1", "0", "120", "44566000", "44571000", false,
-                       {"maj M 70700000 #4 0/120 -> 0/100", "ins A 44571000 #5 0/0 -> 0/20"}, "", true},
-        CasVentilation{"ImmobilisationAuCreditTVADeductible", "21540000", "1", "0", "120", "44566000", "44571000", false,
-                       {"maj M 21540000 #4 0/120 -> 0/100", "ins A 44566000 #5 0/0 -> 0/20"}, "", true},
-        CasVentilation{"AutreCompteAuDebitTVADeductible", "48860000", "1", "120", "0", "44566000", "44571000", false,
-                       {"maj M 48860000 #4 120/0 -> 100/0", "ins A 44566000 #5 0/0 -> 20/0"}, "", true},
-        CasVentilation{"AutreCompteAuCreditTVACollectee", "48860000", "1", "0", "120", "44566000", "44571000", false,
-                       {"maj M 48860000 #4 0/120 -> 0/100", "ins A 44571000 #5 0/0 -> 0/20"}, "", true},
-        CasVentilation{"LigneDUneVentilation", "60700000", "1", "100", "0", "44566000", "44571000", true,
-                       {"ins A 60700000 #4 0/0 -> 83.33/0", "ins A 44566000 #5 0/0 -> 16.67/0"}, "", true},
-        CasVentilation{"CompteONI", "60700000", "1", "120", "0", "ONI", "44571000", false,
-                       {"maj O 60700000 #4 120/0 -> 120/0"}, "", true},
-        CasVentilation{"CompteTVAVide", "60700000", "1", "120", "0", "", "44571000", false,
-                       {"maj O 60700000 #4 120/0 -> 120/0"}, kSansCompteTVA, true},
-        CasVentilation{"CompteTVAVideAuCreditDUneVentilation", "70700000", "1", "0", "50", "44566000", "", true,
-                       {"ins A 70700000 #4 0/50 -> 0/50"}, kSansCompteTVA, true},
-        CasVentilation{"SansCodeTVA", "60700000", "", "120", "0", "", "", false, {"maj O 60700000 #4 120/0 -> 120/0"},
-                       kSansCode, false},
-        CasVentilation{"SansCodeTVADUneVentilation", "60700000", "", "30", "0", "", "", true,
-                       {"ins A 60700000 #4 30/0 -> 30/0"}, kSansCode, false},
-        CasVentilation{"CodeNonAffecte", "60700000", "NON_AFFECTE", "120", "0", "", "", false,
-                       {"maj O 60700000 #4 120/0 -> 120/0"}, "", false},
-        CasVentilation{"CompteDUnCaractere", "6", "1", "120", "0", "44566000", "44571000", false,
-                       {"maj O 6 #4 120/0 -> 120/0"}, "", false},
-        CasVentilation{"SansMontant", "60700000", "1", "0", "0", "", "", false, {"maj O 60700000 #4 0/0 -> 0/0"}, "",
-                       true}),
+    ::testing::Values(CasVentilation{"ChargeAuDebit",
+                                     "60700000",
+                                     "1",
+                                     "120",
+                                     "0",
+                                     "44566000",
+                                     "44571000",
+                                     false,
+                                     {"maj M 60700000 #4 120/0 -> 100/0", "ins A 44566000 #5 0/0 -> 20/0"},
+                                     "",
+                                     true},
+                      CasVentilation{"ProduitAuDebitTVACollectee",
+                                     "70700000",
+                                     "1",
+                                     "120",
+                                     "0",
+                                     "44566000",
+                                     "44571000",
+                                     false,
+                                     {"maj M 70700000 #4 120/0 -> 100/0", "ins A 44571000 #5 0/0 -> 20/0"},
+                                     "",
+                                     true},
+                      CasVentilation{"ProduitAuCredit",
+                                     "70700000",
+                                     "1",
+                                     "0",
+                                     "120",
+                                     "44566000",
+                                     "44571000",
+                                     false,
+                                     {"maj M 70700000 #4 0/120 -> 0/100", "ins A 44571000 #5 0/0 -> 0/20"},
+                                     "",
+                                     true},
+                      CasVentilation{"ImmobilisationAuCreditTVADeductible",
+                                     "21540000",
+                                     "1",
+                                     "0",
+                                     "120",
+                                     "44566000",
+                                     "44571000",
+                                     false,
+                                     {"maj M 21540000 #4 0/120 -> 0/100", "ins A 44566000 #5 0/0 -> 0/20"},
+                                     "",
+                                     true},
+                      CasVentilation{"AutreCompteAuDebitTVADeductible",
+                                     "48860000",
+                                     "1",
+                                     "120",
+                                     "0",
+                                     "44566000",
+                                     "44571000",
+                                     false,
+                                     {"maj M 48860000 #4 120/0 -> 100/0", "ins A 44566000 #5 0/0 -> 20/0"},
+                                     "",
+                                     true},
+                      CasVentilation{"AutreCompteAuCreditTVACollectee",
+                                     "48860000",
+                                     "1",
+                                     "0",
+                                     "120",
+                                     "44566000",
+                                     "44571000",
+                                     false,
+                                     {"maj M 48860000 #4 0/120 -> 0/100", "ins A 44571000 #5 0/0 -> 0/20"},
+                                     "",
+                                     true},
+                      CasVentilation{"LigneDUneVentilation",
+                                     "60700000",
+                                     "1",
+                                     "100",
+                                     "0",
+                                     "44566000",
+                                     "44571000",
+                                     true,
+                                     {"ins A 60700000 #4 0/0 -> 83.33/0", "ins A 44566000 #5 0/0 -> 16.67/0"},
+                                     "",
+                                     true},
+                      CasVentilation{"CompteONI",
+                                     "60700000",
+                                     "1",
+                                     "120",
+                                     "0",
+                                     "ONI",
+                                     "44571000",
+                                     false,
+                                     {"maj O 60700000 #4 120/0 -> 120/0"},
+                                     "",
+                                     true},
+                      CasVentilation{"CompteTVAVide",
+                                     "60700000",
+                                     "1",
+                                     "120",
+                                     "0",
+                                     "",
+                                     "44571000",
+                                     false,
+                                     {"maj O 60700000 #4 120/0 -> 120/0"},
+                                     kSansCompteTVA,
+                                     true},
+                      CasVentilation{"CompteTVAVideAuCreditDUneVentilation",
+                                     "70700000",
+                                     "1",
+                                     "0",
+                                     "50",
+                                     "44566000",
+                                     "",
+                                     true,
+                                     {"ins A 70700000 #4 0/50 -> 0/50"},
+                                     kSansCompteTVA,
+                                     true},
+                      CasVentilation{"SansCodeTVA",
+                                     "60700000",
+                                     "",
+                                     "120",
+                                     "0",
+                                     "",
+                                     "",
+                                     false,
+                                     {"maj O 60700000 #4 120/0 -> 120/0"},
+                                     kSansCode,
+                                     false},
+                      CasVentilation{"SansCodeTVADUneVentilation",
+                                     "60700000",
+                                     "",
+                                     "30",
+                                     "0",
+                                     "",
+                                     "",
+                                     true,
+                                     {"ins A 60700000 #4 30/0 -> 30/0"},
+                                     kSansCode,
+                                     false},
+                      CasVentilation{"CodeNonAffecte",
+                                     "60700000",
+                                     "NON_AFFECTE",
+                                     "120",
+                                     "0",
+                                     "",
+                                     "",
+                                     false,
+                                     {"maj O 60700000 #4 120/0 -> 120/0"},
+                                     "",
+                                     false},
+                      CasVentilation{"CompteDUnCaractere",
+                                     "6",
+                                     "1",
+                                     "120",
+                                     "0",
+                                     "44566000",
+                                     "44571000",
+                                     false,
+                                     {"maj O 6 #4 120/0 -> 120/0"},
+                                     "",
+                                     false},
+                      CasVentilation{"SansMontant",
+                                     "60700000",
+                                     "1",
+                                     "0",
+                                     "0",
+                                     "",
+                                     "",
+                                     false,
+                                     {"maj O 60700000 #4 0/0 -> 0/0"},
+                                     "",
+                                     true}),
     [](const ::testing::TestParamInfo<CasVentilation>& i) { return std::string(i.param.nom); });
 
 } // namespace

@@ -31,38 +31,44 @@ protected:
         const char* rapp; // Jet expression
     };
     static void ecritureLocale(int ecrCode, const char* jnl, std::initializer_list<Ligne> lignes) {
-        executerDossier(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE) VALUES "
-                                       "(%1, 2025, 3, \"E\", \"%2\")")
-                            .arg(ecrCode)
-                            .arg(QLatin1String(jnl)));
+        executerDossier(
+            QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE) VALUES "
+                           "(%1, 2025, 3, \"E\", \"%2\")")
+                .arg(ecrCode)
+                .arg(QLatin1String(jnl)));
         int ordre = 0;
         for (const Ligne& l : lignes)
-            executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, "
-                                           "LE_LIB, LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1, LE_RAPP) VALUES (%1, %2, "
-                                           "%3, 5, \"%4\", \"Ligne\", 10, 0, %5, %6, %7)")
-                                .arg(l.code)
-                                .arg(ecrCode)
-                                .arg(++ordre)
-                                .arg(QLatin1String(l.compte),
-                                     l.lettre ? u'"' + QLatin1String(l.lettre) + u'"' : QStringLiteral("NULL"),
-                                     l.lettreP1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                                     QLatin1String(l.rapp)));
+            executerDossier(
+                QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, "
+                               "LE_LIB, LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1, LE_RAPP) VALUES (%1, %2, "
+                               "%3, 5, \"%4\", \"Ligne\", 10, 0, %5, %6, %7)")
+                    .arg(l.code)
+                    .arg(ecrCode)
+                    .arg(++ordre)
+                    .arg(QLatin1String(l.compte),
+                         l.lettre ? u'"' + QLatin1String(l.lettre) + u'"' : QStringLiteral("NULL"),
+                         l.lettreP1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                         QLatin1String(l.rapp)));
     }
-    static void historiqueLocal(int heCode, const char* jnl, int hleCode, const char* compte, const char* rapp) {
-        executerDossier(QStringLiteral("INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (%1, "
-                                       "\"%2\", 2024, 3)")
-                            .arg(heCode)
-                            .arg(QLatin1String(jnl)));
-        executerDossier(QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, HLE_JOUR, "
-                                       "HLE_RAPP) VALUES (%1, %2, \"%3\", 5, %4)")
-                            .arg(hleCode)
-                            .arg(heCode)
-                            .arg(QLatin1String(compte), QLatin1String(rapp)));
+    static void historiqueLocal(int heCode, const char* jnl, int hleCode, const char* compte,
+                                const char* rapp) {
+        executerDossier(
+            QStringLiteral("INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (%1, "
+                           "\"%2\", 2024, 3)")
+                .arg(heCode)
+                .arg(QLatin1String(jnl)));
+        executerDossier(
+            QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, HLE_JOUR, "
+                           "HLE_RAPP) VALUES (%1, %2, \"%3\", 5, %4)")
+                .arg(hleCode)
+                .arg(heCode)
+                .arg(QLatin1String(compte), QLatin1String(rapp)));
     }
     // The dossier's exercise 1 gets a start date or loses it.
     static void definirExercice1(bool avecDebut) {
-        executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = %1")
-                            .arg(avecDebut ? QStringLiteral("DATESERIAL(2024, 1, 1)") : QStringLiteral("NULL")));
+        executerDossier(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = %1")
+                .arg(avecDebut ? QStringLiteral("DATESERIAL(2024, 1, 1)") : QStringLiteral("NULL")));
         rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
     }
 };
@@ -73,11 +79,13 @@ protected:
 TEST_F(SynchroWeb, Taches) {
     executerDossier(S("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, ECR_CODE, "
                       "TA_CATEGORIE) VALUES (904, \"Ancien\", \"Note\", FALSE, 10, 5, \"Cabinet\")"));
-    executerDossier(S("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_TERMINE, TA_CATEGORIE) VALUES (905, \"Locale\", "
-                      "FALSE, \"Cabinet\")"));
+    executerDossier(
+        S("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_TERMINE, TA_CATEGORIE) VALUES (905, \"Locale\", "
+          "FALSE, \"Cabinet\")"));
     web(S("INSERT INTO $.TACHE (TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, ECR_CODE, ZUV_CODE, "
           "TA_DATE_CREATION) VALUES "
-          "(901, 'Ecriture déséquilibrée', 'Cette écriture est déséquilibrée et doit être contrôlée.', 0, 0, 31, 0, "
+          "(901, 'Ecriture déséquilibrée', 'Cette écriture est déséquilibrée et doit être contrôlée.', 0, 0, "
+          "31, 0, "
           "'2025-03-01'), "
           "(902, 'Ecriture déséquilibrée', 'Autre note', 0, 0, 32, 0, '2025-03-01'), "
           "(903, 'Relance', NULL, 1, 50, 77, 0, '2025-03-02 10:30:00'), "
@@ -85,8 +93,9 @@ TEST_F(SynchroWeb, Taches) {
 
     SynchroniserTachesWeb();
 
-    EXPECT_EQ(lignesDossier(S("SELECT TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, ECR_CODE, TA_CATEGORIE, "
-                              "TA_DATE_CREATION FROM TACHE WHERE TA_CODE >= 900 ORDER BY TA_CODE")),
+    EXPECT_EQ(lignesDossier(
+                  S("SELECT TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, ECR_CODE, TA_CATEGORIE, "
+                    "TA_DATE_CREATION FROM TACHE WHERE TA_CODE >= 900 ORDER BY TA_CODE")),
               QStringList({S("903|Relance||True|50|77|Client|02/03/2025 10:30:00"),
                            S("904|Nouveau|Note|False|10|5|Client|"), S("905|Locale||False|||Cabinet|")}));
 }
@@ -95,21 +104,23 @@ TEST_F(SynchroWeb, Taches) {
 // "+1" flag; a local letter is kept even when the web one differs; a pair already known changes
 // nothing.
 TEST_F(SynchroWeb, Lettrage) {
-    ecritureLocale(1006, "OD", {{1021, "60700000", "AB", false, "NULL"},
-                                {1022, "60700000", "", false, "NULL"},
-                                {1023, "60700000", nullptr, false, "NULL"},
-                                {1024, "60700000", "IJ", true, "NULL"},
-                                {1025, "60700000", "", false, "NULL"}});
+    ecritureLocale(1006, "OD",
+                   {{1021, "60700000", "AB", false, "NULL"},
+                    {1022, "60700000", "", false, "NULL"},
+                    {1023, "60700000", nullptr, false, "NULL"},
+                    {1024, "60700000", "IJ", true, "NULL"},
+                    {1025, "60700000", "", false, "NULL"}});
     web(S("INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, LE_LET, LE_LETP1) VALUES (1, 1021, 'CD', 1), "
           "(1, 1022, 'EF', 1), (1, 1023, 'GH', 0), (1, 1024, 'IJ', 0), (1, 0, 'ZZ', 1), (1, 1025, '', 1)"));
     TFormProgressionRecupEcrWeb progression;
 
     SynchroniserLettrageWeb(progression);
 
-    EXPECT_EQ(lignesDossier(S("SELECT LE_CODE, LE_LET, LE_LETP1 FROM LIGNE_ECRITURE WHERE ECR_CODE = 1006 ORDER BY "
-                              "LE_CODE")),
-              QStringList({S("1021|AB|False"), S("1022|EF|True"), S("1023|GH|False"), S("1024|IJ|True"),
-                           S("1025||False")}));
+    EXPECT_EQ(
+        lignesDossier(S("SELECT LE_CODE, LE_LET, LE_LETP1 FROM LIGNE_ECRITURE WHERE ECR_CODE = 1006 ORDER BY "
+                        "LE_CODE")),
+        QStringList({S("1021|AB|False"), S("1022|EF|True"), S("1023|GH|False"), S("1024|IJ|True"),
+                     S("1025||False")}));
     EXPECT_EQ(progression.IntituleLettrage(), S("Récupération du lettrage..."));
     EXPECT_EQ(progression.MaxBarreLet(), 4);
     EXPECT_EQ(progression.PositionBarreLet(), 4);
@@ -119,19 +130,22 @@ TEST_F(SynchroWeb, Lettrage) {
 // local date is kept; the history lines, keyed by the web HLE_CODE, only once exercise 1 has a
 // start.
 TEST_F(SynchroWeb, DatesRapprochement) {
-    ecritureLocale(1005, "OD", {{1011, "60700000", "", false, "NULL"},
-                                {1012, "60700000", "", false, "DATESERIAL(1899, 12, 30)"},
-                                {1013, "60700000", "", false, "DATESERIAL(2025, 2, 1)"},
-                                {1014, "60700000", "", false, "DATESERIAL(2025, 3, 5)"},
-                                {1015, "60700000", "", false, "NULL"}});
+    ecritureLocale(1005, "OD",
+                   {{1011, "60700000", "", false, "NULL"},
+                    {1012, "60700000", "", false, "DATESERIAL(1899, 12, 30)"},
+                    {1013, "60700000", "", false, "DATESERIAL(2025, 2, 1)"},
+                    {1014, "60700000", "", false, "DATESERIAL(2025, 3, 5)"},
+                    {1015, "60700000", "", false, "NULL"}});
     historiqueLocal(1001, "AC", 1011, "60700000", "NULL");
     web(S("INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, LE_RAPP) VALUES (1, 1011, '2025-03-05'), "
           "(1, 1012, '2025-03-05'), (1, 1013, '2025-03-05'), (1, 1014, '2025-03-05'), (1, 1015, NULL), "
           "(1, 0, '2025-03-05')"));
-    web(S("INSERT INTO $.HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, HLE_RAPP) VALUES (1011, 1, '60700000', "
+    web(S("INSERT INTO $.HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, HLE_RAPP) VALUES (1011, 1, "
+          "'60700000', "
           "'2025-04-01')"));
     const auto dates = [] {
-        return lignesDossier(S("SELECT LE_CODE, LE_RAPP FROM LIGNE_ECRITURE WHERE ECR_CODE = 1005 ORDER BY LE_CODE")) +
+        return lignesDossier(
+                   S("SELECT LE_CODE, LE_RAPP FROM LIGNE_ECRITURE WHERE ECR_CODE = 1005 ORDER BY LE_CODE")) +
                lignesDossier(S("SELECT HLE_CODE, HLE_RAPP FROM HISTO_LIGNE_ECRITURE WHERE HLE_CODE = 1011"));
     };
     TFormProgressionRecupEcrWeb progression;
@@ -157,10 +171,14 @@ TEST_F(SynchroWeb, RelevesParMode) {
     executerDossier(S("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES (\"RAN\", \"A "
                       "nouveaux\", 0, 0)"));
     const char* d5 = "DATESERIAL(2025, 3, 5)";
-    ecritureLocale(1001, "BQ", {{1001, "51200000", "", false, d5}, {1002, "60700000", "", false, d5},
-                                {1007, "51200000", "", false, "DATESERIAL(2025, 3, 7)"}});
+    ecritureLocale(1001, "BQ",
+                   {{1001, "51200000", "", false, d5},
+                    {1002, "60700000", "", false, d5},
+                    {1007, "51200000", "", false, "DATESERIAL(2025, 3, 7)"}});
     ecritureLocale(1002, "OD", {{1003, "51200000", "", false, d5}});
-    ecritureLocale(1003, "AC", {{1004, "51200000", "", false, d5}, {1005, "51200000", "", false, "DATESERIAL(2025, 3, 6)"}});
+    ecritureLocale(
+        1003, "AC",
+        {{1004, "51200000", "", false, d5}, {1005, "51200000", "", false, "DATESERIAL(2025, 3, 6)"}});
     ecritureLocale(1004, "RAN", {{1006, "51200000", "", false, d5}});
     historiqueLocal(1001, "AC", 1001, "51200000", d5);
     historiqueLocal(1002, "BQ", 1002, "60700000", d5);
@@ -179,35 +197,43 @@ TEST_F(SynchroWeb, RelevesParMode) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.mode);
-        executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_RAPP_BQ = \"%1\"").arg(QLatin1String(c.rapp)));
+        executerDossier(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_RAPP_BQ = \"%1\"").arg(QLatin1String(c.rapp)));
         definirExercice1(c.historique);
         executerDossier(S("UPDATE LIGNE_ECRITURE SET RBQ_CODE = 0"));
         executerDossier(S("UPDATE HISTO_LIGNE_ECRITURE SET RBQ_CODE = 0"));
         executerDossier(S("DELETE * FROM RELEVE_BQ"));
-        executerDossier(QStringLiteral("INSERT INTO RELEVE_BQ (RBQ_CODE, JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE, RBQ_ENCOURS) "
-                                       "VALUES (50, \"%1\", DATESERIAL(2025, 3, 6), 99, FALSE)")
-                            .arg(QLatin1String(c.code)));
+        executerDossier(
+            QStringLiteral("INSERT INTO RELEVE_BQ (RBQ_CODE, JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE, RBQ_ENCOURS) "
+                           "VALUES (50, \"%1\", DATESERIAL(2025, 3, 6), 99, FALSE)")
+                .arg(QLatin1String(c.code)));
         web(S("DELETE FROM $.RELEVE_BQ"));
-        web(QStringLiteral("INSERT INTO $.RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE, RBQ_ENCOURS) VALUES "
-                           "('%1', '2025-03-05', 1234.56, 0), ('%1', '2025-03-06', 98, 0), ('%1', '2025-03-07', 5, 1)")
+        web(QStringLiteral(
+                "INSERT INTO $.RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE, RBQ_ENCOURS) VALUES "
+                "('%1', '2025-03-05', 1234.56, 0), ('%1', '2025-03-06', 98, 0), ('%1', '2025-03-07', 5, 1)")
                 .arg(QLatin1String(c.code)));
         TFormProgressionRecupEcrWeb progression;
 
         SynchroniserRapprochementWeb(progression);
 
-        const QStringList releves =
-            lignesDossier(S("SELECT RBQ_CODE, JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE FROM RELEVE_BQ ORDER BY RBQ_CODE"));
+        const QStringList releves = lignesDossier(
+            S("SELECT RBQ_CODE, JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE FROM RELEVE_BQ ORDER BY RBQ_CODE"));
         ASSERT_EQ(releves.size(), 2);
-        EXPECT_EQ(releves[1].section(u'|', 1), QStringLiteral("%1|05/03/2025|1234,56").arg(QLatin1String(c.code)));
+        EXPECT_EQ(releves[1].section(u'|', 1),
+                  QStringLiteral("%1|05/03/2025|1234,56").arg(QLatin1String(c.code)));
         EXPECT_EQ(releves[0].section(u'|', 0, 0), S("50"));
         const QString nouveau = releves[1].section(u'|', 0, 0);
-        QStringList liees =
-            lignesDossier(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE RBQ_CODE = %1 ORDER BY LE_CODE").arg(nouveau));
+        QStringList liees = lignesDossier(
+            QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE RBQ_CODE = %1 ORDER BY LE_CODE")
+                .arg(nouveau));
         for (const QString& h : lignesDossier(
-                 QStringLiteral("SELECT HLE_CODE FROM HISTO_LIGNE_ECRITURE WHERE RBQ_CODE = %1 ORDER BY HLE_CODE").arg(nouveau)))
+                 QStringLiteral(
+                     "SELECT HLE_CODE FROM HISTO_LIGNE_ECRITURE WHERE RBQ_CODE = %1 ORDER BY HLE_CODE")
+                     .arg(nouveau)))
             liees << u'H' + h;
         EXPECT_EQ(liees.join(u' '), QLatin1String(c.liees));
-        EXPECT_EQ(lignesDossier(S("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE RBQ_CODE = 50")), QStringList(S("0")));
+        EXPECT_EQ(lignesDossier(S("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE RBQ_CODE = 50")),
+                  QStringList(S("0")));
         EXPECT_EQ(progression.MaxBarreRapp(), 2);
     }
 }
@@ -227,12 +253,15 @@ TEST_F(SynchroWeb, EchecsLeves) {
 // beyond final blanks is copied and counted as modified. The report heads its lines with the
 // counts and shows; a second run finds nothing to report.
 TEST_F(SynchroWeb, Tiers) {
-    executerDossier(S("INSERT INTO TIERS (TIER_CODE, CPT_CODE, TIER_RS, TIER_TEL) VALUES (1, \"F000123\", \"Martin\", "
-                      "\"0100\")"));
-    executerDossier(S("INSERT INTO TIERS (TIER_CODE, CPT_CODE, TIER_RS, TIER_TEL) VALUES (2, \"F000123\", \"Martin SA  "
-                      "\", \"0200\")"));
-    web(S("INSERT INTO $.COMPTE (CPT_CODE, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_INTERDIT_SAISIE) VALUES "
-          "('F000999', 'Fournisseur Durand', 'O', 'AC', 1)"));
+    executerDossier(
+        S("INSERT INTO TIERS (TIER_CODE, CPT_CODE, TIER_RS, TIER_TEL) VALUES (1, \"F000123\", \"Martin\", "
+          "\"0100\")"));
+    executerDossier(
+        S("INSERT INTO TIERS (TIER_CODE, CPT_CODE, TIER_RS, TIER_TEL) VALUES (2, \"F000123\", \"Martin SA  "
+          "\", \"0200\")"));
+    web(S(
+        "INSERT INTO $.COMPTE (CPT_CODE, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_INTERDIT_SAISIE) VALUES "
+        "('F000999', 'Fournisseur Durand', 'O', 'AC', 1)"));
     web(S("INSERT INTO $.TIERS (TIER_CODE, CPT_CODE, TIER_RS, TIER_TEL, TIER_PAYS) VALUES "
           "(11, 'F000123', 'Martin', '0101', ''), (12, 'F000123', 'Martin SA', '0200', ''), "
           "(13, 'F000123', 'Martin Bis', '0300', 'FR'), (14, 'F000999', 'Durand', '', ''), "
@@ -245,17 +274,19 @@ TEST_F(SynchroWeb, Tiers) {
     ASSERT_EQ(rapports.vus.size(), 1);
     EXPECT_EQ(rapports.vus[0].titre, S("Contrôle de la synchronisation des tiers"));
     EXPECT_EQ(rapports.vus[0].lignes,
-              QStringList({S("Compte rendu de la synchronisation des tiers:"), QString(), S("3 tiers ajouté(s)"),
-                           S("1 tiers modifié(s)"), QString(),
+              QStringList({S("Compte rendu de la synchronisation des tiers:"), QString(),
+                           S("3 tiers ajouté(s)"), S("1 tiers modifié(s)"), QString(),
                            S("Ajout du tiers \"Client Neuf\" pour le compte \"C000777\""),
                            S("Modification du tiers \"Martin\" pour le compte \"F000123\""),
                            S("Ajout du tiers \"Martin Bis\" pour le compte \"F000123\""),
                            S("Ajout du tiers \"Durand\" pour le compte \"F000999\"")}));
-    EXPECT_EQ(lignesDossier(S("SELECT CPT_CODE, TIER_RS, TIER_TEL, TIER_PAYS FROM TIERS ORDER BY TIER_CODE")),
-              QStringList({S("F000123|Martin|0101|"), S("F000123|Martin SA|0200|"), S("C000777|Client Neuf||"),
-                           S("F000123|Martin Bis|0300|FR"), S("F000999|Durand||")}));
-    EXPECT_EQ(lignesDossier(S("SELECT CPT_CODE, CPT_LIB, CPT_CATEG, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_INTERDIT_SAISIE "
-                              "FROM COMPTE WHERE CPT_CODE IN (\"C000777\", \"F000999\") ORDER BY CPT_CODE")),
+    EXPECT_EQ(
+        lignesDossier(S("SELECT CPT_CODE, TIER_RS, TIER_TEL, TIER_PAYS FROM TIERS ORDER BY TIER_CODE")),
+        QStringList({S("F000123|Martin|0101|"), S("F000123|Martin SA|0200|"), S("C000777|Client Neuf||"),
+                     S("F000123|Martin Bis|0300|FR"), S("F000999|Durand||")}));
+    EXPECT_EQ(lignesDossier(
+                  S("SELECT CPT_CODE, CPT_LIB, CPT_CATEG, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_INTERDIT_SAISIE "
+                    "FROM COMPTE WHERE CPT_CODE IN (\"C000777\", \"F000999\") ORDER BY CPT_CODE")),
               // an account made from the name alone leaves its Yes/No column at its default, never Null
               QStringList({S("C000777|Client Neuf|C|||False"), S("F000999|Fournisseur Durand|F|O|AC|True")}));
     EXPECT_EQ(attente.ValeurMax(), 5);

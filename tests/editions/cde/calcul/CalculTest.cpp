@@ -7,8 +7,8 @@
 #include "data/U_ZuvTable.h"
 #include "editions/cde/U_BandesCDE.h"
 #include "editions/cde/U_CalculCDE.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
@@ -37,14 +37,14 @@ protected:
     }
     QStringList lignesJournal() const {
         QStringList r;
-        for (const QString& l : AnsiVersUnicode(test::lireFichier(NomFichierErreurs())).split(QStringLiteral("\r\n")))
+        for (const QString& l :
+             AnsiVersUnicode(test::lireFichier(NomFichierErreurs())).split(QStringLiteral("\r\n")))
             if (l.contains(QStringLiteral("Opérande")) || l.contains(QStringLiteral("circulaire")) ||
                 l.contains(QStringLiteral("rubrique")))
                 r << l.mid(20); // without the date and time
         return r;
     }
-    template <class T>
-    T* ajouter(const QString& code) {
+    template <class T> T* ajouter(const QString& code) {
         auto* c = new T;
         c->SetCode(code);
         liste.Ajoute(c);
@@ -150,7 +150,7 @@ TEST_F(Calcul, SommeEtDifferenceForceesOuNon) {
         bool forcer;
         const char* attendu;
     } cas[] = {
-        {tcSomme, false, "5"}, {tcSomme, true, "15"}, {tcDifference, false, "-5"},
+        {tcSomme, false, "5"},       {tcSomme, true, "15"}, {tcDifference, false, "-5"},
         {tcDifference, true, "-15"}, {tcAucun, true, "5"},
     };
     for (const auto& c : cas) {
@@ -186,10 +186,29 @@ TEST_F(Calcul, OperandesEtErreurs) {
         {"empty operand counts 0", QStringLiteral("[VIDE]+1"), true, false, QStringLiteral("1"), {}},
         {"#DPZ operand", QStringLiteral("[ZERO]+1"), true, false, QStringLiteral("#DPZ"), {}},
         {"division by zero", QStringLiteral("[DEUX]/([VIDE])"), true, false, QStringLiteral("#DPZ"), {}},
-        {"operand that is not a number", QStringLiteral("[TEXTE]+1"), true, false, QStringLiteral("#CALCUL"), {}},
-        {"missing compulsory operand", QStringLiteral("[ABSENT]+[DEUX]"), true, false, QStringLiteral("#CALCUL"), {absent}},
-        {"missing optional operand", QStringLiteral("[ABSENT]+[DEUX]"), false, false, QStringLiteral("2"), {absent}},
-        {"name without event", QStringLiteral("TAUX*[DEUX]"), true, false, QStringLiteral("#CALCUL"),
+        {"operand that is not a number",
+         QStringLiteral("[TEXTE]+1"),
+         true,
+         false,
+         QStringLiteral("#CALCUL"),
+         {}},
+        {"missing compulsory operand",
+         QStringLiteral("[ABSENT]+[DEUX]"),
+         true,
+         false,
+         QStringLiteral("#CALCUL"),
+         {absent}},
+        {"missing optional operand",
+         QStringLiteral("[ABSENT]+[DEUX]"),
+         false,
+         false,
+         QStringLiteral("2"),
+         {absent}},
+        {"name without event",
+         QStringLiteral("TAUX*[DEUX]"),
+         true,
+         false,
+         QStringLiteral("#CALCUL"),
          {QStringLiteral("Opérande \"TAUX\" non trouvée dans T")}},
         {"name valued by the event", QStringLiteral("TAUX*[DEUX]"), false, true, QStringLiteral("41"), {}},
     };
@@ -218,9 +237,11 @@ TEST_F(Calcul, CalculsCirculaires) {
     };
     const QList<Cas> cas = {
         {"uses itself", {{QStringLiteral("A"), QStringLiteral("[A]+1")}}},
-        {"two that use each other", {{QStringLiteral("A"), QStringLiteral("[B]+1")}, {QStringLiteral("B"), QStringLiteral("[A]+1")}}},
+        {"two that use each other",
+         {{QStringLiteral("A"), QStringLiteral("[B]+1")}, {QStringLiteral("B"), QStringLiteral("[A]+1")}}},
         {"a ring of three",
-         {{QStringLiteral("A"), QStringLiteral("[B]+1")}, {QStringLiteral("B"), QStringLiteral("[C]+1")},
+         {{QStringLiteral("A"), QStringLiteral("[B]+1")},
+          {QStringLiteral("B"), QStringLiteral("[C]+1")},
           {QStringLiteral("C"), QStringLiteral("2*[A]")}}},
     };
     for (const Cas& c : cas) {
@@ -233,7 +254,8 @@ TEST_F(Calcul, CalculsCirculaires) {
             EXPECT_EQ(x->Caption, QStringLiteral("#CALCUL")) << c.cas << " " << x->Code.toStdString();
         const QStringList journal = lignesJournal().mid(avant);
         ASSERT_EQ(journal.size(), 1) << c.cas;
-        EXPECT_TRUE(journal.first().startsWith(QStringLiteral("Calcul circulaire : \"[A]\""))) << journal.first().toStdString();
+        EXPECT_TRUE(journal.first().startsWith(QStringLiteral("Calcul circulaire : \"[A]\"")))
+            << journal.first().toStdString();
         liste.DetruireComposants();
     }
 }
@@ -247,7 +269,8 @@ TEST_F(Calcul, CalculDynamiqueDepuisLesDonnees) {
     donnees.Open();
     donnees.SetIndexName(QStringLiteral("PrimaryKey"));
     donnees.AppendRecord({QStringLiteral("K1"), QStringLiteral("[DEUX]*10"), QString()});
-    donnees.AppendRecord({QStringLiteral("K2"), QString(QStringLiteral("#CHAMP_DESTINATION") + QChar(0)), QStringLiteral("3+4")});
+    donnees.AppendRecord({QStringLiteral("K2"), QString(QStringLiteral("#CHAMP_DESTINATION") + QChar(0)),
+                          QStringLiteral("3+4")});
     valeur(QStringLiteral("DEUX"), QStringLiteral("2"));
     auto* dyn = ajouter<TCCalculDyna>(QStringLiteral("REPONSE;K1"));
     dyn->ListeComposants = &liste;
@@ -313,9 +336,12 @@ TEST_F(Calcul, AffichageDesCentimes) {
         TTypeChamp type;
         TTypeChamp avecCts;
     } cas[] = {
-        {tcMonnetaireSansZeroEtCts, tcMonnetaireSansZero}, {tcMonnetaireSansCts, tcMonnetaire},
-        {tcMonnetaireSansZeroEtCtsCpt, tcMonnetaireSansZeroCpt}, {tcMonnetaireSansCtsCpt, tcMonnetaireCpt},
-        {tcMonnetaire, tcMonnetaire}, {tcNumerique, tcNumerique},
+        {tcMonnetaireSansZeroEtCts, tcMonnetaireSansZero},
+        {tcMonnetaireSansCts, tcMonnetaire},
+        {tcMonnetaireSansZeroEtCtsCpt, tcMonnetaireSansZeroCpt},
+        {tcMonnetaireSansCtsCpt, tcMonnetaireCpt},
+        {tcMonnetaire, tcMonnetaire},
+        {tcNumerique, tcNumerique},
     };
     for (const auto& c : cas) {
         TCDyna d;
@@ -418,7 +444,8 @@ public:
     explicit SourceJet(const DossierTemporaire& d) : SourceTable(d) {
         const QString fichier = dossier.fichier(QStringLiteral("RUBRIQUES.MDB"));
         TJetStore s = TJetStore::creer(fichier);
-        s.executer(QStringLiteral("CREATE TABLE T_RUBRIQUE (RUB_CODE TEXT(10) NOT NULL PRIMARY KEY, RUB_NOM TEXT(40))"));
+        s.executer(QStringLiteral(
+            "CREATE TABLE T_RUBRIQUE (RUB_CODE TEXT(10) NOT NULL PRIMARY KEY, RUB_NOM TEXT(40))"));
         s.executer(QStringLiteral("INSERT INTO T_RUBRIQUE VALUES ('R1', 'Dupont')"));
         s.executer(QStringLiteral("INSERT INTO T_RUBRIQUE VALUES ('R2', 'Martin')"));
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), fichier);
@@ -432,15 +459,16 @@ public:
         : SourceTable(d), schema(QStringLiteral("rubriques_%1").arg(QCoreApplication::applicationPid())) {
         const test::ServeurMariaDB s = test::serveurMariaDB();
         const QString hote = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse, QStringLiteral("mysql.MDB"), QString(),
-                          s.utilisateur);
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse, QStringLiteral("mysql.MDB"),
+                          QString(), s.utilisateur);
         for (const QString& sql :
              {QStringLiteral("DROP DATABASE IF EXISTS %1"), QStringLiteral("CREATE DATABASE %1"),
-              QStringLiteral("CREATE TABLE %1.T_RUBRIQUE (RUB_CODE VARCHAR(10) NOT NULL PRIMARY KEY, RUB_NOM VARCHAR(40))"),
+              QStringLiteral("CREATE TABLE %1.T_RUBRIQUE (RUB_CODE VARCHAR(10) NOT NULL PRIMARY KEY, RUB_NOM "
+                             "VARCHAR(40))"),
               QStringLiteral("INSERT INTO %1.T_RUBRIQUE VALUES ('R1', 'Dupont'), ('R2', 'Martin')")})
             AccesMoteur::Executer(*admin.Moteur(), sql.arg(schema));
-        base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse, schema + QStringLiteral(".MDB"), QString(),
-                         s.utilisateur);
+        base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse,
+                         schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
         ouvrir();
     }
     ~SourceMariaDB() override {
@@ -462,8 +490,12 @@ protected:
     void SetUp() override {
         Calcul::SetUp();
         switch (GetParam()) {
-        case TSource::Memoire: source = std::make_unique<SourceMemoire>(); break;
-        case TSource::Jet: source = std::make_unique<SourceJet>(dossier); break;
+        case TSource::Memoire:
+            source = std::make_unique<SourceMemoire>();
+            break;
+        case TSource::Jet:
+            source = std::make_unique<SourceJet>(dossier);
+            break;
         case TSource::MariaDB:
             if (!test::serveurMariaDB().disponible())
                 GTEST_SKIP() << "no private MariaDB server (run through scripts/test)";
@@ -526,7 +558,8 @@ TEST_P(Rubriques, FusionEtEcritureEnRetour) {
     EXPECT_EQ(r->EnChaine(), QStringLiteral("Dupont"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, Rubriques, ::testing::Values(TSource::Memoire, TSource::Jet, TSource::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Sources, Rubriques,
+                         ::testing::Values(TSource::Memoire, TSource::Jet, TSource::MariaDB),
                          [](const ::testing::TestParamInfo<TSource>& i) {
                              return std::string(i.param == TSource::Memoire ? "Memoire"
                                                 : i.param == TSource::Jet   ? "Jet"
@@ -567,7 +600,7 @@ TEST_F(Calcul, RubriqueSansDonneesModifieeOuAnnulee) {
 
     // Cancelling an entry: 0 for a number, empty for a text; the rubric ends unmodified.
     for (const auto& [avant, apres] : {std::pair{QStringLiteral("12,5"), QStringLiteral("0")},
-                                      std::pair{QStringLiteral("Dupont"), QString()}}) {
+                                       std::pair{QStringLiteral("Dupont"), QString()}}) {
         r.SetEnChaine(avant);
         r.AnnulerSaisie();
         EXPECT_EQ(r.EnChaine(), apres);
@@ -592,7 +625,8 @@ TEST_F(Calcul, EcritureEnRetourQuiEchoue) {
     }
     EXPECT_EQ(d.State(), dsBrowse);
     EXPECT_EQ(source.relire(QStringLiteral("R1")), QStringLiteral("Dupont"));
-    EXPECT_EQ(lignesJournal(), QStringList{QStringLiteral("Mise à jour de la rubrique \"RUB_NOM;R1\" impossible (Disque plein)")});
+    EXPECT_EQ(lignesJournal(), QStringList{QStringLiteral(
+                                   "Mise à jour de la rubrique \"RUB_NOM;R1\" impossible (Disque plein)")});
     // The same value: nothing to write, no edit.
     d.BeforePost = nullptr;
     d.BeforeEdit = [](TMemDataSet*) { ADD_FAILURE() << "edit mode for an unchanged value"; };

@@ -21,10 +21,12 @@ class ChampDynamique : public FixtureDossierCompta {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = ?, PAR_FIN_EX1 = ?, PAR_DEB_EX2 = ?, "
-                                     "PAR_FIN_EX2 = ?, PAR_NUMADH = \"ADH-7\", PAR_ID_OGA = \"OGA1\", "
-                                     "PAR_ID_OGA_ANNEE = \"30/12/1899\""),
-                      {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31), jourCompta(2023, 1, 1), jourCompta(2023, 12, 31)});
+        base.executer(
+            QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = ?, PAR_FIN_EX1 = ?, PAR_DEB_EX2 = ?, "
+                           "PAR_FIN_EX2 = ?, PAR_NUMADH = \"ADH-7\", PAR_ID_OGA = \"OGA1\", "
+                           "PAR_ID_OGA_ANNEE = \"30/12/1899\""),
+            {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31), jourCompta(2023, 1, 1),
+             jourCompta(2023, 12, 31)});
     }
     static void commun(const QString& sql) { ExecuterSQL(QStringLiteral("DB_C_COMMUN"), sql); }
     static void dossier(const QString& affectations) {
@@ -32,7 +34,8 @@ protected:
     }
     static void verifier(const std::vector<Cas>& cas) {
         for (const Cas& c : cas)
-            EXPECT_EQ(ValeurChampDynamique(QString::fromUtf8(c.code)), QString::fromUtf8(c.attendu)) << c.code;
+            EXPECT_EQ(ValeurChampDynamique(QString::fromUtf8(c.code)), QString::fromUtf8(c.attendu))
+                << c.code;
     }
 };
 
@@ -103,11 +106,12 @@ TEST_F(ChampDynamique, TauxDeConversionEstUnNombre) {
 TEST_F(ChampDynamique, CodesDuDossier) {
     commun(QStringLiteral("INSERT INTO STATUT (STA_CODE, STA_ABRG, STA_LIB) VALUES (\"S1\", \"SARL\", "
                           "\"Société à responsabilité limitée\")"));
-    dossier(QStringLiteral("DOS_SIREN = \"123456789\", DOS_NIC = \"00017\", DOS_NAF = \"1071C\", "
-                           "DOS_FRP = \"690120000123445\", DOS_CEE = \"FR12\", DOS_NUM_VOIE = \"12\", "
-                           "DOS_NAT_VOIE = \"rue des Lilas\", DOS_POSTAL = \"69002\", DOS_BUREAU = \"LYON\", "
-                           "DOS_REG_FISC = \"SS\", DOS_REG = \"RN\", STA_CODE = \"S1\", DOS_LIBRE_2 = \"libre\", "
-                           "DOS_NB_SAL = 7"));
+    dossier(
+        QStringLiteral("DOS_SIREN = \"123456789\", DOS_NIC = \"00017\", DOS_NAF = \"1071C\", "
+                       "DOS_FRP = \"690120000123445\", DOS_CEE = \"FR12\", DOS_NUM_VOIE = \"12\", "
+                       "DOS_NAT_VOIE = \"rue des Lilas\", DOS_POSTAL = \"69002\", DOS_BUREAU = \"LYON\", "
+                       "DOS_REG_FISC = \"SS\", DOS_REG = \"RN\", STA_CODE = \"S1\", DOS_LIBRE_2 = \"libre\", "
+                       "DOS_NB_SAL = 7"));
     const QString nom = NomDossierCourant();
     verifier({
         {"SIREN", "123456789"},
@@ -185,8 +189,9 @@ TEST_F(ChampDynamique, CodesDuCabinetEtDeLAssociationAgreee) {
     EXPECT_EQ(ValeurChampDynamique(QStringLiteral("CAB_EXPERT")), QStringLiteral("Mme Associée"));
     EXPECT_EQ(ValeurChampDynamique(QStringLiteral("CAB_NOM_EXPERT")), QStringLiteral("M. Expert"));
     // Only the association type counts.
-    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, "
-                                                              "DEST_AGR_OGA) VALUES (\"OGA1\", \"CEC\", \"X\")"));
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
+                QStringLiteral("INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, "
+                               "DEST_AGR_OGA) VALUES (\"OGA1\", \"CEC\", \"X\")"));
     EXPECT_EQ(ValeurChampDynamique(QStringLiteral("OGA_NUM_AGREMENT")), QStringLiteral("#REF"));
     ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
                 QStringLiteral("UPDATE DESTINATAIRE SET DEST_TYPE = \"OGA\", DEST_AGR_OGA = \"A-2001\""));

@@ -10,9 +10,9 @@
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/echanges/U_Zip.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_Zip.h"
 #include "tests/editions/cde/etats/Fixtures.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleOffice.h"
@@ -46,7 +46,8 @@ TEnregHeader entete(const QString& commentaires) {
     return h;
 }
 
-TEnregLabel labelAncre(const QString& libelle, TEltStyle ancre, int taille, TCadreCDE c = {40, 300, 200, 330}) {
+TEnregLabel labelAncre(const QString& libelle, TEltStyle ancre, int taille,
+                       TCadreCDE c = {40, 300, 200, 330}) {
     TEnregLabel l = label<TEnregLabel>(libelle);
     l.Cadre = c;
     l.Style = ancre;
@@ -78,10 +79,7 @@ struct Feuille {
     void charger(const QString& fichier, const QString& style = {}) {
         ChargerFichierCDE(fichier, header, bandes, style, composants);
     }
-    template <class T>
-    T* composant(int n) const {
-        return dynamic_cast<T*>(composants.LComposant(n));
-    }
+    template <class T> T* composant(int n) const { return dynamic_cast<T*>(composants.LComposant(n)); }
 };
 
 class Chargeur : public ::testing::Test {
@@ -100,7 +98,8 @@ protected:
     QStringList resteTemp() const {
         return QDir(temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
-    QString ecrireEtat(const QString& nom, const QList<TEnregComposant>& enregs, const TEnregHeader& h = entete({})) {
+    QString ecrireEtat(const QString& nom, const QList<TEnregComposant>& enregs,
+                       const TEnregHeader& h = entete({})) {
         const QString f = dossier.fichier(nom);
         EcrireFichierCDE(f, h, enregs);
         return f;
@@ -163,12 +162,13 @@ TEST_F(Chargeur, SourcesManquantesEtSourcesSansChargement) {
 TEST_F(Chargeur, FeuilleLueAvecSesBandesEtSesChamps) {
     TEnregBande b1 = bande(tbHautDePage), b2 = bande(tbDetail);
     b2.Cadre = {0, 500, 748, 564}; // stacked again under the first band at loading
-    const QString etat = ecrireEtat(
-        QStringLiteral("etat.cde"),
-        {b1, b2, label<TEnregLabel>(QStringLiteral("Titre")), dyna<TEnregRubrique>(QStringLiteral("NOM;0002")),
-         calcul(QStringLiteral("TOTAL"), QStringLiteral("[a]+1")), dyna<TEnregSysteme>(QStringLiteral("PAGE(L)")),
-         dyna<TEnregDyna>(QStringLiteral("CLIENT"))},
-        entete(QStringLiteral("2050")));
+    const QString etat = ecrireEtat(QStringLiteral("etat.cde"),
+                                    {b1, b2, label<TEnregLabel>(QStringLiteral("Titre")),
+                                     dyna<TEnregRubrique>(QStringLiteral("NOM;0002")),
+                                     calcul(QStringLiteral("TOTAL"), QStringLiteral("[a]+1")),
+                                     dyna<TEnregSysteme>(QStringLiteral("PAGE(L)")),
+                                     dyna<TEnregDyna>(QStringLiteral("CLIENT"))},
+                                    entete(QStringLiteral("2050")));
     Feuille f;
     f.charger(etat);
     EXPECT_EQ(f.header, entete(QStringLiteral("2050")));
@@ -192,12 +192,14 @@ TEST_F(Chargeur, FeuilleLueAvecSesBandesEtSesChamps) {
     EXPECT_EQ(f.bandes.LComposant(1)->ComposantsEnfants().NbComposants(), 5);
     EXPECT_EQ(total->ListeComposants, &f.bandes.LComposant(1)->ComposantsEnfants());
     // A component written back gives the record it was read from.
-    EXPECT_TRUE(f.composants.LComposant(2)->Copier() == TEnregComposant(dyna<TEnregRubrique>(QStringLiteral("NOM;0002"))));
+    EXPECT_TRUE(f.composants.LComposant(2)->Copier() ==
+                TEnregComposant(dyna<TEnregRubrique>(QStringLiteral("NOM;0002"))));
 }
 
 TEST_F(Chargeur, EnregistrementEndommage) {
     const QString etat =
-        ecrireEtat(QStringLiteral("etat.cde"), {bande(), label<TEnregLabel>(QStringLiteral("un")), label<TEnregLabel>(QStringLiteral("deux"))});
+        ecrireEtat(QStringLiteral("etat.cde"), {bande(), label<TEnregLabel>(QStringLiteral("un")),
+                                                label<TEnregLabel>(QStringLiteral("deux"))});
     const QByteArray octets = lireFichier(etat);
     const int tailleLabel = 1 + TailleEnregCDE(teLabel, VersionCDE);
     struct Cas {
@@ -223,13 +225,15 @@ TEST_F(Chargeur, EnregistrementEndommage) {
         EXPECT_EQ(feuille.composants.NbComposants(), c.composantsLus) << c.cas;
     }
     Feuille magique;
-    EXPECT_EQ(codeDe([&] { magique.charger(dossier.ecrire(QStringLiteral("faux.cde"), "XYZW\x0D")); }), ceMauvaisFormat);
+    EXPECT_EQ(codeDe([&] { magique.charger(dossier.ecrire(QStringLiteral("faux.cde"), "XYZW\x0D")); }),
+              ceMauvaisFormat);
 }
 
 TEST_F(Chargeur, EtatsZippes) {
     // The archive's entry has a name other than the sheet's.
-    const QString interne = ecrireEtat(QStringLiteral("src/interne.cde"), {bande(), label<TEnregLabel>(QStringLiteral("zippé"))},
-                                       entete(QStringLiteral("Z")));
+    const QString interne =
+        ecrireEtat(QStringLiteral("src/interne.cde"), {bande(), label<TEnregLabel>(QStringLiteral("zippé"))},
+                   entete(QStringLiteral("Z")));
     const QString etat = dossier.fichier(QStringLiteral("partage/etat.cde"));
     QDir().mkpath(dossier.fichier(QStringLiteral("partage")));
     ASSERT_TRUE(ZuvZip::ArchiverFichier(etat, interne, QString(), QString(), QString(), false));
@@ -252,7 +256,8 @@ TEST_F(Chargeur, EtatsZippes) {
 
     // A failed extraction leaves nothing either, on a network drive too.
     const QString chiffre = dossier.fichier(QStringLiteral("chiffre.cde"));
-    ASSERT_TRUE(ZuvZip::ArchiverFichier(chiffre, etat, QStringLiteral("secret"), QString(), QString(), false));
+    ASSERT_TRUE(
+        ZuvZip::ArchiverFichier(chiffre, etat, QStringLiteral("secret"), QString(), QString(), false));
     for (const bool reseau : {false, true}) {
         CrochetsConfiguration().DisqueNonLocal = [reseau](const QString&) { return reseau; };
         Feuille f;
@@ -264,9 +269,9 @@ TEST_F(Chargeur, EtatsZippes) {
 }
 
 TEST_F(Chargeur, StyleIgnoreSansComposantAncre) {
-    const QString style = ecrireEtat(QStringLiteral("style.cde"),
-                                     {bande(), labelAncre(QStringLiteral("fond"), esFDP, 8),
-                                      labelAncre(QStringLiteral("titre"), esTitre, 24)});
+    const QString style =
+        ecrireEtat(QStringLiteral("style.cde"), {bande(), labelAncre(QStringLiteral("fond"), esFDP, 8),
+                                                 labelAncre(QStringLiteral("titre"), esTitre, 24)});
     TEnregLabel l = label<TEnregLabel>(QStringLiteral("Titre"));
     l.Style = esAucun;
     const QString etat = ecrireEtat(QStringLiteral("etat.cde"), {bande(), l});
@@ -282,19 +287,21 @@ TEST_F(Chargeur, StyleAppliqueAuxComposantsAncres) {
     titreStyle.CouleurFond = 0x00EEEEEE;
     titreStyle.Transparent = true;
     TEnregHeader enteteStyle = entete(QStringLiteral("STYLE"));
-    const QString style = ecrireEtat(
-        QStringLiteral("style.cde"),
-        {bande(tbHautDePage), labelAncre(QStringLiteral("fond 1"), esFDP, 8), titreStyle,
-         labelAncre(QStringLiteral("second titre"), esTitre, 30), formeAncree(esForme1, cstRoundRect, 3, 0x0000FF00),
-         formeAncree(esFDP, cstEllipse, 1, 0), labelAncre(QStringLiteral("commentaire"), esCommentaire, 9)},
-        enteteStyle);
+    const QString style =
+        ecrireEtat(QStringLiteral("style.cde"),
+                   {bande(tbHautDePage), labelAncre(QStringLiteral("fond 1"), esFDP, 8), titreStyle,
+                    labelAncre(QStringLiteral("second titre"), esTitre, 30),
+                    formeAncree(esForme1, cstRoundRect, 3, 0x0000FF00), formeAncree(esFDP, cstEllipse, 1, 0),
+                    labelAncre(QStringLiteral("commentaire"), esCommentaire, 9)},
+                   enteteStyle);
 
     const TEnregLabel titre = labelAncre(QStringLiteral("Bilan"), esTitre, 10);
-    const QString etat = ecrireEtat(
-        QStringLiteral("etat.cde"),
-        {bande(), titre, formeAncree(esForme1, cstRectangle, 1, 0x00FFFFFF), formeAncree(esForme2, cstRectangle, 1, 0),
-         labelAncre(QStringLiteral("fond propre"), esFDP, 8), label<TEnregLabel>(QStringLiteral("libre"))},
-        entete(QStringLiteral("2033")));
+    const QString etat = ecrireEtat(QStringLiteral("etat.cde"),
+                                    {bande(), titre, formeAncree(esForme1, cstRectangle, 1, 0x00FFFFFF),
+                                     formeAncree(esForme2, cstRectangle, 1, 0),
+                                     labelAncre(QStringLiteral("fond propre"), esFDP, 8),
+                                     label<TEnregLabel>(QStringLiteral("libre"))},
+                                    entete(QStringLiteral("2033")));
     Feuille f;
     f.charger(etat, style);
     // The style's header and bands never reach the sheet.
@@ -317,7 +324,8 @@ TEST_F(Chargeur, StyleAppliqueAuxComposantsAncres) {
     EXPECT_EQ(PoliceVersCDE(t->Font, t->FontColor), titreStyle.Police);
     EXPECT_EQ(t->Color, 0x00EEEEEEu);
     EXPECT_TRUE(t->Transparent);
-    const int avant = PoliceDepuisCDE(titre.Police).pixelSize(), apres = PoliceDepuisCDE(titreStyle.Police).pixelSize();
+    const int avant = PoliceDepuisCDE(titre.Police).pixelSize(),
+              apres = PoliceDepuisCDE(titreStyle.Police).pixelSize();
     EXPECT_EQ(t->Top(), 300 + 20 + avant - apres);
     // The rectangle anchored as the style's rounded one takes its pen and brush, and its corners.
     const auto* s = f.composant<TCShape>(4);
@@ -368,9 +376,9 @@ TEST_F(Chargeur, ClasseurExcelAvecOuSansStyle) {
     oleStyle.Cadre = {10, 10, 310, 210};
     oleStyle.Style = esFDP;
     oleStyle.AutoTaille = true;
-    const QString style =
-        ecrireEtat(QStringLiteral("style.cde"), {bande(), oleStyle, labelAncre(QStringLiteral("fond"), esFDP, 8),
-                                                 labelAncre(QStringLiteral("titre"), esTitre, 20)});
+    const QString style = ecrireEtat(QStringLiteral("style.cde"),
+                                     {bande(), oleStyle, labelAncre(QStringLiteral("fond"), esFDP, 8),
+                                      labelAncre(QStringLiteral("titre"), esTitre, 20)});
     office->Appels.clear();
     Feuille f;
     f.charger(classeur, style);
@@ -417,7 +425,8 @@ public:
 TEST_F(Chargeur, ChargementDUnMoteur) {
     MoteurCharge moteur;
     moteur.source = ecrireEtat(QStringLiteral("etat.cde"),
-                               {bande(), labelAncre(QStringLiteral("titre"), esTitre, 10), dyna<TEnregDyna>(QStringLiteral("CLIENT"))},
+                               {bande(), labelAncre(QStringLiteral("titre"), esTitre, 10),
+                                dyna<TEnregDyna>(QStringLiteral("CLIENT"))},
                                entete(QStringLiteral("2058")));
     moteur.style = ecrireEtat(QStringLiteral("style.cde"), {labelAncre(QStringLiteral("fond"), esFDP, 8)});
     ChargerImpressionCDE(moteur);

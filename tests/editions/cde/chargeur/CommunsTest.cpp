@@ -3,9 +3,9 @@
 // it; the print unit's stop removes both.
 #include "tests/environment/securite/FixtureSecurite.h"
 
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/cde/U_ChargerCDE.h"
 #include "editions/cde/U_FichierCDE.h"
-#include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/U_MoteurImpression.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDPlaq.h"
@@ -34,7 +34,8 @@ protected:
 TEST_F(ChargeurCommuns, NomDeLaBaseCommuneEtCodeTDFC) {
     EXPECT_TRUE(NomBaseCommuneCDE().isEmpty());
     TAttente attente;
-    DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("A"), QStringLiteral("ALICE"), aCompta, &attente);
+    DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("A"), QStringLiteral("ALICE"), aCompta,
+                                              &attente);
     EXPECT_EQ(NomBaseCommuneCDE(), QStringLiteral("DB_C_COMMUN"));
 
     TEnregHeader h;
@@ -50,7 +51,8 @@ TEST_F(ChargeurCommuns, NomDeLaBaseCommuneEtCodeTDFC) {
     EXPECT_EQ(plaquette.CodeEtatTDFC(plat), QStringLiteral("2050-SD"));
     EXPECT_EQ(plaquette.CodeEtatTDFC(zippe), QStringLiteral("2051"));
     try {
-        plaquette.CodeEtatTDFC(dossier.ecrire(QStringLiteral("abime.cde"), test::lireFichier(plat).chopped(3)));
+        plaquette.CodeEtatTDFC(
+            dossier.ecrire(QStringLiteral("abime.cde"), test::lireFichier(plat).chopped(3)));
         ADD_FAILURE() << "a damaged sheet was read";
     } catch (const EMoteurImpression& e) {
         EXPECT_EQ(e.CodeErreur(), ceFichierEndommage);

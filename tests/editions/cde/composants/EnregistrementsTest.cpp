@@ -13,9 +13,13 @@ namespace {
 
 using namespace test;
 
-TCadreCDE cadreEnreg(int l, int t, int r, int b) { return {l, t, r, b}; }
+TCadreCDE cadreEnreg(int l, int t, int r, int b) {
+    return {l, t, r, b};
+}
 
-TPoliceCDE policeEnreg() { return {5, QStringLiteral("Arial"), 12, 0x00112233}; }
+TPoliceCDE policeEnreg() {
+    return {5, QStringLiteral("Arial"), 12, 0x00112233};
+}
 
 // The record written by Ecrire, after its type byte.
 TEnregComposant ecrireEtRelire(const TCComposant& c, int* typeLu = nullptr) {
@@ -37,7 +41,14 @@ struct CasEnreg {
 };
 
 TEST_F(ComposantsTest, ChaqueEnregistrementSeRelitALIdentique) {
-    TEnregLabel label{cadreEnreg(10, 20, 300, 45), QStringLiteral("Total général"), false, true, 0x00AABBCC, policeEnreg(), 2, esTexte2};
+    TEnregLabel label{cadreEnreg(10, 20, 300, 45),
+                      QStringLiteral("Total général"),
+                      false,
+                      true,
+                      0x00AABBCC,
+                      policeEnreg(),
+                      2,
+                      esTexte2};
     TEnregLabelCourt court;
     static_cast<TEnregLabel&>(court) = label;
     TEnregXLabel xlabel;
@@ -56,7 +67,13 @@ TEST_F(ComposantsTest, ChaqueEnregistrementSeRelitALIdentique) {
     comm.Alignement = 1;
     TEnregImage image{cadreEnreg(5, 5, 105, 55), QStringLiteral("absente.bmp"), esFDP, true};
     TEnregOle ole{cadreEnreg(5, 5, 105, 55), QString(), esForme1, false};
-    TEnregChart chart{cadreEnreg(0, 0, 400, 300), 15, 0x00FFEEDD, 0x00CCBBAA, QStringLiteral("Ventes"), esAucun, true,
+    TEnregChart chart{cadreEnreg(0, 0, 400, 300),
+                      15,
+                      0x00FFEEDD,
+                      0x00CCBBAA,
+                      QStringLiteral("Ventes"),
+                      esAucun,
+                      true,
                       EncoderSeriesChart({{QStringLiteral("S1"), 1, QStringLiteral("V"), 0xFF, QString()}})};
     TEnregBande bande{cadreEnreg(0, 100, 748, 160), 0x00C0C0C0, tbDetail, 7, QStringLiteral("lignes")};
     TEnregRupture rupture;
@@ -67,7 +84,8 @@ TEST_F(ComposantsTest, ChaqueEnregistrementSeRelitALIdentique) {
     rupture.ChampRupture = QStringLiteral("CPT_CODE");
     TEnregBande complementaire = bande;
     complementaire.TypeBande = tbComplementaire;
-    TEnregBouton bouton{cadreEnreg(10, 10, 85, 35), QStringLiteral("Calculer"), QStringLiteral("CALCUL(1)"), esAucun};
+    TEnregBouton bouton{cadreEnreg(10, 10, 85, 35), QStringLiteral("Calculer"), QStringLiteral("CALCUL(1)"),
+                        esAucun};
 
     const QList<CasEnreg> cas = {
         {"label", [] { return std::make_unique<TCLabel>(); }, label},

@@ -20,7 +20,9 @@ namespace test {
 
 class MesureTaillePixels final : public TMesureTexte {
 public:
-    int LargeurTexte(const QFont& p, const QString& t) const override { return int(t.size()) * p.pixelSize() / 2; }
+    int LargeurTexte(const QFont& p, const QString& t) const override {
+        return int(t.size()) * p.pixelSize() / 2;
+    }
     int HauteurTexte(const QFont& p) const override { return p.pixelSize(); }
 };
 
@@ -56,7 +58,9 @@ public:
         for (int i = 0; i < n; ++i)
             ajouter(Trace::Ligne, QRectF(transformation_.map(l[i].p1()), transformation_.map(l[i].p2())));
     }
-    void drawPath(const QPainterPath& c) override { ajouter(Trace::Chemin, transformation_.map(c).boundingRect()); }
+    void drawPath(const QPainterPath& c) override {
+        ajouter(Trace::Chemin, transformation_.map(c).boundingRect());
+    }
     void drawPolygon(const QPointF* p, int n, PolygonDrawMode) override {
         ajouter(Trace::Chemin, transformation_.map(QPolygonF(QList<QPointF>(p, p + n))).boundingRect());
     }
@@ -98,7 +102,9 @@ public:
     TInfosMargesImp InfosMargesImp() const override { return marges; }
     int ResolutionImprimante() const override { return resolution; }
     TOrientationImpression Orientation() const override { return orientation; }
-    const TPoliceCDE* PoliceCommentaire() const override { return policeCommentaire ? &*policeCommentaire : nullptr; }
+    const TPoliceCDE* PoliceCommentaire() const override {
+        return policeCommentaire ? &*policeCommentaire : nullptr;
+    }
 
     TWPPDFPrinterOrientable pdf;
     TInfosMargesImp marges;

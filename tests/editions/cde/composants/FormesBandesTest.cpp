@@ -43,9 +43,9 @@ TEST_F(ComposantsTest, PlumeSelonLaDestination) {
     const QList<Cas> cas = {
         {diNeant, 4, 600, 0, 2, QColor(0x80, 0x80, 0x80)},
         {diNeant, 4, 600, 0xFF, 2, QColor(0xFF, 0, 0)},
-        {diImprimante, 1, 600, 0, 2, Qt::black},  // thin pens thickened on fine printers
+        {diImprimante, 1, 600, 0, 2, Qt::black}, // thin pens thickened on fine printers
         {diImprimante, 1, 300, 0, 1, Qt::black},
-        {diImprimante, 3, 300, 0, 8, Qt::black},  // round(3 x 5 / 2)
+        {diImprimante, 3, 300, 0, 8, Qt::black}, // round(3 x 5 / 2)
         {diPrevu, 3, 600, 0, 3, Qt::black},
     };
     for (const Cas& c : cas) {
@@ -80,7 +80,7 @@ TEST_F(ComposantsTest, DerniereLigneSurLaDerniereLigneQuiTient) {
         bool imprimee;
     };
     const QList<Cas> cas = {
-        {1000, tbDetail, false, true},  // 1,000 + 20 + 60 > 1,078
+        {1000, tbDetail, false, true}, // 1,000 + 20 + 60 > 1,078
         {900, tbDetail, false, false},
         {1000, tbHautDePage, false, false},
         {900, tbDetail, true, true},
@@ -171,8 +171,9 @@ TEST_F(ComposantsTest, BandesEmpileesEtHauteursParType) {
     };
     TCBande b;
     b.SetHeight(33);
-    for (const Hauteur& h : {Hauteur{tbEnfant, 33}, Hauteur{tbComplementaire, 33}, Hauteur{tbFDP, 1078}, Hauteur{tbDetail, 64},
-                             Hauteur{tbFinRupture, 96}, Hauteur{tbBasDePage, 128}, Hauteur{tbEnfant, 128}}) {
+    for (const Hauteur& h :
+         {Hauteur{tbEnfant, 33}, Hauteur{tbComplementaire, 33}, Hauteur{tbFDP, 1078}, Hauteur{tbDetail, 64},
+          Hauteur{tbFinRupture, 96}, Hauteur{tbBasDePage, 128}, Hauteur{tbEnfant, 128}}) {
         b.SetTypeBande(h.type);
         EXPECT_EQ(b.Height(), h.hauteur) << int(h.type);
     }

@@ -54,7 +54,8 @@ TEST_F(ComposantsTest, FondOpaqueRempliUneSeuleFois) {
 }
 
 TEST_F(ComposantsTest, LigneTropLargeCoupeeSelonLAlignement) {
-    const QString texte = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"); // 40 characters, 200 pixels
+    const QString texte =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"); // 40 characters, 200 pixels
     struct Cas {
         quint8 alignement;
         bool autoTaille;
@@ -65,7 +66,7 @@ TEST_F(ComposantsTest, LigneTropLargeCoupeeSelonLAlignement) {
         {0, false, texte.left(19), 0},
         {1, false, texte.right(19), 100 - 95},
         {2, false, texte.left(19), (100 - 95) / 2},
-        {0, true, texte, 0},        // auto-size: never cut, printed beyond the rectangle
+        {0, true, texte, 0}, // auto-size: never cut, printed beyond the rectangle
         {1, true, texte, 100 - 200},
     };
     for (const Cas& c : cas) {
@@ -119,10 +120,10 @@ TEST_F(ComposantsTest, PoliceAjusteeALaLargeur) {
     TCLabel l;
     l.Caption = QStringLiteral("abcdefghij\r\nabc"); // the longest line has 10 characters: 5 x height
     QFont f;
-    f.setPixelSize(10); // 50 pixels wide
-    EXPECT_EQ(l.AjusterPoliceLargeur(30, f).pixelSize(), 6);   // 50 > 32 ... 35 > 32, then 30
-    EXPECT_EQ(l.AjusterPoliceLargeur(78, f).pixelSize(), 15);  // grows while below 80, then one back
-    EXPECT_EQ(l.AjusterPoliceLargeur(-50, f).pixelSize(), 1);  // never below one pixel
+    f.setPixelSize(10);                                       // 50 pixels wide
+    EXPECT_EQ(l.AjusterPoliceLargeur(30, f).pixelSize(), 6);  // 50 > 32 ... 35 > 32, then 30
+    EXPECT_EQ(l.AjusterPoliceLargeur(78, f).pixelSize(), 15); // grows while below 80, then one back
+    EXPECT_EQ(l.AjusterPoliceLargeur(-50, f).pixelSize(), 1); // never below one pixel
     l.Caption = QStringLiteral("abc");
     EXPECT_EQ(l.AjusterPoliceLargeur(30, f).pixelSize(), 10);
 
@@ -159,8 +160,8 @@ TEST_F(ComposantsTest, TexteInclineBoiteEtAngles) {
         bool relief;
         QSize boite;
     };
-    const QList<Cas> cas = {{0, false, {50, 10}}, {90, false, {10, 50}}, {-90, false, {10, 50}},
-                            {180, false, {50, 10}}, {90, true, {11, 51}}, {30, false, {48, 34}}};
+    const QList<Cas> cas = {{0, false, {50, 10}},   {90, false, {10, 50}}, {-90, false, {10, 50}},
+                            {180, false, {50, 10}}, {90, true, {11, 51}},  {30, false, {48, 34}}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.angle);
         x.SetAngle(c.angle);
@@ -182,7 +183,8 @@ TEST_F(ComposantsTest, TexteInclineBoiteEtAngles) {
     struct Norm {
         int valeur, angle;
     };
-    for (const Norm& n : {Norm{370, 10}, Norm{-370, -10}, Norm{190, -170}, Norm{-190, 170}, Norm{540, 180}, Norm{-540, -180}}) {
+    for (const Norm& n : {Norm{370, 10}, Norm{-370, -10}, Norm{190, -170}, Norm{-190, 170}, Norm{540, 180},
+                          Norm{-540, -180}}) {
         x.SetAngle(n.valeur);
         EXPECT_EQ(x.Angle(), n.angle) << n.valeur;
     }
@@ -234,7 +236,8 @@ TEST_F(ComposantsTest, PoliceSansNomNiTailleImprimeeAvecCelleDeLApplication) {
     l.Coller(e);
     const QFont defaut = QGuiApplication::font();
     EXPECT_EQ(l.Font.family(), defaut.family());
-    EXPECT_EQ(l.Font.pixelSize(), defaut.pixelSize() > 0 ? defaut.pixelSize() : qRound(defaut.pointSizeF() * 96 / 72));
+    EXPECT_EQ(l.Font.pixelSize(),
+              defaut.pixelSize() > 0 ? defaut.pixelSize() : qRound(defaut.pointSizeF() * 96 / 72));
 
     TPrinterPrevu prevu;
     prevu.BeginDoc();

@@ -3,8 +3,8 @@
 #include "editions/cde/U_BandesCDE.h"
 #include "editions/cde/U_ObjetsCDE.h"
 #include "editions/cde/U_UtilsCDE.h"
-#include "platform/rendu/Graphique.h"
 #include "platform/dataset/TMemDataSet.h"
+#include "platform/rendu/Graphique.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QTextDocument>
@@ -61,7 +61,8 @@ TEST_F(ComposantsTest, CodesDesCommentaires) {
 }
 
 TEST_F(ComposantsTest, CommentaireChargeRemplaceOuCree) {
-    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Total : [TOTAL]\\par   \\par}");
+    const QString rtf =
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Total : [TOTAL]\\par   \\par}");
     dossier.ecrire(QStringLiteral("com/Note.cmt"), rtf.toLatin1());
     TCCommentaire c;
     c.Chemin = dossier.chemin() + QStringLiteral("\\COM");
@@ -109,7 +110,8 @@ TEST_F(ComposantsTest, ImageIntrouvableJournaliseeEtNommee) {
     TCImage image;
     image.ChargerFichier(QStringLiteral("C:\\Images\\Logo.bmp"), true);
     EXPECT_EQ(image.Caption, QStringLiteral("Logo.bmp?"));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Fichier \"%1\" non trouvé !").arg(dossier.fichier(QStringLiteral("Logo.bmp")))));
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral("Fichier \"%1\" non trouvé !").arg(dossier.fichier(QStringLiteral("Logo.bmp")))));
     image.SetBounds(0, 0, 100, 50);
     imprimer(image);
     ASSERT_EQ(device.filtrer(Trace::Texte).size(), 1);
@@ -131,7 +133,8 @@ TEST_F(ComposantsTest, ImageIntrouvableJournaliseeEtNommee) {
 
 TEST_F(ComposantsTest, GraphiqueSeriesEtValeurs) {
     TListeComposants liste;
-    ChampValeur ca(QStringLiteral("CA"), QStringLiteral("1 250,5")), marge(QStringLiteral("MARGE"), QStringLiteral("abc"));
+    ChampValeur ca(QStringLiteral("CA"), QStringLiteral("1 250,5")),
+        marge(QStringLiteral("MARGE"), QStringLiteral("abc"));
     liste.Ajoute(&ca);
     liste.Ajoute(&marge);
     TCChart chart;

@@ -12,8 +12,12 @@ namespace {
 
 using namespace test;
 
-QByteArray cadreOctets() { return le32(10) + le32(20) + le32(300) + le32(45); }
-QByteArray policeOctets() { return octet(5) + chaine(32, "Arial") + le32(10) + le32(0x00112233); }
+QByteArray cadreOctets() {
+    return le32(10) + le32(20) + le32(300) + le32(45);
+}
+QByteArray policeOctets() {
+    return octet(5) + chaine(32, "Arial") + le32(10) + le32(0x00112233);
+}
 
 // The label's bytes after its caption field (capacity C at 16), with or without alignment.
 Enreg labelOctets(int taille, int capacite, const QByteArray& libelle, bool alignement = true) {
@@ -29,7 +33,10 @@ Enreg labelOctets(int taille, int capacite, const QByteArray& libelle, bool alig
 // The dynamic field's bytes: the label then code, display type, format and level.
 Enreg dynaOctets(int taille, const QByteArray& code) {
     Enreg e = labelOctets(taille, 255, "[" + code + "]");
-    e.a(322, chaine(128, code)).a(451, octet(tcMonnetaireCpt)).a(452, chaine(32, "# ##0,00")).a(485, octet(ntModif));
+    e.a(322, chaine(128, code))
+        .a(451, octet(tcMonnetaireCpt))
+        .a(452, chaine(32, "# ##0,00"))
+        .a(485, octet(ntModif));
     return e;
 }
 
@@ -42,7 +49,10 @@ Enreg shapeOctets(int taille) {
 
 Enreg bandeOctets(int taille, quint8 type) {
     Enreg e(taille);
-    e.a(0, le32(0) + le32(0) + le32(748) + le32(200)).a(16, le32(0x00FFFFFF)).a(20, octet(type)).a(21, le32(7));
+    e.a(0, le32(0) + le32(0) + le32(748) + le32(200))
+        .a(16, le32(0x00FFFFFF))
+        .a(20, octet(type))
+        .a(21, le32(7));
     if (taille >= 90)
         e.a(25, chaine(64, "D\xe9tail"));
     return e;
@@ -53,11 +63,20 @@ QList<QByteArray> OctetsAttendus() {
     QList<QByteArray> r;
     r << labelOctets(322, 255, "Libell\xe9").octets();
     r << shapeOctets(31).octets();
-    r << Enreg(274).a(0, cadreOctets()).a(16, chaine(255, "/images/logo.png")).a(272, octet(esFDP)).a(273, octet(1)).octets();
+    r << Enreg(274)
+             .a(0, cadreOctets())
+             .a(16, chaine(255, "/images/logo.png"))
+             .a(272, octet(esFDP))
+             .a(273, octet(1))
+             .octets();
     r << labelOctets(325, 255, "Tampon", false).a(320, le32(-45)).a(324, octet(esTexte2)).octets();
     r << bandeOctets(90, tbDetail).octets();
     r << dynaOctets(487, "RUB").a(486, octet(12)).octets();
-    r << bandeOctets(221, tbDebutRupture).a(90, octet(1)).a(91, octet(1)).a(92, chaine(128, "COMPTE")).octets();
+    r << bandeOctets(221, tbDebutRupture)
+             .a(90, octet(1))
+             .a(91, octet(1))
+             .a(92, chaine(128, "COMPTE"))
+             .octets();
     r << dynaOctets(999, "TOTAL").a(486, octet(tcSomme)).a(487, "[A]+[B]").octets();
     r << Enreg(4382)
              .a(0, cadreOctets())
@@ -67,7 +86,8 @@ QList<QByteArray> OctetsAttendus() {
              .a(28, chaine(255, "Marge"))
              .a(284, octet(esTitre))
              .a(285, octet(1))
-             .a(286, "\xff" "CA;0;V;255;Ventes:\"CA\"")
+             .a(286, "\xff"
+                     "CA;0;V;255;Ventes:\"CA\"")
              .octets();
     r << dynaOctets(486, "DATE").octets();
     r << labelOctets(131, 64, "Court").octets();
@@ -80,7 +100,12 @@ QList<QByteArray> OctetsAttendus() {
              .a(585, octet(1))
              .octets();
     r << shapeOctets(31).octets();
-    r << Enreg(338).a(0, cadreOctets()).a(16, chaine(64, "Calculer")).a(81, chaine(255, "EXECUTER calcul")).a(337, octet(esTexte1)).octets();
+    r << Enreg(338)
+             .a(0, cadreOctets())
+             .a(16, chaine(64, "Calculer"))
+             .a(81, chaine(255, "EXECUTER calcul"))
+             .a(337, octet(esTexte1))
+             .octets();
     r << Enreg(275).a(0, cadreOctets()).a(16, chaine(255, "/docs/tableau.xls")).a(274, octet(1)).octets();
     return r;
 }
@@ -131,7 +156,8 @@ TEST(EnregistrementsCDE, TextesCoupesALaCapaciteEtRefusesAuDelaDe255) {
     EXPECT_EQ(court.Libelle, cent.left(64));
     TEnregBande b = bande();
     b.Nom = QString(80, u'n');
-    EXPECT_EQ(std::get<TEnregBande>(DecoderEnregCDE(teBande, VersionCDE, EncoderEnregCDE(b))).Nom, QString(64, u'n'));
+    EXPECT_EQ(std::get<TEnregBande>(DecoderEnregCDE(teBande, VersionCDE, EncoderEnregCDE(b))).Nom,
+              QString(64, u'n'));
     // the text conversion refuses more than 255 characters, whatever the field
     EXPECT_NO_THROW(EncoderEnregCDE(label<TEnregLabel>(QString(255, u'a'))));
     EXPECT_ANY_THROW(EncoderEnregCDE(label<TEnregLabel>(QString(300, u'a'))));
@@ -139,7 +165,8 @@ TEST(EnregistrementsCDE, TextesCoupesALaCapaciteEtRefusesAuDelaDe255) {
     // a length byte above the capacity reads no further than the field
     QByteArray octets = EncoderEnregCDE(label<TEnregLabelCourt>(QStringLiteral("abc")));
     octets[16] = char(200);
-    EXPECT_EQ(std::get<TEnregLabelCourt>(DecoderEnregCDE(teLabelCourt, VersionCDE, octets)).Libelle.size(), 64);
+    EXPECT_EQ(std::get<TEnregLabelCourt>(DecoderEnregCDE(teLabelCourt, VersionCDE, octets)).Libelle.size(),
+              64);
 }
 
 TEST(EnregistrementsCDE, FormuleDe512CaracteresEtAuDela) {
@@ -157,7 +184,9 @@ TEST(EnregistrementsCDE, FormuleDe512CaracteresEtAuDela) {
         FAIL() << "a formula of 513 characters was written";
     } catch (const EMoteurImpression& e) {
         EXPECT_EQ(e.CodeErreur(), ceAutreErreur);
-        EXPECT_EQ(e.Message(), QStringLiteral("Erreur du moteur d'impression (Formule mathématique trop longue [TOTAL]) !"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("Erreur du moteur d'impression (Formule mathématique trop longue [TOTAL]) !"));
     }
 }
 
@@ -214,15 +243,26 @@ TEST(EnregistrementsCDE, AnciensEnregistrementsLusEtConvertis) {
          Enreg(273).a(0, cadreOctets()).a(16, chaine(255, "logo.bmp")).a(272, octet(0x55)).octets(), image},
         {"band v12", teBande, 12, bandeOctets(25, tbDetail).octets(), b},
         {"break band v4", teRupture, 4,
-         bandeOctets(156, tbDebutRupture).a(25, octet(1)).a(26, octet(0)).a(27, chaine(128, "JOURNAL")).octets(), rupture},
+         bandeOctets(156, tbDebutRupture)
+             .a(25, octet(1))
+             .a(26, octet(0))
+             .a(27, chaine(128, "JOURNAL"))
+             .octets(),
+         rupture},
         {"dynamic field v9", teDyna, 9, ancienDyna(453, "NOM", tcMonnetaireCpt).octets(), dynaV9},
         {"system field v9", teSysteme, 9, ancienDyna(453, "NOM", tcMonnetaireCpt).octets(),
          TEnregComposant(std::in_place_type<TEnregSysteme>, TEnregSysteme{dynaV9})},
-        {"rubric v9", teRubrique, 9, ancienDyna(454, "RUB", tcMonnetaireCpt).a(453, octet(30)).octets(), rubrique},
+        {"rubric v9", teRubrique, 9, ancienDyna(454, "RUB", tcMonnetaireCpt).a(453, octet(30)).octets(),
+         rubrique},
         {"calculation v9", teCalcul, 9,
-         ancienDyna(966, "TOTAL", tcMonnetaireCpt).a(453, octet(tcDifference)).a(454, "[A]-[B]").octets(), calc},
+         ancienDyna(966, "TOTAL", tcMonnetaireCpt).a(453, octet(tcDifference)).a(454, "[A]-[B]").octets(),
+         calc},
         {"dynamic calculation v9", teCalculDyna, 9,
-         ancienDyna(1031, "CD", tcMonnetaireCpt).a(453, octet(tcDifference)).a(454, "[A]-[B]").a(966, chaine(64, "F_CALC")).octets(),
+         ancienDyna(1031, "CD", tcMonnetaireCpt)
+             .a(453, octet(tcDifference))
+             .a(454, "[A]-[B]")
+             .a(966, chaine(64, "F_CALC"))
+             .octets(),
          calcDyna},
         {"comment v5", teCommentaire, 5,
          shapeOctets(592)
@@ -248,15 +288,28 @@ TEST(EnregistrementsCDE, ConversionDesTypesDAffichage) {
         int version, stocke, attendu;
     };
     const Cas cas[] = {
-        {5, 0, tcAlphaNum},          {5, 3, tcPourcentage},     {5, 5, tcMonnetaireSansZeroCpt},
-        {5, 6, tcDate1},             {5, 7, tcDate2},           {5, 8, -1},
-        {8, 2, tcMonnetaireCpt},     {8, 4, tcMonnetaireSansZeroEtCtsCpt}, {8, 6, tc4Decimales},
-        {8, 7, tcMonnetaireSansCtsCpt}, {8, 8, tcDate1},        {8, 9, tcDate2},
-        {8, 10, -1},                 {9, 2, tcMonnetaire},      {9, 11, tcMonnetaireSansCtsCpt},
-        {9, 12, tcDate1},            {10, 12, tcPersonnalise},  {13, 16, tc5Decimales},
+        {5, 0, tcAlphaNum},
+        {5, 3, tcPourcentage},
+        {5, 5, tcMonnetaireSansZeroCpt},
+        {5, 6, tcDate1},
+        {5, 7, tcDate2},
+        {5, 8, -1},
+        {8, 2, tcMonnetaireCpt},
+        {8, 4, tcMonnetaireSansZeroEtCtsCpt},
+        {8, 6, tc4Decimales},
+        {8, 7, tcMonnetaireSansCtsCpt},
+        {8, 8, tcDate1},
+        {8, 9, tcDate2},
+        {8, 10, -1},
+        {9, 2, tcMonnetaire},
+        {9, 11, tcMonnetaireSansCtsCpt},
+        {9, 12, tcDate1},
+        {10, 12, tcPersonnalise},
+        {13, 16, tc5Decimales},
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(ConvertirTypeChampCDE(c.version, c.stocke), c.attendu) << "version " << c.version << ", type " << c.stocke;
+        EXPECT_EQ(ConvertirTypeChampCDE(c.version, c.stocke), c.attendu)
+            << "version " << c.version << ", type " << c.stocke;
 
     // a dynamic field of a version-8 file whose display type cannot be converted is refused
     Enreg e = labelOctets(453, 255, "x");
@@ -301,27 +354,35 @@ TEST(EnregistrementsCDE, EnregistrementsRefuses) {
 // ---- chart series text
 
 TEST(SeriesChart, DeuxSeriesEtLeursElements) {
-    const QByteArray texte = "\xff" "CA;0;V;255;Ventes:\"CA\"\\Achats:\"AC\"" "\xff" "Marge;2;F;0;";
+    const QByteArray texte = "\xff"
+                             "CA;0;V;255;Ventes:\"CA\"\\Achats:\"AC\""
+                             "\xff"
+                             "Marge;2;F;0;";
     QByteArray champ(TailleSeriesChart, '\0');
     champ.replace(0, texte.size(), texte);
     const QList<TCSerie> series = DecoderSeriesChart(champ);
     ASSERT_EQ(series.size(), 2);
-    EXPECT_EQ(series[0], (TCSerie{QStringLiteral("CA"), 0, QStringLiteral("V"), 255, QStringLiteral("Ventes:\"CA\"\\Achats:\"AC\"")}));
+    EXPECT_EQ(series[0], (TCSerie{QStringLiteral("CA"), 0, QStringLiteral("V"), 255,
+                                  QStringLiteral("Ventes:\"CA\"\\Achats:\"AC\"")}));
     EXPECT_EQ(ElementsSerie(series[0].Champs),
-              (QList<TEltSerie>{{QStringLiteral("Ventes"), QStringLiteral("CA")}, {QStringLiteral("Achats"), QStringLiteral("AC")}}));
+              (QList<TEltSerie>{{QStringLiteral("Ventes"), QStringLiteral("CA")},
+                                {QStringLiteral("Achats"), QStringLiteral("AC")}}));
     EXPECT_EQ(series[1], (TCSerie{QStringLiteral("Marge"), 2, QStringLiteral("F"), 0, QString()}));
     EXPECT_TRUE(ElementsSerie(series[1].Champs).isEmpty());
     // written back as read
     EXPECT_EQ(EncoderSeriesChart(series), texte);
     // a series without its element field, text before the first series, a name with accents
-    EXPECT_EQ(DecoderSeriesChart("bruit\xff" "R\xe9sultat;1;V;16711680").value(0),
+    EXPECT_EQ(DecoderSeriesChart("bruit\xff"
+                                 "R\xe9sultat;1;V;16711680")
+                  .value(0),
               (TCSerie{QStringLiteral("Résultat"), 1, QStringLiteral("V"), 16711680, QString()}));
 }
 
 TEST(SeriesChart, ElementsMalFormesSansPlantage) {
     EXPECT_EQ(ElementsSerie(QStringLiteral("\"X\"")), (QList<TEltSerie>{{QString(), QStringLiteral("X")}}));
     EXPECT_EQ(ElementsSerie(QStringLiteral("A:\"")), (QList<TEltSerie>{{QStringLiteral("A"), QString()}}));
-    EXPECT_EQ(ElementsSerie(QStringLiteral("sans code\\\\B=\"BB\"")), (QList<TEltSerie>{{QStringLiteral("B"), QStringLiteral("BB")}}));
+    EXPECT_EQ(ElementsSerie(QStringLiteral("sans code\\\\B=\"BB\"")),
+              (QList<TEltSerie>{{QStringLiteral("B"), QStringLiteral("BB")}}));
 }
 
 } // namespace

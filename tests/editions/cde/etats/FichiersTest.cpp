@@ -5,9 +5,9 @@
 #include "Octets.h"
 #include "editions/cde/U_FichierCDE.h"
 #include "editions/impression/U_MoteurImpression.h"
+#include "foundation/echanges/U_Zip.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_Zip.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QBuffer>
@@ -38,8 +38,7 @@ TEnregHeader enteteComplete() {
 }
 
 // The code of the engine error raised by f, ceOk when none.
-template <class F>
-TCodeErreur codeDe(F&& f) {
+template <class F> TCodeErreur codeDe(F&& f) {
     try {
         f();
     } catch (const EMoteurImpression& e) {
@@ -53,7 +52,8 @@ TEST(EnteteCDE, ChampsASonDecalageEtRelus) {
     b.open(QIODevice::ReadWrite);
     EcrireEnteteCDE(b, enteteComplete());
     const QByteArray attendu = Enreg(DebutEnregsCDE)
-                                   .a(0, "\x03" "CDE")
+                                   .a(0, "\x03"
+                                         "CDE")
                                    .a(4, octet(13))
                                    .a(5, octet(taCommentaire))
                                    .a(6, octet(1))
@@ -81,7 +81,8 @@ TEST(EnteteCDE, ChampsASonDecalageEtRelus) {
 TEST(EnteteCDE, EnteteAncienDesVersions4EtAvant) {
     auto ancien = [](qint32 grille) {
         return Enreg(5 + 1523)
-            .a(0, "\x03" "CDE")
+            .a(0, "\x03"
+                  "CDE")
             .a(4, octet(4))
             .a(5, octet(taNormal))
             .a(7, chaine(64, "Ancien"))
@@ -118,7 +119,11 @@ TEST(FichierCDE, FichiersRefusesOuAcceptes) {
     const QByteArray entete = EncoderFichierCDE(enteteComplete(), {});
     QByteArray v3 = entete;
     v3[4] = 3;
-    QByteArray v3Ancien = Enreg(5 + 1523).a(0, "\x03" "CDE").a(4, octet(3)).octets();
+    QByteArray v3Ancien = Enreg(5 + 1523)
+                              .a(0, "\x03"
+                                    "CDE")
+                              .a(4, octet(3))
+                              .octets();
     const QByteArray label = EncoderEnregCDE(test::label<TEnregLabel>(QStringLiteral("x")));
     struct Cas {
         const char* nom;
@@ -128,8 +133,15 @@ TEST(FichierCDE, FichiersRefusesOuAcceptes) {
     };
     const Cas cas[] = {
         {"empty", QByteArray(), ceMauvaisFormat, 0},
-        {"four bytes of magic", "\x03" "CDE", ceMauvaisFormat, 0},
-        {"wrong magic", "\x03" "CDF" + entete.mid(4), ceMauvaisFormat, 0},
+        {"four bytes of magic",
+         "\x03"
+         "CDE",
+         ceMauvaisFormat, 0},
+        {"wrong magic",
+         "\x03"
+         "CDF" +
+             entete.mid(4),
+         ceMauvaisFormat, 0},
         {"magic and version only", entete.left(5), ceFichierEndommage, 0},
         {"short header", entete.left(1000), ceFichierEndommage, 0},
         {"header only", entete, ceOk, 0},
@@ -154,7 +166,8 @@ TEST(FichierCDE, FichiersRefusesOuAcceptes) {
             EXPECT_TRUE(e.Message().contains(fichier)) << e.Message().toStdString();
         }
     }
-    EXPECT_EQ(codeDe([&] { LireFichierCDE(dossier.fichier(QStringLiteral("absent.cde"))); }), ceOuvertureImpossible);
+    EXPECT_EQ(codeDe([&] { LireFichierCDE(dossier.fichier(QStringLiteral("absent.cde"))); }),
+              ceOuvertureImpossible);
 }
 
 TEST(FichierCDE, EtatCompletReluTelQuel) {
@@ -185,7 +198,9 @@ TEST(FichierCDE, UnEchecDEcritureLaisseLAncienEtatEntier) {
     commentaireLong._Commentaires = QString(256, u'c');
     const Cas cas[] = {
         {"caption of 300 characters", enteteComplete(), {bande(), label<TEnregLabel>(QString(300, u'x'))}},
-        {"formula of 513 characters", enteteComplete(), {bande(), calcul(QStringLiteral("F"), QString(513, u'1'))}},
+        {"formula of 513 characters",
+         enteteComplete(),
+         {bande(), calcul(QStringLiteral("F"), QString(513, u'1'))}},
         {"header text of 256 characters", commentaireLong, {bande()}},
     };
     for (const Cas& c : cas) {
@@ -200,7 +215,10 @@ TEST(FichierCDE, UnEchecDEcritureLaisseLAncienEtatEntier) {
         EXPECT_EQ(lireFichier(fichier), avant);
     }
     // a folder that does not exist
-    EXPECT_EQ(codeDe([&] { EcrireFichierCDE(dossier.chemin() + QStringLiteral("/absent/e.cde"), enteteComplete(), {bande()}); }),
+    EXPECT_EQ(codeDe([&] {
+                  EcrireFichierCDE(dossier.chemin() + QStringLiteral("/absent/e.cde"), enteteComplete(),
+                                   {bande()});
+              }),
               ceEcritureImpossible);
     EXPECT_EQ(QDir(dossier.chemin()).entryList(QDir::Files), QStringList{QStringLiteral("etat.cde")});
 }
@@ -213,7 +231,8 @@ TEST(FichierCDE, EtatZippe) {
     EcrireFichierCDE(fichier, enteteComplete(), enregs, {true, false});
     EXPECT_TRUE(lireFichier(fichier).startsWith("PK"));
     EXPECT_EQ(ZuvZip::RetournerNomFichierDansZip(fichier), QStringLiteral("zippe.cde"));
-    EXPECT_EQ(QDir(dossier.chemin()).entryList(QDir::Files), QStringList{QStringLiteral("zippe.cde")}); // no ".sav"
+    EXPECT_EQ(QDir(dossier.chemin()).entryList(QDir::Files),
+              QStringList{QStringLiteral("zippe.cde")}); // no ".sav"
     TFichierCDE lu = LireFichierCDE(fichier);
     EXPECT_TRUE(lu.Enregs == enregs);
 
@@ -226,7 +245,9 @@ TEST(FichierCDE, EtatZippe) {
     const QByteArray avant = lireFichier(fichier);
     const QString repTemp = RepTempSysteme;
     RepTempSysteme = dossier.ecrire(QStringLiteral("pas-un-dossier"), "x") + u'/';
-    const TCodeErreur code = codeDe([&] { EcrireFichierCDE(fichier, enteteComplete(), enregs, {true, false}); });
+    const TCodeErreur code = codeDe([&] {
+        EcrireFichierCDE(fichier, enteteComplete(), enregs, {true, false});
+    });
     RepTempSysteme = repTemp;
     EXPECT_EQ(code, ceCompressionImpossible);
     EXPECT_EQ(lireFichier(fichier), avant);
@@ -246,14 +267,17 @@ TEST(FichierCDE, OrdreDeLEcrivain) {
     chart.Titre = QStringLiteral("g");
     const TEnregRubrique rubrique = dyna<TEnregRubrique>(QStringLiteral("R")); // level ntModif
     const QList<TBandeCDE> bandes = {
-        {bande(), {calcul(QStringLiteral("C1"), QStringLiteral("1")), label<TEnregLabel>(QStringLiteral("L")), chart, rubrique}},
+        {bande(),
+         {calcul(QStringLiteral("C1"), QStringLiteral("1")), label<TEnregLabel>(QStringLiteral("L")), chart,
+          rubrique}},
         {rupture, {rubrique, TEnregCalculDyna{}, shape<TEnregShape>()}},
     };
     const QList<TEnregComposant> ordre = OrdonnerEnregsCDE(bandes);
     QList<int> types;
     for (const TEnregComposant& r : ordre)
         types << TypeEnreg(r);
-    EXPECT_EQ(types, (QList<int>{teBande, teLabel, teRubrique, teRupture, teRubrique, teShape, teCalcul, teCalculDyna, teChart}));
+    EXPECT_EQ(types, (QList<int>{teBande, teLabel, teRubrique, teRupture, teRubrique, teShape, teCalcul,
+                                 teCalculDyna, teChart}));
     EXPECT_EQ(std::get<TEnregRubrique>(ordre[2]).Niveau, ntModif);
     EXPECT_EQ(std::get<TEnregRubrique>(ordre[4]).Niveau, ntDispo); // in a break band
 }
@@ -275,8 +299,9 @@ TEST(FichierCDE, Index) {
         calcul(QStringLiteral("TOT"), QStringLiteral("[A]+\r\n[B] €")),
     };
     EcrireFichierCDE(fichier, enteteComplete(), page, {false, true});
-    EXPECT_EQ(lireFichier(index), QByteArray("TCRUBRIQUE=CA\r\nTCDYNA=NOM\r\nTCOLE=/docs/t.xls\r\nTCCALCULDYNA=CD\r\n"
-                                             "TCCALCUL=TOT=[A]+[B] \x80\r\n"));
+    EXPECT_EQ(lireFichier(index),
+              QByteArray("TCRUBRIQUE=CA\r\nTCDYNA=NOM\r\nTCOLE=/docs/t.xls\r\nTCCALCULDYNA=CD\r\n"
+                         "TCCALCUL=TOT=[A]+[B] \x80\r\n"));
 
     // each save deletes the index first and writes it only for an indexed page sheet with lines
     struct Cas {
@@ -317,15 +342,22 @@ TEST(FichierCDE, FichiersParPage) {
 
     // a too long formula passes on as the record raised it; a long caption cannot be written
     try {
-        EcrirePageCDE(destination, 2, enteteComplete(), source, {calcul(QStringLiteral("F9"), QString(600, u'1'))});
+        EcrirePageCDE(destination, 2, enteteComplete(), source,
+                      {calcul(QStringLiteral("F9"), QString(600, u'1'))});
         ADD_FAILURE() << "written";
     } catch (const EMoteurImpression& e) {
         EXPECT_EQ(e.CodeErreur(), ceAutreErreur);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Formule mathématique trop longue [F9]")));
     }
-    EXPECT_EQ(codeDe([&] { EcrirePageCDE(destination, 3, enteteComplete(), source, {label<TEnregLabel>(QString(300, u'x'))}); }),
+    EXPECT_EQ(codeDe([&] {
+                  EcrirePageCDE(destination, 3, enteteComplete(), source,
+                                {label<TEnregLabel>(QString(300, u'x'))});
+              }),
               ceEcritureImpossible);
-    EXPECT_EQ(codeDe([&] { EcrirePageCDE(dossier.chemin() + QStringLiteral("/absent/ETAT"), 1, enteteComplete(), source, enregs); }),
+    EXPECT_EQ(codeDe([&] {
+                  EcrirePageCDE(dossier.chemin() + QStringLiteral("/absent/ETAT"), 1, enteteComplete(),
+                                source, enregs);
+              }),
               ceEcritureImpossible);
 }
 
@@ -334,12 +366,14 @@ TEST(FichierCDE, FichierDeCommentaire) {
     const QString fichier = dossier.fichier(QStringLiteral("note.cmt"));
     CreerFichierCommentaire(fichier);
     EXPECT_EQ(lireFichier(fichier),
-              QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1036{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 "
+              QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1036{\\fonttbl{"
+                         "\\f0\\froman\\fprq2\\fcharset0 "
                          "Times New Roman;}}\\viewkind4\\uc1\\pard\\lang1036\\f0\\fs20\\par}"));
     dossier.ecrire(QStringLiteral("note.cmt"), "{\\rtf1 existant}");
     CreerFichierCommentaire(fichier);
     EXPECT_EQ(lireFichier(fichier), QByteArray("{\\rtf1 existant}"));
-    EXPECT_EQ(codeDe([&] { CreerFichierCommentaire(dossier.chemin() + QStringLiteral("/absent/n.cmt")); }), ceErreurCommentaires);
+    EXPECT_EQ(codeDe([&] { CreerFichierCommentaire(dossier.chemin() + QStringLiteral("/absent/n.cmt")); }),
+              ceErreurCommentaires);
 }
 
 } // namespace

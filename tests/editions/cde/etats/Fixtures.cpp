@@ -22,7 +22,8 @@ QList<TEnregComposant> EnregsDeChaqueType() {
     chart.Titre = QStringLiteral("Marge");
     chart.Style = esTitre;
     chart.Legende = true;
-    chart.Series = EncoderSeriesChart({{QStringLiteral("CA"), 0, QStringLiteral("V"), 255, QStringLiteral("Ventes:\"CA\"")}});
+    chart.Series = EncoderSeriesChart(
+        {{QStringLiteral("CA"), 0, QStringLiteral("V"), 255, QStringLiteral("Ventes:\"CA\"")}});
     TEnregCalculDyna calculDyna;
     static_cast<TEnregCalcul&>(calculDyna) = calcul(QStringLiteral("CD"), QStringLiteral("[A]+1"));
     calculDyna.ChampFormule = QStringLiteral("FORMULE");

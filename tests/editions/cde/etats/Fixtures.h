@@ -5,11 +5,14 @@
 
 namespace test {
 
-inline TCadreCDE cadre() { return {10, 20, 300, 45}; }
-inline TPoliceCDE police() { return {5, QStringLiteral("Arial"), 10, 0x00112233}; }
+inline TCadreCDE cadre() {
+    return {10, 20, 300, 45};
+}
+inline TPoliceCDE police() {
+    return {5, QStringLiteral("Arial"), 10, 0x00112233};
+}
 
-template <class T>
-T label(const QString& libelle) {
+template <class T> T label(const QString& libelle) {
     T r;
     r.Cadre = cadre();
     r.Libelle = libelle;
@@ -22,8 +25,7 @@ T label(const QString& libelle) {
     return r;
 }
 
-template <class T>
-T dyna(const QString& code) {
+template <class T> T dyna(const QString& code) {
     T r = label<T>(QStringLiteral("[") + code + QStringLiteral("]"));
     r.Code = code;
     r.TypeChamp = tcMonnetaireCpt;
@@ -32,8 +34,7 @@ T dyna(const QString& code) {
     return r;
 }
 
-template <class T>
-T shape() {
+template <class T> T shape() {
     T r;
     r.Cadre = cadre();
     r.StyleBrosse = 3;

@@ -22,8 +22,8 @@ QByteArray ancienFichier() {
     dyna.a(16, chaine(255, "[X]")).a(322, chaine(128, "X")).a(451, octet(7));
     Enreg calcul(966);
     calcul.a(322, chaine(128, "C")).a(451, octet(2)).a(454, "[X]*2");
-    return f + octet(teBande) + Enreg(25).a(20, octet(tbFDP)).octets() + octet(teDyna) + dyna.octets() + octet(teCalcul) +
-           calcul.octets();
+    return f + octet(teBande) + Enreg(25).a(20, octet(tbFDP)).octets() + octet(teDyna) + dyna.octets() +
+           octet(teCalcul) + calcul.octets();
 }
 
 QByteArray muter(QByteArray f, std::mt19937& alea) {
@@ -32,19 +32,32 @@ QByteArray muter(QByteArray f, std::mt19937& alea) {
         std::uniform_int_distribution<qsizetype> position(0, f.size() - 1);
         const qsizetype p = position(alea);
         switch (nature(alea)) {
-        case 0: f[p] = char(valeur(alea)); break;                   // any byte
-        case 1: f[p] = char(std::array{0, 1, 255, 254}[valeur(alea) % 4]); break; // limits
-        case 2: f.truncate(p); break;
-        case 3: f.insert(p, QByteArray(nombre(alea), char(valeur(alea)))); break;
-        case 4: f.remove(p, nombre(alea)); break;
-        default: f[p] = char(valeur(alea) % 19); break;              // a plausible type byte
+        case 0:
+            f[p] = char(valeur(alea));
+            break; // any byte
+        case 1:
+            f[p] = char(std::array{0, 1, 255, 254}[valeur(alea) % 4]);
+            break; // limits
+        case 2:
+            f.truncate(p);
+            break;
+        case 3:
+            f.insert(p, QByteArray(nombre(alea), char(valeur(alea))));
+            break;
+        case 4:
+            f.remove(p, nombre(alea));
+            break;
+        default:
+            f[p] = char(valeur(alea) % 19);
+            break; // a plausible type byte
         }
     }
     return f;
 }
 
 TEST(FichierCDEAleatoire, SeulesLesErreursDuMoteurSortent) {
-    const QList<QByteArray> modeles = {EncoderFichierCDE(TEnregHeader{}, EnregsDeChaqueType()), ancienFichier()};
+    const QList<QByteArray> modeles = {EncoderFichierCDE(TEnregHeader{}, EnregsDeChaqueType()),
+                                       ancienFichier()};
     int echecs = 0;
     for (unsigned graine = 1; graine <= 20000 && echecs < 10; ++graine) {
         std::mt19937 alea(graine);

@@ -16,7 +16,9 @@ inline QByteArray le16(quint16 v) {
     qToLittleEndian(v, o.data());
     return o;
 }
-inline QByteArray octet(int v) { return QByteArray(1, char(v)); }
+inline QByteArray octet(int v) {
+    return QByteArray(1, char(v));
+}
 // A short string of that capacity holding Latin-1 text, unused bytes zero.
 inline QByteArray chaine(int capacite, const QByteArray& texte) {
     QByteArray o(capacite + 1, '\0');

@@ -7,8 +7,8 @@
 #include "editions/cde/U_CalculCDE.h"
 #include "editions/cde/U_FenetreCDE.h"
 #include "editions/cde/U_LabelsCDE.h"
-#include "editions/impression/U_MoteurImpression.h"
 #include "editions/cde/U_ObjetsCDE.h"
+#include "editions/impression/U_MoteurImpression.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
@@ -17,11 +17,11 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -152,12 +152,19 @@ TEST_F(Fenetre, ValidationParTypeEtErreurDeConversion) {
     } cas[] = {
         {tcNumerique, false, QStringLiteral("12,5"), QStringLiteral("12,5"), {}},
         {tcMonnetaire, false, QString(), QStringLiteral("0"), {}},
-        {tcNumerique, false, QStringLiteral("1,2,3"), QStringLiteral("7"), QStringLiteral("Erreur de conversion (1,2,3) !")},
+        {tcNumerique, false, QStringLiteral("1,2,3"), QStringLiteral("7"),
+         QStringLiteral("Erreur de conversion (1,2,3) !")},
         {tcNumerique, true, QStringLiteral("1/3+2"), QStringLiteral("2,33"), {}}, // currency decimals
-        {tcNumerique, true, QStringLiteral("2+"), QStringLiteral("7"), QStringLiteral("Erreur de conversion (2+) !")},
-        {tcDate1, false, QStringLiteral("12/03/2024"), FlottantEnTexte(ChaineEnDateOuZero(QStringLiteral("12/03/2024"))), {}},
+        {tcNumerique, true, QStringLiteral("2+"), QStringLiteral("7"),
+         QStringLiteral("Erreur de conversion (2+) !")},
+        {tcDate1,
+         false,
+         QStringLiteral("12/03/2024"),
+         FlottantEnTexte(ChaineEnDateOuZero(QStringLiteral("12/03/2024"))),
+         {}},
         {tcDate1, false, QString(), QStringLiteral("0"), {}},
-        {tcDate2, false, QStringLiteral("31/02/2024"), QStringLiteral("7"), QStringLiteral("Erreur de conversion (31/02/2024) !")},
+        {tcDate2, false, QStringLiteral("31/02/2024"), QStringLiteral("7"),
+         QStringLiteral("Erreur de conversion (31/02/2024) !")},
         {tcAlphaNum, false, QStringLiteral(" a b "), QStringLiteral(" a b "), {}},
     };
     bande(300);
@@ -187,10 +194,13 @@ TEST_F(Fenetre, EchapLaisseLaValeurEtUnChangementSeRepandEtCorrigeLesTotaux) {
     pied->SetTypeBande(tbBasDePage);
     f.AffilierComposant(pied);
     TCRubrique* r = rubrique({QStringLiteral("MONTANT"), 40, 40, tcNumerique, ntModif, QStringLiteral("30")});
-    TCRubrique* copie = rubrique({QStringLiteral("MONTANT"), 300, 100, tcNumerique, ntDispo, QStringLiteral("30")});
-    TCRubrique* autre = rubrique({QStringLiteral("montant"), 300, 140, tcNumerique, ntDispo, QStringLiteral("30")});
+    TCRubrique* copie =
+        rubrique({QStringLiteral("MONTANT"), 300, 100, tcNumerique, ntDispo, QStringLiteral("30")});
+    TCRubrique* autre =
+        rubrique({QStringLiteral("montant"), 300, 140, tcNumerique, ntDispo, QStringLiteral("30")});
     TCCalcul* total = calcul(QStringLiteral("TOTAL"), QStringLiteral("[MONTANT]"), tcSomme, pied->Top() + 10);
-    TCCalcul* reste = calcul(QStringLiteral("RESTE"), QStringLiteral("[MONTANT]"), tcDifference, pied->Top() + 40);
+    TCCalcul* reste =
+        calcul(QStringLiteral("RESTE"), QStringLiteral("[MONTANT]"), tcDifference, pied->Top() + 40);
     TCCalcul* double_ = calcul(QStringLiteral("DOUBLE"), QStringLiteral("[MONTANT]*2"), tcAucun, 160);
     ASSERT_EQ(total->BandeMere(), pied);
     ASSERT_EQ(double_->BandeMere(), detail);
@@ -245,7 +255,8 @@ TEST_F(Fenetre, TabulationEtFlechesChoisissentLaRubriqueVoisine) {
 
     // A click selects a rubric that can be entered, not a display-only one nor a band.
     auto clic = [&](QPoint p) {
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
         QApplication::sendEvent(f.Page(), &e);
     };
     clic(QPoint(310, 125));
@@ -548,8 +559,9 @@ TEST_F(Fenetre, ListeDeChoixParLeSelecteurDEnregistrements) {
     TCRubrique* r = rubrique({QStringLiteral("VILLE"), 40, 40, tcPersonnalise, ntModif, QString()});
     initialiser();
     const QString refus = QStringLiteral("n'est pas un nom simple !");
-    const QString formats[] = {QStringLiteral("@DB_INCONNUE;VIL_NOM;VILLE"), QStringLiteral("@DB_VILLES;VIL_NOM;VILLE WHERE 1=1"),
-                               QStringLiteral("@DB_VILLES;VIL_NOM FROM VILLE--;VILLE"), QStringLiteral("@DB_VILLES;;VILLE")};
+    const QString formats[] = {
+        QStringLiteral("@DB_INCONNUE;VIL_NOM;VILLE"), QStringLiteral("@DB_VILLES;VIL_NOM;VILLE WHERE 1=1"),
+        QStringLiteral("@DB_VILLES;VIL_NOM FROM VILLE--;VILLE"), QStringLiteral("@DB_VILLES;;VILLE")};
     for (const QString& format : formats) {
         SCOPED_TRACE(format.toStdString());
         TInterceptionMessages boites;

@@ -3,6 +3,7 @@
 // their totals and page breaks), page sheets by access type, per-page files, the print lock,
 // failures and the thumbnail. Positions are read from the markers each band carries: a dynamic
 // field at the band's top edge whose printed Top is the band's position on the page.
+#include "ErreurMoteur.h"
 #include "data/U_ZuvDataBase.h"
 #include "editions/U_EnregistrementEditions.h"
 #include "editions/cde/U_FichierCDE.h"
@@ -13,7 +14,6 @@
 #include "platform/CodePages.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "tests/support/Dossiers.h"
-#include "ErreurMoteur.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>

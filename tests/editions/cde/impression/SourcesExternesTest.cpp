@@ -2,19 +2,19 @@
 // silent preview's single page, the preview over the document), workbooks turned into PDF once
 // through the office double with their macros logged, documents printed through their PDF, and
 // report classes found by name, their pages stretched over every destination.
+#include "ErreurMoteur.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/cde/U_ImpressionCDE.h"
 #include "editions/cde/U_IntegrationQR.h"
-#include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/U_PrinterPrevu.h"
 #include "foundation/noyau/U_CreerFiches.h"
-#include "platform/rendu/Rapport.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/rendu/DocumentPDF.h"
+#include "platform/rendu/Rapport.h"
 #include "tests/support/AppareilPeinture.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleOffice.h"
-#include "ErreurMoteur.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QPointer>
@@ -186,7 +186,8 @@ TEST_F(SourcesExternes, PdfIllisible) {
     const auto x = erreur([&] { e->Imprimer(); });
     ASSERT_TRUE(x);
     EXPECT_EQ(x->CodeErreur(), ceGenerationImpossible);
-    EXPECT_TRUE(x->Message().contains(QStringLiteral("Impossible de lire le fichier PDF"))) << x->Message().toStdString();
+    EXPECT_TRUE(x->Message().contains(QStringLiteral("Impossible de lire le fichier PDF")))
+        << x->Message().toStdString();
     EXPECT_TRUE(e->Termine());
 }
 
@@ -241,7 +242,8 @@ TEST_F(SourcesExternes, MacrosJamaisExecuteesMaisJournalisees) {
         auto e = moteur(dossier.ecrire(QStringLiteral("calcul%1.xlsx").arg(int(d)), "x"), d);
         e->MacroForcerCalculExcel = QStringLiteral("Recalcul%1").arg(int(d));
         e->Imprimer();
-        EXPECT_EQ(journal().contains(QStringLiteral("\"Recalcul%1\" non supportée").arg(int(d))), d == diImprimante);
+        EXPECT_EQ(journal().contains(QStringLiteral("\"Recalcul%1\" non supportée").arg(int(d))),
+                  d == diImprimante);
     }
 }
 
@@ -395,7 +397,8 @@ TEST_F(SourcesExternes, ClasseDEtatTrouveeParSonNom) {
     const QPointer<TIntegrationQR> garde(enregistre);
     const auto retirer = qScopeGuard([] { ClassesIntegrationQR().Retirer(QStringLiteral("TEtatPaysage")); });
     ASSERT_TRUE(ClassesIntegrationQR().Enregistrer<TEtatPaysage>(QStringLiteral("TEtatPaysage")));
-    EXPECT_EQ(ListeIntegrationQR().LibelleIQR(QStringLiteral("tetatessai")), QStringLiteral("Balance des comptes"));
+    EXPECT_EQ(ListeIntegrationQR().LibelleIQR(QStringLiteral("tetatessai")),
+              QStringLiteral("Balance des comptes"));
     EXPECT_EQ(ListeIntegrationQR().LibelleIQR(QStringLiteral("TEtatPaysage")), QString());
 
     TImpressionCDE e;

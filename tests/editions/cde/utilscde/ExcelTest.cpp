@@ -1,8 +1,8 @@
 #include "FixtureOffice.h"
 #include "editions/cde/U_UtilsCDE.h"
 #include "editions/cde/U_ZuvExcel.h"
-#include "platform/rendu/DocumentPDF.h"
 #include "platform/Plateforme.h"
+#include "platform/rendu/DocumentPDF.h"
 #include "tests/support/DoubleOffice.h"
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>

@@ -2,8 +2,8 @@
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
-#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/RegistreTemporaire.h"
 #include <QtCore/QBuffer>

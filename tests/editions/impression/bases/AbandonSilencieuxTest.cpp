@@ -35,7 +35,8 @@ TEST_F(AbandonSilencieux, PasseLeRepliDeLaRoutine) {
                  return TPeriode{};
              };
              TMasqueDocument m;
-             return m.AppliquerMasque(QStringLiteral("Paie [MILLESIME] du [DATE_DEB]"), QStringLiteral("Paie"), QString());
+             return m.AppliquerMasque(QStringLiteral("Paie [MILLESIME] du [DATE_DEB]"),
+                                      QStringLiteral("Paie"), QString());
          },
          QStringLiteral("Paie 2024 du ")},
     };

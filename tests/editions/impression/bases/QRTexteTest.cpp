@@ -4,9 +4,9 @@
 // through the modal preview, and the hint window's preview.
 #include "FixtureEditions.h"
 
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/F_PrevisuGen.h"
 #include "editions/impression/U_ExportTexte.h"
-#include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/U_MoteurImpression.h"
 #include "editions/impression/U_QRTexte.h"
 #include "foundation/fenetres/F_HintFenetre.h"

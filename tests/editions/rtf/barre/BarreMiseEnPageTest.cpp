@@ -21,7 +21,9 @@ TListeBouton liste(std::initializer_list<TBoutonToolBar> boutons) {
     return l;
 }
 
-QToolButton* bouton(QWidget& forme, const char* nom) { return forme.findChild<QToolButton*>(QLatin1String(nom)); }
+QToolButton* bouton(QWidget& forme, const char* nom) {
+    return forme.findChild<QToolButton*>(QLatin1String(nom));
+}
 
 TEST(BarreMiseEnPage, LaListeCreeEtLibereLesBoutonsDeLaForme) {
     QWidget forme;
@@ -118,7 +120,8 @@ TEST(BarreMiseEnPage, SeulUnTexteRicheSAttache) {
         barre.SetRichEditValide(&memo);
         FAIL() << "un mémo accepté";
     } catch (const EInvalidCast& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Seules les classes \"TRichEdit\" et \"TDBRichEdit\" sont gérées..."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Seules les classes \"TRichEdit\" et \"TDBRichEdit\" sont gérées..."));
     }
     EXPECT_EQ(barre.RichEditValide(), nullptr);
 }

@@ -75,7 +75,8 @@ TEST(GestionSignets, SupprimerGardeLeTexte) {
     EXPECT_EQ(g.Liste()->count(), 2);
     messages.AjouterReponse(mrYes);
     g.Supprimer();
-    EXPECT_EQ(messages.Textes().value(1), QStringLiteral("Etes-vous sûr de vouloir supprimer le signet \"B\" ?"));
+    EXPECT_EQ(messages.Textes().value(1),
+              QStringLiteral("Etes-vous sûr de vouloir supprimer le signet \"B\" ?"));
     ASSERT_EQ(g.Liste()->count(), 1);
     EXPECT_EQ(g.Liste()->currentRow(), 0); // the list became shorter: its last entry
     EXPECT_EQ(ListeSignets(*e.document()), Liste({"A"}));

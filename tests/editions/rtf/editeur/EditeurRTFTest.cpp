@@ -31,10 +31,12 @@ QList<QTextTable*> Tableaux(QTextDocument& doc) {
 TEST(ConfigurationBarres, ParMode) {
     EXPECT_EQ(ElementsConfiguration(ConfigurationBarreOutils1(tmuVisuSeul)),
               Liste({"F2", "F4", "|", "F9", "Fa", "Fb", "|", "E9"}));
-    EXPECT_EQ(ConfigurationBarreOutils1(tmuUnFichier), QStringLiteral("D4F2F4|F9FaFb|E1E2E6E7E5E9Ea||1b1cB1B2B4B5B6B9|B7B81d1e|"));
+    EXPECT_EQ(ConfigurationBarreOutils1(tmuUnFichier),
+              QStringLiteral("D4F2F4|F9FaFb|E1E2E6E7E5E9Ea||1b1cB1B2B4B5B6B9|B7B81d1e|"));
     EXPECT_EQ(ConfigurationBarreOutils1(tmuPlusieurFichier).left(10), QStringLiteral("D2D3D4F2F4"));
     EXPECT_TRUE(ConfigurationBarreOutils2(tmuVisuSeul).isEmpty());
-    EXPECT_EQ(ConfigurationBarreOutils2(tmuSansFichier), QStringLiteral("CaCbJbCcCd|C1C2C4C3Jc|||H1H2H3H4H5H6H7H8HaHbHgHhHiHjHkHlHmHn|J1J2|"));
+    EXPECT_EQ(ConfigurationBarreOutils2(tmuSansFichier),
+              QStringLiteral("CaCbJbCcCd|C1C2C4C3Jc|||H1H2H3H4H5H6H7H8HaHbHgHhHiHjHkHlHmHn|J1J2|"));
 }
 
 TEST(LargeursColonnes, PartsDe255) {
@@ -44,8 +46,8 @@ TEST(LargeursColonnes, PartsDe255) {
     } cas[] = {
         {0, {}},
         {1, {254}},
-        {3, {84, 84, 84}},         // 255 mod 3 = 0: nobody gets more
-        {4, {63, 63, 62, 62}},     // 255 mod 4 - 1 = 2 columns one more
+        {3, {84, 84, 84}},     // 255 mod 3 = 0: nobody gets more
+        {4, {63, 63, 62, 62}}, // 255 mod 4 - 1 = 2 columns one more
         {7, {36, 36, 35, 35, 35, 35, 35}},
     };
     for (const auto& c : cas)

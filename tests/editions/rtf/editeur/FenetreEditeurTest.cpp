@@ -26,9 +26,9 @@ using namespace test;
 
 namespace {
 
-const QString QuestionTaille = QStringLiteral(
-    "Le texte saisi dépasse la taille maximale autorisée !\r\nImpossible d'enregistrer les données.\r\n\r\nVoulez-vous "
-    "fermer la fenêtre sans enregistrer ?");
+const QString QuestionTaille = QStringLiteral("Le texte saisi dépasse la taille maximale autorisée "
+                                              "!\r\nImpossible d'enregistrer les données.\r\n\r\nVoulez-vous "
+                                              "fermer la fenêtre sans enregistrer ?");
 const QString QuestionEnregistrement = QStringLiteral("Voulez-vous enregistrer les modifications ?");
 
 QStringList ActionsVisibles(const QList<QAction*>& actions) {
@@ -106,7 +106,8 @@ TEST_F(EditeurTest, ModesMenusEtSaisie) {
         EXPECT_EQ(f.Action(QStringLiteral("ActionOuvrir"))->isVisible(), c.ouvrir);
         EXPECT_EQ(f.Action(QStringLiteral("ActionEnregistrer"))->isVisible(), c.enregistrer);
         EXPECT_EQ(f.Action(QStringLiteral("ActionEnregistrerSous"))->isVisible(), c.enregistrerSous);
-        EXPECT_EQ(f.BarreOutils1()->actions().contains(f.Action(QStringLiteral("ActionEnregistrer"))), c.enregistrer);
+        EXPECT_EQ(f.BarreOutils1()->actions().contains(f.Action(QStringLiteral("ActionEnregistrer"))),
+                  c.enregistrer);
         EXPECT_EQ(f.BarreOutils2()->isVisibleTo(&f), c.mode != tmuVisuSeul);
         Taper(f.RichText(), QStringLiteral("xyz"));
         EXPECT_EQ(f.RichText()->toPlainText().contains(QStringLiteral("xyz")), c.saisie);
@@ -331,8 +332,10 @@ TEST_F(EditeurTest, TexteSansFichierJamaisEnregistre) {
 
 TEST_F(EditeurTest, FichiersRecentsDuRegistre) {
     const QString cle = QStringLiteral("Software\\TILGO-DREMU\\JOXTexte\\FichierRecent");
-    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Fichier1"), QStringLiteral("/notes/a.rtf")));
-    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Fichier3"), QStringLiteral("/notes/c.rtf")));
+    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Fichier1"),
+                                  QStringLiteral("/notes/a.rtf")));
+    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Fichier3"),
+                                  QStringLiteral("/notes/c.rtf")));
     TFormEditeurRTFEtendu f;
     f.SetModeUtilisation(tmuPlusieurFichier);
     f.show();
@@ -397,7 +400,8 @@ TEST_F(EditeurTest, ZoomBorne) {
     f.show();
     f.SetZoom(150);
     EXPECT_EQ(f.Zoom(), 150);
-    EXPECT_EQ(f.findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage(), QStringLiteral("Zoom = 150%"));
+    EXPECT_EQ(f.findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage(),
+              QStringLiteral("Zoom = 150%"));
     f.SetZoom(1001);
     EXPECT_EQ(f.Zoom(), 100);
     QWidget* regle = f.findChild<QWidget*>(QStringLiteral("Regle"));
@@ -438,11 +442,14 @@ TEST_F(EditeurTest, ZoomDuTexteAuxTaillesEcrites) {
         SCOPED_TRACE(zoom);
         // typed in the tool bar's zoom box
         f.findChild<QComboBox*>(QStringLiteral("ComboZoom"))->setEditText(QStringLiteral("%1%").arg(zoom));
-        emit f.findChild<QComboBox*>(QStringLiteral("ComboZoom"))->textActivated(QStringLiteral("%1%").arg(zoom));
+        emit f.findChild<QComboBox*>(QStringLiteral("ComboZoom"))
+            ->textActivated(QStringLiteral("%1%").arg(zoom));
         EXPECT_EQ(f.Zoom(), zoom);
         const qreal echelle = zoom / 100.0;
-        EXPECT_NEAR(HauteurLigneAffichee(f.RichText(), QStringLiteral("Grand")) / grand, echelle, 0.15 * echelle);
-        EXPECT_NEAR(HauteurLigneAffichee(f.RichText(), QStringLiteral("Ordinaire")) / ordinaire, echelle, 0.15 * echelle);
+        EXPECT_NEAR(HauteurLigneAffichee(f.RichText(), QStringLiteral("Grand")) / grand, echelle,
+                    0.15 * echelle);
+        EXPECT_NEAR(HauteurLigneAffichee(f.RichText(), QStringLiteral("Ordinaire")) / ordinaire, echelle,
+                    0.15 * echelle);
         // the document and what prints keep their sizes
         EXPECT_EQ(f.TexteRTF(), rtf);
         EXPECT_FALSE(f.DocModifie());
@@ -527,7 +534,8 @@ TEST_F(EditeurTest, LargeurDeColonneEnTwips) {
     f.RichText()->setTextCursor(t->cellAt(1, 1).firstCursorPosition());
     f.show();
     RepondreModal<TFormRTFSelectionValeur>([](TFormRTFSelectionValeur* d) {
-        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("LabelValeur"))->text(), QStringLiteral("Largeur de colonne"));
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("LabelValeur"))->text(),
+                  QStringLiteral("Largeur de colonne"));
         d->EditValeur()->setText(QStringLiteral("1500"));
         d->accept();
     });

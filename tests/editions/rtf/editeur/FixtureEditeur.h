@@ -2,8 +2,8 @@
 // its canvas, documents made from plain lines, a small query, and the answer to a modal dialog.
 #pragma once
 #include "platform/CodecRTF.h"
-#include "platform/rendu/Impression.h"
 #include "platform/dataset/TMemDataSet.h"
+#include "platform/rendu/Impression.h"
 #include "tests/editions/cde/composants/FixtureComposants.h"
 
 #include <QtCore/QTimer>
@@ -117,6 +117,8 @@ template <class T> void RepondreModal(std::function<void(T*)> Reponse) {
 }
 
 // Selects the first occurrence of Texte in the document.
-inline QTextCursor Selectionner(QTextDocument& doc, const QString& Texte) { return doc.find(Texte); }
+inline QTextCursor Selectionner(QTextDocument& doc, const QString& Texte) {
+    return doc.find(Texte);
+}
 
 } // namespace test

@@ -161,7 +161,9 @@ TEST(RegleVerticale, SuitLeDefilementDuTexte) {
     const double haut = regle->YTexte(0);
     // the text's top stands level with the text's first line
     const double premiere = f.RichText()->cursorRect(QTextCursor(f.RichText()->document())).top();
-    EXPECT_NEAR(haut, f.RichText()->viewport()->mapTo(&f, QPoint(0, int(premiere))).y() - regle->mapTo(&f, QPoint(0, 0)).y(),
+    EXPECT_NEAR(haut,
+                f.RichText()->viewport()->mapTo(&f, QPoint(0, int(premiere))).y() -
+                    regle->mapTo(&f, QPoint(0, 0)).y(),
                 1.5);
     QScrollBar* barre = f.RichText()->verticalScrollBar();
     ASSERT_GT(barre->maximum(), barre->value() + 100);

@@ -5,9 +5,9 @@
 // Recipients of the firm base: "EC 1" (a blank in its code, an existing template), "BQ" (a
 // template whose file is missing), "SANS" (no template). The dossier holds one note: the N-3 note
 // of "EC 1".
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/cde/F_SelectionChampDyna.h"
 #include "editions/rtf/U_AppelEditeurDestNote.h"
-#include "editions/U_EnregistrementEditions.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
 
 #include "tests/accounting/support/FixtureCompta.h"
@@ -33,7 +33,9 @@ QString Rtf(const QString& Texte) {
     return QString::fromLatin1(EcrireRTF(doc));
 }
 
-QString TexteNote(const QString& rtf) { return TexteDeRTF(UnicodeVersAnsi(rtf)).trimmed(); }
+QString TexteNote(const QString& rtf) {
+    return TexteDeRTF(UnicodeVersAnsi(rtf)).trimmed();
+}
 
 QStringList LibellesOutils(TFormEditeurRTFEtendu& f) {
     QStringList r;
@@ -48,9 +50,11 @@ protected:
         // Accounts around the bounds 401 and "409ZZZZZZZZZ", besides the generated 40100000 and
         // 41100000: the balance rows come with them.
         for (const char* compte : {"40099999", "40800000", "409ZZZZZZZZZ", "409ZZZZZZZZZZ"})
-            base.executer(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (?, ?, "
-                                         "FALSE, \"N\", \"N\")"),
-                          {QString::fromLatin1(compte), QString(QStringLiteral("Compte ") + QLatin1String(compte))});
+            base.executer(
+                QStringLiteral(
+                    "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (?, ?, "
+                    "FALSE, \"N\", \"N\")"),
+                {QString::fromLatin1(compte), QString(QStringLiteral("Compte ") + QLatin1String(compte))});
         FixtureDossierCompta::completerDossier(base);
         base.executer(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 1234.5 WHERE CPT_CODE = \"40100000\""));
         base.executer(QStringLiteral("INSERT INTO DESTINATAIRE_NOTE (DN_CODE, DN_NM3) VALUES (\"EC 1\", ?)"),
@@ -62,7 +66,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(UnicodeVersAnsi(Rtf(QStringLiteral("Modèle de l'expert"))));
         f.close();
-        const QString insertion = QStringLiteral("INSERT INTO DESTINATAIRE_NOTE (DN_CODE, DN_LIB, DN_MODEL) VALUES (?, ?, ?)");
+        const QString insertion =
+            QStringLiteral("INSERT INTO DESTINATAIRE_NOTE (DN_CODE, DN_LIB, DN_MODEL) VALUES (?, ?, ?)");
         commun.executer(insertion, {QStringLiteral("EC 1"), QStringLiteral("Note à l'expert"), modele});
         commun.executer(insertion, {QStringLiteral("BQ"), QStringLiteral("Note à la banque"),
                                     QString(cabinet.repCommun + QStringLiteral("/absent.rtf"))});
@@ -73,7 +78,8 @@ protected:
         FixtureDossierCompta::TearDown();
     }
 
-    TFormEditeurRTFEtendu* ouvrir(const QString& code, int exercice, const QString& texte = {}, bool presse = false) {
+    TFormEditeurRTFEtendu* ouvrir(const QString& code, int exercice, const QString& texte = {},
+                                  bool presse = false) {
         appel->AppelerEditeurRTF(code, texte, exercice, presse);
         return appel->Fiche(NomFicheNote(code, exercice));
     }
@@ -173,8 +179,9 @@ TEST_F(Notes, AnneesPrecedentesEnLectureSeuleJamaisEcrites) {
 }
 
 TEST_F(Notes, ModeleAbsentDemandeSiOnContinue) {
-    const QString question = QStringLiteral("Le fichier de modèle de note \"%1\" n'existe pas. \r\nVoulez-vous continuer ?")
-                                 .arg(cabinet.repCommun + QStringLiteral("/absent.rtf"));
+    const QString question =
+        QStringLiteral("Le fichier de modèle de note \"%1\" n'existe pas. \r\nVoulez-vous continuer ?")
+            .arg(cabinet.repCommun + QStringLiteral("/absent.rtf"));
     // No: no window shows.
     messages.AjouterReponse(mrNo);
     TFormEditeurRTFEtendu* f = ouvrir(QStringLiteral("BQ"), 10);
@@ -255,7 +262,9 @@ TEST_F(Notes, CodesTraitesAvantImpression) {
         {"CODE_DOSSIER", "10001"},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(outil.TraiterCommentaire(nullptr, 0, QString::fromUtf8(c.code)), QString::fromUtf8(c.reponse)) << c.code;
+        EXPECT_EQ(outil.TraiterCommentaire(nullptr, 0, QString::fromUtf8(c.code)),
+                  QString::fromUtf8(c.reponse))
+            << c.code;
 
     // In a note's printout the code gives way to the table of balances from 401 to "409ZZZZZZZZZ".
     TFormEditeurRTFEtendu* f = ouvrir(QStringLiteral("SANS"), 0);
@@ -295,10 +304,14 @@ class NotesBaseWeb : public FixtureBaseWeb {};
 TEST_F(NotesBaseWeb, RequeteDesSoldesSurMariaDB) {
     for (const char* compte : {"40099999", "40100000", "409ZZZZZZZZZ", "409ZZZZZZZZZZ"}) {
         const QString code = QString::fromLatin1(compte);
-        executerWeb(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL) VALUES (\"%1\", \"Compte %1\", 0)").arg(code));
-        executerWeb(QStringLiteral("INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1) VALUES "
-                                   "(\"%1\", 1.5, 0, 2, 0)")
+        executerWeb(QStringLiteral(
+                        "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL) VALUES (\"%1\", \"Compte %1\", 0)")
                         .arg(code));
+        executerWeb(
+            QStringLiteral(
+                "INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1) VALUES "
+                "(\"%1\", 1.5, 0, 2, 0)")
+                .arg(code));
     }
     auto q = CreerObjetRequeteDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
                                   RequeteBalanceNote(QStringLiteral("401"), QStringLiteral("409..")));
@@ -359,8 +372,9 @@ TEST(SelectionChampDyna, GrilleDesCentTrenteSixChamps) {
     EXPECT_EQ(g->item(1, 0)->text(), QStringLiteral("B"));
     EXPECT_EQ(g->item(1, 1)->text(), QString());
     EXPECT_EQ(g->columnWidth(0), 180);
-    EXPECT_EQ(g->columnWidth(1), std::max(g->width() - 202, g->fontMetrics().horizontalAdvance(
-                                                                  QStringLiteral("Un libellé;avec un point-virgule")) + 22));
+    EXPECT_EQ(g->columnWidth(1), std::max(g->width() - 202, g->fontMetrics().horizontalAdvance(QStringLiteral(
+                                                                "Un libellé;avec un point-virgule")) +
+                                                                22));
     // No row chosen: an empty pair; a double click is OK on the row.
     EXPECT_TRUE(d.EnregCodeLibelle().Code.isEmpty() && d.EnregCodeLibelle().Libelle.isEmpty());
     d.LstChamp = liste;

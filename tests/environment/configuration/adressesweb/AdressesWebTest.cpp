@@ -48,9 +48,10 @@ TEST_F(AdressesWeb, RacineDuSiteQuorel) {
         const char* url;
         const char* racine;
     };
-    for (const Cas& c : {Cas{"https://compta.exemple.fr/quorel/ws/", "https://compta.exemple.fr"},
-                         Cas{"HTTPS://Compta.Exemple.fr:8443/Client/Quorel/", "https://compta.exemple.fr:8443/client"},
-                         Cas{"compta.exemple.fr/quorelws/api/", "compta.exemple.fr"}}) {
+    for (const Cas& c :
+         {Cas{"https://compta.exemple.fr/quorel/ws/", "https://compta.exemple.fr"},
+          Cas{"HTTPS://Compta.Exemple.fr:8443/Client/Quorel/", "https://compta.exemple.fr:8443/client"},
+          Cas{"compta.exemple.fr/quorelws/api/", "compta.exemple.fr"}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(RacineUrlQuorel(QString::fromLatin1(c.url)), QString::fromLatin1(c.racine));
     }
@@ -86,7 +87,8 @@ TEST_F(AdressesWeb, AdresseAbsenteOuCommunsHorsServiceWeb) {
     DataModuleBDDCommun().DatabaseC_COMMUN.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet));
     EXPECT_THROW(UrlPortailWeb(), EGestion);
     AjouterParametre(QStringLiteral("/URLIORDANE="));
-    EXPECT_EQ(message([] { UrlPortailWeb(); }), QStringLiteral("L'adresse du service web n'est pas renseignée !"));
+    EXPECT_EQ(message([] { UrlPortailWeb(); }),
+              QStringLiteral("L'adresse du service web n'est pas renseignée !"));
 }
 
 TEST_F(AdressesWeb, ClientDuPortail) {
@@ -97,12 +99,13 @@ TEST_F(AdressesWeb, ClientDuPortail) {
         int port;
         const char* serveur;
     };
-    for (const Cas& c : {Cas{"https://compta.fr/quorel/ws", false, true, 443, "compta.fr"},
-                         Cas{"https://compta.fr:8443/quorel/ws/", false, true, 8443, "compta.fr"},
-                         Cas{"http://compta.fr/quorel/ws/", false, false, 1234, "compta.fr"},
-                         Cas{"http://compta.fr:8080/quorel/ws/", false, false, 8080, "compta.fr"},
-                         Cas{"https://portail.fr/quorel/iordanevantor/app", true, true, 443, "portail.fr/quorel"},
-                         Cas{"http://portail.fr:81/quorel/x/", true, false, 81, "portail.fr:81/quorel/x/"}}) {
+    for (const Cas& c :
+         {Cas{"https://compta.fr/quorel/ws", false, true, 443, "compta.fr"},
+          Cas{"https://compta.fr:8443/quorel/ws/", false, true, 8443, "compta.fr"},
+          Cas{"http://compta.fr/quorel/ws/", false, false, 1234, "compta.fr"},
+          Cas{"http://compta.fr:8080/quorel/ws/", false, false, 8080, "compta.fr"},
+          Cas{"https://portail.fr/quorel/iordanevantor/app", true, true, 443, "portail.fr/quorel"},
+          Cas{"http://portail.fr:81/quorel/x/", true, false, 81, "portail.fr:81/quorel/x/"}}) {
         SCOPED_TRACE(c.url);
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         LibererDataModuleBDDCommun();

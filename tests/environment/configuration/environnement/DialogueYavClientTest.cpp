@@ -33,8 +33,10 @@ TEST_F(DialogueYav, CreationRefuseeOuEchecSignaleUneFois) {
         CreerDialogueYavClient<TIConnexion>(false);
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Impossible de lire la clé de registre \"Software\\TILGO-DREMU\\Global\\Repertoires\" !"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral(
+                "Impossible de lire la clé de registre \"Software\\TILGO-DREMU\\Global\\Repertoires\" !"));
     }
     // no central server configured: nil, silently
     ecrireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle"), QStringLiteral("Cabinet"));
@@ -45,8 +47,9 @@ TEST_F(DialogueYav, CreationRefuseeOuEchecSignaleUneFois) {
         CreerDialogueYavClient<TIConnexion>(false);
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Erreur lors de communication avec YavClient, la liaison ne peut pas être "
-                                              "établie !\r\nrefus (sandbox)"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Erreur lors de communication avec YavClient, la liaison ne peut pas être "
+                                 "établie !\r\nrefus (sandbox)"));
     }
     EXPECT_EQ(CreerDialogueYavClient<TIConnexion>(false), nullptr);
 }
@@ -78,7 +81,8 @@ TEST_F(DialogueYav, DocumentsDisponiblesDesTypesAchatEtVente) {
     TypeIDossier d;
     d.Code = QStringLiteral("D1");
     yav->AjouterDossier(d);
-    yav->TypesVarlo = {{QStringLiteral("1"), QStringLiteral("Achat")}, {QStringLiteral("2"), QStringLiteral("Vente")}};
+    yav->TypesVarlo = {{QStringLiteral("1"), QStringLiteral("Achat")},
+                       {QStringLiteral("2"), QStringLiteral("Vente")}};
     yav->TypesAchat = {QStringLiteral("1")};
     yav->TypesVente = {QStringLiteral("2")};
     const auto doc = [](const char* id, const char* type, bool reserve) {
@@ -89,7 +93,8 @@ TEST_F(DialogueYav, DocumentsDisponiblesDesTypesAchatEtVente) {
         i.reserve = reserve;
         return i;
     };
-    yav->DocumentsVarlo = {doc("10", "1", false), doc("11", "1", true), doc("12", "2", false), doc("13", "2", false)};
+    yav->DocumentsVarlo = {doc("10", "1", false), doc("11", "1", true), doc("12", "2", false),
+                           doc("13", "2", false)};
     TVarloYav varlo;
     EXPECT_EQ(varlo.NombreDocumentDisponibleACVE(QStringLiteral("D1")), 3);
     ContexteGestion().Collaborateur.clear();
@@ -107,7 +112,9 @@ protected:
         CrochetsYavClient().ModeAccesClient = [] { return true; };
         CollecterLigneDeCommande({QStringLiteral("/UUID=u-1"), QStringLiteral("/CNX=c2")});
     }
-    void viser(const ServeurHttp& s) { AdrSrvDonnees = QStringLiteral("http://127.0.0.1:%1/svc").arg(s.port()); }
+    void viser(const ServeurHttp& s) {
+        AdrSrvDonnees = QStringLiteral("http://127.0.0.1:%1/svc").arg(s.port());
+    }
 };
 
 TEST_F(PortailClient, TransfertEnGedPosteLeDocument) {
@@ -119,7 +126,8 @@ TEST_F(PortailClient, TransfertEnGedPosteLeDocument) {
     viser(serveur);
     TVarloYav varlo;
     EXPECT_EQ(varlo.Service(), nullptr); // no service object in client-access mode
-    EXPECT_EQ(varlo.TransfertDocumentEnGed(77, 5, QDate(2024, 3, 1), QStringLiteral("Facture \"mars\"")), 4321);
+    EXPECT_EQ(varlo.TransfertDocumentEnGed(77, 5, QDate(2024, 3, 1), QStringLiteral("Facture \"mars\"")),
+              4321);
     const RequeteHttp q = serveur.derniereRequete();
     EXPECT_EQ(q.methode, QByteArray("POST"));
     EXPECT_EQ(q.cible, QByteArray("/iDareduDarera/ZuvPublic.svc/v1/Paniere/Documents/77/transfereGed"));
@@ -136,7 +144,9 @@ TEST_F(PortailClient, TransfertEnGedPosteLeDocument) {
     EXPECT_EQ(varlo.TransfertDocumentEnGed(-1, 5, QDate(2024, 3, 1), QStringLiteral("x")), -1);
     EXPECT_EQ(varlo.TransfertDocumentEnGed(1, -1, QDate(2024, 3, 1), QStringLiteral("x")), -1);
     EXPECT_EQ(varlo.TransfertDocumentEnGed(1, 5, QDate(), QStringLiteral("x")), -1);
-    EXPECT_EQ(varlo.TransfertDocumentEnGed(1, 5, QDate(2024, 3, 1), QStringLiteral("x"), QStringLiteral("/tmp/f")), -1);
+    EXPECT_EQ(
+        varlo.TransfertDocumentEnGed(1, 5, QDate(2024, 3, 1), QStringLiteral("x"), QStringLiteral("/tmp/f")),
+        -1);
     EXPECT_EQ(serveur.requetes().size(), n);
 }
 
@@ -187,7 +197,8 @@ TEST_F(PortailClient, FichierExtraitDansLeDossierTemporairePrive) {
         const QString chemin = varlo.ExtraireDocument(9);
         EXPECT_EQ(chemin, RepertoireTemporairePrive() + u'/' + c.nom);
         EXPECT_EQ(serveur.derniereRequete().methode, QByteArray("GET"));
-        EXPECT_EQ(serveur.derniereRequete().cible, QByteArray("/iDareduDarera/ZuvPublic.svc/v1/Paniere/Documents/9/fichier"));
+        EXPECT_EQ(serveur.derniereRequete().cible,
+                  QByteArray("/iDareduDarera/ZuvPublic.svc/v1/Paniere/Documents/9/fichier"));
         QFile f(chemin);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << chemin.toStdString();
         EXPECT_EQ(f.readAll(), octets); // bytes unchanged
@@ -222,7 +233,8 @@ TEST_F(DialogueYav, SingletonPaie) {
 TEST_F(DialogueYav, SingletonTeleDeclaration) {
     TZuvWSVOVUzo& w = TZuvWSVOVUzo::GetInstance();
     EXPECT_EQ(&w, &TZuvWSVOVUzo::GetInstance());
-    w.DeposerDocument(QStringLiteral("envoi"), TTeleProcedureWSVovUzo::DSN, QStringLiteral("/tmp/f.xml"), false);
+    w.DeposerDocument(QStringLiteral("envoi"), TTeleProcedureWSVovUzo::DSN, QStringLiteral("/tmp/f.xml"),
+                      false);
     const auto appels = yav->Appels(QStringLiteral("WSVovUzo.DeposerDocument"));
     ASSERT_EQ(appels.size(), 1u);
     EXPECT_TRUE(appels.front().Arguments.contains(QStringLiteral("8"))); // DSN's ordinal

@@ -14,12 +14,36 @@ using EnvZuv = FixtureEnvironnement;
 // The stored folders: every key, WinCompta "/central/compta", Libelle "Central".
 QString jsonComplet() {
     nlohmann::ordered_json jo = nlohmann::ordered_json::object();
-    for (const char* c : {"WinProgramme", "WinCommun", "WinCompta", "WinPaie", "WinGestCab", "WinEtats", "WinImages",
-                          "WinTransfert", "WinTemporaire", "WinScanBank", "WinConfigMaj", "WinRecupParamPerso",
-                          "DOSProgramme", "DOSCompta", "DOSPaie", "DOSGestCab", "DOSTemporaire", "DOSRevAO",
-                          "ProgrammeGED", "NovaxelDossier", "NovaxelUtilMdp", "NovaxelRechercheDossier",
-                          "NovaxelNovaPilote", "NovaxelSQL", "GedVantorServeur", "GedVantorBase",
-                          "GedVantorForcerCodeCabinet", "YavClientHFForcerCodeCabinet", "Libelle", "ImageDeFond",
+    for (const char* c : {"WinProgramme",
+                          "WinCommun",
+                          "WinCompta",
+                          "WinPaie",
+                          "WinGestCab",
+                          "WinEtats",
+                          "WinImages",
+                          "WinTransfert",
+                          "WinTemporaire",
+                          "WinScanBank",
+                          "WinConfigMaj",
+                          "WinRecupParamPerso",
+                          "DOSProgramme",
+                          "DOSCompta",
+                          "DOSPaie",
+                          "DOSGestCab",
+                          "DOSTemporaire",
+                          "DOSRevAO",
+                          "ProgrammeGED",
+                          "NovaxelDossier",
+                          "NovaxelUtilMdp",
+                          "NovaxelRechercheDossier",
+                          "NovaxelNovaPilote",
+                          "NovaxelSQL",
+                          "GedVantorServeur",
+                          "GedVantorBase",
+                          "GedVantorForcerCodeCabinet",
+                          "YavClientHFForcerCodeCabinet",
+                          "Libelle",
+                          "ImageDeFond",
                           "VerifierMiseAJour"})
         jo[c] = "";
     jo["WinCompta"] = "/central/compta";
@@ -28,7 +52,8 @@ QString jsonComplet() {
     return QString::fromStdString(jo.dump());
 }
 
-TEnvironnementYav environnement(const QString& numero, const QString& srvCommun, const QString& json = jsonComplet()) {
+TEnvironnementYav environnement(const QString& numero, const QString& srvCommun,
+                                const QString& json = jsonComplet()) {
     TEnvironnementYav e;
     e.code = numero;
     e.libelle = QStringLiteral("Env ") + numero;
@@ -43,7 +68,8 @@ TEST_F(EnvZuv, IdentifiantsDeLaLigneDeCommandeSansLeRegistre) {
     yav->Environnements.push_back(environnement(QStringLiteral("2"), QStringLiteral("srv-communs")));
     YavClientSQLServeur = yav->Serveur;
     YavClientSqlBase = yav->Base;
-    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("GedVantorServeur"), QStringLiteral("autre"));
+    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("GedVantorServeur"),
+                   QStringLiteral("autre"));
     int connexionsCollab = 0;
     CrochetsYavClient().ConnecterCollaborateurViaYav = [&](const QString&, const QString&, const QString&,
                                                            const QString&) { ++connexionsCollab; };
@@ -51,8 +77,12 @@ TEST_F(EnvZuv, IdentifiantsDeLaLigneDeCommandeSansLeRegistre) {
         QStringList ligne;
         bool connecte;
     } const table[] = {
-        {{QStringLiteral("/SERVER=x"), QStringLiteral("/BASE=y"), QStringLiteral("/UTIL=ADM"), QStringLiteral("/MDPC=secret")}, true},
-        {{QStringLiteral("/UTIL=ADM"), QStringLiteral("/PASSCRYPTE=") + CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse())}, true},
+        {{QStringLiteral("/SERVER=x"), QStringLiteral("/BASE=y"), QStringLiteral("/UTIL=ADM"),
+          QStringLiteral("/MDPC=secret")},
+         true},
+        {{QStringLiteral("/UTIL=ADM"),
+          QStringLiteral("/PASSCRYPTE=") + CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse())},
+         true},
         {{QStringLiteral("/UTIL=ADM"), QStringLiteral("/MDPC=faux")}, false},
     };
     for (const Cas& c : table) {
@@ -82,8 +112,8 @@ TEST_F(EnvZuv, IdentifiantsDeLaConfiguration) {
     // The collaborator connection (the common data module) sets the central server and adds
     // the identifiers to the command line.
     QStringList demandes;
-    CrochetsYavClient().ConnecterCollaborateurViaYav = [&](const QString& u, const QString& p, const QString& s,
-                                                           const QString& b) {
+    CrochetsYavClient().ConnecterCollaborateurViaYav = [&](const QString& u, const QString& p,
+                                                           const QString& s, const QString& b) {
         demandes << QStringList{u, p, s, b}.join(u'|');
         YavClientSQLServeur = s;
         YavClientSqlBase = b;
@@ -104,7 +134,8 @@ TEST_F(EnvZuv, IdentifiantsDeLaConfiguration) {
     EXPECT_EQ(demandes.size(), 1); // same server: no new collaborator connection
 
     // the configured server is the current one with ":3306": no new connection either
-    ecrireRegistre(QStringLiteral("Repertoires4"), QStringLiteral("GedVantorServeur"), yav->Serveur + QStringLiteral(":3306"));
+    ecrireRegistre(QStringLiteral("Repertoires4"), QStringLiteral("GedVantorServeur"),
+                   yav->Serveur + QStringLiteral(":3306"));
     env.ObtenirEnvironnementYAV(4);
     EXPECT_EQ(demandes.size(), 1);
 
@@ -132,13 +163,15 @@ TEST_F(EnvZuv, EcritureEtSuppressionDesEnvironnements) {
     EnvironnementZuv().AffecterEnvironnementYAV(e, false);
     ASSERT_EQ(yav->Environnements.size(), 1u);
     EXPECT_TRUE(yav->Environnements[0].jsnSup.contains(QStringLiteral("/srv/compta")));
-    EXPECT_EQ(EnvironnementZuv().RecupererConfigurationYAV(QStringLiteral("6")).WinCompta, QStringLiteral("/srv/compta"));
+    EXPECT_EQ(EnvironnementZuv().RecupererConfigurationYAV(QStringLiteral("6")).WinCompta,
+              QStringLiteral("/srv/compta"));
     // the system account created on both servers after the interactive login
     const auto crees = yav->Appels(QStringLiteral("Connexion.creerUtilisateur"));
     ASSERT_EQ(crees.size(), 2u);
     EXPECT_EQ(crees[0].Arguments, (QStringList{yav->CompteSysteme.Login, yav->CompteSysteme.Password}));
-    EXPECT_EQ(yav->Appels(QStringLiteral("Connexion.ConnectMaintenanceavecIHM"))[1].Arguments,
-              (QStringList{QStringLiteral("dossiers:3306"), QStringLiteral("Choix du serveur des dossiers")}));
+    EXPECT_EQ(
+        yav->Appels(QStringLiteral("Connexion.ConnectMaintenanceavecIHM"))[1].Arguments,
+        (QStringList{QStringLiteral("dossiers:3306"), QStringLiteral("Choix du serveur des dossiers")}));
 
     EnvironnementZuv().SupprimerEnvironnementYAV(6);
     EXPECT_TRUE(yav->Environnements.empty());
@@ -162,11 +195,13 @@ TEST_F(EnvZuv, FichierEnvironnementSQL) {
     ASSERT_TRUE(f0.open(QIODevice::WriteOnly));
     f0.write(UnicodeVersAnsi(QStringLiteral("Autre=été\r\nwinadrsrvdonnees=ancien\r\n")));
     f0.close();
-    EnvironnementZuv().AffecterEnvironnementZUV(2, QStringLiteral("communs:3306"), QStringLiteral("dossiers:3306"));
+    EnvironnementZuv().AffecterEnvironnementZUV(2, QStringLiteral("communs:3306"),
+                                                QStringLiteral("dossiers:3306"));
     QFile f(chemin);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(AnsiVersUnicode(f.readAll()),
-              QStringLiteral("Autre=été\r\nWinAdrSrvDonnees=communs:3306\r\nWinAdrSrvDossiers=dossiers:3306\r\n"));
+    EXPECT_EQ(
+        AnsiVersUnicode(f.readAll()),
+        QStringLiteral("Autre=été\r\nWinAdrSrvDonnees=communs:3306\r\nWinAdrSrvDossiers=dossiers:3306\r\n"));
     f.close();
 
     // The loading reads it back when no server is known.
@@ -184,7 +219,8 @@ TEST_F(EnvZuv, ChargementDepuisLEnvironnementCentral) {
     ecrireRegistre(QStringLiteral("Repertoires"), QStringLiteral("GedVantorServeur"), yav->Serveur);
     ecrireRegistre(QStringLiteral("Repertoires"), QStringLiteral("GedVantorBase"), yav->Base);
     ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("Libelle"), QStringLiteral("Central"));
-    ecrireRegistre(QStringLiteral("Repertoires"), QStringLiteral("WinCompta"), QStringLiteral("/registre/compta"));
+    ecrireRegistre(QStringLiteral("Repertoires"), QStringLiteral("WinCompta"),
+                   QStringLiteral("/registre/compta"));
     CrochetsEnvironnement().LibelleConfigurationCourante = [] { return QStringLiteral("Central"); };
     CrochetsEnvironnement().ConnecterCollaborateurViaYAV = [] {
         AjouterParametre(QStringLiteral("/UTIL=ADM"));
@@ -194,7 +230,8 @@ TEST_F(EnvZuv, ChargementDepuisLEnvironnementCentral) {
     InstallerEnvironnementZuv();
     CollecterLigneDeCommande({QStringLiteral("/CNX=a&b")});
     ChargerParametrageCommun();
-    EXPECT_EQ(yav->Appels(QStringLiteral("Production.getEnvironnement")).back().Arguments, QStringList{QStringLiteral("2")});
+    EXPECT_EQ(yav->Appels(QStringLiteral("Production.getEnvironnement")).back().Arguments,
+              QStringList{QStringLiteral("2")});
     EXPECT_EQ(LibelleEnvironnement, QStringLiteral("Central"));
     EXPECT_EQ(RepCompta, QStringLiteral("/central/compta"));
     EXPECT_EQ(AdrSrvDonnees, QStringLiteral("srv-communs:3306?cnx=a%26b")); // "/CNX=" added, encoded

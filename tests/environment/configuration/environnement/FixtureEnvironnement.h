@@ -5,11 +5,11 @@
 #include "environment/configuration/U_Environnement.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/texte/U_Cryptage.h"
+#include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/GardeCrochets.h"
@@ -41,14 +41,15 @@ protected:
         AppliEnCours = 0;
     }
     static void ecrireRegistre(const QString& section, const QString& nom, const QString& valeur) {
-        ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\") + section, nom,
-                                      valeur));
+        ASSERT_TRUE(EcrireRegistreIni(
+            HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\") + section, nom, valeur));
     }
     // The collaborator "ADM" (password "secret") of the double, logged in as the current one.
     void collaborateurCourant() {
         yav->AjouterCollaborateur(QStringLiteral("ADM"), QStringLiteral("Admin"), QStringLiteral("secret"));
         ContexteGestion().Collaborateur = QStringLiteral("ADM");
-        DefinirMotDePasseCollaborateurYav([] { return CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()); });
+        DefinirMotDePasseCollaborateurYav(
+            [] { return CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()); });
         YavClientSQLServeur = yav->Serveur;
         YavClientSqlBase = yav->Base;
     }

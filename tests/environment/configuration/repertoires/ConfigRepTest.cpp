@@ -12,7 +12,9 @@ namespace {
 
 using ConfigRep = FixtureConfiguration;
 
-QString racine() { return QFileInfo(QCoreApplication::applicationDirPath()).absolutePath(); }
+QString racine() {
+    return QFileInfo(QCoreApplication::applicationDirPath()).absolutePath();
+}
 
 TEST_F(ConfigRep, DefautsSousLaRacineDeLInstallation) {
     TConfigRep c;
@@ -40,13 +42,20 @@ TEST_F(ConfigRep, RegistreEcritEtRelu) {
     c.WinAdrSrvCommuns = QStringLiteral("communs:3306");
     c.Enregistrer(false, false);
     // paths lose their trailing delimiter except the kept ones; Booleans and integers as text
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("WinCompta")), QStringLiteral("/srv/compta"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("WinGestCab")), QStringLiteral("/srv/gestcab/"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("GedVantorServeur")), QStringLiteral("srv/"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("WinConfigMaj")), QStringLiteral("1"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("Programme GED")), QStringLiteral("2"));
-    EXPECT_FALSE(Registre(HKEY_CURRENT_USER).valeur(cle(QStringLiteral("Repertoires3")), QStringLiteral("WinAdrSrvCommuns")));
-    EXPECT_TRUE(yav->Appels(QStringLiteral("Production.setEnvironnement")).empty()); // no synchronisation asked
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("WinCompta")),
+              QStringLiteral("/srv/compta"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("WinGestCab")),
+              QStringLiteral("/srv/gestcab/"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("GedVantorServeur")),
+              QStringLiteral("srv/"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("WinConfigMaj")),
+              QStringLiteral("1"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("Programme GED")),
+              QStringLiteral("2"));
+    EXPECT_FALSE(Registre(HKEY_CURRENT_USER)
+                     .valeur(cle(QStringLiteral("Repertoires3")), QStringLiteral("WinAdrSrvCommuns")));
+    EXPECT_TRUE(
+        yav->Appels(QStringLiteral("Production.setEnvironnement")).empty()); // no synchronisation asked
 
     TConfigRep l;
     l.NumConfig = 3;
@@ -77,23 +86,31 @@ TEST_F(ConfigRep, NumerosHorsLimites) {
         c.Enregistrer(true, true);
         c.Supprimer();
     }
-    const QStringList cles = Registre(HKEY_CURRENT_USER).sousCles(QStringLiteral("Software\\TILGO-DREMU\\Global"));
+    const QStringList cles =
+        Registre(HKEY_CURRENT_USER).sousCles(QStringLiteral("Software\\TILGO-DREMU\\Global"));
     EXPECT_EQ(cles, QStringList{QStringLiteral("Repertoires")});
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")), QStringLiteral("Défaut"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")),
+              QStringLiteral("Défaut"));
     EXPECT_TRUE(yav->Operations().filter(QStringLiteral("Environnement")).isEmpty());
 }
 
 // Loaded environment file first, then the central environment, then the registry.
 TEST_F(ConfigRep, PrecedenceDeLecture) {
-    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("WinProgramme"), QStringLiteral("/reg/exe"));
-    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("WinCompta"), QStringLiteral("/reg/compta"));
+    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("WinProgramme"),
+                   QStringLiteral("/reg/exe"));
+    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("WinCompta"),
+                   QStringLiteral("/reg/compta"));
     ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("Libelle"), QStringLiteral("Registre"));
-    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("Verifier mise a jour"), QStringLiteral("1"));
+    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("Verifier mise a jour"),
+                   QStringLiteral("1"));
     centralPour(2);
     yav->Environnements.push_back(environnement(QStringLiteral("2"), QStringLiteral("communs:3306"),
-                                                {{"WinProgramme", "/gi/exe"}, {"WinCompta", "/gi/compta"},
-                                                 {"Libelle", "Central"}, {"WinConfigMaj", "-1"},
-                                                 {"GedVantorForcerCodeCabinet", "True"}, {"ProgrammeGED", "2"}}));
+                                                {{"WinProgramme", "/gi/exe"},
+                                                 {"WinCompta", "/gi/compta"},
+                                                 {"Libelle", "Central"},
+                                                 {"WinConfigMaj", "-1"},
+                                                 {"GedVantorForcerCodeCabinet", "True"},
+                                                 {"ProgrammeGED", "2"}}));
     TConfigRep c;
     c.NumConfig = 2;
     c.Lire(false);
@@ -106,7 +123,7 @@ TEST_F(ConfigRep, PrecedenceDeLecture) {
     EXPECT_TRUE(c.GedVantorForcerCodeCabinet);
     EXPECT_EQ(c.ProgrammeGed, 2);
     EXPECT_EQ(c.WinProgramme, QStringLiteral("/reg/exe")); // the registry's programs folder still wins
-    EXPECT_FALSE(c.VerifierMajFtp);                          // not taken from the registry
+    EXPECT_FALSE(c.VerifierMajFtp);                        // not taken from the registry
 
     // registry only
     c.Lire(true);
@@ -183,7 +200,8 @@ TEST_F(ConfigRep, TexteAllerRetour) {
     // a number that does not convert: defaults and the message
     TInterceptionMessages messages;
     r.SetTexte(QStringLiteral("x;") + t.section(u';', 1));
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Erreur lors de la lecture des données de configuration !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Erreur lors de la lecture des données de configuration !")});
     EXPECT_EQ(r.WinProgramme, racine() + QStringLiteral("/Exe"));
     EXPECT_TRUE(r.Libelle.isEmpty());
 }
@@ -205,10 +223,12 @@ TEST_F(ConfigRep, ExportDuFichierEnvironnement) {
     c.ImageFond = QStringLiteral("/f.jpg");
     const QString chemin = dossier.fichier(QStringLiteral("env.txt"));
     c.Exporter(chemin);
-    EXPECT_EQ(AnsiVersUnicode(test::lireFichier(chemin)),
-              QStringLiteral("RepProgramme=/p\r\nAdrSrvDonnees=srv\r\nRepCommun=/c\r\nRepCompta=/cpt\r\nRepPaie=/paie\r\n"
-                             "RepTemporaire=/tmp/é\r\nRepEtat=/e\r\nRepImages=/i\r\nRepTransfert=/t\r\nRepScanBank=/s\r\n"
-                             "YavClientSQLServeur=gs\r\nYavClientSQLBase=gb\r\nImageFond=/f.jpg\r\n"));
+    EXPECT_EQ(
+        AnsiVersUnicode(test::lireFichier(chemin)),
+        QStringLiteral(
+            "RepProgramme=/p\r\nAdrSrvDonnees=srv\r\nRepCommun=/c\r\nRepCompta=/cpt\r\nRepPaie=/paie\r\n"
+            "RepTemporaire=/tmp/é\r\nRepEtat=/e\r\nRepImages=/i\r\nRepTransfert=/t\r\nRepScanBank=/s\r\n"
+            "YavClientSQLServeur=gs\r\nYavClientSQLBase=gb\r\nImageFond=/f.jpg\r\n"));
     EXPECT_EQ(test::lireFichier(chemin).count('\xE9'), 1); // Windows-1252
     // the environment loading reads it back
     LireFichierConfiguration(chemin);
@@ -220,25 +240,31 @@ TEST_F(ConfigRep, TransfertDesAnciensReglagesGED) {
     FichierRegistre r = Registre(HKEY_CURRENT_USER);
     const QString autres = QStringLiteral("Software\\TILGO-DREMU\\Global\\Autres");
     const QString ged = QStringLiteral("Software\\TILGO-DREMU\\GedVantor");
-    ASSERT_TRUE(r.ecrireValeurs(autres, {TValeurRegistre::entier(QStringLiteral("Programme GED"), 2),
-                                         TValeurRegistre::chaine(QStringLiteral("Image de fond"), QStringLiteral("/img.jpg"))}));
-    ASSERT_TRUE(r.ecrireValeurs(ged, {TValeurRegistre::chaine(QStringLiteral("CheminProgramme"), QStringLiteral("/ged")),
-                                      TValeurRegistre::chaine(QStringLiteral("Serveur"), QStringLiteral("gsrv")),
-                                      TValeurRegistre::booleen(QStringLiteral("Forcer code cabinet"), true)}));
-    for (const QString& s : {QStringLiteral("Repertoires"), QStringLiteral("Repertoires0"), QStringLiteral("Repertoires1"),
-                             QStringLiteral("Repertoires3")})
+    ASSERT_TRUE(r.ecrireValeurs(
+        autres, {TValeurRegistre::entier(QStringLiteral("Programme GED"), 2),
+                 TValeurRegistre::chaine(QStringLiteral("Image de fond"), QStringLiteral("/img.jpg"))}));
+    ASSERT_TRUE(r.ecrireValeurs(
+        ged, {TValeurRegistre::chaine(QStringLiteral("CheminProgramme"), QStringLiteral("/ged")),
+              TValeurRegistre::chaine(QStringLiteral("Serveur"), QStringLiteral("gsrv")),
+              TValeurRegistre::booleen(QStringLiteral("Forcer code cabinet"), true)}));
+    for (const QString& s : {QStringLiteral("Repertoires"), QStringLiteral("Repertoires0"),
+                             QStringLiteral("Repertoires1"), QStringLiteral("Repertoires3")})
         ecrireRegistre(s, QStringLiteral("Libelle"), s);
     TTransfertConfigGED t;
     t.Executer();
-    for (const QString& s : {QStringLiteral("Repertoires"), QStringLiteral("Repertoires0"), QStringLiteral("Repertoires1")}) {
-        EXPECT_EQ(r.valeur(cle(s), QStringLiteral("Programme GED")), TValeurRegistre::entier(QStringLiteral("Programme GED"), 2)) << s.toStdString();
+    for (const QString& s :
+         {QStringLiteral("Repertoires"), QStringLiteral("Repertoires0"), QStringLiteral("Repertoires1")}) {
+        EXPECT_EQ(r.valeur(cle(s), QStringLiteral("Programme GED")),
+                  TValeurRegistre::entier(QStringLiteral("Programme GED"), 2))
+            << s.toStdString();
         EXPECT_EQ(lireRegistre(s, QStringLiteral("Image de fond")), QStringLiteral("/img.jpg"));
         EXPECT_EQ(lireRegistre(s, QStringLiteral("GedVantorServeur")), QStringLiteral("gsrv"));
         EXPECT_EQ(r.valeur(cle(s), QStringLiteral("GedVantorForcerCodeCabinet")),
                   TValeurRegistre::booleen(QStringLiteral("GedVantorForcerCodeCabinet"), true));
         EXPECT_FALSE(r.valeur(cle(s), QStringLiteral("GedVantorBase"))); // absent old value: nothing
     }
-    EXPECT_FALSE(r.valeur(cle(QStringLiteral("Repertoires3")), QStringLiteral("Image de fond"))); // after the gap at 2
+    EXPECT_FALSE(
+        r.valeur(cle(QStringLiteral("Repertoires3")), QStringLiteral("Image de fond"))); // after the gap at 2
     EXPECT_TRUE(r.valeurs(autres).isEmpty());
     EXPECT_FALSE(r.cleExiste(ged));
     // the typed values read back through the configuration
@@ -249,9 +275,11 @@ TEST_F(ConfigRep, TransfertDesAnciensReglagesGED) {
     EXPECT_TRUE(c.GedVantorForcerCodeCabinet);
 
     // once only: the default section now holds "Image de fond"
-    ASSERT_TRUE(r.ecrireValeur(autres, TValeurRegistre::chaine(QStringLiteral("Image de fond"), QStringLiteral("/autre.jpg"))));
+    ASSERT_TRUE(r.ecrireValeur(
+        autres, TValeurRegistre::chaine(QStringLiteral("Image de fond"), QStringLiteral("/autre.jpg"))));
     t.Executer();
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Image de fond")), QStringLiteral("/img.jpg"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Image de fond")),
+              QStringLiteral("/img.jpg"));
     EXPECT_TRUE(r.valeur(autres, QStringLiteral("Image de fond")));
 }
 
@@ -261,7 +289,8 @@ TEST_F(ConfigRep, ConfigurationParDefaut) {
     ecrireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("Libelle"), QStringLiteral("Zéro"));
     ecrireRegistre(QStringLiteral("Repertoires1"), QStringLiteral("Libelle"), QStringLiteral("DÉFAUT"));
     ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("Libelle"), QStringLiteral("Deux"));
-    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("WinCompta"), QStringLiteral("/deux/compta"));
+    ecrireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("WinCompta"),
+                   QStringLiteral("/deux/compta"));
 
     DefinirConfigurationParDefaut(-1);
     EXPECT_EQ(ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' '), QStringLiteral("1"));
@@ -281,7 +310,8 @@ TEST_F(ConfigRep, ConfigurationParDefaut) {
     DefinirConfigurationParDefaut(2);
     EXPECT_EQ(ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' '), QStringLiteral("2"));
     EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")), QStringLiteral("Deux"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("WinCompta")), QStringLiteral("/deux/compta"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("WinCompta")),
+              QStringLiteral("/deux/compta"));
     // an existing "/CONFIG:" stays
     DefinirConfigurationParDefaut(0);
     EXPECT_EQ(ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' '), QStringLiteral("2"));

@@ -11,18 +11,23 @@
 
 class FixtureConfiguration : public FixtureEnvironnement {
 protected:
-    static QString cle(const QString& section) { return QStringLiteral("Software\\TILGO-DREMU\\Global\\") + section; }
+    static QString cle(const QString& section) {
+        return QStringLiteral("Software\\TILGO-DREMU\\Global\\") + section;
+    }
     static QString lireRegistre(const QString& section, const QString& nom) {
         return LireRegistreIni(HKEY_CURRENT_USER, cle(section), nom);
     }
-    static bool sectionExiste(const QString& section) { return Registre(HKEY_CURRENT_USER).cleExiste(cle(section)); }
+    static bool sectionExiste(const QString& section) {
+        return Registre(HKEY_CURRENT_USER).cleExiste(cle(section));
+    }
     // The collaborator "ADM" (password "secret") of the double, logged in as the current one, and
     // the central server of configuration n pointing at the double.
     void centralPour(int n) {
         collaborateurCourant();
         AjouterParametre(QStringLiteral("/UTIL=ADM"));
         AjouterParametre(QStringLiteral("/MDPC=secret"));
-        const QString section = n < 0 ? QStringLiteral("Repertoires") : QStringLiteral("Repertoires%1").arg(n);
+        const QString section =
+            n < 0 ? QStringLiteral("Repertoires") : QStringLiteral("Repertoires%1").arg(n);
         ecrireRegistre(section, QStringLiteral("GedVantorServeur"), yav->Serveur);
         ecrireRegistre(section, QStringLiteral("GedVantorBase"), yav->Base);
     }
@@ -30,13 +35,37 @@ protected:
     static TEnvironnementYav environnement(const QString& numero, const QString& srvCommun,
                                            const std::map<std::string, std::string>& valeurs = {}) {
         nlohmann::ordered_json jo = nlohmann::ordered_json::object();
-        for (const char* c : {"WinProgramme", "WinCommun", "WinCompta", "WinPaie", "WinGestCab", "WinEtats",
-                              "WinImages", "WinTransfert", "WinTemporaire", "WinScanBank", "WinConfigMaj",
-                              "WinRecupParamPerso", "DOSProgramme", "DOSCompta", "DOSPaie", "DOSGestCab",
-                              "DOSTemporaire", "DOSRevAO", "ProgrammeGED", "NovaxelDossier", "NovaxelUtilMdp",
-                              "NovaxelRechercheDossier", "NovaxelNovaPilote", "NovaxelSQL", "GedVantorServeur",
-                              "GedVantorBase", "GedVantorForcerCodeCabinet", "YavClientHFForcerCodeCabinet",
-                              "Libelle", "ImageDeFond", "VerifierMiseAJour"})
+        for (const char* c : {"WinProgramme",
+                              "WinCommun",
+                              "WinCompta",
+                              "WinPaie",
+                              "WinGestCab",
+                              "WinEtats",
+                              "WinImages",
+                              "WinTransfert",
+                              "WinTemporaire",
+                              "WinScanBank",
+                              "WinConfigMaj",
+                              "WinRecupParamPerso",
+                              "DOSProgramme",
+                              "DOSCompta",
+                              "DOSPaie",
+                              "DOSGestCab",
+                              "DOSTemporaire",
+                              "DOSRevAO",
+                              "ProgrammeGED",
+                              "NovaxelDossier",
+                              "NovaxelUtilMdp",
+                              "NovaxelRechercheDossier",
+                              "NovaxelNovaPilote",
+                              "NovaxelSQL",
+                              "GedVantorServeur",
+                              "GedVantorBase",
+                              "GedVantorForcerCodeCabinet",
+                              "YavClientHFForcerCodeCabinet",
+                              "Libelle",
+                              "ImageDeFond",
+                              "VerifierMiseAJour"})
             jo[c] = "";
         jo["ProgrammeGED"] = "0";
         for (const auto& [k, v] : valeurs)

@@ -32,20 +32,22 @@ TEST(RegleConfiguration, CheminsValides) {
         bool transfert, valide;
     } const table[] = {
         {"/srv/cabinet/donnees", false, true},
-        {"192.168.1.10:8080", true, true},   // address and port, only for the transfer edit
+        {"192.168.1.10:8080", true, true}, // address and port, only for the transfer edit
         {"192.168.1.10:8080", false, false},
-        {"serveur", true, false},            // bare server name
-        {"Donnees/compta", false, false},    // relative path
-        {"C:\\Donnees", false, false},       // no drive on this system
+        {"serveur", true, false},         // bare server name
+        {"Donnees/compta", false, false}, // relative path
+        {"C:\\Donnees", false, false},    // no drive on this system
     };
     for (const Cas& c : table)
-        EXPECT_EQ(CheminConfigurationValide(QString::fromUtf8(c.texte), c.transfert), c.valide) << c.texte << c.transfert;
+        EXPECT_EQ(CheminConfigurationValide(QString::fromUtf8(c.texte), c.transfert), c.valide)
+            << c.texte << c.transfert;
 }
 
 TEST(RegleConfiguration, NomsDeConfiguration) {
     const QStringList entrees{QStringLiteral("Cabinet"), QStringLiteral("Société été")};
-    const QString vide = QStringLiteral("Vous ne pouvez pas utiliser un nom de configuration vide ou qui se termine par "
-                                        "le caractère \"*\".");
+    const QString vide =
+        QStringLiteral("Vous ne pouvez pas utiliser un nom de configuration vide ou qui se termine par "
+                       "le caractère \"*\".");
     const QString existe = QStringLiteral("Cette configuration existe déjà !");
     struct Cas {
         const char* nom;
@@ -98,14 +100,17 @@ TEST(RegleConfiguration, Validation) {
              v.SrvDossiers = QStringLiteral("d:3306");
          },
          communs, QString()},
-        {"existante aux communs SQL", [](TValeursValidation& v) { v.CommunsSQLExiges = true; }, communs, QString()},
-        {"existante sans communs SQL", [](TValeursValidation& v) { v.SrvCommuns = QStringLiteral("c"); }, QString(), QString()},
+        {"existante aux communs SQL", [](TValeursValidation& v) { v.CommunsSQLExiges = true; }, communs,
+         QString()},
+        {"existante sans communs SQL", [](TValeursValidation& v) { v.SrvCommuns = QStringLiteral("c"); },
+         QString(), QString()},
         {"serveurs sans YavClient",
          [](TValeursValidation& v) {
              v.SrvCommuns = QStringLiteral("c");
              v.SrvDossiers = QStringLiteral("d");
          },
-         QStringLiteral("Vous devez renseigner le serveur et la base de l'onglet \"YavClient SQL\".\r\nEnsuite vous devrez "
+         QStringLiteral("Vous devez renseigner le serveur et la base de l'onglet \"YavClient "
+                        "SQL\".\r\nEnsuite vous devrez "
                         "vous connecter aux Serveurs SQL des communs et des dossiers."),
          QString()},
         {"serveurs non connectés",
@@ -153,7 +158,9 @@ protected:
 
 // A temporary folder on a network disk asks once per validation; No fails on that edit.
 TEST_F(RegleDisque, QuestionDuRepertoireTemporaire) {
-    CrochetsConfiguration().DisqueNonLocal = [](const QString& c) { return c.startsWith(QStringLiteral("/mnt/")); };
+    CrochetsConfiguration().DisqueNonLocal = [](const QString& c) {
+        return c.startsWith(QStringLiteral("/mnt/"));
+    };
     TValeursValidation v = valeursValides();
     v.Chemins[1].Texte = QStringLiteral("/mnt/partage/tmp");
     v.Chemins[3].Texte = QStringLiteral("/mnt/partage/dos");
@@ -166,7 +173,8 @@ TEST_F(RegleDisque, QuestionDuRepertoireTemporaire) {
     };
     EXPECT_TRUE(ValiderValeursConfiguration(v, repondre(true)).Valide);
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Le disque spécifié pour le répertoire temporaire n'est pas un lecteur local.")));
+    EXPECT_TRUE(questions[0].startsWith(
+        QStringLiteral("Le disque spécifié pour le répertoire temporaire n'est pas un lecteur local.")));
     EXPECT_TRUE(questions[0].endsWith(QStringLiteral("utiliser le répertoire \"/mnt/partage/tmp\" ?")));
 
     questions.clear();
@@ -212,7 +220,9 @@ protected:
         return *form;
     }
     QLineEdit* edit(const char* nom) const { return form->findChild<QLineEdit*>(QString::fromLatin1(nom)); }
-    QPushButton* bouton(const char* nom) const { return form->findChild<QPushButton*>(QString::fromLatin1(nom)); }
+    QPushButton* bouton(const char* nom) const {
+        return form->findChild<QPushButton*>(QString::fromLatin1(nom));
+    }
     QComboBox* combo() const { return form->findChild<QComboBox*>(QStringLiteral("ComboBoxConfig")); }
     QStringList entrees() const {
         QStringList r;
@@ -245,8 +255,10 @@ protected:
 TEST_F(FormConfig, PremierLancement) {
     TInterceptionMessages messages;
     ouvrir();
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")), QStringLiteral("Défaut"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("Libelle")), QStringLiteral("Défaut"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")),
+              QStringLiteral("Défaut"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("Libelle")),
+              QStringLiteral("Défaut"));
     EXPECT_EQ(entrees(), QStringList{QStringLiteral("Défaut*")});
     EXPECT_TRUE(form->NouvelleConfig);
     EXPECT_EQ(form->ConfigRepCourante().NumConfig, 0);
@@ -258,7 +270,8 @@ TEST_F(FormConfig, PremierLancement) {
     // the window closes and writes the configuration as the default one
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("WinCompta")), edit("EditWinCompta")->text());
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("WinCompta")),
+              edit("EditWinCompta")->text());
 }
 
 TEST_F(FormConfig, AjoutEtControleDuNom) {
@@ -266,14 +279,16 @@ TEST_F(FormConfig, AjoutEtControleDuNom) {
     ouvrir();
     EXPECT_EQ(entrees(), (QStringList{QStringLiteral("Défaut*"), QStringLiteral("Société")}));
     TInterceptionMessages messages;
-    saisies = {QStringLiteral("SOCIETE"), QStringLiteral("Fin*"), QStringLiteral("Un nom de configuration qui dépasse quarante caractères")};
+    saisies = {QStringLiteral("SOCIETE"), QStringLiteral("Fin*"),
+               QStringLiteral("Un nom de configuration qui dépasse quarante caractères")};
     for (int i = 0; i < 3; ++i)
         bouton("BitBtnAjouter")->click();
     EXPECT_EQ(titres, QStringList(3, QStringLiteral("Ajout d'une configuration")));
     EXPECT_EQ(messages.Textes(),
-              (QStringList{QStringLiteral("Cette configuration existe déjà !"),
-                           QStringLiteral("Vous ne pouvez pas utiliser un nom de configuration vide ou qui se termine "
-                                          "par le caractère \"*\".")}));
+              (QStringList{
+                  QStringLiteral("Cette configuration existe déjà !"),
+                  QStringLiteral("Vous ne pouvez pas utiliser un nom de configuration vide ou qui se termine "
+                                 "par le caractère \"*\".")}));
     ASSERT_EQ(combo()->count(), 3);
     EXPECT_EQ(combo()->itemText(2), QStringLiteral("Un nom de configuration qui dépasse quar"));
     EXPECT_EQ(combo()->currentIndex(), 2);
@@ -296,7 +311,8 @@ TEST_F(FormConfig, LimiteDeCentConfigurations) {
     TInterceptionMessages messages;
     saisies = {QStringLiteral("Une de trop")};
     bouton("BitBtnAjouter")->click();
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Vous avez atteint le nombre maximum de configuration autorisées !")});
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral(
+                                     "Vous avez atteint le nombre maximum de configuration autorisées !")});
     EXPECT_TRUE(titres.isEmpty());
 }
 
@@ -306,32 +322,41 @@ TEST_F(FormConfig, RenommageDeLaConfigurationParDefaut) {
     saisies = {QStringLiteral("Principal")};
     bouton("BitBtnModifier")->click();
     EXPECT_EQ(entrees(), (QStringList{QStringLiteral("Principal*"), QStringLiteral("Autre")}));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")), QStringLiteral("Principal"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("Libelle")), QStringLiteral("Principal"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")),
+              QStringLiteral("Principal"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("Libelle")),
+              QStringLiteral("Principal"));
     // another one keeps the default untouched
     combo()->setCurrentIndex(1);
     form->ChangerConfiguration(1);
     saisies = {QStringLiteral("Secondaire")};
     bouton("BitBtnModifier")->click();
     EXPECT_EQ(entrees(), (QStringList{QStringLiteral("Principal*"), QStringLiteral("Secondaire")}));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")), QStringLiteral("Principal"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires1"), QStringLiteral("Libelle")), QStringLiteral("Secondaire"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")),
+              QStringLiteral("Principal"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires1"), QStringLiteral("Libelle")),
+              QStringLiteral("Secondaire"));
 }
 
 TEST_F(FormConfig, SuppressionDeLaConfigurationDeuxSurCinq) {
-    configurations({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")});
+    configurations({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                    QStringLiteral("E")});
     ouvrir();
     TInterceptionMessages messages;
     bouton("BitBtnSupprimer")->click(); // the default one
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Impossible de supprimer la configuration active !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Impossible de supprimer la configuration active !")});
 
     form->ChangerConfiguration(2);
     ASSERT_EQ(form->ConfigRepCourante().NumConfig, 2);
     messages.AjouterReponse(mrYes);
     bouton("BitBtnSupprimer")->click();
-    EXPECT_EQ(messages.Textes().last(), QStringLiteral("Etes-vous sûr de vouloir supprimer cette configuration ?"));
-    EXPECT_EQ(entrees(), (QStringList{QStringLiteral("A*"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("E")}));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("WinCompta")), QStringLiteral("/compta/D"));
+    EXPECT_EQ(messages.Textes().last(),
+              QStringLiteral("Etes-vous sûr de vouloir supprimer cette configuration ?"));
+    EXPECT_EQ(entrees(), (QStringList{QStringLiteral("A*"), QStringLiteral("B"), QStringLiteral("D"),
+                                      QStringLiteral("E")}));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires2"), QStringLiteral("WinCompta")),
+              QStringLiteral("/compta/D"));
     EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires3"), QStringLiteral("Libelle")), QStringLiteral("E"));
     EXPECT_FALSE(sectionExiste(QStringLiteral("Repertoires4")));
     EXPECT_EQ(combo()->currentIndex(), 2);
@@ -351,7 +376,8 @@ TEST_F(FormConfig, ValidationDansLaFenetre) {
     TInterceptionMessages messages;
     edit("EditDOSRevAO")->setText(QStringLiteral("relatif"));
     form->ChangerConfiguration(1);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Le chemin spécifié n'est pas valide (relatif) !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Le chemin spécifié n'est pas valide (relatif) !")});
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheetDOS);
     EXPECT_TRUE(form->ModifEnCours());
     EXPECT_EQ(combo()->currentIndex(), 0); // back to the configuration being edited
@@ -379,15 +405,19 @@ TEST_F(FormConfig, FermetureRefuseeSansLaBaseGED) {
     EXPECT_FALSE(form->close());
     form->reject(); // Escape
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(messages.Textes(), QStringList(2, QStringLiteral("Le nom de la base Ged-Vantor n'est pas renseigné !")));
+    EXPECT_EQ(messages.Textes(),
+              QStringList(2, QStringLiteral("Le nom de la base Ged-Vantor n'est pas renseigné !")));
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheetGED);
 
     edit("EditGedVantorBase")->setText(QStringLiteral("GED"));
     form->reject();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("GedVantorBase")), QStringLiteral("GED"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Programme GED")), QStringLiteral("2"));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("GedVantorServeur")), QStringLiteral("srv-ged"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("GedVantorBase")),
+              QStringLiteral("GED"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Programme GED")),
+              QStringLiteral("2"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("GedVantorServeur")),
+              QStringLiteral("srv-ged"));
     // without a commons server the folders are created
     EXPECT_TRUE(QFileInfo(communs + QStringLiteral("/Base")).isDir());
 }
@@ -405,7 +435,8 @@ TEST_F(FormConfig, FichierDesConfigurationsEcritEtRelu) {
     edit("EditWinCommun")->setText(communs);
     TInterceptionMessages messages;
     form->BitBtnDefinirParDefaut->click();
-    EXPECT_EQ(messages.Textes().last(), QStringLiteral("Enregistrement terminé dans le répertoire \"%1\".").arg(communs));
+    EXPECT_EQ(messages.Textes().last(),
+              QStringLiteral("Enregistrement terminé dans le répertoire \"%1\".").arg(communs));
     const QString fichier = communs + QStringLiteral("/Configuration_repertoires.cfg");
     const QStringList lignes = AnsiVersUnicode(test::lireFichier(fichier)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lignes.size(), 4); // default, 0, 1, and the final line break
@@ -425,10 +456,12 @@ TEST_F(FormConfig, FichierDesConfigurationsEcritEtRelu) {
     messages.AjouterReponse(mrYes);
     form->BitBtnReprendreParDefaut->click();
     EXPECT_EQ(messages.Textes().last(), QStringLiteral("Récupération terminée."));
-    EXPECT_TRUE(messages.Textes().contains(QStringLiteral("Erreur lors de la lecture des données de configuration !")));
+    EXPECT_TRUE(messages.Textes().contains(
+        QStringLiteral("Erreur lors de la lecture des données de configuration !")));
     EXPECT_FALSE(sectionExiste(QStringLiteral("Repertoires5")));
     EXPECT_FALSE(sectionExiste(QStringLiteral("Repertoires2")));
-    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires1"), QStringLiteral("Libelle")), QStringLiteral("Deux été"));
+    EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires1"), QStringLiteral("Libelle")),
+              QStringLiteral("Deux été"));
     EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("WinCommun")), communs);
     EXPECT_EQ(entrees(), (QStringList{QStringLiteral("Défaut*"), QStringLiteral("Deux été")}));
 
@@ -436,8 +469,8 @@ TEST_F(FormConfig, FichierDesConfigurationsEcritEtRelu) {
     edit("EditWinCommun")->setText(communs + QStringLiteral("/absent"));
     messages.AjouterReponse(mrYes);
     form->BitBtnReprendreParDefaut->click();
-    EXPECT_EQ(messages.Textes().last(),
-              QStringLiteral("Fichier introuvable ! \r\n") + communs + QStringLiteral("/absent/Configuration_repertoires.cfg"));
+    EXPECT_EQ(messages.Textes().last(), QStringLiteral("Fichier introuvable ! \r\n") + communs +
+                                            QStringLiteral("/absent/Configuration_repertoires.cfg"));
 }
 
 TEST_F(FormConfig, ModesDuProgramme) {
@@ -487,8 +520,9 @@ TEST_F(FormConfig, ServeursSQLDUneNouvelleConfiguration) {
     EXPECT_FALSE(form->Valider());
     edit("EditWinSrvSQLDonnee")->setText(QStringLiteral("dossiers:3306"));
     EXPECT_FALSE(form->Valider());
-    EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Le Serveur SQL des dossiers n'est pas renseigné !"),
-                                              QStringLiteral("Vous devez vous connecter au Serveur SQL des communs !")}));
+    EXPECT_EQ(messages.Textes(),
+              (QStringList{QStringLiteral("Le Serveur SQL des dossiers n'est pas renseigné !"),
+                           QStringLiteral("Vous devez vous connecter au Serveur SQL des communs !")}));
     // a server typed again equal to the connected one needs no connection
     form->BitBtnConnecterCommun->setEnabled(false);
     form->BitBtnConnecterDonnee->setEnabled(false);
@@ -527,8 +561,11 @@ TEST_F(FormConfig, RacineEtProgrammesSpecifiques) {
     edit("EditRepExeSpec")->setText(dossier.chemin());
     emit edit("EditRepExeSpec")->editingFinished();
     EXPECT_EQ(RepertoireExecutablesProduit(), dossier.chemin());
-    EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Le champ Racine doit être renseigné !"),
-                                              QStringLiteral("Le chemin spécifié n'est pas valide (%1/absent) !").arg(dossier.chemin())}));
+    EXPECT_EQ(
+        messages.Textes(),
+        (QStringList{
+            QStringLiteral("Le champ Racine doit être renseigné !"),
+            QStringLiteral("Le chemin spécifié n'est pas valide (%1/absent) !").arg(dossier.chemin())}));
 }
 
 TEST_F(FormConfig, SourceUniqueDesMisesAJourLocales) {
@@ -547,7 +584,8 @@ TEST_F(FormConfig, SourceUniqueDesMisesAJourLocales) {
     }
     // the news boxes
     form->CheckBoxActuPaie->click();
-    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\JoxPaie\\ZuvNotification"),
+    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER,
+                              QStringLiteral("Software\\TILGO-DREMU\\JoxPaie\\ZuvNotification"),
                               QStringLiteral("MontrerAuLancement")),
               QStringLiteral("FAUX"));
 }
@@ -577,7 +615,8 @@ TEST_F(ConnexionServeurs, FichierDesCommunsAbsentEtServeurDifferent) {
     edit("EditWinCommun")->setText(dossier.chemin());
     TInterceptionMessages messages;
     form->Connecter(true);
-    EXPECT_TRUE(messages.Textes().last().startsWith(QStringLiteral("Initialisation du serveur SQL des communs impossible !")));
+    EXPECT_TRUE(messages.Textes().last().startsWith(
+        QStringLiteral("Initialisation du serveur SQL des communs impossible !")));
 
     // the interactive login lands on another server than the one typed
     preparer();
@@ -586,10 +625,13 @@ TEST_F(ConnexionServeurs, FichierDesCommunsAbsentEtServeurDifferent) {
     yav->ProgrammerResultat(QStringLiteral("Connexion.getDatabase"), yav->Base);
     TInterceptionMessages suite;
     form->Connecter(false);
-    EXPECT_EQ(suite.Textes(),
-              (QStringList{QStringLiteral("Afin d'initialiser la connexion veuillez saisir vos identifiants administrateur de YavClient."),
-                           QStringLiteral("Erreur de connexion ! Les informations serveur/base sélectionnées sont différentes "
-                                          "de celles saisies de l'onglet \"YavClient SQL\"")}));
+    EXPECT_EQ(
+        suite.Textes(),
+        (QStringList{QStringLiteral("Afin d'initialiser la connexion veuillez saisir vos identifiants "
+                                    "administrateur de YavClient."),
+                     QStringLiteral(
+                         "Erreur de connexion ! Les informations serveur/base sélectionnées sont différentes "
+                         "de celles saisies de l'onglet \"YavClient SQL\"")}));
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.ConnectMaintenanceavecIHM")), 0);
     // the same server followed by ":3306" is accepted
     yav->ProgrammerResultat(QStringLiteral("Connexion.getServer"), yav->Serveur.section(u':', 0, 0));
@@ -612,24 +654,28 @@ TEST_F(ConnexionServeurs, BoucleMariaDBEtCreationDesCommuns) {
     yav->CompteSysteme = {srv.utilisateur, srv.motDePasse};
     yav->MariaDb = false;
     AjouterParametre(QStringLiteral("/UTIL=ADM"));
-    AjouterParametre(QStringLiteral("/PASSCRYPTE=") + CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()));
+    AjouterParametre(QStringLiteral("/PASSCRYPTE=") +
+                     CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()));
     const QString serveur = srv.hote + u':' + QString::number(srv.port);
     yav->ProgrammerResultat(QStringLiteral("Connexion.ConnectMaintenanceavecIHM"), true);
     QStringList collab;
-    CrochetsYavClient().ConnecterCollaborateurViaYav = [&](const QString& u, const QString& p, const QString& s,
+    CrochetsYavClient().ConnecterCollaborateurViaYav = [&](const QString& u, const QString& p,
+                                                           const QString& s,
                                                            const QString& b) { collab << u << p << s << b; };
     QStringList messages;
-    const TGestionnaireMessages precedent = DefinirGestionnaireMessages([&](const QString& t, TMsgDlgType, TMsgDlgButtons) {
-        messages << t;
-        yav->MariaDb = true; // the second server chosen is a MariaDB one
-        yav->ProgrammerResultat(QStringLiteral("Connexion.getServer"), serveur);
-        return int(mrOk);
-    });
+    const TGestionnaireMessages precedent =
+        DefinirGestionnaireMessages([&](const QString& t, TMsgDlgType, TMsgDlgButtons) {
+            messages << t;
+            yav->MariaDb = true; // the second server chosen is a MariaDB one
+            yav->ProgrammerResultat(QStringLiteral("Connexion.getServer"), serveur);
+            return int(mrOk);
+        });
     yav->ProgrammerResultat(QStringLiteral("Connexion.getServer"), serveur);
     form->Connecter(true);
     DefinirGestionnaireMessages(precedent);
 
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Le système de gestion de base de données du serveur doit être en MariaDB !")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "Le système de gestion de base de données du serveur doit être en MariaDB !")});
     ASSERT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 1);
     EXPECT_EQ(yav->Appels(QStringLiteral("Connexion.Connect")).front().Arguments,
               (QStringList{QStringLiteral("ADM"), QStringLiteral("secret"), yav->Serveur, yav->Base}));
@@ -656,7 +702,8 @@ TEST_F(ConnexionServeurs, BoucleMariaDBEtCreationDesCommuns) {
     const auto suppression = qScopeGuard([&] { racine.Executer("DROP DATABASE IF EXISTS prod_commun"); });
     yav->EffacerAppels();
     // the common data module, created for the system account, installed its own collaborator login
-    CrochetsYavClient().ConnecterCollaborateurViaYav = [](const QString&, const QString&, const QString&, const QString&) {};
+    CrochetsYavClient().ConnecterCollaborateurViaYav = [](const QString&, const QString&, const QString&,
+                                                          const QString&) {};
     TInterceptionMessages silence;
     form->Connecter(true);
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creerUtilisateur")), 1);
@@ -676,7 +723,8 @@ TEST_F(FormConfig, FenetreDesParametresDeConnexion) {
     EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("EditRepCompta"))->text(), QStringLiteral("/compta"));
     EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("EditYavClientServeur"))->text(), QStringLiteral("srv"));
     EXPECT_TRUE(f.findChild<QRadioButton*>(QStringLiteral("RadioButtonGedVantor"))->isChecked());
-    EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("LabelFichierConnexion"))->text(), QStringLiteral("Fichier de connexion"));
+    EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("LabelFichierConnexion"))->text(),
+              QStringLiteral("Fichier de connexion"));
 }
 
 TEST_F(FormConfig, EnregistrementDansLesCrochetsDesCommuns) {

@@ -16,8 +16,8 @@
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/securite/U_Securite.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/Chemins.h"
@@ -96,9 +96,7 @@ protected:
     }
 
     // The dossier opening with its password checks, as the start-up wires it.
-    void installerServicesDossier() {
-        EnregistrerBasesDossier();
-    }
+    void installerServicesDossier() { EnregistrerBasesDossier(); }
 
     // The first dossier made current and its accounting base opened.
     void ouvrirDossierCompta() {
@@ -119,7 +117,8 @@ protected:
 
     // A personalised plaquette base of the commons named after its radical.
     TJetStore creerPlaquettePersonnalisee(const QString& radical) {
-        return test::creerBaseFamille(QStringLiteral("C_PLAQPERS"), cabinet.repCommun + QStringLiteral("/C_PLAQ%1.MDB").arg(radical));
+        return test::creerBaseFamille(QStringLiteral("C_PLAQPERS"),
+                                      cabinet.repCommun + QStringLiteral("/C_PLAQ%1.MDB").arg(radical));
     }
 
 private:
@@ -137,37 +136,42 @@ private:
              "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C1', 'Contrôle standard')",
              "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C2', 'Contrôle standard 2')"});
         TJetStore p(cabinet.repCommun + QStringLiteral("/C_PLAQPERS.MDB"));
-        for (const char* sql : {"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIB) VALUES ('ACT#', 'Actif du cabinet')",
-                                "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('BILAN', 'Bilan du cabinet', FALSE)",
-                                "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C1', 'Contrôle du cabinet')"})
+        for (const char* sql :
+             {"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIB) VALUES ('ACT#', 'Actif du cabinet')",
+              "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('BILAN', 'Bilan du cabinet', FALSE)",
+              "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C1', 'Contrôle du cabinet')"})
             p.executer(QString::fromUtf8(sql));
     }
 
     void remplirBasesGuide() {
-        test::executerSQLite(cabinet.repBase + QStringLiteral("/C_GRCD.DB"),
-                             {"INSERT INTO CHAPITRE (CHA_CODE, CHA_LIB) VALUES ('A', 'Chapitre standard')",
-                              "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L1', 'B', 'Q1')",
-                              "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L2', 'A', 'Q2')"});
+        test::executerSQLite(
+            cabinet.repBase + QStringLiteral("/C_GRCD.DB"),
+            {"INSERT INTO CHAPITRE (CHA_CODE, CHA_LIB) VALUES ('A', 'Chapitre standard')",
+             "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L1', 'B', 'Q1')",
+             "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L2', 'A', 'Q2')"});
     }
 
     // A few assets in the first dossier's generated D_IMMO, and their accounts.
     void creerBaseImmo() {
         TJetStore s(repertoireDossier() + QStringLiteral("/D_IMMO.MDB"));
-        for (const char* sql : {"INSERT INTO SECTION (CODE_SEC, LIB_SEC) VALUES ('S1', 'Atelier')",
-                                "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
-                                "('000002', 'Tour', '2154', 'S1', 'R2', #03/15/2020#)",
-                                "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
-                                "('000005', 'Fraiseuse', '2183', 'S2', 'R1', #06/01/2021#)",
-                                "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
-                                "('000010', 'Camion', '2182', 'S1', 'R3', #01/10/2019#)",
-                                "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000005', 2020, 100)",
-                                "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000005', 2021, 80)",
-                                "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000010', 2020, 50)",
-                                "INSERT INTO IMMO_MANUELLES (IM_NUM, IMM_ANNEE, IMM_MT) VALUES ('000010', 2020, 12.5)"})
+        for (const char* sql :
+             {"INSERT INTO SECTION (CODE_SEC, LIB_SEC) VALUES ('S1', 'Atelier')",
+              "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
+              "('000002', 'Tour', '2154', 'S1', 'R2', #03/15/2020#)",
+              "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
+              "('000005', 'Fraiseuse', '2183', 'S2', 'R1', #06/01/2021#)",
+              "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
+              "('000010', 'Camion', '2182', 'S1', 'R3', #01/10/2019#)",
+              "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000005', 2020, 100)",
+              "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000005', 2021, 80)",
+              "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000010', 2020, 50)",
+              "INSERT INTO IMMO_MANUELLES (IM_NUM, IMM_ANNEE, IMM_MT) VALUES ('000010', 2020, 12.5)"})
             s.executer(QString::fromUtf8(sql));
         TJetStore compta(repertoireDossier() + QStringLiteral("/D_COMPTA.MDB"));
-        for (const char* sql : {"INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES ('2154', 'Matériel', FALSE, 'O')",
-                                "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES ('2182', 'Transport', FALSE, 'O')"})
+        for (const char* sql : {"INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES ('2154', "
+                                "'Matériel', FALSE, 'O')",
+                                "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES ('2182', "
+                                "'Transport', FALSE, 'O')"})
             compta.executer(QString::fromUtf8(sql));
     }
 

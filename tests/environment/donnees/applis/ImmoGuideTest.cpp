@@ -79,7 +79,8 @@ TEST_F(Applis, ImmobilisationsOuvertesDansLOrdreAvecLaLigneDeParametres) {
     EXPECT_EQ(m.kbmMemTableCOMPTE_IMMO.RecordCount(), 2);
     EXPECT_EQ(m.kbmMemTableCOMPTE_IMMO.IndexName(), QStringLiteral("PrimaryKey"));
     EXPECT_TRUE(m.kbmMemTableCOMPTE_IMMO.FindKey({QStringLiteral("2182")}));
-    EXPECT_EQ(m.kbmMemTableCOMPTE_IMMO.FieldByName(QStringLiteral("CPT_LIB"))->AsString(), QStringLiteral("Transport"));
+    EXPECT_EQ(m.kbmMemTableCOMPTE_IMMO.FieldByName(QStringLiteral("CPT_LIB"))->AsString(),
+              QStringLiteral("Transport"));
     // The archives follow the current asset.
     immobilisation(QStringLiteral("000005"));
     EXPECT_EQ(m.TableARCHIVAGE_IMMO->RecordCount(), 2);
@@ -108,8 +109,9 @@ TEST_F(Applis, PlagesDesImmobilisations) {
     EXPECT_EQ(k.DateMax, QStringLiteral("01/06/2021"));
 
     // A row added behind the module's back shows only when the ranges are read again.
-    ExecuterSQL(QStringLiteral("DB_D_IMMO"), QStringLiteral("INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB) VALUES "
-                                                            "('000020', 'Ailleurs')"));
+    ExecuterSQL(QStringLiteral("DB_D_IMMO"),
+                QStringLiteral("INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB) VALUES "
+                               "('000020', 'Ailleurs')"));
     immobilisation(QStringLiteral("000005")).Delete(); // in the middle: no reading
     EXPECT_EQ(k.NumMax, QStringLiteral("000010"));
     immobilisation(QStringLiteral("000002")).Delete(); // the smallest: read again
@@ -164,15 +166,19 @@ TEST_F(Applis, GuideDeRevisionAvecLeGuideStandard) {
     EXPECT_TRUE(m.DatabaseC_GRPERS.Connected());
     EXPECT_TRUE(m.DatabaseC_REVISION.Connected());
     EXPECT_NE(dynamic_cast<TIntegritesC_GRPERS*>(m.DatabaseC_GRPERS.RelationsIntegrites()), nullptr);
-    for (TZuvTable* t : {m.TableChapitreCD.get(), m.TableChapitrePERS.get(), m.TableLettreCD.get(),
-                         m.TableLettrePERS.get(), m.TableQuestionLettreCD.get(), m.TableQuestionLettrePERS.get(),
-                         m.TableQuestionCD.get(), m.TableQuestionPERS.get(), m.TableDESTINATAIRE_NOTE.get()})
+    for (TZuvTable* t :
+         {m.TableChapitreCD.get(), m.TableChapitrePERS.get(), m.TableLettreCD.get(), m.TableLettrePERS.get(),
+          m.TableQuestionLettreCD.get(), m.TableQuestionLettrePERS.get(), m.TableQuestionCD.get(),
+          m.TableQuestionPERS.get(), m.TableDESTINATAIRE_NOTE.get()})
         EXPECT_TRUE(t->Active()) << t->TableName().toStdString();
     EXPECT_EQ(m.TableQuestionLettreCD->IndexName(), QStringLiteral("ChaQueKey"));
     m.TableQuestionLettreCD->First();
-    EXPECT_EQ(m.TableQuestionLettreCD->FieldByName(QStringLiteral("CHA_CODE"))->AsString(), QStringLiteral("A"));
+    EXPECT_EQ(m.TableQuestionLettreCD->FieldByName(QStringLiteral("CHA_CODE"))->AsString(),
+              QStringLiteral("A"));
 
-    ExecuterSQL(QStringLiteral("DB_C_GRPERS"), QStringLiteral("INSERT INTO CHAPITRE (CHA_CODE, CHA_LIB) VALUES ('P', 'Chapitre du cabinet')"));
+    ExecuterSQL(
+        QStringLiteral("DB_C_GRPERS"),
+        QStringLiteral("INSERT INTO CHAPITRE (CHA_CODE, CHA_LIB) VALUES ('P', 'Chapitre du cabinet')"));
     m.RafraichirLesTables();
     EXPECT_EQ(m.TableChapitrePERS->RecordCount(), 1);
 

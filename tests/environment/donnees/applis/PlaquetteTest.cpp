@@ -29,7 +29,8 @@ TEST_F(Plaquette, RadicalPERSEcritAuPremierUsage) {
     m.FermerCommun();
     EXPECT_FALSE(m.DatabaseC_PLAQPERS.Connected());
     creerPlaquettePersonnalisee(QStringLiteral("AUTRE"))
-        .executer(QStringLiteral("INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('CR', 'Résultat du cabinet AUTRE', TRUE)"));
+        .executer(QStringLiteral("INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('CR', 'Résultat "
+                                 "du cabinet AUTRE', TRUE)"));
     ecrireRadical(QStringLiteral("AUTRE"));
     m.OuvrirCommun();
     EXPECT_EQ(m.Radical(), QStringLiteral("AUTRE"));
@@ -42,10 +43,8 @@ TEST_F(Plaquette, BasePersonnaliseeIndisponibleOuRadicalRefuseGardeLaBaseStandar
         const char* texte;
     };
     const Cas cas[] = {
-        {"ABSENT", "C_PLAQABSENT.MDB\" absent !"},
-        {"../../Commun/x", "n'est pas un nom de base valide"},
-        {"a/b", "n'est pas un nom de base valide"},
-        {"..", "n'est pas un nom de base valide"},
+        {"ABSENT", "C_PLAQABSENT.MDB\" absent !"},   {"../../Commun/x", "n'est pas un nom de base valide"},
+        {"a/b", "n'est pas un nom de base valide"},  {"..", "n'est pas un nom de base valide"},
         {"a\\b", "n'est pas un nom de base valide"},
     };
     for (const Cas& c : cas) {
@@ -58,9 +57,11 @@ TEST_F(Plaquette, BasePersonnaliseeIndisponibleOuRadicalRefuseGardeLaBaseStandar
         const TMessageIntercepte& avertissement = messages.Messages().first();
         EXPECT_EQ(avertissement.Type, mtWarning);
         EXPECT_TRUE(avertissement.Texte.startsWith(QStringLiteral(
-            "Impossible d'accéder au paramétrage personnalisé de plaquette. \r\nVeuillez vérifier son paramétrage. "
+            "Impossible d'accéder au paramétrage personnalisé de plaquette. \r\nVeuillez vérifier son "
+            "paramétrage. "
             "(Menu -> Options -> Choix de la base de données personnelle de la plaquette)\r\n\r\n")));
-        EXPECT_TRUE(avertissement.Texte.contains(QString::fromLatin1(c.texte))) << avertissement.Texte.toStdString();
+        EXPECT_TRUE(avertissement.Texte.contains(QString::fromLatin1(c.texte)))
+            << avertissement.Texte.toStdString();
         EXPECT_FALSE(m.DatabaseC_PLAQPERS.Connected());
         EXPECT_TRUE(m.DatabaseC_PLAQCD.Connected());
         // Only the standard statements are found.
@@ -96,7 +97,8 @@ TEST_F(Plaquette, CommunsSurLeServiceDeDonneesForcentPERS) {
     ASSERT_TRUE(m.DatabaseC_PLAQPERS.Connected());
     EXPECT_TRUE(AccesMoteur::EstDuGenre(m.DatabaseC_PLAQPERS.Moteur(), TGenreMoteur::WebService));
     EXPECT_EQ(m.TrouverTableEtat(QStringLiteral("BILAN")), m.TableEtatPers.get());
-    EXPECT_EQ(m.TableEtatPers->FieldByName(QStringLiteral("ETA_LIB"))->AsString(), QStringLiteral("Bilan du cabinet"));
+    EXPECT_EQ(m.TableEtatPers->FieldByName(QStringLiteral("ETA_LIB"))->AsString(),
+              QStringLiteral("Bilan du cabinet"));
     m.FermerCommun();
 }
 
@@ -135,24 +137,27 @@ TEST_F(Plaquette, TablesTrouveesDansLaBasePersonnaliseeAvantLaStandard) {
                                              : m.TrouverTableRegroupement(c.code);
         EXPECT_EQ(t, c.attendue);
     }
-    EXPECT_EQ(m.TableRegroupementPers->FieldByName(QStringLiteral("REG_LIB"))->AsString(), QStringLiteral("Actif du cabinet"));
-    EXPECT_EQ(generiques, (QStringList{QStringLiteral("ACT°001"), QStringLiteral("PAS"), QStringLiteral("PAS°002")}));
+    EXPECT_EQ(m.TableRegroupementPers->FieldByName(QStringLiteral("REG_LIB"))->AsString(),
+              QStringLiteral("Actif du cabinet"));
+    EXPECT_EQ(generiques,
+              (QStringList{QStringLiteral("ACT°001"), QStringLiteral("PAS"), QStringLiteral("PAS°002")}));
 }
 
 TEST_F(Plaquette, EtatDetailModifiable) {
     TDataModuleBDDPlaq& m = DataModuleBDDPlaq();
     m.OuvrirCommun();
     const std::pair<QString, bool> cas[] = {
-        {QStringLiteral("CR"), true},      // detail, groupings of level 1 only
-        {QStringLiteral("NIV0"), false},   // a grouping of level 0
-        {QStringLiteral("FIXE"), false},   // no detail
-        {QStringLiteral("BILAN"), false},  // the personalised row has no detail
-        {QStringLiteral("AUCUN"), false},  // in neither table
+        {QStringLiteral("CR"), true},                 // detail, groupings of level 1 only
+        {QStringLiteral("NIV0"), false},              // a grouping of level 0
+        {QStringLiteral("FIXE"), false},              // no detail
+        {QStringLiteral("BILAN"), false},             // the personalised row has no detail
+        {QStringLiteral("AUCUN"), false},             // in neither table
         {QStringLiteral("CR\" OR \"1\"=\"1"), false}, // a code is a literal, never SQL
     };
     for (const auto& [code, attendu] : cas)
         EXPECT_EQ(m.EtatDetailModifiable(code), attendu) << code.toStdString();
-    EXPECT_TRUE(journal().isEmpty() || !journal().contains(QStringLiteral("ETAT_REGROUPEMENT"))) << journal().toStdString();
+    EXPECT_TRUE(journal().isEmpty() || !journal().contains(QStringLiteral("ETAT_REGROUPEMENT")))
+        << journal().toStdString();
 }
 
 // The sheet loader's lists, recording what happens to them.
@@ -176,14 +181,17 @@ TEST_F(Plaquette, CodeEtatTDFCParLeChargeurDEtats) {
     EXPECT_THROW(m.CodeEtatTDFC(QStringLiteral("bilan.cde")), EGestion);
     QStringList appels;
     bool echec = false;
-    DefinirListesFichierCDE([&] { return std::make_unique<ListesDouble>(&appels, QStringLiteral("2050"), echec); });
+    DefinirListesFichierCDE(
+        [&] { return std::make_unique<ListesDouble>(&appels, QStringLiteral("2050"), echec); });
     EXPECT_EQ(m.CodeEtatTDFC(QStringLiteral("bilan.cde")), QStringLiteral("2050"));
-    EXPECT_EQ(appels, (QStringList{QStringLiteral("charger bilan.cde"), QStringLiteral("detruire"), QStringLiteral("liberer")}));
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("charger bilan.cde"), QStringLiteral("detruire"),
+                                   QStringLiteral("liberer")}));
     // A failed loading still frees what the lists hold.
     appels.clear();
     echec = true;
     EXPECT_THROW(m.CodeEtatTDFC(QStringLiteral("abime.cde")), EGestion);
-    EXPECT_EQ(appels, (QStringList{QStringLiteral("charger abime.cde"), QStringLiteral("detruire"), QStringLiteral("liberer")}));
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("charger abime.cde"), QStringLiteral("detruire"),
+                                   QStringLiteral("liberer")}));
 }
 
 TEST_F(Plaquette, OuvertureParLaFenetreDAttente) {

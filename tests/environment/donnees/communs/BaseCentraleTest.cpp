@@ -6,8 +6,8 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "generateur/StructuresCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/DoubleYavClient.h"
@@ -22,8 +22,9 @@ TEST(ServeurMySQL, HoteEtPort) {
         const char* hote;
         int port;
     };
-    for (const Cas& c : {Cas{"dbhost:3307", "dbhost", 3307}, Cas{"dbhost", "dbhost", 0}, Cas{"dbhost:abc", "dbhost", 0},
-                         Cas{" dbhost : 3308 ", "dbhost", 3308}, Cas{"dbhost:", "dbhost", 0}}) {
+    for (const Cas& c :
+         {Cas{"dbhost:3307", "dbhost", 3307}, Cas{"dbhost", "dbhost", 0}, Cas{"dbhost:abc", "dbhost", 0},
+          Cas{" dbhost : 3308 ", "dbhost", 3308}, Cas{"dbhost:", "dbhost", 0}}) {
         QString hote;
         int port = -1;
         DecomposerServeurMySQL(QString::fromUtf8(c.serveur), hote, port);
@@ -84,7 +85,8 @@ TEST_F(Central, CompteSystemeDeLaLigneDeCommande) {
 }
 
 TEST_F(Central, CompteSystemeIndisponible) {
-    const QString dialogue = QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !");
+    const QString dialogue =
+        QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !");
     yav->MySqlAccessible = false;
     EXPECT_EQ(messageGestion([] { DataModuleBDDCommun().GetCompteSysteme(); }), dialogue);
     yav->MySqlAccessible = true;
@@ -99,14 +101,16 @@ TEST_F(Central, CompteSystemeIndisponible) {
 TEST_F(Central, ServeurNonConfigure) {
     YavClientSQLServeur = QStringLiteral("  ");
     EXPECT_EQ(messageGestion([] { DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); }),
-              QStringLiteral("Le nom du serveur MySQL n'est pas configuré  !\r\nPour le paramétrer aller dans Outils / "
-                             "Configuration des applications - Onglet \"YavClient SQL\""));
+              QStringLiteral(
+                  "Le nom du serveur MySQL n'est pas configuré  !\r\nPour le paramétrer aller dans Outils / "
+                  "Configuration des applications - Onglet \"YavClient SQL\""));
 }
 
 // Any failure of the connection reaches the caller as one management error naming the cause.
 TEST_F(Central, ConnexionImpossible) {
-    const QString debut = QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\n"
-                                         "Nous vous invitons à vérifier");
+    const QString debut =
+        QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\n"
+                       "Nous vous invitons à vérifier");
     // The error reaches the caller, which shows it: the getter shows nothing itself.
     TInterceptionMessages messages;
     // Nothing listens on port 1.
@@ -133,7 +137,8 @@ TEST_F(Central, ServeurAccessible) {
                         QStringLiteral("hôte inconnu (détail)"));
     EXPECT_FALSE(m.VerifierServeurYav());
     EXPECT_FALSE(m.ServeurYavAccessible);
-    EXPECT_TRUE(journal().contains(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreur = hôte inconnu")));
+    EXPECT_TRUE(
+        journal().contains(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreur = hôte inconnu")));
     EXPECT_TRUE(journal().contains(
         QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreurComplet = hôte inconnu (détail)")));
     YavClientSQLServeur.clear();
@@ -155,7 +160,8 @@ TEST_F(Central, ConnexionCollaborateurDirecte) {
     EXPECT_TRUE(m.ConnexionFenetreYavAuto);
     EXPECT_EQ(m.Collaborateur, QStringLiteral("ADM"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL=")), QStringLiteral("ADM"));
-    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), QStringLiteral("secret"));
+    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()),
+              QStringLiteral("secret"));
     // The clear password does not stay on the command line.
     EXPECT_TRUE(ValeurParametre(QStringLiteral("/MDPC=")).isEmpty());
     EXPECT_EQ(ValeurParametre(QStringLiteral("/SERVER=")), yav->Serveur);
@@ -170,9 +176,12 @@ TEST_F(Central, ConnexionCollaborateurDirecte) {
 TEST_F(Central, ConnexionCollaborateurRefusee) {
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
     TInterceptionMessages messages;
-    EXPECT_THROW(m.ConnecterCollaborateurViaYAV(QStringLiteral("ADM"), QStringLiteral("faux"), yav->Serveur, yav->Base), EAbort);
+    EXPECT_THROW(m.ConnecterCollaborateurViaYAV(QStringLiteral("ADM"), QStringLiteral("faux"), yav->Serveur,
+                                                yav->Base),
+                 EAbort);
     EXPECT_EQ(messages.Textes(),
-              QStringList{QStringLiteral("Une erreur est survenue lors de la connexion à YavClient, veuillez réessayer.")});
+              QStringList{QStringLiteral(
+                  "Une erreur est survenue lors de la connexion à YavClient, veuillez réessayer.")});
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.ConnectavecIHM")), 1);
     EXPECT_FALSE(m.ConnexionFenetreYavAuto);
     EXPECT_FALSE(m.ConnexionCollaborateurViaYav);
@@ -186,8 +195,8 @@ TEST_F(Central, ConnexionCollaborateurParLaFenetre) {
     m.ConnecterCollaborateurViaYAV(QStringLiteral("adm"), QString(), yav->Serveur, QString());
     const std::vector<test::AppelYav> appels = yav->Appels(QStringLiteral("Connexion.ConnectavecIHM"));
     ASSERT_EQ(appels.size(), 1u);
-    EXPECT_EQ(appels[0].Arguments,
-              (QStringList{QStringLiteral("adm"), yav->Serveur, QString(), QStringLiteral("Choix collaborateur")}));
+    EXPECT_EQ(appels[0].Arguments, (QStringList{QStringLiteral("adm"), yav->Serveur, QString(),
+                                                QStringLiteral("Choix collaborateur")}));
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.Connect")), 0);
     EXPECT_FALSE(m.ConnexionFenetreYavAuto);
     EXPECT_TRUE(m.ConnexionCollaborateurViaYav);
@@ -211,8 +220,8 @@ protected:
                           QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + YavClientSqlBase);
         admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + YavClientSqlBase);
-        for (const QString& sql :
-             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("YAV_CLIENT")), YavClientSqlBase))
+        for (const QString& sql : generateur::CreationTablesMySQL(
+                 generateur::FamilleBase(QStringLiteral("YAV_CLIENT")), YavClientSqlBase))
             admin.Moteur()->Executer(sql);
     }
     void TearDown() override {
@@ -236,7 +245,8 @@ TEST_F(CentralMariaDB, ConnexionAuPremierUsage) {
     EXPECT_EQ(moteur->Port(), test::serveurMariaDB().port);
     EXPECT_EQ(moteur->NomBaseDeDonnees(), YavClientSqlBase);
     // The schema's tables answer without qualification.
-    admin.Moteur()->Executer(QStringLiteral("INSERT INTO %1.ADRESSE (ADR_ID, ADR_CODE) VALUES (1, 'ADM')").arg(YavClientSqlBase));
+    admin.Moteur()->Executer(
+        QStringLiteral("INSERT INTO %1.ADRESSE (ADR_ID, ADR_CODE) VALUES (1, 'ADM')").arg(YavClientSqlBase));
     EXPECT_EQ(NbEnregRequeteDAL(base, QStringLiteral("SELECT ADR_CODE FROM ADRESSE")), 1);
     // Already connected: the same component, no new account request.
     EXPECT_EQ(&m._MySQLDataBaseDB_YAV_CLIENT(), &base);
@@ -265,12 +275,13 @@ protected:
         serveurMariaDB = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
         adresses = {AdrSrvDonnees, AdrSrvDossiers};
         AdrSrvDonnees = AdrSrvDossiers = serveurMariaDB;
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveurMariaDB, s.motDePasse, QStringLiteral("mysql.MDB"),
-                          QString(), s.utilisateur);
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveurMariaDB, s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
         admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + schema());
         DefinirBaseDossierSurServeur([](const QString&, const QString&) { return true; });
-        DefinirNomSchemaBase([](TZuvDAL&, const QString&, const QString&, const QString&) { return schema(); });
+        DefinirNomSchemaBase(
+            [](TZuvDAL&, const QString&, const QString&, const QString&) { return schema(); });
     }
     void TearDown() override {
         if (!test::serveurMariaDB().disponible())
@@ -284,7 +295,9 @@ protected:
         AdrSrvDossiers = adresses.second;
         FixtureCommuns::TearDown();
     }
-    static QString schema() { return QStringLiteral("test_compte_sys_%1").arg(QCoreApplication::applicationPid()); }
+    static QString schema() {
+        return QStringLiteral("test_compte_sys_%1").arg(QCoreApplication::applicationPid());
+    }
 
     QString serveurMariaDB;
     std::pair<QString, QString> adresses;
@@ -300,8 +313,8 @@ TEST_F(CompteSystemeAvantCommuns, LaBaseSeConnecteAvecLeCompteSysteme) {
     ASSERT_FALSE(DataModuleBDDCommunCree());
     TZuvDataBase base;
     base.SetDatabaseName(QStringLiteral("DB_D_COMPTA_SQL"));
-    InitBDD(&base, dossier.fichier(QStringLiteral("AB 0001/D_COMPTA.MDB")), false, QString(), QStringLiteral("AB"),
-            QStringLiteral("0001"));
+    InitBDD(&base, dossier.fichier(QStringLiteral("AB 0001/D_COMPTA.MDB")), false, QString(),
+            QStringLiteral("AB"), QStringLiteral("0001"));
     ASSERT_TRUE(base.Connected());
     QString schemaOuvert;
     ASSERT_TRUE(AccesMoteur::SchemaMySQL(base.Moteur(), schemaOuvert));
@@ -317,8 +330,9 @@ namespace {
 // A deciphered connection string fills the command line, then the dossier's environment gives the
 // firm and the configuration.
 TEST_F(Central, ChaineDeConnexion) {
-    yav->ChainesConnexion.insert(QStringLiteral("CHIFFRE"), TChaineConnexionYav{QStringLiteral("ADM"), QStringLiteral("secret"),
-                                                                                yav->Serveur, yav->Base, QStringLiteral("D42")});
+    yav->ChainesConnexion.insert(QStringLiteral("CHIFFRE"),
+                                 TChaineConnexionYav{QStringLiteral("ADM"), QStringLiteral("secret"),
+                                                     yav->Serveur, yav->Base, QStringLiteral("D42")});
     TypeIDossier d;
     d.Code = QStringLiteral("D42");
     yav->AjouterDossier(d).Environnement = QStringLiteral("3");
@@ -333,7 +347,8 @@ TEST_F(Central, ChaineDeConnexion) {
     crochets->ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
     EXPECT_THROW(DataModuleBDDCommun().InitialiserCommun(), EGestion);
     EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL=")), QStringLiteral("ADM"));
-    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), QStringLiteral("secret"));
+    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()),
+              QStringLiteral("secret"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/SERVER=")), yav->Serveur);
     EXPECT_EQ(ValeurParametre(QStringLiteral("/BASE=")), yav->Base);
     EXPECT_EQ(ValeurParametre(QStringLiteral("/DOSSIER=")), QStringLiteral("D42"));

@@ -18,8 +18,10 @@ TEST(NomBaseTemp, PartieUtilisateurSansBlancs) {
     };
     for (const Cas& c : {Cas{"Jean Dupont", "/t/TEMP(JeanDupont_0).MDB"}, Cas{"", "/t/TEMP(LOCAL_0).MDB"},
                          Cas{"  ", "/t/TEMP(LOCAL_0).MDB"}, Cas{"marie", "/t/TEMP(marie_0).MDB"}})
-        EXPECT_EQ(CheminBaseTemp(QStringLiteral("/t"), QString::fromUtf8(c.utilisateur), 0), QString::fromUtf8(c.fichier));
-    EXPECT_EQ(CheminBaseTemp(QStringLiteral("/t/"), QStringLiteral("a b"), 7), QStringLiteral("/t/TEMP(ab_7).MDB"));
+        EXPECT_EQ(CheminBaseTemp(QStringLiteral("/t"), QString::fromUtf8(c.utilisateur), 0),
+                  QString::fromUtf8(c.fichier));
+    EXPECT_EQ(CheminBaseTemp(QStringLiteral("/t/"), QStringLiteral("a b"), 7),
+              QStringLiteral("/t/TEMP(ab_7).MDB"));
 }
 
 class BaseTemp : public FixtureCommuns {
@@ -34,9 +36,11 @@ TEST_F(BaseTemp, PremierNumeroLibre) {
     TJetStore::creer(baseTemp(0)).executer(QStringLiteral("CREATE TABLE RESTE (X INTEGER)"));
     TJetStore::creer(baseTemp(1)).executer(QStringLiteral("CREATE TABLE AUTRE (X INTEGER)"));
     VerrouFichier autreInstance;
-    ASSERT_TRUE(autreInstance.prendre(QFileInfo(baseTemp(1)).dir().filePath(QFileInfo(baseTemp(1)).completeBaseName() +
-                                                                          QStringLiteral(".ldb")),
-                                      TTypeVerrou::Partage, false, true));
+    ASSERT_TRUE(autreInstance.prendre(
+        QFileInfo(baseTemp(1))
+            .dir()
+            .filePath(QFileInfo(baseTemp(1)).completeBaseName() + QStringLiteral(".ldb")),
+        TTypeVerrou::Partage, false, true));
 
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
     m.ConnexionDBTemp();
@@ -85,9 +89,12 @@ TEST_P(EchecBaseTemp, TermineLeProgramme) {
     GetParam().preparer(repBase, verrous);
     TInterceptionMessages messages;
     EXPECT_THROW(DataModuleBDDCommun().ConnexionDBTemp(), EAbort);
-    EXPECT_EQ(messages.Textes(),
-              QStringList{QStringLiteral("Erreur lors de la connexion de l'application à la base de données temporaire.\r\n\r\n") +
-                          GetParam().raison(repBase) + QStringLiteral("\r\n\r\nL'application va se fermer.")});
+    EXPECT_EQ(
+        messages.Textes(),
+        QStringList{
+            QStringLiteral(
+                "Erreur lors de la connexion de l'application à la base de données temporaire.\r\n\r\n") +
+            GetParam().raison(repBase) + QStringLiteral("\r\n\r\nL'application va se fermer.")});
     EXPECT_TRUE(FinApplicationDemandee());
     EXPECT_FALSE(DataModuleBDDCommun().DatabaseTEMP.Connected());
 }
@@ -97,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasEchec{"SansDossierBase",
                  [](const QString& repBase, std::vector<VerrouFichier>&) {
-                     ModifierParametre(QStringLiteral("/REPBASE="), repBase + QStringLiteral("/absent"), QStringLiteral("="));
+                     ModifierParametre(QStringLiteral("/REPBASE="), repBase + QStringLiteral("/absent"),
+                                       QStringLiteral("="));
                  },
                  [](const QString& repBase) {
                      // the failure names the setting that gives the folder
@@ -105,25 +113,31 @@ INSTANTIATE_TEST_SUITE_P(
                                            "Paramètre /REPBASE de la ligne de commande")
                          .arg(repBase);
                  }},
-        CasEchec{"SansModele",
-                 [](const QString& repBase, std::vector<VerrouFichier>&) { QFile::remove(repBase + QStringLiteral("/TEMP.MDB")); },
-                 [](const QString& repBase) {
-                     return QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1/TEMP.MDB\"\r\n"
-                                           "Paramètre /REPBASE de la ligne de commande")
-                         .arg(repBase);
-                 }},
+        CasEchec{
+            "SansModele",
+            [](const QString& repBase, std::vector<VerrouFichier>&) {
+                QFile::remove(repBase + QStringLiteral("/TEMP.MDB"));
+            },
+            [](const QString& repBase) {
+                return QStringLiteral(
+                           "Fichier source de base de données temporaire introuvable !\r\n\"%1/TEMP.MDB\"\r\n"
+                           "Paramètre /REPBASE de la ligne de commande")
+                    .arg(repBase);
+            }},
         CasEchec{"DixInstances",
                  [](const QString&, std::vector<VerrouFichier>& verrous) {
                      verrous.resize(10);
                      for (int n = 0; n < 10; ++n) {
                          const QFileInfo fi(FixtureCommuns::baseTempPublic(n));
-                         ASSERT_TRUE(verrous[size_t(n)].prendre(fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".ldb")),
-                                                                TTypeVerrou::Partage, false, true));
+                         ASSERT_TRUE(verrous[size_t(n)].prendre(
+                             fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".ldb")),
+                             TTypeVerrou::Partage, false, true));
                      }
                  },
                  [](const QString&) {
-                     return QStringLiteral("Toutes les bases de données temporaires sont utilisées !\r\n\"%1\"\r\n"
-                                           "Paramètre RepTemporaire")
+                     return QStringLiteral(
+                                "Toutes les bases de données temporaires sont utilisées !\r\n\"%1\"\r\n"
+                                "Paramètre RepTemporaire")
                          .arg(FixtureCommuns::baseTempPublic(9));
                  }}),
     [](const ::testing::TestParamInfo<CasEchec>& i) { return std::string(i.param.nom); });

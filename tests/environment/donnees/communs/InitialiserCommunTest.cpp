@@ -22,8 +22,9 @@ protected:
         QDir().mkpath(repCommun);
         test::creerBaseFamille(QStringLiteral("C_COMMUN"), repCommun + QStringLiteral("/C_COMMUN.MDB"))
             .executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"));
-        config = dossier.ecrire(QStringLiteral("firme.cfg"),
-                                (QStringLiteral("RepCommun=%1\r\nRepTemporaire=%2\r\n").arg(repCommun, RepTemporaire)).toUtf8());
+        config = dossier.ecrire(
+            QStringLiteral("firme.cfg"),
+            (QStringLiteral("RepCommun=%1\r\nRepTemporaire=%2\r\n").arg(repCommun, RepTemporaire)).toUtf8());
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + config);
     }
     void TearDown() override {
@@ -53,7 +54,8 @@ TEST_F(Initialisation, CommunsSurLeStoreJet) {
     // The commons answer through their logical name.
     EXPECT_TRUE(TableExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("UTILISATEUR")));
     EXPECT_FALSE(m.AdminExiste());
-    TJetStore(repCommun + QStringLiteral("/C_COMMUN.MDB")).executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE) VALUES ('admin')"));
+    TJetStore(repCommun + QStringLiteral("/C_COMMUN.MDB"))
+        .executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE) VALUES ('admin')"));
     EXPECT_TRUE(m.AdminExiste());
 }
 
@@ -69,8 +71,8 @@ TEST_F(Initialisation, AccesClientParLaLigneDeCommande) {
 TEST_F(Initialisation, NumeroDeConfiguration) {
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
     ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
-    EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"), QStringLiteral("Libelle"),
-                      QStringLiteral("Cabinet"));
+    EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"),
+                      QStringLiteral("Libelle"), QStringLiteral("Cabinet"));
     struct Cas {
         const char* config;
         const char* message;
@@ -79,14 +81,15 @@ TEST_F(Initialisation, NumeroDeConfiguration) {
                          Cas{"/CONFIG:7", "La configuration n°7 n'existe pas !!!"}}) {
         SCOPED_TRACE(c.config);
         AnnulerFinApplication();
-        ModifierParametre(QStringLiteral("/CONFIG:"), QString::fromUtf8(c.config).mid(8), QStringLiteral(":"));
+        ModifierParametre(QStringLiteral("/CONFIG:"), QString::fromUtf8(c.config).mid(8),
+                          QStringLiteral(":"));
         TInterceptionMessages messages;
         EXPECT_THROW(DataModuleBDDCommun().Parametrer(), EAbort);
         EXPECT_EQ(messages.Textes(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_TRUE(FinApplicationDemandee());
     }
-    EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"), QStringLiteral("Libelle"),
-                      QString());
+    EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"),
+                      QStringLiteral("Libelle"), QString());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Presence rows of UTILISATEUR in the commons and in a dossier base.
 #include "data/U_ZuvDataBase.h"
 #include "environment/securite/U_Utilisateur.h"
-#include "foundation/texte/U_Conteneurs.h"
 #include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_Conteneurs.h"
 #include "platform/DateJour.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
@@ -23,11 +23,12 @@ TEST(NomConnexion, SelonLeMode) {
              Cas{"POSTE-COMPTA-0123456789", "jdupont", false, false, "POSTE-COMPTA-01@jdupont"},
              Cas{"POSTE-COMPTA-0123456789", "jdupont", true, false, "jdupont"},
              Cas{"POSTE", "jdupont", false, true, "#AC@jdupont"},
-             Cas{"POSTE", "un-nom-d-utilisateur-bien-trop-long", false, false, "POSTE@un-nom-d-utilisateur-bie"},
+             Cas{"POSTE", "un-nom-d-utilisateur-bien-trop-long", false, false,
+                 "POSTE@un-nom-d-utilisateur-bie"},
              Cas{"POSTE", "fin  ", false, false, "POSTE@fin"},
          })
-        EXPECT_EQ(NomConnexionPour(QString::fromUtf8(c.ordinateur), QString::fromUtf8(c.utilisateur), c.loadBalancing,
-                                   c.accesClient),
+        EXPECT_EQ(NomConnexionPour(QString::fromUtf8(c.ordinateur), QString::fromUtf8(c.utilisateur),
+                                   c.loadBalancing, c.accesClient),
                   QString::fromUtf8(c.attendu))
             << c.ordinateur << " " << c.utilisateur;
 }
@@ -58,11 +59,13 @@ protected:
     static void ajouter(const QString& chemin, const QString& code, const QString& appli, int secondes) {
         const double quand = DateHeureEnJour(QDateTime::currentDateTime().addSecs(-secondes));
         if (appli.isNull())
-            TJetStore(chemin).executer(QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (?, ?)"),
-                                       {code, quand});
+            TJetStore(chemin).executer(
+                QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (?, ?)"),
+                {code, quand});
         else
             TJetStore(chemin).executer(
-                QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) VALUES (?, ?, ?)"),
+                QStringLiteral(
+                    "INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) VALUES (?, ?, ?)"),
                 {code, appli, quand});
     }
     // "code|appli" of every row, sorted.
@@ -70,16 +73,22 @@ protected:
         QStringList r;
         const bool avecAppli = chemin.endsWith(QStringLiteral("C_COMMUN.MDB"));
         for (const QVariantList& l :
-             TJetStore(chemin).requete(avecAppli ? QStringLiteral("SELECT UTI_CODE, UTI_APPLI FROM UTILISATEUR")
-                                                 : QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR")).lignes)
+             TJetStore(chemin)
+                 .requete(avecAppli ? QStringLiteral("SELECT UTI_CODE, UTI_APPLI FROM UTILISATEUR")
+                                    : QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR"))
+                 .lignes)
             r << (avecAppli ? l[0].toString() + u'|' + l[1].toString() : l[0].toString());
         r.sort();
         return r;
     }
     static double age(const QString& chemin, const QString& code) {
         const QList<QVariantList> l =
-            TJetStore(chemin).requete(QStringLiteral("SELECT UTI_DATE_HEURE FROM UTILISATEUR WHERE UTI_CODE = ?"), {code}).lignes;
-        return l.isEmpty() ? -1 : (DateHeureEnJour(QDateTime::currentDateTime()) - l.first().first().toDouble()) * 86400.0;
+            TJetStore(chemin)
+                .requete(QStringLiteral("SELECT UTI_DATE_HEURE FROM UTILISATEUR WHERE UTI_CODE = ?"), {code})
+                .lignes;
+        return l.isEmpty()
+                   ? -1
+                   : (DateHeureEnJour(QDateTime::currentDateTime()) - l.first().first().toDouble()) * 86400.0;
     }
 
     QString commun, compta, moi;
@@ -112,10 +121,12 @@ TEST_F(Presence, DeconnexionCommun) {
         TListeAppli appli;
         QStringList restent; // letters of this workstation's rows left
     };
-    for (const Cas& c : {Cas{aCompta, {QStringLiteral("I"), QStringLiteral("P")}},
-                         Cas{aPaie, {QStringLiteral("C"), QStringLiteral("I"), QStringLiteral("O")}},
-                         Cas{aORI, {QStringLiteral("C"), QStringLiteral("I"), QStringLiteral("P")}},
-                         Cas{aSecurite, {QStringLiteral("C"), QStringLiteral("I"), QStringLiteral("O"), QStringLiteral("P")}}}) {
+    for (const Cas& c :
+         {Cas{aCompta, {QStringLiteral("I"), QStringLiteral("P")}},
+          Cas{aPaie, {QStringLiteral("C"), QStringLiteral("I"), QStringLiteral("O")}},
+          Cas{aORI, {QStringLiteral("C"), QStringLiteral("I"), QStringLiteral("P")}},
+          Cas{aSecurite,
+              {QStringLiteral("C"), QStringLiteral("I"), QStringLiteral("O"), QStringLiteral("P")}}}) {
         TJetStore(commun).executer(QStringLiteral("DELETE FROM UTILISATEUR"));
         for (const char* l : {"C", "O", "P", "I"})
             ajouter(commun, moi, QString::fromUtf8(l), 0);
@@ -171,7 +182,8 @@ TEST_F(Presence, AutresUtilisateurs) {
          {{"AUTRE@b", 10}, {"#AC@client", 10}, {"ENCORE@c", 100}},
          true,
          true,
-         "Un ou plusieurs collaborateurs sont actuellement connectés sur ce dossier :\r\nAUTRE@b\r\nENCORE@c"},
+         "Un ou plusieurs collaborateurs sont actuellement connectés sur ce dossier "
+         ":\r\nAUTRE@b\r\nENCORE@c"},
         {"accès client seul",
          {{"#AC@client", 5}},
          true,
@@ -186,7 +198,8 @@ TEST_F(Presence, AutresUtilisateurs) {
         for (const auto& [code, secondes] : c.lignes)
             ajouter(compta, QString::fromUtf8(code), QString(), secondes);
         TInterceptionMessages messages;
-        EXPECT_EQ(TConnexionDossier::VerifierUtilisateursConnectes(true, true, QStringLiteral("AB"), QStringLiteral("0001")),
+        EXPECT_EQ(TConnexionDossier::VerifierUtilisateursConnectes(true, true, QStringLiteral("AB"),
+                                                                   QStringLiteral("0001")),
                   c.connectes);
         EXPECT_EQ(messages.Textes(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
         EXPECT_EQ(TConnexionDossier::RecupererUtilisateursDastelConnecte(), c.dastel);
@@ -215,7 +228,8 @@ TEST_F(Presence, DossierSansBase) {
     EXPECT_NO_THROW(TConnexionDossier::DeConnecterUtilisateur());
     EXPECT_FALSE(TConnexionDossier::RecupererUtilisateursDastelConnecte());
     EXPECT_EQ(TConnexionDossier::RecupererListeUtilisateursConnectes(), nullptr);
-    EXPECT_FALSE(TConnexionDossier::VerifierUtilisateursConnectes(false, false, QStringLiteral("AB"), QStringLiteral("0001")));
+    EXPECT_FALSE(TConnexionDossier::VerifierUtilisateursConnectes(false, false, QStringLiteral("AB"),
+                                                                  QStringLiteral("0001")));
 }
 
 TEST(RafraichissementConnexion, ChaqueMinute) {
@@ -236,15 +250,16 @@ protected:
         const test::ServeurMariaDB s = test::serveurMariaDB();
         const QString serveur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
         schema = QStringLiteral("test_presence_%1").arg(QCoreApplication::applicationPid());
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, QStringLiteral("mysql.MDB"), QString(),
-                          s.utilisateur);
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
         admin.Executer(QStringLiteral("CREATE DATABASE ") + schema);
-        for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("C_COMMUN")), schema))
+        for (const QString& sql :
+             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("C_COMMUN")), schema))
             admin.Executer(sql);
         TZuvDataBase& c = DataModuleBDDCommun().DatabaseC_COMMUN;
-        c.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema + QStringLiteral(".MDB"), QString(),
-                      s.utilisateur);
+        c.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse,
+                      schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
         c.Open();
         moi = TConnexionUtilisateur::NomConnexion();
     }
@@ -257,11 +272,11 @@ protected:
         FixtureCommuns::TearDown();
     }
     void ajouter(const QString& code, const QString& appli, int secondes) {
-        admin.Executer(
-            QStringLiteral("INSERT INTO %1.UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) VALUES ('%2', '%3', NOW() - "
-                           "INTERVAL %4 SECOND)")
-                .arg(schema, code, appli)
-                .arg(secondes));
+        admin.Executer(QStringLiteral("INSERT INTO %1.UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) "
+                                      "VALUES ('%2', '%3', NOW() - "
+                                      "INTERVAL %4 SECOND)")
+                           .arg(schema, code, appli)
+                           .arg(secondes));
     }
     QStringList lignes() {
         QStringList r;

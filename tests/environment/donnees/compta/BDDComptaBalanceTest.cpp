@@ -35,9 +35,10 @@ protected:
         c.executer(QStringLiteral("INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('40', 'A')"));
         c.executer(QStringLiteral("INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('60', 'C')"));
         c.fermer();
-        QStringList sql = {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_INIT_ECR_SIMU) "
-                                          "VALUES (1, #%1#, FALSE)")
-                               .arg(JourEnDate(revision).toString(QStringLiteral("yyyy-MM-dd")))};
+        QStringList sql = {
+            QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_INIT_ECR_SIMU) "
+                           "VALUES (1, #%1#, FALSE)")
+                .arg(JourEnDate(revision).toString(QStringLiteral("yyyy-MM-dd")))};
         for (const char* code : {"601", "120", "411CLI"})
             sql << compte(QString::fromLatin1(code));
         creerDossier(sql + lignes).fermer();
@@ -50,8 +51,9 @@ protected:
     // The firm's commons C_COMMUN.MDB with those collaborators and the dossier D1, opened.
     TJetStore communsAvecCollaborateurs(const QStringList& collaborateurs) {
         TJetStore c = creerCommuns(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
-        c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_OBS, DOS_MDP, DOS_APPLI) "
-                                  "VALUES ('C', 'D1', 0, '', '', '')"));
+        c.executer(
+            QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_OBS, DOS_MDP, DOS_APPLI) "
+                           "VALUES ('C', 'D1', 0, '', '', '')"));
         for (const QString& code : collaborateurs)
             c.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE) VALUES (?)"), {code});
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
@@ -65,9 +67,11 @@ protected:
 
 // A reviewed balance row: visas and supervisors of years N and N+1.
 QString ligneRevisee(const char* compte) {
-    return QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, BAL_DEB_N, BAL_REV, COL_CODE_REV, COL_CODE_SUP, "
-                          "BAL_REV_NP1, COL_CODE_REV_NP1, COL_CODE_SUP_NP1, BAL_DEB_N_REV, BAL_CRE_N_REV) VALUES ('%1', 'G', 10, "
-                          "'O', 'REV', 'SUP', 'O', 'REV1', 'SUP1', 0, 0)")
+    return QStringLiteral(
+               "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, BAL_DEB_N, BAL_REV, COL_CODE_REV, COL_CODE_SUP, "
+               "BAL_REV_NP1, COL_CODE_REV_NP1, COL_CODE_SUP_NP1, BAL_DEB_N_REV, BAL_CRE_N_REV) VALUES ('%1', "
+               "'G', 10, "
+               "'O', 'REV', 'SUP', 'O', 'REV1', 'SUP1', 0, 0)")
         .arg(QString::fromLatin1(compte));
 }
 
@@ -97,34 +101,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, MaintenanceBalance,
     testing::Values(
         // An entry after the exercise end goes to N+1 (and to the review N+1 columns).
-        CasMaintenance{"apres_fin",
-                       fin,
-                       {},
-                       [](TDataModuleBDDCompta& m) {
-                           m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2022, 1, 15), false, false, true, true);
-                       },
-                       {{"SELECT BAL_DEB_NP1 FROM BALANCE WHERE CPT_CODE = '401'", "100"},
-                        {"SELECT IIF(BAL_DEB_N IS NULL, 'vide', BAL_DEB_N) FROM BALANCE WHERE CPT_CODE = '401'", "0"},
-                        {"SELECT BAL_DEB_NP1_REV FROM BALANCE WHERE CPT_CODE = '401'", "100"},
-                        {"SELECT CPT_CATEG & CYC_CODE FROM BALANCE WHERE CPT_CODE = '401'", "GA"},
-                        {"SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'", "O"}}},
+        CasMaintenance{
+            "apres_fin",
+            fin,
+            {},
+            [](TDataModuleBDDCompta& m) {
+                m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2022, 1, 15), false, false, true,
+                             true);
+            },
+            {{"SELECT BAL_DEB_NP1 FROM BALANCE WHERE CPT_CODE = '401'", "100"},
+             {"SELECT IIF(BAL_DEB_N IS NULL, 'vide', BAL_DEB_N) FROM BALANCE WHERE CPT_CODE = '401'", "0"},
+             {"SELECT BAL_DEB_NP1_REV FROM BALANCE WHERE CPT_CODE = '401'", "100"},
+             {"SELECT CPT_CATEG & CYC_CODE FROM BALANCE WHERE CPT_CODE = '401'", "GA"},
+             {"SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'", "O"}}},
         // Interim review at 30/06: a line of 15/06 takes the N visa, its amounts go to both N columns.
-        CasMaintenance{"situation_avant",
-                       jour(2021, 6, 30),
-                       {ligneRevisee("512")},
-                       [](TDataModuleBDDCompta& m) {
-                           m.MAJBalance(QStringLiteral("512"), cent, Monnaie(), jour(2021, 6, 15), false, false, false, true);
-                       },
-                       {{"SELECT BAL_REV & '/' & COL_CODE_REV & '/' & COL_CODE_SUP FROM BALANCE WHERE CPT_CODE = '512'", "N//"},
-                        {"SELECT BAL_REV_NP1 FROM BALANCE WHERE CPT_CODE = '512'", "O"},
-                        {"SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '512'", "110"},
-                        {"SELECT BAL_DEB_N_REV FROM BALANCE WHERE CPT_CODE = '512'", "100"}}},
+        CasMaintenance{
+            "situation_avant",
+            jour(2021, 6, 30),
+            {ligneRevisee("512")},
+            [](TDataModuleBDDCompta& m) {
+                m.MAJBalance(QStringLiteral("512"), cent, Monnaie(), jour(2021, 6, 15), false, false, false,
+                             true);
+            },
+            {{"SELECT BAL_REV & '/' & COL_CODE_REV & '/' & COL_CODE_SUP FROM BALANCE WHERE CPT_CODE = '512'",
+              "N//"},
+             {"SELECT BAL_REV_NP1 FROM BALANCE WHERE CPT_CODE = '512'", "O"},
+             {"SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '512'", "110"},
+             {"SELECT BAL_DEB_N_REV FROM BALANCE WHERE CPT_CODE = '512'", "100"}}},
         // ... a line of 15/07 keeps it and goes to the review N+1 column.
         CasMaintenance{"situation_apres",
                        jour(2021, 6, 30),
                        {ligneRevisee("512")},
                        [](TDataModuleBDDCompta& m) {
-                           m.MAJBalance(QStringLiteral("512"), Monnaie(), cent, jour(2021, 7, 15), false, false, false, true);
+                           m.MAJBalance(QStringLiteral("512"), Monnaie(), cent, jour(2021, 7, 15), false,
+                                        false, false, true);
                        },
                        {{"SELECT BAL_REV & '/' & COL_CODE_SUP FROM BALANCE WHERE CPT_CODE = '512'", "O/SUP"},
                         {"SELECT BAL_CRE_N FROM BALANCE WHERE CPT_CODE = '512'", "100"},
@@ -132,53 +142,60 @@ INSTANTIATE_TEST_SUITE_P(
         // Review after the exercise end, a line within the exercise on an expense account: the
         // result accounts lose their N+1 visas, the account keeps its own, the review columns stay,
         // and the simulation entries are to be initialised again.
-        CasMaintenance{"revision_apres_fin_charge",
-                       jour(2022, 3, 31),
-                       {ligneRevisee("601"), ligneRevisee("120"),
-                        QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_REF) VALUES (1, 'SIMU_1')")},
-                       [](TDataModuleBDDCompta& m) {
-                           m.MAJBalance(QStringLiteral("601"), cent, Monnaie(), jour(2021, 6, 15), false, false, false, true);
-                       },
-                       {{"SELECT BAL_REV_NP1 & '/' & COL_CODE_SUP_NP1 FROM BALANCE WHERE CPT_CODE = '120'", "N/"},
-                        {"SELECT BAL_REV_NP1 & '/' & COL_CODE_SUP_NP1 FROM BALANCE WHERE CPT_CODE = '601'", "O/SUP1"},
-                        {"SELECT BAL_REV FROM BALANCE WHERE CPT_CODE = '601'", "N"},
-                        {"SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '601'", "110"},
-                        {"SELECT BAL_DEB_N_REV FROM BALANCE WHERE CPT_CODE = '601'", "0"},
-                        {"SELECT PAR_INIT_ECR_SIMU FROM PARAMETRE_COMPTA", "true"}}},
+        CasMaintenance{
+            "revision_apres_fin_charge",
+            jour(2022, 3, 31),
+            {ligneRevisee("601"), ligneRevisee("120"),
+             QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_REF) VALUES (1, 'SIMU_1')")},
+            [](TDataModuleBDDCompta& m) {
+                m.MAJBalance(QStringLiteral("601"), cent, Monnaie(), jour(2021, 6, 15), false, false, false,
+                             true);
+            },
+            {{"SELECT BAL_REV_NP1 & '/' & COL_CODE_SUP_NP1 FROM BALANCE WHERE CPT_CODE = '120'", "N/"},
+             {"SELECT BAL_REV_NP1 & '/' & COL_CODE_SUP_NP1 FROM BALANCE WHERE CPT_CODE = '601'", "O/SUP1"},
+             {"SELECT BAL_REV FROM BALANCE WHERE CPT_CODE = '601'", "N"},
+             {"SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '601'", "110"},
+             {"SELECT BAL_DEB_N_REV FROM BALANCE WHERE CPT_CODE = '601'", "0"},
+             {"SELECT PAR_INIT_ECR_SIMU FROM PARAMETRE_COMPTA", "true"}}},
         // Zero amounts only create the row, with its category and cycle.
-        CasMaintenance{"montants_nuls",
-                       fin,
-                       {},
-                       [](TDataModuleBDDCompta& m) {
-                           m.MAJBalance(QStringLiteral("411CLI"), Monnaie(), Monnaie(), jour(2021, 3, 1), false, false, false, true);
-                       },
-                       {{"SELECT CPT_CATEG & CYC_CODE FROM BALANCE WHERE CPT_CODE = '411CLI'", "GB"},
-                        {"SELECT CYC_CODE FROM BALANCE WHERE CPT_CODE = '601'", "<aucune>"},
-                        {"SELECT IIF(BAL_DEB_N IS NULL, 'vide', BAL_DEB_N) FROM BALANCE WHERE CPT_CODE = '411CLI'", "0"},
-                        {"SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '411CLI'", "N"}}},
+        CasMaintenance{
+            "montants_nuls",
+            fin,
+            {},
+            [](TDataModuleBDDCompta& m) {
+                m.MAJBalance(QStringLiteral("411CLI"), Monnaie(), Monnaie(), jour(2021, 3, 1), false, false,
+                             false, true);
+            },
+            {{"SELECT CPT_CATEG & CYC_CODE FROM BALANCE WHERE CPT_CODE = '411CLI'", "GB"},
+             {"SELECT CYC_CODE FROM BALANCE WHERE CPT_CODE = '601'", "<aucune>"},
+             {"SELECT IIF(BAL_DEB_N IS NULL, 'vide', BAL_DEB_N) FROM BALANCE WHERE CPT_CODE = '411CLI'", "0"},
+             {"SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '411CLI'", "N"}}},
         // De-review: an interim review takes the N visa of a line before it...
-        CasMaintenance{"derevision_situation",
-                       jour(2021, 6, 30),
-                       {ligneRevisee("512")},
-                       [](TDataModuleBDDCompta& m) {
-                           m.GererDerevision(QStringLiteral("512"), cent, Monnaie(), jour(2021, 6, 15), false);
-                           m.GererDerevision(QStringLiteral("401"), cent, Monnaie(), jour(2021, 6, 15), false);
-                       },
-                       {{"SELECT NZ(CD_N, 0) & '/' & NZ(CD_NP1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = '512'", "-1/0"},
-                        {"SELECT COUNT(*) FROM COMPTE_DEREVISE", "1"}}},
+        CasMaintenance{
+            "derevision_situation",
+            jour(2021, 6, 30),
+            {ligneRevisee("512")},
+            [](TDataModuleBDDCompta& m) {
+                m.GererDerevision(QStringLiteral("512"), cent, Monnaie(), jour(2021, 6, 15), false);
+                m.GererDerevision(QStringLiteral("401"), cent, Monnaie(), jour(2021, 6, 15), false);
+            },
+            {{"SELECT NZ(CD_N, 0) & '/' & NZ(CD_NP1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = '512'", "-1/0"},
+             {"SELECT COUNT(*) FROM COMPTE_DEREVISE", "1"}}},
         // ... a review after the end: a balance-sheet line after the end takes the N+1 visa only;
         // an expense line within the exercise takes its N visa and both visas of the "12" accounts.
-        CasMaintenance{"derevision_apres_fin",
-                       jour(2022, 3, 31),
-                       {ligneRevisee("512"), ligneRevisee("601"), ligneRevisee("120")},
-                       [](TDataModuleBDDCompta& m) {
-                           m.GererDerevision(QStringLiteral("512"), cent, Monnaie(), jour(2022, 1, 15), false);
-                           m.GererDerevision(QStringLiteral("601"), cent, Monnaie(), jour(2021, 6, 15), false);
-                           m.GererDerevision(QStringLiteral("601"), Monnaie(), Monnaie(), jour(2021, 6, 15), false);
-                       },
-                       {{"SELECT NZ(CD_N, 0) & '/' & NZ(CD_NP1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = '512'", "0/-1"},
-                        {"SELECT NZ(CD_N, 0) & '/' & NZ(CD_NP1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = '601'", "-1/0"},
-                        {"SELECT NZ(CD_N, 0) & '/' & NZ(CD_NP1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = '120'", "-1/-1"}}}),
+        CasMaintenance{
+            "derevision_apres_fin",
+            jour(2022, 3, 31),
+            {ligneRevisee("512"), ligneRevisee("601"), ligneRevisee("120")},
+            [](TDataModuleBDDCompta& m) {
+                m.GererDerevision(QStringLiteral("512"), cent, Monnaie(), jour(2022, 1, 15), false);
+                m.GererDerevision(QStringLiteral("601"), cent, Monnaie(), jour(2021, 6, 15), false);
+                m.GererDerevision(QStringLiteral("601"), Monnaie(), Monnaie(), jour(2021, 6, 15), false);
+            },
+            {{"SELECT NZ(CD_N, 0) & '/' & NZ(CD_NP1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = '512'", "0/-1"},
+             {"SELECT NZ(CD_N, 0) & '/' & NZ(CD_NP1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = '601'", "-1/0"},
+             {"SELECT NZ(CD_N, 0) & '/' & NZ(CD_NP1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = '120'",
+              "-1/-1"}}}),
     [](const testing::TestParamInfo<CasMaintenance>& i) { return std::string(i.param.nom); });
 
 // A row another workstation wrote after this one read the table: the insertion fails on the key,
@@ -186,13 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Balance, LigneCreeeAilleursEntreTempsEstReprise) {
     TDataModuleBDDCompta& m = ouvrir(fin);
     ASSERT_TRUE(m.TableBALANCEBrute()->Active());
-    base().executer(QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N) VALUES ('401', 'G', 'A', 50)"));
+    base().executer(QStringLiteral(
+        "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N) VALUES ('401', 'G', 'A', 50)"));
     m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '401'")), QStringLiteral("150"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '401'")),
+              QStringLiteral("150"));
     // An existing row changed elsewhere is read again before the amounts are added.
     base().executer(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 1000 WHERE CPT_CODE = '401'"));
     m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '401'")), QStringLiteral("1100"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '401'")),
+              QStringLiteral("1100"));
     // An unknown account cannot be activated.
     try {
         m.MAJBalance(QStringLiteral("999"), cent, Monnaie(), jour(2021, 5, 1), false, false, true, false);
@@ -220,7 +240,8 @@ TEST_F(Balance, VerrouTenuParUnAutreProcessus) {
         int code = 0;
         try {
             TJetStore s(chemin);
-            s.executer(QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('MAJBALANCE', 'AUTRE')"));
+            s.executer(
+                QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('MAJBALANCE', 'AUTRE')"));
             s.fermer();
         } catch (...) {
             code = 1;
@@ -266,7 +287,8 @@ struct MoteurBalanceTest : TCreationTableBalArc {
 };
 
 struct EnregistrementMoteur {
-    explicit EnregistrementMoteur(std::vector<std::pair<QString, std::array<int, 4>>> d, TPeriodes* vues = nullptr) {
+    explicit EnregistrementMoteur(std::vector<std::pair<QString, std::array<int, 4>>> d,
+                                  TPeriodes* vues = nullptr) {
         DefinirCreationTableBalArc([d, vues] {
             auto m = std::make_unique<MoteurBalanceTest>();
             m->debits = d;
@@ -280,16 +302,20 @@ struct EnregistrementMoteur {
 // The rebuild: amounts by period, visas restored except for de-reviewed accounts, archived
 // accounts added, accounts of the balance activated, de-reviews forgotten, cycles assigned.
 TEST_F(Balance, ReconstructionDeLaBalance) {
-    TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB")).executer(QStringLiteral("INSERT INTO PARAMETRAGE (PAR_VER_CYCLE) VALUES (2)"));
+    TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB"))
+        .executer(QStringLiteral("INSERT INTO PARAMETRAGE (PAR_VER_CYCLE) VALUES (2)"));
     TPeriodes periodes{};
     EnregistrementMoteur moteur({{QStringLiteral("401"), {100, 5, 40, 60}},
                                  {QStringLiteral("601"), {7, 0, 0, 0}},
                                  {QStringLiteral("999"), {1, 1, 1, 1}}},
                                 &periodes);
-    TDataModuleBDDCompta& m = ouvrir(jour(2021, 6, 30), {ligneRevisee("401"), ligneRevisee("601"),
-                                                         QStringLiteral("INSERT INTO COMPTE_DEREVISE (CPT_CODE, CD_N, CD_NP1) VALUES ('601', TRUE, FALSE)"),
-                                                         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2020, '512', 1, 0)"),
-                                                         QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_VER_CYCLE = 1")});
+    TDataModuleBDDCompta& m = ouvrir(
+        jour(2021, 6, 30),
+        {ligneRevisee("401"), ligneRevisee("601"),
+         QStringLiteral("INSERT INTO COMPTE_DEREVISE (CPT_CODE, CD_N, CD_NP1) VALUES ('601', TRUE, FALSE)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) "
+                        "VALUES (12, 2020, '512', 1, 0)"),
+         QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_VER_CYCLE = 1")});
     TInterceptionMessages messages;
     m.CreerBalance();
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
@@ -300,10 +326,12 @@ TEST_F(Balance, ReconstructionDeLaBalance) {
         {"SELECT BAL_DEB_N & '/' & BAL_DEB_NP1 & '/' & BAL_DEB_N_REV & '/' & BAL_DEB_NP1_REV FROM BALANCE "
          "WHERE CPT_CODE = '401'",
          "100/5/40/60"},
-        {"SELECT BAL_REV & COL_CODE_REV & COL_CODE_SUP & BAL_REV_NP1 & COL_CODE_REV_NP1 & COL_CODE_SUP_NP1 FROM BALANCE "
+        {"SELECT BAL_REV & COL_CODE_REV & COL_CODE_SUP & BAL_REV_NP1 & COL_CODE_REV_NP1 & COL_CODE_SUP_NP1 "
+         "FROM BALANCE "
          "WHERE CPT_CODE = '401'",
          "OREVSUPOREV1SUP1"},
-        {"SELECT BAL_REV & '/' & COL_CODE_SUP & '/' & BAL_REV_NP1 & COL_CODE_SUP_NP1 FROM BALANCE WHERE CPT_CODE = '601'",
+        {"SELECT BAL_REV & '/' & COL_CODE_SUP & '/' & BAL_REV_NP1 & COL_CODE_SUP_NP1 FROM BALANCE WHERE "
+         "CPT_CODE = '601'",
          "N//OSUP1"},
         {"SELECT BAL_DEB_N & '/' & CPT_CATEG FROM BALANCE WHERE CPT_CODE = '512'", "0/G"},
         {"SELECT CYC_CODE FROM BALANCE WHERE CPT_CODE = '401'", "A"},
@@ -321,18 +349,24 @@ TEST_F(Balance, ReconstructionDeLaBalance) {
 
 // A rebuild that fails while writing the new rows leaves the old balance and its visas.
 TEST_F(Balance, ReconstructionEnEchecGardeLAncienneBalance) {
-    EnregistrementMoteur moteur({{QStringLiteral("401"), {100, 0, 0, 0}}, {QStringLiteral("512"), {1, 0, 0, 0}}});
+    EnregistrementMoteur moteur(
+        {{QStringLiteral("401"), {100, 0, 0, 0}}, {QStringLiteral("512"), {1, 0, 0, 0}}});
     TDataModuleBDDCompta& m = ouvrir(fin, {ligneRevisee("401")});
     // 512 disappears from the base while the module still knows it: its balance row is refused.
     TJetStore b = base();
-    b.creerRelation(TRelationJet{QStringLiteral("COMPTEBALANCE"), QStringLiteral("COMPTE"), {QStringLiteral("CPT_CODE")},
-                                 QStringLiteral("BALANCE"), {QStringLiteral("CPT_CODE")}, 0});
+    b.creerRelation(TRelationJet{QStringLiteral("COMPTEBALANCE"),
+                                 QStringLiteral("COMPTE"),
+                                 {QStringLiteral("CPT_CODE")},
+                                 QStringLiteral("BALANCE"),
+                                 {QStringLiteral("CPT_CODE")},
+                                 0});
     b.executer(QStringLiteral("DELETE * FROM COMPTE WHERE CPT_CODE = '512'"));
     b.fermer();
     TInterceptionMessages messages;
     EXPECT_THROW(m.CreerBalance(), EAbort);
     EXPECT_EQ(messages.Textes().size(), 1);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT BAL_DEB_N & BAL_REV & COL_CODE_SUP FROM BALANCE")), QStringLiteral("10OSUP"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT BAL_DEB_N & BAL_REV & COL_CODE_SUP FROM BALANCE")),
+              QStringLiteral("10OSUP"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM SEMAPHORE")), QStringLiteral("0"));
     EXPECT_EQ(m.TableBALANCEBrute()->RecordCount(), 1);
 }
@@ -341,33 +375,41 @@ TEST_F(Balance, SansMoteurDeBalanceLaReconstructionEstRefusee) {
     TDataModuleBDDCompta& m = ouvrir(fin, {ligneRevisee("401")});
     TInterceptionMessages messages;
     EXPECT_THROW(m.CreerBalance(), EAbort);
-    EXPECT_EQ(messages.Textes(), QStringList(QStringLiteral("Le calcul de la balance n'est pas disponible !")));
+    EXPECT_EQ(messages.Textes(),
+              QStringList(QStringLiteral("Le calcul de la balance n'est pas disponible !")));
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("1"));
 }
 
 TEST_F(Balance, ActivationDesComptesSelonLeurUtilisation) {
-    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2020, '401', 1, 0)"),
-                                           QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE) VALUES (1, 1, '512')"),
-                                           QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, CPT_CODE) VALUES (1, '120')"),
-                                           QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = '601'")});
+    TDataModuleBDDCompta& m = ouvrir(
+        fin,
+        {QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) "
+                        "VALUES (12, 2020, '401', 1, 0)"),
+         QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE) VALUES (1, 1, '512')"),
+         QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, CPT_CODE) VALUES (1, '120')"),
+         QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = '601'")});
     TInterceptionMessages messages;
     m.RecadrerCompteActiveDesactive();
-    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_ACT = 'O' AND CPT_CODE IN ('401', '512', '120')")),
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT COUNT(*) FROM COMPTE WHERE CPT_ACT = 'O' AND CPT_CODE IN ('401', '512', '120')")),
               QStringLiteral("3"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CPT_ACT & '/' & (SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '40') FROM COMPTE "
-                                    "WHERE CPT_CODE = '601'")),
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CPT_ACT & '/' & (SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '40') FROM COMPTE "
+                  "WHERE CPT_CODE = '601'")),
               QStringLiteral("N/N")); // collective accounts are left alone
 }
 
 TEST_F(Balance, CycleDeLaRacineLaPlusLongue) {
     TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
-    for (const char* r : {"INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('401', 'D')", "INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('4011', 'E')",
+    for (const char* r : {"INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('401', 'D')",
+                          "INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('4011', 'E')",
                           "INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('402', 'F')"})
         c.executer(QString::fromLatin1(r));
     c.fermer();
     TDataModuleBDDCompta& m = ouvrir(fin);
     const std::pair<const char*, const char*> cas[] = {
-        {"40110000", "E"}, {"4019", "D"}, {"40", "A"}, {"41", "B"}, {"5", "B"}, {"60100", "C"}, {"0", "B"}, {"99", "B"},
+        {"40110000", "E"}, {"4019", "D"},  {"40", "A"}, {"41", "B"},
+        {"5", "B"},        {"60100", "C"}, {"0", "B"},  {"99", "B"},
     };
     for (const auto& [compte, cycle] : cas)
         EXPECT_EQ(m.TrouverCycle(QString::fromLatin1(compte)), QString::fromLatin1(cycle)) << compte;
@@ -379,19 +421,26 @@ TEST_F(Balance, CycleDeLaRacineLaPlusLongue) {
 // amounts, or the parameter asking for it, is rebuilt once a balance engine exists (the dossier
 // opens without it).
 TEST_F(Balance, OuvertureReclasseEtRecalculeLaBalance) {
-    TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB")).executer(QStringLiteral("INSERT INTO PARAMETRAGE (PAR_VER_CYCLE) VALUES (2)"));
-    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N) VALUES ('401', 5)"),
-                                           QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_VER_CYCLE = 1, PAR_RECALCULER_BALANCE = 'O'")});
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CYC_CODE FROM BALANCE WHERE CPT_CODE = '401'")), QStringLiteral("A"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT PAR_VER_CYCLE & PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")), QStringLiteral("2O"));
+    TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB"))
+        .executer(QStringLiteral("INSERT INTO PARAMETRAGE (PAR_VER_CYCLE) VALUES (2)"));
+    TDataModuleBDDCompta& m = ouvrir(
+        fin, {QStringLiteral("INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N) VALUES ('401', 5)"),
+              QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_VER_CYCLE = 1, PAR_RECALCULER_BALANCE = 'O'")});
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CYC_CODE FROM BALANCE WHERE CPT_CODE = '401'")),
+              QStringLiteral("A"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT PAR_VER_CYCLE & PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")),
+              QStringLiteral("2O"));
     EXPECT_TRUE(journal().contains(QStringLiteral("La balance du dossier n'a pas pu être recalculée")));
     m.FermerDossier();
-    EnregistrementMoteur moteur({{QStringLiteral("401"), {100, 0, 0, 0}}, {QStringLiteral("512"), {3, 0, 0, 0}}});
+    EnregistrementMoteur moteur(
+        {{QStringLiteral("401"), {100, 0, 0, 0}}, {QStringLiteral("512"), {3, 0, 0, 0}}});
     TInterceptionMessages messages;
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
-    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(BAL_DEB_N) & '/' & COUNT(*) FROM BALANCE WHERE BAL_CRE_N_REV = 0")),
-              QStringLiteral("103/2"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")), QStringLiteral("N"));
+    EXPECT_EQ(
+        valeur(QStringLiteral("SELECT SUM(BAL_DEB_N) & '/' & COUNT(*) FROM BALANCE WHERE BAL_CRE_N_REV = 0")),
+        QStringLiteral("103/2"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")),
+              QStringLiteral("N"));
     EXPECT_TRUE(messages.Textes().isEmpty());
 }
 
@@ -400,8 +449,10 @@ TEST_F(Balance, OuvertureReclasseEtRecalculeLaBalance) {
 // the opening and the closing.
 TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
     ContexteGestion().Collaborateur = QStringLiteral("MOI");
-    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('AILLEURS', 'MOI')")});
-    ASSERT_TRUE(TSemaphore::Create().ActiverSemaphore(QStringLiteral("LETTRAGE"), QStringLiteral("MOI"), 1, 0));
+    TDataModuleBDDCompta& m =
+        ouvrir(fin, {QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('AILLEURS', 'MOI')")});
+    ASSERT_TRUE(
+        TSemaphore::Create().ActiverSemaphore(QStringLiteral("LETTRAGE"), QStringLiteral("MOI"), 1, 0));
     m.FermerDossier();
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     EXPECT_EQ(valeur(QStringLiteral("SELECT SE_CODE FROM SEMAPHORE")), QStringLiteral("AILLEURS"));
@@ -415,7 +466,10 @@ TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
 // The currency of a previous exercise: its own letter when it has a start, else the dossier's.
 TEST_F(Balance, MonnaieDesExercicesAnterieurs) {
     ContexteGestion().EnregDossier.DOS_MON_EX0 = u'E';
-    ouvrir(fin, {QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = #2020-01-01#, PAR_MON_EX1 = 'F', PAR_MON_EX2 = 'F'")});
+    ouvrir(
+        fin,
+        {QStringLiteral(
+            "UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = #2020-01-01#, PAR_MON_EX1 = 'F', PAR_MON_EX2 = 'F'")});
     EXPECT_EQ(MonnaieExerciceAnterieur(0), QChar(u'E'));
     EXPECT_EQ(MonnaieExerciceAnterieur(1), QChar(u'F'));
     EXPECT_EQ(MonnaieExerciceAnterieur(2), QChar(u'E')); // no start date
@@ -430,8 +484,12 @@ TEST(CyclesBalance, TrenteRacinesAuPlusParInstruction) {
     const QStringList r = RequetesCyclesBalance(racines);
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0].count(QStringLiteral(" LIKE ")), 30);
-    EXPECT_EQ(r[1], QStringLiteral("UPDATE BALANCE SET CYC_CODE = \"A\" WHERE (CYC_CODE IS NULL) AND ((CPT_CODE LIKE \"130*\"))"));
-    EXPECT_EQ(r[2], QStringLiteral("UPDATE BALANCE SET CYC_CODE = \"B\" WHERE (CYC_CODE IS NULL) AND ((CPT_CODE LIKE \"4\"\"[*]*\"))"));
+    EXPECT_EQ(
+        r[1],
+        QStringLiteral(
+            "UPDATE BALANCE SET CYC_CODE = \"A\" WHERE (CYC_CODE IS NULL) AND ((CPT_CODE LIKE \"130*\"))"));
+    EXPECT_EQ(r[2], QStringLiteral("UPDATE BALANCE SET CYC_CODE = \"B\" WHERE (CYC_CODE IS NULL) AND "
+                                   "((CPT_CODE LIKE \"4\"\"[*]*\"))"));
     EXPECT_TRUE(RequetesCyclesBalance({}).isEmpty());
 }
 
@@ -450,13 +508,15 @@ protected:
         const test::ServeurMariaDB s = test::serveurMariaDB();
         TZuvDataBase& miroir = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
         miroir.SetDatabaseName(schema());
-        miroir.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                           schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        miroir.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                           s.motDePasse, schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
         moteur = miroir.Moteur();
         const QString S = schema() + u'.';
         creerBaseWeb(schema());
         AccesMoteur::Executer(
-            *moteur, QStringLiteral("INSERT INTO %1COMPTE (CPT_CODE, CPT_ACT) VALUES ('401', 'N'), ('O''B\"\\\\', 'O')").arg(S));
+            *moteur, QStringLiteral(
+                         "INSERT INTO %1COMPTE (CPT_CODE, CPT_ACT) VALUES ('401', 'N'), ('O''B\"\\\\', 'O')")
+                         .arg(S));
         // A table the structure file does not name is left alone.
         AccesMoteur::Executer(*moteur, QStringLiteral("CREATE TABLE %1AUTRE (X INT)").arg(S));
         miroir.SetRepertoireStructure(repBase);
@@ -480,7 +540,8 @@ protected:
     void creerBaseWeb(const QString& nom) {
         AccesMoteur::Executer(*moteur, QStringLiteral("DROP DATABASE IF EXISTS ") + nom);
         AccesMoteur::Executer(*moteur, QStringLiteral("CREATE DATABASE ") + nom);
-        for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), nom))
+        for (const QString& sql :
+             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), nom))
             AccesMoteur::Executer(*moteur, sql);
     }
     QString miroir(const QString& sql) {
@@ -503,14 +564,18 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
     AccesMoteur::SetGestionCaractereEchappement(*m.MySQLDataBaseDB_D_COMPTA.Moteur(), false);
     ASSERT_TRUE(RepliquerSurBaseWeb(false));
     m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
-    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = '401'")),
+    EXPECT_EQ(miroir(QStringLiteral(
+                  "SELECT CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = '401'")),
               QStringLiteral("G|A|100|0"));
-    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")), QStringLiteral("O"));
-    m.MAJBalance(QStringLiteral("401"), Monnaie::depuisDixMilliemes(12345), cent, jour(2021, 6, 1), false, false, false, false);
+    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")),
+              QStringLiteral("O"));
+    m.MAJBalance(QStringLiteral("401"), Monnaie::depuisDixMilliemes(12345), cent, jour(2021, 6, 1), false,
+                 false, false, false);
     m.MAJBalance(QStringLiteral("401"), Monnaie(), cent, jour(2022, 1, 10), false, false, false, false);
     // The totals are rounded to the cent; a second send sets the same values.
-    const QString totaux = QStringLiteral("SELECT BAL_DEB_N * 10000, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1 FROM BALANCE WHERE "
-                                          "CPT_CODE = '401'");
+    const QString totaux =
+        QStringLiteral("SELECT BAL_DEB_N * 10000, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1 FROM BALANCE WHERE "
+                       "CPT_CODE = '401'");
     EXPECT_EQ(miroir(totaux), QStringLiteral("1012300|100|0|100"));
     EXPECT_TRUE(m.MAJBalanceMySQL(QStringLiteral("401"), QStringLiteral("A"), u'G'));
     EXPECT_EQ(miroir(totaux), QStringLiteral("1012300|100|0|100"));
@@ -522,18 +587,22 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
 
     // A column taken out of the web copy makes the server refuse the next update; put back as the
     // firm's web base has it, the update goes through again.
-    AccesMoteur::Executer(*moteur, QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
+    AccesMoteur::Executer(*moteur,
+                          QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
     {
         TInterceptionMessages messages;
         m.MAJBalance(QStringLiteral("512"), cent, Monnaie(), jour(2022, 5, 1), false, false, false, false);
         EXPECT_EQ(messages.Textes().size(), 1);
     }
     EXPECT_EQ(miroir(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("2"));
-    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")), QStringLiteral("O"));
+    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")),
+              QStringLiteral("O"));
     // hors-description: the column taken out above, put back as the web copy has it.
-    AccesMoteur::Executer(*moteur, QStringLiteral("ALTER TABLE %1.BALANCE ADD COLUMN BAL_CRE_NP1 DECIMAL(19,4)").arg(schema()));
+    AccesMoteur::Executer(
+        *moteur, QStringLiteral("ALTER TABLE %1.BALANCE ADD COLUMN BAL_CRE_NP1 DECIMAL(19,4)").arg(schema()));
     EXPECT_TRUE(m.MAJBalanceMySQL(QStringLiteral("512"), QStringLiteral("B"), u'G'));
-    EXPECT_EQ(miroir(QStringLiteral("SELECT CYC_CODE, BAL_DEB_N, BAL_DEB_NP1 * 100 FROM BALANCE WHERE CPT_CODE = '512'")),
+    EXPECT_EQ(miroir(QStringLiteral(
+                  "SELECT CYC_CODE, BAL_DEB_N, BAL_DEB_NP1 * 100 FROM BALANCE WHERE CPT_CODE = '512'")),
               QStringLiteral("B|0|10000"));
 }
 
@@ -545,23 +614,30 @@ namespace {
 // balance rows; the journal's last entry month and blocking date while attached.
 TEST_F(Balance, ChampsCalculesDeLaBalanceEtDesJournaux) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    EXPECT_EQ(m.TableEXTRA_COMPTABLE()->FindField(QStringLiteral("EC_CODE"))->EditMask, QStringLiteral(">ccccccccccccc;1;_"));
+    EXPECT_EQ(m.TableEXTRA_COMPTABLE()->FindField(QStringLiteral("EC_CODE"))->EditMask,
+              QStringLiteral(">ccccccccccccc;1;_"));
     EXPECT_EQ(m.TableEXTRA_COMPTABLE()->FieldCount(), 14);
-    ouvrir(fin, {QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_FIN_EX1 = #2020-12-31#"),
-                 QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2020, '401', 70, 20)"),
-                 QStringLiteral("INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, BAL_DEB_N_REV, "
-                                "BAL_CRE_N_REV) VALUES ('401', 100, 30, 0, 5, 0, 0)"),
-                 QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_DER_MOIS, JNL_DER_ANNEE, JNL_DATE_BLOQ) VALUES "
-                                "('AC', 3, 2021, #2021-04-30#)"),
-                 QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_DER_MOIS, JNL_DER_ANNEE) VALUES ('OD', 0, 2021)")});
+    ouvrir(
+        fin,
+        {QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_FIN_EX1 = #2020-12-31#"),
+         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) "
+                        "VALUES (12, 2020, '401', 70, 20)"),
+         QStringLiteral(
+             "INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, BAL_DEB_N_REV, "
+             "BAL_CRE_N_REV) VALUES ('401', 100, 30, 0, 5, 0, 0)"),
+         QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_DER_MOIS, JNL_DER_ANNEE, JNL_DATE_BLOQ) VALUES "
+                        "('AC', 3, 2021, #2021-04-30#)"),
+         QStringLiteral(
+             "INSERT INTO JOURNAL (JNL_CODE, JNL_DER_MOIS, JNL_DER_ANNEE) VALUES ('OD', 0, 2021)")});
     TZuvTable* b = m.TableBALANCE();
     ASSERT_TRUE(b->FindKey({QVariant(QStringLiteral("401"))}, false));
     const std::pair<const char*, qint64> montants[] = {
-        {"BAL_SOLDE_N", 70}, {"BAL_SOLDE_NP1", -5}, {"BAL_SOLDE_N_REV", 0}, {"BAL_DEB_NM1", 70},
+        {"BAL_SOLDE_N", 70},   {"BAL_SOLDE_NP1", -5},     {"BAL_SOLDE_N_REV", 0}, {"BAL_DEB_NM1", 70},
         {"BAL_SOLDE_NM1", 50}, {"BAL_SOLDE_NM1_REV", 50}, {"BAL_DEB_NM2", 0},
     };
     for (const auto& [champ, unites] : montants)
-        EXPECT_EQ(b->FieldByName(QString::fromLatin1(champ))->AsCurrency(), Monnaie::depuisUnites(unites)) << champ;
+        EXPECT_EQ(b->FieldByName(QString::fromLatin1(champ))->AsCurrency(), Monnaie::depuisUnites(unites))
+            << champ;
     EXPECT_FALSE(b->FieldByName(QStringLiteral("CPT_COL"))->AsBoolean());
     EXPECT_EQ(b->FieldByName(QStringLiteral("CPT_CODE"))->DisplayLabel(), QStringLiteral("N° de compte"));
     EXPECT_FALSE(b->FieldByName(QStringLiteral("BAL_DEB_N"))->Visible);
@@ -596,19 +672,24 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
     AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
     const QString code = schema().mid(2); // the mirror is "d_" + the dossier code
     ContexteGestion().EnregDossier.DOS_CODE = code.toUpper();
-    AccesMoteur::Executer(*moteur, QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL) VALUES (1, 0)").arg(schema()));
+    AccesMoteur::Executer(
+        *moteur,
+        QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL) VALUES (1, 0)").arg(schema()));
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
     TInterceptionMessages messages;
     EXPECT_FALSE(m.OuvrirDossierMySQL(true));
-    EXPECT_EQ(messages.Textes(),
-              QStringList(QStringLiteral("Vous devez créer le code collaborateur \"ADMIN\" pour vous connecter à la base YavClient !")));
+    EXPECT_EQ(
+        messages.Textes(),
+        QStringList(QStringLiteral(
+            "Vous devez créer le code collaborateur \"ADMIN\" pour vous connecter à la base YavClient !")));
     c.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE) VALUES ('ADMIN')"));
     messages.Vider();
     commun.ServeurYavAccessible = false;
     EXPECT_FALSE(m.OuvrirDossierMySQL(true));
     ASSERT_EQ(messages.Textes().size(), 1);
-    EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("ATTENTION !!!\r\nComptabilité Vantor ne peut plus se connecter")));
+    EXPECT_TRUE(messages.Textes()[0].startsWith(
+        QStringLiteral("ATTENTION !!!\r\nComptabilité Vantor ne peut plus se connecter")));
     messages.Vider();
     commun.ServeurYavAccessible = true;
     ASSERT_TRUE(m.OuvrirDossierMySQL(true)) << messages.Textes().join(u'\n').toStdString();
@@ -628,7 +709,8 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
         m.ChargerFonctionsAccesClient();
         EXPECT_EQ(m.kbmMemTableFonctionAccesClient().RecordCount(), nombre) << utilisateur;
     }
-    EXPECT_TRUE(m.kbmMemTableFonctionAccesClient().FindKey({QVariant(QStringLiteral("EDIT"))})); // case ignored
+    EXPECT_TRUE(
+        m.kbmMemTableFonctionAccesClient().FindKey({QVariant(QStringLiteral("EDIT"))})); // case ignored
     m.FermerDossierMySQL();
     EXPECT_FALSE(m.MySQLDataBaseDB_D_COMPTA.Connected());
     EXPECT_TRUE(messages.Textes().isEmpty());
@@ -676,7 +758,8 @@ TEST_F(Balance, DossierEnFrancsAnnonceALOuverture) {
     ContexteGestion().EnregDossier.DOS_MON_EX0 = u'F';
     TInterceptionMessages messages;
     ouvrir(fin);
-    EXPECT_EQ(messages.Textes(), QStringList(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. ")));
+    EXPECT_EQ(messages.Textes(),
+              QStringList(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. ")));
     EXPECT_EQ(fenetre.windowTitle(), QStringLiteral("Ombrisel (dossier exprimé en francs)"));
 }
 
@@ -695,8 +778,9 @@ TEST_F(Balance, CommunsWebEtIntegrationIndisponibles) {
         m._MySQLDatabaseDB_C_COMPTA();
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Erreur lors de la connexion à la base de données de "
-                                                                          "YavClient !")))
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("Erreur lors de la connexion à la base de données de "
+                           "YavClient !")))
             << e.what();
     }
     EXPECT_FALSE(m.MySQLDatabaseDB_C_COMPTA.Connected());
@@ -739,11 +823,14 @@ TEST_F(BalanceMiroir, DossierPublieOuvertAvecSonMiroir) {
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
     commun.ServeurYavAccessible = true;
     commun.ModeAccesClient = true;
-    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")}).fermer();
+    creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")})
+        .fermer();
     TInterceptionMessages messages;
     EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
     ASSERT_EQ(messages.Textes().size(), 1) << journal().toStdString();
-    EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("Ce dossier a été publié pour Quorel ! \r\n")));
+    EXPECT_TRUE(
+        messages.Textes()[0].startsWith(QStringLiteral("Ce dossier a été publié pour Quorel ! \r\n")));
     EXPECT_TRUE(m.ParQuorel());
     m.MySQLDataBaseDB_D_COMPTA.Executer(QStringLiteral("UPDATE d_d1.PARAMETRE SET PAR_QUOREL = 0"));
     m.FermerDossier();

@@ -16,7 +16,6 @@
 #include <QtCore/QDate>
 #include <thread>
 
-
 TEST_F(BDDCompta, TablesParIndexEtIndexHorsListe) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     EXPECT_EQ(m.GetTableParIndex(itCOMPTE)->TableName(), QStringLiteral("COMPTE"));
@@ -27,7 +26,8 @@ TEST_F(BDDCompta, TablesParIndexEtIndexHorsListe) {
             m.GetTableParIndex(i);
             ADD_FAILURE() << i;
         } catch (const EGestion& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("La table demandée n'est pas gérée : %1").arg(i));
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("La table demandée n'est pas gérée : %1").arg(i));
         }
         EXPECT_THROW(m.SetTableParIndex(i, nullptr), EGestion);
     }
@@ -94,7 +94,8 @@ TEST(ExercicesAnterieurs, DatesDesExercicesPrecedents) {
 
 TEST_F(BDDCompta, CommunsOuvertsAvecLaLigneDuCabinet) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    EXPECT_EQ(m.AttenteOuvrirCommun().Texte(), QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
+    EXPECT_EQ(m.AttenteOuvrirCommun().Texte(),
+              QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
     m.OuvrirCommun(true); // in its wait window
     EXPECT_TRUE(m.DatabaseC_COMPTA.Connected());
     EXPECT_NE(dynamic_cast<TIntegritesC_COMPTA*>(m.DatabaseC_COMPTA.RelationsIntegrites()), nullptr);
@@ -107,14 +108,17 @@ TEST_F(BDDCompta, CommunsOuvertsAvecLaLigneDuCabinet) {
     // The firm's row was written to the base.
     EXPECT_EQ(TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB"))
                   .requete(QStringLiteral("SELECT COUNT(*) FROM CABINET_PARAMETRE WHERE CAB_CODE = 'C'"))
-                  .lignes.value(0).value(0).toInt(),
+                  .lignes.value(0)
+                  .value(0)
+                  .toInt(),
               1);
 }
 
 TEST_F(BDDCompta, DossierOuvertAvecSesParametresPuisFerme) {
-    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_FIN_EX1, PAR_FIN_EX2, "
-                                 "PAR_RETIRER_CTS, PAR_CABDOS) VALUES (1, #2019-06-30#, #2020-12-31#, #2019-12-31#, "
-                                 "TRUE, 'x')")});
+    creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_FIN_EX1, PAR_FIN_EX2, "
+                        "PAR_RETIRER_CTS, PAR_CABDOS) VALUES (1, #2019-06-30#, #2020-12-31#, #2019-12-31#, "
+                        "TRUE, 'x')")});
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     m.RazParCabDos = true;
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
@@ -144,8 +148,9 @@ TEST_F(BDDCompta, DossierOuvertAvecSesParametresPuisFerme) {
 // Two parameter rows that open without error are kept: only a failed opening with duplicates
 // repairs the table.
 TEST_F(BDDCompta, DeuxLignesDeParametresQuiSOuvrentSontGardees) {
-    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)"),
-                                QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (2, #2021-12-31#)")});
+    TJetStore d = creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)"),
+         QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (2, #2021-12-31#)")});
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     EXPECT_EQ(d.requete(QStringLiteral("SELECT PAR_CODE FROM PARAMETRE_COMPTA")).lignes.size(), 2);
@@ -161,7 +166,8 @@ TEST_F(BDDCompta, DossierAbsentRenvoieFauxAvecLeMessage) {
 // A table that cannot be opened stops the opening, unless in masked mode where the dossier opens
 // marked as not valid.
 TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
-    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    TJetStore d = creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
     // TVA is no longer described by the structure file: its fields and indexes are taken out.
     const QString structure = repBase + QStringLiteral("/DB_D_COMPTA.STRUCT");
     QByteArray texte;
@@ -177,7 +183,8 @@ TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
     EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
     // Shown once by the wait window, which then aborts the opening.
     ASSERT_EQ(messages.Textes().size(), 1);
-    EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("Un problème est survenu lors de l'ouverture de la table TVA")));
+    EXPECT_TRUE(messages.Textes()[0].startsWith(
+        QStringLiteral("Un problème est survenu lors de l'ouverture de la table TVA")));
     EXPECT_TRUE(journal().contains(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier")));
     m.FermerDossier();
     m.ModeMasque = true;
@@ -190,11 +197,15 @@ TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
 // another currency, zero beyond the known exercises or without archive, emptied at each opening.
 TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
     TJetStore d = creerDossier(
-        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_FIN_EX1, PAR_FIN_EX2) VALUES "
-                        "(1, #2021-12-31#, #2020-12-31#, #2019-12-31#)"),
-         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2020, '401', 100, 40)"),
-         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2019, '401', 655.957, 0)"),
-         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2018, '401', 7, 7)")});
+        {QStringLiteral(
+             "INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_FIN_EX1, PAR_FIN_EX2) VALUES "
+             "(1, #2021-12-31#, #2020-12-31#, #2019-12-31#)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) "
+                        "VALUES (12, 2020, '401', 100, 40)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) "
+                        "VALUES (12, 2019, '401', 655.957, 0)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) "
+                        "VALUES (12, 2018, '401', 7, 7)")});
     ContexteGestion().EnregDossier.DOS_MON_EX0 = u'E';
     struct Remise {
         std::function<QChar(int)> f = MonnaieExerciceAnterieur;
@@ -207,8 +218,8 @@ TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
     EXPECT_EQ(a[0].BAL_DEB, Monnaie::depuisUnites(100));
     EXPECT_EQ(a[0].BAL_SOLDE, Monnaie::depuisUnites(60));
     EXPECT_EQ(a[0].BAL_SOLDE_REV, Monnaie::depuisUnites(60)); // review date 31/12/2021 moved back one year
-    EXPECT_EQ(a[1].BAL_DEB, Monnaie::depuisUnites(100));       // francs to euros
-    EXPECT_EQ(a[2].BAL_DEB, Monnaie());                        // only two previous exercises known
+    EXPECT_EQ(a[1].BAL_DEB, Monnaie::depuisUnites(100));      // francs to euros
+    EXPECT_EQ(a[2].BAL_DEB, Monnaie());                       // only two previous exercises known
     const TAnteriorite vide = m.BalanceAnterieure().AnterioriteCompte(QStringLiteral("512"));
     EXPECT_EQ(vide[0].BAL_SOLDE, Monnaie());
     EXPECT_EQ(m.BalanceAnterieure().Count(), 2);
@@ -218,16 +229,18 @@ TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
 }
 
 TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
-    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_NIV_ANA) "
-                                               "VALUES (1, #2021-12-31#, 2)"),
-                                QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 1, 17)"),
-                                QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_NATURE, ARBOGED_ID) VALUES ('OD', 4, 18)")});
+    TJetStore d = creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_NIV_ANA) "
+                        "VALUES (1, #2021-12-31#, 2)"),
+         QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 1, 17)"),
+         QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_NATURE, ARBOGED_ID) VALUES ('OD', 4, 18)")});
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     // Natures other than purchases and sales need no firm.
     EXPECT_EQ(m.ArbogedIDNature(3), -1);
     TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB"))
-        .executer(QStringLiteral("INSERT INTO CABINET_PARAMETRE (CAB_CODE, CAB_LA0, ARBOGED_ID_AC, ARBOGED_ID_VE) "
-                                  "VALUES ('C', '', 3, 4)"));
+        .executer(
+            QStringLiteral("INSERT INTO CABINET_PARAMETRE (CAB_CODE, CAB_LA0, ARBOGED_ID_AC, ARBOGED_ID_VE) "
+                           "VALUES ('C', '', 3, 4)"));
     m.OuvrirCommun(false);
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     // With analytics the sections are opened on their index; the firm parameters get their row.
@@ -254,10 +267,12 @@ TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
 // The payment mode comes from the dossier's bank in the commons; the codes are plain literals.
 TEST_F(BDDCompta, ModeDeReglementDeLaBanqueDuDossier) {
     TJetStore c = creerCommuns(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
-    for (const char* sql : {"INSERT INTO BANQUE (BQE_CODE, BQE_REGL) VALUES (1, 'V')", "INSERT INTO BANQUE (BQE_CODE, BQE_REGL) VALUES (2, '')",
-                            "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D1', 1, '')",
-                            "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D2', 2, '')",
-                            "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D\"3', 0, '')"})
+    for (const char* sql :
+         {"INSERT INTO BANQUE (BQE_CODE, BQE_REGL) VALUES (1, 'V')",
+          "INSERT INTO BANQUE (BQE_CODE, BQE_REGL) VALUES (2, '')",
+          "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D1', 1, '')",
+          "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D2', 2, '')",
+          "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D\"3', 0, '')"})
         c.executer(QString::fromLatin1(sql));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
@@ -272,13 +287,15 @@ TEST_F(BDDCompta, ModeDeReglementDeLaBanqueDuDossier) {
 // On a replica of the commons, an observation changed while the dossier was open is written back
 // to the source commons, quotes and all, when the dossier closes.
 TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
-    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
     RepCommun = dossier.fichier(QStringLiteral("Replicas/RCommun"));
     QDir().mkpath(RepCommun);
     auto commun = [&](const QString& fichier) {
         TJetStore c = creerCommuns(fichier);
-        c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_OBS, DOS_MDP, DOS_APPLI) "
-                                  "VALUES ('C', 'D1', 0, 'avant', '', 'P')"));
+        c.executer(
+            QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_OBS, DOS_MDP, DOS_APPLI) "
+                           "VALUES ('C', 'D1', 0, 'avant', '', 'P')"));
         return c;
     };
     TJetStore origine = commun(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
@@ -289,14 +306,18 @@ TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
     const QString texte = QStringLiteral("l'avis \"net\" 100%_");
     replique.executer(QStringLiteral("UPDATE DOSSIER SET DOS_OBS = 'l''avis \"net\" 100%_'"));
     // The dossier's row lists the accounting among its applications.
-    EXPECT_EQ(replique.requete(QStringLiteral("SELECT DOS_APPLI FROM DOSSIER")).lignes.value(0).value(0).toString(),
-              QStringLiteral("PC"));
+    EXPECT_EQ(
+        replique.requete(QStringLiteral("SELECT DOS_APPLI FROM DOSSIER")).lignes.value(0).value(0).toString(),
+        QStringLiteral("PC"));
     m.FermerDossier();
-    EXPECT_EQ(origine.requete(QStringLiteral("SELECT DOS_OBS FROM DOSSIER")).lignes.value(0).value(0).toString(), texte);
+    EXPECT_EQ(
+        origine.requete(QStringLiteral("SELECT DOS_OBS FROM DOSSIER")).lignes.value(0).value(0).toString(),
+        texte);
 }
 
 TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
-    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
     creerCommuns(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
     EXPECT_FALSE(DataModuleBDDCompta().OuvrirDossier(QStringLiteral("D1")));
@@ -311,8 +332,9 @@ TEST_F(BDDCompta, CyclesDesOutilsDeRevision) {
                 {5, QStringLiteral("Outil 5"), QStringLiteral("C"), QStringLiteral("F5"), QString()}};
     {
         TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
-        for (const char* sql : {"INSERT INTO CYCLE_ORI VALUES (5, 'D')", "INSERT INTO CYCLE_ORI VALUES (5, 'A')",
-                                "INSERT INTO CYCLE_ORI VALUES (5, 'B')", "INSERT INTO CYCLE_ORI VALUES (9, 'A')"})
+        for (const char* sql :
+             {"INSERT INTO CYCLE_ORI VALUES (5, 'D')", "INSERT INTO CYCLE_ORI VALUES (5, 'A')",
+              "INSERT INTO CYCLE_ORI VALUES (5, 'B')", "INSERT INTO CYCLE_ORI VALUES (9, 'A')"})
             c.executer(QString::fromLatin1(sql));
     }
     struct Cas {
@@ -349,10 +371,14 @@ TEST_F(BDDCompta, EchecDesCommunsMontreDansLaFenetreDAttente) {
 
 // A base tied to another dossier does not open; a new base gets tied to the dossier it opens as.
 TEST_F(BDDCompta, BaseLieeAUnAutreDossierRefusee) {
-    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    TJetStore d = creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
-    const QString lien = d.requete(QStringLiteral("SELECT PAR_CABDOS FROM PARAMETRE_COMPTA")).lignes.value(0).value(0).toString();
+    const QString lien = d.requete(QStringLiteral("SELECT PAR_CABDOS FROM PARAMETRE_COMPTA"))
+                             .lignes.value(0)
+                             .value(0)
+                             .toString();
     EXPECT_FALSE(lien.isEmpty());
     m.FermerDossier();
     d.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = 'x'"));

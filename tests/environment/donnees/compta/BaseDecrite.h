@@ -52,11 +52,15 @@ inline TJetStore creerBaseDecrite(const QString& fichier, const QString& structu
         }
         if (!t.cle.isEmpty()) {
             ddl << QStringLiteral("CONSTRAINT PK_%1 PRIMARY KEY (%2)").arg(t.nom, t.cle.join(u','));
-            index += QStringLiteral("%1;PrimaryKey;P;%2;A\r\n").arg(t.nom, t.cle.join(QStringLiteral(";A;"))).toLatin1();
+            index += QStringLiteral("%1;PrimaryKey;P;%2;A\r\n")
+                         .arg(t.nom, t.cle.join(QStringLiteral(";A;")))
+                         .toLatin1();
         }
         for (const QString& i : t.index) {
             const QStringList p = i.split(u'=');
-            index += QStringLiteral("%1;%2;N;%3;A\r\n").arg(t.nom, p[0], p[1].split(u';').join(QStringLiteral(";A;"))).toLatin1();
+            index += QStringLiteral("%1;%2;N;%3;A\r\n")
+                         .arg(t.nom, p[0], p[1].split(u';').join(QStringLiteral(";A;")))
+                         .toLatin1();
         }
         liste += t.nom.toLatin1() + "\r\n";
         s.executer(QStringLiteral("CREATE TABLE %1 (%2)").arg(t.nom, ddl.join(QStringLiteral(", "))));

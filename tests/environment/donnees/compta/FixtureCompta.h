@@ -10,7 +10,9 @@
 
 #include <QtCore/QDate>
 
-inline double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+inline double jour(int a, int m, int j) {
+    return DateEnJour(QDate(a, m, j));
+}
 
 class BDDCompta : public FixtureCommuns {
 protected:
@@ -28,12 +30,14 @@ protected:
         ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("D1");
         ContexteGestion().EnregDossier.DOS_DEB_EX0 = jour(2021, 1, 1);
         ContexteGestion().EnregDossier.DOS_FIN_EX0 = jour(2021, 12, 31);
-        TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMPTA"), RepCommun + QStringLiteral("/C_COMPTA.MDB"), repBase);
+        TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMPTA"),
+                                             RepCommun + QStringLiteral("/C_COMPTA.MDB"), repBase);
         for (const char* sql : {
                  "INSERT INTO VERSION (VER_NUM) VALUES (100)",
                  "INSERT INTO CYCLE (CYC_CODE, CYC_AUTRES) VALUES ('A', FALSE)",
                  "INSERT INTO CYCLE (CYC_CODE, CYC_AUTRES) VALUES ('B', TRUE)",
-                 "INSERT INTO CABINET_PARAMETRE (CAB_CODE, CAB_LA0, ARBOGED_ID_AC, ARBOGED_ID_VE) VALUES ('Z', 'autre', 3, 4)",
+                 "INSERT INTO CABINET_PARAMETRE (CAB_CODE, CAB_LA0, ARBOGED_ID_AC, ARBOGED_ID_VE) VALUES "
+                 "('Z', 'autre', 3, 4)",
              })
             c.executer(QString::fromLatin1(sql));
     }
@@ -53,7 +57,8 @@ protected:
     // The dossier D1 of firm C, made as the firm's dossier bases are, with the inactive accounts
     // 401, 512 and the collective 40, then the rows given.
     TJetStore creerDossier(const QStringList& lignes) {
-        TJetStore d = test::creerBaseFamille(QStringLiteral("D_COMPTA"), RepCompta + QStringLiteral("/CD1/D_COMPTA.MDB"), repBase);
+        TJetStore d = test::creerBaseFamille(QStringLiteral("D_COMPTA"),
+                                             RepCompta + QStringLiteral("/CD1/D_COMPTA.MDB"), repBase);
         const QStringList sql = QStringList{QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"),
                                             compte(QStringLiteral("401")), compte(QStringLiteral("512")),
                                             compte(QStringLiteral("40"), true)} +

@@ -4,8 +4,8 @@
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace {
@@ -30,7 +30,9 @@ public:
             r << l.value(0).toString();
         return r;
     }
-    TTableIntegrite& noeud(const char* nom) { return *base.RelationsIntegrites()->Noeud(QString::fromLatin1(nom)); }
+    TTableIntegrite& noeud(const char* nom) {
+        return *base.RelationsIntegrites()->Noeud(QString::fromLatin1(nom));
+    }
 
     test::DossierTemporaire dossier;
     std::optional<TJetStore> store;
@@ -44,8 +46,7 @@ struct CasDefinition {
     size_t nbNoeuds;
 };
 
-template <class T>
-CasDefinition cas(const char* famille, size_t nbNoeuds) {
+template <class T> CasDefinition cas(const char* famille, size_t nbNoeuds) {
     return {famille, &T::Definition, [](TZuvDataBase& b) { TIntegritesBase::Installer<T>(b); }, nbNoeuds};
 }
 
@@ -53,15 +54,13 @@ class Definitions : public ::testing::TestWithParam<CasDefinition> {};
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Relations, Definitions,
-                         ::testing::Values(cas<TIntegritesC_COMMUN>("C_COMMUN", 16),
-                                           cas<TIntegritesC_COMPTA>("C_COMPTA", 13),
-                                           cas<TIntegritesC_GRPERS>("C_GRPERS", 2),
-                                           cas<TIntegritesC_PLAQPERS>("C_PLAQPERS", 5),
-                                           cas<TIntegritesD_COMPTA>("D_COMPTA", 55),
-                                           cas<TIntegritesD_IMMO>("D_IMMO", 5),
-                                           cas<TIntegritesD_REVISION>("D_REVISION", 34)),
-                         [](const auto& info) { return std::string(info.param.famille); });
+INSTANTIATE_TEST_SUITE_P(
+    Relations, Definitions,
+    ::testing::Values(cas<TIntegritesC_COMMUN>("C_COMMUN", 16), cas<TIntegritesC_COMPTA>("C_COMPTA", 13),
+                      cas<TIntegritesC_GRPERS>("C_GRPERS", 2), cas<TIntegritesC_PLAQPERS>("C_PLAQPERS", 5),
+                      cas<TIntegritesD_COMPTA>("D_COMPTA", 55), cas<TIntegritesD_IMMO>("D_IMMO", 5),
+                      cas<TIntegritesD_REVISION>("D_REVISION", 34)),
+    [](const auto& info) { return std::string(info.param.famille); });
 
 // On the firm's base of its family, every node finds its table and its children, every table
 // that others reference has its key in the structure the data layer reads, and the definition
@@ -102,13 +101,16 @@ TEST(RelationsCommuns, CodeDeProfilChangeDansToutesLesTablesQuiLeCitent) {
              "INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES ('S1', 'F')",
              "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE) "
              "VALUES ('C', 'S1', '1', '0001')",
-             "INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) VALUES ('1', '0001', 'S1', 'S2')",
-             "INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) VALUES ('1', '0002', 'S2', 'S1')",
+             "INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) VALUES ('1', "
+             "'0001', 'S1', 'S2')",
+             "INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) VALUES ('1', "
+             "'0002', 'S2', 'S1')",
          })
         b.executer(QString::fromLatin1(sql));
 
     b.noeud("SECURITE").Modifier(QStringLiteral("S1"), QStringLiteral("S9"), nullptr);
-    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT SECU_CODE FROM SECURITE_FONCTION")), QStringList{QStringLiteral("S9")});
+    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT SECU_CODE FROM SECURITE_FONCTION")),
+              QStringList{QStringLiteral("S9")});
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")),
               QStringList{QStringLiteral("S9")});
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT SECU_CODE & '>' & DSE_SECU_EVO FROM DOSSIER_SECU_EVOLUTION "
@@ -154,7 +156,8 @@ TEST_F(RelationsDossier, CompteSupprimeParSesDeuxLiensAvecLesAutresComptesHT) {
     EXPECT_TRUE(b.valeurs(QStringLiteral("SELECT TIER_CODE FROM TIERS")).isEmpty());
     EXPECT_TRUE(b.valeurs(QStringLiteral("SELECT RECO_CODE FROM RECO_TIERS")).isEmpty());
     EXPECT_TRUE(b.valeurs(QStringLiteral("SELECT LB_CODE FROM LIGNE_BORDEREAU")).isEmpty());
-    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE")),
+              QStringList{QStringLiteral("10")});
 }
 
 // A journal's new code reaches its entries and slips; the entry lines, which hold no journal code,
@@ -163,10 +166,12 @@ TEST_F(RelationsDossier, JournalSupprimeJusquAuxLignesAnalytiquesMaisSonCodeNeDe
     b.noeud("JOURNAL").Modifier(QStringLiteral("AC"), QStringLiteral("HA"), nullptr);
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT JNL_CODE FROM ECRITURE")), QStringList{QStringLiteral("HA")});
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT JNL_CODE FROM BORDEREAU")), QStringList{QStringLiteral("HA")});
-    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE")),
+              QStringList{QStringLiteral("1")});
 
     b.noeud("JOURNAL").Supprimer({QStringLiteral("HA")}, nullptr);
-    for (const char* t : {"JOURNAL", "ECRITURE", "LIGNE_ECRITURE", "ANALYTIQUE", "BORDEREAU", "LIGNE_BORDEREAU"})
+    for (const char* t :
+         {"JOURNAL", "ECRITURE", "LIGNE_ECRITURE", "ANALYTIQUE", "BORDEREAU", "LIGNE_BORDEREAU"})
         EXPECT_TRUE(b.valeurs(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t))).isEmpty()) << t;
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT CPT_CODE FROM COMPTE ORDER BY CPT_CODE")),
               (QStringList{QStringLiteral("401"), QStringLiteral("512")}));

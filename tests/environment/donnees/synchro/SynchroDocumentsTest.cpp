@@ -5,9 +5,9 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "foundation/fichiers/U_ZuvHachage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/fichiers/U_ZuvHachage.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
@@ -152,7 +152,8 @@ TEST_F(Synchro, ListeSelonLesExtensions) {
     QDir().mkpath(ici(QStringLiteral("sous.txt")));
     TSynchroDocuments s({QStringLiteral("MDB"), QStringLiteral("TXT"), QStringLiteral("mdb")}, &moteur);
     s.Repertoire = local + u'/';
-    EXPECT_EQ(s.ListerFichiersSynchro(), (QStringList{ici(QStringLiteral("a.txt")), ici(QStringLiteral("b.MDB"))}));
+    EXPECT_EQ(s.ListerFichiersSynchro(),
+              (QStringList{ici(QStringLiteral("a.txt")), ici(QStringLiteral("b.MDB"))}));
     TSynchroDocuments tous({}, &moteur);
     tous.Repertoire = local + u'/';
     EXPECT_EQ(tous.ListerFichiersSynchro().size(), 5);
@@ -185,7 +186,8 @@ TEST_F(Synchro, EchecsMontresParLaFenetreDAttente) {
     service->definirPannes(pannes);
     EXPECT_THROW(s.OuvertureDossier(local), EAbort);
     ASSERT_EQ(messages.Textes().size(), 1);
-    EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("Impossible d'établir la synchronisation des fichiers")))
+    EXPECT_TRUE(
+        messages.Textes()[0].contains(QStringLiteral("Impossible d'établir la synchronisation des fichiers")))
         << messages.Textes()[0].toStdString();
 
     service->definirPannes({});
@@ -194,7 +196,8 @@ TEST_F(Synchro, EchecsMontresParLaFenetreDAttente) {
     QDir().mkpath(ici(QStringLiteral("dossier.det/sous")));
     EXPECT_THROW(s.OuvertureDossier(local), EAbort);
     ASSERT_EQ(messages.Textes().size(), 1);
-    EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("Impossible d'écrire le fichier"))) << messages.Textes()[0].toStdString();
+    EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("Impossible d'écrire le fichier")))
+        << messages.Textes()[0].toStdString();
     EXPECT_TRUE(QFileInfo(ici(QStringLiteral("dossier.det"))).isDir());
 }
 
@@ -229,7 +232,8 @@ TEST_F(Synchro, SansMoteur) {
 TEST(NomsSynchro, SeulsLesNomsSimples) {
     for (const char* nom : {"a.det", "a..b.det", ".cache", "avec blanc.cmt", "été.det"})
         EXPECT_TRUE(NomFichierSynchroValide(QString::fromUtf8(nom))) << nom;
-    for (const char* nom : {"", ".", "..", "../a.det", "sous/a.det", "sous\\a.det", "/etc/passwd", "C:\\a.det"})
+    for (const char* nom :
+         {"", ".", "..", "../a.det", "sous/a.det", "sous\\a.det", "/etc/passwd", "C:\\a.det"})
         EXPECT_FALSE(NomFichierSynchroValide(QString::fromUtf8(nom))) << nom;
 }
 
@@ -241,7 +245,8 @@ TEST_F(Synchro, NomsHostilesRefuses) {
         if (r.cible.endsWith("OuvrirConnexion"))
             rep.corps = R"({"typeMoteurStr":"ACCESS","Msg":""})";
         else if (r.cible.endsWith("SynchroOuvertureDossier"))
-            rep.corps = R"({"Fnt":["../victime.det","..","a.det"],"Far":["../intrus.det","sous\\x.det","ok.det"]})";
+            rep.corps =
+                R"({"Fnt":["../victime.det","..","a.det"],"Far":["../intrus.det","sous\\x.det","ok.det"]})";
         else if (r.cible.endsWith("SynchroRecuperationFichier"))
             rep.corps = R"({"Ct":"contenu"})";
         return rep;
@@ -259,8 +264,10 @@ TEST_F(Synchro, NomsHostilesRefuses) {
     EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("Compta/intrus.det"))));
     EXPECT_FALSE(QFile::exists(ici(QStringLiteral("a.det"))));
     EXPECT_EQ(test::lireFichier(ici(QStringLiteral("ok.det"))), "contenu");
-    EXPECT_EQ(QDir(local).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("ok.det")});
-    const QString journal = QString::fromUtf8(test::lireFichier(dossier.fichier(QStringLiteral("synchro.rpt"))));
+    EXPECT_EQ(QDir(local).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("ok.det")});
+    const QString journal =
+        QString::fromUtf8(test::lireFichier(dossier.fichier(QStringLiteral("synchro.rpt"))));
     for (const char* nom : {"../victime.det", "../intrus.det", "sous\\x.det"})
         EXPECT_TRUE(journal.contains(QString::fromUtf8(nom))) << nom;
 }

@@ -15,7 +15,8 @@ protected:
         ContexteGestion().EnregCabinet.CAB_CODE = cab;
         ContexteGestion().EnregDossier.DOS_CODE = dos;
     }
-    test::GardeCrochets<decltype(ForcerCodeCabinetGedCrochet)> forcerCodeCabinetGed{ForcerCodeCabinetGedCrochet, test::vides};
+    test::GardeCrochets<decltype(ForcerCodeCabinetGedCrochet)> forcerCodeCabinetGed{
+        ForcerCodeCabinetGedCrochet, test::vides};
 };
 
 } // namespace
@@ -44,8 +45,8 @@ TEST_F(Contexte, RepertoireDuDossierCourantEtAppData) {
     RepCompta = QStringLiteral("/srv/compta");
     EXPECT_EQ(RepertoireDossierCourant(), QStringLiteral("/srv/compta/A0042"));
     RepCompta = QStringLiteral("%APPDATA%/Vantor");
-    const QString attendu =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Vantor/A0042");
+    const QString attendu = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                            QStringLiteral("/Vantor/A0042");
     EXPECT_EQ(RepertoireDossierCourant(), attendu);
 }
 

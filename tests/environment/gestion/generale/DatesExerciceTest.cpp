@@ -8,7 +8,9 @@
 
 namespace {
 
-double j(int a, int m, int d) { return DateEnJour(QDate(a, m, d)); }
+double j(int a, int m, int d) {
+    return DateEnJour(QDate(a, m, d));
+}
 
 QMap<QString, QVariant> g_parametres;
 
@@ -45,12 +47,9 @@ TEST(Dates, MoisEtAnnees) {
         int mois;
         double date, attendu;
     } cas[] = {
-        {1, j(2023, 1, 31), j(2023, 2, 28)},
-        {1, j(2023, 2, 28), j(2023, 3, 31)}, // month end kept
-        {1, j(2023, 1, 15), j(2023, 2, 15)},
-        {12, j(2023, 2, 28), j(2024, 2, 29)},
-        {-1, j(2024, 3, 31), j(2024, 2, 29)},
-        {0, j(2024, 3, 31) + 0.5, j(2024, 3, 31) + 0.5},
+        {1, j(2023, 1, 31), j(2023, 2, 28)},  {1, j(2023, 2, 28), j(2023, 3, 31)}, // month end kept
+        {1, j(2023, 1, 15), j(2023, 2, 15)},  {12, j(2023, 2, 28), j(2024, 2, 29)},
+        {-1, j(2024, 3, 31), j(2024, 2, 29)}, {0, j(2024, 3, 31) + 0.5, j(2024, 3, 31) + 0.5},
     };
     for (const auto& c : cas)
         EXPECT_EQ(AjouterMois(c.mois, c.date), c.attendu) << c.mois << " " << c.date;
@@ -86,12 +85,9 @@ TEST_F(DatesExercice, SituationDesPeriodes) {
         TPeriode p;
         int attendu;
     } cas[] = {
-        {{j(2023, 7, 1), j(2024, 6, 30)}, 0},
-        {{j(2023, 7, 1), j(2024, 6, 29)}, 1},
-        {{j(2023, 8, 1), j(2024, 6, 29)}, 2},
-        {{j(2022, 7, 1), j(2023, 5, 31)}, 3},
-        {{j(2022, 7, 1), j(2023, 6, 30)}, 4},
-        {{j(2021, 1, 1), j(2021, 12, 31)}, 5},
+        {{j(2023, 7, 1), j(2024, 6, 30)}, 0}, {{j(2023, 7, 1), j(2024, 6, 29)}, 1},
+        {{j(2023, 8, 1), j(2024, 6, 29)}, 2}, {{j(2022, 7, 1), j(2023, 5, 31)}, 3},
+        {{j(2022, 7, 1), j(2023, 6, 30)}, 4}, {{j(2021, 1, 1), j(2021, 12, 31)}, 5},
         {{j(2024, 7, 1), j(2025, 6, 30)}, 6},
     };
     for (const auto& c : cas)

@@ -2,11 +2,11 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
 #include "foundation/fenetres/U_AideEnLigne.h"
-#include "foundation/texte/U_Cryptage.h"
+#include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/RegistreTemporaire.h"
@@ -30,7 +30,8 @@ protected:
         AppliEnCours = 0;
     }
     static void registreRep(const QString& nom, const QString& valeur) {
-        ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"), nom, valeur));
+        ASSERT_TRUE(EcrireRegistreIni(
+            HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"), nom, valeur));
     }
     test::DossierTemporaire dossier;
     test::RegistreTemporaire registre;
@@ -51,9 +52,10 @@ TEST(CheminsRelatifs, RegleDuDossierDuProgramme) {
 }
 
 TEST_F(Environnement, FichierEnClairNommeSurLaLigneDeCommande) {
-    const QString f = dossier.ecrire(QStringLiteral("firme.cfg"),
-                                     "RepCommun= /srv/communs \r\nRepCompta=/srv/compta\r\nAdrSrvDonnees=https://h/x?cnx=ABC\r\n"
-                                     "ProgGED=aucun\r\nAcces=dastel\r\n");
+    const QString f = dossier.ecrire(
+        QStringLiteral("firme.cfg"),
+        "RepCommun= /srv/communs \r\nRepCompta=/srv/compta\r\nAdrSrvDonnees=https://h/x?cnx=ABC\r\n"
+        "ProgGED=aucun\r\nAcces=dastel\r\n");
     CollecterLigneDeCommande({QStringLiteral("/FICHIERCONFIG=") + f, QStringLiteral("/UUID=U1")});
     int ged = -1;
     static int* gedVu;
@@ -88,9 +90,10 @@ TEST_F(Environnement, AidesDuDossierDuProgramme) {
 
 TEST_F(Environnement, FichierAutoConfigChiffreLigneParLigne) {
     InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("j.rpt"), true);
-    const QByteArray contenu = (CryptageAES::Encrypter(CleFichierAutoConfig(), QStringLiteral("RepCompta=/srv/a")) +
-                                QStringLiteral("\r\nRepEtat=/non/chiffre\r\n"))
-                                   .toLatin1();
+    const QByteArray contenu =
+        (CryptageAES::Encrypter(CleFichierAutoConfig(), QStringLiteral("RepCompta=/srv/a")) +
+         QStringLiteral("\r\nRepEtat=/non/chiffre\r\n"))
+            .toLatin1();
     LireFichierConfiguration(dossier.ecrire(QStringLiteral("autoconfig.zuv"), contenu));
     EXPECT_EQ(RepCompta, QStringLiteral("/srv/a"));
     EXPECT_TRUE(RepEtat.isEmpty()); // a line that does not decipher is never used

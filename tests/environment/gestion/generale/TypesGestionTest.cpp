@@ -33,7 +33,8 @@ TEST(TableMemBalArc, PeriodesDynamiquesEtMelange) {
         FAIL();
     } catch (const EGestion& e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("Cette instance doit utiliser des périodes dynamiques. Utiliser la méthode PerDCDyn."));
+                  QStringLiteral(
+                      "Cette instance doit utiliser des périodes dynamiques. Utiliser la méthode PerDCDyn."));
     }
     EXPECT_THROW(dyn.SetPerDC(i, TPerDC{}), EGestion);
     TTableMemBalArc stat;

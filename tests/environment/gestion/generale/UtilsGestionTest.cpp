@@ -73,8 +73,8 @@ TEST_F(UtilsGestion, WindowCaptionFollowsTheDossier) {
     c.EnregDossier.DOS_DEB_EX0 = DateEnJour(QDate(2026, 1, 1));
     c.EnregDossier.DOS_FIN_EX0 = DateEnJour(QDate(2026, 12, 31));
     MettreAJourTitreDossier();
-    EXPECT_EQ(fenetre.windowTitle(),
-              QStringLiteral("Salaire Vantor - A 0042 DUPONT - Exercice du 01/01/2026 au 31/12/2026 (dossier exprimé en euros)"));
+    EXPECT_EQ(fenetre.windowTitle(), QStringLiteral("Salaire Vantor - A 0042 DUPONT - Exercice du 01/01/2026 "
+                                                    "au 31/12/2026 (dossier exprimé en euros)"));
     CrochetsGestion().CommunsComptaConnectes = [] { return true; };
     MettreAJourTitreDossier();
     EXPECT_EQ(fenetre.windowTitle(),

@@ -25,38 +25,52 @@ protected:
     void SetUp() override {
         EnregistrerMoteurJet();
         {
-            TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"), dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
+            TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"),
+                                                 dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
             for (const char* sql : {
-                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"A\", \"cabinet@a.fr\", \"O\")",
-                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"B\", \"cabinet@b.fr\", \"N\")",
-                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"C\", \"\", \"O\")",
-                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, DOS_ADR_EMAIL, "
-                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0042\", \" SARL \", \" Martin \", \"Jean\", "
+                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"A\", "
+                     "\"cabinet@a.fr\", \"O\")",
+                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"B\", "
+                     "\"cabinet@b.fr\", \"N\")",
+                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"C\", \"\", "
+                     "\"O\")",
+                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, "
+                     "DOS_ADR_EMAIL, "
+                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0042\", \" SARL \", \" "
+                     "Martin \", \"Jean\", "
                      "TRUE, \"dossier@a.fr\", \"paie@a.fr\", \"O\")",
-                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, DOS_ADR_EMAIL, "
-                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0043\", \"\", \"Durand\", \" Marie \", "
+                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, "
+                     "DOS_ADR_EMAIL, "
+                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0043\", \"\", \"Durand\", \" "
+                     "Marie \", "
                      "FALSE, \"durand@a.fr\", \"\", \"C\")",
-                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, DOS_ADR_EMAIL, "
-                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0044\", \"M.\", \"Petit\", \"Paul\", "
+                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, "
+                     "DOS_ADR_EMAIL, "
+                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0044\", \"M.\", \"Petit\", "
+                     "\"Paul\", "
                      "FALSE, \"\", \"\", \"N\")",
-                     "INSERT INTO LANGUES (LAN_CONTEXTE, LAN_LIB_FR, LAN_LIB_L1, LAN_LIB_L2) VALUES (\"Menu\", \"Fichier\", "
+                     "INSERT INTO LANGUES (LAN_CONTEXTE, LAN_LIB_FR, LAN_LIB_L1, LAN_LIB_L2) VALUES "
+                     "(\"Menu\", \"Fichier\", "
                      "\"File \", \"Datei\")",
                  })
                 c.executer(QString::fromLatin1(sql));
         }
         {
             // The dossier base, its structure file DB_D_COMPTA.STRUCT beside it.
-            TJetStore d = test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("D_COMPTA.MDB")),
-                                                 dossier.chemin());
+            TJetStore d =
+                test::creerBaseFamille(QStringLiteral("D_COMPTA"),
+                                       dossier.fichier(QStringLiteral("D_COMPTA.MDB")), dossier.chemin());
             for (const char* sql : {
                      "(\"D\", #01/10/2024#, 1.10, 0.90)",
                      "(\"D\", #01/20/2024#, 1.20, 0.80)",
                      "(\"D\", #01/30/2024#, 1.30, 0.70)",
                      "(\"L\", #06/01/2030#, 0.85, 1.18)",
                  })
-                d.executer(QStringLiteral("INSERT INTO PARITES_JOUR (PARITES_CODE, PARITES_JOUR_DATE, PARITES_JOUR_TAUX, "
-                                          "PARITES_JOUR_TAUX_DIV) VALUES ") +
-                           QString::fromLatin1(sql));
+                d.executer(
+                    QStringLiteral(
+                        "INSERT INTO PARITES_JOUR (PARITES_CODE, PARITES_JOUR_DATE, PARITES_JOUR_TAUX, "
+                        "PARITES_JOUR_TAUX_DIV) VALUES ") +
+                    QString::fromLatin1(sql));
             completerCompta(d);
         }
         commun = base(QStringLiteral("DB_C_COMMUN"), QStringLiteral("C_COMMUN.MDB"));

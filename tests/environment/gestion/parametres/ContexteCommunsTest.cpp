@@ -6,10 +6,10 @@
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/theme/D_Theme.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_Traduction.h"
+#include "foundation/theme/D_Theme.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
@@ -58,8 +58,12 @@ TEST_F(CabinetGestion, CabinetLieAuClientCentral) {
     struct Cas {
         QString cabinet;
         bool lie;
-    } cas[] = {{QString(), true}, {QStringLiteral("A"), true}, {QStringLiteral("B"), false},
-               {QStringLiteral("C"), true}, {QStringLiteral("X"), false}, {QStringLiteral("x\" OR \"1\"=\"1"), false}};
+    } cas[] = {{QString(), true},
+               {QStringLiteral("A"), true},
+               {QStringLiteral("B"), false},
+               {QStringLiteral("C"), true},
+               {QStringLiteral("X"), false},
+               {QStringLiteral("x\" OR \"1\"=\"1"), false}};
     for (const Cas& c : cas)
         EXPECT_EQ(CabinetLieYavClientCommuns(c.cabinet), c.lie) << c.cabinet.toStdString();
     // The start-up installs it as the central client's answer.
@@ -130,8 +134,8 @@ TEST_F(CabinetGestion, ChargementDesLibellesTraduits) {
     const QList<QStringList> lignes = chargement.DataSet();
     ASSERT_EQ(lignes.size(), 1);
     // The label columns keep their trailing blanks.
-    EXPECT_EQ(lignes[0], (QStringList{QStringLiteral("Menu"), QStringLiteral("Fichier"), QStringLiteral("File "),
-                                      QStringLiteral("Datei")}));
+    EXPECT_EQ(lignes[0], (QStringList{QStringLiteral("Menu"), QStringLiteral("Fichier"),
+                                      QStringLiteral("File "), QStringLiteral("Datei")}));
     TZuvQuery* q = chargement.QueryLANGUES();
     EXPECT_EQ(chargement.DataSet(), lignes);
     EXPECT_EQ(chargement.QueryLANGUES(), q); // read once, then kept
@@ -157,8 +161,8 @@ TEST_F(CabinetGestion, OuvertureDesCommunsParLesModules) {
     c.OuvrirCommunsPlaquette = [&] { appels << QStringLiteral("plaquette"); };
     c.OuvrirCommunsPaie = [&](TAttente& a) { appels << QStringLiteral("paie ") + a.Texte(); };
     OuvrirCommunsCabinet(QStringLiteral("A"), QStringLiteral("JD"), aCompta | aPlaq | aPaie);
-    EXPECT_EQ(appels, (QStringList{QStringLiteral("communs A JD 13 Ouverture des communs..."), QStringLiteral("compta"),
-                                   QStringLiteral("plaquette"),
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("communs A JD 13 Ouverture des communs..."),
+                                   QStringLiteral("compta"), QStringLiteral("plaquette"),
                                    QStringLiteral("paie Ouverture des communs (SalaireVantor)...")}));
 
     // The start-up registers the data modules: the review tool's firm opening reaches the
@@ -175,7 +179,9 @@ TEST_F(CabinetGestion, OuvertureDesCommunsParLesModules) {
     EXPECT_TRUE(bool(c.OuvrirCommunsPlaquette));
     EXPECT_TRUE(bool(CrochetsBasesDossier().OuvrirDossierImmo));
     EXPECT_TRUE(bool(CrochetsBasesDossier().OuvrirDossierGuideRev));
-    c.OuvrirCommuns = [&](const QString&, const QString&, TAppli, TAttente&) { appels << QStringLiteral("communs"); };
+    c.OuvrirCommuns = [&](const QString&, const QString&, TAppli, TAttente&) {
+        appels << QStringLiteral("communs");
+    };
     c.OuvrirCommunsCompta = [&] { appels << QStringLiteral("compta"); };
     c.OuvrirCommunsORI = [&] { appels << QStringLiteral("guide"); };
     appels.clear();

@@ -3,8 +3,8 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
-#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/DateJour.h"
 #include "tests/support/GardeCrochets.h"
@@ -29,9 +29,11 @@ protected:
                  "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_LIB1, CPT_QTE, CPT_ASSIMILE, CPT_REGROUP_EC) "
                  "VALUES (\"706000\", \"Prestations\", \"\", \"\", \"\", \"\")",
                  "INSERT INTO COLLECTIF (CPT_CODE, CPT_LIB, CPT_LIB1) VALUES (\"41\", \"CLIENTS\", \"\")",
-                 "INSERT INTO COLLECTIF (CPT_CODE, CPT_LIB, CPT_LIB1) VALUES (\"411\", \"Clients divers\", \"Customers\")",
+                 "INSERT INTO COLLECTIF (CPT_CODE, CPT_LIB, CPT_LIB1) VALUES (\"411\", \"Clients divers\", "
+                 "\"Customers\")",
                  "INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE) VALUES (\"R2\", \"Trésorerie\")",
-                 "INSERT INTO ECRITURE (ECR_CODE, ECR_REF, ECR_MON, ECR_MOIS, ECR_ANNEE) VALUES (7, \"SIMU_1\", \"E\", 3, 2024)",
+                 "INSERT INTO ECRITURE (ECR_CODE, ECR_REF, ECR_MON, ECR_MOIS, ECR_ANNEE) VALUES (7, "
+                 "\"SIMU_1\", \"E\", 3, 2024)",
                  "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE) VALUES (70, 7)",
                  "INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_N_REV, BAL_CRE_N_REV) "
                  "VALUES (\"601000\", 1000.5, 0, 900, 0)",
@@ -55,14 +57,16 @@ protected:
         return c;
     }
     static QVariant parametreCabinet(const QString& colonne) { return cabinet().value(colonne); }
-    int lignes(const QString& sql) { return CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql)->RecordCount(); }
+    int lignes(const QString& sql) {
+        return CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql)->RecordCount();
+    }
 
     test::GardeCrochets<TCrochetsParametresCompta> crochets{CrochetsParametresCompta(), test::vides};
-    test::GardeCrochets<decltype(ForcerCodeCabinetGedCrochet)> forcerCodeCabinetGed{ForcerCodeCabinetGedCrochet, test::vides};
+    test::GardeCrochets<decltype(ForcerCodeCabinetGedCrochet)> forcerCodeCabinetGed{
+        ForcerCodeCabinetGedCrochet, test::vides};
 };
 
-template <class F>
-QString messageDe(F&& f) {
+template <class F> QString messageDe(F&& f) {
     try {
         f();
     } catch (const Exception& e) {
@@ -92,11 +96,14 @@ TEST(ParametresCompta, TestsDeComptes) {
         {"bilan 5", EstCompteBilan, QStringLiteral("512"), true},
         {"bilan 6", EstCompteBilan, QStringLiteral("601"), false},
         {"bilan vide", EstCompteBilan, QString(), false},
-        {"liste de racines", [](const QString& c) { return CompteDansListeRacines(c, QStringLiteral(";40;;411")); },
+        {"liste de racines",
+         [](const QString& c) { return CompteDansListeRacines(c, QStringLiteral(";40;;411")); },
          QStringLiteral("4111"), true},
-        {"liste sans racine vide", [](const QString& c) { return CompteDansListeRacines(c, QStringLiteral(";;")); },
+        {"liste sans racine vide",
+         [](const QString& c) { return CompteDansListeRacines(c, QStringLiteral(";;")); },
          QStringLiteral("4111"), false},
-        {"racine vide", [](const QString& c) { return CompteCommencePar(QString(), c); }, QStringLiteral("1"), true},
+        {"racine vide", [](const QString& c) { return CompteCommencePar(QString(), c); }, QStringLiteral("1"),
+         true},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(c.test(c.compte), c.attendu) << c.nom;
@@ -104,7 +111,8 @@ TEST(ParametresCompta, TestsDeComptes) {
     EXPECT_EQ(RacineCompteTiers(QStringLiteral("F")), QStringLiteral("40"));
     EXPECT_EQ(TypeCompte(QStringLiteral("CDUPONT")), u'C');
     EXPECT_EQ(TypeCompte(QStringLiteral("401")), u'G');
-    EXPECT_EQ(MajusculeSansAccent(QStringLiteral("Été à l'île, ça ôte où ÿ")), QStringLiteral("ÉTE A L'ILE, ÇA OTE OU Y"));
+    EXPECT_EQ(MajusculeSansAccent(QStringLiteral("Été à l'île, ça ôte où ÿ")),
+              QStringLiteral("ÉTE A L'ILE, ÇA OTE OU Y"));
 }
 
 TEST(ParametresCompta, CleRIB) {
@@ -113,19 +121,33 @@ TEST(ParametresCompta, CleRIB) {
     struct Cas {
         QString banque, guichet, compte, cle, erreur;
     } cas[] = {
-        {QStringLiteral("30003"), QStringLiteral("01234"), QStringLiteral("00012345678"), QStringLiteral("54"), {}},
-        {QStringLiteral("30003"), QStringLiteral("01234"), QStringLiteral("0001234567A"), QStringLiteral("75"), {}},
-        {QStringLiteral("30003"), QStringLiteral("01234"), QStringLiteral("0001234567S"), QStringLiteral("72"), {}},
+        {QStringLiteral("30003"),
+         QStringLiteral("01234"),
+         QStringLiteral("00012345678"),
+         QStringLiteral("54"),
+         {}},
+        {QStringLiteral("30003"),
+         QStringLiteral("01234"),
+         QStringLiteral("0001234567A"),
+         QStringLiteral("75"),
+         {}},
+        {QStringLiteral("30003"),
+         QStringLiteral("01234"),
+         QStringLiteral("0001234567S"),
+         QStringLiteral("72"),
+         {}},
         {QStringLiteral("30003"), QStringLiteral("01234"), QStringLiteral("0001234567a"), {}, refus},
         {QStringLiteral("30003"), QString(), QStringLiteral("1"), QString(), {}},
         {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("97"), {}},
     };
     for (const Cas& c : cas) {
         QString cle;
-        EXPECT_EQ(messageDe([&] { cle = CleRIB(c.banque, c.guichet, c.compte); }), c.erreur) << c.compte.toStdString();
+        EXPECT_EQ(messageDe([&] { cle = CleRIB(c.banque, c.guichet, c.compte); }), c.erreur)
+            << c.compte.toStdString();
         EXPECT_EQ(cle, c.cle) << c.compte.toStdString();
     }
-    EXPECT_FALSE(messageDe([] { CleRIB(QString(300, u'1'), QStringLiteral("1"), QStringLiteral("1")); }).isEmpty());
+    EXPECT_FALSE(
+        messageDe([] { CleRIB(QString(300, u'1'), QStringLiteral("1"), QStringLiteral("1")); }).isEmpty());
 }
 
 TEST(ParametresCompta, MontantsZones) {
@@ -146,7 +168,10 @@ TEST_F(Compta, ParametresDuDossierEtDuCabinet) {
     struct Cas {
         QString rapp;
         int mode;
-    } modes[] = {{QStringLiteral(" M "), 2}, {QStringLiteral("C"), 0}, {QStringLiteral("J"), 1}, {QStringLiteral("X"), 1}};
+    } modes[] = {{QStringLiteral(" M "), 2},
+                 {QStringLiteral("C"), 0},
+                 {QStringLiteral("J"), 1},
+                 {QStringLiteral("X"), 1}};
     for (const Cas& c : modes) {
         parametres()[QStringLiteral("PAR_RAPP_BQ")] = c.rapp;
         EXPECT_EQ(ModeRapprochementBancaire(), c.mode) << c.rapp.toStdString();
@@ -155,8 +180,10 @@ TEST_F(Compta, ParametresDuDossierEtDuCabinet) {
     parametres()[QStringLiteral("PAR_ECH")] = QStringLiteral("C");
     EXPECT_THROW(GestionEcheances(), EGestion);
     CrochetsParametresCompta().ParametreCabinet = &parametreCabinet;
-    cabinet() = {{QStringLiteral("CAB_ECH"), true}, {QStringLiteral("CAB_AFF_DATE_EDITION"), QStringLiteral("O")},
-                 {QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("N")}, {QStringLiteral("CAB_DOS_CODE"), QStringLiteral("9999")}};
+    cabinet() = {{QStringLiteral("CAB_ECH"), true},
+                 {QStringLiteral("CAB_AFF_DATE_EDITION"), QStringLiteral("O")},
+                 {QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("N")},
+                 {QStringLiteral("CAB_DOS_CODE"), QStringLiteral("9999")}};
     struct TroisEtats {
         const char* nom;
         QString colonne, valeur;
@@ -166,9 +193,12 @@ TEST_F(Compta, ParametresDuDossierEtDuCabinet) {
         {"échéances du cabinet", QStringLiteral("PAR_ECH"), QStringLiteral("C"), GestionEcheances, true},
         {"échéances oui", QStringLiteral("PAR_ECH"), QStringLiteral("Oui"), GestionEcheances, true},
         {"échéances non", QStringLiteral("PAR_ECH"), QStringLiteral("N"), GestionEcheances, false},
-        {"date d'édition du cabinet", QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("C"), AfficherDateEdition, true},
-        {"date d'édition non", QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("N"), AfficherDateEdition, false},
-        {"supervision du cabinet", QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("C"), SaisieSupervisee, false},
+        {"date d'édition du cabinet", QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("C"),
+         AfficherDateEdition, true},
+        {"date d'édition non", QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("N"),
+         AfficherDateEdition, false},
+        {"supervision du cabinet", QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("C"), SaisieSupervisee,
+         false},
         {"supervision oui", QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("O"), SaisieSupervisee, true},
     };
     AppliEnCours = aCompta;
@@ -196,8 +226,9 @@ TEST_F(Compta, ParametresDuDossierEtDuCabinet) {
 TEST_F(Compta, LibellesEtComptesDuDossier) {
     EXPECT_EQ(LibelleCompte(QStringLiteral("601000")), QStringLiteral("Achats"));
     EXPECT_EQ(LibelleCompte(QStringLiteral("601000"), 1), QStringLiteral("Purchases"));
-    EXPECT_EQ(LibelleCompte(QStringLiteral("607000"), 1), QStringLiteral("Marchandises")); // empty translation
-    EXPECT_EQ(LibelleCompte(QStringLiteral("411"), 1), QStringLiteral("Customers"));      // collective account
+    EXPECT_EQ(LibelleCompte(QStringLiteral("607000"), 1),
+              QStringLiteral("Marchandises"));                                       // empty translation
+    EXPECT_EQ(LibelleCompte(QStringLiteral("411"), 1), QStringLiteral("Customers")); // collective account
     EXPECT_EQ(LibelleCompte(QStringLiteral("999\" OR \"1\"=\"1")), QString());
 
     // Collective "41" is written in capitals: the fixed labels follow.
@@ -221,9 +252,12 @@ TEST_F(Compta, LibellesEtComptesDuDossier) {
         QString compte;
         bool assimile, attendu;
     } cas[] = {
-        {QStringLiteral("601000"), false, true},  {QStringLiteral("6071"), false, true},
-        {QStringLiteral("607000"), false, false}, {QStringLiteral("607000"), true, true}, // assimilated to 601
-        {QStringLiteral("999"), false, false},    {QStringLiteral("100"), false, false},
+        {QStringLiteral("601000"), false, true},
+        {QStringLiteral("6071"), false, true},
+        {QStringLiteral("607000"), false, false},
+        {QStringLiteral("607000"), true, true}, // assimilated to 601
+        {QStringLiteral("999"), false, false},
+        {QStringLiteral("100"), false, false},
         {QStringLiteral("CDUPONT"), false, true},
     };
     for (const Cas& c : cas)
@@ -248,7 +282,9 @@ TEST_F(Compta, LecturesEtEcrituresDeLaBase) {
     // The module's up-to-date result is used; a computed one is handed to it.
     static QList<QPair<bool, Monnaie>> memorises;
     memorises.clear();
-    CrochetsParametresCompta().MemoriserResultat = [](bool rev, Monnaie r) { memorises << qMakePair(rev, r); };
+    CrochetsParametresCompta().MemoriserResultat = [](bool rev, Monnaie r) {
+        memorises << qMakePair(rev, r);
+    };
     EXPECT_EQ(ResultatExercice(true), M(-300));
     EXPECT_EQ(memorises, (QList<QPair<bool, Monnaie>>{{true, M(-300)}}));
     CrochetsParametresCompta().ResultatAJour = [](bool rev, Monnaie& r) {
@@ -268,8 +304,9 @@ TEST_F(Compta, LecturesEtEcrituresDeLaBase) {
 
     // " R1 " and "R1" are one missing grouping; R2 exists already.
     CompleterRegroupements(QStringLiteral("DB_D_COMPTA"));
-    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                               QStringLiteral("SELECT REG_CODE, REG_LIBELLE FROM REGROUPEMENT ORDER BY REG_CODE"));
+    auto q =
+        CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                          QStringLiteral("SELECT REG_CODE, REG_LIBELLE FROM REGROUPEMENT ORDER BY REG_CODE"));
     QStringList vus;
     for (q->First(); !q->Eof(); q->Next())
         vus << q->Fields(0)->AsString() + u'|' + q->Fields(1)->AsString();
@@ -281,7 +318,7 @@ TEST_F(Compta, LecturesEtEcrituresDeLaBase) {
 TEST_F(Compta, CodeGedForceParLeDossier) {
     InstallerParametresCompta();
     EXPECT_EQ(CodeDossierGed(), QStringLiteral("A0042")); // DOS_FORCER_CAB_CODE "O"
-    ouvrir(QStringLiteral("A"), QStringLiteral("0043"));   // "C": the configuration's choice
+    ouvrir(QStringLiteral("A"), QStringLiteral("0043"));  // "C": the configuration's choice
     EXPECT_EQ(CodeDossierGed(), QStringLiteral("0043"));
     CrochetsParametresCompta().ConfigurationForcerCodeCabinetGed = [] { return true; };
     EXPECT_EQ(CodeDossierGed(), QStringLiteral("A0043"));
@@ -329,7 +366,9 @@ TEST_F(Compta, CommunsRepliques) {
     ExecuterSQLCommunEtOrigine(QStringLiteral("DB_C_COMMUN"), sql);
     ExecuterSQLCommunEtOrigine(QStringLiteral("DB_C_COMMUN"), sql, true);
     ExecuterSQLCommunEtOrigine(QStringLiteral("DB_D_COMPTA"), QStringLiteral("DELETE * FROM BUDGET"));
-    EXPECT_EQ(CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM LANGUES"))->RecordCount(), 2);
+    EXPECT_EQ(CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM LANGUES"))
+                  ->RecordCount(),
+              2);
     TJetStore s(source);
     EXPECT_EQ(s.requete(QStringLiteral("SELECT * FROM LANGUES")).lignes.size(), 2u);
 
@@ -342,9 +381,11 @@ TEST_F(Compta, CommunsRepliques) {
 // On the review bases as the firm has them (their VAT roots).
 TEST_F(Compta, TextesDeRevision) {
     for (const char* famille : {"D_REVISION", "C_REVISION"}) {
-        TJetStore s = test::creerBaseFamille(QLatin1String(famille), dossier.fichier(QLatin1String(famille) + QStringLiteral(".MDB")));
+        TJetStore s = test::creerBaseFamille(
+            QLatin1String(famille), dossier.fichier(QLatin1String(famille) + QStringLiteral(".MDB")));
         s.executer(QStringLiteral("INSERT INTO PARAM_TVA (TP_RAC_TTC, TP_RAC_INV6) VALUES (?, \"\")"),
-                   QVariantList{QVariant(QString::fromLatin1(famille).left(1) + QStringLiteral(" 411 ") + QChar(0))});
+                   QVariantList{
+                       QVariant(QString::fromLatin1(famille).left(1) + QStringLiteral(" 411 ") + QChar(0))});
     }
     auto dRev = base(QStringLiteral("DB_D_REVISION"), QStringLiteral("D_REVISION.MDB"));
     auto cRev = base(QStringLiteral("DB_C_REVISION"), QStringLiteral("C_REVISION.MDB"));
@@ -352,6 +393,7 @@ TEST_F(Compta, TextesDeRevision) {
     const QString table = QStringLiteral("PARAM_TVA");
     EXPECT_EQ(LireTexteRevision(table, QStringLiteral("TP_RAC_TTC")), QStringLiteral("D 411"));
     EXPECT_EQ(LireTexteRevision(table, QStringLiteral("TP_RAC_INV6")), QString());
-    TJetStore(dossier.fichier(QStringLiteral("D_REVISION.MDB"))).executer(QStringLiteral("DELETE * FROM PARAM_TVA"));
+    TJetStore(dossier.fichier(QStringLiteral("D_REVISION.MDB")))
+        .executer(QStringLiteral("DELETE * FROM PARAM_TVA"));
     EXPECT_EQ(LireTexteRevision(table, QStringLiteral("TP_RAC_TTC")), QStringLiteral("C 411"));
 }

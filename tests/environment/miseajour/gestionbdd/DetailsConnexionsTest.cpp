@@ -24,17 +24,20 @@ protected:
         FormatSettings() = TFormatSettings();
         chemin = dossier.fichier(QStringLiteral("C_COMMUN.MDB"));
         test::creerBaseFamille(QStringLiteral("C_COMMUN"), chemin).fermer();
-        commun = CreerDataBase(chemin, QStringLiteral("DB_C_COMMUN"), true, QString(), dossier.chemin() + u'/', QString());
+        commun = CreerDataBase(chemin, QStringLiteral("DB_C_COMMUN"), true, QString(),
+                               dossier.chemin() + u'/', QString());
     }
     void TearDown() override {
         fenetre.reset();
         commun.reset();
     }
     void presence(const QString& code, const QString& date, const QString& appli) {
-        ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
-                    QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE, UTI_APPLI) VALUES (\"%1\", #%2#, \"%3\")")
-                        .arg(code, date, appli),
-                    true);
+        ExecuterSQL(
+            QStringLiteral("DB_C_COMMUN"),
+            QStringLiteral(
+                "INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE, UTI_APPLI) VALUES (\"%1\", #%2#, \"%3\")")
+                .arg(code, date, appli),
+            true);
     }
     // Each row as "COLLABORATEUR|POSTE|DATE_HEURE|APPLI".
     QStringList lignes() const {
@@ -99,7 +102,8 @@ TEST_F(DetailsConnexions, MiseAJourDeLaPaieRefusee) {
     presence(QStringLiteral("PC03@carole"), QStringLiteral("12/12/2026 10:06:00"), QStringLiteral("P"));
     ouvrir(false, true, QStringLiteral("C_PAIEZUV"));
     EXPECT_TRUE(fenetre->PanelHaut->isVisible());
-    EXPECT_EQ(fenetre->LabelMaj1->text(), QStringLiteral("Mise à jour de la base de données (C_PAIEZUV) impossible !"));
+    EXPECT_EQ(fenetre->LabelMaj1->text(),
+              QStringLiteral("Mise à jour de la base de données (C_PAIEZUV) impossible !"));
     EXPECT_EQ(fenetre->LabelMaj3->text(), QStringLiteral("Salaire Vantor - Liaison Excel"));
     EXPECT_EQ(lignes().size(), 2);
     for (const QString& l : lignes())
@@ -119,15 +123,23 @@ TEST_F(DetailsConnexions, DeuxClicsSurUnTitreUnSeulMarqueur) {
     presence(QStringLiteral("PC01@alice"), QStringLiteral("12/12/2026 11:00:00"), QStringLiteral("C"));
     presence(QStringLiteral("PC02@bob"), QStringLiteral("12/12/2026 10:00:00"), QStringLiteral("P"));
     ouvrir(false);
-    EXPECT_EQ(fenetre->Titres(), QStringList({QStringLiteral("Login Windows >"), QStringLiteral("Poste"),
-                                              QStringLiteral("Date connexion"), QStringLiteral("Application")}));
+    EXPECT_EQ(fenetre->Titres(),
+              QStringList({QStringLiteral("Login Windows >"), QStringLiteral("Poste"),
+                           QStringLiteral("Date connexion"), QStringLiteral("Application")}));
     fenetre->TitreClick(2);
     fenetre->TitreClick(2);
-    EXPECT_EQ(fenetre->Titres(), QStringList({QStringLiteral("Login Windows"), QStringLiteral("Poste"),
-                                              QStringLiteral("Date connexion >"), QStringLiteral("Application")}));
+    EXPECT_EQ(fenetre->Titres(),
+              QStringList({QStringLiteral("Login Windows"), QStringLiteral("Poste"),
+                           QStringLiteral("Date connexion >"), QStringLiteral("Application")}));
     EXPECT_EQ(fenetre->Titres().join(QString()).count(u'>'), 1);
-    EXPECT_TRUE(fenetre->DBGridDetailsConnexions->model()->headerData(2, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
-    EXPECT_FALSE(fenetre->DBGridDetailsConnexions->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(fenetre->DBGridDetailsConnexions->model()
+                    ->headerData(2, Qt::Horizontal, Qt::FontRole)
+                    .value<QFont>()
+                    .bold());
+    EXPECT_FALSE(fenetre->DBGridDetailsConnexions->model()
+                     ->headerData(0, Qt::Horizontal, Qt::FontRole)
+                     .value<QFont>()
+                     .bold());
     ASSERT_EQ(lignes().size(), 2);
     EXPECT_TRUE(lignes().first().startsWith(QStringLiteral("bob|"))) << "sorted by the connection time";
     EXPECT_EQ(nombre(), QStringLiteral("2"));

@@ -48,8 +48,10 @@ TEST(NomsServeur, SchemasFichiersDescriptionEtTablesVersion) {
     for (const auto& [schema, fichier] : descriptions)
         EXPECT_EQ(ZuvGestionBdd::NomFichierDescription(schema), fichier) << schema.toStdString();
 
-    EXPECT_EQ(ZuvGestionBdd::ObtenirNomTableVersionAvecSuffixe(QStringLiteral("C_COMMUN.MDB")), QStringLiteral("VERSION_COMMUN"));
-    EXPECT_EQ(ZuvGestionBdd::ObtenirNomTableVersionAvecSuffixe(QStringLiteral("D_COMPTA")), QStringLiteral("VERSION_COMPTA"));
+    EXPECT_EQ(ZuvGestionBdd::ObtenirNomTableVersionAvecSuffixe(QStringLiteral("C_COMMUN.MDB")),
+              QStringLiteral("VERSION_COMMUN"));
+    EXPECT_EQ(ZuvGestionBdd::ObtenirNomTableVersionAvecSuffixe(QStringLiteral("D_COMPTA")),
+              QStringLiteral("VERSION_COMPTA"));
 }
 
 TEST(TablesService, MoteurAutreQueMySQLRefuse) {
@@ -67,18 +69,25 @@ TEST(TablesService, MoteurAutreQueMySQLRefuse) {
         }
         return QString();
     };
-    EXPECT_EQ(message([&] { ZuvGestionBddSQL::CreerTableDescription(*jet, dossier.fichier(QStringLiteral("absent.ini"))); }),
-              QStringLiteral("Fichier \"%1\" non trouvé !").arg(dossier.fichier(QStringLiteral("absent.ini"))));
-    EXPECT_EQ(message([&] { ZuvGestionBddSQL::CreerTableDescription(*jet, ini); }),
-              QStringLiteral("Création de la table \"description\" impossible !\r\nLe moteur ne correspond pas à un moteur "
-                             "SQL (%1).")
-                  .arg(ini));
+    EXPECT_EQ(
+        message([&] {
+            ZuvGestionBddSQL::CreerTableDescription(*jet, dossier.fichier(QStringLiteral("absent.ini")));
+        }),
+        QStringLiteral("Fichier \"%1\" non trouvé !").arg(dossier.fichier(QStringLiteral("absent.ini"))));
+    EXPECT_EQ(
+        message([&] { ZuvGestionBddSQL::CreerTableDescription(*jet, ini); }),
+        QStringLiteral(
+            "Création de la table \"description\" impossible !\r\nLe moteur ne correspond pas à un moteur "
+            "SQL (%1).")
+            .arg(ini));
     EXPECT_EQ(message([&] { ZuvGestionBddSQL::CreerTableModeleParam(*jet); }),
-              QStringLiteral("Création de la table \"modele_param\" impossible !\r\nLe moteur ne correspond pas à un "
-                             "moteur SQL."));
+              QStringLiteral(
+                  "Création de la table \"modele_param\" impossible !\r\nLe moteur ne correspond pas à un "
+                  "moteur SQL."));
     EXPECT_EQ(message([&] { ZuvGestionBddSQL::CreerTableVersion(*jet, QStringLiteral("VERSION_COMPTA")); }),
-              QStringLiteral("Création de la table \"VERSION_COMPTA\" impossible !\r\nLe moteur ne correspond pas à un "
-                             "moteur SQL."));
+              QStringLiteral(
+                  "Création de la table \"VERSION_COMPTA\" impossible !\r\nLe moteur ne correspond pas à un "
+                  "moteur SQL."));
 }
 
 class SchemaMySQL : public ::testing::Test {
@@ -87,8 +96,9 @@ protected:
         EXIGER_SERVEUR_MARIADB();
         EnregistrerCoucheDonnees();
         const test::ServeurMariaDB s = test::serveurMariaDB();
-        base = ZuvBdd::CreerConnexionMariaDB(QStringLiteral("ombrisel_gestionbdd"), s.hote, QString::number(s.port),
-                                             s.utilisateur, s.motDePasse, QString(), QString(), false);
+        base = ZuvBdd::CreerConnexionMariaDB(QStringLiteral("ombrisel_gestionbdd"), s.hote,
+                                             QString::number(s.port), s.utilisateur, s.motDePasse, QString(),
+                                             QString(), false);
         moteur = dynamic_cast<TZuvMoteurMySQL*>(base->Moteur());
         moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ombrisel_gestionbdd"));
         moteur->Executer(QStringLiteral("CREATE DATABASE ombrisel_gestionbdd"));
@@ -120,18 +130,21 @@ TEST_F(SchemaMySQL, TablesDeServiceCreeesDeuxFois) {
               QStringList(QString::fromLatin1(contenu)));
     for (const char* table : {"description", "parametre", "modele_param", "version_compta"})
         EXPECT_EQ(moteurTable(QString::fromLatin1(table)), QStringLiteral("MyISAM")) << table;
-    EXPECT_EQ(valeurs(QStringLiteral("SELECT AUTO_INCREMENT FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = "
-                                     "'ombrisel_gestionbdd' AND TABLE_NAME = 'modele_param'")),
-              QStringList(QStringLiteral("2")));
+    EXPECT_EQ(
+        valeurs(QStringLiteral("SELECT AUTO_INCREMENT FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = "
+                               "'ombrisel_gestionbdd' AND TABLE_NAME = 'modele_param'")),
+        QStringList(QStringLiteral("2")));
     moteur->EnvoyerRequete(QStringLiteral("INSERT INTO parametre (PAR_SECTION) VALUES ('S')"));
-    EXPECT_EQ(valeurs(QStringLiteral("SELECT CONCAT(PAR_ENTREE, '|', PAR_VAL, '|', COALESCE(PAR_MEMO, 'NULL')) FROM parametre")),
+    EXPECT_EQ(valeurs(QStringLiteral(
+                  "SELECT CONCAT(PAR_ENTREE, '|', PAR_VAL, '|', COALESCE(PAR_MEMO, 'NULL')) FROM parametre")),
               QStringList(QStringLiteral("||NULL")));
 }
 
 TEST_F(SchemaMySQL, InformationsDeSchemaLuesUneFoisParTable) {
     ZuvGestionBddSQL::CreerTableParametre(*base);
     TInfoSchemaMySQL info(*base);
-    EXPECT_EQ(info.LongueurChamp(QStringLiteral("parametre"), QStringLiteral("PAR_VAL")), 0) << "never looked up";
+    EXPECT_EQ(info.LongueurChamp(QStringLiteral("parametre"), QStringLiteral("PAR_VAL")), 0)
+        << "never looked up";
     EXPECT_TRUE(info.ChampMySQLExiste(QStringLiteral("PARAMETRE"), QStringLiteral("par_val")));
     EXPECT_EQ(info.LongueurChamp(QStringLiteral("parametre"), QStringLiteral("PAR_VAL")), 100);
     EXPECT_FALSE(info.ChampMySQLExiste(QStringLiteral("parametre"), QStringLiteral("PAR_ABSENT")));
@@ -140,7 +153,8 @@ TEST_F(SchemaMySQL, InformationsDeSchemaLuesUneFoisParTable) {
 
     // Added on the server after the table was read: not seen.
     // hors-description: a column of no base, added behind the reader's back.
-    moteur->EnvoyerRequete(QStringLiteral("ALTER TABLE parametre ADD COLUMN PAR_NOUVEAU INT, ADD INDEX IDX_NOUVEAU (PAR_VAL)"));
+    moteur->EnvoyerRequete(
+        QStringLiteral("ALTER TABLE parametre ADD COLUMN PAR_NOUVEAU INT, ADD INDEX IDX_NOUVEAU (PAR_VAL)"));
     EXPECT_FALSE(info.ChampMySQLExiste(QStringLiteral("parametre"), QStringLiteral("PAR_NOUVEAU")));
     EXPECT_FALSE(info.IndexMySQLExiste(QStringLiteral("parametre"), QStringLiteral("IDX_NOUVEAU")));
     TInfoSchemaMySQL neuve(*base);
@@ -151,19 +165,24 @@ TEST_F(SchemaMySQL, InformationsDeSchemaLuesUneFoisParTable) {
 TEST(ConnexionMaintenance, ServeurMariaDBOuErreurDuClient) {
     auto yav = std::make_shared<test::DoubleYavClient>();
     test::InstallationYavClient installation{yav};
-    EXPECT_TRUE(ZuvGestionBddSQL::ConnexionMariaDB(QStringLiteral("root"), QStringLiteral("mdp"), QStringLiteral("srv:3306")));
+    EXPECT_TRUE(ZuvGestionBddSQL::ConnexionMariaDB(QStringLiteral("root"), QStringLiteral("mdp"),
+                                                   QStringLiteral("srv:3306")));
     ASSERT_EQ(yav->NombreAppels(QStringLiteral("Connexion.ConnectMaintenance")), 1);
-    EXPECT_EQ(yav->Appels(QStringLiteral("Connexion.ConnectMaintenance"))[0].Arguments.value(2), QStringLiteral("srv:3306"));
+    EXPECT_EQ(yav->Appels(QStringLiteral("Connexion.ConnectMaintenance"))[0].Arguments.value(2),
+              QStringLiteral("srv:3306"));
     yav->MariaDb = false;
-    EXPECT_FALSE(ZuvGestionBddSQL::ConnexionMariaDB(QStringLiteral("root"), QStringLiteral("mdp"), QStringLiteral("srv")));
+    EXPECT_FALSE(ZuvGestionBddSQL::ConnexionMariaDB(QStringLiteral("root"), QStringLiteral("mdp"),
+                                                    QStringLiteral("srv")));
 
     yav->InjecterErreur(QStringLiteral("Connexion.ConnectMaintenance"), QStringLiteral("refus"),
                         QStringLiteral("refus : accès refusé pour root"));
     try {
-        ZuvGestionBddSQL::ConnexionMariaDB(QStringLiteral("root"), QStringLiteral("faux"), QStringLiteral("srv"));
+        ZuvGestionBddSQL::ConnexionMariaDB(QStringLiteral("root"), QStringLiteral("faux"),
+                                           QStringLiteral("srv"));
         ADD_FAILURE();
     } catch (const EGestion& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Erreur connexion Yav : refus : accès refusé pour root"));
     }
-    EXPECT_EQ(yav->ServicesCrees(QStringLiteral("Connexion")), yav->ServicesLiberes(QStringLiteral("Connexion")));
+    EXPECT_EQ(yav->ServicesCrees(QStringLiteral("Connexion")),
+              yav->ServicesLiberes(QStringLiteral("Connexion")));
 }

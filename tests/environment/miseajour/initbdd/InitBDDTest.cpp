@@ -24,8 +24,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
@@ -41,7 +41,8 @@ using test::colonne;
 using test::creerBase;
 using test::ecrireAnsi;
 
-const QString kScript = QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES ('ajout 311')\n");
+const QString kScript =
+    QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES ('ajout 311')\n");
 
 // A firm: the Base folder with the scripts, a commons folder, the local application folder, and
 // the settings restored afterwards.
@@ -90,8 +91,8 @@ struct CasMoteur {
     const char* base;
     const char* adrDonnees;
     const char* adrDossiers;
-    bool surServeur;       // the dossier has its base on the dossiers server
-    const char* dossier;   // code given; empty: the current dossier
+    bool surServeur;     // the dossier has its base on the dossiers server
+    const char* dossier; // code given; empty: the current dossier
     TGenreMoteur attendu;
     bool enFichiers = true; // the dossier keeps the base's family as files of its folder
 };
@@ -139,11 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The description file of a server base follows the base's schema: a payroll vintage's is
 // "sepaie.ini" (not named after its year), the accounting bases share "compta.ini".
 TEST_F(Cabinet, FichierDescriptionSelonSchema) {
-    const std::pair<const char*, const char*> cas[] = {{"D_COMPTA", "compta.ini"}, {"D_REVISION", "compta.ini"},
-                                                       {"D_PAIE2023", "sepaie.ini"}, {"d_paie2019", "sepaie.ini"},
-                                                       {"D_DSN", "dsn.ini"}, {"C_COMMUN", "prod_commun.ini"}};
+    const std::pair<const char*, const char*> cas[] = {
+        {"D_COMPTA", "compta.ini"},   {"D_REVISION", "compta.ini"}, {"D_PAIE2023", "sepaie.ini"},
+        {"d_paie2019", "sepaie.ini"}, {"D_DSN", "dsn.ini"},         {"C_COMMUN", "prod_commun.ini"}};
     for (const auto& [base, fichier] : cas)
-        EXPECT_EQ(FichierDescriptionBase(QString::fromLatin1(base)), repBase + u'/' + QString::fromLatin1(fichier)) << base;
+        EXPECT_EQ(FichierDescriptionBase(QString::fromLatin1(base)),
+                  repBase + u'/' + QString::fromLatin1(fichier))
+            << base;
 }
 
 // A missing file and a server without address are refused clearly.
@@ -183,11 +186,13 @@ TEST_F(Cabinet, OuvertureOuFin) {
     for (const bool locale : {false, true}) {
         AnnulerFinApplication();
         TInterceptionMessages messages(mrCancel);
-        EXPECT_THROW(locale ? InitBDDLocale(&base, absent, false) : InitBDDOuQuitter(&base, absent, false), EAbort);
+        EXPECT_THROW(locale ? InitBDDLocale(&base, absent, false) : InitBDDOuQuitter(&base, absent, false),
+                     EAbort);
         EXPECT_TRUE(FinApplicationDemandee());
         ASSERT_GE(messages.Textes().size(), 2);
         EXPECT_EQ(messages.Textes().first(),
-                  QStringLiteral("Erreur lors de la connexion à la base de données !\r\nFichier : \"%1\"").arg(absent));
+                  QStringLiteral("Erreur lors de la connexion à la base de données !\r\nFichier : \"%1\"")
+                      .arg(absent));
         EXPECT_TRUE(messages.Textes().at(1).contains(QStringLiteral("Fichier \"%1\" absent !").arg(absent)));
     }
     AnnulerFinApplication();
@@ -225,8 +230,10 @@ TEST_F(BaseJet, OuvertureAvecMiseAJour) {
     QString source;
     ASSERT_TRUE(AccesMoteur::SourceJet(base.Moteur(), source));
     EXPECT_EQ(source, chemin);
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("311")});
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("ajout 311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")),
+              QStringList{QStringLiteral("311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")),
+              QStringList{QStringLiteral("ajout 311")});
 }
 
 // Without the check, with a version 0, or without script, nothing is upgraded and the base opens.
@@ -246,14 +253,16 @@ TEST_F(BaseJet, SansMiseAJour) {
         InitBDD(&base, chemin, true);
         EXPECT_TRUE(base.Connected());
         ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(messages.Textes().first().startsWith(QStringLiteral("Numéro de version de base de données erroné")));
+        EXPECT_TRUE(messages.Textes().first().startsWith(
+            QStringLiteral("Numéro de version de base de données erroné")));
     }
     base.Close();
     TJetStore(chemin).executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"));
     QFile::remove(repBase + QStringLiteral("/DB_D_COMPTA.ver"));
     InitBDD(&base, chemin, true);
     EXPECT_TRUE(base.Connected());
-    EXPECT_TRUE(journal().contains(QStringLiteral("InitBDD : (%1/DB_D_COMPTA.ver/%1/donnees.ver) non trouvé !").arg(repBase)))
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral("InitBDD : (%1/DB_D_COMPTA.ver/%1/donnees.ver) non trouvé !").arg(repBase)))
         << journal().toStdString();
     base.Close();
     EXPECT_TRUE(colonne(chemin, QStringLiteral("SELECT TXT FROM TRACE")).isEmpty());
@@ -276,7 +285,8 @@ TEST_F(BaseJet, AvertissementAccesClient) {
     EXPECT_TRUE(messages.Textes().first().startsWith(
         QStringLiteral("Le logiciel a détecté qu'une mise à jour de Comptabilité Vantor est nécessaire")));
     EXPECT_TRUE(AvertissementStructureAffiche);
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")),
+              QStringList{QStringLiteral("311")});
 }
 
 // The structure file is looked for at every opening of a reused component, by either entry: found
@@ -298,7 +308,11 @@ TEST_F(BaseJet, StructureSuivieDOuvertureEnOuverture) {
             {[] {}, 7},
             {[] {}, 7},
             {[&] { ASSERT_TRUE(QFile::remove(minuscules)); }, -1},
-            {[&] { ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"), QStringLiteral("#STRUCTURE VERSION: 8\n")); }, 8},
+            {[&] {
+                 ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
+                            QStringLiteral("#STRUCTURE VERSION: 8\n"));
+             },
+             8},
         };
         int n = 0;
         for (const auto& e : etapes) {
@@ -399,7 +413,9 @@ TEST_F(BaseReference, SansCopie) {
 
 // ---- MariaDB schema ----
 
-QString schemaTest() { return QStringLiteral("test_initbdd_%1").arg(QCoreApplication::applicationPid()); }
+QString schemaTest() {
+    return QStringLiteral("test_initbdd_%1").arg(QCoreApplication::applicationPid());
+}
 
 class SchemaMariaDB : public Cabinet {
 protected:
@@ -411,11 +427,12 @@ protected:
         AdrSrvDonnees = serveur;
         AdrSrvDossiers = serveur;
         DefinirBaseDossierSurServeur([](const QString&, const QString&) { return true; });
-        DefinirNomSchemaBase([](TZuvDAL&, const QString&, const QString&, const QString&) { return schemaTest(); });
+        DefinirNomSchemaBase(
+            [](TZuvDAL&, const QString&, const QString&, const QString&) { return schemaTest(); });
         DefinirCompteSystemeServeurs([s] { return TCompteSystemeBDD{s.utilisateur, s.motDePasse}; });
         EnregistrerOuvertureInitBDD();
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, QStringLiteral("mysql.MDB"),
-                          QString(), s.utilisateur);
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         TZuvDAL& m = *admin.Moteur();
         AccesMoteur::Executer(m, QStringLiteral("DROP DATABASE IF EXISTS ") + schemaTest());
         AccesMoteur::Executer(m, QStringLiteral("CREATE DATABASE ") + schemaTest());
@@ -451,8 +468,10 @@ TEST_F(SchemaMariaDB, OuvertureAvecMiseAJour) {
     QString schema;
     ASSERT_TRUE(AccesMoteur::SchemaMySQL(base.Moteur(), schema));
     EXPECT_EQ(schema, schemaTest());
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION_COMPTA")), QStringList{QStringLiteral("311")});
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("ajout 311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION_COMPTA")),
+              QStringList{QStringLiteral("311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")),
+              QStringList{QStringLiteral("ajout 311")});
     const auto maj = yav->Appels(QStringLiteral("Connexion.isMajNecessaire"));
     ASSERT_EQ(maj.size(), 1u);
     EXPECT_EQ(maj.front().Arguments.value(0), schemaTest());
@@ -466,12 +485,14 @@ TEST_F(SchemaMariaDB, EchecsDuClient) {
         auto yav = std::make_shared<test::DoubleYavClient>();
         test::InstallationYavClient installation(yav);
         yav->ProgrammerResultat(QStringLiteral("Connexion.isMajNecessaire"), true);
-        yav->InjecterErreur(QStringLiteral("Connexion.majBDD"), QStringLiteral("refus"), QStringLiteral("refus complet"));
+        yav->InjecterErreur(QStringLiteral("Connexion.majBDD"), QStringLiteral("refus"),
+                            QStringLiteral("refus complet"));
         try {
             InitBDD(&base, repDossier + QStringLiteral("/D_COMPTA.MDB"), true);
             ADD_FAILURE();
         } catch (const EGestion& e) {
-            EXPECT_EQ(MessageException(e), QStringLiteral("Erreur lors de la mise à jour du dossier !\r\n\r\nrefus complet"));
+            EXPECT_EQ(MessageException(e),
+                      QStringLiteral("Erreur lors de la mise à jour du dossier !\r\n\r\nrefus complet"));
         }
     }
     try {
@@ -480,7 +501,8 @@ TEST_F(SchemaMariaDB, EchecsDuClient) {
     } catch (const EGestion& e) {
         EXPECT_EQ(MessageException(e), QStringLiteral("Impossible de dialoguer avec YavClient !"));
     }
-    EXPECT_EQ(colonne(admin, QStringLiteral("SELECT MAX(VER_NUM) FROM ") + schemaTest() + QStringLiteral(".VERSION_COMPTA")),
+    EXPECT_EQ(colonne(admin, QStringLiteral("SELECT MAX(VER_NUM) FROM ") + schemaTest() +
+                                 QStringLiteral(".VERSION_COMPTA")),
               QStringList{QStringLiteral("310")});
 }
 

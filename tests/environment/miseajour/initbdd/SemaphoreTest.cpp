@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         EnregistrerCoucheDonnees();
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-        ModifierParametre(QStringLiteral("/REPBASE="), dossier.fichier(QStringLiteral("Base")), QStringLiteral("="));
+        ModifierParametre(QStringLiteral("/REPBASE="), dossier.fichier(QStringLiteral("Base")),
+                          QStringLiteral("="));
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("sem.rpt"), true));
         chemin = dossier.fichier(QStringLiteral("AB 0001/D_COMPTA.MDB"));
         test::creerBaseFamille(QStringLiteral("D_COMPTA"), chemin).fermer();
@@ -40,7 +41,8 @@ protected:
     QStringList lignes() {
         TJetStore s(chemin);
         QStringList r;
-        for (const QVariantList& l : s.requete(QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE ORDER BY SE_CODE")).lignes)
+        for (const QVariantList& l :
+             s.requete(QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE ORDER BY SE_CODE")).lignes)
             r.append(l.at(0).toString() + u'=' + l.at(1).toString());
         return r;
     }
@@ -69,7 +71,8 @@ TEST_F(Semaphores, PrendreChangerLireLiberer) {
 
 // A lock another workstation holds: every attempt fails after its delay, one log line each.
 TEST_F(Semaphores, DejaPrisAilleurs) {
-    TJetStore(chemin).executer(QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('BALANCE', 'AUTRE')"));
+    TJetStore(chemin).executer(
+        QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('BALANCE', 'AUTRE')"));
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(sem.ActiverSemaphore(QStringLiteral("BALANCE"), QStringLiteral("ADM"), 3, 20));
@@ -86,7 +89,8 @@ TEST_F(Semaphores, AutreErreurJournalisee) {
     TJetStore(chemin).executer(QStringLiteral("DROP TABLE SEMAPHORE"));
     EXPECT_FALSE(sem.ActiverSemaphore(QStringLiteral("BALANCE"), QStringLiteral("ADM"), 1, 0));
     EXPECT_FALSE(journal().contains(QStringLiteral("existe déjà")));
-    EXPECT_TRUE(journal().contains(QStringLiteral("SEMAPHORE"), Qt::CaseInsensitive)) << journal().toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("SEMAPHORE"), Qt::CaseInsensitive))
+        << journal().toStdString();
 }
 
 // After a crash only this workstation's locks of the collaborator go.

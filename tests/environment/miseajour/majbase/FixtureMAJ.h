@@ -4,8 +4,8 @@
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "environment/miseajour/U_GardeMiseAJour.h"
 #include "environment/miseajour/U_ExecuterDB.h"
+#include "environment/miseajour/U_GardeMiseAJour.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
@@ -83,8 +83,8 @@ public:
 class TEtapeBlocs : public TExecuter {
 public:
     void Executer() override {
-        const std::unique_ptr<TZuvDataBase> db = CreerDataBase(Param, QStringLiteral("DB_MAJ_TEST"), true, QString(),
-                                                               QFileInfo(Param).path() + u'/', QString());
+        const std::unique_ptr<TZuvDataBase> db = CreerDataBase(
+            Param, QStringLiteral("DB_MAJ_TEST"), true, QString(), QFileInfo(Param).path() + u'/', QString());
         {
             TBlocTransactionnel bloc(*db);
             ExecuterSQLDAL(*db, QStringLiteral("INSERT INTO TRACE (TXT) VALUES (\"bloc\")"));
@@ -142,27 +142,26 @@ using test::colonne;
 using test::creerBase;
 using test::ecrireAnsi;
 
-inline const QString donneesTest = QStringLiteral(
-    "; données de test\n"
-    "@AUTRE\n"
-    "ligne sautée\n"
-    "COL\n"
-    "1\n"
-    "@ref\n"
-    "ligne toujours sautée\n"
-    "\n"
-    "; colonnes\n"
-    "CODE;LIB\n"
-    "\"A\";\"un; deux\"\n"
-    "\"B\";\"Bé\"\n"
-    "@U\n"
-    "\n"
-    "LIB\n"
-    "vieux NOUVELLE \"VALEUR\"\n"
-    "@VIDE\n"
-    "@FIN\n"
-    "COL\n"
-    "1\n");
+inline const QString donneesTest = QStringLiteral("; données de test\n"
+                                                  "@AUTRE\n"
+                                                  "ligne sautée\n"
+                                                  "COL\n"
+                                                  "1\n"
+                                                  "@ref\n"
+                                                  "ligne toujours sautée\n"
+                                                  "\n"
+                                                  "; colonnes\n"
+                                                  "CODE;LIB\n"
+                                                  "\"A\";\"un; deux\"\n"
+                                                  "\"B\";\"Bé\"\n"
+                                                  "@U\n"
+                                                  "\n"
+                                                  "LIB\n"
+                                                  "vieux NOUVELLE \"VALEUR\"\n"
+                                                  "@VIDE\n"
+                                                  "@FIN\n"
+                                                  "COL\n"
+                                                  "1\n");
 
 // A firm folder: Base/ with the scripts, A0001/D_COMPTA.MDB at version 310.
 class MiseAJourJet : public ::testing::Test {
@@ -185,13 +184,14 @@ protected:
     void creerBaseDossier() {
         QFile::remove(base);
         TJetStore s = test::creerBaseFamille(QStringLiteral("D_COMPTA"), base);
-        for (const char* sql : {"UPDATE VERSION SET VER_NUM = 310", "CREATE TABLE T (A TEXT(50), N LONG)",
-                                "CREATE TABLE TRACE (TXT TEXT(50))",
-                                "CREATE TABLE REF (CODE TEXT(10), LIB TEXT(50), CONSTRAINT PK PRIMARY KEY (CODE))",
-                                "CREATE TABLE U (CODE TEXT(10), LIB TEXT(50))",
-                                // hors-description: the parameters' former table, beside the later one.
-                                "CREATE TABLE PARAMETRE (PAR_NIV_ANA LONG)",
-                                "INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_NIV_ANA) VALUES (1, 0)"})
+        for (const char* sql :
+             {"UPDATE VERSION SET VER_NUM = 310", "CREATE TABLE T (A TEXT(50), N LONG)",
+              "CREATE TABLE TRACE (TXT TEXT(50))",
+              "CREATE TABLE REF (CODE TEXT(10), LIB TEXT(50), CONSTRAINT PK PRIMARY KEY (CODE))",
+              "CREATE TABLE U (CODE TEXT(10), LIB TEXT(50))",
+              // hors-description: the parameters' former table, beside the later one.
+              "CREATE TABLE PARAMETRE (PAR_NIV_ANA LONG)",
+              "INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_NIV_ANA) VALUES (1, 0)"})
             s.executer(QString::fromLatin1(sql));
     }
     void TearDown() override { FermerFichierErreurs(); }
@@ -206,8 +206,12 @@ protected:
         return maj.Executer();
     }
     QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
-    QString version() const { return colonne(base, QStringLiteral("SELECT VER_NUM FROM VERSION")).join(u','); }
-    QStringList journalBase() const { return colonne(base, QStringLiteral("SELECT TXT FROM TRACE ORDER BY TXT")); }
+    QString version() const {
+        return colonne(base, QStringLiteral("SELECT VER_NUM FROM VERSION")).join(u',');
+    }
+    QStringList journalBase() const {
+        return colonne(base, QStringLiteral("SELECT TXT FROM TRACE ORDER BY TXT"));
+    }
     QString reprise() const { return TJetStore(base).propriete(QStringLiteral("MiseAJourReprise")); }
     bool marqueurs() const {
         return QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.MAJ")) ||

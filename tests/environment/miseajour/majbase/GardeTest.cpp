@@ -29,7 +29,8 @@ QProcess* lancerEnfant(const QStringList& role) {
     env.insert(QStringLiteral("OMBRISEL_TEST_MAJ_ROLE"), role.join(u'|'));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProcessusEnfantMAJ.Role")});
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=ProcessusEnfantMAJ.Role")});
     return p;
 }
 
@@ -90,7 +91,8 @@ TEST(ProcessusEnfantMAJ, Role) {
 // with the name of the user who upgrades.
 TEST_F(MiseAJourJet, GardeMarqueursAbandonnesEtTenus) {
     script(QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"x\")\n"));
-    const QString maj = repDossier + QStringLiteral("/d_compta.maj"), utl = repDossier + QStringLiteral("/D_COMPTA.UTL");
+    const QString maj = repDossier + QStringLiteral("/d_compta.maj"),
+                  utl = repDossier + QStringLiteral("/D_COMPTA.UTL");
     ecrireAnsi(maj, QString());
     ecrireAnsi(utl, QStringLiteral("ANCIEN\n"));
     TInterceptionMessages messages;
@@ -103,7 +105,8 @@ TEST_F(MiseAJourJet, GardeMarqueursAbandonnesEtTenus) {
         TMarqueursMiseAJour tenus;
         ASSERT_TRUE(tenus.Prendre(base, QStringLiteral("Collab é")));
         TMarqueursMiseAJour second;
-        EXPECT_FALSE(second.Prendre(base, QStringLiteral("autre"))) << "the lock conflicts between descriptors";
+        EXPECT_FALSE(second.Prendre(base, QStringLiteral("autre")))
+            << "the lock conflicts between descriptors";
         // Another process meets the held marker: the default notice, then the end of the program.
         const QString resultat = dossier.fichier(QStringLiteral("garde.txt"));
         std::unique_ptr<QProcess> enfant(lancerEnfant({QStringLiteral("garde"), base, resultat}));
@@ -137,8 +140,9 @@ TEST_F(MiseAJourJet, BaseOuverteAilleurs) {
     QStringList fenetres;
     DefinirFenetreConnexionsMiseAJour([&](const QString& nom) { fenetres.append(nom); });
     // The dossier base last: the log line of the earlier cases would be that of d_compta.
-    for (const Cas& c : {Cas{QStringLiteral("C_COMMUN"), false, true}, Cas{QStringLiteral("X_BASE"), false, false},
-                         Cas{QStringLiteral("D_COMPTA"), true, false}}) {
+    for (const Cas& c :
+         {Cas{QStringLiteral("C_COMMUN"), false, true}, Cas{QStringLiteral("X_BASE"), false, false},
+          Cas{QStringLiteral("D_COMPTA"), true, false}}) {
         SCOPED_TRACE(c.nom.toStdString());
         fenetres.clear();
         const QString chemin = repDossier + u'/' + c.nom + QStringLiteral(".MDB");
@@ -156,19 +160,22 @@ TEST_F(MiseAJourJet, BaseOuverteAilleurs) {
         EXPECT_EQ(enfant->exitCode(), 0);
         EXPECT_TRUE(messages.Textes().isEmpty());
         EXPECT_EQ(journal().contains(QStringLiteral("impossible, présence du fichier")), c.ligneJournal);
-        EXPECT_EQ(journal().contains(QStringLiteral("Mise à jour de la base (d_compta) impossible, présence du fichier (") +
-                                     (repDossier + QStringLiteral("/D_COMPTA.ldb")).toLower() + QStringLiteral(")...")),
+        EXPECT_EQ(journal().contains(
+                      QStringLiteral("Mise à jour de la base (d_compta) impossible, présence du fichier (") +
+                      (repDossier + QStringLiteral("/D_COMPTA.ldb")).toLower() + QStringLiteral(")...")),
                   c.ligneJournal);
         EXPECT_EQ(fenetres, c.fenetre ? QStringList{c.nom} : QStringList());
-        EXPECT_EQ(colonne(chemin, QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("310")});
+        EXPECT_EQ(colonne(chemin, QStringLiteral("SELECT VER_NUM FROM VERSION")),
+                  QStringList{QStringLiteral("310")});
     }
     DefinirFenetreConnexionsMiseAJour({});
 }
 
 // Two processes racing to upgrade one base: the script runs once.
 TEST_F(MiseAJourJet, DeuxProcessusNeJouentLeScriptQuUneFois) {
-    script(QStringLiteral("D_COMPTA=312\n#311\nEXE=TEtapeLente\nSQL=INSERT INTO TRACE (TXT) VALUES (\"311\")\n"
-                          "#312\nSQL=INSERT INTO TRACE (TXT) VALUES (\"312\")\n"));
+    script(
+        QStringLiteral("D_COMPTA=312\n#311\nEXE=TEtapeLente\nSQL=INSERT INTO TRACE (TXT) VALUES (\"311\")\n"
+                       "#312\nSQL=INSERT INTO TRACE (TXT) VALUES (\"312\")\n"));
     for (int tour = 0; tour < 3; ++tour) {
         SCOPED_TRACE(tour);
         {
@@ -181,7 +188,8 @@ TEST_F(MiseAJourJet, DeuxProcessusNeJouentLeScriptQuUneFois) {
         std::vector<std::unique_ptr<QProcess>> enfants;
         for (int i = 0; i < 2; ++i) {
             resultats.append(dossier.fichier(QStringLiteral("r%1_%2").arg(tour).arg(i)));
-            enfants.emplace_back(lancerEnfant({QStringLiteral("maj"), repBase, repDossier, signal, resultats.last()}));
+            enfants.emplace_back(
+                lancerEnfant({QStringLiteral("maj"), repBase, repDossier, signal, resultats.last()}));
         }
         for (const QString& r : resultats)
             ASSERT_TRUE(attendreFichier(r + QStringLiteral(".pret")));
@@ -189,10 +197,12 @@ TEST_F(MiseAJourJet, DeuxProcessusNeJouentLeScriptQuUneFois) {
         QStringList obtenus;
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(enfants[size_t(i)]->waitForFinished(60000));
-            EXPECT_EQ(enfants[size_t(i)]->exitCode(), 0) << enfants[size_t(i)]->readAllStandardOutput().toStdString();
+            EXPECT_EQ(enfants[size_t(i)]->exitCode(), 0)
+                << enfants[size_t(i)]->readAllStandardOutput().toStdString();
             obtenus.append(QString::fromLatin1(test::lireFichier(resultats.at(i))));
         }
-        EXPECT_EQ(obtenus.count(QString::number(int(TResultatMiseAJour::Effectuee))), 1) << obtenus.join(u',').toStdString();
+        EXPECT_EQ(obtenus.count(QString::number(int(TResultatMiseAJour::Effectuee))), 1)
+            << obtenus.join(u',').toStdString();
         EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE ORDER BY TXT")),
                   QStringList({QStringLiteral("311"), QStringLiteral("312")}));
         EXPECT_EQ(version(), QStringLiteral("312"));
@@ -210,9 +220,12 @@ TEST_F(MiseAJourJet, ProcessusTueAuMilieuDuScript) {
         QStringList apresMort, fin;
     };
     const QList<Cas> cas = {
-        {"dans une étape", "TEtapeMort", {QStringLiteral("311")},
+        {"dans une étape",
+         "TEtapeMort",
+         {QStringLiteral("311")},
          {QStringLiteral("311"), QStringLiteral("312a"), QStringLiteral("312b"), QStringLiteral("313")}},
-        {"dans une étape qui travaille sur le fichier", "TEtapeFichier",
+        {"dans une étape qui travaille sur le fichier",
+         "TEtapeFichier",
          {QStringLiteral("311"), QStringLiteral("312a")},
          {QStringLiteral("311"), QStringLiteral("312a"), QStringLiteral("312b"), QStringLiteral("313"),
           QStringLiteral("fichier")}},
@@ -246,7 +259,8 @@ TEST_F(MiseAJourJet, ProcessusTueAuMilieuDuScript) {
         EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
         EXPECT_EQ(version(), QStringLiteral("313"));
         EXPECT_EQ(journalBase(), c.fin);
-        EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(*) FROM REF")), QStringList{QStringLiteral("2")});
+        EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(*) FROM REF")),
+                  QStringList{QStringLiteral("2")});
         EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(N2) FROM T")), QStringList{QStringLiteral("0")});
         EXPECT_FALSE(journal().contains(QStringLiteral("en erreur"))) << journal().toStdString();
         EXPECT_TRUE(reprise().isEmpty());

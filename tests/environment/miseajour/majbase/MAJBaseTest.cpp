@@ -50,8 +50,10 @@ TEST_F(MiseAJourJet, LesBlocsSuivantsMenentALaDerniereVersion) {
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT LIB FROM U ORDER BY CODE")),
               QStringList({QStringLiteral("NOUVELLE \"VALEUR\""), QStringLiteral("autre")}));
     // The dossier base has PARAMETRE_COMPTA: "UPDATE PARAMETRE SET" goes to it, "PARAMETRE(" stays.
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT PAR_NIV_ANA FROM PARAMETRE_COMPTA")), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT PAR_NIV_ANA FROM PARAMETRE")), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT PAR_NIV_ANA FROM PARAMETRE_COMPTA")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT PAR_NIV_ANA FROM PARAMETRE")),
+              QStringList{QStringLiteral("7")});
 
     EXPECT_EQ(traces().compactions, 1) << "TCompacterDatabase runs only in the last version's block";
     EXPECT_TRUE(traces().avecDB);
@@ -59,7 +61,8 @@ TEST_F(MiseAJourJet, LesBlocsSuivantsMenentALaDerniereVersion) {
     EXPECT_EQ(traces().donnees, repBase + QStringLiteral("/donnees.ver"));
 
     const QString j = journal();
-    EXPECT_TRUE(j.contains(QStringLiteral(" -> INSERT INTO TABLE_ABSENTE (X) VALUES (1)"))) << j.toStdString();
+    EXPECT_TRUE(j.contains(QStringLiteral(" -> INSERT INTO TABLE_ABSENTE (X) VALUES (1)")))
+        << j.toStdString();
     EXPECT_TRUE(j.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"TClasseInconnue\"")));
     EXPECT_TRUE(j.contains(QStringLiteral("échec de l'étape")));
     EXPECT_TRUE(j.contains(QStringLiteral("Mise à jour de la base (d_compta) : 1 commande(s) en erreur")));
@@ -91,16 +94,19 @@ TEST_F(MiseAJourJet, LesArretsLaissentLaVersion) {
         QString message; // empty: any
     };
     const QList<Cas> cas = {
-        {"bloc absent", QStringLiteral("#312\n"), QStringLiteral("La version \"311\" de la section \"D_COMPTA\" est introuvable !")},
+        {"bloc absent", QStringLiteral("#312\n"),
+         QStringLiteral("La version \"311\" de la section \"D_COMPTA\" est introuvable !")},
         {"commande inconnue", QStringLiteral("#311\nAVANT\nXYZ=truc\n"),
          QStringLiteral("Type de commande de script erronnée \"truc\" !")},
         {"sous-commande DAO inconnue", QStringLiteral("#311\nAVANT\nDAO=DETRUIRE;T\n"),
          QStringLiteral("Commande de script non connue \"DETRUIRE\" !")},
         {"FCT mal formée", QStringLiteral("#311\nAVANT\nFCT=ABCD;X;Y\n"),
          QStringLiteral("Commande FCT paramètre incorrect (X;Y) !")},
-        {"section absente (casse)", QStringLiteral("#311\nAVANT\nMAJ=Ref\n"), QStringLiteral("Section \"Ref\" non trouvée !")},
+        {"section absente (casse)", QStringLiteral("#311\nAVANT\nMAJ=Ref\n"),
+         QStringLiteral("Section \"Ref\" non trouvée !")},
         {"ligne MAJ en double", QStringLiteral("#311\nAVANT\nMAJ=REF\nMAJ=REF\n"), QString()},
-        {"étape de sécurité", QStringLiteral("#311\nAVANT\nEXE=TEtapeSecu\n"), QStringLiteral("colonnes de sécurité")},
+        {"étape de sécurité", QStringLiteral("#311\nAVANT\nEXE=TEtapeSecu\n"),
+         QStringLiteral("colonnes de sécurité")},
         {"en-tête non numérique", QStringLiteral("#311\nAVANT\n#abc\n"), QString()},
     };
     for (const Cas& c : cas) {
@@ -118,10 +124,12 @@ TEST_F(MiseAJourJet, LesArretsLaissentLaVersion) {
         EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
         ASSERT_EQ(messages.Textes().size(), 1);
         if (!c.message.isEmpty()) {
-            EXPECT_TRUE(messages.Textes().first().contains(c.message)) << messages.Textes().first().toStdString();
+            EXPECT_TRUE(messages.Textes().first().contains(c.message))
+                << messages.Textes().first().toStdString();
         }
         EXPECT_EQ(version(), QStringLiteral("310"));
-        EXPECT_FALSE(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")).contains(QStringLiteral("apres")));
+        EXPECT_FALSE(
+            colonne(base, QStringLiteral("SELECT TXT FROM TRACE")).contains(QStringLiteral("apres")));
         EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")), QStringList());
         EXPECT_FALSE(marqueurs());
     }
@@ -148,20 +156,24 @@ TEST_F(MiseAJourJet, CodesFonctionDansLesCommuns) {
     maj.CurrVer = 5;
     EXPECT_EQ(maj.Executer(), TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT FONC_CODE & \"|\" & FONC_LIB & \"|\" & NIV_CODE & \"|\" & "
-                                             "NIV_ANC_CODE FROM INST_FONCTION ORDER BY FONC_CODE")),
-              QStringList({QStringLiteral("ANC|x||"), QStringLiteral("COD1|Libellé \"un\"|1|1")}))
+    EXPECT_EQ(
+        colonne(commun, QStringLiteral("SELECT FONC_CODE & \"|\" & FONC_LIB & \"|\" & NIV_CODE & \"|\" & "
+                                       "NIV_ANC_CODE FROM INST_FONCTION ORDER BY FONC_CODE")),
+        QStringList({QStringLiteral("ANC|x||"), QStringLiteral("COD1|Libellé \"un\"|1|1")}))
         << "a level of 0 leaves the level columns empty";
     EXPECT_EQ(colonne(commun, QStringLiteral("SELECT FONC_CODE FROM FONCTION ORDER BY FONC_CODE")),
               QStringList({QStringLiteral("ANC"), QStringLiteral("COD1")}));
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT TAM_LIB FROM TAMPON")), QStringList{QStringLiteral("suite")});
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("6")});
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT TAM_LIB FROM TAMPON")),
+              QStringList{QStringLiteral("suite")});
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT VER_NUM FROM VERSION")),
+              QStringList{QStringLiteral("6")});
 }
 
 TEST(FamilleMiseAJour, NomsEtChemins) {
-    const QList<std::pair<QString, QString>> cas = {
-        {QStringLiteral("c_plaq2024"), QStringLiteral("C_PLAQ")}, {QStringLiteral("C_PLAQCD"), QStringLiteral("C_PLAQCD")},
-        {QStringLiteral("D_PAIE2023"), QStringLiteral("D_PAIE")}, {QStringLiteral("d_compta"), QStringLiteral("D_COMPTA")}};
+    const QList<std::pair<QString, QString>> cas = {{QStringLiteral("c_plaq2024"), QStringLiteral("C_PLAQ")},
+                                                    {QStringLiteral("C_PLAQCD"), QStringLiteral("C_PLAQCD")},
+                                                    {QStringLiteral("D_PAIE2023"), QStringLiteral("D_PAIE")},
+                                                    {QStringLiteral("d_compta"), QStringLiteral("D_COMPTA")}};
     for (const auto& [nom, famille] : cas) {
         TMiseAJourBase maj;
         maj.SetBase(nom);
@@ -192,15 +204,17 @@ TEST(FamilleMiseAJour, RepertoireBase) {
         const char* attendu;   // under d
     };
     const Cas cas[] = {
-        {"", "prog", "/prog/base"},   {"", "vide", "/Commun/Base"},    {"", "fichier", "/Commun/Base"},
-        {"", "", "/Commun/Base"},     {"x\\Base", "prog", "x/Base"},
+        {"", "prog", "/prog/base"}, {"", "vide", "/Commun/Base"},  {"", "fichier", "/Commun/Base"},
+        {"", "", "/Commun/Base"},   {"x\\Base", "prog", "x/Base"},
     };
     for (const Cas& c : cas) {
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         if (*c.parametre)
-            ModifierParametre(QStringLiteral("/REPBASE="), QString::fromLatin1(c.parametre), QStringLiteral("="));
+            ModifierParametre(QStringLiteral("/REPBASE="), QString::fromLatin1(c.parametre),
+                              QStringLiteral("="));
         RepProgramme = *c.programme ? d.fichier(QString::fromLatin1(c.programme)) : QString();
-        const QString attendu = *c.parametre ? QString::fromLatin1(c.attendu) : d.chemin() + QString::fromLatin1(c.attendu);
+        const QString attendu =
+            *c.parametre ? QString::fromLatin1(c.attendu) : d.chemin() + QString::fromLatin1(c.attendu);
         EXPECT_EQ(RepertoireBase(), attendu) << c.parametre << " " << c.programme;
     }
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
@@ -238,7 +252,8 @@ TEST_F(MiseAJourJet, CommandesDAO) {
               QStringLiteral("a;b"));
     bool relation = false;
     for (const TRelationJet& r : s.relations())
-        relation = relation || (r.nom == u"R1" && r.attributs == (TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade));
+        relation = relation || (r.nom == u"R1" && r.attributs == (TRelationJet::MiseAJourEnCascade |
+                                                                  TRelationJet::SuppressionEnCascade));
     EXPECT_TRUE(relation);
     EXPECT_FALSE(journal().contains(QStringLiteral("non disponible")));
     EXPECT_EQ(version(), QStringLiteral("311"));
@@ -268,8 +283,9 @@ TEST_F(MiseAJourJet, VersionBaseAJour) {
 // A statement nested thousands of levels deep is refused like any failing SQL line: logged, the
 // run goes on to the last version and no marker stays behind.
 TEST_F(MiseAJourJet, InstructionTropImbriqueeJournalisee) {
-    const QString profonde = QStringLiteral("INSERT INTO T (N) VALUES (") + QStringLiteral("(").repeated(3000) +
-                             u'1' + QStringLiteral(")").repeated(3000) + u')';
+    const QString profonde = QStringLiteral("INSERT INTO T (N) VALUES (") +
+                             QStringLiteral("(").repeated(3000) + u'1' + QStringLiteral(")").repeated(3000) +
+                             u')';
     script(QStringLiteral("D_COMPTA=311\n#311\nSQL=") + profonde +
            QStringLiteral("\nSQL=INSERT INTO TRACE (TXT) VALUES (\"apres\")\n"));
     TInterceptionMessages messages;
@@ -277,7 +293,8 @@ TEST_F(MiseAJourJet, InstructionTropImbriqueeJournalisee) {
     EXPECT_TRUE(messages.Textes().isEmpty());
     EXPECT_EQ(version(), QStringLiteral("311"));
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("apres")});
-    EXPECT_TRUE(journal().contains(QStringLiteral("parenthèses imbriquées"))) << journal().left(2000).toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("parenthèses imbriquées")))
+        << journal().left(2000).toStdString();
     EXPECT_TRUE(journal().contains(QStringLiteral("1 commande(s) en erreur")));
     EXPECT_FALSE(marqueurs());
 }
@@ -301,22 +318,27 @@ TEST_F(MiseAJourJet, EtapesDansLeurBlocEtReprise) {
         TInterceptionMessages messages;
         EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
         ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_EQ(messages.Textes().first(),
-                  QStringLiteral("Mise à jour de la base (d_compta), version 311 : échec sur le fichier : colonne refusée "
-                                 "-> EXE=TEtapeFichier"));
+        EXPECT_EQ(
+            messages.Textes().first(),
+            QStringLiteral(
+                "Mise à jour de la base (d_compta), version 311 : échec sur le fichier : colonne refusée "
+                "-> EXE=TEtapeFichier"));
     }
     EXPECT_EQ(version(), QStringLiteral("310"));
-    EXPECT_EQ(journalBase(), QStringList({QStringLiteral("311a"), QStringLiteral("311b"), QStringLiteral("bloc")}));
+    EXPECT_EQ(journalBase(),
+              QStringList({QStringLiteral("311a"), QStringLiteral("311b"), QStringLiteral("bloc")}));
     const QString j = journal();
     EXPECT_EQ(j.count(QStringLiteral("échec sur le fichier")), 1) << j.toStdString();
-    EXPECT_TRUE(j.contains(QStringLiteral("Mise à jour de la base (d_compta), version 311 : bloc abandonné -> EXE=TEtapeBlocs")))
+    EXPECT_TRUE(j.contains(
+        QStringLiteral("Mise à jour de la base (d_compta), version 311 : bloc abandonné -> EXE=TEtapeBlocs")))
         << j.toStdString();
 
     traces().echecFichier = false;
     EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
     EXPECT_EQ(version(), QStringLiteral("312"));
-    EXPECT_EQ(journalBase(), QStringList({QStringLiteral("311a"), QStringLiteral("311b"), QStringLiteral("311c"),
-                                          QStringLiteral("312"), QStringLiteral("bloc"), QStringLiteral("fichier")}));
+    EXPECT_EQ(journalBase(),
+              QStringList({QStringLiteral("311a"), QStringLiteral("311b"), QStringLiteral("311c"),
+                           QStringLiteral("312"), QStringLiteral("bloc"), QStringLiteral("fichier")}));
     EXPECT_TRUE(reprise().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.savscript")));
     EXPECT_FALSE(marqueurs());

@@ -17,7 +17,8 @@ namespace {
 // The test's schema: its own, or in a child process the one its parent named.
 QString schema() {
     const QString parent = qEnvironmentVariable("OMBRISEL_TEST_MAJ_SCHEMA");
-    return parent.isEmpty() ? QStringLiteral("test_majbase_%1").arg(QCoreApplication::applicationPid()) : parent;
+    return parent.isEmpty() ? QStringLiteral("test_majbase_%1").arg(QCoreApplication::applicationPid())
+                            : parent;
 }
 
 // A component of its own on the test's schema, as a step opens one (the engine's account, server
@@ -27,8 +28,8 @@ std::unique_ptr<TZuvDataBase> baseDuSchema(const QString& nom) {
     auto b = std::make_unique<TZuvDataBase>();
     b->Name = nom;
     b->SetDatabaseName(nom);
-    b->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                   schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+    b->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                   s.motDePasse, schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
     b->Open();
     return b;
 }
@@ -71,7 +72,8 @@ class TEtapeStructure : public TExecuter {
 public:
     void Executer() override {
         const auto db = baseDuSchema(QStringLiteral("DB_MAJ_TEST"));
-        AccesMoteur::EnvoyerRequete(*db->Moteur(), QStringLiteral("ALTER TABLE TRACE ADD COLUMN IF NOT EXISTS Z INT"));
+        AccesMoteur::EnvoyerRequete(*db->Moteur(),
+                                    QStringLiteral("ALTER TABLE TRACE ADD COLUMN IF NOT EXISTS Z INT"));
         pointMort();
         ExecuterSQLDAL(*db, QStringLiteral("INSERT INTO TRACE (TXT) VALUES (\"structure\")"));
     }
@@ -92,15 +94,16 @@ void definirOuvertureSchema(QStringList* ouvertures) {
         if (ouvertures)
             ouvertures->append(QFileInfo(chemin).fileName() + u'|' + srv + u'|' + cab + u'|' + dos);
         const test::ServeurMariaDB s = test::serveurMariaDB();
-        b.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), srv, s.motDePasse, schema() + QStringLiteral(".MDB"), QString(),
-                      s.utilisateur);
+        b.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), srv, s.motDePasse, schema() + QStringLiteral(".MDB"),
+                      QString(), s.utilisateur);
         b.Open();
     });
 }
 
 // The dossier base on the server, as the opening that runs its upgrade reaches it (the commons on
 // the same server).
-TResultatMiseAJour executerDossierServeur(const QString& repBase, const QString& repDossier, const QString& serveur) {
+TResultatMiseAJour executerDossierServeur(const QString& repBase, const QString& repDossier,
+                                          const QString& serveur) {
     AdrSrvDonnees = AdrSrvDossiers = serveur;
     TMiseAJourBase maj;
     maj.SetBase(QStringLiteral("D_COMPTA"));
@@ -133,13 +136,15 @@ protected:
              {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
               QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
               QStringLiteral("CREATE TABLE %1TRACE (TXT VARCHAR(50))"),
-              QStringLiteral("CREATE TABLE %1COMPTEUR (N INT)"), QStringLiteral("INSERT INTO %1COMPTEUR (N) VALUES (0)"),
+              QStringLiteral("CREATE TABLE %1COMPTEUR (N INT)"),
+              QStringLiteral("INSERT INTO %1COMPTEUR (N) VALUES (0)"),
               QStringLiteral("CREATE TABLE %1REF (CODE VARCHAR(10) PRIMARY KEY, LIB VARCHAR(50))"),
               QStringLiteral("CREATE TABLE %1U (CODE VARCHAR(10), LIB VARCHAR(50))"),
               QStringLiteral("INSERT INTO %1U (CODE, LIB) VALUES ('1', 'vieux')")})
             AccesMoteur::Executer(m, sql.arg(S));
         // The commons' function tables, as the firm's description makes them.
-        for (const generateur::TTableStructure& t : generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables)
+        for (const generateur::TTableStructure& t :
+             generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables)
             if (qstrcmp(t.nom, "INST_FONCTION") == 0 || qstrcmp(t.nom, "FONCTION") == 0)
                 AccesMoteur::Executer(m, generateur::CreationTableMySQL(t, schema()));
         ouvrirBase();
@@ -172,17 +177,21 @@ TEST_F(MiseAJourMySQL, DossierSurServeur) {
     EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
 
-    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("312")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")),
+              QStringList{QStringLiteral("312")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("deux")});
-    EXPECT_EQ(colonne(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") +
-                      schema() + QStringLiteral("' AND COLUMN_NAME = 'Z'")),
-              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(
+        colonne(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") +
+                schema() + QStringLiteral("' AND COLUMN_NAME = 'Z'")),
+        QStringList{QStringLiteral("0")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT LIB FROM REF ORDER BY CODE")),
               QStringList({QStringLiteral("un; deux"), QStringLiteral("Bé")}));
-    EXPECT_EQ(colonne(QStringLiteral("SELECT LIB FROM U")), QStringList{QStringLiteral("NOUVELLE \"VALEUR\"")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT LIB FROM U")),
+              QStringList{QStringLiteral("NOUVELLE \"VALEUR\"")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT NIV_CODE FROM INST_FONCTION WHERE FONC_CODE = 'COD1'")),
               QStringList{QStringLiteral("2")});
-    EXPECT_EQ(colonne(QStringLiteral("SELECT FONC_LIB FROM FONCTION")), QStringList{QStringLiteral("Libellé")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT FONC_LIB FROM FONCTION")),
+              QStringList{QStringLiteral("Libellé")});
     EXPECT_FALSE(traces().avecDB);
     EXPECT_TRUE(AnsiVersUnicode(test::lireFichier(NomFichierErreurs()))
                     .contains(QStringLiteral(" -> INSERT INTO ABSENTE (X) VALUES (1)")));
@@ -195,13 +204,16 @@ TEST_F(MiseAJourMySQL, DossierSurServeur) {
 }
 
 TEST_F(MiseAJourMySQL, ArretSansEcrireLaVersion) {
-    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
-               QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"avant\")\nMAJ=ABSENTE\n"));
+    ecrireAnsi(
+        repBase + QStringLiteral("/DB_D_COMPTA.ver"),
+        QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"avant\")\nMAJ=ABSENTE\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Mise à jour de la base (d_compta), version 311 : "
-                                                            "Section \"ABSENTE\" non trouvée ! -> MAJ=ABSENTE")});
-    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("310")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Mise à jour de la base (d_compta), version 311 : "
+                                         "Section \"ABSENTE\" non trouvée ! -> MAJ=ABSENTE")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")),
+              QStringList{QStringLiteral("310")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM TRACE")), QStringList());
 }
 
@@ -213,14 +225,16 @@ TEST_F(MiseAJourMySQL, ArretApresUnBlocGardeSaMarque) {
                               "#312\nSQL=INSERT INTO TRACE (TXT) VALUES (\"312\")\nMAJ=ABSENTE\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
-    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("311")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")),
+              QStringList{QStringLiteral("311")});
     ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
                QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"311\")\n"
                               "#312\nSQL=INSERT INTO TRACE (TXT) VALUES (\"fin\")\n"));
     EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
     EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM TRACE ORDER BY TXT")),
               QStringList({QStringLiteral("311"), QStringLiteral("fin")}));
-    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("312")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")),
+              QStringList{QStringLiteral("312")});
 }
 
 // The child side: "repBase|repDossier|serveur|point" upgrades the dossier base of its parent's
@@ -248,17 +262,18 @@ TEST_F(MiseAJourMySQL, ProcessusTueDansUnBloc) {
                QStringLiteral("D_COMPTA=312\n"
                               "#311\n"
                               "SQL=INSERT INTO TRACE (TXT) VALUES (\"311\")\n"
-                              "EXE=TPointMort\n"                   // 1: after an SQL= line
+                              "EXE=TPointMort\n" // 1: after an SQL= line
                               "SQL=UPDATE COMPTEUR SET N = N + 1\n"
-                              "EXE=TEtapeServeur\n"                // 2: inside its block, 3: after it
-                              "EXE=TPointMort\n"                   // 4: after the step
+                              "EXE=TEtapeServeur\n" // 2: inside its block, 3: after it
+                              "EXE=TPointMort\n"    // 4: after the step
                               "#312\n"
                               "SQL=INSERT INTO TRACE (TXT) VALUES (\"312\")\n"
                               "SQL=UPDATE COMPTEUR SET N = N + 10\n"
-                              "EXE=TEtapeStructure\n"              // 5: after its change of structure
+                              "EXE=TEtapeStructure\n" // 5: after its change of structure
                               "SQL=INSERT INTO TRACE (TXT) VALUES (\"fin\")\n"
-                              "EXE=TPointMort\n"));               // 6: the block's last line
-    const QStringList bloc311 = {QStringLiteral("311"), QStringLiteral("étape"), QStringLiteral("étape bloc")};
+                              "EXE=TPointMort\n")); // 6: the block's last line
+    const QStringList bloc311 = {QStringLiteral("311"), QStringLiteral("étape"),
+                                 QStringLiteral("étape bloc")};
     struct Cas {
         int point;
         QString version;
@@ -284,10 +299,11 @@ TEST_F(MiseAJourMySQL, ProcessusTueDansUnBloc) {
     for (Cas c : cas) {
         SCOPED_TRACE(c.point);
         c.lignes.sort();
-        for (const QString& sql : {QStringLiteral("DELETE FROM %1TRACE"), QStringLiteral("UPDATE %1COMPTEUR SET N = 0"),
-                                   QStringLiteral("DELETE FROM %1VERSION_COMPTA"),
-                                   QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
-                                   QStringLiteral("ALTER TABLE %1TRACE DROP COLUMN IF EXISTS Z")})
+        for (const QString& sql :
+             {QStringLiteral("DELETE FROM %1TRACE"), QStringLiteral("UPDATE %1COMPTEUR SET N = 0"),
+              QStringLiteral("DELETE FROM %1VERSION_COMPTA"),
+              QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
+              QStringLiteral("ALTER TABLE %1TRACE DROP COLUMN IF EXISTS Z")})
             AccesMoteur::Executer(*base.Moteur(), sql.arg(S));
         QProcess enfant;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -296,7 +312,8 @@ TEST_F(MiseAJourMySQL, ProcessusTueDansUnBloc) {
         env.insert(QStringLiteral("OMBRISEL_TEST_MAJ_SCHEMA"), schema());
         enfant.setProcessEnvironment(env);
         enfant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        enfant.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProcessusEnfantMAJServeur.Role")});
+        enfant.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=ProcessusEnfantMAJServeur.Role")});
         ASSERT_TRUE(enfant.waitForFinished(60000));
         ASSERT_EQ(enfant.exitStatus(), QProcess::CrashExit);
 
@@ -307,9 +324,11 @@ TEST_F(MiseAJourMySQL, ProcessusTueDansUnBloc) {
         TInterceptionMessages messages;
         EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
         EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
-        EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("312")});
+        EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")),
+                  QStringList{QStringLiteral("312")});
         EXPECT_EQ(trace(), QStringList({QStringLiteral("311"), QStringLiteral("312"), QStringLiteral("fin"),
-                                        QStringLiteral("structure"), QStringLiteral("étape"), QStringLiteral("étape bloc")}));
+                                        QStringLiteral("structure"), QStringLiteral("étape"),
+                                        QStringLiteral("étape bloc")}));
         EXPECT_EQ(colonne(QStringLiteral("SELECT N FROM COMPTEUR")), QStringList{QStringLiteral("11")});
     }
 }

@@ -37,7 +37,8 @@ TEST(LettresApplis, LectureEtEcriture) {
                        {"P", aPaie},
                        {"C", aCompta}}; // "C" always reads as the accounting
     for (const Cas& c : cas) {
-        EXPECT_EQ(ZuvDossier::ObtenirApplisDepuisChaine(QString::fromLatin1(c.lettres)), c.applis) << c.lettres;
+        EXPECT_EQ(ZuvDossier::ObtenirApplisDepuisChaine(QString::fromLatin1(c.lettres)), c.applis)
+            << c.lettres;
         if (c.applis != aCompta) {
             EXPECT_EQ(ZuvDossier::ObtenirChaineDepuisApplis(c.applis), QString::fromLatin1(c.lettres));
         }
@@ -141,14 +142,16 @@ protected:
         return q->IsEmpty() ? QStringLiteral("<aucune>") : q->Fields(0)->AsString();
     }
     int nb(const QString& base, const QString& table, const QString& dos) {
-        return NbEnregRequete(base, QStringLiteral("SELECT * FROM %1 WHERE DOS_CODE = \"%2\"").arg(table, dos));
+        return NbEnregRequete(base,
+                              QStringLiteral("SELECT * FROM %1 WHERE DOS_CODE = \"%2\"").arg(table, dos));
     }
     QString applis(const QString& dos) {
         return valeur(QStringLiteral("DB_C_COMMUN"),
                       QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE DOS_CODE = \"%1\"").arg(dos));
     }
     void definirApplis(const QString& dos, const QString& lettres) {
-        commun(QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = \"%1\" WHERE DOS_CODE = \"%2\"").arg(lettres, dos));
+        commun(QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = \"%1\" WHERE DOS_CODE = \"%2\"")
+                   .arg(lettres, dos));
     }
     QString compta(const QString& dos) const { return ZuvDossier::RepertoireCompta(cab, dos); }
     QString paie(const QString& dos) const { return ZuvDossier::RepertoirePaie(cab, dos); }
@@ -162,8 +165,10 @@ protected:
 };
 
 TEST_F(Administration, LettresSelonLesDossiersADeuxSynchronisations) {
-    ASSERT_EQ(cabinet.codesDossiers, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
-    EXPECT_EQ(ZuvDossier::ObtenirChaineApplisDepuisCodeDos(cab, QStringLiteral("0001")), QStringLiteral("CIO"));
+    ASSERT_EQ(cabinet.codesDossiers,
+              (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+    EXPECT_EQ(ZuvDossier::ObtenirChaineApplisDepuisCodeDos(cab, QStringLiteral("0001")),
+              QStringLiteral("CIO"));
     EXPECT_TRUE(ZuvDossier::PossedeCompta(cab, QStringLiteral("0001")));
     EXPECT_FALSE(ZuvDossier::PossedePaie(cab, QStringLiteral("0001")));
     try {
@@ -174,7 +179,8 @@ TEST_F(Administration, LettresSelonLesDossiersADeuxSynchronisations) {
     }
     // Codes are values of the statement, never part of it.
     for (const char* code : {"0001\" OR \"1\" = \"1", "0001' OR '1' = '1", "000*", "0001\\"})
-        EXPECT_THROW(ZuvDossier::ObtenirApplisDepuisCodeDos(cab, QString::fromLatin1(code)), EGestion) << code;
+        EXPECT_THROW(ZuvDossier::ObtenirApplisDepuisCodeDos(cab, QString::fromLatin1(code)), EGestion)
+            << code;
 
     // 0001: payroll folder only; 0002: neither; 0003: both.
     QDir(compta(QStringLiteral("0001"))).removeRecursively();
@@ -212,12 +218,13 @@ TEST_F(Administration, ControlesDePublicationEtDossierDuCabinet) {
         {"CP", false, true, aesdErrDosPubPaie},
         {"CP", true, true, aesdErrDosPubCompta}, // the accounting check refuses first
         {"CP", true, false, aesdErrDosPubCompta},
-        {"P", true, false, aesdOk},  // accounting publication does not concern a payroll dossier
+        {"P", true, false, aesdOk}, // accounting publication does not concern a payroll dossier
         {"CIO", false, true, aesdOk},
     };
     for (const Cas& c : cas) {
         definirApplis(QStringLiteral("0001"), QString::fromLatin1(c.lettres));
-        commun(QStringLiteral("UPDATE DOSSIER SET DOS_PUBLI_WEB = %1, DOS_PUBLI_WEB_PAIE = %2 WHERE DOS_CODE = \"0001\"")
+        commun(QStringLiteral(
+                   "UPDATE DOSSIER SET DOS_PUBLI_WEB = %1, DOS_PUBLI_WEB_PAIE = %2 WHERE DOS_CODE = \"0001\"")
                    .arg(c.publiCompta ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
                         c.publiPaie ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
         EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDossier(cab, QStringLiteral("0001")), c.attendu)
@@ -228,8 +235,10 @@ TEST_F(Administration, ControlesDePublicationEtDossierDuCabinet) {
     // The firm's own accounting dossier.
     EXPECT_FALSE(ZuvDossier::EstCodeDossierCabinetComptable(cab, QStringLiteral("0002")));
     communCompta(QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_DOS_CODE = \"0002\""));
-    ASSERT_EQ(valeur(QStringLiteral("DB_C_COMPTA"), QStringLiteral("SELECT CAB_DOS_CODE FROM CABINET_PARAMETRE WHERE CAB_CODE = \"%1\"").arg(cab)),
-              QStringLiteral("0002"));
+    ASSERT_EQ(
+        valeur(QStringLiteral("DB_C_COMPTA"),
+               QStringLiteral("SELECT CAB_DOS_CODE FROM CABINET_PARAMETRE WHERE CAB_CODE = \"%1\"").arg(cab)),
+        QStringLiteral("0002"));
     EXPECT_TRUE(ZuvDossier::EstCodeDossierCabinetComptable(cab, QStringLiteral("0002")));
     EXPECT_EQ(ZuvDossier::Supprimer(cab, QStringLiteral("0002")), aesdErrDosCabinet);
     EXPECT_EQ(applis(QStringLiteral("0002")), QStringLiteral("CIO"));
@@ -241,7 +250,10 @@ TEST_F(Administration, ControlesDePublicationEtDossierDuCabinet) {
 TEST_F(Administration, DossierOuvertParUnAutreProcessus) {
     const QString d = QStringLiteral("0001");
     const QString base = compta(d) + QStringLiteral("/D_COMPTA.MDB");
-    commun(QStringLiteral("INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB) VALUES (1, \"%1\", \"0001\", \"B\")").arg(cab));
+    commun(
+        QStringLiteral(
+            "INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE, BQE_LIB) VALUES (1, \"%1\", \"0001\", \"B\")")
+            .arg(cab));
     {
         AutreProcessus autre({base});
         ASSERT_TRUE(autre.pret());
@@ -272,17 +284,21 @@ TEST_F(Administration, UtilisateursConnectesAuDossierOuvert) {
     ContexteGestion().EnregDossier.CAB_CODE = cab;
     ContexteGestion().EnregDossier.DOS_CODE = d;
     ExecuterSQL(QStringLiteral("DB_D_COMPTA"),
-                QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (\"POSTE2@autre\", NOW())"));
-    for (const auto& [reponse, attendu] : {std::pair{int(mrNo), aesdAbandonVerouilleCompta}, std::pair{int(mrYes), aesdOk}}) {
+                QStringLiteral(
+                    "INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (\"POSTE2@autre\", NOW())"));
+    for (const auto& [reponse, attendu] :
+         {std::pair{int(mrNo), aesdAbandonVerouilleCompta}, std::pair{int(mrYes), aesdOk}}) {
         messages->Vider();
         messages->AjouterReponse(reponse);
         EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aCompta), attendu) << reponse;
-        EXPECT_EQ(messages->Textes(), QStringList{QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en "
-                                                                 "comptabilité.\r\nVoulez-vous continuer ?")});
+        EXPECT_EQ(messages->Textes(),
+                  QStringList{QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en "
+                                             "comptabilité.\r\nVoulez-vous continuer ?")});
     }
     // Another dossier is not the open one: nothing is asked.
     messages->Vider();
-    EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, QStringLiteral("0002"), aCompta), aesdOk);
+    EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, QStringLiteral("0002"), aCompta),
+              aesdOk);
     EXPECT_TRUE(messages->Messages().isEmpty());
 }
 
@@ -293,8 +309,9 @@ TEST_F(Administration, PaieOuverteParUnAutreProcessus) {
     definirApplis(d, QStringLiteral("CIPO"));
     creerPaie(d);
     creerPaie(d, QStringLiteral("D_AUTRE.MDB"));
-    const QString texte = QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en paie.\r\n"
-                                         "Voulez-vous continuer ?");
+    const QString texte =
+        QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en paie.\r\n"
+                       "Voulez-vous continuer ?");
     {
         AutreProcessus autre({paie(d) + QStringLiteral("/D_AUTRE.MDB")});
         ASSERT_TRUE(autre.pret());
@@ -304,14 +321,17 @@ TEST_F(Administration, PaieOuverteParUnAutreProcessus) {
             bool macro;
             TZuvEtatSupprDossier attendu;
         };
-        const Cas cas[] = {{mrYes, false, aesdOk}, {mrNo, false, aesdAbandonVerouillePaie}, {mrYes, true, aesdAbandonVerouillePaie}};
+        const Cas cas[] = {{mrYes, false, aesdOk},
+                           {mrNo, false, aesdAbandonVerouillePaie},
+                           {mrYes, true, aesdAbandonVerouillePaie}};
         for (const Cas& c : cas) {
             test::DossierTemporaire d2;
             if (c.macro)
                 InitialiserMacros(d2.ecrire(QStringLiteral("script.txt"), "MESSAGE fin\r\n"));
             messages->Vider();
             messages->AjouterReponse(c.reponse);
-            EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie), c.attendu) << c.reponse << c.macro;
+            EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie), c.attendu)
+                << c.reponse << c.macro;
             EXPECT_EQ(messages->Textes(), QStringList{texte});
             ASSERT_FALSE(messages->Messages().isEmpty());
             EXPECT_EQ(messages->Messages()[0].Boutons, mbYesNo);
@@ -324,7 +344,8 @@ TEST_F(Administration, PaieOuverteParUnAutreProcessus) {
         EXPECT_TRUE(ZuvDossier::BasesEnUtilisation(cab, d, aPaie));
         messages->Vider();
         messages->AjouterReponse(mrYes);
-        EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie), aesdAbandonVerouillePaie);
+        EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie),
+                  aesdAbandonVerouillePaie);
         EXPECT_EQ(messages->Textes(), QStringList{texte});
         EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aCompta), aesdOk);
     }
@@ -365,15 +386,21 @@ TEST_F(Administration, SuppressionComplete) {
     for (const QString& dos : {d, QStringLiteral("0003")}) {
         commun(QStringLiteral("INSERT INTO BANQUE (BQE_CODE, CAB_CODE, DOS_CODE) VALUES (%1, \"%2\", \"%3\")")
                    .arg(dos.right(1), cab, dos));
-        communCompta(QStringLiteral("INSERT INTO ZUV_BANQUE (CAB_CODE, DOS_CODE) VALUES (\"%1\", \"%2\")").arg(cab, dos));
-        commun(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE) "
-                              "VALUES (\"ADMIN\", \"ADMI\", \"%1\", \"%2\")").arg(cab, dos));
-        commun(QStringLiteral("INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
-                              "VALUES (\"%1\", \"%2\", \"ADMI\", \"X\")").arg(cab, dos));
+        communCompta(QStringLiteral("INSERT INTO ZUV_BANQUE (CAB_CODE, DOS_CODE) VALUES (\"%1\", \"%2\")")
+                         .arg(cab, dos));
+        commun(QStringLiteral(
+                   "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE) "
+                   "VALUES (\"ADMIN\", \"ADMI\", \"%1\", \"%2\")")
+                   .arg(cab, dos));
+        commun(
+            QStringLiteral("INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
+                           "VALUES (\"%1\", \"%2\", \"ADMI\", \"X\")")
+                .arg(cab, dos));
     }
     commun(QStringLiteral("DELETE * FROM CONTROLESECU"));
     DataModuleBDDCommun().ChargerSecuritesEnMemoire();
-    ASSERT_TRUE(DataModuleBDDCommun().kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FindKey({QStringLiteral("ADMIN"), cab, d}));
+    ASSERT_TRUE(DataModuleBDDCommun().kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FindKey(
+        {QStringLiteral("ADMIN"), cab, d}));
 
     EXPECT_EQ(ZuvDossier::Supprimer(cab, d), aesdOk);
 
@@ -381,14 +408,18 @@ TEST_F(Administration, SuppressionComplete) {
     EXPECT_FALSE(QFileInfo::exists(paie(d)));
     EXPECT_TRUE(QFileInfo::exists(RepCompta));
     EXPECT_TRUE(QFileInfo::exists(compta(QStringLiteral("0003"))));
-    for (const char* table : {"BANQUE", "DOSSIER_COLLABORATEUR_SECURITE", "DOSSIER_SECU_EVOLUTION", "DOSSIER"}) {
+    for (const char* table :
+         {"BANQUE", "DOSSIER_COLLABORATEUR_SECURITE", "DOSSIER_SECU_EVOLUTION", "DOSSIER"}) {
         EXPECT_EQ(nb(QStringLiteral("DB_C_COMMUN"), QString::fromLatin1(table), d), 0) << table;
-        EXPECT_EQ(nb(QStringLiteral("DB_C_COMMUN"), QString::fromLatin1(table), QStringLiteral("0003")), 1) << table;
+        EXPECT_EQ(nb(QStringLiteral("DB_C_COMMUN"), QString::fromLatin1(table), QStringLiteral("0003")), 1)
+            << table;
     }
     EXPECT_EQ(nb(QStringLiteral("DB_C_COMPTA"), QStringLiteral("ZUV_BANQUE"), d), 0);
     EXPECT_EQ(nb(QStringLiteral("DB_C_COMPTA"), QStringLiteral("ZUV_BANQUE"), QStringLiteral("0003")), 1);
-    EXPECT_EQ(valeur(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringLiteral("123456789"));
-    EXPECT_FALSE(DataModuleBDDCommun().kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FindKey({QStringLiteral("ADMIN"), cab, d}));
+    EXPECT_EQ(valeur(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT SOMME FROM CONTROLESECU")),
+              QStringLiteral("123456789"));
+    EXPECT_FALSE(DataModuleBDDCommun().kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FindKey(
+        {QStringLiteral("ADMIN"), cab, d}));
     EXPECT_TRUE(DataModuleBDDCommun().kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FindKey(
         {QStringLiteral("ADMIN"), cab, QStringLiteral("0003")}));
 
@@ -440,7 +471,7 @@ protected:
                        r);
         return r;
     }
-    const QStringList noms = {QStringLiteral("sepaie_0004_2024"), QStringLiteral("sepaie_0004_2025"),
+    const QStringList noms = {QStringLiteral("sepaie_0004_2024"),  QStringLiteral("sepaie_0004_2025"),
                               QStringLiteral("sepaie_00042_2024"), QStringLiteral("sepaie_0004x2024"),
                               QStringLiteral("sepaie_0004_20245"), QStringLiteral("compta_0004")};
     TZuvDataBase admin;
@@ -453,14 +484,15 @@ TEST_F(SchemasPaie, SeulsCeuxDuDossier) {
     EXPECT_EQ(ZuvDossier::SchemasPaieDossier(*admin.Moteur(), QStringLiteral("00042")),
               QStringList{QStringLiteral("sepaie_00042_2024")});
     EXPECT_TRUE(ZuvDossier::SchemasPaieDossier(*admin.Moteur(), QStringLiteral("0%")).isEmpty());
-    EXPECT_EQ(ZuvDossier::InstructionSuppressionSchema(QStringLiteral("a`b")), QStringLiteral("DROP DATABASE IF EXISTS `a``b`;"));
+    EXPECT_EQ(ZuvDossier::InstructionSuppressionSchema(QStringLiteral("a`b")),
+              QStringLiteral("DROP DATABASE IF EXISTS `a``b`;"));
 
     for (const QString& s : d4)
         admin.Executer(ZuvDossier::InstructionSuppressionSchema(s));
     QStringList restent = presents();
     restent.sort();
     EXPECT_EQ(restent, (QStringList{QStringLiteral("sepaie_00042_2024"), QStringLiteral("sepaie_0004_20245"),
-                                QStringLiteral("sepaie_0004x2024")}));
+                                    QStringLiteral("sepaie_0004x2024")}));
 }
 
 // A whole dossier deleted with its commons and dossiers on the MariaDB server: its accounting and
@@ -477,8 +509,8 @@ protected:
         schemas = {QStringLiteral("compta_") + code, QStringLiteral("compta_") + voisin,
                    QStringLiteral("sepaie_%1_2024").arg(code), QStringLiteral("sepaie_%1_2025").arg(code),
                    QStringLiteral("sepaie_%1_2024").arg(voisin)};
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse, QStringLiteral("mysql.MDB"),
-                          QString(), s.utilisateur);
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
     }
     void TearDown() override {
         if (!test::serveurMariaDB().disponible())
@@ -509,15 +541,17 @@ TEST_F(SuppressionSurServeur, SchemasDuDossierSeulement) {
     RepCompta = cabinet.repCompta;
     ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
     const QString nomCommuns = communs;
-    DefinirNomSchemaBase([nomCommuns](TZuvDAL& m, const QString& nom, const QString& cab, const QString& dos) {
-        const QString schema = NomSchemaBase(m, nom, cab, dos);
-        return schema == u"prod_commun" ? nomCommuns : schema;
-    });
+    DefinirNomSchemaBase(
+        [nomCommuns](TZuvDAL& m, const QString& nom, const QString& cab, const QString& dos) {
+            const QString schema = NomSchemaBase(m, nom, cab, dos);
+            return schema == u"prod_commun" ? nomCommuns : schema;
+        });
     // One schema for both commons, as on the server.
     std::vector<generateur::TTableStructure> tables;
     QStringList vues;
     for (const char* famille : {"C_COMMUN", "C_COMPTA"})
-        for (const generateur::TTableStructure& t : generateur::FamilleBase(QString::fromLatin1(famille)).tables)
+        for (const generateur::TTableStructure& t :
+             generateur::FamilleBase(QString::fromLatin1(famille)).tables)
             if (!vues.contains(QString::fromLatin1(t.nom))) {
                 vues << QString::fromLatin1(t.nom);
                 tables.push_back(t);
@@ -559,7 +593,8 @@ TEST_F(SuppressionSurServeur, SchemasDuDossierSeulement) {
     EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDossier(QStringLiteral("1"), code), aesdOk);
     EXPECT_EQ(ZuvDossier::Supprimer(QStringLiteral("1"), code), aesdOk);
 
-    EXPECT_EQ(presents(), (QStringList{QStringLiteral("compta_") + voisin, QStringLiteral("sepaie_%1_2024").arg(voisin)}));
+    EXPECT_EQ(presents(), (QStringList{QStringLiteral("compta_") + voisin,
+                                       QStringLiteral("sepaie_%1_2024").arg(voisin)}));
     for (const char* table : {"DOSSIER", "BANQUE", "ZUV_BANQUE", "DOSSIER_SECU_EVOLUTION"}) {
         QStringList n;
         AccesMoteur::Executer(a,

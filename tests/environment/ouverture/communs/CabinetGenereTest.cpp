@@ -64,7 +64,8 @@ TEST_F(CabinetGenere, OuvertParLOuvertureDesCommuns) {
     EXPECT_EQ(m.NbCollaborateurs, 2);
     EXPECT_TRUE(m.TableDOSSIER->Active());
     EXPECT_EQ(m.TableDOSSIER_COLLABORATEUR_SECURITE->IndexName(), QStringLiteral("COL_CAB_DOS"));
-    EXPECT_TRUE(m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FindKey({QStringLiteral("JD"), c.codeCabinet, QString()}));
+    EXPECT_TRUE(m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FindKey(
+        {QStringLiteral("JD"), c.codeCabinet, QString()}));
     EXPECT_GT(m.kbmMemTableFONCTION.RecordCount(), 0);
     EXPECT_EQ(m.kbmMemTableSECURITE_FONCTION.IndexName(), QStringLiteral("PrimaryKey"));
     // A protected firm without password of its own takes the installation's default.

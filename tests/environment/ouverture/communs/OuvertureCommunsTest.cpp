@@ -41,11 +41,11 @@ TEST_F(Ouverture, OuvreLesTablesLeCabinetEtLesDroits) {
     // The wait component ends with its progress reset.
     EXPECT_EQ(attente.Position(), 0);
     EXPECT_EQ(attente.ValeurMax(), 0);
-    for (TZuvTable* t : {m.TableCABINET.get(), m.TableDOSSIER.get(), m.TablePLAN_CLASSEMENT.get(),
-                         m.TablePARITES_JOUR.get(), m.TableIDENTITE.get(), m.TableCOLLABORATEUR.get(),
-                         m.TableDOSSIER_COLLABORATEUR_SECURITE.get(), m.TableDOSSIER_SECU_EVOLUTION.get(),
-                         m.TableSECURITE_FONCTION.get(), m.TableFONCTION.get(), m.TablePLAN_REFERENCE.get(),
-                         m.TableMENU_COMPLEMENTAIRE.get()})
+    for (TZuvTable* t :
+         {m.TableCABINET.get(), m.TableDOSSIER.get(), m.TablePLAN_CLASSEMENT.get(), m.TablePARITES_JOUR.get(),
+          m.TableIDENTITE.get(), m.TableCOLLABORATEUR.get(), m.TableDOSSIER_COLLABORATEUR_SECURITE.get(),
+          m.TableDOSSIER_SECU_EVOLUTION.get(), m.TableSECURITE_FONCTION.get(), m.TableFONCTION.get(),
+          m.TablePLAN_REFERENCE.get(), m.TableMENU_COMPLEMENTAIRE.get()})
         EXPECT_TRUE(t->Active()) << t->TableName().toStdString();
     // The instance table is only for the client access.
     EXPECT_FALSE(m.TableINST_FONCTION->Active());
@@ -71,9 +71,10 @@ TEST_F(Ouverture, OuvreLesTablesLeCabinetEtLesDroits) {
         const char* index;
         int lignes;
     };
-    for (const Cas& k : {Cas{&m.kbmMemTableFONCTION, "PrimaryKey", 3}, Cas{&m.kbmMemTableSECURITE_FONCTION, "PrimaryKey", 2},
-                         Cas{&m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE, "COL_DOS", 2},
-                         Cas{&m.KbmMemTableDOSSIER_SECU_EVOLUTION, "SECU_EVO_DOS", 1}}) {
+    for (const Cas& k :
+         {Cas{&m.kbmMemTableFONCTION, "PrimaryKey", 3}, Cas{&m.kbmMemTableSECURITE_FONCTION, "PrimaryKey", 2},
+          Cas{&m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE, "COL_DOS", 2},
+          Cas{&m.KbmMemTableDOSSIER_SECU_EVOLUTION, "SECU_EVO_DOS", 1}}) {
         SCOPED_TRACE(k.table->Name().toStdString());
         EXPECT_EQ(k.table->IndexName(), QString::fromLatin1(k.index));
         EXPECT_EQ(k.table->RecordCount(), k.lignes);
@@ -85,11 +86,13 @@ TEST_F(Ouverture, OuvreLesTablesLeCabinetEtLesDroits) {
               QStringLiteral("JD"));
     EXPECT_TRUE(m.KbmMemTableDOSSIER_SECU_EVOLUTION.FindKey(
         {QStringLiteral("C"), QStringLiteral("0001"), QStringLiteral("SAIS")}));
-    EXPECT_THROW(m.kbmMemTableFONCTION.AppendRecord({QStringLiteral("ECR"), QStringLiteral("double")}), std::exception);
+    EXPECT_THROW(m.kbmMemTableFONCTION.AppendRecord({QStringLiteral("ECR"), QStringLiteral("double")}),
+                 std::exception);
 
     // A second load reflects the tables as they are now.
     executer(QStringLiteral("DELETE FROM FONCTION WHERE FONC_CODE = 'GED'"));
-    ExecuterSQL(QStringLiteral("DB_C_COMMUN"), QStringLiteral("DELETE FROM SECURITE_FONCTION WHERE FONC_CODE = 'BAL'"));
+    ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
+                QStringLiteral("DELETE FROM SECURITE_FONCTION WHERE FONC_CODE = 'BAL'"));
     m.ChargerSecuritesEnMemoire();
     EXPECT_EQ(m.kbmMemTableFONCTION.RecordCount(), 2);
     EXPECT_EQ(m.kbmMemTableSECURITE_FONCTION.RecordCount(), 1);
@@ -106,10 +109,11 @@ TEST_F(Ouverture, ProtectionPDFDuCabinet) {
         TModePDFA pdfa;
         TNiveauSecuritePDF niveau;
     };
-    for (const Cas& k : {Cas{"FALSE", "secret", QString(), false, TModePDFA::Niveau3B, TNiveauSecuritePDF::Bits40},
-                         Cas{"TRUE", "", MotDePassePDFParDefaut(), true, TModePDFA::Aucun, TNiveauSecuritePDF::Bits128},
-                         Cas{"TRUE", "secret", QStringLiteral("secret"), true, TModePDFA::Aucun,
-                             TNiveauSecuritePDF::Bits128}}) {
+    for (const Cas& k :
+         {Cas{"FALSE", "secret", QString(), false, TModePDFA::Niveau3B, TNiveauSecuritePDF::Bits40},
+          Cas{"TRUE", "", MotDePassePDFParDefaut(), true, TModePDFA::Aucun, TNiveauSecuritePDF::Bits128},
+          Cas{"TRUE", "secret", QStringLiteral("secret"), true, TModePDFA::Aucun,
+              TNiveauSecuritePDF::Bits128}}) {
         SCOPED_TRACE(std::string(k.proteger) + " " + k.mdp);
         LibererDataModuleBDDCommun();
         executer(QStringLiteral("UPDATE CABINET SET CAB_PROTEGER_PDF = %1, CAB_MDP_PDF = '%2'")
@@ -177,7 +181,8 @@ TEST_F(Ouverture, CabinetIntrouvableOuSansType) {
         ouvrir();
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        EXPECT_EQ(MessageException(e), QStringLiteral("Le champ CAB_TYPE du cabinet \"C\" n'est pas renseigné !"));
+        EXPECT_EQ(MessageException(e),
+                  QStringLiteral("Le champ CAB_TYPE du cabinet \"C\" n'est pas renseigné !"));
     }
 }
 
@@ -219,13 +224,18 @@ TEST_F(Ouverture, FenetreAttenteDuModule) {
     LibererDataModuleBDDCommun();
     executer(QStringLiteral("UPDATE CABINET SET CAB_TYPE = ''"));
     TInterceptionMessages messages;
-    EXPECT_THROW(DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta), EAbort);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Le champ CAB_TYPE du cabinet \"C\" n'est pas renseigné !")});
+    EXPECT_THROW(
+        DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta),
+        EAbort);
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Le champ CAB_TYPE du cabinet \"C\" n'est pas renseigné !")});
 
     // In silent mode the opening runs without window: the failure reaches the caller as it is.
     LibererDataModuleBDDCommun();
     DataModuleBDDCommun().ModeSilencieux = true;
-    EXPECT_THROW(DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta), EGestion);
+    EXPECT_THROW(
+        DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta),
+        EGestion);
     EXPECT_EQ(messages.Textes().size(), 1);
 }
 

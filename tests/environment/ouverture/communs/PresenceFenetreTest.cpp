@@ -3,9 +3,9 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/theme/D_Theme.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/texte/U_Cryptage.h"
+#include "foundation/theme/D_Theme.h"
 #include "platform/DateJour.h"
 #include "tests/environment/ouverture/communs/FixtureOuverture.h"
 #include "tests/support/DoubleYavClient.h"
@@ -19,10 +19,11 @@ namespace {
 class PresenceFenetre : public FixtureOuverture {
 protected:
     QStringList ligne(const QString& appli) {
-        auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
-                                   QStringLiteral("SELECT UTI_FICHE, UTI_NOM_FICHE, UTI_TRAIT_EN_COURS FROM UTILISATEUR "
-                                                  "WHERE UTI_APPLI = '%1'")
-                                       .arg(appli));
+        auto q = CreerObjetRequete(
+            QStringLiteral("DB_C_COMMUN"),
+            QStringLiteral("SELECT UTI_FICHE, UTI_NOM_FICHE, UTI_TRAIT_EN_COURS FROM UTILISATEUR "
+                           "WHERE UTI_APPLI = '%1'")
+                .arg(appli));
         return {q->Fields(0)->AsString(), q->Fields(1)->AsString(),
                 q->Fields(2)->AsBoolean() ? QStringLiteral("occupé") : QStringLiteral("libre")};
     }
@@ -32,11 +33,13 @@ protected:
 TEST_F(PresenceFenetre, CrochetInstalleSelonLaDateDUtilisation) {
     TAttente attente;
     const double maintenant = DateHeureEnJour(QDateTime::currentDateTime());
-    executer(QStringLiteral("UPDATE PARAMETRES_APPLICATION SET PAR_UTILISATION = %1").arg(maintenant - 2.0, 0, 'f', 6));
+    executer(QStringLiteral("UPDATE PARAMETRES_APPLICATION SET PAR_UTILISATION = %1")
+                 .arg(maintenant - 2.0, 0, 'f', 6));
     DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta, &attente);
     EXPECT_FALSE(CrochetPresenceInstalle());
     LibererDataModuleBDDCommun();
-    executer(QStringLiteral("UPDATE PARAMETRES_APPLICATION SET PAR_UTILISATION = %1").arg(maintenant, 0, 'f', 6));
+    executer(
+        QStringLiteral("UPDATE PARAMETRES_APPLICATION SET PAR_UTILISATION = %1").arg(maintenant, 0, 'f', 6));
     DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta, &attente);
     EXPECT_TRUE(CrochetPresenceInstalle());
 }
@@ -45,9 +48,10 @@ TEST_F(PresenceFenetre, LigneDuPosteSuitLaFenetreActive) {
     DataModuleBDDCommun().InitialiserCommun();
     const QString nom = TConnexionUtilisateur::NomConnexion();
     for (const char* appli : {"C", "P"})
-        ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
-                    QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_FICHE) VALUES (%1, '%2', '')")
-                        .arg(LitteralTexteJet(nom), QString::fromLatin1(appli)));
+        ExecuterSQL(
+            QStringLiteral("DB_C_COMMUN"),
+            QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_FICHE) VALUES (%1, '%2', '')")
+                .arg(LitteralTexteJet(nom), QString::fromLatin1(appli)));
     QWidget fenetre;
     fenetre.setObjectName(QStringLiteral("FormSaisie"));
     fenetre.setWindowTitle(QStringLiteral("Saisie d'écritures \"rapide\""));
@@ -95,8 +99,8 @@ TEST_F(PresenceFenetre, InformationsDuCollaborateur) {
     for (const Cas& c : {Cas{"JD", "J", "D"}, Cas{"ADMIN", "Ad", ""}, Cas{"", "", ""}}) {
         SCOPED_TRACE(c.collaborateur);
         LibererDataModuleBDDCommun();
-        DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QString::fromLatin1(c.collaborateur), aCompta,
-                                                  &attente);
+        DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QString::fromLatin1(c.collaborateur),
+                                                  aCompta, &attente);
         const TZuvInfosUtilisateur i = TConnexionUtilisateur::RecupererInfosUtilisateur();
         EXPECT_EQ(i.CodeCollaborateur, QString::fromLatin1(c.collaborateur));
         EXPECT_EQ(i.Nom, QString::fromLatin1(c.nom));
@@ -112,16 +116,19 @@ TEST_F(PresenceFenetre, InformationsDuCollaborateur) {
         TConnexionUtilisateur::RecupererInfosUtilisateur();
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        EXPECT_EQ(MessageException(e), QStringLiteral("Le collaborateur XX n'est pas présent dans la base !"));
+        EXPECT_EQ(MessageException(e),
+                  QStringLiteral("Le collaborateur XX n'est pas présent dans la base !"));
     }
 
     // A firm tied to the central client: the collaborator as the client knows him.
     auto yav = std::make_shared<test::DoubleYavClient>();
-    yav->AjouterCollaborateur(QStringLiteral("XX"), QStringLiteral("Xavier Xerxès"), QStringLiteral("secret"));
+    yav->AjouterCollaborateur(QStringLiteral("XX"), QStringLiteral("Xavier Xerxès"),
+                              QStringLiteral("secret"));
     test::InstallationYavClient garde(yav);
     YavClientSQLServeur = yav->Serveur;
     YavClientSqlBase = yav->Base;
-    DefinirMotDePasseCollaborateurYav([] { return CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()); });
+    DefinirMotDePasseCollaborateurYav(
+        [] { return CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()); });
     test::GardeCrochets crochets(CrochetsYavClient());
     crochets->CabinetLieYavClient = [](const QString&) { return true; };
     const TZuvInfosUtilisateur i = TConnexionUtilisateur::RecupererInfosUtilisateur();

@@ -55,7 +55,8 @@ TEST_F(BasesDossier, CheminsDesBases) {
         {"C_PAIECD", RepertoireAppDataApplication(false) + QStringLiteral("/C_PAIECD.MDB")},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(CheminBaseDossier(QString::fromLatin1(c.nom), QStringLiteral("1"), QStringLiteral("0042")), c.attendu)
+        EXPECT_EQ(CheminBaseDossier(QString::fromLatin1(c.nom), QStringLiteral("1"), QStringLiteral("0042")),
+                  c.attendu)
             << c.nom;
     // A file already there keeps its own spelling.
     QDir().mkpath(RepCompta + QStringLiteral("/10042"));
@@ -63,8 +64,12 @@ TEST_F(BasesDossier, CheminsDesBases) {
     EXPECT_EQ(CheminBaseDossier(QStringLiteral("D_COMPTA"), QStringLiteral("1"), QStringLiteral("0042")),
               RepCompta + QStringLiteral("/10042/d_compta.mdb"));
     for (const char* nom : {"D_TRUC.MDB", "X_COMPTA.MDB", ""})
-        EXPECT_EQ(messageOuRien([&] { CheminBaseDossier(QString::fromLatin1(nom), QStringLiteral("1"), QStringLiteral("0042")); }),
-                  QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(QString::fromLatin1(nom)));
+        EXPECT_EQ(messageOuRien([&] {
+                      CheminBaseDossier(QString::fromLatin1(nom), QStringLiteral("1"),
+                                        QStringLiteral("0042"));
+                  }),
+                  QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !")
+                      .arg(QString::fromLatin1(nom)));
 }
 
 // The schema name follows the engine: file engines keep the name, MySQL takes the schema, the
@@ -159,14 +164,16 @@ TEST_F(BasesDossier, LettresDesApplicationsDuDossier) {
         QFile::remove(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
     }
     creerCommuns({});
-    EXPECT_EQ(messageOuRien([] { MettreAJourApplisDossier(QStringLiteral("1"), QStringLiteral("0\"42"), aCompta); }),
+    EXPECT_EQ(messageOuRien(
+                  [] { MettreAJourApplisDossier(QStringLiteral("1"), QStringLiteral("0\"42"), aCompta); }),
               QStringLiteral("Dossier \"10\"42\" non trouvé !"));
 }
 
 TEST_F(BasesDossier, OuvertureRefuseeSiUnAutreDossierEstActif) {
     ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("0007");
-    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0042"), aCompta); }),
-              QStringLiteral("Le dossier \"0042\" ne peut être ouvert car le dossier \"0007\" est déjà actif !"));
+    EXPECT_EQ(
+        messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0042"), aCompta); }),
+        QStringLiteral("Le dossier \"0042\" ne peut être ouvert car le dossier \"0007\" est déjà actif !"));
     ContexteGestion().EnregDossier = {};
     AppliEnCours = 0;
     EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0042"), 0); }),
@@ -197,7 +204,8 @@ protected:
     void creerModeles(std::initializer_list<const char*> modeles) {
         for (const char* modele : modeles) {
             const QString nom = QString::fromLatin1(modele);
-            const QString structure = cabinet.repBase + QStringLiteral("/DB_") + nom.section(u'.', 0, 0) + QStringLiteral(".STRUCT");
+            const QString structure = cabinet.repBase + QStringLiteral("/DB_") + nom.section(u'.', 0, 0) +
+                                      QStringLiteral(".STRUCT");
             ASSERT_TRUE(QFileInfo::exists(structure)) << structure.toStdString();
             CreerBaseModele(structure, cabinet.repBase + u'/' + nom);
         }
@@ -225,8 +233,9 @@ TEST_F(OuvertureDossier, DossierGenereOuvertPuisFerme) {
     EXPECT_FALSE(DossierSurServeurSQL(QString()));
     EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 4);
     EXPECT_TRUE(QFileInfo(fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_IMMO.MDB"))).isFile());
-    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0002")); }),
-              QStringLiteral("Le dossier \"0002\" ne peut être ouvert car le dossier \"0001\" est déjà actif !"));
+    EXPECT_EQ(
+        messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0002")); }),
+        QStringLiteral("Le dossier \"0002\" ne peut être ouvert car le dossier \"0001\" est déjà actif !"));
     OuvrirDossierGeneral(QStringLiteral("0001")); // the same one again
     EXPECT_TRUE(compta.DatabaseD_COMPTA.Connected());
     FermerDossierGeneral();
@@ -247,15 +256,19 @@ TEST_F(OuvertureDossier, ImmobilisationsEtGuideDeRevision) {
     FermerDossierGeneral(aCompta);
     QStringList appels;
     TCrochetsBasesDossier& c = CrochetsBasesDossier();
-    c.OuvrirDossierImmo = [&](const QString& code, bool verifier) { appels << QStringLiteral("immo %1 %2").arg(code).arg(verifier); };
-    c.OuvrirDossierGuideRev = [&](const QString& code, bool verifier) { appels << QStringLiteral("ori %1 %2").arg(code).arg(verifier); };
+    c.OuvrirDossierImmo = [&](const QString& code, bool verifier) {
+        appels << QStringLiteral("immo %1 %2").arg(code).arg(verifier);
+    };
+    c.OuvrirDossierGuideRev = [&](const QString& code, bool verifier) {
+        appels << QStringLiteral("ori %1 %2").arg(code).arg(verifier);
+    };
     c.FermerDossierImmo = [&] { appels << QStringLiteral("fermer immo"); };
     c.FermerDossierGuideRev = [&] { appels << QStringLiteral("fermer ori"); };
     OuvrirDossierGeneral(QStringLiteral("0001"), aCompta | aImmo | aORI, false, false, true, true);
     EXPECT_TRUE(DataModuleBDDCompta().DatabaseD_COMPTA.Connected());
     FermerDossierGeneral(aCompta | aImmo | aORI);
-    EXPECT_EQ(appels, (QStringList{QStringLiteral("immo 0001 1"), QStringLiteral("ori 0001 1"), QStringLiteral("fermer immo"),
-                                   QStringLiteral("fermer ori")}));
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("immo 0001 1"), QStringLiteral("ori 0001 1"),
+                                   QStringLiteral("fermer immo"), QStringLiteral("fermer ori")}));
     EXPECT_FALSE(DataModuleBDDCompta().DatabaseD_COMPTA.Connected());
 }
 
@@ -267,8 +280,9 @@ TEST_F(OuvertureDossier, DossierQuiNeSOuvrePas) {
     const QString compta = fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_COMPTA.MDB"));
     QFile::remove(compta);
     QFile::remove(cabinet.repBase + QStringLiteral("/D_COMPTA.MDB"));
-    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, true); }),
-              QStringLiteral("Impossible d'ouvrir le dossier !"));
+    EXPECT_EQ(
+        messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, true); }),
+        QStringLiteral("Impossible d'ouvrir le dossier !"));
     EXPECT_FALSE(DossierOuvert());
     EXPECT_FALSE(QFileInfo::exists(compta));
     EXPECT_NO_THROW(OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, false));
@@ -315,7 +329,8 @@ TEST_F(OuvertureDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
     ouvrirCabinetGenere();
     creerModeles({"D_PAIE.MDB"});
     EXPECT_EQ(messageOuRien([&] {
-                  OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0001"), RepPaie, QStringLiteral("D_PAIE"), base, true);
+                  OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0001"), RepPaie,
+                                    QStringLiteral("D_PAIE"), base, true);
               }),
               QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
     EXPECT_FALSE(QFileInfo::exists(RepPaie + QStringLiteral("/10001")));
@@ -323,9 +338,11 @@ TEST_F(OuvertureDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
     EXPECT_FALSE(DossierOuvert());
     // With the vintage the payroll file of that year is made from the payroll model and opened.
     CrochetsBasesDossier().MillesimePaie = [] { return 2024; };
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0001"), RepPaie, QStringLiteral("D_PAIE"), base, false));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0001"), RepPaie,
+                                  QStringLiteral("D_PAIE"), base, false));
     EXPECT_TRUE(base.Connected());
-    EXPECT_TRUE(QFileInfo(fichier(RepPaie, QStringLiteral("0001"), QStringLiteral("D_PAIE2024.MDB"))).isFile());
+    EXPECT_TRUE(
+        QFileInfo(fichier(RepPaie, QStringLiteral("0001"), QStringLiteral("D_PAIE2024.MDB"))).isFile());
     EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0001"));
     EXPECT_EQ(saisies, 0);
 }
@@ -342,9 +359,10 @@ TEST_F(OuvertureDossier, BalanceDUnDossierGenere) {
                  DateEnJour(QDate(2025, 6, 15)), false, false, true, true);
     m.MAJBalance(QStringLiteral("41100000"), Monnaie(), Monnaie::depuisDixMilliemes(250000),
                  DateEnJour(QDate(2025, 6, 15)), false, false, true, true);
-    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
-                               QStringLiteral("SELECT CPT_CODE, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE "
-                                              "WHERE CPT_CODE IN ('60600000', '41100000') ORDER BY CPT_CODE"));
+    auto q =
+        CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                          QStringLiteral("SELECT CPT_CODE, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE "
+                                         "WHERE CPT_CODE IN ('60600000', '41100000') ORDER BY CPT_CODE"));
     QStringList lignes;
     for (q->First(); !q->Eof(); q->Next())
         lignes << QStringLiteral("%1 %2 %3 %4")
@@ -367,14 +385,15 @@ TEST_F(OuvertureDossier, DossierProtegeOuvertParLeModuleComptable) {
     TDataModuleBDDCompta& compta = DataModuleBDDCompta();
     struct Cas {
         const char* nom;
-        const char* donne;     // what the password box answers
-        const char* lieeA;     // the dossier the base is tied to
+        const char* donne; // what the password box answers
+        const char* lieeA; // the dossier the base is tied to
         bool ouvert;
-        const char* message;   // warning shown, if any
+        const char* message; // warning shown, if any
     } cas[] = {
         {"mauvais mot de passe", "faux", "0003", false, ""},
         {"base d'un autre dossier", "secret", "0004", false,
-         "Erreur \"Sécurité Dossier\" : la base de données ne correspond pas au dossier d'ouverture en cours ! \r\n"
+         "Erreur \"Sécurité Dossier\" : la base de données ne correspond pas au dossier d'ouverture en cours "
+         "! \r\n"
          "Le dossier va être fermé !"},
         {"bon mot de passe", "secret", "0003", true, ""},
     };
@@ -383,7 +402,8 @@ TEST_F(OuvertureDossier, DossierProtegeOuvertParLeModuleComptable) {
         OublierMotsDePasseDossiers();
         TJetStore(chemin, MotDePasseBaseJetDossier())
             .executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = '%1'")
-                          .arg(CrypterMotDePasse(QStringLiteral("1") + QString::fromUtf8(c.lieeA), CleMotDePasse())));
+                          .arg(CrypterMotDePasse(QStringLiteral("1") + QString::fromUtf8(c.lieeA),
+                                                 CleMotDePasse())));
         saisies = 0;
         DefinirSaisieMotDePasse([&](const QString&, const QString&, QString& motDePasse) {
             ++saisies;
@@ -395,10 +415,12 @@ TEST_F(OuvertureDossier, DossierProtegeOuvertParLeModuleComptable) {
             messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0003"), aCompta, false, false, true); });
         EXPECT_EQ(DossierOuvert(), c.ouvert) << journal().toStdString();
         EXPECT_EQ(compta.DatabaseD_COMPTA.Connected(), c.ouvert);
-        EXPECT_EQ(erreur, c.ouvert ? QStringLiteral("(rien)") : QStringLiteral("Impossible d'ouvrir le dossier !"));
+        EXPECT_EQ(erreur,
+                  c.ouvert ? QStringLiteral("(rien)") : QStringLiteral("Impossible d'ouvrir le dossier !"));
         EXPECT_EQ(saisies, c.donne == std::string_view("faux") ? 3 : 1);
         if (*c.message) {
-            EXPECT_TRUE(boites.Textes().contains(QString::fromUtf8(c.message))) << boites.Textes().join(u'|').toStdString();
+            EXPECT_TRUE(boites.Textes().contains(QString::fromUtf8(c.message)))
+                << boites.Textes().join(u'|').toStdString();
         }
         if (DossierOuvert())
             FermerDossierGeneral(aCompta);
@@ -411,16 +433,20 @@ TEST_F(OuvertureDossier, NouvelleBaseDUnDossierProtege) {
     ouvrirCabinetGenere(options);
     creerModeles({"D_COMPTA.MDB", "D_IMMO.MDB"});
     TJetStore(cabinet.repBase + QStringLiteral("/D_COMPTA.MDB"))
-        .executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2024-12-31#)"));
+        .executer(
+            QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2024-12-31#)"));
     const QString dosMdp = MotDePasseDossier(QStringLiteral("1"), QStringLiteral("0003"));
     QDir(RepCompta + QStringLiteral("/10003")).removeRecursively();
     const QString chemin = fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_COMPTA.MDB"));
-    ASSERT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true))
+    ASSERT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta,
+                                  QStringLiteral("D_COMPTA.MDB"), base, true))
         << journal().toStdString();
     EXPECT_TRUE(base.Connected());
     EXPECT_EQ(saisies, 1);
     // The new base holds the dossier's password and opens only with the dossier bases' Jet password.
-    EXPECT_EQ(TJetStore(chemin, MotDePasseBaseJetDossier()).requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA")).lignes,
+    EXPECT_EQ(TJetStore(chemin, MotDePasseBaseJetDossier())
+                  .requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA"))
+                  .lignes,
               (QList<QVariantList>{{dosMdp}}));
     EXPECT_THROW(TJetStore{chemin}, std::exception);
     // The base passes its dossier's checks, also once the commons keep the password as a hash.
@@ -435,12 +461,14 @@ TEST_F(OuvertureDossier, NouvelleBaseDUnDossierProtege) {
     EXPECT_TRUE(messages.Textes().isEmpty());
     parametres.Close();
     // The password given once is not asked again.
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta,
+                                  QStringLiteral("D_COMPTA.MDB"), base, true));
     EXPECT_EQ(saisies, 1);
     // Fixed assets and review bases: copies only.
     CompleterBasesDossier(QStringLiteral("1"), QStringLiteral("0003"));
     EXPECT_NO_THROW(TJetStore{fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_IMMO.MDB"))});
-    EXPECT_FALSE(QFileInfo::exists(fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_REVISION.MDB")))); // no model
+    EXPECT_FALSE(QFileInfo::exists(
+        fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_REVISION.MDB")))); // no model
 }
 
 TEST_F(OuvertureDossier, BaseSansModeleNiMotDePasse) {
@@ -449,12 +477,14 @@ TEST_F(OuvertureDossier, BaseSansModeleNiMotDePasse) {
     QDir(RepCompta + QStringLiteral("/10002")).removeRecursively();
     const QString revision = fichier(RepCompta, QStringLiteral("0002"), QStringLiteral("D_REVISION.MDB"));
     EXPECT_EQ(messageOuRien([&] {
-                  OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta, QStringLiteral("D_REVISION.MDB"), base, false);
+                  OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta,
+                                    QStringLiteral("D_REVISION.MDB"), base, false);
               }),
               QStringLiteral("Fichier \"%1\" absent !").arg(revision));
     EXPECT_TRUE(QFileInfo(RepCompta + QStringLiteral("/10002")).isDir());
     EXPECT_FALSE(QFileInfo::exists(revision));
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, false));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta,
+                                  QStringLiteral("D_COMPTA.MDB"), base, false));
     EXPECT_EQ(saisies, 0);
     EXPECT_TRUE(TJetStore(fichier(RepCompta, QStringLiteral("0002"), QStringLiteral("D_COMPTA.MDB")))
                     .requete(QStringLiteral("SELECT * FROM PARAMETRE_COMPTA"))
@@ -470,8 +500,8 @@ protected:
         FixtureDossiers::SetUp();
         const test::ServeurMariaDB s = serveurCommunsEtDossiers();
         code = QStringLiteral("E%1").arg(QCoreApplication::applicationPid());
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse, QStringLiteral("mysql.MDB"),
-                          QString(), s.utilisateur);
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS compta_") + code);
     }
     void TearDown() override {
@@ -509,8 +539,8 @@ TEST_F(DossiersSurServeur, MoteurSelonLeSchemaDuDossier) {
     const struct {
         const char* base;
         bool serveur;
-    } cas[] = {{"D_COMPTA", true}, {"d_immo.mdb", true}, {"D_REVISION.MDB", true}, {"D_DSN.MDB", false},
-               {"D_PAIE2024", false}, {"C_COMMUN.MDB", false}};
+    } cas[] = {{"D_COMPTA", true},   {"d_immo.mdb", true},  {"D_REVISION.MDB", true},
+               {"D_DSN.MDB", false}, {"D_PAIE2024", false}, {"C_COMMUN.MDB", false}};
     for (const auto& c : cas)
         EXPECT_EQ(BaseDossierSurServeur(QString::fromLatin1(c.base), code), c.serveur) << c.base;
     EXPECT_EQ(TypeMoteurDossier(code, aCompta), ClasseMoteur(TGenreMoteur::MySQL));
@@ -542,7 +572,8 @@ TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
         {"ALTER TABLE %1.PARAMETRE_COMPTA DROP COLUMN PAR_MDP", QStringLiteral("PARAMETRE_COMPTA")},
         {"RENAME TABLE %1.PARAMETRE_COMPTA TO %1.PARAMETRE", QStringLiteral("PARAMETRE")}};
     for (const auto& [forme, table] : formes) {
-        test::creerSchemaMySQL(*admin.Moteur(), schema, generateur::FamilleBase(QStringLiteral("D_COMPTA")).tables);
+        test::creerSchemaMySQL(*admin.Moteur(), schema,
+                               generateur::FamilleBase(QStringLiteral("D_COMPTA")).tables);
         admin.Executer(QString::fromLatin1(forme).arg(schema));
         admin.Executer(QStringLiteral("INSERT INTO %1.%2 (PAR_CODE) VALUES (1)").arg(schema, table));
         TransfererMDPDossierDansBaseMariaDB(code, QStringLiteral("ancien"));
@@ -580,10 +611,11 @@ TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
                .arg(communs, code));
     const QString schema = QStringLiteral("compta_") + code;
     test::creerSchemaMySQL(a, schema, generateur::FamilleBase(QStringLiteral("D_COMPTA")).tables);
-    for (const QString& sql : {QStringLiteral("INSERT INTO %1.VERSION VALUES (100)"),
-                               QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, '2024-12-31')"),
-                               QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB) VALUES ('AC', 'Achats')"),
-                               QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB) VALUES ('VT', 'Ventes')")})
+    for (const QString& sql :
+         {QStringLiteral("INSERT INTO %1.VERSION VALUES (100)"),
+          QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, '2024-12-31')"),
+          QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB) VALUES ('AC', 'Achats')"),
+          QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB) VALUES ('VT', 'Ventes')")})
         AccesMoteur::Executer(a, sql.arg(schema));
 
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
@@ -619,8 +651,10 @@ TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
     yav->MariaDb = false;
     TInterceptionMessages messages(mrOk);
     EXPECT_THROW(OuvrirDossierGeneral(code, aCompta), EAbort);
-    EXPECT_EQ(messages.Textes(),
-              QStringList{QStringLiteral("Le système de gestion de base de données du serveur des dossiers doit être en MariaDB !")});
+    EXPECT_EQ(
+        messages.Textes(),
+        QStringList{QStringLiteral(
+            "Le système de gestion de base de données du serveur des dossiers doit être en MariaDB !")});
     EXPECT_TRUE(FinApplicationDemandee());
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 1);
     FermerDossierGeneral(aCompta);

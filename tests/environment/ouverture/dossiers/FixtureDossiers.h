@@ -8,8 +8,8 @@
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "generateur/GenerateurCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
@@ -55,12 +55,15 @@ protected:
 
     // The commons with one DOSSIER row per (code, stored password, DOS_APPLI), opened as DB_C_COMMUN.
     TJetStore creerCommuns(const std::vector<std::array<QString, 3>>& dossiers) {
-        TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"), RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase);
+        TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"),
+                                             RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase);
         c.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"));
         for (const auto& [code, mdp, applis] : dossiers)
-            c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI, DOS_MIGRE, BQE_CODE) "
-                                      "VALUES ('1', ?, ?, ?, FALSE, 0)"),
-                       {code, mdp, applis});
+            c.executer(
+                QStringLiteral(
+                    "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI, DOS_MIGRE, BQE_CODE) "
+                    "VALUES ('1', ?, ?, ?, FALSE, 0)"),
+                {code, mdp, applis});
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
         return c;
     }

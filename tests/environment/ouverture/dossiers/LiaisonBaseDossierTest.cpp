@@ -10,10 +10,12 @@
 
 namespace {
 
-const QString kLiaison = QStringLiteral("Erreur \"Sécurité Dossier\" : la base de données ne correspond pas au dossier "
-                                        "d'ouverture en cours ! \r\nLe dossier va être fermé !");
-const QString kMotDePasse = QStringLiteral("Erreur \"Sécurité Dossier\" : le mot de passe saisi n'est pas le mot de passe "
-                                           "d'origine ! \r\nLe dossier va être fermé !");
+const QString kLiaison =
+    QStringLiteral("Erreur \"Sécurité Dossier\" : la base de données ne correspond pas au dossier "
+                   "d'ouverture en cours ! \r\nLe dossier va être fermé !");
+const QString kMotDePasse =
+    QStringLiteral("Erreur \"Sécurité Dossier\" : le mot de passe saisi n'est pas le mot de passe "
+                   "d'origine ! \r\nLe dossier va être fermé !");
 
 class LiaisonBaseDossier : public FixtureDossiers {
 protected:
@@ -29,12 +31,14 @@ protected:
                                const QString& motDePasseJet = QString()) {
         TJetStore d = test::creerBaseFamille(QStringLiteral("D_COMPTA"), fichierDossier(), repBase);
         if (avecMdp) {
-            d.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_CABDOS, PAR_MDP) VALUES (1, ?, ?)"),
+            d.executer(QStringLiteral(
+                           "INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_CABDOS, PAR_MDP) VALUES (1, ?, ?)"),
                        {cabdos, mdp});
         } else {
             // The column is out of the base and of its structure file alike.
             d.executer(QStringLiteral("ALTER TABLE PARAMETRE_COMPTA DROP COLUMN PAR_MDP"));
-            d.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_CABDOS) VALUES (1, ?)"), {cabdos});
+            d.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_CABDOS) VALUES (1, ?)"),
+                       {cabdos});
             const QString structure = repBase + QStringLiteral("/DB_D_COMPTA.STRUCT");
             QByteArray texte = test::lireFichier(structure);
             texte.replace("PARAMETRE_COMPTA;PAR_MDP;VARCHAR;41;O;N;\r\n", "");
@@ -56,7 +60,11 @@ protected:
         return *table;
     }
     QString cabdosStocke() {
-        return TJetStore(fichierDossier()).requete(QStringLiteral("SELECT PAR_CABDOS FROM PARAMETRE_COMPTA")).lignes.value(0).value(0).toString();
+        return TJetStore(fichierDossier())
+            .requete(QStringLiteral("SELECT PAR_CABDOS FROM PARAMETRE_COMPTA"))
+            .lignes.value(0)
+            .value(0)
+            .toString();
     }
 
     TZuvDataBase base;
@@ -67,9 +75,9 @@ protected:
 // only its own dossier passes the check; an untied base passes for every dossier.
 TEST_F(LiaisonBaseDossier, LiaisonEcriteUneFoisEtVerifiee) {
     struct Cas {
-        const char* stocke;   // PAR_CABDOS before (clear codes, scrambled here)
-        const char* dossier;  // dossier opening
-        const char* apres;    // clear codes expected after the tie
+        const char* stocke;  // PAR_CABDOS before (clear codes, scrambled here)
+        const char* dossier; // dossier opening
+        const char* apres;   // clear codes expected after the tie
         bool accepte;
     };
     const Cas cas[] = {
@@ -84,7 +92,8 @@ TEST_F(LiaisonBaseDossier, LiaisonEcriteUneFoisEtVerifiee) {
         TZuvTable& t = ouvrirParametres();
         TInterceptionMessages messages(mrOk);
         LierBaseAuDossier(t, QString::fromLatin1(c.dossier));
-        EXPECT_EQ(DecrypterMotDePasse(cabdosStocke(), CleMotDePasse()), QString::fromLatin1(c.apres)) << c.stocke;
+        EXPECT_EQ(DecrypterMotDePasse(cabdosStocke(), CleMotDePasse()), QString::fromLatin1(c.apres))
+            << c.stocke;
         EXPECT_EQ(cabdosStocke(), brouille(QString::fromLatin1(c.apres))) << c.stocke;
         EXPECT_EQ(VerifierLiaisonBaseDossier(t, QString::fromLatin1(c.dossier)), c.accepte) << c.stocke;
         EXPECT_EQ(messages.Textes(), c.accepte ? QStringList() : QStringList{kLiaison}) << c.stocke;
@@ -120,10 +129,13 @@ TEST_F(LiaisonBaseDossier, MotDePasseDuDossierCompareALaBase) {
         {"base protégée seule", QString(), true, brouille(QStringLiteral("X")), false},
         {"différents", brouille(QStringLiteral("A")), true, brouille(QStringLiteral("B")), false},
         // Passwords compare without regard to case everywhere.
-        {"la casse ne compte pas", brouille(QStringLiteral("abc")), true, brouille(QStringLiteral("ABC")), true},
+        {"la casse ne compte pas", brouille(QStringLiteral("abc")), true, brouille(QStringLiteral("ABC")),
+         true},
         // DOS_MDP became a hash at a check of the dossier password after it was copied.
-        {"haché dans les communs", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("SECRET")), true},
-        {"haché, autre mot de passe", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("X")), false},
+        {"haché dans les communs", EmpreinteMotDePasse(QStringLiteral("SECRET")), true,
+         brouille(QStringLiteral("SECRET")), true},
+        {"haché, autre mot de passe", EmpreinteMotDePasse(QStringLiteral("SECRET")), true,
+         brouille(QStringLiteral("X")), false},
     };
     for (const Cas& c : cas) {
         creerCommuns({{QStringLiteral("0042"), c.dossier, QString()}});
@@ -148,7 +160,8 @@ TEST_F(LiaisonBaseDossier, VerificationImpossibleRefusee) {
     creerCommuns({{QStringLiteral("0007"), QString(), QString()}});
     EXPECT_FALSE(VerifierMDPDossierBDD(t, QStringLiteral("0042")));
     EXPECT_EQ(messages.Textes(), (QStringList{kMotDePasse, kMotDePasse}));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"10042\" non trouvé !"))) << journal().toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"10042\" non trouvé !")))
+        << journal().toStdString();
     // A closed table is no proof either.
     t.Close();
     EXPECT_FALSE(VerifierMDPDossierBDD(t, QStringLiteral("0007")));
@@ -159,7 +172,8 @@ TEST_F(LiaisonBaseDossier, VerificationImpossibleRefusee) {
 // value; the column added to an older base; every failure answers false (an empty parameter table
 // among them: the new row lacks its key).
 TEST_F(LiaisonBaseDossier, TransfertDuMotDePasseDansLaBase) {
-    const QString ancien = brouille(QStringLiteral("ANCIEN")), nouveau = brouille(QStringLiteral("NOUVEAU\"'"));
+    const QString ancien = brouille(QStringLiteral("ANCIEN")),
+                  nouveau = brouille(QStringLiteral("NOUVEAU\"'"));
     auto mdpStocke = [&](const QString& motDePasseJet = QString()) {
         return TJetStore(fichierDossier(), motDePasseJet)
             .requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA"))
@@ -185,7 +199,8 @@ TEST_F(LiaisonBaseDossier, TransfertDuMotDePasseDansLaBase) {
     EXPECT_TRUE(TransfererMDPDossierDansBDD(fichierDossier(), QString(), nouveau));
     EXPECT_EQ(mdpStocke(), (QList<QVariantList>{{nouveau}}));
 
-    EXPECT_FALSE(TransfererMDPDossierDansBDD(RepCompta + QStringLiteral("/absent/D_COMPTA.MDB"), QString(), nouveau));
+    EXPECT_FALSE(
+        TransfererMDPDossierDansBDD(RepCompta + QStringLiteral("/absent/D_COMPTA.MDB"), QString(), nouveau));
     // A write the base refuses (a required key the new row cannot fill) leaves no password in the log.
     QFile::remove(fichierDossier());
     test::creerBaseFamille(QStringLiteral("D_COMPTA"), fichierDossier()).fermer(); // PARAMETRE_COMPTA empty

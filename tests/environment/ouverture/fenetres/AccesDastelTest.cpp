@@ -4,9 +4,9 @@
 #include "FixtureFenetres.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/ouverture/F_AccesDastel.h"
-#include "foundation/texte/U_Cryptage.h"
-#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/echanges/U_WebPostService.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
 
@@ -28,7 +28,9 @@ ReponseHttp refus() {
     return r;
 }
 
-ReponseHttp vide() { return ReponseHttp(); }
+ReponseHttp vide() {
+    return ReponseHttp();
+}
 
 ReponseHttp accepte() {
     ReponseHttp r;
@@ -44,7 +46,8 @@ protected:
     void SetUp() override {
         FixtureFenetres::SetUp();
         adresse = AdrSrvDonnees;
-        DefinirFichierCertificatsACParDefaut(dossier.ecrire(QStringLiteral("ac.pem"), autorite.certificatPem()));
+        DefinirFichierCertificatsACParDefaut(
+            dossier.ecrire(QStringLiteral("ac.pem"), autorite.certificatPem()));
         AdrSrvDonnees = QStringLiteral("https://127.0.0.1:%1/quorel/ws?cnx=c1").arg(serveur.port());
         AjouterParametre(QStringLiteral("/CNX=cnx-1"));
         // The portal's client as the commons on the data web service would set it up: this test's
@@ -76,7 +79,8 @@ protected:
         }
     }
     int executer(TFormAccesDastel& f, const std::function<void(TFormAccesDastel&)>& action) {
-        return executerModal<TFormAccesDastel>(f, [](TFormAccesDastel& x) { return x.exec(); }, action);
+        return executerModal<TFormAccesDastel>(
+            f, [](TFormAccesDastel& x) { return x.exec(); }, action);
     }
     // The password is written in a JSON string: quotes and backslashes must survive.
     const QString motDePasse = QStringLiteral("p\"w\\é");
@@ -130,14 +134,18 @@ TEST_F(AccesDastel, DeuxRefusPuisAccepte) {
     EXPECT_EQ(requete.cible, QByteArray("/iDareduDarera/ZuvPublic.svc/v1/authByLogin"));
     EXPECT_EQ(requete.entete("Content-Type"), QByteArray("application/json"));
     const nlohmann::json corps = nlohmann::json::parse(requete.corps.toStdString());
-    EXPECT_EQ(corps, (nlohmann::json{{"parametres", {{"CNX", "cnx-1"}, {"login", "ABCD"}, {"password", "p\"w\\\xc3\xa9"}}}}));
+    EXPECT_EQ(corps,
+              (nlohmann::json{
+                  {"parametres", {{"CNX", "cnx-1"}, {"login", "ABCD"}, {"password", "p\"w\\\xc3\xa9"}}}}));
 
     // What the session leaves behind: commons address, command line, production codes.
-    EXPECT_EQ(AdrSrvDonnees, QStringLiteral("https://127.0.0.1:%1/quorel/ws?cnx=c1&UUID=uuid-42").arg(serveur.port()));
+    EXPECT_EQ(AdrSrvDonnees,
+              QStringLiteral("https://127.0.0.1:%1/quorel/ws?cnx=c1&UUID=uuid-42").arg(serveur.port()));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/UUID=")), QStringLiteral("uuid-42"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/LOGIN=")), QStringLiteral("ABCD"));
     EXPECT_TRUE(ValeurParametre(QStringLiteral("/MDPC=")).isEmpty());
-    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), motDePasse);
+    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()),
+              motDePasse);
     EXPECT_EQ(DataModuleBDDCommun().CodeCabProdDeYavClient, QStringLiteral("CABX"));
     EXPECT_EQ(DataModuleBDDCommun().CodeDosProdDeYavClient, QStringLiteral("DOSY"));
 
@@ -158,9 +166,10 @@ TEST_F(AccesDastel, TroisiemeRefusFermeAvecAnnuler) {
         EXPECT_FALSE(f.isVisible());
     });
     EXPECT_EQ(r, mrCancel);
-    EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Login ou mot de passe incorrect !"),
-                                              QStringLiteral("Login ou mot de passe incorrect !"),
-                                              QStringLiteral("Login ou mot de passe incorrect ! 3 essais maximum !")}));
+    EXPECT_EQ(messages.Textes(),
+              (QStringList{QStringLiteral("Login ou mot de passe incorrect !"),
+                           QStringLiteral("Login ou mot de passe incorrect !"),
+                           QStringLiteral("Login ou mot de passe incorrect ! 3 essais maximum !")}));
     EXPECT_FALSE(ParametrePresent(QStringLiteral("/UUID=")));
 }
 
@@ -224,20 +233,23 @@ TEST_F(AccesDastel, HttpEnClairRefuseHorsDeCetteMachine) {
         crochets->ParametrerServicePortail = [](TWebPostService&) {
             throw EGestion(QStringLiteral("L'url indiqué n'appartient pas à Quorel."));
         };
-        EXPECT_FALSE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
+        EXPECT_FALSE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"),
+                                                 QStringLiteral("M"), reponse));
         EXPECT_TRUE(journal().contains(QStringLiteral("L'url indiqué n'appartient pas à Quorel.")));
     }
 
     serveurPortail = QStringLiteral("portail.exemple.invalid");
     portPortail = 80;
     httpsPortail = false;
-    EXPECT_FALSE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
+    EXPECT_FALSE(
+        AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
     EXPECT_TRUE(journal().contains(QStringLiteral("le portail doit être joint en HTTPS")));
 
     test::ServeurHttp clair([](const RequeteHttp&) { return accepte(); });
     serveurPortail = QStringLiteral("127.0.0.1");
     portPortail = clair.port();
-    ASSERT_TRUE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
+    ASSERT_TRUE(
+        AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
     EXPECT_EQ(reponse.UUID, QStringLiteral("uuid-42"));
     EXPECT_EQ(reponse.Variables.size(), 3);
 }

@@ -26,14 +26,16 @@ protected:
         repCommun = RepCommun;
         RepCommun = dossier.fichier(QStringLiteral("Commun"));
         QDir().mkpath(RepCommun);
-        commun = std::make_unique<TJetStore>(
-            test::creerBaseFamille(QStringLiteral("C_COMMUN"), RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase));
+        commun = std::make_unique<TJetStore>(test::creerBaseFamille(
+            QStringLiteral("C_COMMUN"), RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase));
         sql("INSERT INTO VERSION (VER_NUM) VALUES (100)");
         EcrireDernierChoix(QStringLiteral("CabCode"), QString());
         EcrireDernierChoix(QStringLiteral("ColCode"), QString());
         YavClientSQLServeur = yav->Serveur;
         YavClientSqlBase = yav->Base;
-        CrochetsYavClient().CabinetLieYavClient = [this](const QString& c) { return cabinetsLies.contains(c); };
+        CrochetsYavClient().CabinetLieYavClient = [this](const QString& c) {
+            return cabinetsLies.contains(c);
+        };
     }
     void TearDown() override {
         OublierMotsDePasseVerifies();
@@ -46,15 +48,17 @@ protected:
     void sql(const char* texte) { commun->executer(QString::fromUtf8(texte)); }
     // A collaborator of the commons whose password is stored as the security unit stores it.
     void collaborateur(const char* code, const char* libelle, const char* motDePasse) {
-        commun->executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, COL_LIB, COL_MDP) VALUES ('%1', '%2', '%3')")
-                             .arg(QString::fromLatin1(code), QString::fromUtf8(libelle),
-                                  EmpreinteMotDePasse(QString::fromUtf8(motDePasse))));
+        commun->executer(
+            QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, COL_LIB, COL_MDP) VALUES ('%1', '%2', '%3')")
+                .arg(QString::fromLatin1(code), QString::fromUtf8(libelle),
+                     EmpreinteMotDePasse(QString::fromUtf8(motDePasse))));
     }
     // Firms A, B (tied to the central client) and C.
     void cabinets() {
-        for (const char* s : {"INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('A', 'Cabinet Alpha', 'N')",
-                              "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('B', 'Cabinet Beta', 'O')",
-                              "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('C', 'Cabinet Gamma', 'N')"})
+        for (const char* s :
+             {"INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('A', 'Cabinet Alpha', 'N')",
+              "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('B', 'Cabinet Beta', 'O')",
+              "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('C', 'Cabinet Gamma', 'N')"})
             sql(s);
     }
     static QStringList items(QComboBox* c) {
@@ -68,7 +72,8 @@ protected:
     }
     // Runs a modal window; Action operates it once its event loop runs.
     template <class F>
-    static int executerModal(F& fenetre, const std::function<int(F&)>& lancer, const std::function<void(F&)>& action) {
+    static int executerModal(F& fenetre, const std::function<int(F&)>& lancer,
+                             const std::function<void(F&)>& action) {
         bool vu = false;
         QTimer::singleShot(0, [&] {
             auto* f = qobject_cast<F*>(QApplication::activeModalWidget());

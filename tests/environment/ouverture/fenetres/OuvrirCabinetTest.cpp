@@ -16,11 +16,16 @@ protected:
         cabinets();
         for (const char* s : {
                  // Alice on A, Bob on every firm, Carol without profile on B and C, Dave only for a dossier.
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'A', '', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('BOB', '*', '', 'SAIS')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('CAROL', 'B', '', '')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('CAROL', 'C', '', '')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('DAVE', 'A', 'D1', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', 'A', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('BOB', '*', '', 'SAIS')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('CAROL', 'B', '', '')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('CAROL', 'C', '', '')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('DAVE', 'A', 'D1', 'ADMI')",
              })
             sql(s);
         collaborateur("ALICE", "Alice Martin", "Secret");
@@ -34,7 +39,8 @@ protected:
         emit f.ComboBoxCabinet->activated(index);
     }
     int executer(TFormOuvrirCabinet& f, const std::function<void(TFormOuvrirCabinet&)>& action) {
-        return executerModal<TFormOuvrirCabinet>(f, [](TFormOuvrirCabinet& x) { return x.Executer(); }, action);
+        return executerModal<TFormOuvrirCabinet>(
+            f, [](TFormOuvrirCabinet& x) { return x.Executer(); }, action);
     }
 };
 
@@ -81,7 +87,8 @@ TEST_F(OuvrirCabinet, DeuxRefusPuisLeBonMotDePasse) {
         f.BitBtnOk->click();
     });
     EXPECT_EQ(r, mrOk);
-    EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Mot de passe incorrect !"), QStringLiteral("Mot de passe incorrect !")}));
+    EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Mot de passe incorrect !"),
+                                              QStringLiteral("Mot de passe incorrect !")}));
     EXPECT_EQ(LireDernierChoix(QStringLiteral("CabCode")), QStringLiteral("A"));
     EXPECT_EQ(LireDernierChoix(QStringLiteral("ColCode")), QStringLiteral("ALICE"));
 }
@@ -96,8 +103,10 @@ TEST_F(OuvrirCabinet, TroisiemeRefusFermeAvecAnnuler) {
         EXPECT_FALSE(f.isVisible());
     });
     EXPECT_EQ(r, mrCancel);
-    EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Mot de passe incorrect !"), QStringLiteral("Mot de passe incorrect !"),
-                                              QStringLiteral("Mot de passe incorrect ! 3 essais maximum !")}));
+    EXPECT_EQ(
+        messages.Textes(),
+        (QStringList{QStringLiteral("Mot de passe incorrect !"), QStringLiteral("Mot de passe incorrect !"),
+                     QStringLiteral("Mot de passe incorrect ! 3 essais maximum !")}));
     EXPECT_TRUE(LireDernierChoix(QStringLiteral("CabCode")).isEmpty());
 }
 
@@ -114,11 +123,13 @@ TEST_F(OuvrirCabinet, CabinetLieAuClientCentral) {
         }
     });
     EXPECT_EQ(r, mrOk);
-    const QString refus = QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !");
+    const QString refus =
+        QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !");
     EXPECT_EQ(messages.Textes(), (QStringList{refus, refus}));
     const std::vector<test::AppelYav> connexions = yav->Appels(QStringLiteral("Connexion.Connect"));
     ASSERT_EQ(connexions.size(), 3u);
-    EXPECT_EQ(connexions[2].Arguments.mid(0, 2), (QStringList{QStringLiteral("ALICE"), QStringLiteral("Central")}));
+    EXPECT_EQ(connexions[2].Arguments.mid(0, 2),
+              (QStringList{QStringLiteral("ALICE"), QStringLiteral("Central")}));
 
     // Central SQL server down: the commons decide, on the password the central login copied there.
     messages.Vider();

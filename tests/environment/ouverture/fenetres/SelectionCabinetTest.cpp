@@ -3,8 +3,8 @@
 // configuration, and the choice with the collaborator authenticated again for the chosen firm.
 #include "FixtureFenetres.h"
 #include "environment/ouverture/F_SelectionCabinet.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "tests/support/GardeCrochets.h"
 
 #include <QtWidgets/QComboBox>
@@ -28,24 +28,41 @@ protected:
                  "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('D', 'Cabinet Delta', 'N')",
                  // ALICE: company S1 (whose accounting firm is A) and firm A, B; C and S3 say "RIEN";
                  // no row for S2 nor D; a dossier row for D does not count.
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'S1', '', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'A', '', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'B', '', 'SAIS')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'C', '', 'RIEN')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'S3', '', 'RIEN')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'D', 'D1', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('BOB', 'D', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', 'S1', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', 'A', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', 'B', '', 'SAIS')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', 'C', '', 'RIEN')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', 'S3', '', 'RIEN')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('ALICE', 'D', 'D1', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                 "VALUES ('BOB', 'D', '', 'ADMI')",
              })
             sql(s);
         ouvrirCommun();
         yav->AjouterCollaborateur(QStringLiteral("ALICE"), QStringLiteral("Alice"), QStringLiteral("Secret"));
-        yav->Societes = {societe("S1", "Société Un"), societe("S2", "Société Deux"), societe("S3", "Société Trois")};
-        yav->Environnements = {{QStringLiteral("3"), QStringLiteral("Env 3"), {}, {}, QStringLiteral("A"), QStringLiteral("PA"), {}},
-                               {QStringLiteral("4"), QStringLiteral("Env 4"), {}, {}, QString(), QString(), {}}};
-        yav->EnvironnementDesSocietes = {{QStringLiteral("S1"), QStringLiteral("3")}, {QStringLiteral("S2"), QStringLiteral("4")}};
+        yav->Societes = {societe("S1", "Société Un"), societe("S2", "Société Deux"),
+                         societe("S3", "Société Trois")};
+        yav->Environnements = {
+            {QStringLiteral("3"),
+             QStringLiteral("Env 3"),
+             {},
+             {},
+             QStringLiteral("A"),
+             QStringLiteral("PA"),
+             {}},
+            {QStringLiteral("4"), QStringLiteral("Env 4"), {}, {}, QString(), QString(), {}}};
+        yav->EnvironnementDesSocietes = {{QStringLiteral("S1"), QStringLiteral("3")},
+                                         {QStringLiteral("S2"), QStringLiteral("4")}};
         ContexteGestion().Collaborateur = QStringLiteral("ALICE");
         AjouterParametre(QStringLiteral("/UTIL=ALICE"));
-        AjouterParametre(QStringLiteral("/PASSCRYPTE=") + CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse()));
+        AjouterParametre(QStringLiteral("/PASSCRYPTE=") +
+                         CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse()));
         CrochetsSelectionCabinet().ReconnecterCommuns = [this] { ++reconnexions; };
     }
     // The window filled for ALICE without being shown.
@@ -64,12 +81,14 @@ protected:
 TEST_F(SelectionCabinet, SocietesEtCabinetsAutorisesUneSeuleFois) {
     auto f = fenetre();
     // A is offered through S1; C and S3 say "RIEN"; S2 and D have no firm profile.
-    EXPECT_EQ(items(f->ComboBoxCabinet), (QStringList{QStringLiteral("S1 Société Un"), QStringLiteral("B Cabinet Beta")}));
+    EXPECT_EQ(items(f->ComboBoxCabinet),
+              (QStringList{QStringLiteral("S1 Société Un"), QStringLiteral("B Cabinet Beta")}));
     EXPECT_EQ(f->ComboBoxCabinet->currentIndex(), 0);
     EXPECT_TRUE(f->BitBtnOk->isEnabled());
     const std::vector<test::AppelYav> connexions = yav->Appels(QStringLiteral("Connexion.Connect"));
     ASSERT_EQ(connexions.size(), 1u);
-    EXPECT_EQ(connexions[0].Arguments.mid(0, 2), (QStringList{QStringLiteral("ALICE"), QStringLiteral("Secret")}));
+    EXPECT_EQ(connexions[0].Arguments.mid(0, 2),
+              (QStringList{QStringLiteral("ALICE"), QStringLiteral("Secret")}));
 }
 
 TEST_F(SelectionCabinet, PreselectionDuDernierCabinetSIlEstEncoreOffert) {
@@ -107,7 +126,8 @@ TEST_F(SelectionCabinet, CabinetDuChoix) {
 }
 
 TEST_F(SelectionCabinet, SocieteSansCabinetDansSonEnvironnementGardeSonCode) {
-    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'S2', '', 'SAIS')");
+    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES "
+        "('ALICE', 'S2', '', 'SAIS')");
     auto f = fenetre();
     ASSERT_EQ(f->ComboBoxCabinet->itemText(1), QStringLiteral("S2 Société Deux"));
     f->ComboBoxCabinet->setCurrentIndex(1);
@@ -132,31 +152,36 @@ TEST_F(SelectionCabinet, OKRetientLeCabinet) {
 // accepted again by the central client for the chosen firm.
 TEST_F(SelectionCabinet, ChoixAvecNouvelleAuthentificationCentrale) {
     sql("DELETE FROM CABINET WHERE CAB_CODE <> 'B'");
-    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('BOB', 'B', '', 'ADMI')");
+    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('BOB', "
+        "'B', '', 'ADMI')");
     yav->Societes.clear();
     QString cabinet;
     // One firm, offered: chosen without showing the window. BOB is unknown to the central client.
     EXPECT_FALSE(SelectionnerCabinetViaYav(QStringLiteral("BOB"), cabinet));
     EXPECT_TRUE(cabinet.isEmpty());
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !")});
+    EXPECT_EQ(
+        messages.Textes(),
+        QStringList{QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !")});
     yav->EffacerAppels();
     EXPECT_TRUE(SelectionnerCabinetViaYav(QStringLiteral("ALICE"), cabinet));
     EXPECT_EQ(cabinet, QStringLiteral("B"));
     // The list, then the firm's authentication, with the password as it was given.
     const std::vector<test::AppelYav> connexions = yav->Appels(QStringLiteral("Connexion.Connect"));
     ASSERT_EQ(connexions.size(), 2u);
-    EXPECT_EQ(connexions[1].Arguments.mid(0, 2), (QStringList{QStringLiteral("ALICE"), QStringLiteral("Secret")}));
+    EXPECT_EQ(connexions[1].Arguments.mid(0, 2),
+              (QStringList{QStringLiteral("ALICE"), QStringLiteral("Secret")}));
 
     // One firm on which ALICE has no right: the window shows it empty and can only be cancelled.
     sql("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET SECU_CODE = 'RIEN' WHERE CAB_CODE = 'B'");
     TFormSelectionCabinet f;
     f.FCodeCol = QStringLiteral("ALICE");
-    const int r = executerModal<TFormSelectionCabinet>(f, [](TFormSelectionCabinet& x) { return x.Executer(); },
-                                                       [](TFormSelectionCabinet& x) {
-                                                           EXPECT_EQ(x.ComboBoxCabinet->count(), 0);
-                                                           EXPECT_FALSE(x.BitBtnOk->isEnabled());
-                                                           x.BitBtnAnnuler->click();
-                                                       });
+    const int r = executerModal<TFormSelectionCabinet>(
+        f, [](TFormSelectionCabinet& x) { return x.Executer(); },
+        [](TFormSelectionCabinet& x) {
+            EXPECT_EQ(x.ComboBoxCabinet->count(), 0);
+            EXPECT_FALSE(x.BitBtnOk->isEnabled());
+            x.BitBtnAnnuler->click();
+        });
     EXPECT_EQ(r, mrCancel);
     EXPECT_TRUE(f.GetCabinet().isEmpty());
 }

@@ -54,11 +54,15 @@ QStringList& avertissementsTrace() {
 // depends on the machine's locale).
 QStringList boitesOuverture(const TInterceptionMessages& messages) {
     QStringList r = messages.Textes();
-    r.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("ATTENTION : le format de date courte")); });
+    r.removeIf([](const QString& t) {
+        return t.startsWith(QStringLiteral("ATTENTION : le format de date courte"));
+    });
     return r;
 }
 
-QString crypte(const QString& motDePasse) { return CrypterMotDePasse(motDePasse, CleMotDePasse()); }
+QString crypte(const QString& motDePasse) {
+    return CrypterMotDePasse(motDePasse, CleMotDePasse());
+}
 
 // A generated firm C with one dossier and a collaborator JEAN (password "secret", profile ADMI),
 // its plain configuration file, and an upgrade script of the commons with one block to run.
@@ -76,17 +80,20 @@ protected:
         options.codeCabinet = QStringLiteral("C");
         options.raisonSociale = QStringLiteral("Cabinet C");
         options.nbDossiers = 1;
-        options.collaborateurs = {{QStringLiteral("JEAN"), QStringLiteral("secret"), QStringLiteral("ADMI"), QStringLiteral("Jean")}};
+        options.collaborateurs = {{QStringLiteral("JEAN"), QStringLiteral("secret"), QStringLiteral("ADMI"),
+                                   QStringLiteral("Jean")}};
         cabinet = generateur::GenererCabinet(options);
         commun = cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB");
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("ouverture.rpt"), true));
         // One block after the stored version: it renames the firm, so the opening reads the
         // upgraded row.
-        const int version = colonne(commun, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).value(0).toInt();
+        const int version =
+            colonne(commun, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).value(0).toInt();
         ASSERT_GT(version, 0);
         versionMiseAJour = version + 1;
         ecrireAnsi(cabinet.repBase + QStringLiteral("/DB_C_COMMUN.ver"),
-                   QStringLiteral("C_COMMUN=%1\n#%1\nSQL=UPDATE CABINET SET CAB_RS = \"Cabinet mis à jour\" WHERE CAB_CODE = \"C\"\n")
+                   QStringLiteral("C_COMMUN=%1\n#%1\nSQL=UPDATE CABINET SET CAB_RS = \"Cabinet mis à jour\" "
+                                  "WHERE CAB_CODE = \"C\"\n")
                        .arg(versionMiseAJour));
         if (!QFileInfo::exists(TrouverFichierSansCasse(cabinet.repBase, QStringLiteral("donnees.ver"))))
             ecrireAnsi(cabinet.repBase + QStringLiteral("/donnees.ver"), QStringLiteral("; rien\n@FIN\n"));
@@ -118,7 +125,8 @@ protected:
     // (the firm's configuration file first), then the firm opening.
     bool demarrer(const QStringList& parametres) {
         demarre = true;
-        DemarrerUtilsDivers(QStringList{QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration} + parametres);
+        DemarrerUtilsDivers(QStringList{QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration} +
+                            parametres);
         EnregistrerCoucheDonnees();
         EnregistrerEnvironnement();
         TOuvrirCabinet o;
@@ -139,7 +147,8 @@ protected:
     static QString ouverture() {
         if (!CabinetOuvert())
             return QString();
-        return CodeCabinetCourant() + u'|' + CodeCollaborateurCourant() + u'|' + QString::number(AppliEnCours);
+        return CodeCabinetCourant() + u'|' + CodeCollaborateurCourant() + u'|' +
+               QString::number(AppliEnCours);
     }
     static void oublierOuverture() {
         ContexteGestion() = {};
@@ -195,20 +204,28 @@ TEST_F(Firme, RefusSansOuvertureNiCreationDuCabinet) {
         QStringList parametres;
         QString message;
     };
-    const QStringList lien = {QStringLiteral("/LIAISONSERVEUR"), QStringLiteral("/ACTION=RECUP"), QStringLiteral("/CABINET=NEUF")};
+    const QStringList lien = {QStringLiteral("/LIAISONSERVEUR"), QStringLiteral("/ACTION=RECUP"),
+                              QStringLiteral("/CABINET=NEUF")};
     TJetStore c(commun);
-    c.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
-                              "VALUES ('JEAN', '*', '', 'ADMI')"));
+    c.executer(
+        QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                       "VALUES ('JEAN', '*', '', 'ADMI')"));
     // As in the shipped commons, a new firm gets its type from the column's default.
-    c.modifierProprietesChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_TYPE"), QStringLiteral("\"E\""), false, true);
+    c.modifierProprietesChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_TYPE"), QStringLiteral("\"E\""),
+                              false, true);
     const std::vector<Cas> cas = {
-        {"mauvais mot de passe", {QStringLiteral("/UTIL=jean"), QStringLiteral("/PASSCRYPTE=") + crypte(QStringLiteral("faux"))},
+        {"mauvais mot de passe",
+         {QStringLiteral("/UTIL=jean"), QStringLiteral("/PASSCRYPTE=") + crypte(QStringLiteral("faux"))},
          QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")},
-        {"mot de passe en clair faux", {QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=faux")},
+        {"mot de passe en clair faux",
+         {QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=faux")},
          QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")},
-        {"sans profil", {QStringLiteral("/UTIL=paul")},
+        {"sans profil",
+         {QStringLiteral("/UTIL=paul")},
          QStringLiteral("Le collaborateur \"PAUL\" n'existe pas ou n'a pas de sécurité par défaut !")},
-        {"sécurités sans collaborateur", {}, QStringLiteral("Mot de passe incorrect pour le collaborateur \"\" !")},
+        {"sécurités sans collaborateur",
+         {},
+         QStringLiteral("Mot de passe incorrect pour le collaborateur \"\" !")},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -218,16 +235,18 @@ TEST_F(Firme, RefusSansOuvertureNiCreationDuCabinet) {
         EXPECT_TRUE(FinApplicationDemandee());
         EXPECT_EQ(messages.Textes(), QStringList{c.message});
         EXPECT_TRUE(ouverture().isEmpty());
-        EXPECT_TRUE(colonne(commun, QStringLiteral("SELECT CAB_CODE FROM CABINET WHERE CAB_CODE = 'NEUF'")).isEmpty());
+        EXPECT_TRUE(colonne(commun, QStringLiteral("SELECT CAB_CODE FROM CABINET WHERE CAB_CODE = 'NEUF'"))
+                        .isEmpty());
     }
     // Once the collaborator is authenticated the firm is created and opened.
     ligneDeBase();
     TInterceptionMessages messages;
     EXPECT_TRUE(executer(lien + QStringList{QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}))
         << messages.Textes().join(u'\n').toStdString();
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT CAB_CODE & '|' & CAB_RS & '|' & CAB_YAV_CLIENT FROM CABINET "
-                                             "WHERE CAB_CODE = 'NEUF'")),
-              QStringList{QStringLiteral("NEUF|NEUF|O")});
+    EXPECT_EQ(
+        colonne(commun, QStringLiteral("SELECT CAB_CODE & '|' & CAB_RS & '|' & CAB_YAV_CLIENT FROM CABINET "
+                                       "WHERE CAB_CODE = 'NEUF'")),
+        QStringList{QStringLiteral("NEUF|NEUF|O")});
     EXPECT_EQ(ouverture(), QStringLiteral("NEUF|JEAN|1"));
 }
 
@@ -242,7 +261,8 @@ TEST_F(Firme, CodeCabinetRefuse) {
             o.Executer();
             ADD_FAILURE();
         } catch (const EGestion& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Code cabinet \"%1\" invalide !").arg(QString::fromUtf8(code)));
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("Code cabinet \"%1\" invalide !").arg(QString::fromUtf8(code)));
         }
         EXPECT_TRUE(ouverture().isEmpty());
     }
@@ -328,7 +348,12 @@ TEST_F(Firme, CabinetLieAuClientCentral) {
     };
     const Cas cas[] = {
         {"accepté par le client central", true, "secret", true, 1, 0, {}},
-        {"refusé par le client central", true, "faux", false, 1, 0,
+        {"refusé par le client central",
+         true,
+         "faux",
+         false,
+         1,
+         0,
          {QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")}},
         {"client central injoignable, contrôle local", false, "secret", true, 0, 0, {}},
         {"client central injoignable, refus local puis choix", false, "faux", false, 0, 1, {}},
@@ -383,8 +408,10 @@ TEST_F(Firme, LiaisonDuNouveauCabinetAuClientCentral) {
         oublierOuverture();
         yav->EffacerAppels();
         ligneDeBase();
-        EXPECT_TRUE(executer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}));
-        const std::vector<test::AppelYav> demandes = yav->Appels(QStringLiteral("Connexion.RecupererEnvironnementParSociete"));
+        EXPECT_TRUE(executer(
+            {QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}));
+        const std::vector<test::AppelYav> demandes =
+            yav->Appels(QStringLiteral("Connexion.RecupererEnvironnementParSociete"));
         EXPECT_EQ(int(demandes.size()), c.demandes);
         if (!demandes.empty()) {
             EXPECT_EQ(demandes.front().Arguments, QStringList{QStringLiteral("C")});
@@ -428,14 +455,16 @@ TEST_F(Firme, AccesClientMalParametre) {
             try {
                 executer({QStringLiteral("/UTIL=#ACCES_CLI")});
             } catch (const EGestion& e) {
-                EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Paramètre dossier n'a pas été indiqué !"));
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          QStringLiteral("Paramètre dossier n'a pas été indiqué !"));
                 throw;
             }
         },
         EGestion);
     TInterceptionMessages messages;
     EXPECT_FALSE(executer({QStringLiteral("/UUID=session-1")}));
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !")});
     EXPECT_TRUE(FinApplicationDemandee());
     EXPECT_TRUE(ouverture().isEmpty());
 }
@@ -466,7 +495,8 @@ TEST_F(Firme, SessionParIdentifiantDuPortail) {
     reponse.clear();
     TInterceptionMessages messages;
     EXPECT_THROW(o.AuthentifierParUUID(), EAbort);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("La connexion au dossier a expiré, veuillez vous reconnecter !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("La connexion au dossier a expiré, veuillez vous reconnecter !")});
     EXPECT_TRUE(FinApplicationDemandee());
 }
 
@@ -474,8 +504,9 @@ TEST_F(Firme, SessionParIdentifiantDuPortail) {
 TEST_F(Firme, CorrespondanceDuDossierCentral) {
     TJetStore c(commun);
     for (const char* ligne : {"'C', 'D1', 'A1'", "'C', 'D2', 'A2'", "'K', 'D2', 'A2'", "'K', 'D3', ''"})
-        c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, ADR_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, "
-                                  "DOS_MON_EX0, DOS_IMP) VALUES (%1, 'x', #2024-01-01#, #2024-12-31#, 'E', 'N')")
+        c.executer(QStringLiteral(
+                       "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, ADR_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, "
+                       "DOS_MON_EX0, DOS_IMP) VALUES (%1, 'x', #2024-01-01#, #2024-12-31#, 'E', 'N')")
                        .arg(QString::fromLatin1(ligne)));
     DataModuleBDDCommun().InitialiserCommun();
     struct Cas {
@@ -484,8 +515,9 @@ TEST_F(Firme, CorrespondanceDuDossierCentral) {
     const Cas cas[] = {
         {"A1", "", "", "C/D1"},
         {"A1", "K", "", "Code dossier \"A1\" ne correspond pas au cabinet \"C\" !"},
-        {"A1", "", "D9", "Le code dossier en cours \"D1\" ne correspond pas au code de liaison avec la production \"D9\" de "
-                         "YavClient !"},
+        {"A1", "", "D9",
+         "Le code dossier en cours \"D1\" ne correspond pas au code de liaison avec la production \"D9\" de "
+         "YavClient !"},
         {"A9", "", "", "Code dossier \"A9\" non trouvé !"},
         {"A9", "K", "", "Code dossier \"A9\" non trouvé !"},
         {"A9", "K", "D3", "K/D3"},
@@ -511,7 +543,8 @@ TEST_F(Firme, CorrespondanceDuDossierCentral) {
         EXPECT_EQ(obtenu, QString::fromUtf8(k.resultat));
     }
     // The production dossier was tied to the central code.
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT ADR_CODE FROM DOSSIER WHERE CAB_CODE = 'K' AND DOS_CODE = 'D3'")),
+    EXPECT_EQ(colonne(commun, QStringLiteral(
+                                  "SELECT ADR_CODE FROM DOSSIER WHERE CAB_CODE = 'K' AND DOS_CODE = 'D3'")),
               QStringList{QStringLiteral("A9")});
     EXPECT_TRUE(DataModuleBDDCommun().ModeAccesClient);
 }
@@ -520,10 +553,11 @@ TEST_F(Firme, CorrespondanceDuDossierCentral) {
 // mode (a trace asked for with "/TRACER" stays on; the session may switch it on, with a warning
 // when it was off).
 TEST_F(Firme, ReponseDeSession) {
-    const QString reponse = QStringLiteral(
-        "{\"dossierEnCours\":\"A1\",\"collabEnCours\":\"jean\",\"variables\":["
-        "\"{\\\"Key\\\":\\\"CABCOMPTA\\\",\\\"Value\\\":\\\"K\\\"}\",\"{\\\"Key\\\":\\\"DOSSCOMPTA\\\",\\\"Value\\\":\\\"D3\\\"}\"%1],"
-        "\"webuserEnCours\":{\"id\":42}}");
+    const QString reponse =
+        QStringLiteral("{\"dossierEnCours\":\"A1\",\"collabEnCours\":\"jean\",\"variables\":["
+                       "\"{\\\"Key\\\":\\\"CABCOMPTA\\\",\\\"Value\\\":\\\"K\\\"}\",\"{\\\"Key\\\":"
+                       "\\\"DOSSCOMPTA\\\",\\\"Value\\\":\\\"D3\\\"}\"%1],"
+                       "\"webuserEnCours\":{\"id\":42}}");
     const QString log = QStringLiteral(",\"{\\\"Key\\\":\\\"LOG\\\",\\\"Value\\\":\\\"1\\\"}\"");
     struct Cas {
         const char* nom;
@@ -544,7 +578,8 @@ TEST_F(Firme, ReponseDeSession) {
         if (c.tracer)
             AjouterParametre(QStringLiteral("/TRACER"));
         ModeTrace = c.traceAvant;
-        const TSessionPortail session = LireReponseSessionPortail(reponse.arg(c.logSession ? log : QString()));
+        const TSessionPortail session =
+            LireReponseSessionPortail(reponse.arg(c.logSession ? log : QString()));
         EXPECT_EQ(session.DossierEnCours, QStringLiteral("A1"));
         EXPECT_EQ(session.CollabEnCours, QStringLiteral("JEAN"));
         EXPECT_EQ(ModeTrace, c.traceApres);
@@ -557,9 +592,10 @@ TEST_F(Firme, ReponseDeSession) {
     // The company itself, and a production code that could change a statement.
     LireReponseSessionPortail(QStringLiteral("{\"dossierEnCours\":\"A1\",\"collabEnCours\":\"NULL\"}"));
     EXPECT_FALSE(DataModuleBDDCommun().AccesCollabComptaDastelWeb);
-    EXPECT_THROW(LireReponseSessionPortail(QStringLiteral(
-                     "{\"variables\":[\"{\\\"Key\\\":\\\"CABCOMPTA\\\",\\\"Value\\\":\\\"K\\\\\\\"\\\"}\"]}")),
-                 EGestion);
+    EXPECT_THROW(
+        LireReponseSessionPortail(QStringLiteral(
+            "{\"variables\":[\"{\\\"Key\\\":\\\"CABCOMPTA\\\",\\\"Value\\\":\\\"K\\\\\\\"\\\"}\"]}")),
+        EGestion);
     EXPECT_THROW(LireReponseSessionPortail(QStringLiteral("pas du json")), EGestion);
 }
 

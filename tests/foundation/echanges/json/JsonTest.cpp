@@ -14,11 +14,13 @@ QString fixture(const char* nom) {
     const QString dossier = racine.isEmpty()
                                 ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../../tests")
                                 : QString::fromLocal8Bit(racine);
-    return QString::fromUtf8(test::lireFichier(dossier + QStringLiteral("/foundation/echanges/json/fixtures/") +
-                                               QString::fromLatin1(nom)));
+    return QString::fromUtf8(test::lireFichier(
+        dossier + QStringLiteral("/foundation/echanges/json/fixtures/") + QString::fromLatin1(nom)));
 }
 
-nlohmann::json environnement() { return nlohmann::json::parse(fixture("environnement.json").toStdString()); }
+nlohmann::json environnement() {
+    return nlohmann::json::parse(fixture("environnement.json").toStdString());
+}
 
 struct CasChemin {
     const char* chemin;
@@ -50,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasChemin{"id", "12345678901"}, CasChemin{"grand", "9007199254740993"},
                       CasChemin{"negatif", "-9223372036854775808"}, CasChemin{"taux", "20.5"},
                       CasChemin{"actif", "true"}, CasChemin{"documents[1].nom", "relevé.pdf"},
-                      CasChemin{"documents[0].type.sLibelle", "Facture"}, CasChemin{"['a.b']['c[0]']", "pointé"},
-                      CasChemin{"[\"a.b\"][\"c[0]\"]", "pointé"},
+                      CasChemin{"documents[0].type.sLibelle", "Facture"},
+                      CasChemin{"['a.b']['c[0]']", "pointé"}, CasChemin{"[\"a.b\"][\"c[0]\"]", "pointé"},
                       // Missing, out of range, wrong kind, not convertible, malformed.
                       CasChemin{"Absent", nullptr}, CasChemin{"winprogramme", nullptr},
                       CasChemin{"documents[2].nom", nullptr}, CasChemin{"id.sous", nullptr},
@@ -83,9 +85,10 @@ TEST(TexteJSON, Reconnaissance) {
         const char* texte;
         bool json, vide;
     } const cas[] = {
-        {"{\"a\":1}", true, false}, {"[{\"a\":1}]", true, false}, {"{}", true, true},     {"[]", true, true},
-        {"[1,2]", false, false},    {"{ }", false, false},       {" {\"a\":1}", false, false},
-        {"", false, false},         {"[ {\"a\":1}]", false, false}, {"Erreur", false, false},
+        {"{\"a\":1}", true, false},   {"[{\"a\":1}]", true, false}, {"{}", true, true},
+        {"[]", true, true},           {"[1,2]", false, false},      {"{ }", false, false},
+        {" {\"a\":1}", false, false}, {"", false, false},           {"[ {\"a\":1}]", false, false},
+        {"Erreur", false, false},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(EstTexteJSON(QString::fromUtf8(c.texte)), c.json) << c.texte;

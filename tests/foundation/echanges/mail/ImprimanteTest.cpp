@@ -1,9 +1,9 @@
 // Printer settings copied between two PDF-output printers and to a report's printer.
 #include "foundation/fenetres/U_UtilsDiversImprimante.h"
 #include "foundation/noyau/U_Test.h"
+#include "platform/rendu/Rapport.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ImpressionQString.h"
-#include "platform/rendu/Rapport.h"
 #include <QtCore/QFileInfo>
 #include <QtGui/QPageLayout>
 #include <QtPrintSupport/QPrinter>

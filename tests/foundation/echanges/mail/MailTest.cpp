@@ -16,12 +16,14 @@ protected:
 
     void SetUp() override {
         sortie = dossier.fichier(QStringLiteral("arguments"));
-        const QString programme = dossier.ecrire(QStringLiteral("bin/xdg-email"),
-                                                 "#!/bin/sh\n"
-                                                 ": > \"$FAUX_XDG_SORTIE\"\n"
-                                                 "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$FAUX_XDG_SORTIE\"; done\n"
-                                                 "exit \"${FAUX_XDG_CODE:-0}\"\n");
-        QFile::setPermissions(programme, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString programme =
+            dossier.ecrire(QStringLiteral("bin/xdg-email"),
+                           "#!/bin/sh\n"
+                           ": > \"$FAUX_XDG_SORTIE\"\n"
+                           "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$FAUX_XDG_SORTIE\"; done\n"
+                           "exit \"${FAUX_XDG_CODE:-0}\"\n");
+        QFile::setPermissions(programme,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ancienPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(dossier.chemin()) + "/bin:" + ancienPath);
         qputenv("FAUX_XDG_SORTIE", QFile::encodeName(sortie));
@@ -48,7 +50,8 @@ TEST_F(FauxXdgEmail, QuaranteePiecesJointesEnDonnentTrenteDeux) {
     QStringList pieces;
     for (int i = 1; i <= 40; ++i)
         pieces << dossier.fichier(QStringLiteral("piece %1.pdf").arg(i));
-    ASSERT_TRUE(EnvoyerMailMAPIListe(QStringLiteral("a@x.fr"), QStringLiteral("Sujet"), QStringLiteral("Corps"), pieces));
+    ASSERT_TRUE(EnvoyerMailMAPIListe(QStringLiteral("a@x.fr"), QStringLiteral("Sujet"),
+                                     QStringLiteral("Corps"), pieces));
     const QStringList a = arguments();
     QStringList jointes;
     for (qsizetype i = 0; i + 1 < a.size(); ++i)
@@ -63,10 +66,12 @@ TEST_F(FauxXdgEmail, ArgumentsEtDestinataires) {
         QString destinataires;
         QString adresse; // last argument, empty for none
     } cas[] = {
-        {"morceau vide et ; final", QStringLiteral("a@x.fr;; b@y.fr;"), QStringLiteral("mailto:a@x.fr,b@y.fr")},
+        {"morceau vide et ; final", QStringLiteral("a@x.fr;; b@y.fr;"),
+         QStringLiteral("mailto:a@x.fr,b@y.fr")},
         {"adresse commençant par -", QStringLiteral(" -oProxyCommand=x@y.fr ;c+d@z.fr"),
          QStringLiteral("mailto:-oProxyCommand%3Dx@y.fr,c%2Bd@z.fr")},
-        {"adresse avec virgule et ?", QStringLiteral("a,b?cc=e@f.fr"), QStringLiteral("mailto:a%2Cb%3Fcc%3De@f.fr")},
+        {"adresse avec virgule et ?", QStringLiteral("a,b?cc=e@f.fr"),
+         QStringLiteral("mailto:a%2Cb%3Fcc%3De@f.fr")},
         {"sans destinataire", QStringLiteral(" ; "), QString()},
     };
     const QString sujet = QStringLiteral("Devis \"2024\" \\\\serveur\\ é");
@@ -74,8 +79,13 @@ TEST_F(FauxXdgEmail, ArgumentsEtDestinataires) {
     const QString piece = dossier.fichier(QStringLiteral("-rf dossier/a b.pdf"));
     for (const auto& c : cas) {
         ASSERT_TRUE(EnvoyerMailMAPI(c.destinataires, sujet, corps, piece)) << c.cas;
-        QStringList attendu{QStringLiteral("--utf8"), QStringLiteral("--subject"), sujet, QStringLiteral("--body"),
-                            corps,            QStringLiteral("--attach"),  piece};
+        QStringList attendu{QStringLiteral("--utf8"),
+                            QStringLiteral("--subject"),
+                            sujet,
+                            QStringLiteral("--body"),
+                            corps,
+                            QStringLiteral("--attach"),
+                            piece};
         if (!c.adresse.isEmpty())
             attendu << c.adresse;
         EXPECT_EQ(arguments(), attendu) << c.cas;
@@ -104,11 +114,13 @@ TEST(Messagerie, LesReglesSAppliquentAvantLeFournisseur) {
     QStringList destinataires;
     for (int i = 0; i < 300; ++i)
         destinataires << QStringLiteral("d%1@x.fr").arg(i);
-    EXPECT_TRUE(EnvoyerMailMAPIListe(destinataires.join(u';'), QStringLiteral("S"), QStringLiteral("C"),
-                                     {QStringLiteral("a.pdf"), QStringLiteral("  "), QStringLiteral("b.pdf")}));
+    EXPECT_TRUE(
+        EnvoyerMailMAPIListe(destinataires.join(u';'), QStringLiteral("S"), QStringLiteral("C"),
+                             {QStringLiteral("a.pdf"), QStringLiteral("  "), QStringLiteral("b.pdf")}));
     ASSERT_EQ(double_->Envois.size(), 1);
     EXPECT_EQ(double_->Envois[0].Destinataires, destinataires.mid(0, 255));
-    EXPECT_EQ(double_->Envois[0].PiecesJointes, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}));
+    EXPECT_EQ(double_->Envois[0].PiecesJointes,
+              (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}));
     EXPECT_EQ(double_->Envois[0].Sujet, QStringLiteral("S"));
     EXPECT_EQ(double_->Envois[0].Corps, QStringLiteral("C"));
 

@@ -16,7 +16,8 @@ using test::ReponseHttp;
 using test::RequeteHttp;
 using test::ServeurHttp;
 
-ReponseHttp reponse(int statut, const QByteArray& texte, const QByteArray& corps, test::EntetesHttp entetes = {}) {
+ReponseHttp reponse(int statut, const QByteArray& texte, const QByteArray& corps,
+                    test::EntetesHttp entetes = {}) {
     ReponseHttp r;
     r.statut = statut;
     r.texteStatut = texte;
@@ -46,11 +47,15 @@ TEST_F(WebPost, StatutsReussiteEtEchec) {
         int statut;
         const char* texte;
         bool erreur;
-    } const table[] = {{200, "OK", false}, {201, "Created", false}, {204, "No Content", true},
-                       {404, "Not Found", true}, {500, "Internal Server Error", true}};
+    } const table[] = {{200, "OK", false},
+                       {201, "Created", false},
+                       {204, "No Content", true},
+                       {404, "Not Found", true},
+                       {500, "Internal Server Error", true}};
     for (const Cas& cas : table) {
         ServeurHttp serveur([&](const RequeteHttp&) {
-            return reponse(cas.statut, cas.texte, cas.statut == 204 ? QByteArray() : QByteArrayLiteral("corps"));
+            return reponse(cas.statut, cas.texte,
+                           cas.statut == 204 ? QByteArray() : QByteArrayLiteral("corps"));
         });
         auto s = service(serveur);
         s->SetGenererExceptionPost(false);
@@ -70,9 +75,12 @@ TEST_F(WebPost, StatutsReussiteEtEchec) {
             s2->Execute();
             ADD_FAILURE() << cas.statut;
         } catch (const EWebPostService& e) {
-            const QString reponseAttendue = cas.statut == 204 ? QString::fromLatin1(cas.texte) : QStringLiteral("corps");
-            EXPECT_EQ(e.Message(), QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n%1: %2 !\r\n%3")
-                                       .arg(QString::number(cas.statut), QString::fromLatin1(cas.texte), reponseAttendue));
+            const QString reponseAttendue =
+                cas.statut == 204 ? QString::fromLatin1(cas.texte) : QStringLiteral("corps");
+            EXPECT_EQ(
+                e.Message(),
+                QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n%1: %2 !\r\n%3")
+                    .arg(QString::number(cas.statut), QString::fromLatin1(cas.texte), reponseAttendue));
             // An empty answer receives the status text.
             EXPECT_EQ(s2->PostResult(), reponseAttendue);
         }
@@ -112,7 +120,9 @@ TEST_F(WebPost, RequeteEnvoyee) {
         EXPECT_EQ(r.entete("Content-Type"), "application/json");
         EXPECT_EQ(r.entete("UUID"), "1234");
         EXPECT_EQ(r.entete("Accept-Encoding"), "gzip");
-        EXPECT_EQ(r.corps, cas.methode == TMethode::GET ? QByteArray() : QString::fromUtf8("{\"nom\":\"Société\"}").toUtf8());
+        EXPECT_EQ(r.corps, cas.methode == TMethode::GET
+                               ? QByteArray()
+                               : QString::fromUtf8("{\"nom\":\"Société\"}").toUtf8());
     }
 }
 
@@ -126,7 +136,8 @@ TEST_F(WebPost, FormulaireEncode) {
     s->Execute();
     const RequeteHttp r = serveur.derniereRequete();
     EXPECT_EQ(r.entete("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(r.corps, "premier=&nom=Dupont+%26+Fils&calcul=a%3Db%2Bc++100%25&cl%C3%A9=%C3%A9t%C3%A9%E2%82%AC");
+    EXPECT_EQ(r.corps,
+              "premier=&nom=Dupont+%26+Fils&calcul=a%3Db%2Bc++100%25&cl%C3%A9=%C3%A9t%C3%A9%E2%82%AC");
     // A standard form reader gets every value back.
     const QUrlQuery lu(QString::fromLatin1(QByteArray(r.corps).replace('+', "%20")));
     EXPECT_EQ(lu.queryItemValue(QStringLiteral("nom"), QUrl::FullyDecoded), QStringLiteral("Dupont & Fils"));
@@ -141,8 +152,9 @@ TEST_F(WebPost, FormulaireEncode) {
 
 TEST_F(WebPost, EnveloppeXML) {
     ServeurHttp serveur([](const RequeteHttp& r) {
-        return reponse(200, "OK", "<?xml version='1.0' encoding='utf-8'?><iwservice><![CDATA[réponse:" + r.corps.mid(58, 3) +
-                                      "]]></iwservice>\r\n");
+        return reponse(200, "OK",
+                       "<?xml version='1.0' encoding='utf-8'?><iwservice><![CDATA[réponse:" +
+                           r.corps.mid(58, 3) + "]]></iwservice>\r\n");
     });
     auto s = service(serveur);
     s->SetEncapsulerXML(true);
@@ -156,8 +168,10 @@ TEST_F(WebPost, EnveloppeXML) {
     test::DossierTemporaire dossier;
     const QString fichier = dossier.fichier(QStringLiteral("reponse.xml"));
     s->SaveToFile(fichier);
-    EXPECT_EQ(AnsiVersUnicode(test::lireFichier(fichier)),
-              QStringLiteral("<?xml version='1.0' encoding='utf-8'?><iwservice><![CDATA[réponse:a=1]]></iwservice>\r\n"));
+    EXPECT_EQ(
+        AnsiVersUnicode(test::lireFichier(fichier)),
+        QStringLiteral(
+            "<?xml version='1.0' encoding='utf-8'?><iwservice><![CDATA[réponse:a=1]]></iwservice>\r\n"));
     EXPECT_THROW(s->SaveToFile(dossier.chemin() + QStringLiteral("/absent/x.xml")), EWebPostService);
     s->SetEncapsulerXML(false);
     EXPECT_EQ(s->Header(), QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
@@ -198,8 +212,8 @@ TEST_F(WebPost, FichierEnFormulaireMultipart) {
                                                 QString::fromUtf8("Société").toUtf8() + "\r\n")));
         EXPECT_TRUE(r.corps.contains(
             QByteArray("name=\"file\"; filename=\"" + QString::fromUtf8("relevé.pdf").toUtf8() + "\"")));
-        EXPECT_TRUE(
-            r.corps.contains(QByteArray("Content-Type: application/pdf\r\n\r\n" + contenu + "\r\n" + frontiere + "--")));
+        EXPECT_TRUE(r.corps.contains(
+            QByteArray("Content-Type: application/pdf\r\n\r\n" + contenu + "\r\n" + frontiere + "--")));
         EXPECT_FALSE(r.corps.contains("ignor"));
         // Header is left as it was: each upload sends its own boundary.
         EXPECT_EQ(s->Header(), entete);
@@ -219,18 +233,28 @@ TEST_F(WebPost, DecodageDesReponses) {
         test::EntetesHttp entetes;
         QString attendu;
     } const table[] = {
-        {"utf-8 déclaré", QString::fromUtf8("Café € œ").toUtf8(), {{"Content-Type", "text/plain; charset=utf-8"}},
+        {"utf-8 déclaré",
+         QString::fromUtf8("Café € œ").toUtf8(),
+         {{"Content-Type", "text/plain; charset=utf-8"}},
          QStringLiteral("Café € œ")},
         // Valid UTF-8 is read as UTF-8 whatever the content type says.
-        {"utf-8 non déclaré", QString::fromUtf8("Père Noël").toUtf8(), {{"Content-Type", "text/plain"}},
+        {"utf-8 non déclaré",
+         QString::fromUtf8("Père Noël").toUtf8(),
+         {{"Content-Type", "text/plain"}},
          QStringLiteral("Père Noël")},
         {"long", long_, {{"Content-Type", "application/json; charset=utf-8"}}, texteLong},
         // Not UTF-8: Windows-1252, with UTF-8 pieces read as Windows-1252 repaired.
-        {"windows-1252", UnicodeVersAnsi(u"Fête à 5 €"), {{"Content-Type", "text/plain"}}, QStringLiteral("Fête à 5 €")},
-        {"mélange", UnicodeVersAnsi(u"Réf ") + QString::fromUtf8("Dépôt œuvre").toUtf8(), {},
+        {"windows-1252",
+         UnicodeVersAnsi(u"Fête à 5 €"),
+         {{"Content-Type", "text/plain"}},
+         QStringLiteral("Fête à 5 €")},
+        {"mélange",
+         UnicodeVersAnsi(u"Réf ") + QString::fromUtf8("Dépôt œuvre").toUtf8(),
+         {},
          QStringLiteral("Réf Dépôt œuvre")},
         // Gzip, with any content type, is inflated and decoded.
-        {"gzip", test::compresserGzip(QString::fromUtf8("{\"nom\":\"Élève\"}").toUtf8()),
+        {"gzip",
+         test::compresserGzip(QString::fromUtf8("{\"nom\":\"Élève\"}").toUtf8()),
          {{"Content-Type", "application/octet-stream"}, {"Content-Encoding", "gzip"}},
          QStringLiteral("{\"nom\":\"Élève\"}")},
         {"gzip long", test::compresserGzip(long_), {{"Content-Encoding", "gzip"}}, texteLong},
@@ -250,8 +274,9 @@ TEST_F(WebPost, GzipIllisible) {
     const QByteArray secret = "corps-secret-" + QByteArray(500, 'x');
     const QByteArray tronque = test::compresserGzip(secret).left(20);
     for (const QByteArray& corps : {QByteArray("pas du gzip du tout, secret"), tronque}) {
-        ServeurHttp serveur(
-            [&](const RequeteHttp&) { return reponse(200, "OK", corps, {{"Content-Encoding", "gzip"}}); });
+        ServeurHttp serveur([&](const RequeteHttp&) {
+            return reponse(200, "OK", corps, {{"Content-Encoding", "gzip"}});
+        });
         auto s = service(serveur);
         try {
             s->Execute();
@@ -263,7 +288,8 @@ TEST_F(WebPost, GzipIllisible) {
     }
     const QString journal = AnsiVersUnicode(test::lireFichier(NomFichierErreurs()));
     FermerFichierErreurs();
-    EXPECT_TRUE(journal.contains(QStringLiteral("Erreur de décompression GZip : 27 octets reçus, début : 70 61 73")))
+    EXPECT_TRUE(
+        journal.contains(QStringLiteral("Erreur de décompression GZip : 27 octets reçus, début : 70 61 73")))
         << journal.toStdString();
     // The answer itself is not written, only its size and first bytes.
     EXPECT_FALSE(journal.contains(QStringLiteral("secret")));
@@ -341,7 +367,8 @@ TEST_F(WebPost, DelaiDepasse) {
         s->Execute();
         ADD_FAILURE();
     } catch (const EWebPostService& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n28: ")))
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n28: ")))
             << e.what();
     }
     EXPECT_LT(chrono.elapsed(), 4500);
@@ -387,7 +414,8 @@ protected:
     }
     void TearDown() override { DefinirFichierCertificatsACParDefaut(QString()); }
     // Runs one request against an HTTPS server holding the certificate; true when it succeeds.
-    bool essayer(const test::CertificatServeur& certificat, const QString& fichierAC, QString* erreur = nullptr) {
+    bool essayer(const test::CertificatServeur& certificat, const QString& fichierAC,
+                 QString* erreur = nullptr) {
         ServeurHttp serveur([](const RequeteHttp&) { return reponse(200, "OK", "sécurisé"); }, &certificat);
         auto s = service(serveur);
         s->SetModeHttps(true);
@@ -430,7 +458,8 @@ TEST_F(WebPostHttps, CertificatsRefuses) {
     for (const Cas& cas : table) {
         QString erreur;
         EXPECT_FALSE(essayer(cas.certificat, cas.fichierAC, &erreur)) << cas.nom;
-        EXPECT_TRUE(erreur.startsWith(QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n")))
+        EXPECT_TRUE(
+            erreur.startsWith(QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n")))
             << cas.nom << ": " << erreur.toStdString();
     }
 }
@@ -447,8 +476,9 @@ TEST_F(WebPostHttps, PortsParDefaut) {
     for (const Cas& cas : table) {
         std::unique_ptr<ServeurHttp> serveur;
         try {
-            serveur = std::make_unique<ServeurHttp>([](const RequeteHttp&) { return reponse(200, "OK", "fixe"); },
-                                                    cas.certificat, cas.portServeur);
+            serveur =
+                std::make_unique<ServeurHttp>([](const RequeteHttp&) { return reponse(200, "OK", "fixe"); },
+                                              cas.certificat, cas.portServeur);
         } catch (const std::runtime_error&) {
             std::cout << "port " << cas.portServeur << " not available, case skipped\n";
             continue;

@@ -4,8 +4,8 @@
 #include "tests/support/ImpressionQString.h"
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,7 +18,8 @@ TEST(Hachage, Textes) {
     } cas[] = {
         {QStringLiteral("abc"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72")},
         {QString(), kVide},
-        {QStringLiteral("The quick brown fox jumps over the lazy dog"), QStringLiteral("9e107d9d372bb6826bd81d3542a419d6")},
+        {QStringLiteral("The quick brown fox jumps over the lazy dog"),
+         QStringLiteral("9e107d9d372bb6826bd81d3542a419d6")},
         {QStringLiteral("é"), QStringLiteral("66ddcd97cfdeabb2f6fb8a999b4bc76f")}, // UTF-8 bytes C3 A9
     };
     for (const auto& c : cas)
@@ -33,13 +34,15 @@ TEST(Hachage, Fichiers) {
         gros += char(i * 7);
     const QString grosFichier = d.ecrire(QStringLiteral("gros.bin"), gros);
     // The large file's digest computed independently of the routine under test.
-    const QString grosAttendu = QString::fromLatin1(QCryptographicHash::hash(gros, QCryptographicHash::Md5).toHex());
+    const QString grosAttendu =
+        QString::fromLatin1(QCryptographicHash::hash(gros, QCryptographicHash::Md5).toHex());
     const struct {
         const char* cas;
         QString fichier;
         QString attendu;
     } cas[] = {
-        {"abc", d.ecrire(QStringLiteral("abc.txt"), "abc"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72")},
+        {"abc", d.ecrire(QStringLiteral("abc.txt"), "abc"),
+         QStringLiteral("900150983cd24fb0d6963f7d28e17f72")},
         {"fichier vide", d.ecrire(QStringLiteral("vide.txt"), QByteArray()), kVide},
         {"fichier absent", d.fichier(QStringLiteral("absent.txt")), QString()},
         {"un dossier n'est pas un fichier", d.chemin(), QString()},

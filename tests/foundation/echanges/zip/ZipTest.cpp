@@ -1,8 +1,8 @@
 // Zip archives, read back by an independent reader (unzip, installed by scripts/setup) and by our
 // own extraction. Hostile archives are built here byte by byte.
-#include "foundation/noyau/U_Test.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/echanges/U_Zip.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Exception.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ImpressionQString.h"
@@ -19,7 +19,6 @@ namespace {
 
 using test::DossierTemporaire;
 using test::lireFichier;
-
 
 struct Resultat {
     int code = -1;
@@ -39,8 +38,8 @@ Resultat executer(const QString& programme, const QStringList& arguments) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
 }
 
-#define EXIGER_UNZIP()                                                                      \
-    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())                 \
+#define EXIGER_UNZIP()                                                                                       \
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())                                   \
     GTEST_SKIP() << "unzip absent (scripts/setup l'installe)"
 
 // Names of the archive's entries as unzip lists them.
@@ -51,25 +50,58 @@ QStringList nomsUnzip(const QString& archive) {
 
 // A zip file of stored (uncompressed) entries, for names our writer would never produce.
 QByteArray archiveBrute(const QList<std::pair<QByteArray, QByteArray>>& entrees) {
-    auto u16 = [](QByteArray& b, quint16 v) { v = qToLittleEndian(v); b.append(reinterpret_cast<const char*>(&v), 2); };
-    auto u32 = [](QByteArray& b, quint32 v) { v = qToLittleEndian(v); b.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](QByteArray& b, quint16 v) {
+        v = qToLittleEndian(v);
+        b.append(reinterpret_cast<const char*>(&v), 2);
+    };
+    auto u32 = [](QByteArray& b, quint32 v) {
+        v = qToLittleEndian(v);
+        b.append(reinterpret_cast<const char*>(&v), 4);
+    };
     QByteArray donnees, central;
     for (const auto& [nom, contenu] : entrees) {
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(contenu.constData()), uInt(contenu.size())));
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(contenu.constData()), uInt(contenu.size())));
         const quint32 position = quint32(donnees.size());
-        u32(donnees, 0x04034b50); u16(donnees, 20); u16(donnees, 0); u16(donnees, 0); u16(donnees, 0);
-        u16(donnees, 0x21); u32(donnees, crc); u32(donnees, quint32(contenu.size()));
-        u32(donnees, quint32(contenu.size())); u16(donnees, quint16(nom.size())); u16(donnees, 0);
+        u32(donnees, 0x04034b50);
+        u16(donnees, 20);
+        u16(donnees, 0);
+        u16(donnees, 0);
+        u16(donnees, 0);
+        u16(donnees, 0x21);
+        u32(donnees, crc);
+        u32(donnees, quint32(contenu.size()));
+        u32(donnees, quint32(contenu.size()));
+        u16(donnees, quint16(nom.size()));
+        u16(donnees, 0);
         donnees += nom + contenu;
-        u32(central, 0x02014b50); u16(central, 20); u16(central, 20); u16(central, 0); u16(central, 0);
-        u16(central, 0); u16(central, 0x21); u32(central, crc); u32(central, quint32(contenu.size()));
-        u32(central, quint32(contenu.size())); u16(central, quint16(nom.size())); u16(central, 0);
-        u16(central, 0); u16(central, 0); u16(central, 0); u32(central, 0); u32(central, position);
+        u32(central, 0x02014b50);
+        u16(central, 20);
+        u16(central, 20);
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0x21);
+        u32(central, crc);
+        u32(central, quint32(contenu.size()));
+        u32(central, quint32(contenu.size()));
+        u16(central, quint16(nom.size()));
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0);
+        u16(central, 0);
+        u32(central, 0);
+        u32(central, position);
         central += nom;
     }
     QByteArray fin;
-    u32(fin, 0x06054b50); u16(fin, 0); u16(fin, 0); u16(fin, quint16(entrees.size()));
-    u16(fin, quint16(entrees.size())); u32(fin, quint32(central.size())); u32(fin, quint32(donnees.size()));
+    u32(fin, 0x06054b50);
+    u16(fin, 0);
+    u16(fin, 0);
+    u16(fin, quint16(entrees.size()));
+    u16(fin, quint16(entrees.size()));
+    u32(fin, quint32(central.size()));
+    u32(fin, quint32(donnees.size()));
     u16(fin, 0);
     return donnees + central + fin;
 }
@@ -86,7 +118,8 @@ protected:
         dossier.ecrire(QStringLiteral("src/vide.log"), QByteArray());
     }
     QStringList lesTrois() const {
-        return {src(QStringLiteral("a.txt")), src(QStringLiteral("sous/b.txt")), src(QStringLiteral("été.txt"))};
+        return {src(QStringLiteral("a.txt")), src(QStringLiteral("sous/b.txt")),
+                src(QStringLiteral("été.txt"))};
     }
 };
 
@@ -104,17 +137,22 @@ TEST_F(Zip, AllerRetourSansMotDePasseLuParUnzip) {
     EXPECT_EQ(nomsUnzip(archive), (QStringList{QStringLiteral("a.txt"), QStringLiteral("sous/b.txt"),
                                                QStringLiteral("été.txt")}));
     EXPECT_EQ(executer(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive}).code, 0);
-    EXPECT_TRUE(executer(QStringLiteral("unzip"), {QStringLiteral("-z"), archive}).sortie.contains(u"Sauvegarde"));
+    EXPECT_TRUE(
+        executer(QStringLiteral("unzip"), {QStringLiteral("-z"), archive}).sortie.contains(u"Sauvegarde"));
     const QString sortie = dossier.fichier(QStringLiteral("unzip"));
-    ASSERT_EQ(executer(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), sortie}).code, 0);
-    EXPECT_EQ(lireFichier(sortie + QStringLiteral("/sous/b.txt")), lireFichier(src(QStringLiteral("sous/b.txt"))));
+    ASSERT_EQ(
+        executer(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), sortie}).code,
+        0);
+    EXPECT_EQ(lireFichier(sortie + QStringLiteral("/sous/b.txt")),
+              lireFichier(src(QStringLiteral("sous/b.txt"))));
 
     // Our own extraction, with the stored folders.
     const QString nous = dossier.fichier(QStringLiteral("nous/profond"));
     TInterceptionMessages messages;
     ASSERT_TRUE(ZuvZip::ExtraireArchive(archive, nous, QString(), true));
     EXPECT_TRUE(messages.Textes().isEmpty());
-    for (const QString& f : {QStringLiteral("a.txt"), QStringLiteral("sous/b.txt"), QStringLiteral("été.txt")})
+    for (const QString& f :
+         {QStringLiteral("a.txt"), QStringLiteral("sous/b.txt"), QStringLiteral("été.txt")})
         EXPECT_EQ(lireFichier(nous + u'/' + f), lireFichier(src(f))) << f.toStdString();
     EXPECT_EQ(ZuvZip::RetournerNomFichierDansZip(archive), QStringLiteral("a.txt"));
 }
@@ -122,18 +160,26 @@ TEST_F(Zip, AllerRetourSansMotDePasseLuParUnzip) {
 TEST_F(Zip, MotDePasseChiffreLesEntrees) {
     EXIGER_UNZIP();
     const QString archive = dossier.fichier(QStringLiteral("p.zip"));
-    ASSERT_TRUE(ZuvZip::ArchiverFichiers(archive, lesTrois(), QStringLiteral("Mot2Passe"), QString(), QString(), false));
+    ASSERT_TRUE(ZuvZip::ArchiverFichiers(archive, lesTrois(), QStringLiteral("Mot2Passe"), QString(),
+                                         QString(), false));
 
     const QString bon = dossier.fichier(QStringLiteral("bon"));
-    EXPECT_EQ(executer(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("Mot2Passe"),
-                                                 archive, QStringLiteral("-d"), bon}).code, 0);
+    EXPECT_EQ(
+        executer(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"),
+                                           QStringLiteral("Mot2Passe"), archive, QStringLiteral("-d"), bon})
+            .code,
+        0);
     EXPECT_EQ(lireFichier(bon + QStringLiteral("/b.txt")), lireFichier(src(QStringLiteral("sous/b.txt"))));
     // The independent reader refuses the archive without the right password.
     const QString mauvais = dossier.fichier(QStringLiteral("mauvais"));
-    EXPECT_NE(executer(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("autre"),
-                                                 archive, QStringLiteral("-d"), mauvais}).code, 0);
+    EXPECT_NE(
+        executer(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"),
+                                           QStringLiteral("autre"), archive, QStringLiteral("-d"), mauvais})
+            .code,
+        0);
     EXPECT_FALSE(QFileInfo::exists(mauvais + QStringLiteral("/a.txt")));
-    EXPECT_TRUE(executer(QStringLiteral("unzip"), {QStringLiteral("-Zv"), archive}).sortie.contains(u"encrypted"));
+    EXPECT_TRUE(
+        executer(QStringLiteral("unzip"), {QStringLiteral("-Zv"), archive}).sortie.contains(u"encrypted"));
 
     EXPECT_TRUE(ZuvZip::TesterMotDePasseZip(archive, QStringLiteral("Mot2Passe")));
     EXPECT_FALSE(ZuvZip::TesterMotDePasseZip(archive, QStringLiteral("mot2passe")));
@@ -156,15 +202,16 @@ TEST_F(Zip, MotDePasseChiffreLesEntrees) {
 
 TEST_F(Zip, MotDePasseAccentueEnWindows1252) {
     const QString archive = dossier.fichier(QStringLiteral("p.zip"));
-    ASSERT_TRUE(ZuvZip::ArchiverFichier(archive, src(QStringLiteral("a.txt")), QStringLiteral("clé€"), QString(),
-                                        QString(), false));
+    ASSERT_TRUE(ZuvZip::ArchiverFichier(archive, src(QStringLiteral("a.txt")), QStringLiteral("clé€"),
+                                        QString(), QString(), false));
     EXPECT_TRUE(ZuvZip::TesterMotDePasseZip(archive, QStringLiteral("clé€")));
     EXPECT_FALSE(ZuvZip::TesterMotDePasseZip(archive, QStringLiteral("cle€")));
 }
 
 TEST_F(Zip, SansArborescenceLesFichiersSontAplatis) {
     const QString archive = dossier.fichier(QStringLiteral("a.zip"));
-    ASSERT_TRUE(ZuvZip::ArchiverFichiers(archive, lesTrois(), QString(), QString(), dossier.fichier(QStringLiteral("src")), true));
+    ASSERT_TRUE(ZuvZip::ArchiverFichiers(archive, lesTrois(), QString(), QString(),
+                                         dossier.fichier(QStringLiteral("src")), true));
     const QString cible = dossier.fichier(QStringLiteral("plat"));
     TInterceptionMessages messages;
     ASSERT_TRUE(ZuvZip::ExtraireArchive(archive, cible, QString(), false));
@@ -175,22 +222,25 @@ TEST_F(Zip, SansArborescenceLesFichiersSontAplatis) {
 
 TEST_F(Zip, PremierFichierSeulSansMessage) {
     const QString archive = dossier.fichier(QStringLiteral("a.zip"));
-    ASSERT_TRUE(ZuvZip::ArchiverFichiers(archive, lesTrois(), QString(), QString(), dossier.fichier(QStringLiteral("src")), true));
+    ASSERT_TRUE(ZuvZip::ArchiverFichiers(archive, lesTrois(), QString(), QString(),
+                                         dossier.fichier(QStringLiteral("src")), true));
     TInterceptionMessages messages;
     const QString cible = dossier.fichier(QStringLiteral("un/seul.cde"));
     QDir().mkpath(dossier.fichier(QStringLiteral("un")));
     ASSERT_TRUE(ZuvZip::ExtrairePremierFichier(archive, cible));
     EXPECT_EQ(lireFichier(cible), "premier fichier\n");
-    EXPECT_EQ(QDir(dossier.fichier(QStringLiteral("un"))).entryList(QDir::Files), QStringList{QStringLiteral("seul.cde")});
+    EXPECT_EQ(QDir(dossier.fichier(QStringLiteral("un"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("seul.cde")});
 
     // Failures leave nothing behind and show nothing.
     const QString chiffree = dossier.fichier(QStringLiteral("c.zip"));
-    ASSERT_TRUE(ZuvZip::ArchiverFichier(chiffree, src(QStringLiteral("a.txt")), QStringLiteral("secret"), QString(),
-                                        QString(), false));
+    ASSERT_TRUE(ZuvZip::ArchiverFichier(chiffree, src(QStringLiteral("a.txt")), QStringLiteral("secret"),
+                                        QString(), QString(), false));
     const QString tronquee = dossier.ecrire(QStringLiteral("t.zip"), lireFichier(archive).left(60));
     const QString vide = dossier.ecrire(QStringLiteral("v.zip"), archiveBrute({{"dossier/", QByteArray()}}));
     for (const QString& a : {chiffree, tronquee, vide, dossier.fichier(QStringLiteral("absente.zip"))}) {
-        EXPECT_FALSE(ZuvZip::ExtrairePremierFichier(a, dossier.fichier(QStringLiteral("x.cde")))) << a.toStdString();
+        EXPECT_FALSE(ZuvZip::ExtrairePremierFichier(a, dossier.fichier(QStringLiteral("x.cde"))))
+            << a.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("x.cde")))) << a.toStdString();
     }
     EXPECT_TRUE(messages.Textes().isEmpty());
@@ -207,8 +257,10 @@ TEST_F(Zip, CheminsStockes) {
         bool archiverRepertoire;
         QString attendu;
     } cas[] = {
-        {"relatif au dossier donné", dossier.fichier(QStringLiteral("src")), true, QStringLiteral("sous/b.txt")},
-        {"dossier donné avec \\ final", QDir::toNativeSeparators(dossier.fichier(QStringLiteral("src"))) + u'\\', true,
+        {"relatif au dossier donné", dossier.fichier(QStringLiteral("src")), true,
+         QStringLiteral("sous/b.txt")},
+        {"dossier donné avec \\ final",
+         QDir::toNativeSeparators(dossier.fichier(QStringLiteral("src"))) + u'\\', true,
          QStringLiteral("sous/b.txt")},
         {"sans dossier : depuis la racine", QString(), true, depuisRacine},
         {"fichier hors du dossier donné", dossier.fichier(QStringLiteral("ailleurs")), true, depuisRacine},
@@ -216,7 +268,8 @@ TEST_F(Zip, CheminsStockes) {
     };
     for (const auto& c : cas) {
         const QString archive = dossier.fichier(QStringLiteral("c.zip"));
-        ASSERT_TRUE(ZuvZip::ArchiverFichier(archive, b, QString(), QString(), c.cheminRelatif, c.archiverRepertoire));
+        ASSERT_TRUE(
+            ZuvZip::ArchiverFichier(archive, b, QString(), QString(), c.cheminRelatif, c.archiverRepertoire));
         EXPECT_EQ(nomsUnzip(archive), QStringList{c.attendu}) << c.cas;
         EXPECT_EQ(ZuvZip::RetournerNomFichierDansZip(archive), QStringLiteral("b.txt")) << c.cas;
     }
@@ -249,12 +302,18 @@ TEST_F(Zip, EchecsDeCreation) {
         QStringList fichiers;
         QString message;
     } cas[] = {
-        {"dossier de l'archive absent", dossier.fichier(QStringLiteral("src")) + QStringLiteral("/absent/x.zip"),
-         {src(QStringLiteral("a.txt"))}, QStringLiteral("Création de l'archive zip impossible !")},
-        {"fichier absent", dossier.fichier(QStringLiteral("x.zip")),
-         {src(QStringLiteral("a.txt")), src(QStringLiteral("absent.txt"))}, QStringLiteral("Compression du fichier impossible !")},
-        {"un dossier n'est pas un fichier", dossier.fichier(QStringLiteral("x.zip")),
-         {dossier.fichier(QStringLiteral("src/sous"))}, QStringLiteral("Compression du fichier impossible !")},
+        {"dossier de l'archive absent",
+         dossier.fichier(QStringLiteral("src")) + QStringLiteral("/absent/x.zip"),
+         {src(QStringLiteral("a.txt"))},
+         QStringLiteral("Création de l'archive zip impossible !")},
+        {"fichier absent",
+         dossier.fichier(QStringLiteral("x.zip")),
+         {src(QStringLiteral("a.txt")), src(QStringLiteral("absent.txt"))},
+         QStringLiteral("Compression du fichier impossible !")},
+        {"un dossier n'est pas un fichier",
+         dossier.fichier(QStringLiteral("x.zip")),
+         {dossier.fichier(QStringLiteral("src/sous"))},
+         QStringLiteral("Compression du fichier impossible !")},
     };
     for (const auto& c : cas) {
         try {
@@ -274,7 +333,8 @@ TEST_F(Zip, ArchiveSansEntree) {
     EXPECT_TRUE(ZuvZip::TesterMotDePasseZip(archive, QStringLiteral("n'importe")));
     EXPECT_TRUE(ZuvZip::TesterMotDePasseZip(archive, QString()));
     EXPECT_EQ(ZuvZip::RetournerNomFichierDansZip(archive), QString());
-    EXPECT_TRUE(ZuvZip::ExtraireArchive(archive, dossier.fichier(QStringLiteral("x")), QStringLiteral("secret"), true));
+    EXPECT_TRUE(ZuvZip::ExtraireArchive(archive, dossier.fichier(QStringLiteral("x")),
+                                        QStringLiteral("secret"), true));
     EXPECT_TRUE(messages.Textes().isEmpty());
 }
 
@@ -309,28 +369,32 @@ TEST_F(Zip, FichiersQuiNeSontPasDesArchives) {
     const QString bloque = dossier.ecrire(QStringLiteral("fichier"), "x");
     EXPECT_FALSE(ZuvZip::ExtraireArchive(pk, bloque + QStringLiteral("/sous"), QString(), true));
     EXPECT_FALSE(ZuvZip::ExtraireArchiveEnMemoire(pk, nullptr, QString()));
-    EXPECT_EQ(messages.Textes(),
-              (QStringList{QStringLiteral("Le fichier \"%1\" n'est pas une archive !").arg(pk),
-                           QStringLiteral("Le fichier \"%1\" n'est pas une archive !").arg(pk),
-                           QStringLiteral("Le fichier de compression \"%1\" n'existe pas !").arg(absent),
-                           QStringLiteral("Impossible de créer le répertoire de décompression \"%1/sous\" !").arg(bloque),
-                           QStringLiteral("Code non pris en charge !")}));
+    EXPECT_EQ(
+        messages.Textes(),
+        (QStringList{
+            QStringLiteral("Le fichier \"%1\" n'est pas une archive !").arg(pk),
+            QStringLiteral("Le fichier \"%1\" n'est pas une archive !").arg(pk),
+            QStringLiteral("Le fichier de compression \"%1\" n'existe pas !").arg(absent),
+            QStringLiteral("Impossible de créer le répertoire de décompression \"%1/sous\" !").arg(bloque),
+            QStringLiteral("Code non pris en charge !")}));
 }
 
 TEST_F(Zip, ArchiveHostileRefuseeSansRienEcrire) {
     const QByteArray noms[] = {"../evil.txt", "a/../../evil.txt", "..\\evil.txt", "/tmp/ombrisel-evil.txt",
-                               "\\evil.txt", "C:\\evil.txt", "../dossier/"};
+                               "\\evil.txt",  "C:\\evil.txt",     "../dossier/"};
     for (bool arborescence : {true, false}) {
         for (const QByteArray& nom : noms) {
             DossierTemporaire d;
-            const QString archive = d.ecrire(QStringLiteral("h.zip"),
-                                             archiveBrute({{"ok.txt", "sain"}, {nom, "malveillant"}}));
+            const QString archive =
+                d.ecrire(QStringLiteral("h.zip"), archiveBrute({{"ok.txt", "sain"}, {nom, "malveillant"}}));
             const QString cible = d.fichier(QStringLiteral("a/b"));
             TInterceptionMessages messages;
             EXPECT_FALSE(ZuvZip::ExtraireArchive(archive, cible, QString(), arborescence)) << nom.constData();
             EXPECT_EQ(messages.Textes(),
-                      QStringList{QStringLiteral("L'élément \"%1\" de l'archive sort du répertoire de décompression !")
-                                      .arg(QString::fromLatin1(nom))}) << nom.constData();
+                      QStringList{QStringLiteral(
+                                      "L'élément \"%1\" de l'archive sort du répertoire de décompression !")
+                                      .arg(QString::fromLatin1(nom))})
+                << nom.constData();
             EXPECT_TRUE(QDir(cible).isEmpty()) << nom.constData();
             EXPECT_FALSE(QFileInfo::exists(d.fichier(QStringLiteral("a/evil.txt"))));
             EXPECT_FALSE(QFileInfo::exists(d.fichier(QStringLiteral("evil.txt"))));
@@ -343,7 +407,8 @@ TEST_F(Zip, NomsQuiRestentDansLeDossierEtLiensSymboliques) {
     for (const QByteArray& parLeLien : {QByteArray("lien/dedans.txt"), QByteArray("lien/sous/dedans.txt")}) {
         DossierTemporaire d;
         const QString archive =
-            d.ecrire(QStringLiteral("n.zip"), archiveBrute({{"x/../ok.txt", "1"}, {"./y/z.txt", "2"}, {parLeLien, "3"}}));
+            d.ecrire(QStringLiteral("n.zip"),
+                     archiveBrute({{"x/../ok.txt", "1"}, {"./y/z.txt", "2"}, {parLeLien, "3"}}));
         const QString cible = d.fichier(QStringLiteral("cible"));
         const QString ailleurs = d.fichier(QStringLiteral("ailleurs"));
         QDir().mkpath(cible);
@@ -351,9 +416,10 @@ TEST_F(Zip, NomsQuiRestentDansLeDossierEtLiensSymboliques) {
         ASSERT_TRUE(QFile::link(ailleurs, cible + QStringLiteral("/lien")));
         TInterceptionMessages messages;
         EXPECT_FALSE(ZuvZip::ExtraireArchive(archive, cible, QString(), true));
-        EXPECT_EQ(messages.Textes(),
-                  QStringList{QStringLiteral("L'élément \"%1\" de l'archive sort du répertoire de décompression !")
-                                  .arg(QString::fromLatin1(parLeLien))});
+        EXPECT_EQ(
+            messages.Textes(),
+            QStringList{QStringLiteral("L'élément \"%1\" de l'archive sort du répertoire de décompression !")
+                            .arg(QString::fromLatin1(parLeLien))});
         EXPECT_TRUE(QDir(ailleurs).isEmpty()) << parLeLien.constData();
         EXPECT_EQ(lireFichier(cible + QStringLiteral("/ok.txt")), QByteArray("1"));
         EXPECT_EQ(lireFichier(cible + QStringLiteral("/y/z.txt")), QByteArray("2"));
@@ -375,9 +441,12 @@ TEST_F(Zip, DISABLED_FichierDePlusDe4GioEnZip64) {
         ASSERT_TRUE(f.resize((qint64(1) << 32) + 12345)); // sparse: costs no disk space
     }
     const QString archive = dossier.fichier(QStringLiteral("gros.zip"));
-    ASSERT_TRUE(ZuvZip::ArchiverFichier(archive, gros, QStringLiteral("Mot2Passe"), QString(), QString(), false));
-    EXPECT_EQ(executer(QStringLiteral("unzip"), {QStringLiteral("-tq"), QStringLiteral("-P"), QStringLiteral("Mot2Passe"),
-                                                 archive}).code, 0);
+    ASSERT_TRUE(
+        ZuvZip::ArchiverFichier(archive, gros, QStringLiteral("Mot2Passe"), QString(), QString(), false));
+    EXPECT_EQ(executer(QStringLiteral("unzip"),
+                       {QStringLiteral("-tq"), QStringLiteral("-P"), QStringLiteral("Mot2Passe"), archive})
+                  .code,
+              0);
     EXPECT_TRUE(ZuvZip::TesterMotDePasseZip(archive, QStringLiteral("Mot2Passe")));
     const QString cible = dossier.fichier(QStringLiteral("extrait"));
     QFile::remove(gros);
@@ -387,7 +456,6 @@ TEST_F(Zip, DISABLED_FichierDePlusDe4GioEnZip64) {
 }
 
 } // namespace
-
 
 namespace {
 
@@ -399,7 +467,8 @@ TEST_F(Zip, ContenuAltereRefuseEtFichierRetire) {
     const QString cible = dossier.fichier(QStringLiteral("cible"));
     TInterceptionMessages messages;
     EXPECT_FALSE(ZuvZip::ExtraireArchive(archive, cible, QString(), true));
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Extraction du fichier \"abime.txt\" impossible !")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Extraction du fichier \"abime.txt\" impossible !")});
     EXPECT_EQ(lireFichier(cible + QStringLiteral("/bon.txt")), QByteArray("intact"));
     EXPECT_FALSE(QFileInfo::exists(cible + QStringLiteral("/abime.txt")));
 }

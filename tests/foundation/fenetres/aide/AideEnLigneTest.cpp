@@ -1,10 +1,10 @@
-#include "foundation/fenetres/U_AideEnLigne.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/fenetres/F_HintFenetre.h"
+#include "foundation/fenetres/U_AideEnLigne.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
-#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "tests/support/Dossiers.h"
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -64,15 +64,14 @@ TEST_F(AideEnLigne, AdresseDeLaPage) {
         const char16_t* forcer;
         const char16_t* suite;
     } cas[] = {
-        {u"x;page.htm#part", u"", u"page.htm#part"},
-        {u"x;page.htm#part", u"?p=1", u"page.htm?p=1#part"},
+        {u"x;page.htm#part", u"", u"page.htm#part"},   {u"x;page.htm#part", u"?p=1", u"page.htm?p=1#part"},
         {u"FORMSAISIE", u"", u"saisie.htm#lignes"}, // case ignored, first line of the key
-        {u"FormSansAncre", u"?p=2", u"liste.htm?p=2"},
-        {u"FormSansPage", u"", u""},
+        {u"FormSansAncre", u"?p=2", u"liste.htm?p=2"}, {u"FormSansPage", u"", u""},
     };
     for (const auto& c : cas) {
         adressesOuvertes.clear();
-        EXPECT_EQ(aide.AppelAide(QString::fromUtf16(c.reference), QString::fromUtf16(c.forcer)), ResultatAideOuverte);
+        EXPECT_EQ(aide.AppelAide(QString::fromUtf16(c.reference), QString::fromUtf16(c.forcer)),
+                  ResultatAideOuverte);
         EXPECT_EQ(adressesOuvertes, QStringList(Site() + QString::fromUtf16(c.suite)));
     }
 }
@@ -81,12 +80,14 @@ TEST_F(AideEnLigne, RubriqueAbsenteDonneLeMessage) {
     TAideEnLigne aide(fichier, QStringLiteral("joxpaie"));
     TInterceptionMessages messages;
     EXPECT_EQ(aide.AppelAide(QStringLiteral("FormInconnue")), 0);
-    EXPECT_EQ(messages.Textes(), QStringList(QStringLiteral("Aucune rubrique d'aide n'est associée à cette fenêtre !")));
+    EXPECT_EQ(messages.Textes(),
+              QStringList(QStringLiteral("Aucune rubrique d'aide n'est associée à cette fenêtre !")));
     EXPECT_TRUE(adressesOuvertes.isEmpty());
 }
 
 TEST_F(AideEnLigne, AdresseNonWebNonOuverte) {
-    for (const QString& racine : {QString(), QStringLiteral("file:///tmp"), QStringLiteral("aide.exemple.fr")}) {
+    for (const QString& racine :
+         {QString(), QStringLiteral("file:///tmp"), QStringLiteral("aide.exemple.fr")}) {
         RacineSiteAide = racine;
         TAideEnLigne aide(fichier, QStringLiteral("joxpaie.exe"));
         EXPECT_EQ(aide.AppelAide(QStringLiteral("FormSaisie")), ResultatAideAdresseRefusee);
@@ -96,18 +97,21 @@ TEST_F(AideEnLigne, AdresseNonWebNonOuverte) {
     RacineSiteAide = QStringLiteral("https://aide.exemple.fr");
     TAideEnLigne autre(fichier, QStringLiteral("ombrisel"));
     EXPECT_TRUE(autre.URLAide().isEmpty());
-    EXPECT_EQ(autre.AppelAide(QStringLiteral("x;http://ailleurs.exemple.com/page.htm")), ResultatAideAdresseRefusee);
+    EXPECT_EQ(autre.AppelAide(QStringLiteral("x;http://ailleurs.exemple.com/page.htm")),
+              ResultatAideAdresseRefusee);
     EXPECT_TRUE(adressesOuvertes.isEmpty());
 }
 
 TEST_F(AideEnLigne, SiteSelonLExecutable) {
-    EXPECT_EQ(TAideEnLigne::DossierAide(QStringLiteral("_ZuvBanque.exe")), QStringLiteral("ComptabiliteVantor"));
+    EXPECT_EQ(TAideEnLigne::DossierAide(QStringLiteral("_ZuvBanque.exe")),
+              QStringLiteral("ComptabiliteVantor"));
     EXPECT_EQ(TAideEnLigne::DossierAide(QStringLiteral("joxsecurite")), QStringLiteral("Securites"));
     EXPECT_EQ(TAideEnLigne::DossierAide(QStringLiteral("joxenvoimail.exe")), QStringLiteral("JOXEnvoiMail"));
     EXPECT_EQ(TAideEnLigne::DossierAide(QStringLiteral("verification.exe")), QString());
     const QString ligne = LigneDeCommande;
     LigneDeCommande = QStringLiteral("/UUID=abc");
-    EXPECT_EQ(TAideEnLigne(fichier, QStringLiteral("dazadoroz.exe")).ParamURL(), QStringLiteral("?version=dastel"));
+    EXPECT_EQ(TAideEnLigne(fichier, QStringLiteral("dazadoroz.exe")).ParamURL(),
+              QStringLiteral("?version=dastel"));
     EXPECT_EQ(TAideEnLigne(fichier, QStringLiteral("joxpaie.exe")).ParamURL(), QString());
     LigneDeCommande = ligne;
 }
@@ -124,7 +128,8 @@ TEST_F(AideEnLigne, SansAideSurLaLigneDeCommande) {
 }
 
 TEST_F(AideEnLigne, FichierIlisibleLeveUneErreur) {
-    EXPECT_THROW(TAideEnLigne(dossier.fichier(QStringLiteral("absent.cor")), QStringLiteral("joxpaie.exe")), EInOutError);
+    EXPECT_THROW(TAideEnLigne(dossier.fichier(QStringLiteral("absent.cor")), QStringLiteral("joxpaie.exe")),
+                 EInOutError);
     EXPECT_THROW(TAideContextuelle(dossier.fichier(QStringLiteral("absent.ctx"))), EInOutError);
 }
 
@@ -133,7 +138,8 @@ protected:
     void SetUp() override {
         CollecterLigneDeCommande({});
         fichier = dossier.ecrire(QStringLiteral("JOXAide.ctx"),
-                                 "ignor\xc3\xa9" "e\n"
+                                 "ignor\xc3\xa9"
+                                 "e\n"
                                  "#FormClient.EditCode\nCode du client\nsur 8 caract\xc3\xa8res\n\n"
                                  "#  EditCode  \nCode g\xc3\xa9n\xc3\xa9rique\n"
                                  "#EDITCODE\ndoublon\n"
@@ -150,12 +156,14 @@ TEST_F(AideContextuelle, LectureDuFichier) {
     TAideContextuelle aide(fichier);
     EXPECT_TRUE(aide.AideDispo());
     EXPECT_EQ(aide.NombreEntrees(), 3);
-    EXPECT_EQ(aide.Texte(QStringLiteral("FORMCLIENT.EDITCODE")), QStringLiteral("Code du client¤sur 8 caractères"));
+    EXPECT_EQ(aide.Texte(QStringLiteral("FORMCLIENT.EDITCODE")),
+              QStringLiteral("Code du client¤sur 8 caractères"));
     EXPECT_EQ(aide.Texte(QStringLiteral("EDITCODE")), QStringLiteral("Code générique"));
     EXPECT_EQ(aide.Texte(QStringLiteral("DERNIER")), QStringLiteral("fin¤"));
 
     // A file written on the original platform (Windows-1252).
-    const QString ansi = dossier.ecrire(QStringLiteral("ansi.ctx"), "#E\nd\xe9" "but\xa4suite\n");
+    const QString ansi = dossier.ecrire(QStringLiteral("ansi.ctx"), "#E\nd\xe9"
+                                                                    "but\xa4suite\n");
     EXPECT_EQ(TAideContextuelle(ansi).Texte(QStringLiteral("E")), QStringLiteral("début¤suite"));
 }
 
@@ -193,8 +201,8 @@ TEST_F(AideContextuelle, IconeDAide) {
     EXPECT_EQ(icone->size(), QSize(16, 16));
     icone->setToolTip(QStringLiteral("Aide¤de l'icône"));
     auto clic = [&] {
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(4, 4), icone->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(4, 4), icone->mapToGlobal(QPointF(4, 4)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(icone, &e);
     };
     clic(); // without the global help: the icon's own text

@@ -61,9 +61,9 @@ TEST_F(Clavier, F7F8DeplacentLeDataSetEtLArbre) {
         int recNo;
         const char16_t* noeud;
     } cas[] = {
-        {Qt::Key_F8, Qt::NoModifier, 4, u"a21"},    {Qt::Key_F7, Qt::NoModifier, 3, u"a2"},
-        {Qt::Key_F8, Qt::ShiftModifier, 5, u"b"},   {Qt::Key_F8, Qt::NoModifier, 5, u"b"},
-        {Qt::Key_F7, Qt::ShiftModifier, 1, u"a"},   {Qt::Key_F7, Qt::NoModifier, 1, u"a"},
+        {Qt::Key_F8, Qt::NoModifier, 4, u"a21"},  {Qt::Key_F7, Qt::NoModifier, 3, u"a2"},
+        {Qt::Key_F8, Qt::ShiftModifier, 5, u"b"}, {Qt::Key_F8, Qt::NoModifier, 5, u"b"},
+        {Qt::Key_F7, Qt::ShiftModifier, 1, u"a"}, {Qt::Key_F7, Qt::NoModifier, 1, u"a"},
     };
     for (const auto& c : cas) {
         Touche(edit, c.touche, c.mod);
@@ -105,7 +105,8 @@ TEST_F(Clavier, EntreeCommeTabSaufMemoEtBouton) {
     bouton->setAutoDefault(true);
     int clics = 0;
     QObject::connect(bouton, &QPushButton::clicked, [&] { ++clics; });
-    for (QWidget* w : {static_cast<QWidget*>(suivant), static_cast<QWidget*>(memo), static_cast<QWidget*>(bouton)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(suivant), static_cast<QWidget*>(memo), static_cast<QWidget*>(bouton)})
         w->show();
     gestion.Entree = true;
 

@@ -1,10 +1,10 @@
 #include "foundation/fenetres/U_UtilsDiversFenetres.h"
 #include "foundation/noyau/U_UtilsDiversImages.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
-#include <QtWidgets/QLabel>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
@@ -49,7 +49,8 @@ TEST(MarqueurTri, LegendeDonneMarqueurEtTitre) {
     } cas[] = {{u"Nom >", 0, u"Nom"}, {u"Nom<", 1, u"Nom"}, {u"Nom", -1, u"Nom"}, {u">", 0, u""}};
     for (const auto& c : cas) {
         QString titre;
-        EXPECT_EQ(MarqueurTriTitre(QString::fromUtf16(c.legende), titre), c.marqueur) << QString::fromUtf16(c.legende).toStdString();
+        EXPECT_EQ(MarqueurTriTitre(QString::fromUtf16(c.legende), titre), c.marqueur)
+            << QString::fromUtf16(c.legende).toStdString();
         EXPECT_EQ(titre, QString::fromUtf16(c.titre));
     }
 }
@@ -122,7 +123,8 @@ TEST(MontantCellule, DecalageDepuisLeBordDroit) {
         QImage image = Toile(200, 60);
         QPainter p(&image);
         p.setBrush(QColor(Qt::white));
-        DessinerMontantCellule(p, QRect(0, 0, 200, 60), QStringLiteral("12,5"), false, tcMonnetaire, decalage);
+        DessinerMontantCellule(p, QRect(0, 0, 200, 60), QStringLiteral("12,5"), false, tcMonnetaire,
+                               decalage);
         p.end();
         return EtendueEncre(image, Qt::white).second;
     };
@@ -211,10 +213,12 @@ TEST(MontantStatique, TexteEtCouleurSelonLeMontant) {
     EXPECT_EQ(texte.text(), FormaterNombre(tcMonnetaireSansZero, 0.0));
     AfficherMontantStatique(&texte, true, Monnaie::depuisDixMilliemes(0));
     EXPECT_EQ(texte.text(), FormaterNombre(tcMonnetaire, 0.0));
-    EXPECT_EQ(texte.palette().color(QPalette::WindowText), CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurMontantPositif()));
+    EXPECT_EQ(texte.palette().color(QPalette::WindowText),
+              CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurMontantPositif()));
     AfficherMontantStatique(&texte, true, Monnaie::depuisDixMilliemes(-12500));
     EXPECT_EQ(texte.text(), FormaterNombre(tcMonnetaire, -1.25));
-    EXPECT_EQ(texte.palette().color(QPalette::WindowText), CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurMontantNegatif()));
+    EXPECT_EQ(texte.palette().color(QPalette::WindowText),
+              CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurMontantNegatif()));
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 namespace {
 
 // Runs the deferred deletions of closed windows.
-void Liberer() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void Liberer() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 TEST(HintFenetre, TailleSelonLeTexte) {
     const QStringList trente(30, QStringLiteral("ligne"));

@@ -1,7 +1,7 @@
-#include "foundation/theme/D_Theme.h"
-#include "foundation/theme/U_StylesTheme.h"
 #include "foundation/fenetres/U_ZuvMenuBouton.h"
 #include "foundation/fenetres/U_ZuvMenuRuban.h"
+#include "foundation/theme/D_Theme.h"
+#include "foundation/theme/U_StylesTheme.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
 #include "tests/support/RegistreTemporaire.h"
 #include <QtCore/QMimeData>
@@ -47,20 +47,24 @@ protected:
         return img;
     }
     // 8-bit channels, as read back from an image
-    static QColor couleurMenu(QPalette::ColorRole role) { return QColor(PaletteMenu().color(QPalette::Active, role).rgba()); }
+    static QColor couleurMenu(QPalette::ColorRole role) {
+        return QColor(PaletteMenu().color(QPalette::Active, role).rgba());
+    }
 
     test::RegistreTemporaire registre_;
 };
 
 TEST_F(RubanTest, NomsLibresEtNomsDerives) {
     QWidget fiche;
-    for (const char* n : {"ZuvMenuSeparateur", "zuvmenuseparateur1", "ZuvMenuSeparateur3", "ZuvMenuBoutonOuvrir"}) {
+    for (const char* n :
+         {"ZuvMenuSeparateur", "zuvmenuseparateur1", "ZuvMenuSeparateur3", "ZuvMenuBoutonOuvrir"}) {
         auto* w = new QWidget(new QWidget(&fiche)); // names are searched below the owner at any depth
         w->setObjectName(QString::fromLatin1(n));
     }
     EXPECT_EQ(TZuvMenuUtil::ObtenirNomSeparateur(&fiche), QStringLiteral("ZuvMenuSeparateur2"));
     EXPECT_EQ(TZuvMenuUtil::ObtenirNomConteneurV(&fiche), QStringLiteral("ZuvMenuConteneurVertical"));
-    EXPECT_EQ(TZuvMenuUtil::ObtenirNom(nullptr, QStringLiteral("ZuvMenuSeparateur")), QStringLiteral("ZuvMenuSeparateur"));
+    EXPECT_EQ(TZuvMenuUtil::ObtenirNom(nullptr, QStringLiteral("ZuvMenuSeparateur")),
+              QStringLiteral("ZuvMenuSeparateur"));
     EXPECT_EQ(TZuvMenuUtil::ObtenirNomConteneurH(0), QStringLiteral("ZuvMenuConteneurHorizontal0"));
     EXPECT_EQ(TZuvMenuUtil::ObtenirNomConteneurH(12), QStringLiteral("ZuvMenuConteneurHorizontal12"));
 
@@ -73,7 +77,8 @@ TEST_F(RubanTest, NomsLibresEtNomsDerives) {
                {"ActionZuvBouton", "ZuvMenuBouton"},
                {"ActionZuvBoutoActionZuvBoutonn", "ZuvMenuBoutonActionZuvBouton"}};
     for (const auto& c : cas)
-        EXPECT_EQ(TZuvMenuUtil::ObtenirNomBouton(&fiche, QString::fromLatin1(c.action)), QString::fromLatin1(c.bouton))
+        EXPECT_EQ(TZuvMenuUtil::ObtenirNomBouton(&fiche, QString::fromLatin1(c.action)),
+                  QString::fromLatin1(c.bouton))
             << c.action;
 }
 
@@ -83,7 +88,8 @@ TEST_F(RubanTest, StyleMenuSuitLeStyleActif) {
     ASSERT_TRUE(DefinirStyleActif(QStringLiteral("Compta")));
     ASSERT_NE(StyleMenu(), nullptr);
     EXPECT_EQ(StyleMenu()->Nom, QStringLiteral("Compta_Menu"));
-    ASSERT_TRUE(DefinirStyleActif(QStringLiteral("Paie_Sombre_Menu"))); // no QStringLiteral("_MENU") variant of a menu style: itself
+    ASSERT_TRUE(DefinirStyleActif(
+        QStringLiteral("Paie_Sombre_Menu"))); // no QStringLiteral("_MENU") variant of a menu style: itself
     EXPECT_EQ(StyleMenu()->Nom, QStringLiteral("Paie_Sombre_Menu"));
 }
 
@@ -99,7 +105,8 @@ TEST_F(RubanTest, ReplierPuisDeplierEchangeIcone) {
     EXPECT_EQ(r.VirtualImage()->geometry(), QRect(500 - 18, 5, 18, 18));
 
     // a click on the icon collapses to the tab row
-    QMouseEvent clic(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent clic(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(r.VirtualImage(), &clic);
     const int hauteurOnglets = r.tabBar()->sizeHint().height();
     EXPECT_EQ(r.height(), hauteurOnglets);
@@ -108,7 +115,8 @@ TEST_F(RubanTest, ReplierPuisDeplierEchangeIcone) {
     EXPECT_FALSE(r.VirtualImage()->pixmap().isNull());
 
     // a double click on the ribbon expands it again
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(&r, &dbl);
     EXPECT_EQ(r.height(), 120);
     EXPECT_EQ(r.IconeRepli(), QStringLiteral("Compta\\Haut"));
@@ -134,7 +142,7 @@ TEST_F(RubanTest, ConteneurDePageCreeALaDemande) {
     ASSERT_NE(c0, nullptr);
     EXPECT_EQ(c0->objectName(), QStringLiteral("ZuvMenuConteneurHorizontal0"));
     EXPECT_EQ(c0->ActionManager, g.get());
-    EXPECT_EQ(c0->geometry(), r.currentWidget()->rect()); // fills the page
+    EXPECT_EQ(c0->geometry(), r.currentWidget()->rect());   // fills the page
     EXPECT_EQ(r.widget(1)->findChild<QWidget*>(), nullptr); // not before the page is shown
 
     r.setCurrentIndex(1);
@@ -203,10 +211,10 @@ TEST_F(RubanTest, ClicQuiFermeLeMenuNeRappuiePasLeBouton) {
     int clics = 0;
     QObject::connect(&b, &QAbstractButton::clicked, [&] { ++clics; });
     const auto cliquer = [&] {
-        QMouseEvent appui(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent appui(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&b, &appui);
         QApplication::sendEvent(&b, &relache);
     };
@@ -317,7 +325,8 @@ TEST_F(RubanTest, SeparateurEtTitreDessines) {
     ASSERT_TRUE(DefinirStyleActif(QStringLiteral("Compta")));
     const QColor bordure = couleurMenu(QPalette::Mid);
     const QColor panneau = couleurMenu(QPalette::Window);
-    EXPECT_EQ(panneau.rgb(), TrouverStyleTheme(QStringLiteral("Compta_Menu"))->Palette.color(QPalette::Window).rgb());
+    EXPECT_EQ(panneau.rgb(),
+              TrouverStyleTheme(QStringLiteral("Compta_Menu"))->Palette.color(QPalette::Window).rgb());
 
     TZuvMenuSeparateur s;
     EXPECT_EQ(s.width(), 5);
@@ -395,10 +404,13 @@ TEST_F(RubanTest, AspectAcryliqueAssombrit) {
     EXPECT_TRUE(b->Acrylic());
     b->resize(60, 60);
     const auto assombrie = [](QPalette::ColorRole role) {
-        return QColor(CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurPourAcrylic(QColorEnCouleur(couleurMenu(role)))).rgba());
+        return QColor(
+            CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurPourAcrylic(QColorEnCouleur(couleurMenu(role))))
+                .rgba());
     };
     EXPECT_EQ(rendu(*b).pixelColor(1, 1), assombrie(QPalette::Button));
-    EXPECT_EQ(rendu(r).pixelColor(5, r.tabBar()->height() / 2 + r.tabBar()->y()), assombrie(QPalette::Window));
+    EXPECT_EQ(rendu(r).pixelColor(5, r.tabBar()->height() / 2 + r.tabBar()->y()),
+              assombrie(QPalette::Window));
 
     TZuvMenuBouton seul;
     EXPECT_FALSE(seul.Acrylic());

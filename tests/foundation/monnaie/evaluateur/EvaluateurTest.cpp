@@ -35,9 +35,13 @@ struct CasEvaluation {
     bool stoppe = false;
 };
 
-void PrintTo(const CasEvaluation& c, std::ostream* os) { *os << c.nom; }
+void PrintTo(const CasEvaluation& c, std::ostream* os) {
+    *os << c.nom;
+}
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 const CasEvaluation casEvaluation[] = {
     // Precedence: one level for every tight operator, above "+" and "-".
@@ -83,41 +87,77 @@ const CasEvaluation casEvaluation[] = {
     {"VariableAuDelaDe10Puissance15", "A+1", ',', {"A=1000000000000000"}, 1e15},
     {"VariableEnFormeExposant", "A*2", ',', {"A=1,5E3"}, 3000},
     // Statements, variables, labels, stop.
-    {"AffectationsVirgule", "X:=2;Y:=X*3", ',', {}, 6,
-     Lignes{"X=2,000000000000000", "Y=6,000000000000000"}},
-    {"AffectationsPoint", "X:=2;Y:=X*3", '.', {}, 6,
-     Lignes{"X=2.000000000000000", "Y=6.000000000000000"}},
+    {"AffectationsVirgule", "X:=2;Y:=X*3", ',', {}, 6, Lignes{"X=2,000000000000000", "Y=6,000000000000000"}},
+    {"AffectationsPoint", "X:=2;Y:=X*3", '.', {}, 6, Lignes{"X=2.000000000000000", "Y=6.000000000000000"}},
     {"NomsSansDistinctionDeCasse", "x:=2;X*3", ',', {}, 6, Lignes{"X=2,000000000000000"}},
     {"VariableRemplacee", "A:=A+1", ',', {"a=1"}, 2, Lignes{"A=2,000000000000000"}},
-    {"SautVersEtiquette", "@VAS @@FIN;X:=1;\n@@FIN\nY:=2", ',', {}, 2,
-     Lignes{"Y=2,000000000000000"}},
-    {"EtiquetteMotEntier", "@VAS @@FIN;X:=1;\n@@FIN2\nY:=2;\n@@FIN\nZ:=3", ',', {}, 3,
+    {"SautVersEtiquette", "@VAS @@FIN;X:=1;\n@@FIN\nY:=2", ',', {}, 2, Lignes{"Y=2,000000000000000"}},
+    {"EtiquetteMotEntier",
+     "@VAS @@FIN;X:=1;\n@@FIN2\nY:=2;\n@@FIN\nZ:=3",
+     ',',
+     {},
+     3,
      Lignes{"Z=3,000000000000000"}},
-    {"SautConditionnelEnExpression", "(A>0)*(@@FIN);X:=1;\n@@FIN\nY:=2", ',', {"A=1"}, 2,
+    {"SautConditionnelEnExpression",
+     "(A>0)*(@@FIN);X:=1;\n@@FIN\nY:=2",
+     ',',
+     {"A=1"},
+     2,
      Lignes{"A=1", "Y=2,000000000000000"}},
     {"Stop", "@@STOP;X:=1", ',', {}, 0, Lignes{}, false, true},
     {"SautVersStop", "X:=1;@VAS @@STOP;Y:=2", ',', {}, 1, Lignes{"X=1,000000000000000"}, false, true},
     {"CommentairesEtLignesEtiquettes",
-     "// commentaire\nX:=1;\n@@INUTILE\n{ bloc\nsur deux lignes }Y:=2;{ sans fin", ',', {}, 2,
+     "// commentaire\nX:=1;\n@@INUTILE\n{ bloc\nsur deux lignes }Y:=2;{ sans fin",
+     ',',
+     {},
+     2,
      Lignes{"X=1,000000000000000", "Y=2,000000000000000"}},
     {"NomEntreCrochets", "[A-B;C]:=3;[a-b;c]*2", ',', {}, 6, Lignes{"[A-B;C]=3,000000000000000"}},
     // Conditions.
-    {"SiAlorsVrai", "R:=@SI A>0 @ALORS 1 @SINON 2 @FSI", ',', {"A=1"}, 1,
+    {"SiAlorsVrai",
+     "R:=@SI A>0 @ALORS 1 @SINON 2 @FSI",
+     ',',
+     {"A=1"},
+     1,
      Lignes{"A=1", "R=1,000000000000000"}},
-    {"SiSinonFaux", "R:=@SI A>0 @ALORS 1 @SINON 2 @FSI", ',', {"A=0"}, 2,
+    {"SiSinonFaux",
+     "R:=@SI A>0 @ALORS 1 @SINON 2 @FSI",
+     ',',
+     {"A=0"},
+     2,
      Lignes{"A=0", "R=2,000000000000000"}},
-    {"SiSansSinonFaux", "R:=@SI A>0 @ALORS 1 @FSI", ',', {"A=0"}, 0,
-     Lignes{"A=0", "R=0,000000000000000"}},
-    {"SiImbrique", "R:=@SI A>0 @ALORS @SI1 B>0 @ALORS1 1 @SINON1 2 @FSI1 @SINON 3 @FSI", ',',
-     {"A=1", "B=0"}, 2},
+    {"SiSansSinonFaux", "R:=@SI A>0 @ALORS 1 @FSI", ',', {"A=0"}, 0, Lignes{"A=0", "R=0,000000000000000"}},
+    {"SiImbrique",
+     "R:=@SI A>0 @ALORS @SI1 B>0 @ALORS1 1 @SINON1 2 @FSI1 @SINON 3 @FSI",
+     ',',
+     {"A=1", "B=0"},
+     2},
     {"SiEnExpression", "1+@SI0 A>0 @ALORS0 2 @FSI", ',', {"A=1"}, 3},
-    {"SiAvecStopDansLaBranche", "@SI A>0 @ALORS @@STOP @FSI;X:=1", ',', {"A=1"}, 1, Lignes{"A=1"},
-     false, true},
-    {"SiSansStopQuandFaux", "@SI A>0 @ALORS @@STOP @FSI;X:=1", ',', {"A=0"}, 1,
+    {"SiAvecStopDansLaBranche",
+     "@SI A>0 @ALORS @@STOP @FSI;X:=1",
+     ',',
+     {"A=1"},
+     1,
+     Lignes{"A=1"},
+     false,
+     true},
+    {"SiSansStopQuandFaux",
+     "@SI A>0 @ALORS @@STOP @FSI;X:=1",
+     ',',
+     {"A=0"},
+     1,
      Lignes{"A=0", "X=1,000000000000000"}},
-    {"SiEtiquetteDansLaBranche", "@SI A>0 @ALORS @@FIN @FSI;X:=1;\n@@FIN\nY:=2", ',', {"A=1"}, 2,
+    {"SiEtiquetteDansLaBranche",
+     "@SI A>0 @ALORS @@FIN @FSI;X:=1;\n@@FIN\nY:=2",
+     ',',
+     {"A=1"},
+     2,
      Lignes{"A=1", "Y=2,000000000000000"}},
-    {"VariablesDeLaConditionNonRecopiees", "R:=@SI A>0 @ALORS X:=5 @FSI", ',', {"A=1"}, 5,
+    {"VariablesDeLaConditionNonRecopiees",
+     "R:=@SI A>0 @ALORS X:=5 @FSI",
+     ',',
+     {"A=1"},
+     5,
      Lignes{"A=1", "R=5,000000000000000"}},
     // Statement words only in upper case at the start; keywords of expressions in any case.
     {"MotsClesEnMinusculesDansUneExpression", "x:=7;@abs(2-x)+1 @min 0", ',', {}, 6},
@@ -155,47 +195,95 @@ struct CasEchec {
     char separateur = ',';
 };
 
-void PrintTo(const CasEchec& c, std::ostream* os) { *os << c.nom; }
+void PrintTo(const CasEchec& c, std::ostream* os) {
+    *os << c.nom;
+}
 
 using C = TCategorieEvaluateur;
 
 const CasEchec casEchec[] = {
     {"OperateurSansOperande", "2+", {}, C::ArgumentInvalide, "2+ \r\nErreur de syntaxe \"+\" !"},
     // A tight operator without its left operand is refused, never read as 0.
-    {"OperateurSerreApresUnOperateur", "[A]+*3", {"A=1"}, C::ArgumentInvalide, "[A]+*3 \r\nErreur de syntaxe \"*3\" !"},
+    {"OperateurSerreApresUnOperateur",
+     "[A]+*3",
+     {"A=1"},
+     C::ArgumentInvalide,
+     "[A]+*3 \r\nErreur de syntaxe \"*3\" !"},
     {"OperateurSerreEnTete", "<5", {}, C::ArgumentInvalide, "<5 \r\nErreur de syntaxe \"<5\" !"},
-    {"OperateurSerreEnDebutDeGroupe", "2+(/4)", {}, C::ArgumentInvalide, "2+(/4) \r\nErreur de syntaxe \"/4)\" !"},
+    {"OperateurSerreEnDebutDeGroupe",
+     "2+(/4)",
+     {},
+     C::ArgumentInvalide,
+     "2+(/4) \r\nErreur de syntaxe \"/4)\" !"},
     {"ParentheseFermanteSeule", "1)", {}, C::ArgumentInvalide, "1) \r\nErreur de syntaxe \"1)\" !"},
     {"EtiquetteSansMultiplication", "1+(@@X)", {}, C::Conversion, "1+(@@X)\r\nErreur de syntaxe (+@@X) !"},
     {"NomInconnu", "foo+1", {}, C::Conversion, "foo+1\r\nEvaluation de \"FOO\" impossible"},
     {"SeparateurEtranger", "1.5*2", {}, C::Conversion, "1.5*2\r\nEvaluation de \"1.5\" impossible"},
-    {"SeparateurEtrangerPoint", "1,5*2", {}, C::Conversion, "1,5*2\r\nEvaluation de \"1,5\" impossible", false, '.'},
+    {"SeparateurEtrangerPoint",
+     "1,5*2",
+     {},
+     C::Conversion,
+     "1,5*2\r\nEvaluation de \"1,5\" impossible",
+     false,
+     '.'},
     {"VariableNonNumerique", "A+1", {"A=abc"}, C::Conversion, "A+1\r\nEvaluation de \"A\" impossible"},
-    {"GroupeDe10Puissance15", "1000000000*1000000+1", {}, C::Conversion,
+    {"GroupeDe10Puissance15",
+     "1000000000*1000000+1",
+     {},
+     C::Conversion,
      "1000000000*1000000+1\r\nEvaluation de \"1E15\" impossible"},
     {"DivisionParZero", "X:=1/0", {}, C::DivisionParZero, "X:=1/0\r\nDivision par zéro !"},
     // The child evaluator of a condition does not inherit IgnorerDivParZero.
-    {"DivisionParZeroDansUneCondition", "@SI A>0 @ALORS 1/0 @FSI", {"A=1"}, C::DivisionParZero,
-     "1/0\r\nDivision par zéro !", true},
+    {"DivisionParZeroDansUneCondition",
+     "@SI A>0 @ALORS 1/0 @FSI",
+     {"A=1"},
+     C::DivisionParZero,
+     "1/0\r\nDivision par zéro !",
+     true},
     {"LogarithmeDeZero", "@LN(0)", {}, C::Depassement, "@LN(0)\r\nOpération entrainant un calcul d'infini !"},
     {"SommeInfinie", "A+A", {"A=1E308"}, C::Depassement, "A+A\r\nOpération entrainant un calcul d'infini !"},
-    {"StructureSiIncomplete", "1+@SI1 A @FSI1", {}, C::OperationInvalide,
+    {"StructureSiIncomplete",
+     "1+@SI1 A @FSI1",
+     {},
+     C::OperationInvalide,
      "1+@SI1 A @FSI1\r\nStructure @SI1 @ALORS1 @FSI1 incorrecte !"},
-    {"AffectationEtSaut", "X:=@VAS @@FIN;\nY:=1;\n@@FIN", {}, C::OperationInvalide,
-     "X:=@VAS @@FIN\r\nImpossible d'assigner une variable (\"X\") lorsqu'il y a une utilisation d'étiquette !"},
-    {"EtiquetteIntrouvable", "@VAS @@NULLEPART;X:=1", {}, C::OperationInvalide,
+    {"AffectationEtSaut",
+     "X:=@VAS @@FIN;\nY:=1;\n@@FIN",
+     {},
+     C::OperationInvalide,
+     "X:=@VAS @@FIN\r\nImpossible d'assigner une variable (\"X\") lorsqu'il y a une utilisation d'étiquette "
+     "!"},
+    {"EtiquetteIntrouvable",
+     "@VAS @@NULLEPART;X:=1",
+     {},
+     C::OperationInvalide,
      "@VAS @@NULLEPART\r\nEtiquette \"@@NULLEPART\" non trouvée !"},
     // Jumps go forward, and the rest loses its leading line breaks before the search.
-    {"EtiquetteEnArriere", "X:=1;\n@@HAUT\nY:=2;@VAS @@HAUT", {}, C::OperationInvalide,
+    {"EtiquetteEnArriere",
+     "X:=1;\n@@HAUT\nY:=2;@VAS @@HAUT",
+     {},
+     C::OperationInvalide,
      "@VAS @@HAUT\r\nEtiquette \"@@HAUT\" non trouvée !"},
-    {"EtiquetteJusteApresLeSaut", "@VAS @@FIN;\n@@FIN\nX:=1", {}, C::OperationInvalide,
+    {"EtiquetteJusteApresLeSaut",
+     "@VAS @@FIN;\n@@FIN\nX:=1",
+     {},
+     C::OperationInvalide,
      "@VAS @@FIN\r\nEtiquette \"@@FIN\" non trouvée !"},
-    {"SiEnMinuscules", "@si A>0 @alors 1 @fsi", {"A=1"}, C::Conversion,
+    {"SiEnMinuscules",
+     "@si A>0 @alors 1 @fsi",
+     {"A=1"},
+     C::Conversion,
      "@si A>0 @alors 1 @fsi\r\nEvaluation de \"@SIA\" impossible"},
     // The first ":=" names the variable, even inside a condition.
-    {"AffectationDansUneConditionSansVariable", "@SI A>0 @ALORS X:=5 @FSI", {"A=1"}, C::Conversion,
+    {"AffectationDansUneConditionSansVariable",
+     "@SI A>0 @ALORS X:=5 @FSI",
+     {"A=1"},
+     C::Conversion,
      "@SI A>0 @ALORS X:=5 @FSI\r\nEvaluation de \"5@FSI\" impossible"},
-    {"VasEnMinuscules", "@vas @@FIN;\n@@FIN", {}, C::Conversion,
+    {"VasEnMinuscules",
+     "@vas @@FIN;\n@@FIN",
+     {},
+     C::Conversion,
      "@vas @@FIN\r\nEvaluation de \"@VAS@@FIN\" impossible"},
 };
 
@@ -319,15 +407,14 @@ TEST_F(Evaluateur, AffectationVue_ParLEvenement) {
 
 TEST_F(Evaluateur, TraceDeDebogage) {
     ev.Debug = true;
-    ev.Formule = QStringLiteral(
-        "X:=2;\n"
-        "Y:=X*3;\n"
-        "@SI X>5 @ALORS 9 @FSI;\n"
-        "@SI X=2 @ALORS 5 @FSI;\n"
-        "@SI Y>5 @ALORS @@FIN @FSI;\n"
-        "Z:=1;\n"
-        "@@FIN\n"
-        "R:=Y+1");
+    ev.Formule = QStringLiteral("X:=2;\n"
+                                "Y:=X*3;\n"
+                                "@SI X>5 @ALORS 9 @FSI;\n"
+                                "@SI X=2 @ALORS 5 @FSI;\n"
+                                "@SI Y>5 @ALORS @@FIN @FSI;\n"
+                                "Z:=1;\n"
+                                "@@FIN\n"
+                                "R:=Y+1");
     EXPECT_EQ(ev.Calculer(), 7);
     const QStringList attendu = {
         QString(),

@@ -11,13 +11,16 @@
 namespace {
 
 const std::array<const char*, 87> jetons = {
-    "0", "1", "2", "5", "10", "1000000000", "2,5", "0,5", "1.5", ",", ".", "-", "+", "*", "/", "=",
-    "<", ">", ">=", "<=", "<>", "&", "|", "(", ")", "((", "))", "[", "]", "[A-B]", "[X;Y]", "\"",
-    "\"t(x)\"", "\"[a]\"", ";", ";", ":=", "X", "Y", "A", "b", "INCONNU", "@ET", "@XOU", "@NON",
-    "@OU", "@LN", "@MIN", "@MAX", "@ABS", "@ARR", "@TRONQ", "@ARM", "@ART", "@ARE", "@abs", "@min",
-    "@SI", "@SI ", "@SI1 ", "@ALORS ", "@ALORS1 ", "@SINON ", "@SINON1 ", "@FSI", "@FSI1", "@fsi",
-    "@VAS ", "@@FIN", "\n@@FIN\n", "@@STOP", "@@", "@", "\n", "\r\n", " ", "//", "{", "}", "£",
-    "#22", "\x01", "\x13", "\x14", "E", "1E15", "G",
+    "0",        "1",    "2",     "5",     "10",    "1000000000", "2,5",       "0,5",      "1.5",
+    ",",        ".",    "-",     "+",     "*",     "/",          "=",         "<",        ">",
+    ">=",       "<=",   "<>",    "&",     "|",     "(",          ")",         "((",       "))",
+    "[",        "]",    "[A-B]", "[X;Y]", "\"",    "\"t(x)\"",   "\"[a]\"",   ";",        ";",
+    ":=",       "X",    "Y",     "A",     "b",     "INCONNU",    "@ET",       "@XOU",     "@NON",
+    "@OU",      "@LN",  "@MIN",  "@MAX",  "@ABS",  "@ARR",       "@TRONQ",    "@ARM",     "@ART",
+    "@ARE",     "@abs", "@min",  "@SI",   "@SI ",  "@SI1 ",      "@ALORS ",   "@ALORS1 ", "@SINON ",
+    "@SINON1 ", "@FSI", "@FSI1", "@fsi",  "@VAS ", "@@FIN",      "\n@@FIN\n", "@@STOP",   "@@",
+    "@",        "\n",   "\r\n",  " ",     "//",    "{",          "}",         "£",        "#22",
+    "\x01",     "\x13", "\x14",  "E",     "1E15",  "G",
 };
 
 QString formuleAleatoire(std::mt19937& alea) {
@@ -38,7 +41,8 @@ TEST(EvaluateurAleatoire, SeulesLesErreursDeLEvaluateurSortent) {
         const QString formule = formuleAleatoire(alea);
         TEvaluateur ev;
         ev.Formule = formule;
-        ev.Variables = QStringList{QStringLiteral("A=1"), QStringLiteral("B=-2,5"), QStringLiteral("X=0"), QStringLiteral("G=1E300")};
+        ev.Variables = QStringList{QStringLiteral("A=1"), QStringLiteral("B=-2,5"), QStringLiteral("X=0"),
+                                   QStringLiteral("G=1E300")};
         ev.Debug = pile(alea);
         ev.IgnorerDivParZero = pile(alea);
         if (pile(alea))

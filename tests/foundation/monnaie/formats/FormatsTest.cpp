@@ -2,12 +2,12 @@
 
 #include "tests/support/ImpressionQString.h"
 
-#include "tests/foundation/texte/chaines/ReglagesFormat.h"
-#include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "tests/foundation/texte/chaines/ReglagesFormat.h"
 #include "tests/support/Textes.h"
 
 namespace {
@@ -35,25 +35,41 @@ private:
     int decimales_ = 0, limite_ = 0;
     bool sansCentimes_ = false;
 };
-}  // namespace
+} // namespace
 
 TEST(Arrondis, EntiersEtDecimales) {
-    struct Cas { double v; qint64 entier; qint64 proche; qint64 superieur; };
+    struct Cas {
+        double v;
+        qint64 entier;
+        qint64 proche;
+        qint64 superieur;
+    };
     const Cas cas[] = {
-        {2.5, 3, 3, 3},      {-2.5, -3, -3, -2},    {2.4999999999, 3, 3, 3}, {2.49999, 2, 3, 3},
-        {2.4999, 2, 2, 3},   {0.0, 0, 0, 0},        {-0.4, 0, 0, 0},         {7.0, 7, 7, 7},
-        {3.5, 4, 4, 4},      {-1e30, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min(),
-                              std::numeric_limits<qint64>::min()},
+        {2.5, 3, 3, 3},
+        {-2.5, -3, -3, -2},
+        {2.4999999999, 3, 3, 3},
+        {2.49999, 2, 3, 3},
+        {2.4999, 2, 2, 3},
+        {0.0, 0, 0, 0},
+        {-0.4, 0, 0, 0},
+        {7.0, 7, 7, 7},
+        {3.5, 4, 4, 4},
+        {-1e30, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min(),
+         std::numeric_limits<qint64>::min()},
     };
     for (const Cas& c : cas) {
         EXPECT_EQ(ArrondirEntier(c.v), c.entier) << c.v;
         EXPECT_EQ(ArrondirEntierProche(c.v), c.proche) << c.v;
         EXPECT_EQ(ArrondirSuperieur(c.v), c.superieur) << c.v;
     }
-    struct CasD { int n; double v; double attendu; };
+    struct CasD {
+        int n;
+        double v;
+        double attendu;
+    };
     const CasD casD[] = {
-        {2, 1.005, 1.01}, {2, -1.005, -1.01}, {2, 0.125, 0.13}, {2, 2.675, 2.68}, {0, 2.5, 3},
-        {4, 1.23455, 1.2346}, {2, 12.0, 12.0}, {2, 1.004, 1.0},
+        {2, 1.005, 1.01}, {2, -1.005, -1.01},   {2, 0.125, 0.13}, {2, 2.675, 2.68},
+        {0, 2.5, 3},      {4, 1.23455, 1.2346}, {2, 12.0, 12.0},  {2, 1.004, 1.0},
     };
     for (const CasD& c : casD)
         EXPECT_DOUBLE_EQ(ArrondirDecimales(c.n, c.v), c.attendu) << c.n << " " << c.v;
@@ -73,7 +89,11 @@ TEST_F(FormatValeurTest, ArrondirMontant) {
 }
 
 TEST_F(FormatValeurTest, ParType) {
-    struct Cas { double v; TTypeChamp type; const char16_t* attendu; };
+    struct Cas {
+        double v;
+        TTypeChamp type;
+        const char16_t* attendu;
+    };
     const Cas cas[] = {
         {1234567.891, tcMonnetaire, u"1 234 567,89"},
         {-1234567.891, tcMonnetaireCpt, u"(1 234 567,89)"},
@@ -104,8 +124,8 @@ TEST_F(FormatValeurTest, ParType) {
         {0, tcNumerique, u"0"},
         {1234567.125, tcNumerique, u"1234567,125"},
         {-0.1, tcNumerique, u"-0,1"},
-        {999999999999.99, tcMonnetaire, u"999 999 999 999,99"},      // 15 characters: grouped
-        {9999999999999.99, tcMonnetaire, u"9999999999999,99"},       // 16 characters: not grouped
+        {999999999999.99, tcMonnetaire, u"999 999 999 999,99"}, // 15 characters: grouped
+        {9999999999999.99, tcMonnetaire, u"9999999999999,99"},  // 16 characters: not grouped
         {-99999999999.99, tcMonnetaireCpt, u"(99 999 999 999,99)"},
         {1e20, tcMonnetaire, u"1E20"},
     };
@@ -114,7 +134,8 @@ TEST_F(FormatValeurTest, ParType) {
 }
 
 TEST_F(FormatValeurTest, TextesParticuliers) {
-    for (TTypeChamp t : {tcAlphaNum, tcNumerique, tcMonnetaire, tcPourcentage, tcMonnetaireSansCtsCpt, tc5Decimales})
+    for (TTypeChamp t :
+         {tcAlphaNum, tcNumerique, tcMonnetaire, tcPourcentage, tcMonnetaireSansCtsCpt, tc5Decimales})
         EXPECT_EQ(FormaterValeur(QStringLiteral("#DPZ"), t), QString()) << int(t);
     EXPECT_EQ(FormaterValeur(QString(), tcMonnetaire), QStringLiteral("0,00"));
     EXPECT_EQ(FormaterValeur(QStringLiteral("-12,5"), tcMonnetaireCpt), QStringLiteral("(12,50)"));
@@ -137,7 +158,7 @@ TEST_F(FormatValeurTest, SansCentimes) {
     EXPECT_EQ(FormaterNombre(tcMonnetaireCpt, -1234.5), QStringLiteral("(1 235)"));
     EXPECT_EQ(FormaterNombre(tcMonnetaireSansZero, 0.3), QString());
     EXPECT_EQ(FormaterNombre(tc4DecimalesSansZeros, 2.5), QStringLiteral("3"));
-    EXPECT_EQ(FormaterNombre(tc4Decimales, 2.5), QStringLiteral("2,5000"));  // not an amount type
+    EXPECT_EQ(FormaterNombre(tc4Decimales, 2.5), QStringLiteral("2,5000")); // not an amount type
     EXPECT_EQ(ValeurZero(tcMonnetaire), QStringLiteral("0"));
     AffichageSansCentimes = false;
     EXPECT_EQ(ValeurZero(tcMonnetaire), QStringLiteral("0,00"));
@@ -163,14 +184,17 @@ TEST_F(FormatValeurTest, Dates) {
 
 TEST_F(FormatValeurTest, MasquesPersonnalises) {
     const QString jour = QString::number(DateEnJour(QDate(2024, 3, 9)));
-    struct Cas { QString texte; const char16_t* attendu; };
+    struct Cas {
+        QString texte;
+        const char16_t* attendu;
+    };
     const Cas cas[] = {
         {jour + u";jj/mm/aaaa", u"09/03/2024"},
         {jour + u";aaaa-mm-jj", u"2024-03-09"},
         {jour + u";JJ.MM.AA", u"09.03.24"},
         {jour + u";dddd jj mmmm aaaa", u"samedi 09 mars 2024"},
         {jour + u";jj mmm", u"09 mars"},
-        {QStringLiteral("09/03/2024;jj/mm/aaaa"), u"09/03/2024"},   // a date text is accepted
+        {QStringLiteral("09/03/2024;jj/mm/aaaa"), u"09/03/2024"}, // a date text is accepted
         {QStringLiteral("0;jj/mm/aaaa"), u""},
         {QStringLiteral(" ;jj/mm/aaaa"), u""},
         {QStringLiteral("Valeur;@abc"), u"Valeur"},

@@ -9,7 +9,12 @@
 #include "tests/support/Textes.h"
 
 TEST(ReferencesDocuments, FormesDeReference) {
-    struct Cas { const char16_t* texte; int ged; qint64 paniere; int type; };
+    struct Cas {
+        const char16_t* texte;
+        int ged;
+        qint64 paniere;
+        int type;
+    };
     const Cas cas[] = {
         {u"GED;123", 123, -1, 1},
         {u"GED;0", 0, -1, 1},
@@ -17,19 +22,19 @@ TEST(ReferencesDocuments, FormesDeReference) {
         {u"GED;-5", -5, -1, 1},
         {u"GED;2147483647", 2147483647, -1, 1},
         {u"GED;-2147483648", -2147483647 - 1, -1, 1},
-        {u"GED;2147483648", -1, -1, 1},             // overflow
+        {u"GED;2147483648", -1, -1, 1}, // overflow
         {u"GED;99999999999999999999", -1, -1, 1},
         {u"GED;", -1, -1, 1},
         {u"GED;-", -1, -1, 1},
         {u"GED;abc", -1, -1, 1},
-        {u"GED; 12", -1, -1, 1},                    // no blanks
+        {u"GED; 12", -1, -1, 1}, // no blanks
         {u"GED;12 ", -1, -1, 1},
-        {u"GED;+12", -1, -1, 1},                    // no "+"
-        {u"GED;$1F", -1, -1, 1},                    // no hexadecimal
+        {u"GED;+12", -1, -1, 1}, // no "+"
+        {u"GED;$1F", -1, -1, 1}, // no hexadecimal
         {u"GED;0x1F", -1, -1, 1},
         {u"GED;1;2", -1, -1, 1},
-        {u"GED;１２", -1, -1, 1},                    // digits of other scripts
-        {u"ged;123", -1, -1, 0},                    // case-sensitive prefix
+        {u"GED;１２", -1, -1, 1}, // digits of other scripts
+        {u"ged;123", -1, -1, 0},  // case-sensitive prefix
         {u"GED123", -1, -1, 0},
         {u"PANIERE;45", -1, 45, 2},
         {u"PANIERE;", -1, -1, 2},
@@ -64,11 +69,16 @@ TEST(Comptes, Genres) {
     EXPECT_TRUE(EstNumeroCompte(QStringLiteral("60")));
     EXPECT_TRUE(EstNumeroCompte(QStringLiteral("CX")));
     EXPECT_FALSE(EstNumeroCompte(QStringLiteral("X1")));
-    struct Cas { const char16_t* num; bool immo; bool c4886; bool icp; };
+    struct Cas {
+        const char16_t* num;
+        bool immo;
+        bool c4886;
+        bool icp;
+    };
     const Cas cas[] = {
-        {u"201000", true, false, true}, {u"275", true, false, true},  {u"280", false, false, false},
-        {u"2", false, false, false},    {u"4886", false, true, true}, {u"48870", false, true, true},
-        {u"4888", false, false, false}, {u"606", false, false, true}, {u"706", false, false, true},
+        {u"201000", true, false, true}, {u"275", true, false, true},   {u"280", false, false, false},
+        {u"2", false, false, false},    {u"4886", false, true, true},  {u"48870", false, true, true},
+        {u"4888", false, false, false}, {u"606", false, false, true},  {u"706", false, false, true},
         {u"", false, false, false},     {u"C20", false, false, false},
     };
     for (const Cas& c : cas) {
@@ -94,7 +104,8 @@ TEST(ErreursEcriture, Textes) {
     static_assert(eeCptSurpervise == 23 && eeDebDifCre == 8 && eeEcritureValidee == 22);
     EXPECT_EQ(TexteErreurEcriture(eeFichier), QStringLiteral("Erreur lors de l'écriture sur disque !"));
     EXPECT_EQ(TexteErreurEcriture(2), QStringLiteral("Compte client dans un journal d'achat ! "));
-    EXPECT_EQ(TexteErreurEcriture(eeCptSurpervise), QStringLiteral("Compte supervisé mais collaborateur non superviseur!"));
+    EXPECT_EQ(TexteErreurEcriture(eeCptSurpervise),
+              QStringLiteral("Compte supervisé mais collaborateur non superviseur!"));
     EXPECT_EQ(TexteErreurEcriture(eeOk), QString());
     EXPECT_EQ(TexteErreurEcriture(24), QString());
     EXPECT_EQ(TexteErreurEcriture(0x80 | eeDebDifCre), QStringLiteral("Débit différent du crédit !"));
@@ -108,7 +119,8 @@ TEST(NumeroSecu, Cle) {
     EXPECT_EQ(TNumeroSecu::CalculCleSecu(QStringLiteral("185022B123456")),
               TNumeroSecu::CalculCleSecu(QStringLiteral("1850218123456")));
     // Short numbers are padded with zeros on the right.
-    EXPECT_EQ(TNumeroSecu::CalculCleSecu(QStringLiteral("18502")), TNumeroSecu::CalculCleSecu(QStringLiteral("1850200000000")));
+    EXPECT_EQ(TNumeroSecu::CalculCleSecu(QStringLiteral("18502")),
+              TNumeroSecu::CalculCleSecu(QStringLiteral("1850200000000")));
     EXPECT_THROW(TNumeroSecu::CalculCleSecu(QStringLiteral("18502X5123456")), EConvertError);
     EXPECT_THROW(TNumeroSecu::CalculCleSecu(QString(256, u'1')), ERangeError);
     const int cle = TNumeroSecu::CalculCleSecu(QStringLiteral("2990199999999"));
@@ -126,8 +138,10 @@ TEST(NumeroSecu, Modulo) {
 }
 
 TEST(NumeroSecu, Format) {
-    EXPECT_EQ(TNumeroSecu::FormaterNumeroSecu(QStringLiteral("1850275123456"), 7), QStringLiteral("1 85 02 75 123 456 07"));
-    EXPECT_EQ(TNumeroSecu::FormaterNumeroSecu(QStringLiteral("1850275123456"), -1), QStringLiteral("1 85 02 75 123 456 "));
+    EXPECT_EQ(TNumeroSecu::FormaterNumeroSecu(QStringLiteral("1850275123456"), 7),
+              QStringLiteral("1 85 02 75 123 456 07"));
+    EXPECT_EQ(TNumeroSecu::FormaterNumeroSecu(QStringLiteral("1850275123456"), -1),
+              QStringLiteral("1 85 02 75 123 456 "));
     EXPECT_EQ(TNumeroSecu::FormaterNumeroSecu(QStringLiteral("185"), 25), QStringLiteral("1 85     25"));
 }
 

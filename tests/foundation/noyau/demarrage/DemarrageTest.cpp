@@ -1,12 +1,12 @@
+#include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Traduction.h"
-#include "foundation/fichiers/U_Registre.h"
-#include "platform/Registre.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/noyau/U_UtilsDiversImages.h"
-#include "platform/Exception.h"
 #include "platform/CodePages.h"
+#include "platform/Exception.h"
+#include "platform/Registre.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/RegistreTemporaire.h"
@@ -30,9 +30,7 @@ protected:
         g_avertissements = 0;
         crochets->AvertirModeTrace = [](const QString&) { ++g_avertissements; };
     }
-    void TearDown() override {
-        ArreterUtilsDivers();
-    }
+    void TearDown() override { ArreterUtilsDivers(); }
     static void tracerRegistre(const QString& v) {
         ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
                                       QStringLiteral("Tracer"), v));
@@ -125,7 +123,8 @@ TEST(Installation, MSIXEtDossierDesExecutables) {
     ecrireHKLM(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe"),
                u'"' + d.chemin() + u'"');
     EXPECT_EQ(RepertoireExecutablesProduit(), d.chemin());
-    ecrireHKLM(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe"), QStringLiteral("./bin"));
+    ecrireHKLM(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe"),
+               QStringLiteral("./bin"));
     EXPECT_TRUE(RepertoireExecutablesProduit().isEmpty());
 }
 
@@ -135,13 +134,12 @@ TEST(Installation, SessionDistante) {
         const char* valeur;
         bool distante;
     } cas[] = {
-        {"DISPLAY", ":0", false},
-        {"DISPLAY", "/tmp/launch:0", false},
-        {"DISPLAY", "poste12:10.0", true},
-        {"SSH_CONNECTION", "10.0.0.1 5000 10.0.0.2 22", true},
+        {"DISPLAY", ":0", false},          {"DISPLAY", "/tmp/launch:0", false},
+        {"DISPLAY", "poste12:10.0", true}, {"SSH_CONNECTION", "10.0.0.1 5000 10.0.0.2 22", true},
         {"XRDP_SESSION", "1", true},
     };
-    const char* variables[] = {"DISPLAY", "SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "XRDP_SOCKET_PATH"};
+    const char* variables[] = {"DISPLAY", "SSH_CONNECTION", "SSH_CLIENT",
+                               "SSH_TTY", "XRDP_SESSION",   "XRDP_SOCKET_PATH"};
     QList<QByteArray> sauvegarde;
     for (const char* v : variables)
         sauvegarde << qgetenv(v);
@@ -168,7 +166,8 @@ TEST_F(Demarrage, ImagesDeTriEtIcones) {
     EXPECT_EQ(vide.pixelColor(4, 3).alpha(), 255);
     QPixmap rouge(2, 2);
     rouge.fill(Qt::red);
-    EXPECT_EQ(CreerIconeDepuisBitmap(rouge, 16, 16).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(CreerIconeDepuisBitmap(rouge, 16, 16).pixmap(16, 16).toImage().pixelColor(8, 8),
+              QColor(Qt::red));
     ArreterUtilsDivers();
     EXPECT_TRUE(ListeImagesTri().isEmpty());
 }
@@ -207,14 +206,15 @@ QStringList trie(QStringList l) {
 }
 
 const QStringList dialoguesEnFrancais =
-    trie({QStringLiteral("Imprimer"), QStringLiteral("Im&primer"), QStringLiteral("Annuler"), QStringLiteral("&Options >>"),
-          QStringLiteral("&Enregistrer"), QStringLiteral("Annuler"), QStringLiteral("Voir dans :"),
-          QStringLiteral("&Nom de fichier :"), QStringLiteral("Fichiers de type :"), QStringLiteral("OK"),
-          QStringLiteral("Annuler")});
+    trie({QStringLiteral("Imprimer"), QStringLiteral("Im&primer"), QStringLiteral("Annuler"),
+          QStringLiteral("&Options >>"), QStringLiteral("&Enregistrer"), QStringLiteral("Annuler"),
+          QStringLiteral("Voir dans :"), QStringLiteral("&Nom de fichier :"),
+          QStringLiteral("Fichiers de type :"), QStringLiteral("OK"), QStringLiteral("Annuler")});
 const QStringList dialoguesEnAnglais =
-    trie({QStringLiteral("Print"), QStringLiteral("&Print"), QStringLiteral("Cancel"), QStringLiteral("&Options >>"),
-          QStringLiteral("&Save"), QStringLiteral("Cancel"), QStringLiteral("Look in:"), QStringLiteral("File &name:"),
-          QStringLiteral("Files of type:"), QStringLiteral("OK"), QStringLiteral("Cancel")});
+    trie({QStringLiteral("Print"), QStringLiteral("&Print"), QStringLiteral("Cancel"),
+          QStringLiteral("&Options >>"), QStringLiteral("&Save"), QStringLiteral("Cancel"),
+          QStringLiteral("Look in:"), QStringLiteral("File &name:"), QStringLiteral("Files of type:"),
+          QStringLiteral("OK"), QStringLiteral("Cancel")});
 
 } // namespace
 

@@ -45,7 +45,9 @@ TEST_F(Journal, EnteteEtLignesDatees) {
     EXPECT_TRUE(l[0].startsWith(QStringLiteral("Rapport d'erreurs (")));
     EXPECT_EQ(l[1], QStringLiteral("a b"));
     // dd/mm/yyyy hh:nn:ss and one blank
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d ")).match(QString::fromLatin1(brut)).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "))
+                    .match(QString::fromLatin1(brut))
+                    .hasMatch());
 }
 
 TEST_F(Journal, FichierEffaceRecree) {
@@ -54,7 +56,8 @@ TEST_F(Journal, FichierEffaceRecree) {
     EXPECT_TRUE(EcrireLigneErreur(QStringLiteral("après")));
     const QStringList l = lignes();
     ASSERT_EQ(l.size(), 2);
-    EXPECT_EQ(l[0], QStringLiteral("*** Droits insuffisants sur le répertoire (droit de listage) ou fichier de log recréé suite à effacement !"));
+    EXPECT_EQ(l[0], QStringLiteral("*** Droits insuffisants sur le répertoire (droit de listage) ou fichier "
+                                   "de log recréé suite à effacement !"));
     EXPECT_EQ(l[1], QStringLiteral("après"));
 }
 
@@ -64,7 +67,8 @@ TEST_F(Journal, TraceTronqueeMasqueeEtSansTexte) {
     const QString long300 = QStringLiteral("a\r\n") + QString(297, u'z');
     Tracer(QStringLiteral("L"), long300);
     Tracer(QStringLiteral("Vide"));
-    Tracer(QStringLiteral("Paramètres"), QStringLiteral(" /UTIL=JEAN /PASSCRYPTE=secret /MDPC=abc /UUID=u-1 /CNX=42"));
+    Tracer(QStringLiteral("Paramètres"),
+           QStringLiteral(" /UTIL=JEAN /PASSCRYPTE=secret /MDPC=abc /UUID=u-1 /CNX=42"));
     const QStringList l = lignes();
     ASSERT_EQ(l.size(), 4);
     const QRegularExpression prefixe(QStringLiteral("^TRACE\\|\\(\\d+\\)\\|"));
@@ -72,7 +76,9 @@ TEST_F(Journal, TraceTronqueeMasqueeEtSansTexte) {
     const QString corps = l[1].mid(l[1].indexOf(u"|L") + 2);
     EXPECT_EQ(corps, QStringLiteral(" -> a<CRLF>") + QString(253, u'z') + QStringLiteral("[...]"));
     EXPECT_TRUE(l[2].endsWith(QStringLiteral("|Vide")));
-    EXPECT_TRUE(l[3].endsWith(QStringLiteral(" ->  /UTIL=JEAN /PASSCRYPTE=**** /MDPC=**** /UUID=**** /CNX=****"))) << l[3].toStdString();
+    EXPECT_TRUE(
+        l[3].endsWith(QStringLiteral(" ->  /UTIL=JEAN /PASSCRYPTE=**** /MDPC=**** /UUID=**** /CNX=****")))
+        << l[3].toStdString();
 }
 
 // Qt's messages: what the program's use of Qt warns of goes to the log; the platform's notices
@@ -90,7 +96,8 @@ TEST_F(Journal, MessagesDeQt) {
         {QtWarningMsg, "qt.core.qobject.connect", "QObject::connect: No such signal QObject::x()", true},
         {QtWarningMsg, "default", "This plugin does not support propagateSizeHints()", false},
         {QtWarningMsg, "default", "This plugin does not support raise()", false},
-        {QtWarningMsg, "default", "QWindow::fromWinId(): platform plugin does not support foreign windows.", false},
+        {QtWarningMsg, "default", "QWindow::fromWinId(): platform plugin does not support foreign windows.",
+         false},
         {QtWarningMsg, "qt.qpa.xcb", "QXcbConnection: XCB error: 3 (BadWindow)", false},
         {QtInfoMsg, "qt.qpa.fonts", "Populating font family aliases took 120 ms", false},
         {QtDebugMsg, "default", "QFileSystemWatcher: ready", false},
@@ -109,8 +116,10 @@ TEST_F(Journal, MessagesDeQt) {
             // every message is there, the others as trace lines
             ASSERT_EQ(l.size(), qsizetype(std::size(cas)));
             for (qsizetype i = 0; i < l.size(); ++i)
-                EXPECT_TRUE(cas[i].journalise ? l[i] == u"Qt : " + QString::fromLatin1(cas[i].texte)
-                                              : l[i].startsWith(u"TRACE|") && l[i].endsWith(u"|Qt -> " + QString::fromLatin1(cas[i].texte)))
+                EXPECT_TRUE(cas[i].journalise
+                                ? l[i] == u"Qt : " + QString::fromLatin1(cas[i].texte)
+                                : l[i].startsWith(u"TRACE|") &&
+                                      l[i].endsWith(u"|Qt -> " + QString::fromLatin1(cas[i].texte)))
                     << l[i].toStdString();
         } else {
             EXPECT_EQ(l, attendues);
@@ -145,7 +154,9 @@ TEST(JournalPanne, DossierAbsentOuLienSymboliqueLaisseLeJournalEteint) {
     EXPECT_FALSE(EcrireLigneErreur(QStringLiteral("x")));
     // A log name that is a symbolic link is not followed.
     const QString cible = d.ecrire(QStringLiteral("cible"), "intact");
-    ASSERT_EQ(symlink(QFile::encodeName(cible).constData(), QFile::encodeName(d.fichier(QStringLiteral("lien.rpt"))).constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(cible).constData(),
+                      QFile::encodeName(d.fichier(QStringLiteral("lien.rpt"))).constData()),
+              0);
     EXPECT_FALSE(InitialiserFichierErreurs(d.chemin(), QStringLiteral("lien.rpt"), true));
     EXPECT_EQ(test::lireFichier(cible), QByteArray("intact"));
 }

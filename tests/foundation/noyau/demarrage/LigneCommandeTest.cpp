@@ -9,7 +9,8 @@ const QChar Y(0x00FF);
 TEST(LigneCommande, Normalisation) {
     CollecterLigneDeCommande({QStringLiteral("/Macro=/home/a b/script.txt"), QStringLiteral("/config:Prod"),
                               QStringLiteral("/base=X=y"), QStringLiteral("/noms")});
-    EXPECT_EQ(LigneDeCommande, QStringLiteral(" /MACRO=/home/a") + Y + QStringLiteral("b/script.txt /CONFIG:PROD /BASE=X=y /NOMS"));
+    EXPECT_EQ(LigneDeCommande, QStringLiteral(" /MACRO=/home/a") + Y +
+                                   QStringLiteral("b/script.txt /CONFIG:PROD /BASE=X=y /NOMS"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/MACRO"), u'=', u' '), QStringLiteral("/home/a b/script.txt"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/config"), u':', u' '), QStringLiteral("PROD"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/BASE"), u'=', u' '), QStringLiteral("X=y"));
@@ -20,7 +21,7 @@ TEST(LigneCommande, Normalisation) {
 
 TEST(LigneCommande, PresenceEnDebutDArgumentSeulement) {
     CollecterLigneDeCommande({QStringLiteral("/NOMS"), QStringLiteral("/DOSSIER=/TRACER")});
-    EXPECT_TRUE(ParametrePresent(QStringLiteral("/nom")));   // prefix of a switch
+    EXPECT_TRUE(ParametrePresent(QStringLiteral("/nom"))); // prefix of a switch
     EXPECT_TRUE(ParametrePresent(QStringLiteral("/NOMS")));
     EXPECT_FALSE(ParametrePresent(QStringLiteral("/TRACER"))); // only inside a value
     EXPECT_FALSE(ParametrePresent(QStringLiteral("NOMS")));
@@ -60,10 +61,11 @@ TEST(LigneCommande, MasquageDesSecrets) {
         {" /UTIL=JEAN /PASSCRYPTE=secret /MDPC=abc", " /UTIL=JEAN /PASSCRYPTE=**** /MDPC=****"},
         {" /UUID=6f1c-22ab /CNX=981273", " /UUID=**** /CNX=****"},
         {" /uuid=abc /cnx:xyz -CNX=1 -UUID=2", " /uuid=**** /cnx:**** -CNX=**** -UUID=****"},
-        {"/CNX=en\xc3\xbftete", "/CNX=****"},                     // a value with a blank (U+00FF) is masked whole
+        {"/CNX=en\xc3\xbftete", "/CNX=****"}, // a value with a blank (U+00FF) is masked whole
         {" /CNXA=1 /XUUID=2 /DOSSIER=CNX=3", " /CNXA=1 /XUUID=2 /DOSSIER=CNX=3"}, // other names stay
-        {" /TRACER /CNX", " /TRACER /CNX"},                            // a switch without value
+        {" /TRACER /CNX", " /TRACER /CNX"},                                       // a switch without value
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(MasquerParametresSecrets(QString::fromUtf8(c.ligne)), QString::fromUtf8(c.attendu)) << c.ligne;
+        EXPECT_EQ(MasquerParametresSecrets(QString::fromUtf8(c.ligne)), QString::fromUtf8(c.attendu))
+            << c.ligne;
 }

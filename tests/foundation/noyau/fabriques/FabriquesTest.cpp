@@ -108,4 +108,3 @@ TEST(CreerFiches, FabriqueDuProcessus) {
     LibererFabriqueFiches();
     EXPECT_EQ(fiche, nullptr);
 }
-

@@ -33,7 +33,8 @@ struct SansDictionnaire {
 
 TEST(Traduction, SansFournisseurLaTraductionEstImpossible) {
     SansDictionnaire sans;
-    EXPECT_EQ(TraduireLibelle(QStringLiteral("Menu"), QStringLiteral("Fichier"), 0), QStringLiteral("Fichier"));
+    EXPECT_EQ(TraduireLibelle(QStringLiteral("Menu"), QStringLiteral("Fichier"), 0),
+              QStringLiteral("Fichier"));
     EXPECT_EQ(TraduireLibelle(QStringLiteral("Menu"), QString(), 1), QString());
     try {
         TraduireLibelle(QStringLiteral("Menu"), QStringLiteral("Fichier"), 1);
@@ -47,13 +48,18 @@ TEST(Traduction, RechercheParContexteEtLibelleNormalise) {
     SansDictionnaire sans;
     int appels = 0;
     EnregistrerChargementLangages(std::make_unique<Fournisseur>(&appels));
-    struct Cas { const char* contexte; const char* libelle; quint8 langue; const char* attendu; };
+    struct Cas {
+        const char* contexte;
+        const char* libelle;
+        quint8 langue;
+        const char* attendu;
+    };
     const Cas cas[] = {
         {"Menu", "Fichier", 1, "File"},
-        {"Menu", " FICHIER ", 2, "Datei"},      // normalised; the duplicate row was dropped
-        {"Menu", "Edition", 1, "Edition"},      // empty translation: the label itself
+        {"Menu", " FICHIER ", 2, "Datei"}, // normalised; the duplicate row was dropped
+        {"Menu", "Edition", 1, "Edition"}, // empty translation: the label itself
         {"Menu", "Edition", 2, "Bearbeiten"},
-        {"Menu", "Edition", 5, "Edition"},      // no such language
+        {"Menu", "Edition", 5, "Edition"}, // no such language
         {"Autre", "Fichier", 1, "Archive"},
         {"Inconnu", "Fichier", 1, "Fichier"},
     };

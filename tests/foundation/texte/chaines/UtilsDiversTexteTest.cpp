@@ -38,21 +38,27 @@ TEST(ExtraireElement, CoupeAuPremierSeparateur) {
 }
 
 TEST(RemplacerChaine, Cas) {
-    struct Cas { const char16_t* texte; const char16_t* ancien; const char16_t* nouveau; bool tous;
-                 const char16_t* attendu; int n; };
+    struct Cas {
+        const char16_t* texte;
+        const char16_t* ancien;
+        const char16_t* nouveau;
+        bool tous;
+        const char16_t* attendu;
+        int n;
+    };
     const Cas cas[] = {
-        {u"a  b", u" ", u" ", true, u"a  b", 0},                // Ancien = Nouveau
-        {u"x    y", u"  ", u" ", true, u"x y", 3},              // a run of four blanks collapses
-        {u"x    y", u"  ", u" ", false, u"x   y", 1},           // only the first
+        {u"a  b", u" ", u" ", true, u"a  b", 0},      // Ancien = Nouveau
+        {u"x    y", u"  ", u" ", true, u"x y", 3},    // a run of four blanks collapses
+        {u"x    y", u"  ", u" ", false, u"x   y", 1}, // only the first
         {u"l1\r\nl2\r\n", u"\r\n", u";", true, u"l1;l2;", 2},
-        {u"a\"b\"", u"\"", u"\"\"", true, u"a\"\"b\"\"", 2},     // Nouveau holds Ancien: one pass, no hang
+        {u"a\"b\"", u"\"", u"\"\"", true, u"a\"\"b\"\"", 2}, // Nouveau holds Ancien: one pass, no hang
         {u"##", u"#", u"[#]", true, u"[#][#]", 2},
-        {u"abc", u"", u"x", true, u"abc", 0},                   // empty Ancien
+        {u"abc", u"", u"x", true, u"abc", 0}, // empty Ancien
         {u"", u"a", u"b", true, u"", 0},
-        {u"aXbxc", u"x", u"-", true, u"aXb-c", 1},              // case-sensitive
-        {u"aab", u"ab", u"b", true, u"b", 2},                   // restart finds the new occurrence
-        {u"abab", u"ab", u"ba", true, u"bbaa", 3},              // same length: restart too
-        {u"aab", u"ab", u"bbaa", true, u"abbaa", 1},            // longer: one pass, the text cannot grow without end
+        {u"aXbxc", u"x", u"-", true, u"aXb-c", 1},   // case-sensitive
+        {u"aab", u"ab", u"b", true, u"b", 2},        // restart finds the new occurrence
+        {u"abab", u"ab", u"ba", true, u"bbaa", 3},   // same length: restart too
+        {u"aab", u"ab", u"bbaa", true, u"abbaa", 1}, // longer: one pass, the text cannot grow without end
     };
     for (const Cas& c : cas) {
         QString texte = T(c.texte);
@@ -62,27 +68,32 @@ TEST(RemplacerChaine, Cas) {
 }
 
 TEST(RemplacerHorsChaines, IgnoreLesLitterauxEtLaCasse) {
-    struct Cas { const char16_t* texte; const char16_t* attendu; };
+    struct Cas {
+        const char16_t* texte;
+        const char16_t* attendu;
+    };
     const Cas cas[] = {
         {u"SELECT now() FROM T", u"SELECT NOW() FROM T"},
         {u"a = \"now()\" AND now()", u"a = \"now()\" AND NOW()"},
         {u"a = 'now()' + Now()", u"a = 'now()' + NOW()"},
-        {u"\"it\"\"s now()\" now()", u"\"it\"\"s now()\" NOW()"},   // doubled quote reopens the literal
-        {u"\"a 'now()' b\" now()", u"\"a 'now()' b\" NOW()"},       // other quote inside a literal
+        {u"\"it\"\"s now()\" now()", u"\"it\"\"s now()\" NOW()"}, // doubled quote reopens the literal
+        {u"\"a 'now()' b\" now()", u"\"a 'now()' b\" NOW()"},     // other quote inside a literal
         {u"'jamais fermé now()", u"'jamais fermé now()"},
         {u"rien", u"rien"},
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(RemplacerHorsChaines(T(c.texte), QStringLiteral("now()"), QStringLiteral("NOW()")), T(c.attendu));
-    EXPECT_EQ(RemplacerListeHorsChaines(QStringLiteral("a & 'b & c' & d"), {QStringLiteral("&"), QStringLiteral("d")},
-                                        QStringLiteral("+")),
+        EXPECT_EQ(RemplacerHorsChaines(T(c.texte), QStringLiteral("now()"), QStringLiteral("NOW()")),
+                  T(c.attendu));
+    EXPECT_EQ(RemplacerListeHorsChaines(QStringLiteral("a & 'b & c' & d"),
+                                        {QStringLiteral("&"), QStringLiteral("d")}, QStringLiteral("+")),
               QStringLiteral("a + 'b & c' + +"));
 }
 
 TEST(Textes, PetitesRoutines) {
-    EXPECT_EQ(RemplacerSautsDeLigne(QStringLiteral("a\r\nb\nc\r\n"), QStringLiteral(" ")), QStringLiteral("a b\nc "));
-    EXPECT_EQ(RemplacerListe(QStringLiteral("aXbxc"), {QStringLiteral("x"), QStringLiteral("b")}, QStringLiteral("-"),
-                             rfReplaceAll | rfIgnoreCase),
+    EXPECT_EQ(RemplacerSautsDeLigne(QStringLiteral("a\r\nb\nc\r\n"), QStringLiteral(" ")),
+              QStringLiteral("a b\nc "));
+    EXPECT_EQ(RemplacerListe(QStringLiteral("aXbxc"), {QStringLiteral("x"), QStringLiteral("b")},
+                             QStringLiteral("-"), rfReplaceAll | rfIgnoreCase),
               QStringLiteral("a---c"));
     EXPECT_EQ(SupprimerTousEspaces(QStringLiteral(" 1\u00a0234 ,5 ")), QStringLiteral("1234,5"));
     EXPECT_EQ(SupprimerAccents(QStringLiteral("àâäéèêëîïôöùûü ç œ")), QStringLiteral("AAAEEEEIIOOUUU Ç Œ"));
@@ -121,8 +132,11 @@ static QString RestaurerJet(QString t) {
 TEST(EchapperChaineLikeJet, CasEtAllerRetour) {
     EXPECT_EQ(EchapperChaineLikeJet(QStringLiteral("a\"b#c:d*e?")), QStringLiteral("a\"\"b[#]c:d[*]e[?]"));
     // Values that hold ":", the old marker or doubled quotes survive a round trip unchanged.
-    const QString valeurs[] = {QStringLiteral("Réunion : 10:30"), QStringLiteral("a£¤b"),
-                               QStringLiteral("\"\"déjà\"\""), QStringLiteral("[#]"), QString(),
+    const QString valeurs[] = {QStringLiteral("Réunion : 10:30"),
+                               QStringLiteral("a£¤b"),
+                               QStringLiteral("\"\"déjà\"\""),
+                               QStringLiteral("[#]"),
+                               QString(),
                                QStringLiteral("€ œ ? * #")};
     for (const QString& v : valeurs)
         EXPECT_EQ(RestaurerJet(EchapperChaineLikeJet(v)), v) << v.toStdString();
@@ -131,7 +145,8 @@ TEST(EchapperChaineLikeJet, CasEtAllerRetour) {
 TEST(EchapperChaineMySQL, Cas) {
     EXPECT_EQ(EchapperChaineMySQL(QStringLiteral("a\\b'c\"d"), QStringLiteral("'"), false),
               QStringLiteral("a\\\\b\\'c\"d"));
-    EXPECT_EQ(EchapperChaineMySQL(QStringLiteral("a'c\"d"), QStringLiteral("\""), false), QStringLiteral("a'c\\\"d"));
+    EXPECT_EQ(EchapperChaineMySQL(QStringLiteral("a'c\"d"), QStringLiteral("\""), false),
+              QStringLiteral("a'c\\\"d"));
     EXPECT_EQ(EchapperChaineMySQL(QStringLiteral("50%_x"), QString(), true), QStringLiteral("50\\%\\_x"));
     EXPECT_EQ(EchapperChaineMySQL(QStringLiteral("50%_x"), QString(), false), QStringLiteral("50%_x"));
     EXPECT_EQ(EntourerGuillemetsMySQL(QStringLiteral("l'\"a\\")), QStringLiteral("\"l'\\\"a\\\\\""));
@@ -143,17 +158,21 @@ TEST(CodesPages, OemAllerRetour) {
     EXPECT_TRUE(ConvertirEnOEM(texte, oem));
     EXPECT_EQ(UnicodeVersAnsi(oem), UnicodeVersOem(QStringLiteral("Élève à l'école, 12 ")) + QByteArray("?"));
     EXPECT_TRUE(ConvertirOEMEnChar(oem, retour));
-    EXPECT_EQ(retour, QStringLiteral("Élève à l'école, 12 ?"));  // "€" does not exist in CP850
+    EXPECT_EQ(retour, QStringLiteral("Élève à l'école, 12 ?")); // "€" does not exist in CP850
 }
 
 class NombresTest : public ReglagesFormatTest {};
 
 TEST_F(NombresTest, EstNumerique) {
-    struct Cas { const char16_t* texte; bool sansEspaces; bool avecEspaces; };
+    struct Cas {
+        const char16_t* texte;
+        bool sansEspaces;
+        bool avecEspaces;
+    };
     const Cas cas[] = {
-        {u"-", false, false},      {u"-1,5", true, true},   {u"1 000", false, true}, {u"", false, false},
-        {u"  12  ", true, true},   {u"1.5", false, false},  {u"1-", false, false},   {u"- 1", false, true},
-        {u"1,2,3", true, true},    {u"１２", false, false},
+        {u"-", false, false},    {u"-1,5", true, true},   {u"1 000", false, true}, {u"", false, false},
+        {u"  12  ", true, true}, {u"1.5", false, false},  {u"1-", false, false},   {u"- 1", false, true},
+        {u"1,2,3", true, true},  {u"１２", false, false},
     };
     for (const Cas& c : cas) {
         EXPECT_EQ(EstNumerique(T(c.texte), false), c.sansEspaces) << T(c.texte).toStdString();
@@ -164,11 +183,15 @@ TEST_F(NombresTest, EstNumerique) {
 }
 
 TEST_F(NombresTest, TexteVersMontant) {
-    struct Cas { const char16_t* texte; qint64 dixMilliemes; };
+    struct Cas {
+        const char16_t* texte;
+        qint64 dixMilliemes;
+    };
     const Cas cas[] = {
-        {u"", 0},           {u"   ", 0},            {u"12", 120000},         {u"12.5", 125000},
-        {u"12,5", 125000},  {u"1 234,56", 12345600}, {u"-0,0001", -1},       {u"0,00005", 0},
-        {u"0,00015", 2},    {u"0,000051", 1},       {u"1\u00a0000", -999},   {u"+7", 70000},
+        {u"", 0},          {u"   ", 0},           {u"12", 120000},
+        {u"12.5", 125000}, {u"12,5", 125000},     {u"1 234,56", 12345600},
+        {u"-0,0001", -1},  {u"0,00005", 0},       {u"0,00015", 2},
+        {u"0,000051", 1},  {u"1\u00a0000", -999}, {u"+7", 70000},
     };
     for (const Cas& c : cas) {
         if (c.dixMilliemes == -999) {
@@ -183,14 +206,19 @@ TEST_F(NombresTest, TexteVersMontant) {
 }
 
 TEST_F(NombresTest, TextesDesFlottants) {
-    struct Cas { double v; const char16_t* general; const char16_t* sql; const char16_t* fixe2; };
+    struct Cas {
+        double v;
+        const char16_t* general;
+        const char16_t* sql;
+        const char16_t* fixe2;
+    };
     const Cas cas[] = {
         {0, u"0", u"0", u"0,00"},
         {1.5, u"1,5", u"1.5", u"1,50"},
         {-1234567.891, u"-1234567,891", u"-1234567.891", u"-1234567,89"},
         {0.1 + 0.2, u"0,3", u"0.3", u"0,30"},
         {123.456, u"123,456", u"123.456", u"123,46"},
-        {1.005, u"1,005", u"1.005", u"1,01"},     // decimal digits rounded, not the binary value
+        {1.005, u"1,005", u"1.005", u"1,01"}, // decimal digits rounded, not the binary value
         {0.0001, u"0,0001", u"0.0001", u"0,00"},
         {1e-7, u"1E-7", u"1E-7", u"0,00"},
         {1e20, u"1E20", u"1E20", u"1E20"},
@@ -236,13 +264,16 @@ TEST_F(NombresTest, IgnoreLaLocaleC) {
 class DatesTest : public ReglagesFormatTest {};
 
 TEST_F(DatesTest, LectureDesDates) {
-    struct Cas { const char16_t* texte; int a, m, j; };  // a = 0: invalid
+    struct Cas {
+        const char16_t* texte;
+        int a, m, j;
+    }; // a = 0: invalid
     const int annee = QDate::currentDate().year();
     const Cas cas[] = {
-        {u"29/02/2024", 2024, 2, 29}, {u"29/02/2023", 0, 0, 0},   {u"31/12/9999", 9999, 12, 31},
-        {u"01/01/0001", 1, 1, 1},     {u"32/01/2024", 0, 0, 0},   {u"1/2/2024", 2024, 2, 1},
-        {u" 01/02/2024 ", 2024, 2, 1}, {u"01-02-2024", 0, 0, 0},  {u"", 0, 0, 0},
-        {u"01/02", annee, 2, 1},      {u"01/02/2024/1", 0, 0, 0}, {u"aa/02/2024", 0, 0, 0},
+        {u"29/02/2024", 2024, 2, 29},  {u"29/02/2023", 0, 0, 0},   {u"31/12/9999", 9999, 12, 31},
+        {u"01/01/0001", 1, 1, 1},      {u"32/01/2024", 0, 0, 0},   {u"1/2/2024", 2024, 2, 1},
+        {u" 01/02/2024 ", 2024, 2, 1}, {u"01-02-2024", 0, 0, 0},   {u"", 0, 0, 0},
+        {u"01/02", annee, 2, 1},       {u"01/02/2024/1", 0, 0, 0}, {u"aa/02/2024", 0, 0, 0},
         {u"00/00/0000", 0, 0, 0},
     };
     for (const Cas& c : cas) {
@@ -256,7 +287,8 @@ TEST_F(DatesTest, LectureDesDates) {
     }
     // Two-digit years: within fifty years of today.
     QDate d;
-    ASSERT_TRUE(EssayerTexteEnDate(QString::number(annee % 100 + 1).rightJustified(2, u'0').prepend(u"01/01/"), d));
+    ASSERT_TRUE(
+        EssayerTexteEnDate(QString::number(annee % 100 + 1).rightJustified(2, u'0').prepend(u"01/01/"), d));
     EXPECT_EQ(d.year(), annee + 1);
     EXPECT_EQ(ChaineEnDateOuZero(QStringLiteral("31/12/1899")), 1.0);
     EXPECT_EQ(ChaineEnDateOuZero(QStringLiteral("pas une date")), 0.0);
@@ -278,7 +310,8 @@ TEST_F(DatesTest, EcritureDesDates) {
     EXPECT_EQ(DateEnTexteOuVide(DateEnJour(QDate(9999, 12, 31)) + 1), QString());
     EXPECT_EQ(FormaterDateHeure(QStringLiteral("dddd d mmmm yyyy, hh:nn:ss.zzz"), jour + 0.5 + 1.0 / 86400),
               QStringLiteral("samedi 9 mars 2024, 12:00:01.000"));
-    EXPECT_EQ(FormaterDateHeure(QStringLiteral("hh:mm 'le' dd/mm/yy"), jour + 0.25), QStringLiteral("06:00 le 09/03/24"));
+    EXPECT_EQ(FormaterDateHeure(QStringLiteral("hh:mm 'le' dd/mm/yy"), jour + 0.25),
+              QStringLiteral("06:00 le 09/03/24"));
     EXPECT_EQ(FormaterDateHeure(QStringLiteral("ddddd"), 0), QStringLiteral("30/12/1899"));
     // Before day 0 the fraction is still the time after midnight.
     EXPECT_EQ(FormaterDateHeure(QStringLiteral("c"), -1.25), QStringLiteral("29/12/1899 06:00:00"));
@@ -291,7 +324,8 @@ TEST_F(DatesTest, MoisEtJours) {
     EXPECT_EQ(NbJoursMois(2, 2100), 28);
     EXPECT_EQ(NbJoursMois(2, 2000), 29);
     const int attendus[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int m = 1; m <= 12; ++m) EXPECT_EQ(NbJoursMois(m, 2023), attendus[m - 1]) << m;
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(NbJoursMois(m, 2023), attendus[m - 1]) << m;
     EXPECT_THROW(NbJoursMois(0, 2024), ERangeError);
     EXPECT_THROW(NbJoursMois(13, 2024), ERangeError);
     EXPECT_TRUE(EstDateExistante(2024, 2, 29));
@@ -303,7 +337,12 @@ TEST_F(DatesTest, MoisEtJours) {
 }
 
 TEST(FiltrerToucheCode, Cas) {
-    struct Cas { char16_t touche; bool diese; bool jokers; char16_t attendu; };
+    struct Cas {
+        char16_t touche;
+        bool diese;
+        bool jokers;
+        char16_t attendu;
+    };
     const Cas cas[] = {
         {u'a', false, false, u'A'}, {u'Z', false, false, u'Z'}, {u'5', false, false, u'5'},
         {u'_', false, false, u'_'}, {8, false, false, 8},       {u'#', false, false, 0},
@@ -320,12 +359,14 @@ TEST(FiltrerToucheCode, Cas) {
 TEST(RTFEnTexte, TexteBrut) {
     EXPECT_EQ(RTFEnTexte(QString()), QString());
     EXPECT_EQ(RTFEnTexte(QStringLiteral("pas du RTF")), QStringLiteral("pas du RTF"));
-    const QString rtf = QStringLiteral(
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
-        "{\\*\\generator Riched20;}\\viewkind4\\uc1\\pard\\f0\\fs20 Cher client,\\par\r\n"
-        "Montant : 12 \\'80, \\'9cuvre \\b gras\\b0\\tab fin \\{x\\}\\par\r\n"
-        "\\u8364?\\u-3913?x\\par\r\n}");
-    EXPECT_EQ(RTFEnTexte(rtf), QStringLiteral("Cher client,\r\nMontant : 12 €, œuvre gras\tfin {x}\r\n€\uF0B7x"));
+    const QString rtf =
+        QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl "
+                       ";\\red255\\green0\\blue0;}\r\n"
+                       "{\\*\\generator Riched20;}\\viewkind4\\uc1\\pard\\f0\\fs20 Cher client,\\par\r\n"
+                       "Montant : 12 \\'80, \\'9cuvre \\b gras\\b0\\tab fin \\{x\\}\\par\r\n"
+                       "\\u8364?\\u-3913?x\\par\r\n}");
+    EXPECT_EQ(RTFEnTexte(rtf),
+              QStringLiteral("Cher client,\r\nMontant : 12 €, œuvre gras\tfin {x}\r\n€\uF0B7x"));
 }
 
 TEST(ChargerTexteRichEdit, AfficheLeTexte) {

@@ -10,11 +10,16 @@
 #include "platform/CodePages.h"
 
 TEST(ZuvChaine, CompterOccurences) {
-    struct Cas { const char16_t* chaine; const char16_t* sous; int attendu; };
-    const Cas cas[] = {{u"aaaa", u"aa", 2}, {u"aaa", u"aa", 1}, {u"abc", u"", 0},
+    struct Cas {
+        const char16_t* chaine;
+        const char16_t* sous;
+        int attendu;
+    };
+    const Cas cas[] = {{u"aaaa", u"aa", 2}, {u"aaa", u"aa", 1},  {u"abc", u"", 0},
                        {u"", u"a", 0},      {u"a;b;c", u";", 2}, {u"abc", u"abcd", 0}};
     for (const Cas& c : cas) {
-        EXPECT_EQ(ZuvChaine::CompterOccurences(QString::fromUtf16(c.chaine), QString::fromUtf16(c.sous)), c.attendu)
+        EXPECT_EQ(ZuvChaine::CompterOccurences(QString::fromUtf16(c.chaine), QString::fromUtf16(c.sous)),
+                  c.attendu)
             << QString::fromUtf16(c.chaine).toStdString();
     }
     EXPECT_TRUE(ZuvChaine::PossedeOccurence(QStringLiteral("abc"), QStringLiteral("bc")));
@@ -50,8 +55,9 @@ TEST(ZuvChaine, ConvertirCodeNumSurNDigits) {
         ZuvChaine::ConvertirCodeNumSurNDigits(QStringLiteral("7a"), 3);
         FAIL();
     } catch (const EZuvException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("ZuvChaine.ConvertirCodeNumSurNDigits() : Le code donné \"7a\" doit "
-                                              "être de type numérique pour être traité"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("ZuvChaine.ConvertirCodeNumSurNDigits() : Le code donné \"7a\" doit "
+                                 "être de type numérique pour être traité"));
     }
 }
 
@@ -82,7 +88,9 @@ TEST(ZuvChaine, ConvertirEnShortString) {
         FAIL();
     } catch (const EZuvException& e) {
         EXPECT_EQ(e.Fonction(), QStringLiteral("ZuvChaine.ConvertirEnShortString()"));
-        EXPECT_EQ(e.Details(), QStringLiteral("La chaine ne peut pas être convertie car elle dépasse les 255 caractères."));
+        EXPECT_EQ(
+            e.Details(),
+            QStringLiteral("La chaine ne peut pas être convertie car elle dépasse les 255 caractères."));
         EXPECT_EQ(e.Code(), 0);
     }
     EXPECT_THROW(TZuvWPChaine::ConvertirEnShortString(QString(256, u'a'), s), EZuvWPTailleChaineException);
@@ -96,7 +104,7 @@ TEST(ZuvChaine, ConvertirUTF8EnString) {
     EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QStringLiteral("ï»¿") + luCommeAnsi), original);
     // Bytes that are not UTF-8 give an empty text.
     EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QStringLiteral("é seul")), QString());
-    EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QStringLiteral("abc Ã")), QString());  // cut sequence
+    EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QStringLiteral("abc Ã")), QString()); // cut sequence
     EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QString()), QString());
 }
 
@@ -133,7 +141,11 @@ TEST_F(ZuvVarRecTest, ConvertirEnChaineParGenre) {
 }
 
 TEST_F(ZuvVarRecTest, Formater) {
-    struct Cas { const char16_t* format; QList<TVarRec> args; const char16_t* attendu; };
+    struct Cas {
+        const char16_t* format;
+        QList<TVarRec> args;
+        const char16_t* attendu;
+    };
     const Cas cas[] = {
         {u"GED;%d", {123}, u"GED;123"},
         {u"%.2d", {7}, u"07"},

@@ -24,14 +24,14 @@ struct TPorteur {
         EInterne() : Exception(QStringLiteral("é")) {}
     };
 };
-}  // namespace
+} // namespace
 
 namespace espace {
 class EDehors : public std::logic_error {
 public:
     EDehors() : std::logic_error("d") {}
 };
-}  // namespace espace
+} // namespace espace
 
 TEST(EZuvException, MessageAvecEtSansCode) {
     const EZuvException sansCode(QStringLiteral("A.B()"), QStringLiteral("x"));
@@ -65,8 +65,8 @@ TEST(EZuvException, ConstructeurAUnTexteInterdit) {
 }
 
 TEST(EZuvException, DetailsFormates) {
-    const EZuvException e = EZuvException::CreateFmt(QStringLiteral("A.B()"), QStringLiteral("table %s, ligne %d"),
-                                                     {QStringLiteral("ECRITURE"), 12}, 4);
+    const EZuvException e = EZuvException::CreateFmt(
+        QStringLiteral("A.B()"), QStringLiteral("table %s, ligne %d"), {QStringLiteral("ECRITURE"), 12}, 4);
     EXPECT_EQ(e.Message(), QStringLiteral("A.B() (4) : table ECRITURE, ligne 12"));
 }
 
@@ -79,12 +79,14 @@ TEST(EZuvException, NomEtTexteDeLaClasse) {
         const char* texte;
     };
     const TCas cas[] = {
-        {[] { throw EZuvException(QStringLiteral("A.B()"), QStringLiteral("x")); }, "EZuvException", "EZuvException : A.B() : x"},
+        {[] { throw EZuvException(QStringLiteral("A.B()"), QStringLiteral("x")); }, "EZuvException",
+         "EZuvException : A.B() : x"},
         {[] { throw EAbc(); }, "EAbc", "EAbc : x"},
         {[] { throw std::runtime_error("r"); }, "runtime_error", "runtime_error : r"},
         {[] { throw espace::EDehors(); }, "EDehors", "EDehors : d"},
         {[] { throw TPorteur::EInterne(); }, "EInterne", "EInterne : é"},
-        {[] { throw EModele<espace::EDehors>(); }, "EModele<espace::EDehors>", "EModele<espace::EDehors> : m"},
+        {[] { throw EModele<espace::EDehors>(); }, "EModele<espace::EDehors>",
+         "EModele<espace::EDehors> : m"},
     };
     for (const TCas& c : cas) {
         try {

@@ -67,25 +67,29 @@ TEST(CleValeur, AjouterRemplaceEtDeplaceLaCleSansCasse) {
 
 TEST(CleValeur, MontantsEcritsEtRelusAvecLesFormatsDuProcessus) {
     TCleValeur cv;
-    cv.Ajouter(QStringLiteral("a"), M(125000));   // 12,5
-    cv.Ajouter(QStringLiteral("b"), M(-7));       // -0,0007
-    cv.Ajouter(QStringLiteral("c"), M(30000));    // 3
+    cv.Ajouter(QStringLiteral("a"), M(125000)); // 12,5
+    cv.Ajouter(QStringLiteral("b"), M(-7));     // -0,0007
+    cv.Ajouter(QStringLiteral("c"), M(30000));  // 3
     EXPECT_EQ(cv.ValeurCle(QStringLiteral("a")), QStringLiteral("12,5"));
     EXPECT_EQ(cv.ValeurCle(QStringLiteral("b")), QStringLiteral("-0,0007"));
     EXPECT_EQ(cv.ValeurCle(QStringLiteral("c")), QStringLiteral("3"));
     for (const char* cle : {"a", "b", "c"})
-        EXPECT_EQ(cv.ValeurCleCurrency(QString::fromLatin1(cle)),
-                  M(cle[0] == 'a' ? 125000 : cle[0] == 'b' ? -7 : 30000));
+        EXPECT_EQ(cv.ValeurCleCurrency(QString::fromLatin1(cle)), M(cle[0] == 'a'   ? 125000
+                                                                    : cle[0] == 'b' ? -7
+                                                                                    : 30000));
 }
 
 // ValeurCleCurrency never raises: whatever the stored text, it gives an amount, 0 when the text is
 // not a number.
 TEST(CleValeur, ValeurCleCurrencyNeLevePas) {
-    struct Cas { const char* valeur; qint64 attendu; };
+    struct Cas {
+        const char* valeur;
+        qint64 attendu;
+    };
     const Cas cas[] = {
-        {"", 0}, {"   ", 0}, {"abc", 0}, {"-", 0}, {"1,2,3", 0}, {"1.5", 0}, {"1 000", 0},
-        {"99999999999999999999", 0}, {"12,34", 123400}, {" -3,5 ", -35000}, {"0,00015", 2},
-        {"1000000000,25", 10000000002500LL},
+        {"", 0},           {"   ", 0},         {"abc", 0},     {"-", 0},
+        {"1,2,3", 0},      {"1.5", 0},         {"1 000", 0},   {"99999999999999999999", 0},
+        {"12,34", 123400}, {" -3,5 ", -35000}, {"0,00015", 2}, {"1000000000,25", 10000000002500LL},
     };
     for (const auto& c : cas) {
         TCleValeur cv;
@@ -96,14 +100,14 @@ TEST(CleValeur, ValeurCleCurrencyNeLevePas) {
 }
 
 TEST(StringListJoignable, ConstructionParDecoupage) {
-    struct Cas { const char* chaine; const char* sep; std::vector<const char*> attendu; };
+    struct Cas {
+        const char* chaine;
+        const char* sep;
+        std::vector<const char*> attendu;
+    };
     const Cas cas[] = {
-        {"a;b;c", ";", {"a", "b", "c"}},
-        {"a;b;", ";", {"a", "b"}},
-        {"a;;b", ";", {"a", "", "b"}},
-        {"a\r\nb;c", ";", {"a", "b", "c"}},
-        {"a<>b", "<>", {"a", "b"}},
-        {"", ";", {}},
+        {"a;b;c", ";", {"a", "b", "c"}},    {"a;b;", ";", {"a", "b"}},  {"a;;b", ";", {"a", "", "b"}},
+        {"a\r\nb;c", ";", {"a", "b", "c"}}, {"a<>b", "<>", {"a", "b"}}, {"", ";", {}},
     };
     for (const auto& c : cas)
         EXPECT_EQ(TStringListJoignable(QString::fromUtf8(c.chaine), QString::fromUtf8(c.sep)), L(c.attendu))
@@ -124,7 +128,11 @@ TEST(StringListJoignable, JoindreSousToutesSesFormes) {
 }
 
 TEST(StringListJoignable, PagesParcourirJoindUnePageAChaqueAppel) {
-    struct Cas { int nbElements; int parPage; std::vector<const char*> pages; };
+    struct Cas {
+        int nbElements;
+        int parPage;
+        std::vector<const char*> pages;
+    };
     const Cas cas[] = {
         {5, 2, {"1/3:0-1", "2/3:2-3", "3/3:4"}},
         {5, 1, {"1/5:0", "2/5:1", "3/5:2", "4/5:3", "5/5:4"}},
@@ -140,20 +148,23 @@ TEST(StringListJoignable, PagesParcourirJoindUnePageAChaqueAppel) {
         l.PagesParcourir(
             [&](TStringListJoignable& liste, int page, int nbPages, const QString& fmt) {
                 EXPECT_EQ(fmt, QStringLiteral("F"));
-                appels.append(QStringLiteral("%1/%2:").arg(page).arg(nbPages) + liste.Joindre(QStringLiteral("-")));
+                appels.append(QStringLiteral("%1/%2:").arg(page).arg(nbPages) +
+                              liste.Joindre(QStringLiteral("-")));
             },
             QStringLiteral("F"), c.parPage);
         EXPECT_EQ(appels, L(c.pages)) << c.nbElements << " by " << c.parPage;
         EXPECT_FALSE(l.PageEnCours());
-        EXPECT_EQ(l.Joindre(QStringLiteral("")).size(), c.nbElements) << "the whole list again after the walk";
+        EXPECT_EQ(l.Joindre(QStringLiteral("")).size(), c.nbElements)
+            << "the whole list again after the walk";
     }
 }
 
 TEST(StringListJoignable, PageLibereeMemeSiLaProcedureLeve) {
     TStringListJoignable l(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    EXPECT_THROW(l.PagesParcourir([](TStringListJoignable&, int, int, const QString&) {
-        throw std::runtime_error("échec");
-    }, QString(), 1), std::runtime_error);
+    EXPECT_THROW(l.PagesParcourir([](TStringListJoignable&, int, int,
+                                     const QString&) { throw std::runtime_error("échec"); },
+                                  QString(), 1),
+                 std::runtime_error);
     EXPECT_FALSE(l.PageEnCours());
     EXPECT_EQ(l.Joindre(QStringLiteral(",")), QStringLiteral("a,b,c"));
 }

@@ -24,7 +24,8 @@ TEST(CryptageAES, AllerRetourDeTextesVariesSousPlusieursCles) {
             // One line of plain characters, fit for a JSON string or a line of a text file.
             EXPECT_TRUE(chiffre.startsWith(u"ZA1:"));
             for (const QChar c : chiffre)
-                EXPECT_TRUE(c.unicode() > 0x20 && c.unicode() < 0x7F && c != u'"' && c != u'\\') << int(c.unicode());
+                EXPECT_TRUE(c.unicode() > 0x20 && c.unicode() < 0x7F && c != u'"' && c != u'\\')
+                    << int(c.unicode());
             EXPECT_EQ(CryptageAES::Decrypter(cle, chiffre), texte);
         }
     }
@@ -125,7 +126,8 @@ TEST(MotDePasse, AllerRetour) {
 TEST(MotDePasse, CleAdministrateurDivisee) {
     EXPECT_EQ(CrypterMotDePasse(QStringLiteral("Admin"), 200, true),
               CrypterMotDePasse(QStringLiteral("Admin"), 201, true));
-    EXPECT_NE(CrypterMotDePasse(QStringLiteral("Admin"), 200), CrypterMotDePasse(QStringLiteral("Admin"), 201));
+    EXPECT_NE(CrypterMotDePasse(QStringLiteral("Admin"), 200),
+              CrypterMotDePasse(QStringLiteral("Admin"), 201));
 }
 
 TEST(MotDePasse, TextesSansLaFormeAttendueInchanges) {

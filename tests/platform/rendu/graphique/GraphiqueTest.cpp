@@ -39,7 +39,9 @@ public:
         for (int i = 0; i < n; ++i)
             ajouter(Trace::Rect, transformation_.mapRect(r[i]));
     }
-    void drawPath(const QPainterPath& c) override { ajouter(Trace::Chemin, transformation_.map(c).boundingRect()); }
+    void drawPath(const QPainterPath& c) override {
+        ajouter(Trace::Chemin, transformation_.map(c).boundingRect());
+    }
     void drawPolygon(const QPointF* p, int n, PolygonDrawMode mode) override {
         const QPolygonF poly = transformation_.map(QPolygonF(QList<QPointF>(p, p + n)));
         ajouter(mode == PolylineMode ? Trace::Polyligne : Trace::Polygone, poly.boundingRect(), n);
@@ -53,7 +55,9 @@ public:
     QList<Trace> traces;
 
 private:
-    void ajouter(Trace::Genre g, const QRectF& r, int points = 0) { traces.append({g, r, brosse_, plume_, {}, points}); }
+    void ajouter(Trace::Genre g, const QRectF& r, int points = 0) {
+        traces.append({g, r, brosse_, plume_, {}, points});
+    }
     QColor brosse_, plume_;
     QTransform transformation_;
 };
@@ -83,7 +87,8 @@ QStringList textes(const QList<Trace>& t) {
     return r;
 }
 
-TSerieGraphique serie(const QString& nom, TTypeSerieGraphique type, QColor couleur, QList<double> valeurs, bool marques = false) {
+TSerieGraphique serie(const QString& nom, TTypeSerieGraphique type, QColor couleur, QList<double> valeurs,
+                      bool marques = false) {
     TSerieGraphique s{nom, type, couleur, marques, {}};
     const char* libelles[] = {"Jan", "Fév", "Mar", "Avr"};
     for (int i = 0; i < valeurs.size(); ++i)
@@ -128,7 +133,8 @@ TEST(Graphique, BarresCoteACoteProportionnellesEtLegende) {
     EXPECT_GT(ventes[3].rect.left(), achats[2].rect.right());
     EXPECT_LT(ventes[3].rect.top(), achats[3].rect.top());
     const QStringList ecrits = textes(t);
-    for (const char* attendu : {"Chiffre d'affaires", "Ventes", "Achats", "Jan", "Fév", "Mar", "10", "20", "40", "0"})
+    for (const char* attendu :
+         {"Chiffre d'affaires", "Ventes", "Achats", "Jan", "Fév", "Mar", "10", "20", "40", "0"})
         EXPECT_TRUE(ecrits.contains(QString::fromUtf8(attendu))) << attendu;
     EXPECT_FALSE(ecrits.contains(QStringLiteral("5")));
     EXPECT_FALSE(ecrits.contains(QStringLiteral("30")));
@@ -160,7 +166,8 @@ TEST(Graphique, ValeursNegativesEtProfondeur3D) {
     g.Profondeur3D = 50;
     int faces = 0;
     for (const Trace& x : dessiner(g))
-        faces += x.genre == Trace::Polygone && (x.brosse == rouge.lighter(120) || x.brosse == rouge.darker(130));
+        faces +=
+            x.genre == Trace::Polygone && (x.brosse == rouge.lighter(120) || x.brosse == rouge.darker(130));
     EXPECT_EQ(faces, 4); // top and side of each bar
 }
 
@@ -208,7 +215,8 @@ TEST(Graphique, LignesEtMelange) {
     EXPECT_LT(l[0].y(), l[2].y()); // 3 above 2 above 1
     EXPECT_LT(l[2].y(), l[1].y());
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(l[i].x(), d.Barres[i].Rect.center().x(), d.Barres[i].Rect.width()); // at the category's centre
+        EXPECT_NEAR(l[i].x(), d.Barres[i].Rect.center().x(),
+                    d.Barres[i].Rect.width()); // at the category's centre
     // the pie has its own cell, left of the shared one
     ASSERT_EQ(d.Secteurs.size(), 2);
     EXPECT_LT(d.Secteurs[0].Cercle.right(), d.Axes.left());

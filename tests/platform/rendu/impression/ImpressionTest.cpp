@@ -1,9 +1,9 @@
 // Drawing helpers and print devices of the platform: the Windows scaling routine, the geometry a
 // page layout gives, text measurement that tests can fix, the current printer object, and the
 // page fields of a printed text.
+#include "platform/rendu/Impression.h"
 #include "platform/CodecRTF.h"
 #include "platform/rendu/Dessin.h"
-#include "platform/rendu/Impression.h"
 #include "tests/platform/support/MesureTexteFixe.h"
 
 #include <QtGui/QFont>
@@ -12,8 +12,8 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
-#include <gtest/gtest.h>
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,22 +30,20 @@ TEST_P(MulDivTest, ArrondiAuPlusProcheEtLimites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, MulDivTest,
-                         ::testing::Values(CasMulDiv{748, 600, 96, 4675},   // exact
-                                           CasMulDiv{5, 1, 2, 3},           // half away from zero
-                                           CasMulDiv{-5, 1, 2, -3},
-                                           CasMulDiv{5, -1, 2, -3},
-                                           CasMulDiv{5, 1, -2, -3},
-                                           CasMulDiv{-5, -1, -2, -3},
-                                           CasMulDiv{7, 1, 3, 2},           // 2.33 down
-                                           CasMulDiv{8, 1, 3, 3},           // 2.67 up
+                         ::testing::Values(CasMulDiv{748, 600, 96, 4675}, // exact
+                                           CasMulDiv{5, 1, 2, 3},         // half away from zero
+                                           CasMulDiv{-5, 1, 2, -3}, CasMulDiv{5, -1, 2, -3},
+                                           CasMulDiv{5, 1, -2, -3}, CasMulDiv{-5, -1, -2, -3},
+                                           CasMulDiv{7, 1, 3, 2},                         // 2.33 down
+                                           CasMulDiv{8, 1, 3, 3},                         // 2.67 up
                                            CasMulDiv{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, // 64-bit product
-                                           CasMulDiv{INT_MAX, 2, 1, -1},    // overflow
-                                           CasMulDiv{12, 3, 0, -1}));        // division by zero
+                                           CasMulDiv{INT_MAX, 2, 1, -1},                  // overflow
+                                           CasMulDiv{12, 3, 0, -1}));                     // division by zero
 
 // A sheet of 600 x 800 points with borders of 10, 20, 30 and 40 points (left, top, right, bottom).
 QPageLayout MiseEnPage(QPageLayout::Orientation orientation) {
-    return QPageLayout(QPageSize(QSizeF(600, 800), QPageSize::Point, QString(), QPageSize::ExactMatch), orientation,
-                       QMarginsF(10, 20, 30, 40), QPageLayout::Point);
+    return QPageLayout(QPageSize(QSizeF(600, 800), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       orientation, QMarginsF(10, 20, 30, 40), QPageLayout::Point);
 }
 
 TEST(GeometrieImpression, DepuisLaMiseEnPageSurChaqueAxe) {
@@ -53,7 +51,8 @@ TEST(GeometrieImpression, DepuisLaMiseEnPageSurChaqueAxe) {
     TGeometrieImpression attendu{1200, 800, 20, 20, 144, 72, 1120, 740};
     EXPECT_EQ(GeometrieDepuisMiseEnPage(MiseEnPage(QPageLayout::Portrait), 144, 72), attendu);
     // Landscape: the sheet turned, the margins taken in the landscape page.
-    const TGeometrieImpression paysage = GeometrieDepuisMiseEnPage(MiseEnPage(QPageLayout::Landscape), 72, 72);
+    const TGeometrieImpression paysage =
+        GeometrieDepuisMiseEnPage(MiseEnPage(QPageLayout::Landscape), 72, 72);
     EXPECT_EQ(paysage, (TGeometrieImpression{800, 600, 10, 20, 72, 72, 760, 540}));
 }
 

@@ -1,8 +1,8 @@
 // The preview control over a prepared report: pages that appear while the report is prepared,
 // page moves kept inside the report, zoom and fit to width, scrolling by steps, to the ends and by
 // the wheel, and clicks told to the window around it.
-#include "FixtureRapport.h"
 #include "platform/rendu/ApercuRapport.h"
+#include "FixtureRapport.h"
 
 #include <QtCore/QList>
 #include <QtGui/QWheelEvent>
@@ -55,9 +55,7 @@ TEST_F(Apercu, LesPagesRestentDansLEtat) {
     rapport.Prepare();
     apercu.SetQuickRep(&rapport);
     EXPECT_EQ(apercu.PageNumber(), 1);
-    const struct {
-        int demandee, montree;
-    } cas[] = {{2, 2}, {3, 3}, {4, 3}, {0, 1}, {-5, 1}, {2, 2}};
+    const struct { int demandee, montree; } cas[] = {{2, 2}, {3, 3}, {4, 3}, {0, 1}, {-5, 1}, {2, 2}};
     QList<QImage> images;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.demandee);
@@ -145,7 +143,8 @@ TEST_F(Apercu, UnClicEstAnnonceAvecSonBouton) {
     QObject::connect(&apercu, &TQRPreview::ClicSouris, [&](Qt::MouseButton b) { clics << b; });
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
         const QPointF point(60, 60);
-        QMouseEvent clic(QEvent::MouseButtonPress, point, apercu.viewport()->mapToGlobal(point), b, b, Qt::NoModifier);
+        QMouseEvent clic(QEvent::MouseButtonPress, point, apercu.viewport()->mapToGlobal(point), b, b,
+                         Qt::NoModifier);
         QApplication::sendEvent(apercu.viewport(), &clic);
     }
     EXPECT_EQ(clics, (QList<Qt::MouseButton>{Qt::LeftButton, Qt::RightButton}));

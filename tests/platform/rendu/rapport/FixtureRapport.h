@@ -33,7 +33,8 @@ public:
         appels << QStringLiteral("NewPage");
         pages.append(QList<TexteRecu>());
     }
-    void TextOut(double x, double y, const QFont&, const QColor&, Qt::Alignment, const QString& texte) override {
+    void TextOut(double x, double y, const QFont&, const QColor&, Qt::Alignment,
+                 const QString& texte) override {
         pages.last().append({x, y, texte});
     }
     void EndPage() override { appels << QStringLiteral("EndPage"); }
@@ -86,7 +87,8 @@ public:
 private:
     void nouvelle() {
         peintre_.reset();
-        images.append(QImage(geometrie_.LargeurImprimable, geometrie_.HauteurImprimable, QImage::Format_RGB32));
+        images.append(
+            QImage(geometrie_.LargeurImprimable, geometrie_.HauteurImprimable, QImage::Format_RGB32));
         images.last().fill(Qt::white);
         peintre_ = std::make_unique<QPainter>(&images.last());
     }

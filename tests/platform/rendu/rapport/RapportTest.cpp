@@ -36,19 +36,19 @@ TEST_F(Rapport, UneListePagineAvecEnteteEtPiedSurChaquePage) {
     EXPECT_EQ(disponibles, (QList<int>{1, 2, 3}));
     EXPECT_EQ(progression, 100);
     EXPECT_EQ(filtre.papier, QSize(378, 378));
-    EXPECT_EQ(filtre.appels, (QStringList{u"Start"_s, u"NewPage"_s, u"EndPage"_s, u"NewPage"_s, u"EndPage"_s, u"NewPage"_s, u"EndPage"_s,
-                                          u"Finish"_s}));
+    EXPECT_EQ(filtre.appels, (QStringList{u"Start"_s, u"NewPage"_s, u"EndPage"_s, u"NewPage"_s, u"EndPage"_s,
+                                          u"NewPage"_s, u"EndPage"_s, u"Finish"_s}));
     // 11 lines a page: the 40-pixel header and the 30-pixel footer frame them.
     const QStringList toutes = Lignes(25);
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
-        const QStringList attendu = QStringList{u"Titre"_s} + toutes.mid(page * 11, 11) +
-                                    QStringList{u"Page - %1"_s.arg(page + 1)};
+        const QStringList attendu =
+            QStringList{u"Titre"_s} + toutes.mid(page * 11, 11) + QStringList{u"Page - %1"_s.arg(page + 1)};
         EXPECT_EQ(filtre.textes(page), attendu);
         const QList<TexteRecu>& textes = filtre.pages.at(page);
-        EXPECT_EQ(textes.first().y, 38 + 10);          // header at the top margin
-        EXPECT_EQ(textes.at(1).y, 38 + 40 + 2);        // first line under the header
-        EXPECT_EQ(textes.last().y, 340 - 30 + 5);      // footer at the bottom of the area
+        EXPECT_EQ(textes.first().y, 38 + 10);     // header at the top margin
+        EXPECT_EQ(textes.at(1).y, 38 + 40 + 2);   // first line under the header
+        EXPECT_EQ(textes.last().y, 340 - 30 + 5); // footer at the bottom of the area
         EXPECT_EQ(textes.last().x, 38 + 200);
     }
     EXPECT_EQ(filtre.pages.at(0).at(11).y, 38 + 40 + 10 * 20 + 2); // the eleventh line
@@ -88,7 +88,8 @@ TEST_F(Rapport, LeRetourALaLigneEtireLaBandeEtRepousseLaSuivante) {
         {z50, {QString(41, u'z'), QString(9, u'z')}},
         {QStringLiteral("un\r\ndeux"), {QStringLiteral("un"), QStringLiteral("deux")}},
         // Seven words of five make 41 characters: the most a line takes.
-        {QStringLiteral("m01 m02 m03 m04 m05 m06 m07 m08 m09 m10 m11 m12").replace(u'm', QStringLiteral("mo")),
+        {QStringLiteral("m01 m02 m03 m04 m05 m06 m07 m08 m09 m10 m11 m12")
+             .replace(u'm', QStringLiteral("mo")),
          {QStringLiteral("mo01 mo02 mo03 mo04 mo05 mo06 mo07 mo08"), QStringLiteral("mo09 mo10 mo11 mo12")}},
         {QStringLiteral("court ") + z50, {QStringLiteral("court"), QString(41, u'z'), QString(9, u'z')}},
     };
@@ -153,12 +154,11 @@ TEST_F(Rapport, LeCadreNeTraceQueLesBordsChoisis) {
         int x, y;
         bool cadre;
     } points[] = {
-        {gauche, 78 + 10, true}, {droite, 78 + 10, true},     // left and right on every line
-        {gauche, 78 + 50, true}, {droite, 78 + 50, true},
-        {x, 78, false},                                       // no top edge
-        {x, 78 + 19, false}, {x, 78 + 39, false},             // no bottom edge under lines 1 and 2
-        {x, 78 + 59, true},                                   // under the third line
-        {gauche, 78 + 70, false},                             // nothing below the box
+        {gauche, 78 + 10, true},  {droite, 78 + 10, true},                 // left and right on every line
+        {gauche, 78 + 50, true},  {droite, 78 + 50, true}, {x, 78, false}, // no top edge
+        {x, 78 + 19, false},      {x, 78 + 39, false}, // no bottom edge under lines 1 and 2
+        {x, 78 + 59, true},                            // under the third line
+        {gauche, 78 + 70, false},                      // nothing below the box
     };
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
@@ -256,8 +256,8 @@ TEST_F(Rapport, UneBandeDeDetailParEnregistrement) {
 
     FiltreEnregistreur filtre;
     rapport.ExportToFilter(filtre);
-    EXPECT_EQ(filtre.textes(0), (QStringList{u"Titre"_s, u"A1"_s, u"Libellé A1"_s, u"B2"_s, u"Libellé B2"_s, u"C3"_s, u"Libellé C3"_s,
-                                             u"Page - 1"_s}));
+    EXPECT_EQ(filtre.textes(0), (QStringList{u"Titre"_s, u"A1"_s, u"Libellé A1"_s, u"B2"_s, u"Libellé B2"_s,
+                                             u"C3"_s, u"Libellé C3"_s, u"Page - 1"_s}));
     EXPECT_EQ(filtre.chercher(QStringLiteral("C3"))->y, 78 + 2 * 18);
     EXPECT_EQ(filtre.chercher(QStringLiteral("Libellé B2"))->x, 38 + 80);
 
@@ -266,7 +266,8 @@ TEST_F(Rapport, UneBandeDeDetailParEnregistrement) {
     enfant->Height = 10;
     enfant->Ajouter<TQRLabel>(QStringLiteral("QRLabelEnfant"))->SetCaption(QStringLiteral("+"));
     rapport.ExportToFilter(filtre = FiltreEnregistreur());
-    EXPECT_EQ(filtre.textes(0).mid(1, 6), (QStringList{u"A1"_s, u"Libellé A1"_s, u"+"_s, u"B2"_s, u"Libellé B2"_s, u"+"_s}));
+    EXPECT_EQ(filtre.textes(0).mid(1, 6),
+              (QStringList{u"A1"_s, u"Libellé A1"_s, u"+"_s, u"B2"_s, u"Libellé B2"_s, u"+"_s}));
     EXPECT_EQ(filtre.chercher(QStringLiteral("B2"))->y, 78 + 28);
 
     // A closed dataset prints no detail band.
@@ -290,8 +291,8 @@ TEST_F(Rapport, UnEtatVideSImprimeSeulementSiDemande) {
     }
     // Nothing to print: no job.
     auto journal = std::make_shared<QStringList>();
-    TImprimanteSysteme imprimante(
-        std::make_unique<PeripheriqueImages>(journal, TGeometrieImpression{378, 378, 0, 0, 96, 96, 378, 378}));
+    TImprimanteSysteme imprimante(std::make_unique<PeripheriqueImages>(
+        journal, TGeometrieImpression{378, 378, 0, 0, 96, 96, 378, 378}));
     rapport.Print(imprimante);
     EXPECT_TRUE(journal->isEmpty());
 }
@@ -313,7 +314,8 @@ TEST_F(Rapport, ImprimeLesPages2A3EnDeuxExemplaires) {
     rapport.Print(imprimante);
 
     EXPECT_EQ(rapport.PageCount(), 4);
-    EXPECT_EQ(*journal, (QStringList{u"BeginDoc Liste"_s, u"NewPage"_s, u"NewPage"_s, u"NewPage"_s, u"EndDoc"_s}));
+    EXPECT_EQ(*journal,
+              (QStringList{u"BeginDoc Liste"_s, u"NewPage"_s, u"NewPage"_s, u"NewPage"_s, u"EndDoc"_s}));
     ASSERT_EQ(images->images.size(), 4);
     const QImage p2 = Image(2), p3 = Image(3);
     EXPECT_NE(p2, p3);
@@ -325,7 +327,8 @@ TEST_F(Rapport, ImprimeLesPages2A3EnDeuxExemplaires) {
 
     // Twice the resolution with a printable area 10 pixels in: the page is scaled and moved.
     auto journal2 = std::make_shared<QStringList>();
-    auto fin = std::make_unique<PeripheriqueImages>(journal2, TGeometrieImpression{756, 756, 10, 10, 192, 192, 736, 736});
+    auto fin = std::make_unique<PeripheriqueImages>(
+        journal2, TGeometrieImpression{756, 756, 10, 10, 192, 192, 736, 736});
     PeripheriqueImages* imagesFines = fin.get();
     TImprimanteSysteme imprimanteFine(std::move(fin));
     rapport.QRPrinter().Copies = 1;
@@ -480,9 +483,9 @@ TEST_F(Rapport, DonneesSystemeEtExpressions) {
     FiltreEnregistreur filtre;
     rapport.ExportToFilter(filtre);
     const QDateTime moment = rapport.DateImpression();
-    EXPECT_EQ(filtre.textes(0), (QStringList{u"Titre"_s, moment.date().toString(u"dd/MM/yyyy"_s),
-                                             u"- "_s + moment.time().toString(u"hh:mm:ss"_s), u"Bilan"_s,
-                                             u"Page - 1"_s}));
+    EXPECT_EQ(filtre.textes(0),
+              (QStringList{u"Titre"_s, moment.date().toString(u"dd/MM/yyyy"_s),
+                           u"- "_s + moment.time().toString(u"hh:mm:ss"_s), u"Bilan"_s, u"Page - 1"_s}));
     EXPECT_EQ(date->Report(), &rapport);
     // Outside preparation a strings band has no line.
     EXPECT_EQ(lignes->Index(), -1);
