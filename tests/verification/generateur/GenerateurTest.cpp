@@ -835,6 +835,14 @@ TEST(SchemasDuServeur, UnSchemaDUnAutreCabinetEstRefuse) {
     const QString schema = QStringLiteral("test_libre_%1").arg(QCoreApplication::applicationPid());
     const auto nettoyage =
         qScopeGuard([&] { admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema); });
+    // The same folder's mark written by another machine: only its host name changes (the folder's
+    // own path may hold this machine's name too).
+    const auto marqueAutreMachine = [&] {
+        QString m = MarqueCabinet(vivant);
+        const qsizetype hote = QSysInfo::machineHostName().size();
+        const qsizetype fin = m.size() - QDir(vivant).absolutePath().size() - 1;
+        return m.replace(fin - hote, hote, QStringLiteral("autre-poste"));
+    };
     const struct {
         const char* cas;
         std::optional<QString> marque; // the schema's comment; none: no schema
@@ -847,8 +855,7 @@ TEST(SchemasDuServeur, UnSchemaDUnAutreCabinetEstRefuse) {
         {"autre cabinet", MarqueCabinet(vivant),
          QStringLiteral("Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\" : ")
              .arg(schema, vivant)},
-        {"autre machine",
-         MarqueCabinet(vivant).replace(QSysInfo::machineHostName(), QStringLiteral("autre-poste")),
+        {"autre machine", marqueAutreMachine(),
          QStringLiteral(
              "Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\" sur la machine "
              "\"autre-poste\" : ")

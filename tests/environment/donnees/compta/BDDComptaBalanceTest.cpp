@@ -597,9 +597,10 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
     EXPECT_EQ(miroir(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("2"));
     EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")),
               QStringLiteral("O"));
-    // hors-description: the column taken out above, put back as the web copy has it.
     AccesMoteur::Executer(
-        *moteur, QStringLiteral("ALTER TABLE %1.BALANCE ADD COLUMN BAL_CRE_NP1 DECIMAL(19,4)").arg(schema()));
+        *moteur,
+        // hors-description: the column taken out above, put back as the web copy has it.
+        QStringLiteral("ALTER TABLE %1.BALANCE ADD COLUMN BAL_CRE_NP1 DECIMAL(19,4)").arg(schema()));
     EXPECT_TRUE(m.MAJBalanceMySQL(QStringLiteral("512"), QStringLiteral("B"), u'G'));
     EXPECT_EQ(miroir(QStringLiteral(
                   "SELECT CYC_CODE, BAL_DEB_N, BAL_DEB_NP1 * 100 FROM BALANCE WHERE CPT_CODE = '512'")),

@@ -152,8 +152,8 @@ TEST_F(SchemaMySQL, InformationsDeSchemaLuesUneFoisParTable) {
     EXPECT_TRUE(info.IndexMySQLExiste(QStringLiteral("parametre"), QStringLiteral("PRIMARY")));
 
     // Added on the server after the table was read: not seen.
-    // hors-description: a column of no base, added behind the reader's back.
     moteur->EnvoyerRequete(
+        // hors-description: a column of no base, added behind the reader's back.
         QStringLiteral("ALTER TABLE parametre ADD COLUMN PAR_NOUVEAU INT, ADD INDEX IDX_NOUVEAU (PAR_VAL)"));
     EXPECT_FALSE(info.ChampMySQLExiste(QStringLiteral("parametre"), QStringLiteral("PAR_NOUVEAU")));
     EXPECT_FALSE(info.IndexMySQLExiste(QStringLiteral("parametre"), QStringLiteral("IDX_NOUVEAU")));
