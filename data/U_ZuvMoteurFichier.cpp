@@ -1,5 +1,6 @@
 #include "data/U_ZuvMoteurFichier.h"
 
+#include "data/U_ZuvDALException.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 
 void TZuvMoteurFichier::OuvrirTable(TZuvDataSet& dataSet) {
@@ -23,4 +24,11 @@ void TZuvMoteurFichier::Modifier(TZuvDataSet& dataSet, const QString& champsModi
 void TZuvMoteurFichier::Supprimer(TZuvDataSet& dataSet) {
     Tracer(NomClasse() + QStringLiteral(".Supprimer"));
     ExecuterSQL(&dataSet, RequeteDelete(dataSet), false, false, false, false);
+}
+
+void TZuvMoteurFichier::ErreurLectureTable(const QString& sql, const QString& table) {
+    EcrireLigneErreur(QStringLiteral("Erreur récupération d'enregistrements : ") + sql);
+    throw TZuvDALException(
+        QStringLiteral("Une erreur est survenue lors de la récupération des données de la table \"%1\" !")
+            .arg(table));
 }

@@ -18,4 +18,7 @@ public:
 protected:
     // What an engine checks of a record before adding it (after the trace); default nothing.
     virtual void VerifierAjout(TZuvDataSet& dataSet) { Q_UNUSED(dataSet); }
+    // A table's rows could not be read: the statement goes to the error log, the caller gets the
+    // table's name.
+    [[noreturn]] static void ErreurLectureTable(const QString& sql, const QString& table);
 };

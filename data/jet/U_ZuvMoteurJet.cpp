@@ -723,10 +723,7 @@ void TZuvMoteurJet::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReference*
         ref->resultat = Store().requete(ref->sql, parametres);
         ref->ligne = 0;
     } catch (const EJetStore&) {
-        EcrireLigneErreur(QStringLiteral("Erreur récupération d'enregistrements : ") + ref->sql);
-        throw TZuvDALException(
-            QStringLiteral("Une erreur est survenue lors de la récupération des données de la table \"%1\" !")
-                .arg(ds.NomTable(false)));
+        ErreurLectureTable(ref->sql, ds.NomTable(false));
     }
 }
 

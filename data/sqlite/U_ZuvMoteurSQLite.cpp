@@ -1352,10 +1352,7 @@ void TZuvMoteurSQLite::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReferen
             erreurSQLite(db, rc);
     } catch (const ESQLite&) {
         ref->Lignes.clear();
-        EcrireLigneErreur(QStringLiteral("Erreur récupération d'enregistrements : ") + ref->SQL);
-        throw TZuvDALException(
-            QStringLiteral("Une erreur est survenue lors de la récupération des données de la table \"%1\" !")
-                .arg(ds.NomTable(false)));
+        ErreurLectureTable(ref->SQL, ds.NomTable(false));
     }
 }
 
