@@ -2,6 +2,7 @@
 #include "FixtureYav.h"
 
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "tests/support/ClesEnvironnement.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,37 +10,7 @@ namespace {
 
 using Production = FixtureYav;
 
-const char* const Cles[] = {"WinProgramme",
-                            "WinCommun",
-                            "WinCompta",
-                            "WinPaie",
-                            "WinGestCab",
-                            "WinEtats",
-                            "WinImages",
-                            "WinTransfert",
-                            "WinTemporaire",
-                            "WinScanBank",
-                            "WinConfigMaj",
-                            "WinRecupParamPerso",
-                            "DOSProgramme",
-                            "DOSCompta",
-                            "DOSPaie",
-                            "DOSGestCab",
-                            "DOSTemporaire",
-                            "DOSRevAO",
-                            "ProgrammeGED",
-                            "NovaxelDossier",
-                            "NovaxelUtilMdp",
-                            "NovaxelRechercheDossier",
-                            "NovaxelNovaPilote",
-                            "NovaxelSQL",
-                            "GedVantorServeur",
-                            "GedVantorBase",
-                            "GedVantorForcerCodeCabinet",
-                            "YavClientHFForcerCodeCabinet",
-                            "Libelle",
-                            "ImageDeFond",
-                            "VerifierMiseAJour"};
+const auto& Cles = test::kClesEnvironnement;
 
 // A JSON object with every key, each value "<key>-v", except the keys left out.
 QString jsonEnvironnement(const QStringList& sauf = {}) {

@@ -3,6 +3,7 @@
 #include "FixtureEnvironnement.h"
 
 #include "platform/CodePages.h"
+#include "tests/support/ClesEnvironnement.h"
 
 #include <QtCore/QFile>
 #include <nlohmann/json.hpp>
@@ -14,37 +15,7 @@ using EnvZuv = FixtureEnvironnement;
 // The stored folders: every key, WinCompta "/central/compta", Libelle "Central".
 QString jsonComplet() {
     nlohmann::ordered_json jo = nlohmann::ordered_json::object();
-    for (const char* c : {"WinProgramme",
-                          "WinCommun",
-                          "WinCompta",
-                          "WinPaie",
-                          "WinGestCab",
-                          "WinEtats",
-                          "WinImages",
-                          "WinTransfert",
-                          "WinTemporaire",
-                          "WinScanBank",
-                          "WinConfigMaj",
-                          "WinRecupParamPerso",
-                          "DOSProgramme",
-                          "DOSCompta",
-                          "DOSPaie",
-                          "DOSGestCab",
-                          "DOSTemporaire",
-                          "DOSRevAO",
-                          "ProgrammeGED",
-                          "NovaxelDossier",
-                          "NovaxelUtilMdp",
-                          "NovaxelRechercheDossier",
-                          "NovaxelNovaPilote",
-                          "NovaxelSQL",
-                          "GedVantorServeur",
-                          "GedVantorBase",
-                          "GedVantorForcerCodeCabinet",
-                          "YavClientHFForcerCodeCabinet",
-                          "Libelle",
-                          "ImageDeFond",
-                          "VerifierMiseAJour"})
+    for (const char* c : test::kClesEnvironnement)
         jo[c] = "";
     jo["WinCompta"] = "/central/compta";
     jo["Libelle"] = "Central";

@@ -5,6 +5,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "platform/Registre.h"
 #include "tests/environment/configuration/environnement/FixtureEnvironnement.h"
+#include "tests/support/ClesEnvironnement.h"
 #include "tests/support/GardeCrochets.h"
 
 #include <nlohmann/json.hpp>
@@ -35,37 +36,7 @@ protected:
     static TEnvironnementYav environnement(const QString& numero, const QString& srvCommun,
                                            const std::map<std::string, std::string>& valeurs = {}) {
         nlohmann::ordered_json jo = nlohmann::ordered_json::object();
-        for (const char* c : {"WinProgramme",
-                              "WinCommun",
-                              "WinCompta",
-                              "WinPaie",
-                              "WinGestCab",
-                              "WinEtats",
-                              "WinImages",
-                              "WinTransfert",
-                              "WinTemporaire",
-                              "WinScanBank",
-                              "WinConfigMaj",
-                              "WinRecupParamPerso",
-                              "DOSProgramme",
-                              "DOSCompta",
-                              "DOSPaie",
-                              "DOSGestCab",
-                              "DOSTemporaire",
-                              "DOSRevAO",
-                              "ProgrammeGED",
-                              "NovaxelDossier",
-                              "NovaxelUtilMdp",
-                              "NovaxelRechercheDossier",
-                              "NovaxelNovaPilote",
-                              "NovaxelSQL",
-                              "GedVantorServeur",
-                              "GedVantorBase",
-                              "GedVantorForcerCodeCabinet",
-                              "YavClientHFForcerCodeCabinet",
-                              "Libelle",
-                              "ImageDeFond",
-                              "VerifierMiseAJour"})
+        for (const char* c : test::kClesEnvironnement)
             jo[c] = "";
         jo["ProgrammeGED"] = "0";
         for (const auto& [k, v] : valeurs)
