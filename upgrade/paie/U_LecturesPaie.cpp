@@ -14,10 +14,6 @@ QList<QStringList> LignesRequete(const QString& base, const QString& sql) {
     return r;
 }
 
-bool RequeteVide(const QString& base, const QString& sql) {
-    return CreerObjetRequete(base, sql)->IsEmpty();
-}
-
 QString EntierSQL(const QString& texte) {
     return QString::number(texte.trimmed().toLongLong());
 }

@@ -7,7 +7,5 @@
 
 // Every row of the query on the logical base, each as its fields' texts in order.
 QList<QStringList> LignesRequete(const QString& base, const QString& sql);
-// True when the query on the logical base returns no row.
-bool RequeteVide(const QString& base, const QString& sql);
 // An integer read as text, as it may reach a statement (an empty value as 0).
 QString EntierSQL(const QString& texte);
