@@ -36,11 +36,11 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     MotDePassePDF = MotDePassePDFParDefaut();
     InitialiserReglagesMonnaie();
 
-    // The error log goes to the private per-user temporary folder, rewritten at each start.
+    // The error log goes to the private per-user temporary folder, rewritten at each start; without
+    // that folder (a runtime folder that is read-only, say), its lines go to standard error.
     const QString prive = RepertoireTemporairePrive();
     RepTempSysteme = prive.isEmpty() ? QString() : prive + u'/';
-    if (!RepTempSysteme.isEmpty())
-        InitialiserFichierErreurs(RepTempSysteme, QString(), false);
+    InitialiserFichierErreurs(RepTempSysteme, QString(), false);
     EcrireLigneErreur(QStringLiteral("Compilé avec les directives suivantes : DAL"));
 
     CreerImagesDemarrage();

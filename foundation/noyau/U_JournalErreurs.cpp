@@ -21,7 +21,8 @@
 namespace {
 
 std::mutex g_verrou;
-QString g_fichier; // guarded by g_verrou
+QString g_fichier;    // guarded by g_verrou
+bool g_panne = false; // the log could not be written: its lines go to standard error (g_verrou)
 
 const QString kRecreation = QStringLiteral("*** Droits insuffisants sur le répertoire (droit de listage) ou "
                                            "fichier de log recréé suite à effacement !");
@@ -75,12 +76,34 @@ bool ecrireLigne(const QString& chemin, const QString& texte, bool creer) {
     return ::close(fd) == 0 && ok;
 }
 
-void signalerPanne(const QString& chemin, const QString& texte) {
+// The log cannot be written: said once on standard error, where its lines go from then on (an
+// unattended run has no other place to say why it failed). Under the lock.
+void signalerPanne(const QString& chemin, const QString& texte, int erreur) {
     const QString message =
-        QStringLiteral("Ecriture dans le fichier de log impossible (\"%1\"/\"%2\"/\"%3\"/\"%4\") !")
-            .arg(NomUtilisateurWindows(), chemin, texte.left(200),
-                 QString::fromLocal8Bit(std::strerror(errno)));
+        QStringLiteral(
+            "Ecriture dans le fichier de log impossible (\"%1\"/\"%2\"/\"%3\"/\"%4\") ! Les lignes "
+            "du journal suivent sur la sortie d'erreur.")
+            .arg(NomUtilisateurWindows(),
+                 chemin.isEmpty() ? QStringLiteral("aucun répertoire temporaire privé") : chemin,
+                 texte.left(200), QString::fromLocal8Bit(std::strerror(erreur)));
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    g_fichier.clear();
+    g_panne = true;
+}
+
+// A line of the log written on standard error instead (dated, in the terminal's encoding).
+void ecrireSurSortieErreur(const QString& texte) {
+    QString ligne = ligneDatee(texte);
+    ligne.chop(2);
+    std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+}
+
+// The five bytes Windows-1252 leaves undefined reach the text as the C1 controls of the same value;
+// written raw they would make the file unreadable as Windows-1252: they are written as \xNN.
+QString sansOctetsIndefinis(QString texte) {
+    for (const char16_t c : {u'\u0081', u'\u008D', u'\u008F', u'\u0090', u'\u009D'})
+        texte.replace(QChar(c), QStringLiteral("\\x") + QString::number(int(c), 16).toUpper());
+    return texte;
 }
 
 qint64 octetsAlloues() {
@@ -99,24 +122,31 @@ bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichi
             dossier += u'/';
         const QString nom =
             fichier.isEmpty() ? QStringLiteral("erreurs_%1.rpt").arg(NomProgramme()) : fichier;
-        g_fichier = dossier + nom;
+        g_fichier = dossier.isEmpty() ? QString() : dossier + nom;
+        g_panne = false;
         const QString entete =
             QStringLiteral("Rapport d'erreurs (%1/%2)").arg(NomOrdinateur(), NomUtilisateurWindows());
+        if (dossier.isEmpty())
+            errno = ENOENT;
         if (dossier.isEmpty() || !ecrireLigne(g_fichier, entete, true))
-            g_fichier.clear();
+            signalerPanne(g_fichier, entete, errno);
         return !g_fichier.isEmpty();
     }
-    if (g_fichier.isEmpty())
+    if (g_fichier.isEmpty() && !g_panne)
         return false;
-    QString ligne = TexteBorne(texte, LongueurMaxLigneJournal);
+    QString ligne = sansOctetsIndefinis(TexteBorne(texte, LongueurMaxLigneJournal));
     ligne.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (g_panne) {
+        ecrireSurSortieErreur(ligne);
+        return false;
+    }
     bool ok = true;
     if (!QFile::exists(g_fichier))
         ok = ecrireLigne(g_fichier, kRecreation, true);
     ok = ok && ecrireLigne(g_fichier, ligne, false);
     if (!ok) {
-        signalerPanne(g_fichier, texte);
-        g_fichier.clear();
+        signalerPanne(g_fichier, texte, errno);
+        ecrireSurSortieErreur(ligne);
     }
     return ok;
 }
@@ -173,15 +203,35 @@ QString FormaterDuree(qint64 ms) {
 }
 
 bool JournaliserMessageQt(QtMsgType Type, const char* Categorie, const QString& Texte) {
-    if (Type == QtFatalMsg || NomFichierErreurs().isEmpty())
-        return false;
-    const bool plateforme = (Categorie && std::strncmp(Categorie, "qt.qpa", 6) == 0) ||
-                            Texte.contains(QLatin1String("plugin does not support"));
+    {
+        std::lock_guard<std::mutex> garde(g_verrou);
+        if (Type == QtFatalMsg || (g_fichier.isEmpty() && !g_panne))
+            return false;
+    }
+    const bool plateforme =
+        EstCategoriePlateformeQt(Categorie) || Texte.contains(QLatin1String("plugin does not support"));
     if (plateforme || Type == QtDebugMsg || Type == QtInfoMsg) {
         Tracer(QStringLiteral("Qt"), Texte);
         return true;
     }
-    return EcrireLigneErreur(QStringLiteral("Qt : ") + Texte);
+    // a log that cannot be written has sent the line to standard error: dealt with as well
+    return EcrireLigneErreur(QStringLiteral("Qt : ") + Texte) || JournalSurSortieErreur();
+}
+
+bool EstCategoriePlateformeQt(const char* Categorie) {
+    if (!Categorie)
+        return false;
+    // The display server and its plugins, the keyboard, OpenGL and Vulkan, the accessibility bus,
+    // the font configuration.
+    static constexpr const char* plateforme[] = {"qt.qpa",           "qt.xkbcommon", "qt.glx",
+                                                 "qt.egl",           "qt.opengl",    "qt.vulkan",
+                                                 "qt.accessibility", "qt.text.font"};
+    for (const char* p : plateforme) {
+        const std::size_t n = std::strlen(p);
+        if (std::strncmp(Categorie, p, n) == 0 && (Categorie[n] == '\0' || Categorie[n] == '.'))
+            return true;
+    }
+    return false;
 }
 
 QString NomFichierErreurs() {
@@ -192,6 +242,12 @@ QString NomFichierErreurs() {
 void FermerFichierErreurs() {
     std::lock_guard<std::mutex> garde(g_verrou);
     g_fichier.clear();
+    g_panne = false;
+}
+
+bool JournalSurSortieErreur() {
+    std::lock_guard<std::mutex> garde(g_verrou);
+    return g_panne;
 }
 
 QString NomOrdinateur() {

@@ -5,6 +5,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <thread>
@@ -48,6 +50,16 @@ TEST_F(Journal, EnteteEtLignesDatees) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "))
                     .match(QString::fromLatin1(brut))
                     .hasMatch());
+}
+
+// The bytes Windows-1252 leaves undefined, reaching a line as the C1 controls of the same value,
+// are written as \xNN: the file reads whole as Windows-1252.
+TEST_F(Journal, OctetsIndefinisEnWindows1252) {
+    EXPECT_TRUE(EcrireLigneErreur(QStringLiteral("a\u0081b\u008Dc\u008Fd\u0090e\u009Df\u0080")));
+    const QByteArray brut = test::lireFichier(NomFichierErreurs());
+    EXPECT_TRUE(brut.contains("a\\x81b\\x8Dc\\x8Fd\\x90e\\x9Df")) << brut.toStdString();
+    for (const char octet : {'\x81', '\x8d', '\x8f', '\x90', '\x9d'})
+        EXPECT_FALSE(brut.contains(octet)) << int(uchar(octet));
 }
 
 TEST_F(Journal, FichierEffaceRecree) {
@@ -100,6 +112,9 @@ TEST_F(Journal, MessagesDeQt) {
          false},
         {QtWarningMsg, "qt.qpa.xcb", "QXcbConnection: XCB error: 3 (BadWindow)", false},
         {QtInfoMsg, "qt.qpa.fonts", "Populating font family aliases took 120 ms", false},
+        {QtWarningMsg, "qt.xkbcommon", "Qt: Failed to create xkb context", false},
+        {QtWarningMsg, "qt.glx", "qglx_findConfig: Failed to finding matching FBConfig", false},
+        {QtWarningMsg, "qt.accessibility.atspi", "Could not connect to the accessibility bus", false},
         {QtDebugMsg, "default", "QFileSystemWatcher: ready", false},
         {QtWarningMsg, nullptr, "QString::arg: Argument missing: x, 2", true},
     };
@@ -159,6 +174,7 @@ TEST(JournalPanne, DossierAbsentOuLienSymboliqueLaisseLeJournalEteint) {
               0);
     EXPECT_FALSE(InitialiserFichierErreurs(d.chemin(), QStringLiteral("lien.rpt"), true));
     EXPECT_EQ(test::lireFichier(cible), QByteArray("intact"));
+    FermerFichierErreurs();
 }
 
 TEST(JournalPanne, EcritureImpossibleEteintLeJournalSansLever) {
@@ -170,6 +186,91 @@ TEST(JournalPanne, EcritureImpossibleEteintLeJournalSansLever) {
     EXPECT_NO_THROW(EXPECT_FALSE(EcrireLigneErreur(QStringLiteral("perdu"))));
     EXPECT_TRUE(NomFichierErreurs().isEmpty());
     EXPECT_FALSE(EcrireLigneErreur(QStringLiteral("encore")));
+    FermerFichierErreurs();
+}
+
+namespace {
+
+// What the process writes on standard error while the object lives.
+class TSortieErreurCapturee {
+public:
+    TSortieErreurCapturee() : fichier_(dossier_.fichier(QStringLiteral("stderr"))) {
+        std::fflush(stderr);
+        ancienne_ = ::dup(2);
+        const int fd = ::open(QFile::encodeName(fichier_).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~TSortieErreurCapturee() { rendre(); }
+    QString Texte() {
+        rendre();
+        return QString::fromLocal8Bit(test::lireFichier(fichier_));
+    }
+
+private:
+    void rendre() {
+        if (ancienne_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(ancienne_, 2);
+        ::close(ancienne_);
+        ancienne_ = -1;
+    }
+    test::DossierTemporaire dossier_;
+    QString fichier_;
+    int ancienne_ = -1;
+};
+
+} // namespace
+
+// A log that cannot be written (no private folder, a read-only one, a file that went): said once
+// on standard error, and every later line goes there, dated, Qt's warnings included; its platform
+// notices stay in the trace. A log closed on purpose stays silent.
+TEST(JournalPanne, LignesSurLaSortieErreur) {
+    test::DossierTemporaire d;
+    const QString lectureSeule = d.fichier(QStringLiteral("lecture-seule"));
+    ASSERT_TRUE(QDir().mkpath(lectureSeule));
+    ASSERT_TRUE(QFile::setPermissions(lectureSeule, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* nom;
+        QString dossier;
+        bool enPanne;
+    } cas[] = {
+        {"sans dossier", QString(), true},
+        {"dossier en lecture seule", lectureSeule, !root},
+        {"dossier absent", d.fichier(QStringLiteral("absent")), true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (!c.enPanne)
+            continue;
+        TSortieErreurCapturee sortie;
+        EXPECT_FALSE(InitialiserFichierErreurs(c.dossier, QString(), false));
+        EXPECT_TRUE(JournalSurSortieErreur());
+        EXPECT_FALSE(EcrireLigneErreur(QStringLiteral("première cause")));
+        EXPECT_TRUE(JournaliserMessageQt(QtWarningMsg, "default", QStringLiteral("QPainter::begin: échec")));
+        EXPECT_TRUE(JournaliserMessageQt(QtWarningMsg, "qt.qpa.xcb", QStringLiteral("notice du serveur X")));
+        const QString texte = sortie.Texte();
+        EXPECT_EQ(texte.count(QStringLiteral("Ecriture dans le fichier de log impossible")), 1)
+            << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral("Les lignes du journal suivent sur la sortie d'erreur.")));
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d première cause\n"))
+                .match(texte)
+                .hasMatch())
+            << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral(" Qt : QPainter::begin: échec\n"))) << texte.toStdString();
+        EXPECT_FALSE(texte.contains(QStringLiteral("notice du serveur X"))) << texte.toStdString();
+        FermerFichierErreurs();
+    }
+    // closed: nothing, anywhere
+    TSortieErreurCapturee sortie;
+    EXPECT_FALSE(EcrireLigneErreur(QStringLiteral("journal fermé")));
+    EXPECT_FALSE(JournalSurSortieErreur());
+    EXPECT_TRUE(sortie.Texte().isEmpty());
+    QFile::setPermissions(lectureSeule,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(JournalDuree, Format) {
