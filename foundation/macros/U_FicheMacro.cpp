@@ -79,7 +79,8 @@ bool ExecuterMotCleMacro(const QString& Mot, const QString& Reste, int Index) {
         QString base, sql;
         DecouperLigneMacro(Reste, base, sql);
         if (!ExecuterSQLMacro(base, sql))
-            TerminerMacro(QStringLiteral("Macro->Instruction SQL non disponible (base \"%1\") !").arg(base));
+            TerminerMacro(QStringLiteral("Macro->Instruction SQL non disponible (base \"%1\") !")
+                              .arg(CitationMacro(base)));
     } else if (Mot == QStringLiteral("LANCEPRG")) {
         // File names keep their case: the program is read from the line as typed.
         QString motSaisi, resteSaisi;
@@ -92,7 +93,7 @@ bool ExecuterMotCleMacro(const QString& Mot, const QString& Reste, int Index) {
         const QString classe = DecouperPointVirgule(Reste).first;
         std::unique_ptr<TExecuter> etape = CreerExecuter(classe);
         if (!etape) {
-            TerminerMacro(QStringLiteral("Macro->Classe \"%1\" non trouvée !").arg(classe));
+            TerminerMacro(QStringLiteral("Macro->Classe \"%1\" non trouvée !").arg(CitationMacro(classe)));
         } else {
             EcrireLigneErreur(QStringLiteral("Macro->Executer : %1").arg(classe));
             etape->Executer();
@@ -108,13 +109,13 @@ void ExecuterInstructionComposant(const QPointer<TFicheMacro>& Fiche, const QStr
                                   const QString& Reste) {
     QObject* composant = TrouverComposantMacro(Fiche, Nom);
     if (!composant) {
-        TerminerMacro(QStringLiteral("Macro->Composant \"%1\" non trouvé !").arg(Nom));
+        TerminerMacro(QStringLiteral("Macro->Composant \"%1\" non trouvé !").arg(CitationMacro(Nom)));
         return;
     }
     QString action, texte;
     DecouperLigneMacro(Reste, action, texte);
     if (ExecuterActionMacro(composant, action, texte) == TResultatActionMacro::ActionInconnue)
-        TerminerMacro(QStringLiteral("Macro->Instruction \"%1\" non connue !").arg(action));
+        TerminerMacro(QStringLiteral("Macro->Instruction \"%1\" non connue !").arg(CitationMacro(action)));
     if (Fiche)
         Fiche->repaint();
     // Events are processed during the pause, so that a window opened by the instruction is

@@ -52,7 +52,8 @@ QString ValeurParametre(const QString& nom, QChar separateur, QChar fin) {
         p = chercherDebutArgument(LigneDeCommande, nomMaj);
     if (p < 0)
         return QString();
-    const QString morceau = LigneDeCommande.mid(p, 512);
+    // The value is read whole, however long (a script's path on a deep share).
+    const QString morceau = LigneDeCommande.mid(p);
     const qsizetype s = morceau.indexOf(separateur);
     if (s < 0)
         return QString();

@@ -3,6 +3,7 @@
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Exception.h"
@@ -11,7 +12,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QThread>
 #include <QtWidgets/QAbstractButton>
@@ -20,6 +20,9 @@
 #include <QtWidgets/QMessageBox>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 std::unique_ptr<QStringList> ScriptMacro;
@@ -229,17 +232,25 @@ int ReponseScript(const QString& Msg, TMsgDlgButtons Buttons, int ReponseMacro) 
 QStringList LireLignesFichier(const QString& Fichier, QString* Erreur = nullptr) {
     // Only a plain file is read: a folder has no lines, and a pipe or a device could keep the
     // reading waiting for ever.
-    const QFileInfo info(Fichier);
     QFile f(Fichier);
     QString raison;
-    if (!info.exists())
-        raison = QStringLiteral("fichier introuvable");
-    else if (info.isDir())
+    struct stat st {};
+    if (::stat(QFile::encodeName(Fichier).constData(), &st) != 0) {
+        // A folder on the way that the user may not enter hides the file: that is a refusal, not
+        // an absence.
+        if (errno == ENOENT || errno == ENOTDIR)
+            raison = QStringLiteral("fichier introuvable");
+        else if (errno == EACCES || errno == EPERM)
+            raison = QStringLiteral("accès refusé à son répertoire");
+        else
+            raison = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (S_ISDIR(st.st_mode)) {
         raison = QStringLiteral("c'est un répertoire");
-    else if (!info.isFile())
+    } else if (!S_ISREG(st.st_mode)) {
         raison = QStringLiteral("ce n'est pas un fichier");
-    else if (!f.open(QIODevice::ReadOnly))
+    } else if (!f.open(QIODevice::ReadOnly)) {
         raison = QStringLiteral("lecture refusée");
+    }
     if (!raison.isEmpty()) {
         if (Erreur)
             *Erreur = raison;
@@ -259,18 +270,32 @@ QStringList LireLignesFichier(const QString& Fichier, QString* Erreur = nullptr)
     return texte.isEmpty() ? QStringList() : texte.split(QLatin1Char('\n'));
 }
 
-// A script line as the log shows it: control characters as \xNN.
+// A script line as the log shows it: control characters as \xNN, the C1 ones included (a script
+// read as Windows-1252 brings the five bytes that code page leaves undefined as such).
 QString LigneLisible(const QString& Ligne) {
     QString lisible;
     lisible.reserve(Ligne.size());
     for (const QChar c : Ligne) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
             lisible +=
                 QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
         else
             lisible += c;
     }
     return lisible;
+}
+
+// The collected command line's arguments, blanks inside values restored.
+QStringList argumentsCollectes() {
+    QStringList arguments = LigneDeCommande.split(u' ', Qt::SkipEmptyParts);
+    for (QString& a : arguments)
+        a.replace(QChar(0x00FF), u' ');
+    return arguments;
+}
+
+// "Macro->Script "<file>"": how each line of the log about the script begins.
+QString enTeteScript() {
+    return QStringLiteral("Macro->Script \"%1\"").arg(LigneLisible(etatScript().Fichier));
 }
 
 } // namespace
@@ -516,8 +541,9 @@ void InitialiserMacros(const QString& Fichier) {
     LigneMacro = 0;
     TEtatScript& etat = etatScript();
     etat = TEtatScript();
-    etat.Fichier = Fichier.isEmpty() ? ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ') : Fichier;
-    if (etat.Fichier.isEmpty()) {
+    etat.Fichier = Fichier;
+    const bool demande = !Fichier.isEmpty() || ArgumentMacro(argumentsCollectes(), &etat.Fichier);
+    if (!demande) {
         ScriptMacro.reset();
         lignesSaisies().clear();
         numerosLignes().clear();
@@ -526,11 +552,16 @@ void InitialiserMacros(const QString& Fichier) {
     // Whatever becomes of the file, the run was started to be played by it: nobody attends it.
     etat.Scripte = true;
     QString raison;
-    const QStringList lignes = LireLignesFichier(CheminUnix(etat.Fichier), &raison);
+    QStringList lignes;
+    // "/MACRO" without a file (a scheduler's variable left unset) names no script to read.
+    if (etat.Fichier.trimmed().isEmpty())
+        raison = QStringLiteral("aucun fichier indiqué après /MACRO=");
+    else
+        lignes = LireLignesFichier(CheminUnix(etat.Fichier), &raison);
     if (!raison.isEmpty()) {
         etat.Erreur =
-            QStringLiteral("Macro->Script \"%1\" illisible (%2) : le traitement programmé n'a pas été joué !")
-                .arg(LigneLisible(etat.Fichier), raison);
+            enTeteScript() +
+            QStringLiteral(" illisible (%1) : le traitement programmé n'a pas été joué !").arg(raison);
         EcrireLigneErreur(etat.Erreur);
         ScriptMacro.reset();
         lignesSaisies().clear();
@@ -571,11 +602,35 @@ bool EstExecutionScriptee() {
         return true;
     if (g_macrosPreparees)
         return false;
-    return !ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ').isEmpty();
+    return ArgumentMacro(argumentsCollectes());
+}
+
+bool ArgumentMacro(const QStringList& Arguments, QString* Script) {
+    for (const QString& a : Arguments) {
+        const qsizetype egal = a.indexOf(u'=');
+        if (QStringView(a).left(egal < 0 ? a.size() : egal).compare(u"/MACRO", Qt::CaseInsensitive) != 0)
+            continue;
+        if (Script)
+            *Script = egal < 0 ? QString() : a.mid(egal + 1);
+        return true;
+    }
+    return false;
+}
+
+QString FichierScriptMacro() {
+    return etatScript().Fichier;
+}
+
+void EcrireLigneScriptMacro(const QString& Suite) {
+    EcrireLigneErreur(enTeteScript() + Suite);
 }
 
 bool ScriptMacroArrete() {
     return etatScript().Arrete;
+}
+
+QString CitationMacro(const QString& Texte) {
+    return TexteBorne(Texte, 200);
 }
 
 void SignalerArretMacro(int Index, const QString& Cause) {
@@ -586,10 +641,12 @@ void SignalerArretMacro(int Index, const QString& Cause) {
     QString cause = Cause;
     cause.remove(QLatin1Char('"')); // as the report has it
     cause.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    EcrireLigneErreur(
-        QStringLiteral("Macro->Script \"%1\" arrêté à la ligne %2 (%3) : %4")
-            .arg(LigneLisible(etat.Fichier), QString::number(NumeroLigneFichierMacro(Index)),
-                 LigneLisible(LigneMacroSaisie(Index)),
+    // The line is quoted within bounds: a line of megabytes must not push its cause out of the
+    // log's line.
+    EcrireLigneScriptMacro(
+        QStringLiteral(" arrêté à la ligne %1 (%2) : %3")
+            .arg(QString::number(NumeroLigneFichierMacro(Index)),
+                 LigneLisible(CitationMacro(LigneMacroSaisie(Index))),
                  cause.isEmpty() ? QStringLiteral("traitement abandonné") : LigneLisible(cause)));
 }
 

@@ -177,10 +177,11 @@ extern bool ModeNoms;
 extern std::unique_ptr<TTexteAImprimer> CompteRenduMacro;
 
 // Prepares the macro state: names mode, control file deleted, current line 0, no stop; loads
-// Fichier, or the file named by "/MACRO=" when Fichier is empty (no script when "/MACRO=" has no
-// value), normalises it and creates the report. A script that cannot be read (missing, a folder or
-// anything but a plain file, refused) leaves no script loaded: ErreurScriptMacro says why, and the
-// error log has the same line; the run is still a scripted one, that nobody attends.
+// Fichier, or the file named by "/MACRO=" when Fichier is empty, normalises it and creates the
+// report. A script that cannot be read (missing, a folder or anything but a plain file, refused,
+// its folder refused, or none named: "/MACRO" alone or "/MACRO=" with no value) leaves no script
+// loaded: ErreurScriptMacro says why, and the error log has the same line; the run is still a
+// scripted one, that nobody attends.
 void InitialiserMacros(const QString& Fichier = QString());
 // Why the script given to InitialiserMacros could not be read ("Macro->Script "<file>" illisible
 // (<reason>) ..."); empty when it was read or none was given.
@@ -202,15 +203,26 @@ int NumeroLigneFichierMacro(int Index);
 // True while a script is loaded and its current line is not past the end.
 bool EstModeMacro();
 // True when the program runs from a script: InitialiserMacros was given one (readable or not), or,
-// before the macro state is prepared, the command line's "/MACRO=" has a value. Nobody is there
-// to answer: boxes and windows of such a run never wait for a person.
+// before the macro state is prepared, the command line holds "/MACRO" (with a value or not).
+// Nobody is there to answer: boxes and windows of such a run never wait for a person.
 bool EstExecutionScriptee();
+// True when Arguments hold the script's argument: "/MACRO=<script>", or "/MACRO" or "/MACRO="
+// alone (the name compared without regard to case); Script receives the first one's value.
+bool ArgumentMacro(const QStringList& Arguments, QString* Script = nullptr);
+// The script's file as the command line or InitialiserMacros named it; empty without a script.
+QString FichierScriptMacro();
+// Writes the log line "Macro->Script "<file>"" followed by Suite (control characters of the file
+// name shown as \xNN).
+void EcrireLigneScriptMacro(const QString& Suite);
+// A piece of a script line quoted in the log or the report: at most 200 characters (TexteBorne).
+QString CitationMacro(const QString& Texte);
 
 // The script stopped before its end: a line it could not play (a component, action, class or
 // window not found, a failing instruction), or the control file's "STOP". Each stop writes one
 // line to the error log: "Macro->Script "<file>" arrêté à la ligne <n> (<line as typed>) : <cause>",
-// n being the line's number in the file, the cause the text the script's report got (control
-// characters of the line shown as \xNN). The job the script asked for was not done.
+// n being the line's number in the file, the line quoted within bounds (CitationMacro), the cause
+// the text the script's report got (control characters shown as \xNN). The job the script asked
+// for was not done.
 bool ScriptMacroArrete();
 // Records a stop at script line Index (the line being played, or the next one) with its cause and
 // writes its log line; an empty cause reads "traitement abandonné". Nothing without a script.

@@ -210,6 +210,9 @@ TEST(LectureMacro, ErreursDuScript) {
         {"ComboPays INDEX premier", QString(), {}},
         {"Edit\x01Nom\tSAISIR x", QStringLiteral("Macro->Composant EDIT\\x01NOM\\x09SAISIR non trouvé !"),
          QStringLiteral("Edit\\x01Nom\\x09SAISIR x")},
+        // bytes Windows-1252 leaves undefined (the script is read in that code page)
+        {"Edit\x81Nom\x9d SAISIR x", QStringLiteral("Macro->Composant EDIT\\x81NOM\\x9D non trouvé !"),
+         QStringLiteral("Edit\\x81Nom\\x9D SAISIR x")},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.ligne);
@@ -243,7 +246,34 @@ TEST(LectureMacro, ErreursDuScript) {
             << lignes[0].toStdString();
         EXPECT_TRUE(lignes[0].endsWith(QStringLiteral(" arrêté à la ligne 4 (%1) : %2").arg(ligne, cause)))
             << lignes[0].toStdString();
+        // the log reads whole as Windows-1252
+        const QByteArray brut = test::lireFichier(NomFichierErreurs());
+        for (const char octet : {'\x81', '\x8d', '\x8f', '\x90', '\x9d'})
+            EXPECT_FALSE(brut.contains(octet)) << int(uchar(octet));
     }
+}
+
+// A stop on a line of 200,000 characters: the log's line quotes the line within bounds and keeps
+// its cause whole (the component's name in it quoted within bounds too).
+TEST(LectureMacro, ArretSurUneLigneImmenseGardeSaCause) {
+    const BibliothequeDemarree bibliotheque;
+    const QByteArray immense(200000, 'a');
+    ScriptMacroTest script("#FICHECLIENT\n" + immense + " CLIQUER\nFIN fin\n");
+    FicheClient fiche;
+    fiche.GererMacros = false;
+    fiche.show();
+    fiche.ExecuterMacro();
+    ASSERT_TRUE(ScriptMacroArrete());
+    const QStringList lignes =
+        journal().split(QStringLiteral("\r\n")).filter(QStringLiteral(" arrêté à la ligne "));
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_LT(lignes[0].size(), LongueurMaxLigneJournal);
+    EXPECT_TRUE(lignes[0].contains(QStringLiteral(" arrêté à la ligne 2 (") + QString(200, u'a') +
+                                   QStringLiteral(" [...] (texte coupé : 200008 caractères)) : ")))
+        << lignes[0].left(1000).toStdString();
+    EXPECT_TRUE(lignes[0].endsWith(QStringLiteral(" : Macro->Composant ") + QString(200, u'A') +
+                                   QStringLiteral(" [...] (texte coupé : 200000 caractères) non trouvé !")))
+        << lignes[0].right(1000).toStdString();
 }
 
 // A last line that fails ends the script: it is not played again.
@@ -420,20 +450,36 @@ TEST(LectureMacro, ScriptIllisibleDeLaLigneDeCommande) {
     const QString refuse = dossier.ecrire(QStringLiteral("refusé.mac"), "#FicheClient\n");
     ASSERT_TRUE(QFile::setPermissions(refuse, QFileDevice::WriteOwner));
     const bool root = ::geteuid() == 0; // reads whatever the permissions say
+    // a folder the user may not enter hides its script
+    const QString cache = dossier.ecrire(QStringLiteral("fermé/script.mac"), "#X\n");
+    const QString ferme = dossier.fichier(QStringLiteral("fermé"));
+    ASSERT_TRUE(QFile::setPermissions(ferme, QFileDevice::WriteOwner));
+    // a path longer than a command line's window of old: named whole
+    const QString profond = dossier.chemin() + QStringLiteral("/") + QString(240, u'r') + u'/' +
+                            QString(240, u's') + QStringLiteral("/absent.mac");
     const struct {
         QString fichier;
         const char* raison;
+        QString argument; // when it is not "/MACRO=" and the file
     } cas[] = {
-        {dossier.fichier(QStringLiteral("absent.mac")), "fichier introuvable"},
-        {dossier.chemin(), "c'est un répertoire"},
-        {pipe, "ce n'est pas un fichier"},
-        {refuse, root ? nullptr : "lecture refusée"},
+        {dossier.fichier(QStringLiteral("absent.mac")), "fichier introuvable", {}},
+        {profond, "fichier introuvable", {}},
+        {dossier.chemin(), "c'est un répertoire", {}},
+        {pipe, "ce n'est pas un fichier", {}},
+        {refuse, root ? nullptr : "lecture refusée", {}},
+        {cache, root ? nullptr : "accès refusé à son répertoire", {}},
+        // no file named: a scheduler's variable left unset
+        {QString(), "aucun fichier indiqué après /MACRO=", QStringLiteral("/MACRO=")},
+        {QString(), "aucun fichier indiqué après /MACRO=", QStringLiteral("/macro")},
     };
     for (const auto& c : cas) {
         if (!c.raison)
             continue;
         SCOPED_TRACE(c.raison);
-        const BibliothequeDemarree bibliotheque({QStringLiteral("/MACRO=") + c.fichier});
+        const BibliothequeDemarree bibliotheque(
+            {QStringLiteral("/CABINET=1"),
+             c.argument.isEmpty() ? QStringLiteral("/MACRO=") + c.fichier : c.argument,
+             QStringLiteral("/UTIL=ADMIN")});
         const QString erreur =
             QStringLiteral("Macro->Script \"%1\" illisible (%2) : le traitement programmé n'a pas été joué !")
                 .arg(c.fichier, QString::fromUtf8(c.raison));
@@ -443,4 +489,5 @@ TEST(LectureMacro, ScriptIllisibleDeLaLigneDeCommande) {
         EXPECT_FALSE(EstModeMacro());
         EXPECT_TRUE(EstExecutionScriptee());
     }
+    QFile::setPermissions(ferme, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -19,6 +19,17 @@ TEST(LigneCommande, Normalisation) {
     EXPECT_TRUE(LigneDeCommande.isEmpty());
 }
 
+// A value is read whole, however long, between other arguments.
+TEST(LigneCommande, ValeurLongueEntiere) {
+    const QString chemin = QStringLiteral("/partage/") + QString(300, u'a') + QStringLiteral("/b c/") +
+                           QString(300, u'd') + QStringLiteral("/script.mac");
+    CollecterLigneDeCommande(
+        {QStringLiteral("/CABINET=1"), QStringLiteral("/MACRO=") + chemin, QStringLiteral("/UTIL=ADMIN")});
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/MACRO"), u'=', u' '), chemin);
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL"), u'=', u' '), QStringLiteral("ADMIN"));
+    CollecterLigneDeCommande({});
+}
+
 TEST(LigneCommande, PresenceEnDebutDArgumentSeulement) {
     CollecterLigneDeCommande({QStringLiteral("/NOMS"), QStringLiteral("/DOSSIER=/TRACER")});
     EXPECT_TRUE(ParametrePresent(QStringLiteral("/nom"))); // prefix of a switch
