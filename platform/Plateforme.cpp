@@ -1,6 +1,7 @@
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
@@ -81,4 +82,15 @@ QString RepertoireTemporairePrive() {
     if (!chemin.isEmpty() && !QFileInfo::exists(chemin)) // removed since: create it again
         return creerDossierPrive();
     return chemin;
+}
+
+void AdopterRepertoireExecutionPrive() {
+    const QString actuel = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!actuel.isEmpty() && QFileInfo(actuel).isDir())
+        return;
+    // Chosen before the variable changes: the folder stays the one under the cache folder (made
+    // again there if it goes, since the variable then names no folder).
+    const QString prive = RepertoireTemporairePrive();
+    if (!prive.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(prive));
 }

@@ -26,8 +26,14 @@ void AnnulerFinApplication();
 // ("ombrisel" for /usr/bin/ombrisel).
 QString NomProgramme();
 
-// The per-user private temporary folder (mode 0700), created on first use: under
-// $XDG_RUNTIME_DIR when set, else under the user's cache folder. Files with fixed names (error log,
-// macro control file, reports, exported PDFs, request files) go here, never straight into /tmp.
-// Empty when it cannot be created or is not private to the user.
+// The per-user private temporary folder (mode 0700), created on first use: "ombrisel" under
+// $XDG_RUNTIME_DIR when that is a folder, else under the user's cache folder ($XDG_CACHE_HOME,
+// by default ~/.cache). Files with fixed names (error log, macro control file, reports, exported
+// PDFs, request files) go here, never straight into /tmp. Empty when it cannot be created or is
+// not private to the user (a runtime folder that is read-only, say).
 QString RepertoireTemporairePrive();
+// Where the session has no runtime folder (XDG_RUNTIME_DIR unset or not a folder, as under a
+// scheduler), the process takes its private temporary folder as its runtime folder (Qt's own and
+// its children's): Qt then neither complains nor falls back to a folder of the shared /tmp. Run
+// before the application object exists.
+void AdopterRepertoireExecutionPrive();

@@ -435,6 +435,7 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     }
     for (const QString& l : verification_->ListeRapport)
         formIntErreurs_->AjouterLigne(l);
+    verificationTerminee_ = true;
     const QString rienVerifie =
         EchecAucuneBaseOuverte(int(dossiers.size()), verification_->BasesOuvertes, p.repCompta);
     echec_ = !rienVerifie.isEmpty();

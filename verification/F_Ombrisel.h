@@ -62,6 +62,9 @@ public:
     bool Echec() const { return echec_; }
     // Rows the last run left aside because their reference could not be read (each one logged).
     int LignesIgnorees() const;
+    // A run of the verification went through every dossier of its list in this window (its
+    // reports written), whatever came of it.
+    bool VerificationTerminee() const { return verificationTerminee_; }
     TFormIntErreurs* FormIntErreursControle() const { return formIntErreurs_; }
     TMemDataSet& TableDossiers() { return *tableDossiers_; }
     TInstantaneYav& InstantaneYav() { return *instantane_; }
@@ -97,6 +100,7 @@ private:
     TAttente* attenteTraitement_ = nullptr;
     bool montre_ = false;
     bool echec_ = false;
+    bool verificationTerminee_ = false;
     // The central snapshot failed at start-up: its message, logged and shown then.
     QString echecInstantane_;
     bool rapportAAfficher_ = false; // the run's report, shown after its wait window

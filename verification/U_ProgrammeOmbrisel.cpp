@@ -25,6 +25,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -63,9 +64,6 @@ private:
             return;
         }
         if (!EstModeMacro()) {
-            EcrireLigneErreur(ScriptMacroArrete()
-                                  ? QStringLiteral("Macro->Script arrêté avant sa fin : fin du programme")
-                                  : QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
             DemanderFinApplication();
             return;
         }
@@ -87,6 +85,47 @@ private:
 };
 
 } // namespace
+
+int PreparerPlateformeOmbrisel(const QStringList& Arguments) {
+    // A runtime folder Qt can use without complaining, and that is private: the program's own
+    // when the session has none (a scheduler's).
+    AdopterRepertoireExecutionPrive();
+    const bool affichage = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+                           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (affichage)
+        return 0;
+    if (ArgumentMacro(Arguments)) {
+        // Nobody watches a scheduled run: it runs without a screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return 0;
+    }
+    std::fprintf(
+        stderr, "%s\n",
+        QStringLiteral("Ombrisel : aucun affichage n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) : "
+                       "la fenêtre du programme ne peut pas s'ouvrir. Lancez-le dans une session "
+                       "graphique, ou avec /MACRO=<script> pour une exécution programmée.")
+            .toLocal8Bit()
+            .constData());
+    return 1;
+}
+
+void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, const QString& texte) {
+    if (type != QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, contexte, texte)));
+        return;
+    }
+    // The display named cannot be opened (a server gone, a plugin missing): said in French, and an
+    // ordinary failure rather than an abort.
+    std::fprintf(
+        stderr, "%s\n",
+        QStringLiteral("Ombrisel : l'affichage n'a pas pu être ouvert, le programme s'arrête (Qt : %1)")
+            .arg(texte.section(u'\n', 0, 0))
+            .toLocal8Bit()
+            .constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
@@ -167,12 +206,25 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             if (resultat == 0 && EstModeMacro() && !ScriptMacroArrete())
                 SignalerArretMacro(LigneMacro,
                                    QStringLiteral("Macro->Programme terminé avant la fin du script"));
+            // How the script ended, whoever closed the window (its own last lines included).
+            if (ScriptMacroArrete())
+                EcrireLigneErreur(QStringLiteral("Macro->Script arrêté avant sa fin : fin du programme"));
+            else if (ScriptMacro && !EstModeMacro())
+                EcrireLigneErreur(QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
             // A start-up or a last run that failed, or a script stopped short: the program's job
             // was not done. A run that skipped rows it could not read says so (2).
-            if (resultat == 0 && (fenetre.Echec() || ScriptMacroArrete()))
+            if (resultat == 0 && (fenetre.Echec() || ScriptMacroArrete())) {
                 resultat = 1;
-            else if (resultat == 0 && fenetre.LignesIgnorees() > 0)
+            } else if (resultat == 0 && EstExecutionScriptee() && !fenetre.VerificationTerminee()) {
+                // Whatever the script held (a line the player passes by its rules, a section it
+                // skips, nothing at all, the window closed first), a scheduled run that verified
+                // nothing did not do its job, even though an earlier run's reports are there.
+                EcrireLigneScriptMacro(QStringLiteral(" : aucune vérification menée à son terme, le "
+                                                      "traitement programmé n'a pas été fait !"));
+                resultat = 1;
+            } else if (resultat == 0 && fenetre.LignesIgnorees() > 0) {
                 resultat = 2;
+            }
         }
         FenetrePrincipale = nullptr;
     }

@@ -23,6 +23,7 @@
 #include <QtCore/QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace execution_sans_personne {
 using namespace generateur;
@@ -37,8 +38,20 @@ constexpr int StatutSanitiseur = 97;
 struct TExecution {
     bool finie = false;
     int statut = -1;
-    QStringList journal; // lines of the error log
-    QString sortie;      // what the program wrote on its outputs
+    QStringList journal;               // lines of the error log
+    QString sortie;                    // what the program wrote on its outputs
+    QFile::Permissions dossierJournal; // the permissions of the log's folder
+};
+
+// How a row starts the program: its environment beside the user's runtime folder made for it (the
+// test's own), the arguments after the firm's, and where its log then is.
+struct TLancement {
+    // Changes the environment; session is the user's folder of the run.
+    std::function<void(QProcessEnvironment& env, const QString& session)> environnement;
+    // The script's argument, when it is not "/MACRO=" and the script.
+    QString argumentMacro;
+    // The log, relative to the session folder.
+    QString journal = QStringLiteral("ombrisel/erreurs_ombrisel.rpt");
 };
 
 // The demo's script, as scheduled jobs copy it.
@@ -48,7 +61,7 @@ QString scriptDemo() {
 
 // Runs the program on the firm with a script (the demo's by default), under the watchdog.
 TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMariaDB& serveur,
-                                const QString& script = scriptDemo()) {
+                                const QString& script = scriptDemo(), const TLancement& lancement = {}) {
     const test::DossierTemporaire session; // the user's runtime folder (0700) and configuration
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -59,14 +72,18 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
     env.insert(QStringLiteral("OMBRISEL_REGISTRE"), session.chemin() + QStringLiteral("/registre"));
     for (const QString& v : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")})
         env.insert(v, env.value(v) + QStringLiteral(":exitcode=%1").arg(StatutSanitiseur));
+    if (lancement.environnement)
+        lancement.environnement(env, session.chemin());
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(PROGRAMME_OMBRISEL),
-            {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
-             QStringLiteral("/CABINET=") + c.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
-             QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-             QStringLiteral("/MDPC_SQL=") + serveur.motDePasse, QStringLiteral("/MACRO=") + script});
+    p.start(
+        QStringLiteral(PROGRAMME_OMBRISEL),
+        {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+         QStringLiteral("/CABINET=") + c.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
+         QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+         QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
+         lancement.argumentMacro.isNull() ? QStringLiteral("/MACRO=") + script : lancement.argumentMacro});
     TExecution r;
     r.finie = p.waitForFinished(DelaiExecutionMs);
     if (!r.finie) {
@@ -76,10 +93,13 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
         r.statut = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     r.sortie = QString::fromLocal8Bit(p.readAll()).right(6000);
-    QString journal = AnsiVersUnicode(
-        test::lireFichier(session.chemin() + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt")));
+    r.dossierJournal = QFileInfo(QFileInfo(session.chemin() + u'/' + lancement.journal).path()).permissions();
+    QString journal = AnsiVersUnicode(test::lireFichier(session.chemin() + u'/' + lancement.journal));
     journal.chop(2);
-    r.journal = journal.split(QStringLiteral("\r\n"));
+    r.journal = journal.isEmpty() ? QStringList() : journal.split(QStringLiteral("\r\n"));
+    // the session's folder, given back so that it can go (a row makes it read-only)
+    QFile::setPermissions(session.chemin(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return r;
 }
 
@@ -258,14 +278,16 @@ const TCas cas[] = {
 
 // A table of unattended runs: each row in a folder of its own; the schemas the rows made go at
 // the end.
+void supprimerSchemas() {
+    if (!test::serveurMariaDB().disponible())
+        return;
+    for (const QString& s : {schemaCentral(), schemaVide()})
+        test::ExecuterSurServeur(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
+}
+
 template <typename Cas> class SansPersonne : public ::testing::TestWithParam<Cas> {
 protected:
-    static void TearDownTestSuite() {
-        if (!test::serveurMariaDB().disponible())
-            return;
-        for (const QString& s : {schemaCentral(), schemaVide()})
-            test::ExecuterSurServeur(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
-    }
+    static void TearDownTestSuite() { supprimerSchemas(); }
     test::DossierTemporaire dossier;
 };
 
@@ -317,10 +339,14 @@ INSTANTIATE_TEST_SUITE_P(Installations, ExecutionSansPersonne, ::testing::Values
 // with its status, one log line names the script file and the cause (for a stop, the line's number
 // in the file and the line as typed), and a job not done writes no report.
 enum class TScript {
-    Demo,    // the demo's script
-    Change,  // the demo's script with a text replaced
-    Absent,  // a file that is not there
-    Dossier, // a folder
+    Demo,       // the demo's script
+    Change,     // the demo's script with a text replaced
+    Absent,     // a file that is not there
+    Dossier,    // a folder
+    Contenu,    // a file holding `apres`
+    SansValeur, // "/MACRO=" with nothing after it
+    SansEgal,   // "/MACRO" alone
+    Profond,    // the demo's script in a folder whose path runs over 600 characters
 };
 
 struct TCasScript {
@@ -331,14 +357,25 @@ struct TCasScript {
     // What the log line says after the script's file name; empty: no line names a fault.
     QString cause;
     int statut;
+    // Run after a good run of the demo's script on the same firm, whose reports stay.
+    bool apresUneBonne = false;
 };
+
+const QString joueJusquAuBout = QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme");
+const QString aucuneVerification =
+    QStringLiteral(" : aucune vérification menée à son terme, le traitement programmé n'a pas été fait !");
+const QString sansFichier = QStringLiteral(
+    " illisible (aucun fichier indiqué après /MACRO=) : le traitement programmé n'a pas été joué !");
 
 std::ostream& operator<<(std::ostream& os, const TCasScript& c) {
     return os << c.nom;
 }
 
 const TCasScript casScripts[] = {
-    {"ScriptDeLaDemo", TScript::Demo, nullptr, nullptr, {}, 0},
+    // Its last line closes the window: the script is still played to its end.
+    {"ScriptDeLaDemo", TScript::Demo, nullptr, nullptr, joueJusquAuBout, 0},
+    // The whole path is read, past the command line's window of old.
+    {"CheminDeSixCentsCaracteres", TScript::Profond, nullptr, nullptr, joueJusquAuBout, 0},
     {"ScriptAbsent", TScript::Absent, nullptr, nullptr, QStringLiteral(" illisible (fichier introuvable)"),
      1},
     {"RepertoireDonneCommeScript", TScript::Dossier, nullptr, nullptr,
@@ -362,9 +399,25 @@ const TCasScript casScripts[] = {
      QStringLiteral(
          " arrêté à la ligne 3 (#FormInconnue) : Macro->Ligne jouée par aucune fenêtre : fin du programme"),
      1},
+    // The player passes a CLIQUER whose text is not one it clicks on (its own rule): the script
+    // plays to its end, but nothing was verified.
+    {"CliquerSuiviDUnCommentaire", TScript::Change, "BitBtnTraitement CLIQUER",
+     "BitBtnTraitement CLIQUER ; lance la vérification", aucuneVerification, 1},
+    // The same after a good run: yesterday's reports are there, the job is still not done.
+    {"CliquerSuiviDUnCommentaireApresUneBonne", TScript::Change, "BitBtnTraitement CLIQUER",
+     "BitBtnTraitement CLIQUER ; lance la vérification", aucuneVerification, 1, true},
+    // A window's section without DEBUT ... FIN: the player skips to the end of the script.
+    {"SectionSansDebut", TScript::Change, "BitBtnTraitement CLIQUER",
+     "#CHOIXENREGDOSSIER\nBitBtnOk CLIQUER\nBitBtnTraitement CLIQUER", aucuneVerification, 1},
+    {"FermetureSeule", TScript::Change, "BitBtnTraitement CLIQUER\n", "", aucuneVerification, 1},
+    {"ScriptVide", TScript::Contenu, nullptr, "", aucuneVerification, 1},
+    {"ScriptDeCommentaires", TScript::Contenu, nullptr, "; copie du partage\r\n\r\n  ; rien d'autre\r\n",
+     aucuneVerification, 1},
+    {"MacroSansValeur", TScript::SansValeur, nullptr, nullptr, sansFichier, 1},
+    {"MacroSansEgal", TScript::SansEgal, nullptr, nullptr, sansFichier, 1},
 };
 
-// The "/MACRO=" value of a row, its script made in the folder.
+// The "/MACRO=" value of a row, its script made in the folder (empty: no file named).
 QString scriptDuCas(const TCasScript& k, const test::DossierTemporaire& d) {
     switch (k.script) {
     case TScript::Demo:
@@ -373,6 +426,15 @@ QString scriptDuCas(const TCasScript& k, const test::DossierTemporaire& d) {
         return d.fichier(QStringLiteral("verificaton.macro"));
     case TScript::Dossier:
         return d.chemin();
+    case TScript::Contenu:
+        return d.ecrire(QStringLiteral("verification.macro"), k.apres);
+    case TScript::SansValeur:
+    case TScript::SansEgal:
+        return QString();
+    case TScript::Profond:
+        return d.ecrire(QString(200, u'p') + u'/' + QString(200, u'q') + u'/' + QString(200, u'r') +
+                            QStringLiteral("/verification.macro"),
+                        test::lireFichier(scriptDemo()));
     case TScript::Change:
         break;
     }
@@ -392,18 +454,133 @@ TEST_P(ScriptSansPersonne, FinitEtNommeLaCause) {
     const test::DossierTemporaire scripts;
     const QString script = scriptDuCas(k, scripts);
     QStringList nomme;
-    if (!k.cause.isEmpty())
+    if (k.cause == joueJusquAuBout)
+        nomme << k.cause;
+    else if (!k.cause.isEmpty())
         nomme << QStringLiteral("Macro->Script \"%1\"").arg(script) + k.cause;
+    TLancement lancement;
+    if (k.script == TScript::SansValeur)
+        lancement.argumentMacro = QStringLiteral("/MACRO=");
+    else if (k.script == TScript::SansEgal)
+        lancement.argumentMacro = QStringLiteral("/MACRO");
 
-    verifierExecution(executerSansPersonne(cabinet, serveur, script), k.statut, nomme);
-    EXPECT_EQ(QFileInfo::exists(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
-              k.statut == 0);
+    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
+    if (k.apresUneBonne) {
+        verifierExecution(executerSansPersonne(cabinet, serveur), 0, {joueJusquAuBout});
+        ASSERT_TRUE(QFileInfo::exists(rapport));
+    }
+    const TExecution r = executerSansPersonne(cabinet, serveur, script, lancement);
+    verifierExecution(r, k.statut, nomme);
+    EXPECT_EQ(QFileInfo::exists(rapport), k.statut == 0 || k.apresUneBonne);
+    // A script played to its end says so, whatever the window's closing.
+    if (k.cause == aucuneVerification)
+        EXPECT_EQ(lignesAvec(r, joueJusquAuBout).size(), 1) << r.journal.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptSansPersonne, ::testing::ValuesIn(casScripts),
                          [](const ::testing::TestParamInfo<TCasScript>& i) {
                              return std::string(i.param.nom);
                          });
+
+// The environment a scheduler such as cron gives: no display, no QT_QPA_PLATFORM, no runtime
+// folder, no session bus; the user's home, the path, the sanitizers' settings.
+void environnementCron(QProcessEnvironment& env, const QString& session) {
+    QProcessEnvironment cron;
+    for (const char* v : {"PATH", "LOGNAME", "USER", "SHELL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (env.contains(QLatin1String(v)))
+            cron.insert(QLatin1String(v), env.value(QLatin1String(v)));
+    cron.insert(QStringLiteral("HOME"), session);
+    env = cron;
+}
+
+// The report holds every planted fault, as a sound run's does.
+void verifierRapportComplet(const TCabinetGenere& c) {
+    const QString texte = AnsiVersUnicode(
+        test::lireFichier(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")));
+    EXPECT_TRUE(texte.endsWith(QStringLiteral("***%1 Enregistrement trouvés***\r\n").arg(c.anomalies.size())))
+        << texte.toStdString();
+}
+
+class ExecutionPlanifiee : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { supprimerSchemas(); }
+    test::DossierTemporaire dossier;
+};
+
+// Started as cron starts it: the run needs no display and makes its own private runtime folder
+// (~/.cache/ombrisel, 0700), where its log is; Qt says nothing of the missing runtime folder.
+TEST_F(ExecutionPlanifiee, CommeCronLeLance) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    TLancement cron;
+    cron.environnement = environnementCron;
+    cron.journal = QStringLiteral(".cache/ombrisel/erreurs_ombrisel.rpt");
+    const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), cron);
+    verifierExecution(r, 0, {joueJusquAuBout});
+    EXPECT_EQ(r.dossierJournal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                    QFile::WriteUser | QFile::ExeUser);
+    EXPECT_FALSE(r.sortie.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << r.sortie.toStdString();
+    verifierRapportComplet(cabinet);
+}
+
+// A log that cannot be written (its runtime folder read-only, or its name taken by a folder): the
+// program says so on standard error and writes its lines there; the job itself is done.
+TEST_F(ExecutionPlanifiee, JournalImpossibleSurLaSortieErreur) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const struct {
+        const char* nom;
+        std::function<void(QProcessEnvironment&, const QString&)> gacher;
+        bool sousRoot; // root writes in a read-only folder
+    } cas[] = {
+        {"RepertoireDExecutionEnLectureSeule",
+         [](QProcessEnvironment&, const QString& session) {
+             QFile::setPermissions(session, QFile::ReadOwner | QFile::ExeOwner);
+         },
+         false},
+        {"NomDuJournalPrisParUnDossier",
+         [](QProcessEnvironment&, const QString& session) {
+             QDir(session).mkpath(QStringLiteral("ombrisel/erreurs_ombrisel.rpt"));
+         },
+         true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (!c.sousRoot && ::geteuid() == 0)
+            continue;
+        const test::DossierTemporaire ici;
+        const TCabinetGenere cabinet = cabinetDuCas(ici, serveur);
+        TLancement lancement;
+        lancement.environnement = c.gacher;
+        const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        ASSERT_TRUE(r.finie) << r.sortie.toStdString();
+        EXPECT_EQ(r.statut, 0) << r.sortie.toStdString();
+        EXPECT_TRUE(r.journal.isEmpty()) << r.journal.join(u'\n').toStdString();
+        EXPECT_EQ(r.sortie.count(QStringLiteral("Ecriture dans le fichier de log impossible")), 1)
+            << r.sortie.toStdString();
+        EXPECT_TRUE(r.sortie.contains(u' ' + joueJusquAuBout + u'\n')) << r.sortie.toStdString();
+        verifierRapportComplet(cabinet);
+    }
+}
+
+// Started by hand where there is no display: a message in French on standard error and the status
+// 1, not an abort; nothing else is done.
+TEST(ExecutionSansEcran, DemarrageAttenduRefuseSansAbandon) {
+    const test::DossierTemporaire session;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    environnementCron(env, session.chemin());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(PROGRAMME_OMBRISEL), {QStringLiteral("/CABINET=1")});
+    ASSERT_TRUE(p.waitForFinished(DelaiExecutionMs));
+    const QString sortie = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sortie.toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << sortie.toStdString();
+    EXPECT_TRUE(sortie.startsWith(QStringLiteral("Ombrisel : aucun affichage n'est disponible")))
+        << sortie.toStdString();
+}
 
 } // namespace
 

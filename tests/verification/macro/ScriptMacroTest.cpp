@@ -132,8 +132,10 @@ struct TScenario {
     // The central base refuses the program's system account.
     bool centraleRefusee = false;
     // The program's exit status: 1 when its start-up or the last run it was asked for failed or
-    // was refused.
+    // was refused, or when no run of the verification went to its end.
     int statut = 0;
+    // No run went to its end, and nothing else failed: the log line that says so names the script.
+    bool rienVerifie = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const TScenario& s) {
@@ -172,7 +174,10 @@ const TScenario scenarios[] = {
       QStringLiteral("0002..0003 (2) 0002,0003; &Traitement")},
      {},
      {},
-     TIssue::Rien},
+     TIssue::Rien,
+     false,
+     1,
+     true},
     {"FourchettesRefusees",
      "EditDebut SAISIR 0003\n"
      "EditFin SAISIR 0001\n"
@@ -213,7 +218,10 @@ const TScenario scenarios[] = {
      {QStringLiteral("0001..0003 (3) 0001,0002,0003; Suppression")},
      {confirmationReparation, confirmationReparation},
      {},
-     TIssue::Rien},
+     TIssue::Rien,
+     false,
+     1,
+     true},
     {"ReparationAcceptee",
      "EXECUTER CTRLF2\n"
      "BitBtnTraitement CLIQUER\n"
@@ -232,7 +240,10 @@ const TScenario scenarios[] = {
      {QStringLiteral("0001..0003 (3) 0001,0002,0003; Suppression; avertissement; DAA_ID figé")},
      {confirmationPlage},
      {},
-     TIssue::Rien},
+     TIssue::Rien,
+     false,
+     1,
+     true},
     // A range the run refuses is not offered for confirmation.
     {"SuppressionPlageInvalide",
      "EXECUTER CTRLF5\n"
@@ -267,7 +278,10 @@ const TScenario scenarios[] = {
      {},
      {confirmationPlage},
      {},
-     TIssue::Rien},
+     TIssue::Rien,
+     false,
+     1,
+     true},
     {"DeuxModesAcceptes",
      "EXECUTER CTRLF5\n"
      "EXECUTER CTRLF2\n"
@@ -547,6 +561,11 @@ TEST_P(ProgrammeParScript, Scenario) {
     }
     }
     EXPECT_EQ(references(), apresAttendu);
+    // A scheduled run that verified nothing says so, naming its script, once.
+    EXPECT_EQ(AnsiVersUnicode(test::lireFichier(journalProgramme()))
+                  .count(QStringLiteral("script.mac\" : aucune vérification menée à son terme, le traitement "
+                                        "programmé n'a pas été fait !")),
+              s.rienVerifie ? 1 : 0);
     // Of the repairs, only the second of the fault written twice changed nothing.
     const QStringList sansEffetLignes = sansEffetJournal();
     if (s.issue == TIssue::Reparees || s.issue == TIssue::PlageVidee) {
