@@ -88,7 +88,8 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
 }
 
 // What every unattended run's log holds: one time stamp a line, lines of bounded size, and none of
-// the platform's notices (a run without a display gets several at each window it shows).
+// the platform's notices but in the trace (a run without a display gets several at each window it
+// shows).
 void verifierJournal(const TExecution& r) {
     static const QRegularExpression horodatage(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
     static const QRegularExpression deuxieme(
@@ -97,7 +98,10 @@ void verifierJournal(const TExecution& r) {
         EXPECT_TRUE(horodatage.match(l).hasMatch()) << l.left(300).toStdString();
         EXPECT_FALSE(deuxieme.match(l).hasMatch()) << l.left(300).toStdString();
         EXPECT_LT(l.size(), 4200) << l.left(300).toStdString();
-        EXPECT_FALSE(l.contains(QStringLiteral("plugin does not support"))) << l.toStdString();
+        // (in trace mode they are traced, as every message of the platform is)
+        EXPECT_FALSE(l.contains(QStringLiteral("plugin does not support")) &&
+                     !l.contains(QStringLiteral("TRACE|")))
+            << l.toStdString();
     }
 }
 
