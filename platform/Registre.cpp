@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +24,11 @@ struct Cle {
     QString nom;
     QList<TValeurRegistre> valeurs;
     std::vector<Cle> sousCles;
+    // Values of the file that cannot be read (a type the store does not know, an integer beyond 32
+    // bits...): kept as they are written, so that a write of the key never loses them, but never
+    // read. Value names are unique in a key: writing or deleting a value of the same name drops
+    // the unreadable one.
+    QJsonArray valeursIllisibles;
 };
 
 // What the cache knows of a file: its identity when read, and its content.
@@ -38,6 +44,9 @@ struct EtatRegistre {
 
 std::mutex g_mutex;
 std::map<QString, EtatRegistre> g_cache;
+// Who hears of an unreadable value (g_mutex held), and what was already said: once a process.
+TSignalementRegistre g_signalement = nullptr;
+std::set<QString> g_signales;
 
 QStringList parties(const QString& cle) {
     return CheminUnix(cle).split(u'/', Qt::SkipEmptyParts);
@@ -79,7 +88,11 @@ QJsonObject versJson(const Cle& c, bool estRacine) {
             jv[QStringLiteral("donnee")] = d;
             vs.append(jv);
         }
+        for (const QJsonValue& jv : c.valeursIllisibles)
+            vs.append(jv);
         o[QStringLiteral("valeurs")] = vs;
+    } else if (!c.valeursIllisibles.isEmpty()) {
+        o[QStringLiteral("valeurs")] = c.valeursIllisibles;
     }
     if (!c.sousCles.empty()) {
         QJsonArray cs;
@@ -90,42 +103,74 @@ QJsonObject versJson(const Cle& c, bool estRacine) {
     return o;
 }
 
-bool depuisJson(const QJsonObject& o, Cle& c, bool estRacine) {
+// A value of the file as the store reads it; false when it cannot be read.
+bool lireValeur(const QJsonValue& jv, TValeurRegistre& r) {
+    const QJsonObject v = jv.toObject();
+    const QString type = v.value(QStringLiteral("type")).toString();
+    const QJsonValue d = v.value(QStringLiteral("donnee"));
+    if (!jv.isObject() || !v.value(QStringLiteral("nom")).isString())
+        return false;
+    r = TValeurRegistre{v.value(QStringLiteral("nom")).toString(), QString()};
+    if (type == QLatin1StringView(kTypes[0]) && d.isString()) {
+        r.donnee = d.toString();
+    } else if (type == QLatin1StringView(kTypes[1]) && d.isDouble()) {
+        const double x = d.toDouble();
+        if (x != std::floor(x) || x < INT32_MIN || x > INT32_MAX)
+            return false;
+        r.donnee = static_cast<qint32>(x);
+    } else if (type == QLatin1StringView(kTypes[2]) && d.isBool()) {
+        r.donnee = d.toBool();
+    } else if (type == QLatin1StringView(kTypes[3]) && d.isString()) {
+        auto b =
+            QByteArray::fromBase64Encoding(d.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!b)
+            return false;
+        r.donnee = *b;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The line that names a value that cannot be read: the file, the key, the value as written.
+QString texteValeurIllisible(const QString& fichier, const QString& cle, const QJsonValue& jv) {
+    const QJsonObject v = jv.toObject();
+    QString texte =
+        QString::fromUtf8(QJsonDocument(jv.isObject() ? v : QJsonObject{{QStringLiteral("valeur"), jv}})
+                              .toJson(QJsonDocument::Compact));
+    if (texte.size() > 300)
+        texte = texte.left(300) + QStringLiteral("[...]");
+    const QString nom = v.value(QStringLiteral("nom")).isString() ? v.value(QStringLiteral("nom")).toString()
+                                                                  : QStringLiteral("?");
+    return QStringLiteral("Registre \"%1\" : valeur \"%2\" de la clé \"%3\" illisible (%4) : elle est "
+                          "ignorée, sa valeur par défaut s'applique")
+        .arg(fichier, nom, QFileInfo(fichier).completeBaseName() + (cle.isEmpty() ? QString() : u'\\' + cle),
+             texte);
+}
+
+// A key of the file; false when the file's structure cannot be read (a key without a name, a
+// list that is not one). A value that cannot be read is kept aside and its line added to
+// `illisibles`.
+bool depuisJson(const QJsonObject& o, Cle& c, bool estRacine, const QString& fichier, const QString& chemin,
+                QStringList& illisibles) {
     if (!estRacine) {
         if (!o.value(QStringLiteral("nom")).isString())
             return false;
         c.nom = o.value(QStringLiteral("nom")).toString();
     }
+    const QString cle = estRacine ? QString() : chemin.isEmpty() ? c.nom : chemin + u'\\' + c.nom;
     for (const QJsonValue& jv : o.value(QStringLiteral("valeurs")).toArray()) {
-        const QJsonObject v = jv.toObject();
-        const QString type = v.value(QStringLiteral("type")).toString();
-        const QJsonValue d = v.value(QStringLiteral("donnee"));
-        if (!v.value(QStringLiteral("nom")).isString())
-            return false;
-        TValeurRegistre r{v.value(QStringLiteral("nom")).toString(), QString()};
-        if (type == QLatin1StringView(kTypes[0]) && d.isString()) {
-            r.donnee = d.toString();
-        } else if (type == QLatin1StringView(kTypes[1]) && d.isDouble()) {
-            const double x = d.toDouble();
-            if (x != std::floor(x) || x < INT32_MIN || x > INT32_MAX)
-                return false;
-            r.donnee = static_cast<qint32>(x);
-        } else if (type == QLatin1StringView(kTypes[2]) && d.isBool()) {
-            r.donnee = d.toBool();
-        } else if (type == QLatin1StringView(kTypes[3]) && d.isString()) {
-            auto b = QByteArray::fromBase64Encoding(d.toString().toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
-            if (!b)
-                return false;
-            r.donnee = *b;
+        TValeurRegistre r;
+        if (lireValeur(jv, r)) {
+            c.valeurs.append(r);
         } else {
-            return false;
+            c.valeursIllisibles.append(jv);
+            illisibles << texteValeurIllisible(fichier, cle, jv);
         }
-        c.valeurs.append(r);
     }
     for (const QJsonValue& js : o.value(QStringLiteral("cles")).toArray()) {
         Cle s;
-        if (!js.isObject() || !depuisJson(js.toObject(), s, false))
+        if (!js.isObject() || !depuisJson(js.toObject(), s, false, fichier, cle, illisibles))
             return false;
         c.sousCles.push_back(std::move(s));
     }
@@ -155,11 +200,20 @@ const EtatRegistre& etatFichier(const QString& fichier) {
     QJsonParseError err{};
     const QJsonDocument doc =
         f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll(), &err) : QJsonDocument();
-    e.valide = doc.isObject() && depuisJson(doc.object(), e.racine, true);
+    QStringList illisibles;
+    e.valide = doc.isObject() && depuisJson(doc.object(), e.racine, true, fichier, QString(), illisibles);
     if (!e.valide) {
         e.racine = Cle{};
-        qWarning("Registry file %s cannot be read: it is left as it is", nom.constData());
+        illisibles = {
+            QStringLiteral("Registre \"%1\" illisible : il est ignoré et laissé tel quel").arg(fichier)};
     }
+    for (const QString& texte : illisibles)
+        if (g_signales.insert(texte).second) {
+            if (g_signalement)
+                g_signalement(texte);
+            else
+                qWarning("%s", qUtf8Printable(texte));
+        }
     return e;
 }
 
@@ -185,12 +239,27 @@ Cle& creer(Cle& racine, const QString& cle) {
     for (const QString& p : parties(cle)) {
         Cle* s = enfant(*c, p);
         if (!s) {
-            c->sousCles.push_back(Cle{p, {}, {}});
+            c->sousCles.push_back(Cle{p, {}, {}, {}});
             s = &c->sousCles.back();
         }
         c = s;
     }
     return *c;
+}
+
+// Drops the unreadable values of that name; true when there was one.
+bool oublierIllisible(Cle& c, const QString& nom) {
+    bool oublie = false;
+    for (qsizetype i = c.valeursIllisibles.size() - 1; i >= 0; --i)
+        if (c.valeursIllisibles[i]
+                .toObject()
+                .value(QStringLiteral("nom"))
+                .toString()
+                .compare(nom, Qt::CaseInsensitive) == 0) {
+            c.valeursIllisibles.removeAt(i);
+            oublie = true;
+        }
+    return oublie;
 }
 
 qsizetype indexValeur(const Cle& c, const QString& nom) {
@@ -281,6 +350,7 @@ bool FichierRegistre::ecrireValeurs(const QString& cle, const QList<TValeurRegis
     return modifierFichier(fichier_, lectureSeule_, [&](Cle& racine) {
         Cle& c = creer(racine, cle);
         for (const TValeurRegistre& v : valeurs) {
+            oublierIllisible(c, v.nom);
             const qsizetype i = indexValeur(c, v.nom);
             if (i < 0)
                 c.valeurs.append(v);
@@ -299,6 +369,8 @@ bool FichierRegistre::supprimerValeur(const QString& cle, const QString& nom) {
         present = i >= 0;
         if (present)
             c->valeurs.removeAt(i);
+        if (c && oublierIllisible(*c, nom))
+            present = true;
         return present;
     });
     return ok && present;
@@ -337,6 +409,11 @@ QString FichierRacineRegistre(TRacineRegistre racine) {
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
     return JoindreChemin(config, QStringLiteral("ombrisel/") + nom);
+}
+
+void DefinirSignalementRegistre(TSignalementRegistre signalement) {
+    std::lock_guard garde(g_mutex);
+    g_signalement = signalement;
 }
 
 FichierRegistre Registre(TRacineRegistre racine) {

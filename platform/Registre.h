@@ -13,7 +13,14 @@
 //   instead (tests, demo environments); it is read at every access.
 // - Every write re-reads the file under an exclusive lock of its companion "<file>.verrou", so
 //   that processes sharing a file do not lose each other's changes, and replaces the file
-//   atomically. A file that cannot be parsed reads as empty and is never overwritten.
+//   atomically. A file that cannot be parsed (not JSON, a key without a name) reads as empty and
+//   is never overwritten.
+// - A value that cannot be read (an integer beyond 32 bits, a type the store does not know, a
+//   binary value that is not base 64) is left aside alone: it reads as missing, so that its reader
+//   takes its default, and the file's other values read as usual. It stays in the file as it is
+//   written until a value of the same name is written or deleted. Each unreadable value, and each
+//   file that cannot be parsed, is told once a process by one French line naming the file, the key
+//   and the value as written (see DefinirSignalementRegistre).
 #pragma once
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -70,6 +77,12 @@ private:
     QString fichier_;
     bool lectureSeule_;
 };
+
+// Who is told of the values that cannot be read (one line each, once a process, possibly from any
+// thread, while the registry's lock is held: it must not use the registry). Without one, the line
+// goes out as a Qt warning.
+using TSignalementRegistre = void (*)(const QString& texte);
+void DefinirSignalementRegistre(TSignalementRegistre signalement);
 
 // The file of a root for this process, as the header comment describes.
 FichierRegistre Registre(TRacineRegistre racine);

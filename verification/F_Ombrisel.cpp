@@ -254,7 +254,7 @@ void TFormOmbrisel::FormShow() {
 }
 
 int TFormOmbrisel::LignesIgnorees() const {
-    return verification_->LignesIgnorees;
+    return verification_->LignesIgnorees + verification_->PartiesIgnorees;
 }
 
 void TFormOmbrisel::chargerInstantane() {

@@ -60,7 +60,9 @@ public:
     // asked for was refused, failed or read no base. A run that ends well clears it; a run the
     // person declines at the confirmation leaves it as it is. The program's exit status.
     bool Echec() const { return echec_; }
-    // Rows the last run left aside because their reference could not be read (each one logged).
+    // What the last run left aside, each one logged: rows whose reference could not be read, and
+    // parts of the job a fault left undone (a table not read, a D_COMPTA base not opened). The
+    // job was done but for them (exit status 2).
     int LignesIgnorees() const;
     // A run of the verification went through every dossier of its list in this window (its
     // reports written), whatever came of it.

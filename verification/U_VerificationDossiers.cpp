@@ -57,6 +57,21 @@ QString nettoyer(QString message) {
     throw EErreurJournalisee(message);
 }
 
+// Whether the base's catalogue says it has no such table (an older base): a failure to answer is
+// no proof of absence.
+bool tableAbsente(TZuvDataBase& base, const QString& table) {
+    if (!base.Moteur())
+        return false;
+    try {
+        TErreursDALAttendues sonde;
+        return !AccesMoteur::TableExiste(*base.Moteur(), table);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // The environment's opening: engine chosen from the name and the servers, no version check, no
 // dossier context, no password.
 // The firm and dossier codes choose the engine (the dossier's files or its schema on the dossiers
@@ -187,6 +202,15 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
         // the log dates the line itself
         EcrireLigneErreur(debutLigneJournal + dernierNumero);
         EcrireLigneErreur(QStringLiteral("RecupereLigneTable ") + MessageException(e));
+        // The table is there and its references were not all read: that part of the job is left
+        // undone. A table the base does not have holds no reference.
+        if (!tableAbsente(base, table)) {
+            EcrireLigneErreur(
+                QStringLiteral("Table %1 de la base %2 du dossier %3 non lue en entier, ses "
+                               "références non lues sont laissées de côté : %4")
+                    .arg(table, base.DatabaseName(), codeDossier, nettoyer(MessageException(e))));
+            ++PartiesIgnorees;
+        }
     }
 }
 
@@ -225,6 +249,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     ListeLigneAVerif.clear();
     BasesOuvertes = 0;
     LignesIgnorees = 0;
+    PartiesIgnorees = 0;
     // Without the root of the dossier folders every dossier would be skipped and the reports come
     // out empty, as if all were sound: the run is refused before they are written.
     if (!dossiers.isEmpty() && !QFileInfo(p.repCompta).isDir())
@@ -295,7 +320,12 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                                 e);
                     EcrireLigneErreur(QStringLiteral("La base D_COMPTA du dossier ") + d.code +
                                       QStringLiteral(" est protégée par un mot de passe"));
-                    EcrireLigneErreur(nettoyer(MessageException(e)));
+                    // what really kept it closed: held by another process, damaged, a password
+                    EcrireLigneErreur(
+                        QStringLiteral("La base D_COMPTA du dossier %1 n'a pas pu être ouverte, "
+                                       "elle est laissée de côté : %2")
+                            .arg(d.code, nettoyer(MessageException(e))));
+                    ++PartiesIgnorees;
                     continue;
                 }
                 ++BasesOuvertes;
@@ -309,6 +339,11 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                     throw;
                 } catch (const std::exception& e) {
                     EcrireLigneErreur(d.code + u' ' + nettoyer(MessageException(e)));
+                    EcrireLigneErreur(
+                        QStringLiteral("Base %1 du dossier %2 lue en partie, ses colonnes non lues "
+                                       "sont laissées de côté : %3")
+                            .arg(nom, d.code, nettoyer(MessageException(e))));
+                    ++PartiesIgnorees;
                 }
             }
         }
@@ -342,6 +377,11 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
             QStringLiteral("%1 ligne(s) illisible(s) ignorée(s) par la vérification : chacune est nommée par "
                            "une ligne RecupérerLigneTable de ce journal")
                 .arg(LignesIgnorees));
+    if (PartiesIgnorees > 0)
+        EcrireLigneErreur(
+            QStringLiteral("%1 partie(s) de la vérification laissée(s) de côté (table non lue, base "
+                           "non ouverte) : chacune est nommée par une ligne de ce journal")
+                .arg(PartiesIgnorees));
     if (!ListeLigneAVerif.isEmpty()) {
         ListeRapport << QStringLiteral(" ")
                      << QStringLiteral("***Liste des Lignes à vérifier lien GED Compta***");

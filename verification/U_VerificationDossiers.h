@@ -49,6 +49,13 @@ public:
     // Rows of the last run whose reference could not be read as its column's type: each one is
     // logged with its key and left aside, the other rows of its column are still read.
     int LignesIgnorees = 0;
+    // Parts of the last run's job that a fault left undone, each named by one log line with its
+    // dossier, base and cause: a reference table the base has but whose rows could not all be read
+    // (a damaged page, a table locked past the server's read bound), the rest of a base's columns
+    // when its reading stopped, a D_COMPTA base whose file exists but could not be opened (held by
+    // another process, damaged, protected). A folder, base file or table that does not exist is
+    // not counted: a firm's dossiers need not all have every base.
+    int PartiesIgnorees = 0;
 
     // The run. A list of dossiers whose root folder (repCompta) is missing is refused before the
     // report files are written. Errors that end it (a report file that cannot be created, a D_IMMO

@@ -1,6 +1,7 @@
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "data/U_ZuvDALException.h"
 #include "data/sql/U_AdaptationSQL.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Registre.h"
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
@@ -11,10 +12,12 @@
 #include <errmsg.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <mysql.h>
 #include <mysqld_error.h>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <tuple>
 #include <variant>
 
@@ -76,12 +79,34 @@ TDelaisServeur DelaisServeur() {
         if (!v)
             return;
         qint64 n = 0;
-        if (const auto* entier = std::get_if<qint32>(&v->donnee))
+        bool nombre = true;
+        QString texte;
+        if (const auto* entier = std::get_if<qint32>(&v->donnee)) {
             n = *entier;
-        else if (const auto* texte = std::get_if<QString>(&v->donnee))
-            n = texte->trimmed().toLongLong();
-        if (n >= 1 && n <= 86400)
+            texte = QString::number(n);
+        } else if (const auto* chaine = std::get_if<QString>(&v->donnee)) {
+            texte = QStringLiteral("\"%1\"").arg(chaine->left(100));
+            n = chaine->trimmed().toLongLong(&nombre);
+        } else {
+            nombre = false;
+            texte = std::holds_alternative<bool>(v->donnee) ? QStringLiteral("booléen")
+                                                            : QStringLiteral("binaire");
+        }
+        if (nombre && n >= 1 && n <= 86400) {
             valeur = unsigned(n);
+            return;
+        }
+        // Read at each connection: the value refused is named once a process.
+        static std::mutex verrou;
+        static std::set<QString> dejaDits;
+        const QString ligne =
+            QStringLiteral("Registre : valeur %1 de la clé HKEY_CURRENT_USER\\%2 refusée (%3 ; un nombre de "
+                           "secondes de 1 à 86400 est attendu) : sa valeur par défaut, %4 s, s'applique")
+                .arg(QString::fromLatin1(nom), cle, texte)
+                .arg(valeur);
+        std::lock_guard garde(verrou);
+        if (dejaDits.insert(ligne).second)
+            EcrireLigneErreur(ligne);
     };
     lire("DelaiConnexion", d.Connexion);
     lire("DelaiLecture", d.Lecture);

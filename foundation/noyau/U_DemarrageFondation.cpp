@@ -12,6 +12,7 @@
 #include "foundation/noyau/U_UtilsDiversImages.h"
 #include "foundation/noyau/mdTHEMES.h"
 #include "platform/Plateforme.h"
+#include "platform/Registre.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
@@ -47,6 +48,8 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     CollecterLigneDeCommande(arguments);
     ChargerTraductionQt();
 
+    // A registry value that cannot be read is named in the log (it takes its default alone).
+    DefinirSignalementRegistre([](const QString& texte) { EcrireLigneErreur(texte); });
     ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
     if (!ModeTrace)
         ModeTrace = LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
@@ -91,6 +94,7 @@ void ArreterUtilsDivers() {
     RepTempSysteme.clear();
     LigneDeCommande.clear();
     MotDePassePDF.clear();
+    DefinirSignalementRegistre(nullptr);
     FermerFichierErreurs();
     ModeTrace = false;
     ModeApplicatif = 0;

@@ -1,5 +1,6 @@
 // Temporary folders for tests: created empty, removed with the object.
 #pragma once
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
@@ -24,5 +25,25 @@ QByteArray lireFichier(const QString& chemin);
 // Runs SQLite text straight on a Jet store file, for what the store's own dialect refuses (a
 // trigger standing for another workstation or a failing disk): the error, empty on success.
 QString erreurSQLite(const QString& base, const char* sql);
+
+// Damages the first page of a table of a Jet store file as a failing disk does: the base still
+// opens and lists the table, reading its rows fails ("database disk image is malformed") and the
+// engine's integrity check names the page. The page's number; 0 when the table was not found.
+int endommagerTable(const QString& base, const QString& table);
+
+// Holds a Jet store base as another process does while it compacts or upgrades it: its ".ldb"
+// companion locked exclusively, until the object goes.
+class BaseTenueAilleurs {
+public:
+    explicit BaseTenueAilleurs(const QString& base);
+    ~BaseTenueAilleurs();
+    BaseTenueAilleurs(const BaseTenueAilleurs&) = delete;
+    BaseTenueAilleurs& operator=(const BaseTenueAilleurs&) = delete;
+    bool tenue() const { return fd_ >= 0; }
+
+private:
+    QByteArray ldb_;
+    int fd_ = -1;
+};
 
 } // namespace test

@@ -5,12 +5,16 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "platform/CodePages.h"
 #include "platform/DateJour.h"
 #include "platform/Registre.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <arpa/inet.h>
 #include <functional>
@@ -763,21 +767,34 @@ const QString kCleDelais = QStringLiteral("Software\\TILGO-DREMU\\Global\\Serveu
 } // namespace
 
 // The bounds of the exchanges with a server, from the user's settings: whole seconds from 1 to a
-// day, else the default.
+// day, else the default; a value refused is named once in the error log with what it holds, the
+// other bounds keep theirs. A value the registry file cannot hold (beyond 32 bits) is left aside
+// alone by the registry, which names it: the bound takes its default, the others are read.
 TEST(MoteurMySQLSansServeur, DelaisDesReglages) {
+    test::DossierTemporaire dossier;
+    ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("delais.rpt"), true));
+    const auto fin = qScopeGuard([] { FermerFichierErreurs(); });
+    const auto journal = [] { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); };
+    const QString refus =
+        QStringLiteral("Registre : valeur DelaiLecture de la clé "
+                       "HKEY_CURRENT_USER\\Software\\TILGO-DREMU\\Global\\ServeursSQL refusée (%1 ; "
+                       "un nombre de secondes de 1 à 86400 est attendu) : sa valeur par défaut, "
+                       "600 s, s'applique");
     struct TCas {
         const char* nom;
         std::optional<TValeurRegistre> lecture;
         unsigned attendu;
+        QString refuse; // what the log line names; empty: no line
     };
     const TCas cas[] = {
-        {"absent", std::nullopt, 600},
-        {"entier", TValeurRegistre::entier(u"DelaiLecture"_qs, 45), 45},
-        {"texte", TValeurRegistre::chaine(u"DelaiLecture"_qs, u" 90 "_qs), 90},
-        {"zero", TValeurRegistre::entier(u"DelaiLecture"_qs, 0), 600},
-        {"negatif", TValeurRegistre::entier(u"DelaiLecture"_qs, -5), 600},
-        {"plus d'un jour", TValeurRegistre::entier(u"DelaiLecture"_qs, 86401), 600},
-        {"pas un nombre", TValeurRegistre::chaine(u"DelaiLecture"_qs, u"dix"_qs), 600},
+        {"absent", std::nullopt, 600, {}},
+        {"entier", TValeurRegistre::entier(u"DelaiLecture"_qs, 45), 45, {}},
+        {"texte", TValeurRegistre::chaine(u"DelaiLecture"_qs, u" 90 "_qs), 90, {}},
+        {"zero", TValeurRegistre::entier(u"DelaiLecture"_qs, 0), 600, u"0"_qs},
+        {"negatif", TValeurRegistre::entier(u"DelaiLecture"_qs, -5), 600, u"-5"_qs},
+        {"plus d'un jour", TValeurRegistre::entier(u"DelaiLecture"_qs, 86401), 600, u"86401"_qs},
+        {"pas un nombre", TValeurRegistre::chaine(u"DelaiLecture"_qs, u"dix"_qs), 600, u"\"dix\""_qs},
+        {"booleen", TValeurRegistre::booleen(u"DelaiLecture"_qs, true), 600, u"booléen"_qs},
     };
     FichierRegistre registre = Registre(HKEY_CURRENT_USER);
     for (const TCas& c : cas) {
@@ -785,11 +802,33 @@ TEST(MoteurMySQLSansServeur, DelaisDesReglages) {
         registre.supprimerCle(kCleDelais);
         if (c.lecture)
             ASSERT_TRUE(registre.ecrireValeur(kCleDelais, *c.lecture));
-        const TDelaisServeur d = DelaisServeur();
-        EXPECT_EQ(d.Lecture, c.attendu);
-        EXPECT_EQ(d.Connexion, 30u);
-        EXPECT_EQ(d.Ecriture, 60u);
+        const qsizetype avant = journal().count(QStringLiteral("Registre : "));
+        for (int connexion = 0; connexion < 2; ++connexion) { // read at each connection, named once
+            const TDelaisServeur d = DelaisServeur();
+            EXPECT_EQ(d.Lecture, c.attendu);
+            EXPECT_EQ(d.Connexion, 30u);
+            EXPECT_EQ(d.Ecriture, 60u);
+        }
+        const QString j = journal();
+        EXPECT_EQ(j.count(QStringLiteral("Registre : ")) - avant, c.refuse.isEmpty() ? 0 : 1)
+            << j.toStdString();
+        if (!c.refuse.isEmpty())
+            EXPECT_TRUE(j.contains(refus.arg(c.refuse))) << j.toStdString();
     }
+
+    // The registry file written by hand: a connection bound of 7 s beside a read bound that no
+    // 32-bit integer holds.
+    QFile f(registre.fichier());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(R"({"format": "ombrisel-registre", "version": 1, "cles": [{"nom": "Software", "cles": [
+        {"nom": "TILGO-DREMU", "cles": [{"nom": "Global", "cles": [{"nom": "ServeursSQL", "valeurs": [
+          {"nom": "DelaiConnexion", "type": "entier", "donnee": 7},
+          {"nom": "DelaiLecture", "type": "entier", "donnee": 999999999999}]}]}]}]}]})");
+    f.close();
+    const TDelaisServeur d = DelaisServeur();
+    EXPECT_EQ(d.Connexion, 7u);
+    EXPECT_EQ(d.Lecture, 600u);
+    EXPECT_EQ(d.Ecriture, 60u);
     registre.supprimerCle(kCleDelais);
 }
 

@@ -110,6 +110,57 @@ TEST_F(RegistreTest, FichierIlisibleJamaisEcrase) {
     EXPECT_EQ(test::lireFichier(f), abime);
 }
 
+QStringList signales;
+void retenirSignalement(const QString& texte) {
+    signales << texte;
+}
+
+// A value that cannot be read is left aside alone: the file's other values read as usual, the
+// value reads as missing and is named once; writing another value keeps it in the file as it was
+// written, writing or deleting a value of its name drops it.
+TEST_F(RegistreTest, ValeurIllisibleLaisseeDeCoteSeule) {
+    signales.clear();
+    DefinirSignalementRegistre(retenirSignalement);
+    const QString f = dossier.ecrire(QStringLiteral("HKEY_CURRENT_USER.json"), R"({"cles": [
+        {"nom": "Software", "cles": [{"nom": "S", "valeurs": [
+          {"nom": "Avant", "type": "entier", "donnee": 7},
+          {"nom": "Grand", "type": "entier", "donnee": 999999999999},
+          {"nom": "Inconnu", "type": "date", "donnee": "2024-01-01"},
+          {"nom": "Apres", "type": "chaine", "donnee": "1"}]},
+          {"nom": "Voisine", "valeurs": [{"nom": "B", "type": "binaire", "donnee": "pas du base 64 !"},
+                                          {"nom": "V", "type": "booleen", "donnee": true}]}]}]})");
+    FichierRegistre r = Registre(HKEY_CURRENT_USER);
+    const QString cle = QStringLiteral("Software\\S");
+    EXPECT_EQ(r.valeurs(cle), (QList<TValeurRegistre>{
+                                  TValeurRegistre::entier(QStringLiteral("Avant"), 7),
+                                  TValeurRegistre::chaine(QStringLiteral("Apres"), QStringLiteral("1"))}));
+    EXPECT_FALSE(r.valeur(cle, QStringLiteral("grand")));
+    EXPECT_EQ(r.valeurs(QStringLiteral("Software\\Voisine")),
+              QList<TValeurRegistre>{TValeurRegistre::booleen(QStringLiteral("V"), true)});
+    ASSERT_EQ(signales.size(), 3) << signales.join(u'\n').toStdString();
+    EXPECT_EQ(signales[0],
+              QStringLiteral("Registre \"%1\" : valeur \"Grand\" de la clé "
+                             "\"HKEY_CURRENT_USER\\Software\\S\" illisible "
+                             "({\"donnee\":999999999999,\"nom\":\"Grand\",\"type\":\"entier\"}) : "
+                             "elle est ignorée, sa valeur par défaut s'applique")
+                  .arg(f));
+    EXPECT_TRUE(signales[2].contains(
+        QStringLiteral("valeur \"B\" de la clé \"HKEY_CURRENT_USER\\Software\\Voisine\"")));
+
+    // Writes keep what they cannot read, and the file read again names nothing again.
+    ASSERT_TRUE(r.ecrireValeur(cle, TValeurRegistre::entier(QStringLiteral("Nouveau"), 1)));
+    EXPECT_TRUE(test::lireFichier(f).contains("999999999999"));
+    EXPECT_TRUE(test::lireFichier(f).contains("pas du base 64 !"));
+    EXPECT_EQ(r.valeurs(cle).size(), 3);
+    EXPECT_EQ(signales.size(), 3);
+    ASSERT_TRUE(r.ecrireValeur(cle, TValeurRegistre::entier(QStringLiteral("GRAND"), 12)));
+    EXPECT_EQ(r.valeur(cle, QStringLiteral("grand")), TValeurRegistre::entier(QStringLiteral("GRAND"), 12));
+    EXPECT_FALSE(test::lireFichier(f).contains("999999999999"));
+    EXPECT_TRUE(r.supprimerValeur(cle, QStringLiteral("inconnu")));
+    EXPECT_FALSE(test::lireFichier(f).contains("2024-01-01"));
+    DefinirSignalementRegistre(nullptr);
+}
+
 TEST(RegistreEmplacement, RacinesParDefautEtDeplacees) {
     test::VariableEnvironnement registre("OMBRISEL_REGISTRE", std::nullopt);
     test::VariableEnvironnement config("XDG_CONFIG_HOME", "/tmp/conf");

@@ -20,22 +20,27 @@
 #include "generateur/BasesServeur.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/CodePages.h"
+#include "platform/Registre.h"
 #include "platform/jet/JetStore.h"
 #include "platform/rendu/DocumentPDF.h"
 #include "platform/rendu/Rapport.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ImpressionQString.h"
+#include "tests/support/RegistreTemporaire.h"
 #include "tests/support/Serveur.h"
 #include "verification/U_VerificationDossiers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace generateur;
 
@@ -47,18 +52,29 @@ QString l1(const char* s) {
     return QString::fromLatin1(s);
 }
 
-// The planted faults as the report lists them.
-QStringList rapportAttendu(const TCabinetGenere& c) {
+// The planted faults as the report lists them, but those of a part the run left aside.
+QStringList rapportAttendu(const TCabinetGenere& c,
+                           const std::function<bool(const TReferenceFautive&)>& laissee = {}) {
     QStringList r = {enTete};
     for (const TReferenceFautive& f : c.anomalies) {
+        if (laissee && laissee(f))
+            continue;
         const auto colonne =
             std::find_if(ColonnesReference.begin(), ColonnesReference.end(),
                          [&](const TColonneReference& k) { return f.table == QLatin1String(k.table); });
         const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
         r << (f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier));
     }
-    r << QStringLiteral("***%1 Enregistrement trouvés***").arg(c.anomalies.size());
+    r << QStringLiteral("***%1 Enregistrement trouvés***").arg(r.size() - 1);
     return r;
+}
+
+// The first planted fault of a base.
+const TReferenceFautive* fauteDansLaBase(const TCabinetGenere& c, const QString& base) {
+    for (const TReferenceFautive& f : c.anomalies)
+        if (f.base == base)
+            return &f;
+    return nullptr;
 }
 
 class Execution : public ::testing::Test {
@@ -366,6 +382,140 @@ TEST_F(Execution, BaseIllisibleArreteLeTraitement) {
         EXPECT_EQ(referencesJet(QStringLiteral("0001"), "D_COMPTA"), compta);
         EXPECT_EQ(v.ListeRapport, QStringList{enTete}); // the dossier's faults never reached the report
     }
+}
+
+// Parts of the job a fault leaves undone: a reference table with a damaged page (the base opens,
+// the table's rows cannot be read), a D_COMPTA base that another process holds. The run goes on:
+// every other reference is reported exactly, and in the repair mode repaired; the part is counted
+// and named once in the log with its dossier, base and cause. Once the other process lets the base
+// go, its faults, left untouched, are found.
+TEST_F(Execution, PartiesLaisseesDeCote) {
+    struct Cas {
+        const char* nom;
+        const char* base;
+        bool reparation;
+    };
+    for (const Cas& k :
+         {Cas{"table endommagée", "D_REVISION", false}, Cas{"table endommagée", "D_REVISION", true},
+          Cas{"base tenue", "D_COMPTA", false}, Cas{"base tenue", "D_COMPTA", true}}) {
+        SCOPED_TRACE(std::string(k.nom) + (k.reparation ? ", repair" : ""));
+        const bool tenue = qstrcmp(k.base, "D_COMPTA") == 0;
+        options.racine = dossier.fichier(QStringLiteral("cabinet_%1_%2").arg(tenue).arg(k.reparation));
+        cabinet = GenererCabinet(options);
+        yav = TInstantaneYav();
+        instantaneGenere();
+        const TReferenceFautive* f = fauteDansLaBase(cabinet, l1(k.base));
+        ASSERT_NE(f, nullptr);
+        const TReferenceFautive faute = *f;
+        const QString fichier = cabinet.repertoiresDossiers[cabinet.codesDossiers.indexOf(faute.dossier)] +
+                                u'/' + faute.base + QStringLiteral(".MDB");
+        std::unique_ptr<test::BaseTenueAilleurs> autreProcessus;
+        std::function<bool(const TReferenceFautive&)> laissee;
+        QString nomme, cause;
+        if (tenue) {
+            autreProcessus = std::make_unique<test::BaseTenueAilleurs>(fichier);
+            ASSERT_TRUE(autreProcessus->tenue());
+            laissee = [&](const TReferenceFautive& r) {
+                return r.dossier == faute.dossier && r.base == faute.base;
+            };
+            nomme = QStringLiteral("La base D_COMPTA du dossier %1 n'a pas pu être ouverte, elle est laissée "
+                                   "de côté : ")
+                        .arg(faute.dossier);
+            cause = QStringLiteral("D_COMPTA.MDB\" est ouverte en mode exclusif par un autre utilisateur.");
+        } else {
+            ASSERT_GT(test::endommagerTable(fichier, faute.table), 0);
+            laissee = [&](const TReferenceFautive& r) {
+                return r.dossier == faute.dossier && r.table == faute.table;
+            };
+            nomme = QStringLiteral(
+                        "Table %1 de la base D_REVISION du dossier %2 non lue en entier, ses références "
+                        "non lues sont laissées de côté : ")
+                        .arg(faute.table, faute.dossier);
+            cause = QStringLiteral("D_REVISION.MDB\" : database disk image is malformed");
+        }
+        const qsizetype lignesAvant = journal().count(nomme);
+        TParametresVerification p = parametres();
+        p.mode.suppressionActivee = k.reparation;
+        TVerificationDossiers v;
+        v.VerifierDossiers(dossiers(), yav, p);
+        EXPECT_EQ(v.ListeRapport, rapportAttendu(cabinet, laissee));
+        EXPECT_EQ(v.PartiesIgnorees, 1);
+        EXPECT_EQ(v.LignesIgnorees, 0);
+        const QString j = journal();
+        EXPECT_EQ(j.count(nomme) - lignesAvant, 1) << j.toStdString();
+        // the cause in the engine's own words, at the end of the line that names the part
+        EXPECT_EQ(j.count(QRegularExpression(
+                      QStringLiteral("%1[^\r\n]*%2\r\n")
+                          .arg(QRegularExpression::escape(nomme), QRegularExpression::escape(cause)))),
+                  j.count(nomme))
+            << j.toStdString();
+        // Repaired: the next run finds nothing but what was left aside, which is left aside again.
+        // Plain: nothing was changed, the same report.
+        const QStringList ensuite = verifier();
+        EXPECT_EQ(ensuite, k.reparation ? rienTrouve : rapportAttendu(cabinet, laissee));
+        if (tenue) {
+            autreProcessus.reset();
+            EXPECT_EQ(verifier(),
+                      k.reparation
+                          ? rapportAttendu(cabinet, [&](const TReferenceFautive& r) { return !laissee(r); })
+                          : rapportAttendu(cabinet));
+        }
+    }
+}
+
+// A reference table that another session keeps locked on the dossiers server (LOCK TABLES ...
+// WRITE) past the read bound: its reading ends at the bound, the table is named with the cause and
+// left aside, and the dossier's other tables are read, and repaired, as usual. Once the lock is
+// gone the table's own faults, left untouched, are found.
+TEST_F(Execution, TableVerrouilleeSurLeServeur) {
+    EXIGER_SERVEUR_MARIADB();
+    test::RegistreTemporaire registre;
+    ASSERT_TRUE(Registre(HKEY_CURRENT_USER)
+                    .ecrireValeur(QStringLiteral("Software\\TILGO-DREMU\\Global\\ServeursSQL"),
+                                  TValeurRegistre::entier(QStringLiteral("DelaiLecture"), 2)));
+    cabinet = GenererCabinet(options);
+    instantaneGenere();
+    const TReferenceFautive* f = fauteDansLaBase(cabinet, QStringLiteral("D_REVISION"));
+    ASSERT_NE(f, nullptr);
+    const TReferenceFautive faute = *f;
+    dossierSurServeur(faute.dossier);
+    const auto laissee = [&](const TReferenceFautive& r) {
+        return r.dossier == faute.dossier && r.table == faute.table;
+    };
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    TZuvDataBase autreSession;
+    autreSession.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL),
+                             QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                             QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+    AccesMoteur::ExecuterServeur(*autreSession.Moteur(),
+                                 QStringLiteral("LOCK TABLES %1.%2 WRITE")
+                                     .arg(schema(QStringLiteral("compta_") + faute.dossier), faute.table));
+    auto deverrouiller = qScopeGuard([&] {
+        AccesMoteur::ExecuterServeur(*autreSession.Moteur(), QStringLiteral("UNLOCK TABLES"));
+        autreSession.Close();
+    });
+    const QString nomme =
+        QStringLiteral("Table %1 de la base D_REVISION du dossier %2 non lue en entier, ses "
+                       "références non lues sont laissées de côté : ")
+            .arg(faute.table, faute.dossier);
+    for (const bool reparation : {false, true}) {
+        SCOPED_TRACE(reparation ? "repair" : "plain");
+        const qsizetype avant = journal().count(nomme);
+        TParametresVerification p = parametres();
+        p.mode.suppressionActivee = reparation;
+        TVerificationDossiers v;
+        v.VerifierDossiers(dossiers(), yav, p);
+        EXPECT_EQ(v.ListeRapport, rapportAttendu(cabinet, laissee));
+        EXPECT_EQ(v.PartiesIgnorees, 1);
+        const QString j = journal();
+        EXPECT_EQ(j.count(nomme) - avant, 1) << j.toStdString();
+        // the connection given up at the bound, in the connector's words
+        EXPECT_TRUE(j.contains(nomme + QStringLiteral("Lost connection"))) << j.toStdString();
+    }
+    deverrouiller.dismiss();
+    AccesMoteur::ExecuterServeur(*autreSession.Moteur(), QStringLiteral("UNLOCK TABLES"));
+    autreSession.Close();
+    EXPECT_EQ(verifier(), rapportAttendu(cabinet, [&](const TReferenceFautive& r) { return !laissee(r); }));
 }
 
 // A dossier folder whose name differs in case from the firm and dossier codes is found, as its

@@ -23,6 +23,7 @@
 #include <QtCore/QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace execution_sans_personne {
@@ -52,6 +53,8 @@ struct TLancement {
     QString argumentMacro;
     // The log, relative to the session folder.
     QString journal = QStringLiteral("ombrisel/erreurs_ombrisel.rpt");
+    // The user's registry file (empty: no file).
+    QByteArray registre;
 };
 
 // The demo's script, as scheduled jobs copy it.
@@ -68,6 +71,8 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.chemin());
     for (const char* dossier : {"config", "registre"})
         QDir(session.chemin()).mkpath(QLatin1String(dossier));
+    if (!lancement.registre.isEmpty())
+        session.ecrire(QStringLiteral("registre/HKEY_CURRENT_USER.json"), lancement.registre);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), session.chemin() + QStringLiteral("/config"));
     env.insert(QStringLiteral("OMBRISEL_REGISTRE"), session.chemin() + QStringLiteral("/registre"));
     for (const QString& v : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")})
@@ -104,7 +109,8 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
 }
 
 // What every unattended run's log holds: one time stamp a line, lines of bounded size, and none of
-// the platform's notices (a run without a display gets several at each window it shows).
+// the platform's notices but in the trace (a run without a display gets several at each window it
+// shows).
 void verifierJournal(const TExecution& r) {
     static const QRegularExpression horodatage(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
     static const QRegularExpression deuxieme(
@@ -113,7 +119,10 @@ void verifierJournal(const TExecution& r) {
         EXPECT_TRUE(horodatage.match(l).hasMatch()) << l.left(300).toStdString();
         EXPECT_FALSE(deuxieme.match(l).hasMatch()) << l.left(300).toStdString();
         EXPECT_LT(l.size(), 4200) << l.left(300).toStdString();
-        EXPECT_FALSE(l.contains(QStringLiteral("plugin does not support"))) << l.toStdString();
+        // (in trace mode they are traced, as every message of the platform is)
+        EXPECT_FALSE(l.contains(QStringLiteral("plugin does not support")) &&
+                     !l.contains(QStringLiteral("TRACE|")))
+            << l.toStdString();
     }
 }
 
@@ -182,7 +191,35 @@ struct TCas {
     // first names the cause).
     std::function<QStringList(const TCabinetGenere&)> gacher;
     int statut;
+    // With status 2: the planted faults of the part the run left aside (none by default), which
+    // the report cannot hold; it holds every other one.
+    std::function<bool(const TCabinetGenere&, const TReferenceFautive&)> laissee = {};
+    // The user's registry file during the run (empty: none).
+    QByteArray registre = {};
 };
+
+// A base of the firm held by another process for the length of a run (see BaseD_COMPTATenue).
+std::unique_ptr<test::BaseTenueAilleurs> baseTenue;
+
+// The first planted fault of a base.
+const TReferenceFautive* fauteDansLaBase(const TCabinetGenere& c, const QString& base) {
+    for (const TReferenceFautive& f : c.anomalies)
+        if (f.base == base)
+            return &f;
+    return nullptr;
+}
+QString fichierBase(const TCabinetGenere& c, const TReferenceFautive& f) {
+    return c.repertoiresDossiers[c.codesDossiers.indexOf(f.dossier)] + u'/' + f.base + QStringLiteral(".MDB");
+}
+
+// The user's registry: trace mode on, a connection bound of 7 s and a read bound that no 32-bit
+// integer holds.
+const QByteArray registreAvecUneValeurIllisible = R"({"format": "ombrisel-registre", "version": 1, "cles": [
+  {"nom": "Software", "cles": [{"nom": "TILGO-DREMU", "cles": [{"nom": "Global",
+    "valeurs": [{"nom": "Tracer", "type": "chaine", "donnee": "1"}],
+    "cles": [{"nom": "ServeursSQL", "valeurs": [
+      {"nom": "DelaiConnexion", "type": "entier", "donnee": 7},
+      {"nom": "DelaiLecture", "type": "entier", "donnee": 999999999999}]}]}]}]}]})";
 
 std::ostream& operator<<(std::ostream& os, const TCas& c) {
     return os << c.nom;
@@ -242,6 +279,56 @@ const TCas cas[] = {
                  QStringLiteral("ligne ignorée")};
      },
      2},
+    // A page of a review base's reference table damaged: the base opens, the table's rows cannot
+    // be read. The table is named with its dossier, base and the engine's words; the rest is read.
+    {"PageEndommageeDansD_REVISION",
+     [](const TCabinetGenere& c) -> QStringList {
+         const TReferenceFautive* f = fauteDansLaBase(c, QStringLiteral("D_REVISION"));
+         EXPECT_NE(f, nullptr);
+         if (!f)
+             return {QStringLiteral("?")};
+         EXPECT_GT(test::endommagerTable(fichierBase(c, *f), f->table), 0);
+         return {QStringLiteral("Table %1 de la base D_REVISION du dossier %2 non lue en entier")
+                     .arg(f->table, f->dossier),
+                 QStringLiteral("database disk image is malformed")};
+     },
+     2,
+     [](const TCabinetGenere& c, const TReferenceFautive& r) {
+         const TReferenceFautive* f = fauteDansLaBase(c, QStringLiteral("D_REVISION"));
+         return f && r.dossier == f->dossier && r.table == f->table;
+     }},
+    // A dossier's D_COMPTA held by another process (its lock file taken exclusively, as a
+    // compaction does): after the line the run has always written, the real cause.
+    {"BaseD_COMPTATenue",
+     [](const TCabinetGenere& c) -> QStringList {
+         const TReferenceFautive* f = fauteDansLaBase(c, QStringLiteral("D_COMPTA"));
+         EXPECT_NE(f, nullptr);
+         if (!f)
+             return {QStringLiteral("?")};
+         baseTenue = std::make_unique<test::BaseTenueAilleurs>(fichierBase(c, *f));
+         EXPECT_TRUE(baseTenue->tenue());
+         return {QStringLiteral(
+                     "La base D_COMPTA du dossier %1 n'a pas pu être ouverte, elle est laissée de côté")
+                     .arg(f->dossier),
+                 QStringLiteral("ouverte en mode exclusif par un autre utilisateur")};
+     },
+     2,
+     [](const TCabinetGenere& c, const TReferenceFautive& r) {
+         const TReferenceFautive* f = fauteDansLaBase(c, QStringLiteral("D_COMPTA"));
+         return f && r.dossier == f->dossier && r.base == f->base;
+     }},
+    // One value of the user's registry that no 32-bit integer holds: named once, the file's other
+    // values kept (the trace goes on), the job done.
+    {"RegistreAvecUneValeurIllisible",
+     [](const TCabinetGenere&) -> QStringList {
+         return {
+             QStringLiteral("valeur \"DelaiLecture\" de la clé "
+                            "\"HKEY_CURRENT_USER\\Software\\TILGO-DREMU\\Global\\ServeursSQL\" illisible"),
+             QStringLiteral("999999999999")};
+     },
+     0,
+     {},
+     registreAvecUneValeurIllisible},
     // Lines of garbage, one of them giving the commons folder a value that is no folder.
     {"FichierEnvironnementIllisible",
      [](const TCabinetGenere& c) -> QStringList {
@@ -301,9 +388,16 @@ TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
     const QStringList nomme = k.gacher(cabinet);
 
     // One line names the cause, with all it must say.
-    verifierExecution(executerSansPersonne(cabinet, serveur), k.statut, nomme);
+    TLancement lancement;
+    lancement.registre = k.registre;
+    const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+    baseTenue.reset();
+    verifierExecution(r, k.statut, nomme);
     if (HasFatalFailure())
         return;
+    // The registry's other values were read: trace mode among them.
+    if (!k.registre.isEmpty())
+        EXPECT_FALSE(lignesAvec(r, QStringLiteral("TRACE|")).isEmpty());
 
     // No lock file outlives the run that made it.
     QDirIterator it(cabinet.racine, {QStringLiteral("*.ldb")}, QDir::Files, QDirIterator::Subdirectories);
@@ -318,16 +412,22 @@ TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
         EXPECT_FALSE(QFileInfo::exists(rapport));
     }
 
-    // The row left aside hid no fault: the report holds every planted one, the table's own included.
+    // What was left aside hid no other fault: the report holds every planted one but those of the
+    // part left aside (a row left aside hides none: the table's own fault is there).
     if (k.statut == 2) {
-        const TReferenceFautive* f = fauteNumerique(cabinet);
-        ASSERT_NE(f, nullptr);
         const QString texte = AnsiVersUnicode(test::lireFichier(rapport));
-        EXPECT_TRUE(
-            texte.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(cabinet.anomalies.size())))
-            << texte.toStdString();
-        EXPECT_TRUE(texte.contains(
-            QStringLiteral(" - %1 - %2 - %3 - %4").arg(f->base, f->table, f->colonne).arg(f->daaId)))
+        qsizetype trouvees = 0;
+        for (const TReferenceFautive& f : cabinet.anomalies) {
+            const bool laissee = k.laissee && k.laissee(cabinet, f);
+            trouvees += laissee ? 0 : 1;
+            EXPECT_EQ(texte.contains(QStringLiteral("%1 - %2 - %3 - %4 - %5")
+                                         .arg(f.dossier, f.base, f.table, f.colonne)
+                                         .arg(f.daaId)),
+                      !laissee)
+                << f.table.toStdString() << "\n"
+                << texte.toStdString();
+        }
+        EXPECT_TRUE(texte.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(trouvees)))
             << texte.toStdString();
     }
 }
