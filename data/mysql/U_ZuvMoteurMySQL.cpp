@@ -891,7 +891,8 @@ QHash<QString, int> TZuvMoteurMySQL::LargeursTexte(const QString& table) {
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
     const QByteArray sql =
-        TexteVersMySQL(QStringLiteral("SHOW COLUMNS FROM `%1`").arg(QString(table).replace(QStringLiteral("`"), QStringLiteral("``"))));
+        TexteVersMySQL(QStringLiteral("SHOW COLUMNS FROM `%1`")
+                           .arg(QString(table).replace(QStringLiteral("`"), QStringLiteral("``"))));
     TResultat r{c.Interroger(sql, false)};
     QHash<QString, int> largeurs;
     while (MYSQL_ROW ligne = r.r ? mysql_fetch_row(r.r) : nullptr) {

@@ -445,8 +445,9 @@ int NoterTablesEcrites(void* donnees, int action, const char* table, const char*
 
 // The text rules of a table as temporary triggers (a row longer than its column, or empty where a
 // zero length is refused, fails the statement), and the ranges of its numeric columns (a number
-// that its column's Jet type cannot hold fails the statement with the conversion error). Columns of bases written before the rules left
-// the schema keep their own CHECK constraints. A trigger's name ends with a digest of its text.
+// that its column's Jet type cannot hold fails the statement with the conversion error). Columns of bases
+// written before the rules left the schema keep their own CHECK constraints. A trigger's name ends with a
+// digest of its text.
 QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QHash<QString, QString> voulus;
     QString definition;

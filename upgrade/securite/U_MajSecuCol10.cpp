@@ -182,7 +182,8 @@ void TMajSecuCol10::ElargirEvolutions() {
         const QString champ = QString::fromLatin1(nom);
         const int i = IndexChamp(td, champ);
         if (i < 0)
-            throw EGestion(QStringLiteral("Le champ \"%1\" de la table \"%2\" est introuvable.").arg(champ, DSE));
+            throw EGestion(
+                QStringLiteral("Le champ \"%1\" de la table \"%2\" est introuvable.").arg(champ, DSE));
         const TChampDAO& f = td.Fields()[i];
         if (f.Type != TTypeJet::Texte || f.Size >= 10)
             continue;

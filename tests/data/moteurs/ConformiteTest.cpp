@@ -436,11 +436,10 @@ TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
         const QString colonne = QLatin1String(c.colonne);
         for (const char* v : c.refuses) {
             SCOPED_TRACE(std::string(c.type) + " " + v);
-            const QString inserer =
-                QStringLiteral("INSERT INTO PLAGES (ID, %1) VALUES (%2, %3)")
-                    .arg(colonne)
-                    .arg(++id)
-                    .arg(QLatin1String(v));
+            const QString inserer = QStringLiteral("INSERT INTO PLAGES (ID, %1) VALUES (%2, %3)")
+                                        .arg(colonne)
+                                        .arg(++id)
+                                        .arg(QLatin1String(v));
             const QString modifier =
                 QStringLiteral("UPDATE PLAGES SET %1 = %2 WHERE ID = 0").arg(colonne, QLatin1String(v));
             if (!ctx->plagesNumeriques) {
@@ -460,11 +459,10 @@ TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
         }
         for (const char* v : c.gardes) {
             SCOPED_TRACE(std::string(c.type) + " " + v);
-            executer(
-                QStringLiteral("INSERT INTO PLAGES (ID, %1) VALUES (%2, %3)")
-                    .arg(colonne)
-                    .arg(++id)
-                    .arg(QLatin1String(v)));
+            executer(QStringLiteral("INSERT INTO PLAGES (ID, %1) VALUES (%2, %3)")
+                         .arg(colonne)
+                         .arg(++id)
+                         .arg(QLatin1String(v)));
             ++lignes;
         }
     }
@@ -482,8 +480,11 @@ TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
     const struct {
         const char* champ;
         double valeur;
-    } parJeu[] = {{"N_OCTET", 300}, {"N_ENTIER", 40000}, {"N_LONG", 99999999999.0},
-                  {"N_SIMPLE", 1E39}, {"N_MONNAIE", 1E16}};
+    } parJeu[] = {{"N_OCTET", 300},
+                  {"N_ENTIER", 40000},
+                  {"N_LONG", 99999999999.0},
+                  {"N_SIMPLE", 1E39},
+                  {"N_MONNAIE", 1E16}};
     std::unique_ptr<TZuvTable> t =
         CreerObjetTable(nom(), QStringLiteral("PLAGES"), QString(), true, mcComplet);
     for (const auto& c : parJeu) {

@@ -31,8 +31,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -55,13 +55,15 @@ protected:
             EXIGER_SERVEUR_MARIADB();
             cabinetServeur_.emplace(dossier_.fichier(QStringLiteral("config")));
             const test::ServeurMariaDB s = test::serveurMariaDB();
-            options_.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
-            options_.schemaCentral =
-                QStringLiteral("test_codes_%1").arg(QCoreApplication::applicationPid());
+            options_.serveurCentral =
+                TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
+            options_.schemaCentral = QStringLiteral("test_codes_%1").arg(QCoreApplication::applicationPid());
             options_.basesSurServeur = true;
-            arguments_ << QStringLiteral("/UTIL_SQL=") + s.utilisateur << QStringLiteral("/MDPC_SQL=") + s.motDePasse;
+            arguments_ << QStringLiteral("/UTIL_SQL=") + s.utilisateur
+                       << QStringLiteral("/MDPC_SQL=") + s.motDePasse;
         } else {
-            configuration_.emplace("XDG_CONFIG_HOME", QFile::encodeName(dossier_.fichier(QStringLiteral("config"))));
+            configuration_.emplace("XDG_CONFIG_HOME",
+                                   QFile::encodeName(dossier_.fichier(QStringLiteral("config"))));
         }
         options_.racine = dossier_.fichier(QStringLiteral("cabinet"));
         options_.nbDossiers = 1;
@@ -111,12 +113,12 @@ protected:
     // The rows of a query on the firm's commons, read straight from its base.
     QStringList lignes(const QString& sql) {
         if (!serveur_)
-            return test::LignesJet(TrouverFichierSansCasse(cabinet_.repCommun, QStringLiteral("C_COMMUN.MDB")),
-                                   sql.arg(QString()));
+            return test::LignesJet(
+                TrouverFichierSansCasse(cabinet_.repCommun, QStringLiteral("C_COMMUN.MDB")),
+                sql.arg(QString()));
         QStringList r;
         AccesMoteur::ParcourirRequete(*cabinetServeur_->admin().Moteur(),
-                                      sql.arg(QStringLiteral("prod_commun.")),
-                                      [&r](const TLigneLue& l) {
+                                      sql.arg(QStringLiteral("prod_commun.")), [&r](const TLigneLue& l) {
                                           QStringList v;
                                           for (int i = 0; i < l.NbColonnes(); ++i)
                                               v << l.Texte(i);
@@ -147,14 +149,15 @@ protected:
 TEST_P(CodesCommuns, DixCaracteresEntiersOnzeRefuses) {
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
     const QString cab = cabinet_.codeCabinet, dos = cabinet_.codesDossiers.first();
-    std::unique_ptr<TZuvTable> securite = CreerObjetTable(kCCommun, QStringLiteral("SECURITE"), QString(), mcComplet);
+    std::unique_ptr<TZuvTable> securite =
+        CreerObjetTable(kCCommun, QStringLiteral("SECURITE"), QString(), mcComplet);
     // Two profiles alike in their first four characters, a collaborator, a function granted to a
     // profile and a dossier's evolution from one profile to the other.
     ajouter(*securite, {{"SECU_CODE", QStringLiteral("ZPROFIL123")}, {"SECU_LIB", QStringLiteral("Un")}});
     ajouter(*securite, {{"SECU_CODE", QStringLiteral("ZPROFIL124")}, {"SECU_LIB", QStringLiteral("Deux")}});
-    ajouter(*m.TableCOLLABORATEUR, {{"COL_CODE", QStringLiteral("UNIQUE7890")},
-                                    {"COL_LIB", QStringLiteral("Dix")},
-                                    {"CAB_CODE", cab}});
+    ajouter(
+        *m.TableCOLLABORATEUR,
+        {{"COL_CODE", QStringLiteral("UNIQUE7890")}, {"COL_LIB", QStringLiteral("Dix")}, {"CAB_CODE", cab}});
     ajouter(*m.TableSECURITE_FONCTION,
             {{"SECU_CODE", QStringLiteral("ZPROFIL123")}, {"FONC_CODE", QStringLiteral("TGED")}});
     if (!std::get<1>(GetParam())) // with the former file the evolution's second code is no key: cut
@@ -192,16 +195,18 @@ TEST_P(CodesCommuns, DixCaracteresEntiersOnzeRefuses) {
               (QStringList{QStringLiteral("ZPROFIL123"), QStringLiteral("ZPROFIL124")}));
     EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE FROM %1COLLABORATEUR WHERE COL_CODE LIKE 'UNIQUE%'")),
               QStringList{QStringLiteral("UNIQUE7890")});
-    EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE, FONC_CODE FROM %1SECURITE_FONCTION WHERE SECU_CODE LIKE "
-                                    "'ZPRO%'")),
-              QStringList{QStringLiteral("ZPROFIL123|TGED")});
+    EXPECT_EQ(
+        lignes(QStringLiteral("SELECT SECU_CODE, FONC_CODE FROM %1SECURITE_FONCTION WHERE SECU_CODE LIKE "
+                              "'ZPRO%'")),
+        QStringList{QStringLiteral("ZPROFIL123|TGED")});
     if (!std::get<1>(GetParam()))
         EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE, DSE_SECU_EVO FROM %1DOSSIER_SECU_EVOLUTION")),
                   QStringList{QStringLiteral("ZPROFIL123|ZPROFIL124")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cabinets, CodesCommuns,
-                         ::testing::Combine(::testing::Values(TGenre::Jet, TGenre::Serveur), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(TGenre::Jet, TGenre::Serveur),
+                                            ::testing::Bool()),
                          [](const ::testing::TestParamInfo<TCas>& i) {
                              return std::string(std::get<0>(i.param) == TGenre::Jet ? "Jet" : "Serveur") +
                                     (std::get<1>(i.param) ? "_StructureAnterieure" : "");

@@ -447,9 +447,9 @@ private:
     void planter() {
         // The profile codes of four characters an older firm holds (the dossiers' security
         // evolutions' too), that TMajSecuCol10 widens.
-        for (const char* c : {"SECURITE.SECU_CODE", "SECURITE_FONCTION.SECU_CODE",
-                              "DOSSIER_COLLABORATEUR_SECURITE.SECU_CODE", "DOSSIER_SECU_EVOLUTION.SECU_CODE",
-                              "DOSSIER_SECU_EVOLUTION.DSE_SECU_EVO"}) {
+        for (const char* c :
+             {"SECURITE.SECU_CODE", "SECURITE_FONCTION.SECU_CODE", "DOSSIER_COLLABORATEUR_SECURITE.SECU_CODE",
+              "DOSSIER_SECU_EVOLUTION.SECU_CODE", "DOSSIER_SECU_EVOLUTION.DSE_SECU_EVO"}) {
             const QStringList tc = QString::fromLatin1(c).split(u'.');
             if (surServeur(TBaseCas::Commun))
                 AccesMoteur::Executer(*admin().Moteur(),
@@ -544,14 +544,15 @@ private:
         r.profil = lire(TBaseCas::Commun, 0,
                         QStringLiteral("SELECT SECU_CODE FROM %1SECURITE WHERE SECU_LIB = 'Profil'"));
         // A dossier's security evolution to and from that profile.
-        const QString evolution =
-            QStringLiteral("INSERT INTO %1DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
-                           "VALUES ('%2', '%3', 'DIXLETTRES', 'DIXLETTRES')");
+        const QString evolution = QStringLiteral(
+            "INSERT INTO %1DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
+            "VALUES ('%2', '%3', 'DIXLETTRES', 'DIXLETTRES')");
         if (surServeur(TBaseCas::Commun))
             AccesMoteur::Executer(*admin().Moteur(), evolution.arg(schema(TBaseCas::Commun) + u'.',
                                                                    cabinet_.codeCabinet, code_));
         else
-            TJetStore(fichier(TBaseCas::Commun, 0)).executer(evolution.arg(QString(), cabinet_.codeCabinet, code_));
+            TJetStore(fichier(TBaseCas::Commun, 0))
+                .executer(evolution.arg(QString(), cabinet_.codeCabinet, code_));
         r.profil += lire(TBaseCas::Commun, 0,
                          QStringLiteral("SELECT SECU_CODE, DSE_SECU_EVO FROM %1DOSSIER_SECU_EVOLUTION WHERE "
                                         "SECU_CODE = 'DIXLETTRES'"));
