@@ -6,6 +6,7 @@
 #include "data/U_LigneLue.h"
 #include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataBase.h"
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -144,6 +145,14 @@ public:
         QStringList liste;
         ObtenirListeTables(liste);
         return liste.contains(table, Qt::CaseInsensitive);
+    }
+
+    // The width in characters of the table's text columns as the base holds them, by upper-case
+    // column name; empty when the engine cannot tell (the layer then keeps the structure file's
+    // sizes).
+    virtual QHash<QString, int> LargeursTexte(const QString& table) {
+        Q_UNUSED(table);
+        return {};
     }
 
     // ---- Statements the layer writes itself, and value literals (U_ZuvRequetes.cpp)

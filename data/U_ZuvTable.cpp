@@ -276,6 +276,7 @@ void TZuvTable::DoBeforeOpen() {
         } else {
             base->CreerChampsPersistantsTable(*this);
         }
+        ProtegerCles(*base);
         // An index chosen before the first opening (CreerObjetTable without opening) is one of the
         // structure's: its definition must be there when the opening makes the indexes.
         const QString index = IndexName();
@@ -292,6 +293,43 @@ void TZuvTable::DoBeforeOpen() {
         fastOpenEnCours_ = false;
         TerminerOperationInterne();
         throw;
+    }
+}
+
+// The text fields of the table's primary key and unique indexes. One narrower than the base's own
+// column (a base widened before its structure file was replaced) takes the base's width; a text
+// longer than the field is refused before anything is written, never cut: a cut key would name
+// another row, or none. Rows read from the base keep the dataset's rule.
+void TZuvTable::ProtegerCles(TZuvDataBase& base) {
+    std::vector<TField*> cles;
+    for (const QString& nom : base.ObtenirListeCleUnique(*this))
+        if (TField* f = FindField(nom);
+            f && !f->Calcule() && (f->DataType() == ftString || f->DataType() == ftWideString))
+            cles.push_back(f);
+    if (cles.empty())
+        return;
+    if (tableLargeurs_.compare(tableName_, Qt::CaseInsensitive) != 0) {
+        largeursBase_.clear();
+        try {
+            largeursBase_ = base.Moteur()->LargeursTexte(tableName_);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            // the base cannot tell: the structure file's sizes stay (the read itself reports)
+        }
+        tableLargeurs_ = tableName_;
+    }
+    for (TField* f : cles) {
+        if (const int largeur = largeursBase_.value(f->FieldName().toUpper()); largeur > f->Size())
+            f->SetSize(largeur);
+        f->SurTexteTropLong = [this](const TField& champ, const QString& texte) {
+            if (EnAlimentation)
+                return;
+            throw TZuvDALException(
+                QStringLiteral("Valeur \"%1\" trop longue pour le champ \"%2\" de la table \"%3\" (%4 "
+                               "caractères au plus) !")
+                    .arg(texte, champ.FieldName(), tableName_, QString::number(champ.Size())));
+        };
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include "data/U_ZuvBatchMove.h"
 #include "data/U_ZuvDataSet.h"
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <functional>
 #include <memory>
@@ -114,8 +115,13 @@ private:
     void CopierLigneReference(TBookmark b);
     QStringList ChampsReference() const;
     void NoterMemos();
+    // Key texts are never cut: see the definition.
+    void ProtegerCles(TZuvDataBase& base);
 
     QString tableName_;
+    // The base's widths of the table's text columns, read once for the table named here.
+    QString tableLargeurs_;
+    QHash<QString, int> largeursBase_;
     TZuvModeChargement mode_ = mcPartiel;
     bool autoTailleChamp_ = true;
     bool sauvEnCache_ = true;

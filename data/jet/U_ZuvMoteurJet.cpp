@@ -678,6 +678,15 @@ void TZuvMoteurJet::ObtenirListeTables(QStringList& liste) {
     liste = Store().tables();
 }
 
+QHash<QString, int> TZuvMoteurJet::LargeursTexte(const QString& table) {
+    const TFermetureApresInstruction fermeture(*this);
+    QHash<QString, int> largeurs;
+    for (const TColonneJet& c : Store().colonnes(table))
+        if (c.type == TTypeJet::Texte)
+            largeurs.insert(c.nom.toUpper(), c.taille);
+    return largeurs;
+}
+
 std::unique_ptr<TDataSetReference> TZuvMoteurJet::ObtenirDataSetReference(TZuvDataSet& ds,
                                                                           const QString& champsClePrimaire) {
     auto ref = std::make_unique<TReferenceJet>();

@@ -60,6 +60,7 @@ public:
     QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference, int noZuvDataSetChamp,
                                 int noDataSetChamp) override;
     int NbEnregFindKey(TZuvDataSet&) override { return 1; }
+    QHash<QString, int> LargeursTexte(const QString& table) override;
     int LignesAffectees() const override { return lignesAffectees_; }
 
     // The store of the connection (opened on demand).

@@ -9,6 +9,7 @@
 #include "platform/Plateforme.h"
 #include <QtCore/QDate>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTime>
 #include <algorithm>
@@ -880,6 +881,28 @@ void TZuvMoteurMySQL::ObtenirListeTables(QStringList& liste) {
     TResultat r{c.Interroger(sql, false)};
     while (MYSQL_ROW ligne = r.r ? mysql_fetch_row(r.r) : nullptr)
         liste << TexteDepuisMySQL(ligne[0]);
+}
+
+// The server's own description of the table's columns (its name resolved as the server resolves
+// it): the length of each CHAR and VARCHAR column.
+QHash<QString, int> TZuvMoteurMySQL::LargeursTexte(const QString& table) {
+    static const QRegularExpression texte(QStringLiteral("^(?:var)?char\\((\\d+)\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    auto verrou = Verrouiller();
+    TConnexionMySQL& c = MySQLDataBase();
+    const QByteArray sql =
+        TexteVersMySQL(QStringLiteral("SHOW COLUMNS FROM `%1`")
+                           .arg(QString(table).replace(QStringLiteral("`"), QStringLiteral("``"))));
+    TResultat r{c.Interroger(sql, false)};
+    QHash<QString, int> largeurs;
+    while (MYSQL_ROW ligne = r.r ? mysql_fetch_row(r.r) : nullptr) {
+        if (!ligne[0] || !ligne[1])
+            continue;
+        const QRegularExpressionMatch m = texte.match(TexteDepuisMySQL(ligne[1]));
+        if (m.hasMatch())
+            largeurs.insert(TexteDepuisMySQL(ligne[0]).toUpper(), m.captured(1).toInt());
+    }
+    return largeurs;
 }
 
 int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool creerChampsPersistants,

@@ -6,6 +6,7 @@
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ConnexionMySQL.h"
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -118,6 +119,7 @@ public:
                                                                const QString& champsClePrimaire) override;
     bool BaseDeDonneesExiste(const QString& nomBase) override;
     void ObtenirListeTables(QStringList& liste) override;
+    QHash<QString, int> LargeursTexte(const QString& table) override;
     void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
                                const QVariantList& valeursCle) override;
     void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference,

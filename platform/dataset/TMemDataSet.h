@@ -126,6 +126,9 @@ public:
 
     // Reader that replaces the field's own reading as a date (fields of a particular engine).
     std::function<double(const TField&)> LireDateHeure;
+    // Called with a text longer than the field's size before it would be cut to that size; it may
+    // refuse the text by raising (nothing is then written). Without it the text is cut.
+    std::function<void(const TField&, const QString& texte)> SurTexteTropLong;
 
     // Field events.
     std::function<void(TField*)> OnChange;

@@ -77,8 +77,11 @@ void TField::EcrireValeur(TValeurChamp&& v) {
         throw EDatabaseError(
             QStringLiteral("%1: L'ensemble de données n'est pas en mode édition ou insertion")
                 .arg(ds.Name()));
-    if (!v.nul && (type_ == ftString || type_ == ftWideString) && v.s.size() > taille_)
+    if (!v.nul && (type_ == ftString || type_ == ftWideString) && v.s.size() > taille_) {
+        if (SurTexteTropLong)
+            SurTexteTropLong(*this, v.s);
         v.s.truncate(taille_);
+    }
     if (OnValidate) {
         // The handler reads the new value through the field.
         TValeurChamp ancienne = ds.tampon_[size_t(index_)];

@@ -26,6 +26,43 @@ QString TexteChampTropPetit(const QString& detail) {
         .arg(detail);
 }
 
+// A number its column's type cannot hold, as Jet refuses it.
+QString TexteErreurConversion(const QString& table, const QString& colonne, TTypeJet type) {
+    return QStringLiteral("Erreur de conversion : la valeur dépasse la capacité du champ \"%1\" (%2) de la "
+                          "table \"%3\".")
+        .arg(colonne, NomTypeJet(type), table);
+}
+
+// The condition under which a number written into a column of this type is out of its range
+// (empty: every number fits). Texts and nulls are left to their own rules.
+QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
+    const char* limites = nullptr;
+    switch (type) {
+    case TTypeJet::Octet:
+        limites = "%1 < 0 OR %1 > 255";
+        break;
+    case TTypeJet::Entier:
+        limites = "%1 < -32768 OR %1 > 32767";
+        break;
+    case TTypeJet::EntierLong:
+        limites = "%1 < -2147483648 OR %1 > 2147483647";
+        break;
+    case TTypeJet::ReelSimple:
+        limites = "abs(%1) > 3.4028234663852886e38";
+        break;
+    case TTypeJet::Reel:
+        limites = "abs(%1) > 1.7976931348623157e308";
+        break;
+    case TTypeJet::Monnaie:
+        limites = "%1 < -922337203685477.5808 OR %1 > 922337203685477.5807";
+        break;
+    default:
+        return QString();
+    }
+    return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)")
+        .arg(valeur, QString::fromLatin1(limites).arg(valeur));
+}
+
 // A password already accepted on this connection is recognised by a quick digest kept in memory,
 // so that every component opening the same base does not pay the slow derivation again.
 QByteArray EmpreinteRapide(const QString& motDePasse, const QByteArray& sel) {
@@ -407,8 +444,10 @@ int NoterTablesEcrites(void* donnees, int action, const char* table, const char*
 } // namespace
 
 // The text rules of a table as temporary triggers (a row longer than its column, or empty where a
-// zero length is refused, fails the statement). Columns of bases written before the rules left
-// the schema keep their own CHECK constraints. A trigger's name ends with a digest of its text.
+// zero length is refused, fails the statement), and the ranges of its numeric columns (a number
+// that its column's Jet type cannot hold fails the statement with the conversion error). Columns of bases
+// written before the rules left the schema keep their own CHECK constraints. A trigger's name ends with a
+// digest of its text.
 QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QHash<QString, QString> voulus;
     QString definition;
@@ -434,7 +473,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
     Lier(*this, s.s, {table}, table);
     QString nomTable; // as the metadata writes it
-    QStringList conditions, colonnes;
+    QStringList conditions, colonnes, plages, horsPlages, colonnesPlages;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
@@ -449,13 +488,32 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             conditions << condition;
             colonnes << NomSqlite(col.nom);
         }
+        const QString horsPlage = ConditionHorsPlage(col.type, QStringLiteral("NEW.") + NomSqlite(col.nom));
+        if (!horsPlage.isEmpty()) {
+            plages << QStringLiteral("SELECT RAISE(ABORT, %1) WHERE %2;")
+                          .arg(LitteralSqlite(TexteErreurConversion(nomTable, col.nom, col.type)), horsPlage);
+            horsPlages << u'(' + horsPlage + u')';
+            colonnesPlages << NomSqlite(col.nom);
+        }
     }
-    if (conditions.isEmpty())
-        return voulus;
     auto voulu = [&](const QString& prefixe, const QString& corps) {
         const QString nom = prefixe + nomTable + u'_' + QString::number(qHash(corps, 0), 36);
         voulus.insert(nom, QStringLiteral("CREATE TEMP TRIGGER %1 ").arg(NomSqlite(nom)) + corps);
     };
+    // Numbers out of their column's range: one statement per column, so that the message names it,
+    // run only when some number is out of range.
+    if (!plages.isEmpty()) {
+        const QString corps = QStringLiteral(" WHEN %1 BEGIN %2 END;")
+                                  .arg(horsPlages.join(QStringLiteral(" OR ")), plages.join(u' '));
+        voulu(QStringLiteral("jet_regles_plage_ajout_"),
+              QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(nomTable)) + corps);
+        voulu(QStringLiteral("jet_regles_plage_modif_"),
+              QStringLiteral("BEFORE UPDATE OF %1 ON main.%2")
+                      .arg(colonnesPlages.join(u','), NomSqlite(nomTable)) +
+                  corps);
+    }
+    if (conditions.isEmpty())
+        return voulus;
     const QString message = TexteChampTropPetit(nomTable);
     const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, %2); END;")
                               .arg(conditions.join(QStringLiteral(" OR ")), LitteralSqlite(message));

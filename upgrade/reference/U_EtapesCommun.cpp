@@ -329,6 +329,13 @@ void TMajRacineRefAGR::Executer() {
 }
 
 void TNettoyerRepExe::Executer() {
+    // Without a program folder the names would be taken in the current folder, which may be any
+    // folder of the workstation: nothing is deleted.
+    if (RepProgramme.trimmed().isEmpty()) {
+        EcrireLigneErreur(QStringLiteral("TNettoyerRepExe : dossier des programmes non renseigné "
+                                         "(RepProgramme), aucun fichier supprimé."));
+        return;
+    }
     for (const char* nom : FichiersObsoletesProgramme) {
         const QString fichier = QString::fromLatin1(nom);
         const QString chemin = TrouverFichierSansCasse(RepProgramme, fichier);

@@ -10,6 +10,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "platform/jet/JetDAO.h"
 
+#include <QtCore/QList>
 #include <QtCore/QScopeGuard>
 #include <utility>
 
@@ -17,7 +18,12 @@ namespace {
 
 const QString COLLABORATEUR = QStringLiteral("COLLABORATEUR"), SECURITE = QStringLiteral("SECURITE"),
               SECURITE_FONCTION = QStringLiteral("SECURITE_FONCTION"),
-              DCS = QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE");
+              DCS = QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"),
+              DSE = QStringLiteral("DOSSIER_SECU_EVOLUTION");
+
+// The dossiers' security evolutions name a profile twice (the commons' integrity rules cascade a
+// profile's code into both): their codes are widened with the profiles', where they stand.
+const char* const kCodesEvolution[] = {"SECU_CODE", "DSE_SECU_EVO"};
 
 // A statement on the step's component with its one parameter :CODE bound to a collaborator's code.
 std::unique_ptr<TZuvQuery> RequeteCollaborateur(TZuvDataBase& base, const QString& sql, const QString& code) {
@@ -43,13 +49,19 @@ void TMajSecuCol10::ElargirServeur() {
     TZuvDAL* moteur = DataBaseMAJ_SQL->Moteur();
     if (!AccesMoteur::ConnexionServeur(moteur))
         throw EGestion(QStringLiteral("La base \"%1\" n'est pas sur un serveur MySQL.").arg(Param));
-    const std::pair<const QString&, const char*> colonnes[] = {{COLLABORATEUR, "COL_CODE"},
-                                                               {DCS, "COL_CODE"},
-                                                               {DCS, "SECU_CODE"},
-                                                               {SECURITE, "SECU_CODE"},
-                                                               {SECURITE_FONCTION, "SECU_CODE"}};
-    for (const auto& [table, nom] : colonnes) {
-        const QString colonne = QString::fromLatin1(nom);
+    QList<std::pair<QString, QString>> aElargir = {{COLLABORATEUR, QStringLiteral("COL_CODE")},
+                                                   {DCS, QStringLiteral("COL_CODE")},
+                                                   {DCS, QStringLiteral("SECU_CODE")},
+                                                   {SECURITE, QStringLiteral("SECU_CODE")},
+                                                   {SECURITE_FONCTION, QStringLiteral("SECU_CODE")}};
+    // An older commons without the dossiers' security evolutions has nothing more to widen.
+    if (!LignesBase(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE (TABLE_SCHEMA = "
+                                   "DATABASE()) AND (LOWER(TABLE_NAME) = '%1')")
+                        .arg(DSE.toLower()))
+             .isEmpty())
+        for (const char* nom : kCodesEvolution)
+            aElargir.append({DSE, QString::fromLatin1(nom)});
+    for (const auto& [table, colonne] : aElargir) {
         const QList<QStringList> lu =
             LignesBase(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, "
                                       "CHARACTER_SET_NAME, COLLATION_NAME "
@@ -144,6 +156,8 @@ void TMajSecuCol10::Modifier() {
     AjouterIndex(SECURITE, QStringLiteral("PrimaryKey"), secu, true);
     AjouterIndex(SECURITE_FONCTION, secu, secu, false);
 
+    ElargirEvolutions();
+
     AjouterRelation(QStringLiteral("COLLABORATEURDOSSIER_COLLABORATEUR_SECURITE"), COLLABORATEUR, DCS, col,
                     col);
     AjouterRelation(QStringLiteral("SECURITEDOSSIER_COLLABORATEUR_SECURITE"), SECURITE, DCS, secu, secu);
@@ -155,6 +169,31 @@ void TMajSecuCol10::Modifier() {
     const auto base =
         CreerDataBase(Param, QStringLiteral("DB_MAJ_SECU_COL10"), true, DBMdp, RepertoireBase(), QString());
     Administrateur(*base);
+}
+
+// On a file, the evolutions' code columns are widened where they stand (their values, the table's
+// key and indexes kept; the column's other rules as they were), each one only while it is narrower
+// than ten characters.
+void TMajSecuCol10::ElargirEvolutions() {
+    if (!TableExiste(DSE))
+        return;
+    const TTableDefDAO td = DB->DAO().TableDef(DSE);
+    for (const char* nom : kCodesEvolution) {
+        const QString champ = QString::fromLatin1(nom);
+        const int i = IndexChamp(td, champ);
+        if (i < 0)
+            throw EGestion(
+                QStringLiteral("Le champ \"%1\" de la table \"%2\" est introuvable.").arg(champ, DSE));
+        const TChampDAO& f = td.Fields()[i];
+        if (f.Type != TTypeJet::Texte || f.Size >= 10)
+            continue;
+        QString definition = QStringLiteral("TEXT(10)");
+        if (f.Required)
+            definition += QStringLiteral(" NOT NULL");
+        if (!f.DefaultValue.isEmpty())
+            definition += QStringLiteral(" DEFAULT ") + f.DefaultValue;
+        DB->Executer(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3").arg(DSE, f.Name, definition));
+    }
 }
 
 // The administrator's code; its password written back bound, exactly as stored (a null one

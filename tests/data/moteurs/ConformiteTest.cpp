@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -407,6 +408,108 @@ TEST_P(Conformite, ColonnesHomonymesNommeesParLeurTable) {
     EXPECT_EQ(q->Fields(1)->FieldName(), QStringLiteral("LIGNE.ID"));
     EXPECT_EQ(q->Fields(2)->FieldName(), QStringLiteral("NOM"));
     EXPECT_EQ(q->Fields(1)->AsInteger(), 10);
+}
+
+// A number its column's type cannot hold is refused, written by a statement or by a table
+// dataset, and nothing of it is stored; each type's extremes are kept. SQLite keeps any number.
+TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
+    const struct {
+        const char* colonne;
+        const char* type; // Jet's
+        std::vector<const char*> refuses, gardes;
+    } cas[] = {
+        {"N_OCTET", "BYTE", {"256", "-1", "300"}, {"255", "0"}},
+        {"N_ENTIER", "SHORT", {"32768", "-32769"}, {"32767", "-32768"}},
+        {"N_LONG", "LONG", {"99999999999", "2147483648", "-2147483649"}, {"2147483647", "-2147483648"}},
+        {"N_SIMPLE", "SINGLE", {"3.5E38", "-3.5E38"}, {"3.4E38"}},
+        {"N_REEL", "DOUBLE", {"1E309", "-1E309"}, {"1.7E308"}},
+        {"N_MONNAIE", "CURRENCY", {"1E16", "-1E16"}, {"922337203685477"}},
+    };
+    QStringList colonnes;
+    for (const auto& c : cas)
+        colonnes << QLatin1String(c.colonne) + u' ' + ctx->typeNumerique(QLatin1String(c.type));
+    ctx->structure(QStringLiteral("CREATE TABLE PLAGES (ID INTEGER, %1)").arg(colonnes.join(u',')));
+    executer(QStringLiteral("INSERT INTO PLAGES (ID) VALUES (0)"));
+    const QString compte = QStringLiteral("SELECT COUNT(*) FROM PLAGES");
+    int id = 0, lignes = 1;
+    for (const auto& c : cas) {
+        const QString colonne = QLatin1String(c.colonne);
+        for (const char* v : c.refuses) {
+            SCOPED_TRACE(std::string(c.type) + " " + v);
+            const QString inserer = QStringLiteral("INSERT INTO PLAGES (ID, %1) VALUES (%2, %3)")
+                                        .arg(colonne)
+                                        .arg(++id)
+                                        .arg(QLatin1String(v));
+            const QString modifier =
+                QStringLiteral("UPDATE PLAGES SET %1 = %2 WHERE ID = 0").arg(colonne, QLatin1String(v));
+            if (!ctx->plagesNumeriques) {
+                executer(inserer);
+                ++lignes;
+                continue;
+            }
+            // refused when it runs, or at the next request of an engine that queues its writes
+            EXPECT_ANY_THROW({
+                executer(inserer);
+                lire(compte);
+            });
+            EXPECT_ANY_THROW({
+                executer(modifier);
+                lire(compte);
+            });
+        }
+        for (const char* v : c.gardes) {
+            SCOPED_TRACE(std::string(c.type) + " " + v);
+            executer(QStringLiteral("INSERT INTO PLAGES (ID, %1) VALUES (%2, %3)")
+                         .arg(colonne)
+                         .arg(++id)
+                         .arg(QLatin1String(v)));
+            ++lignes;
+        }
+    }
+    EXPECT_EQ(lire(compte), QString::number(lignes));
+    if (ctx->plagesNumeriques)
+        EXPECT_EQ(lire(QStringLiteral("SELECT N_OCTET, N_ENTIER, N_LONG, N_SIMPLE, N_REEL, N_MONNAIE FROM "
+                                      "PLAGES WHERE ID = 0")),
+                  QStringLiteral("NULL|NULL|NULL|NULL|NULL|NULL"));
+    if (ctx->plagesNumeriques)
+        EXPECT_EQ(lire(QStringLiteral("SELECT N_ENTIER, N_LONG FROM PLAGES WHERE N_ENTIER < 0 OR N_LONG < 0 "
+                                      "ORDER BY ID")),
+                  QStringLiteral("-32768|NULL,NULL|-2147483648"));
+
+    // The same through a table dataset, whose fields hold the number.
+    const struct {
+        const char* champ;
+        double valeur;
+    } parJeu[] = {{"N_OCTET", 300},
+                  {"N_ENTIER", 40000},
+                  {"N_LONG", 99999999999.0},
+                  {"N_SIMPLE", 1E39},
+                  {"N_MONNAIE", 1E16}};
+    std::unique_ptr<TZuvTable> t =
+        CreerObjetTable(nom(), QStringLiteral("PLAGES"), QString(), true, mcComplet);
+    for (const auto& c : parJeu) {
+        SCOPED_TRACE(c.champ);
+        t->Append();
+        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(++id);
+        TField* f = t->FieldByName(QLatin1String(c.champ));
+        if (f->DataType() == ftFloat)
+            f->SetAsFloat(c.valeur);
+        else
+            f->SetAsLargeInt(qint64(c.valeur));
+        if (!ctx->plagesNumeriques) {
+            t->Post();
+            ++lignes;
+            continue;
+        }
+        EXPECT_ANY_THROW({
+            t->Post();
+            lire(compte);
+        });
+        if (t->State() == dsInsert)
+            t->Cancel();
+    }
+    t->Close();
+    EXPECT_EQ(lire(compte), QString::number(lignes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moteurs, Conformite,

@@ -5,6 +5,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/Serveur.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 #include <sqlite3.h>
 
 namespace {
@@ -27,8 +28,16 @@ const char* const kStructure = "#STRUCTURE VERSION: 1\n"
                                "T_COMPTE;ID;INTEGER;;N;N;\n"
                                "T_COMPTE;CLI;INTEGER;;N;N;\n"
                                "T_COMPTE;SOLDE;INTEGER;;N;N;\n"
+                               "PLAGES;ID;INTEGER;;N;N;\n"
+                               "PLAGES;N_OCTET;SMALLINT;;N;N;\n"
+                               "PLAGES;N_ENTIER;INTEGER;;N;N;\n"
+                               "PLAGES;N_LONG;BIGINT;;N;N;\n"
+                               "PLAGES;N_SIMPLE;FLOAT;;N;N;\n"
+                               "PLAGES;N_REEL;FLOAT;;N;N;\n"
+                               "PLAGES;N_MONNAIE;FLOAT;;N;N;\n"
                                "#INDEX\n"
-                               "COMPTEUR;PK;P;NUM;A\n";
+                               "COMPTEUR;PK;P;NUM;A\n"
+                               "PLAGES;PK;P;ID;A\n";
 
 class ContexteJet : public ContexteMoteur {
 public:
@@ -88,6 +97,8 @@ public:
         sqlite3_close(db);
         base_ =
             CreerDataBase(chemin_, nomBase(), true, QString(), dossier_.chemin(), QStringLiteral("DB_CONF"));
+        // SQLite keeps any number in a column, whatever its declared type.
+        plagesNumeriques = false;
     }
     QString typeOctets() const override { return QStringLiteral("BLOB"); }
     QString colonneCompteur(const QString& nom) const override {
@@ -125,6 +136,16 @@ public:
     QString typeOctets() const override { return QStringLiteral("LONGBLOB"); }
     QString colonneCompteur(const QString& nom) const override {
         return nom + QStringLiteral(" INT AUTO_INCREMENT PRIMARY KEY");
+    }
+    QString typeNumerique(const QString& typeJet) const override {
+        static const QHash<QString, QString> types = {
+            {QStringLiteral("BYTE"), QStringLiteral("TINYINT UNSIGNED")},
+            {QStringLiteral("SHORT"), QStringLiteral("SMALLINT")},
+            {QStringLiteral("LONG"), QStringLiteral("INT")},
+            {QStringLiteral("SINGLE"), QStringLiteral("FLOAT")},
+            {QStringLiteral("DOUBLE"), QStringLiteral("DOUBLE")},
+            {QStringLiteral("CURRENCY"), QStringLiteral("DECIMAL(19,4)")}};
+        return types.value(typeJet, typeJet);
     }
 
 private:

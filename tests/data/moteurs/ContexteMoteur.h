@@ -40,6 +40,8 @@ public:
     // Column types that differ between engines, for the statements that create tables.
     virtual QString typeOctets() const = 0;
     virtual QString colonneCompteur(const QString& nom) const = 0;
+    // The engine's type of a Jet numeric type (BYTE, SHORT, LONG, SINGLE, DOUBLE, CURRENCY).
+    virtual QString typeNumerique(const QString& typeJet) const { return typeJet; }
     // Writes bytes into a column of a row that exists: Jet has no literal for bytes; SQLite and
     // MySQL read X'<hex>'.
     virtual void ecrireOctets(const QString& table, const QString& colonne, int id, const QByteArray& octets);
@@ -54,6 +56,8 @@ public:
     bool octets = true;
     // An immediate transactional block runs its statements as they come.
     bool blocImmediat = true;
+    // A number its column's type cannot hold is refused (SQLite keeps any number in any column).
+    bool plagesNumeriques = true;
 
 protected:
     ContexteMoteur(TMoteurTeste m) : moteur_(m) {}

@@ -288,6 +288,26 @@ TEST_F(Commun, NettoyerRepExe) {
     EXPECT_EQ(journal(u"Impossible"_s).size(), 81);
 }
 
+// Without a program folder nothing is deleted, not even in the current folder: one line says so.
+TEST_F(Commun, NettoyerRepExeSansRepProgramme) {
+    const QString courant = dossier.fichier(QStringLiteral("courant"));
+    QDir().mkpath(courant);
+    ecrireFichier(courant + QStringLiteral("/JoxZip.bpl"), "x");
+    const QString repProgramme = RepProgramme;
+    const QString repCourant = QDir::currentPath();
+    RepProgramme.clear();
+    ASSERT_TRUE(QDir::setCurrent(courant));
+    const bool execute = executerEtape(QStringLiteral("TNettoyerRepExe"), commun);
+    QDir::setCurrent(repCourant);
+    RepProgramme = repProgramme;
+    ASSERT_TRUE(execute);
+    EXPECT_TRUE(QFile::exists(courant + QStringLiteral("/JoxZip.bpl")));
+    EXPECT_EQ(journal(u"TNettoyerRepExe"_s),
+              QStringList{u"TNettoyerRepExe : dossier des programmes non renseigné (RepProgramme), aucun "
+                          u"fichier supprimé."_s});
+    EXPECT_TRUE(journal(u"Impossible"_s).isEmpty());
+}
+
 // The two files of the commons folder go; their absence is not reported.
 TEST_F(Commun, SupprFicZuv) {
     // One file of each name, in a case of its own unless the commons hold one already.

@@ -1,6 +1,7 @@
-// Ten-character collaborator and profile codes on the firm's commons of four-character codes: codes
-// kept, keys and cascading relations on the new columns, nothing more on a second run, the file
-// restored byte for byte when a table is missing, and the administrator cases.
+// Ten-character collaborator and profile codes on the firm's commons of four-character codes (the
+// dossiers' security evolutions widened where they stand): codes kept, keys and cascading
+// relations on the new columns, nothing more on a second run, the file restored byte for byte
+// when a table is missing, and the administrator cases.
 #include "upgrade/securite/U_MajSecuCol10.h"
 
 #include "FixtureBaseJet.h"
@@ -12,14 +13,20 @@ class SecuCol10 : public FixtureBaseJet {
 protected:
     // The step reads and writes the administrator's row through the data layer.
     void SetUp() override { EnregistrerCoucheDonnees(); }
-    // The firm's commons as the older programs left them: collaborator codes of four characters
-    // (profile codes still have four), an index of their own on the profiles' functions, and the
-    // two cascading relations below.
+    // The firm's commons as the older programs left them: collaborator and profile codes of four
+    // characters (the dossiers' security evolutions too), an index of their own on the profiles'
+    // functions, and the two cascading relations below.
     void creer(std::initializer_list<const char*> collaborateurs, bool avecSecurite = true) {
         creerBaseFamille("C_COMMUN",
                          {"ALTER TABLE COLLABORATEUR ALTER COLUMN COL_CODE TEXT(4)",
                           "ALTER TABLE DOSSIER_COLLABORATEUR_SECURITE ALTER COLUMN COL_CODE TEXT(4)",
+                          "ALTER TABLE SECURITE ALTER COLUMN SECU_CODE TEXT(4)",
+                          "ALTER TABLE SECURITE_FONCTION ALTER COLUMN SECU_CODE TEXT(4)",
+                          "ALTER TABLE DOSSIER_COLLABORATEUR_SECURITE ALTER COLUMN SECU_CODE TEXT(4)",
+                          "ALTER TABLE DOSSIER_SECU_EVOLUTION ALTER COLUMN SECU_CODE TEXT(4)",
+                          "ALTER TABLE DOSSIER_SECU_EVOLUTION ALTER COLUMN DSE_SECU_EVO TEXT(4)",
                           "CREATE INDEX SECU_CODE ON SECURITE_FONCTION (SECU_CODE)",
+                          "INSERT INTO DOSSIER_SECU_EVOLUTION VALUES (\"1\", \"0001\", \"COMP\", \"RIEN\")",
                           "INSERT INTO CONTROLESECU VALUES (\"ancien\")",
                           "INSERT INTO SECURITE VALUES (\"COMP\", \"Comptable\")",
                           "INSERT INTO SECURITE_FONCTION VALUES (\"COMP\", \"QGEN\")",
@@ -49,8 +56,8 @@ protected:
     }
     void executer() { FixtureBaseJet::executer<TMajSecuCol10>(); }
     QString structure() {
-        return FixtureBaseJet::structure(
-            {"COLLABORATEUR", "SECURITE", "SECURITE_FONCTION", "DOSSIER_COLLABORATEUR_SECURITE"});
+        return FixtureBaseJet::structure({"COLLABORATEUR", "SECURITE", "SECURITE_FONCTION",
+                                          "DOSSIER_COLLABORATEUR_SECURITE", "DOSSIER_SECU_EVOLUTION"});
     }
 };
 
@@ -62,6 +69,8 @@ TEST_F(SecuCol10, CodesDeDixCaracteresEtSecondPassage) {
     for (const char* attendu :
          {"COLLABORATEUR.COL_CODE(10)", "COLLABORATEUR.COL_CODE_4(4)", "SECURITE.SECU_CODE(10)",
           "SECURITE_FONCTION.SECU_CODE(10)", "DOSSIER_COLLABORATEUR_SECURITE.SECU_CODE(10)",
+          "DOSSIER_SECU_EVOLUTION.SECU_CODE(10)", "DOSSIER_SECU_EVOLUTION.DSE_SECU_EVO(10)",
+          "DOSSIER_SECU_EVOLUTION index PrimaryKey (CAB_CODE,DOS_CODE,SECU_CODE)",
           "COLLABORATEUR index PrimaryKey primaire (COL_CODE)",
           "SECURITE_FONCTION index PrimaryKey primaire (SECU_CODE,FONC_CODE)",
           "DOSSIER_COLLABORATEUR_SECURITE index COL_CAB_DOS (COL_CODE,CAB_CODE,DOS_CODE)",
@@ -75,6 +84,14 @@ TEST_F(SecuCol10, CodesDeDixCaracteresEtSecondPassage) {
     EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")),
               QStringLiteral("JD|COMP"));
     EXPECT_EQ(lignes(QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringLiteral("123456789"));
+    // The evolutions keep their codes where they stand, and take a profile of ten characters.
+    EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE, DSE_SECU_EVO FROM DOSSIER_SECU_EVOLUTION")),
+              QStringLiteral("COMP|RIEN"));
+    {
+        TJetStore b(base());
+        b.executer(QStringLiteral("INSERT INTO DOSSIER_SECU_EVOLUTION VALUES (\"1\", \"0002\", "
+                                  "\"COMPTABLE1\", \"REVISEUR01\")"));
+    }
     // A second run finds everything in place and only fills null codes.
     {
         TJetStore b(base());
@@ -101,6 +118,9 @@ TEST_F(SecuCol10, CodesDeDixCaracteresEtSecondPassage) {
               QStringLiteral("COMPTABLE1"));
     EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")),
               QStringLiteral("COMPTABLE1 COMPTABLE1"));
+    EXPECT_EQ(lignes(QStringLiteral(
+                  "SELECT DOS_CODE, SECU_CODE, DSE_SECU_EVO FROM DOSSIER_SECU_EVOLUTION ORDER BY DOS_CODE")),
+              QStringLiteral("0001|COMP|RIEN 0002|COMPTABLE1|REVISEUR01"));
 }
 
 // A missing table: the base comes back byte for byte and the error stops the upgrade.

@@ -445,6 +445,20 @@ private:
     }
 
     void planter() {
+        // The profile codes of four characters an older firm holds (the dossiers' security
+        // evolutions' too), that TMajSecuCol10 widens.
+        for (const char* c :
+             {"SECURITE.SECU_CODE", "SECURITE_FONCTION.SECU_CODE", "DOSSIER_COLLABORATEUR_SECURITE.SECU_CODE",
+              "DOSSIER_SECU_EVOLUTION.SECU_CODE", "DOSSIER_SECU_EVOLUTION.DSE_SECU_EVO"}) {
+            const QStringList tc = QString::fromLatin1(c).split(u'.');
+            if (surServeur(TBaseCas::Commun))
+                AccesMoteur::Executer(*admin().Moteur(),
+                                      QStringLiteral("ALTER TABLE %1.%2 MODIFY COLUMN %3 VARCHAR(4)")
+                                          .arg(schema(TBaseCas::Commun), tc[0], tc[1]));
+            else
+                TJetStore(fichier(TBaseCas::Commun, 0))
+                    .executer(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TEXT(4)").arg(tc[0], tc[1]));
+        }
         for (const TEffetEtape& e : kEffets) {
             for (const char* sql : e.plantation) {
                 const QString s = QString::fromUtf8(sql);
@@ -529,6 +543,19 @@ private:
         ecrire(QStringLiteral("DIXLETTRES"));
         r.profil = lire(TBaseCas::Commun, 0,
                         QStringLiteral("SELECT SECU_CODE FROM %1SECURITE WHERE SECU_LIB = 'Profil'"));
+        // A dossier's security evolution to and from that profile.
+        const QString evolution = QStringLiteral(
+            "INSERT INTO %1DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
+            "VALUES ('%2', '%3', 'DIXLETTRES', 'DIXLETTRES')");
+        if (surServeur(TBaseCas::Commun))
+            AccesMoteur::Executer(*admin().Moteur(), evolution.arg(schema(TBaseCas::Commun) + u'.',
+                                                                   cabinet_.codeCabinet, code_));
+        else
+            TJetStore(fichier(TBaseCas::Commun, 0))
+                .executer(evolution.arg(QString(), cabinet_.codeCabinet, code_));
+        r.profil += lire(TBaseCas::Commun, 0,
+                         QStringLiteral("SELECT SECU_CODE, DSE_SECU_EVO FROM %1DOSSIER_SECU_EVOLUTION WHERE "
+                                        "SECU_CODE = 'DIXLETTRES'"));
         try {
             ecrire(QStringLiteral("ONZELETTRES"));
         } catch (const std::exception& e) {
@@ -704,14 +731,15 @@ TEST_P(CabinetApresOuvertures, SecondeOuvertureSansChangementEtAdministrateurCon
     EXPECT_EQ(r.fenetres.join(u'\n').toStdString(), std::string());
 }
 
-// The profile codes widened on both kinds of firm: ten characters stored and read back whole, an
-// eleventh refused with an error, never cut (the server's names the statement).
+// The profile codes widened on both kinds of firm (the dossiers' security evolutions' included):
+// ten characters stored and read back whole, an eleventh refused with an error, never cut (the
+// server's names the statement).
 TEST_P(CabinetApresOuvertures, ProfilDeDixCaracteres) {
     const TExecutionCabinet& r = execution(GetParam());
     if (!r.saut.isEmpty())
         GTEST_SKIP() << r.saut.toStdString();
     ASSERT_EQ(r.echec.toStdString(), std::string());
-    EXPECT_EQ(r.profil, QStringList{QStringLiteral("DIXLETTRES")});
+    EXPECT_EQ(r.profil, (QStringList{QStringLiteral("DIXLETTRES"), QStringLiteral("DIXLETTRES|DIXLETTRES")}));
     EXPECT_FALSE(r.refus.isEmpty());
     if (GetParam() == TGenreCabinet::Serveur)
         EXPECT_TRUE(r.refus.contains(QStringLiteral("Data too long for column 'SECU_CODE'")) &&
