@@ -135,6 +135,12 @@ public:
     // ---- Structure file ("DB_<base>.STRUCT") and its two tables
     // Reads the structure file (a missing file is no error: empty tables, version -1).
     void ChargerStructure();
+    // The structure as read, shared with every component naming the same unchanged file as long as
+    // neither component changes its structure (AjouterStructure..., SupprimerStructure... give the
+    // component a copy of its own). Read again after Close or ChargerStructure when the file changed.
+    std::shared_ptr<const struct TStructureLue> StructurePartagee();
+    // The structure as two memory tables, made when asked for: a copy for reading (the lookups
+    // below answer from the structure itself).
     TMemDataSet& TableStruct();
     TMemDataSet& TableIndex();
     bool StructureTableExiste(const QString& table);
@@ -205,13 +211,15 @@ private:
     QStringList instanciationsInterdites_;
     QList<TZuvDataSet*> dataSetsRelies_;
     std::unique_ptr<TZuvDataBase> baseSynchro_;
+    // The structure file as last read (or as this component changed it), and what the two tables
+    // were last made from.
+    std::shared_ptr<const struct TStructureLue> structureLue_, structureDesTables_;
+    bool structurePropre_ = false; // structureLue_ is this component's own copy
     std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
-    // The structure file as last read: its tables are filled from it when first used.
-    std::shared_ptr<const struct TStructureLue> structureLue_;
     std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
     std::recursive_mutex scStructure_, scIndex_;
     std::shared_ptr<TIntegritesBase> relationsIntegrites_;
-    void CreerTablesStructure();
+    void ChangerStructure(const std::function<void(struct TStructureLue&)>& changement);
     void RemplirTablesStructure();
     void LibererStructure();
 };

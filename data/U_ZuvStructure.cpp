@@ -20,7 +20,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-// A structure file as read: its rows, before they go into the structure tables.
+// A structure file as read. Once shared it never changes: every component naming the file uses
+// the same one, and a component that changes its structure works on a copy of its own.
 struct TStructureLue {
     int version = -1;
     std::vector<std::array<QString, 7>>
@@ -31,21 +32,83 @@ struct TStructureLue {
     bool vide = true;     // nothing but blanks
     bool absent = false;  // no file was found: chemin is the one looked for
     QString chemin;       // the file it was read from
+
+    // The lookups of the rows, each group made when a lookup first needs it (a copy makes its own).
+    struct TRecherches {
+        std::once_flag champsFaits, indexFaits;
+        QHash<QString, std::vector<int>> champsParTable;      // TABLE -> its rows, in file order
+        QHash<std::pair<QString, QString>, int> champ;        // (TABLE, CHAMP) -> its first row
+        QHash<QString, int> autoInc;                          // TABLE -> its first AUTOINC row
+        QHash<QString, std::vector<int>> indexParTable;       // TABLE -> its index rows, in order
+        QHash<std::pair<QString, QString>, int> indexParProp; // (TABLE, PROP) -> its first row
+        TRecherches() = default;
+        TRecherches(const TRecherches&) {}
+        TRecherches& operator=(const TRecherches&) = delete;
+    };
+    mutable TRecherches recherches;
+
+    const TRecherches& rechercheChamps() const {
+        std::call_once(recherches.champsFaits, [this] {
+            for (int i = 0; i < int(champs.size()); ++i) {
+                const auto& c = champs[size_t(i)];
+                recherches.champsParTable[c[0]].push_back(i);
+                if (!recherches.champ.contains({c[0], c[1]})) // the first row of a pair counts
+                    recherches.champ.insert({c[0], c[1]}, i);
+                if (c[2] == QLatin1String("AUTOINC") && !recherches.autoInc.contains(c[0]))
+                    recherches.autoInc.insert(c[0], i);
+            }
+        });
+        return recherches;
+    }
+    const TRecherches& rechercheIndex() const {
+        std::call_once(recherches.indexFaits, [this] {
+            for (int i = 0; i < int(index.size()); ++i) {
+                const auto& x = index[size_t(i)];
+                recherches.indexParTable[x[0]].push_back(i);
+                if (!recherches.indexParProp.contains({x[0], x[2]}))
+                    recherches.indexParProp.insert({x[0], x[2]}, i);
+            }
+        });
+        return recherches;
+    }
+    // The row of a field of a table (names as stored), null when not described.
+    const std::array<QString, 7>* ligneChamp(const QString& table, const QString& nom) const {
+        const auto& r = rechercheChamps();
+        const auto it = r.champ.constFind({table, nom});
+        return it == r.champ.constEnd() ? nullptr : &champs[size_t(*it)];
+    }
+    // The first index row of a table with this property, null when none.
+    const std::array<QString, 5>* ligneIndex(const QString& table, const QString& prop) const {
+        const auto& r = rechercheIndex();
+        const auto it = r.indexParProp.constFind({table, prop});
+        return it == r.indexParProp.constEnd() ? nullptr : &index[size_t(*it)];
+    }
+    template <class F> void pourChaqueChamp(const QString& table, F&& f) const {
+        const auto& r = rechercheChamps();
+        if (const auto it = r.champsParTable.constFind(table); it != r.champsParTable.constEnd())
+            for (int i : *it)
+                f(champs[size_t(i)]);
+    }
+    template <class F> void pourChaqueIndex(const QString& table, F&& f) const {
+        const auto& r = rechercheIndex();
+        if (const auto it = r.indexParTable.constFind(table); it != r.indexParTable.constEnd())
+            for (int i : *it)
+                f(index[size_t(i)]);
+    }
 };
 
 namespace {
 
-QString valeur(TMemDataSet& t, const char* champ) {
-    return t.FieldByName(QString::fromLatin1(champ))->AsString();
-}
+// The widths of the structure tables' columns (0: a memo): a longer text is cut to its column's
+// width, as the tables have always kept it.
+constexpr int LargeursChamps[7] = {50, 50, 50, 10, 1, 1, 0};
+constexpr int LargeursIndex[5] = {50, 50, 1, 0, 0};
 
-// Calls f for every row of the table whose field equals the value (a walk of the whole table,
-// as the filters of the structure do).
-template <class F> void pourChaqueLigne(TMemDataSet& t, const char* champ, const QString& v, F&& f) {
-    TField* c = t.FieldByName(QString::fromLatin1(champ));
-    for (t.First(); !t.Eof(); t.Next())
-        if (c->AsString() == v)
-            f();
+template <size_t N> std::array<QString, N> ligneCoupee(std::array<QString, N> l, const int (&largeurs)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (largeurs[i] > 0 && l[i].size() > largeurs[i])
+            l[i].truncate(largeurs[i]);
+    return l;
 }
 
 TStructureLue analyserStructure(const QByteArray& contenu) {
@@ -90,7 +153,7 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
                                  return x.isLetterOrNumber() || x == u'_';
                              });
                          }));
-            r.champs.push_back(std::move(champ));
+            r.champs.push_back(ligneCoupee(std::move(champ), LargeursChamps));
         } else if (section == Index) {
             QString champs, tri;
             for (int i = 3; i < c.size(); i += 2) {
@@ -98,7 +161,8 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
                 tri += c.value(i + 1) + u';';
             }
             champs.chop(champs.isEmpty() ? 0 : 1);
-            r.index.push_back({c.value(0), c.value(1), c.value(2), tri, champs});
+            r.index.push_back(
+                ligneCoupee<5>({c.value(0), c.value(1), c.value(2), tri, champs}, LargeursIndex));
         } else {
             r.tables.append(ligne);
         }
@@ -221,15 +285,67 @@ QStringList separer(const QString& texte) {
 // ---------------------------------------------------------------------------------------------
 // Tables and file
 
-void TZuvDataBase::CreerTablesStructure() {
+std::shared_ptr<const TStructureLue> TZuvDataBase::StructurePartagee() {
+    std::scoped_lock verrous(scIndex_, scStructure_);
+    if (!structureLue_)
+        ChargerStructure();
+    return structureLue_;
+}
+
+void TZuvDataBase::ChangerStructure(const std::function<void(TStructureLue&)>& changement) {
+    std::scoped_lock verrous(scIndex_, scStructure_);
+    if (!structureLue_)
+        ChargerStructure();
+    // A copy of its own the first time, then changed in place while nobody else holds it (an
+    // engine's refresh adds a table's fields one by one).
+    if (structurePropre_ && structureLue_.use_count() == 1) {
+        auto& propre = const_cast<TStructureLue&>(*structureLue_);
+        std::destroy_at(&propre.recherches);
+        std::construct_at(&propre.recherches);
+        changement(propre);
+        return;
+    }
+    auto copie = std::make_shared<TStructureLue>(*structureLue_);
+    changement(*copie);
+    structureLue_ = std::move(copie);
+    structurePropre_ = true;
+}
+
+void TZuvDataBase::LibererStructure() {
+    std::scoped_lock verrous(scIndex_, scStructure_);
+    tableStruct_.reset();
+    tableIndex_.reset();
+    structureDesTables_.reset();
+    structureLue_.reset();
+    structurePropre_ = false;
+}
+
+TMemDataSet& TZuvDataBase::TableStruct() {
+    std::scoped_lock verrous(scIndex_, scStructure_);
+    RemplirTablesStructure();
+    return *tableStruct_;
+}
+
+TMemDataSet& TZuvDataBase::TableIndex() {
+    std::scoped_lock verrous(scIndex_, scStructure_);
+    RemplirTablesStructure();
+    return *tableIndex_;
+}
+
+// The two tables, made from the structure as it stands when a caller asks for them (the lookups
+// never need them).
+void TZuvDataBase::RemplirTablesStructure() {
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+    if (tableStruct_ && structureDesTables_ == lue)
+        return;
+    structureDesTables_ = lue;
     tableStruct_ = std::make_unique<TMemDataSet>();
     tableStruct_->setObjectName(QStringLiteral("TableStruct"));
-    for (const char* c : {"TABLE", "CHAMP", "TYPE"})
-        tableStruct_->CreerChamp(QString::fromLatin1(c), ftString, 50);
-    tableStruct_->CreerChamp(QStringLiteral("TAILLE"), ftString, 10);
-    tableStruct_->CreerChamp(QStringLiteral("VIDE_AUTORISE"), ftString, 1);
-    tableStruct_->CreerChamp(QStringLiteral("NULL_INTERDIT"), ftString, 1);
-    tableStruct_->CreerChamp(QStringLiteral("DEFAUT"), ftWideMemo);
+    const char* const nomsChamps[7] = {"TABLE",         "CHAMP",         "TYPE",  "TAILLE",
+                                       "VIDE_AUTORISE", "NULL_INTERDIT", "DEFAUT"};
+    for (int i = 0; i < 7; ++i)
+        tableStruct_->CreerChamp(QString::fromLatin1(nomsChamps[i]),
+                                 LargeursChamps[i] ? ftString : ftWideMemo, LargeursChamps[i]);
     tableStruct_->CreerChamp(QStringLiteral("ORDRE"), ftAutoInc);
     tableStruct_->IndexDefs = {
         {QStringLiteral("TableChampIndex"), QStringLiteral("TABLE;CHAMP"), 0, {}},
@@ -238,40 +354,12 @@ void TZuvDataBase::CreerTablesStructure() {
     tableStruct_->Open();
     tableIndex_ = std::make_unique<TMemDataSet>();
     tableIndex_->setObjectName(QStringLiteral("TableIndex"));
-    tableIndex_->CreerChamp(QStringLiteral("TABLE"), ftString, 50);
-    tableIndex_->CreerChamp(QStringLiteral("INDEX"), ftString, 50);
-    tableIndex_->CreerChamp(QStringLiteral("PROP"), ftString, 1);
-    tableIndex_->CreerChamp(QStringLiteral("TRI"), ftWideMemo);
-    tableIndex_->CreerChamp(QStringLiteral("CHAMPS"), ftWideMemo);
+    const char* const nomsIndex[5] = {"TABLE", "INDEX", "PROP", "TRI", "CHAMPS"};
+    for (int i = 0; i < 5; ++i)
+        tableIndex_->CreerChamp(QString::fromLatin1(nomsIndex[i]), LargeursIndex[i] ? ftString : ftWideMemo,
+                                LargeursIndex[i]);
     tableIndex_->IndexDefs = {{QStringLiteral("PropIndex"), QStringLiteral("TABLE;PROP"), 0, {}}};
     tableIndex_->Open();
-}
-
-void TZuvDataBase::LibererStructure() {
-    std::scoped_lock verrous(scIndex_, scStructure_);
-    tableStruct_.reset();
-    tableIndex_.reset();
-    structureLue_.reset();
-}
-
-TMemDataSet& TZuvDataBase::TableStruct() {
-    if (!tableStruct_)
-        RemplirTablesStructure();
-    return *tableStruct_;
-}
-
-TMemDataSet& TZuvDataBase::TableIndex() {
-    if (!tableIndex_)
-        RemplirTablesStructure();
-    return *tableIndex_;
-}
-
-void TZuvDataBase::RemplirTablesStructure() {
-    std::scoped_lock verrous(scIndex_, scStructure_);
-    if (!structureLue_)
-        ChargerStructure();
-    const std::shared_ptr<const TStructureLue> lue = structureLue_;
-    CreerTablesStructure();
     TMemDataSet& ts = *tableStruct_;
     TMemDataSet& ti = *tableIndex_;
     ts.DesactiverIndex();
@@ -283,24 +371,22 @@ void TZuvDataBase::RemplirTablesStructure() {
     for (const auto& champ : lue->champs) {
         ts.Append();
         for (int i = 0; i < 7; ++i)
-            ts.Fields(i)->SetAsString(champ[i]);
+            ts.Fields(i)->SetAsString(champ[size_t(i)]);
         ts.Post();
     }
     for (const auto& index : lue->index) {
         ti.Append();
         for (int i = 0; i < 5; ++i)
-            ti.Fields(i)->SetAsString(index[i]);
+            ti.Fields(i)->SetAsString(index[size_t(i)]);
         ti.Post();
     }
 }
 
 void TZuvDataBase::ChargerStructure() {
     std::scoped_lock verrous(scIndex_, scStructure_);
-    // The tables are filled from what is read when first used (most openings never look).
-    tableStruct_.reset();
-    tableIndex_.reset();
     static const auto vide = std::make_shared<const TStructureLue>();
     structureLue_ = vide;
+    structurePropre_ = false;
     numVersionFichierStruct_ = -1;
     // The file as named, in the structure folder; else the computed name ("DB_" added). Both
     // names are tried as spelled before a folder is read for another case.
@@ -355,15 +441,11 @@ void TZuvDataBase::ChargerStructure() {
 // Lookups
 
 bool TZuvDataBase::StructureTableExiste(const QString& table) {
-    std::lock_guard garde(scStructure_);
-    return TableStruct().Locate(QStringLiteral("TABLE"), table.toUpper());
+    return StructurePartagee()->rechercheChamps().champsParTable.contains(table.toUpper());
 }
 
 bool TZuvDataBase::StructureChampExiste(const QString& champ, const QString& table) {
-    std::lock_guard garde(scStructure_);
-    TMemDataSet& t = TableStruct();
-    t.SetIndexName(QStringLiteral("TableChampIndex"));
-    return t.FindKey({table.toUpper(), champ.toUpper()});
+    return StructurePartagee()->ligneChamp(table.toUpper(), champ.toUpper()) != nullptr;
 }
 
 TFieldType TZuvDataBase::ObtenirTypeChamp(const QString& typeChamp) {
@@ -412,57 +494,46 @@ QString TZuvDataBase::FichierStructureEnCause() {
 }
 
 TFieldType TZuvDataBase::ObtenirTypeChamp(const QString& table, const QString& champ) {
-    QString type;
-    {
-        std::lock_guard garde(scStructure_);
-        TMemDataSet& t = TableStruct();
-        t.SetIndexName(QStringLiteral("TableChampIndex"));
-        if (!t.FindKey({table.toUpper(), champ.toUpper()}))
-            throw TZuvDALException(QStringLiteral("%1: type de champ non trouvé !").arg(champ) +
-                                   fichierEnCause(scStructure_, structureLue_));
-        type = valeur(t, "TYPE");
-    }
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+    const auto* ligne = lue->ligneChamp(table.toUpper(), champ.toUpper());
+    if (!ligne)
+        throw TZuvDALException(QStringLiteral("%1: type de champ non trouvé !").arg(champ) +
+                               fichierEnCause(scStructure_, structureLue_));
     TFieldType resultat = ftUnknown;
-    if (!typeStructure(type, resultat))
-        throw TZuvDALException(typeNonGere(type) + fichierEnCause(scStructure_, structureLue_));
+    if (!typeStructure((*ligne)[2], resultat))
+        throw TZuvDALException(typeNonGere((*ligne)[2]) + fichierEnCause(scStructure_, structureLue_));
     return resultat;
 }
 
 bool TZuvDataBase::ChaineVideAutorisee(const QString& table, const QString& champ) {
-    std::lock_guard garde(scStructure_);
-    TMemDataSet& t = TableStruct();
-    t.SetIndexName(QStringLiteral("TableChampIndex"));
-    return !t.FindKey({table.toUpper(), champ.toUpper()}) ||
-           valeur(t, "VIDE_AUTORISE") == QStringLiteral("O");
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+    const auto* ligne = lue->ligneChamp(table.toUpper(), champ.toUpper());
+    return !ligne || (*ligne)[4] == QLatin1String("O");
 }
 
 bool TZuvDataBase::NullInterdit(const QString& table, const QString& champ) {
-    std::lock_guard garde(scStructure_);
-    TMemDataSet& t = TableStruct();
-    t.SetIndexName(QStringLiteral("TableChampIndex"));
-    return !t.FindKey({table.toUpper(), champ.toUpper()}) ||
-           valeur(t, "NULL_INTERDIT") == QStringLiteral("O");
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+    const auto* ligne = lue->ligneChamp(table.toUpper(), champ.toUpper());
+    return !ligne || (*ligne)[5] == QLatin1String("O");
 }
 
 QString TZuvDataBase::ObtenirChampAutoInc(const QString& table) {
-    std::lock_guard garde(scStructure_);
-    TMemDataSet& t = TableStruct();
-    t.SetIndexName(QStringLiteral("TableTypeIndex"));
-    return t.FindKey({table.toUpper(), QStringLiteral("AUTOINC")}) ? valeur(t, "CHAMP") : QString();
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+    const auto& autoInc = lue->rechercheChamps().autoInc;
+    const auto it = autoInc.constFind(table.toUpper());
+    return it == autoInc.constEnd() ? QString() : lue->champs[size_t(*it)][1];
 }
 
 QString TZuvDataBase::ObtenirIndexClePrimaire(const QString& table) {
-    std::lock_guard garde(scIndex_);
-    TMemDataSet& t = TableIndex();
-    t.SetIndexName(QStringLiteral("PropIndex"));
-    return t.FindKey({table.toUpper(), QStringLiteral("P")}) ? valeur(t, "INDEX") : QString();
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+    const auto* ligne = lue->ligneIndex(table.toUpper(), QStringLiteral("P"));
+    return ligne ? (*ligne)[1] : QString();
 }
 
 QString TZuvDataBase::ObtenirChampsClePrimaire(const QString& table) {
-    std::lock_guard garde(scIndex_);
-    TMemDataSet& t = TableIndex();
-    t.SetIndexName(QStringLiteral("PropIndex"));
-    return t.FindKey({table.toUpper(), QStringLiteral("P")}) ? valeur(t, "CHAMPS") : QString();
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+    const auto* ligne = lue->ligneIndex(table.toUpper(), QStringLiteral("P"));
+    return ligne ? (*ligne)[4] : QString();
 }
 
 bool TZuvDataBase::ChampClePrimaire(const QString& table, const QString& champ) {
@@ -471,18 +542,15 @@ bool TZuvDataBase::ChampClePrimaire(const QString& table, const QString& champ) 
 }
 
 bool TZuvDataBase::ExisteIndexUnique(const QString& table) {
-    std::lock_guard garde(scIndex_);
-    TMemDataSet& t = TableIndex();
-    t.SetIndexName(QStringLiteral("PropIndex"));
-    return t.FindKey({table.toUpper(), QStringLiteral("U")});
+    return StructurePartagee()->ligneIndex(table.toUpper(), QStringLiteral("U")) != nullptr;
 }
 
 bool TZuvDataBase::ChampBoolean(const QString& nomChamp) {
-    std::lock_guard garde(scStructure_);
-    TMemDataSet& t = TableStruct();
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
     int booleens = 0, autres = 0;
-    pourChaqueLigne(t, "CHAMP", nomChamp,
-                    [&] { (valeur(t, "TYPE") == QStringLiteral("BOOLEAN") ? booleens : autres)++; });
+    for (const auto& c : lue->champs)
+        if (c[1] == nomChamp)
+            (c[2] == QLatin1String("BOOLEAN") ? booleens : autres)++;
     if (booleens > 0 && autres > 0)
         EcrireLigneErreur(QStringLiteral("Champ \"%1\" peut être de plusieurs types !").arg(nomChamp));
     return booleens > 0 && autres == 0;
@@ -490,13 +558,13 @@ bool TZuvDataBase::ChampBoolean(const QString& nomChamp) {
 
 namespace {
 
-QStringList champsDesIndex(TMemDataSet& ti, const QString& table, TZuvDataSet& ds, bool clesSeulement) {
+QStringList champsDesIndex(const TStructureLue& lue, const QString& table, TZuvDataSet& ds,
+                           bool clesSeulement) {
     QStringList r;
-    pourChaqueLigne(ti, "TABLE", table, [&] {
-        const QString prop = valeur(ti, "PROP");
-        if (clesSeulement && prop != QStringLiteral("P") && prop != QStringLiteral("U"))
+    lue.pourChaqueIndex(table, [&](const std::array<QString, 5>& x) {
+        if (clesSeulement && x[2] != QLatin1String("P") && x[2] != QLatin1String("U"))
             return;
-        for (const QString& c : separer(valeur(ti, "CHAMPS")))
+        for (const QString& c : separer(x[4]))
             if (ds.FindField(c) && !r.contains(c, Qt::CaseInsensitive))
                 r << c;
     });
@@ -506,53 +574,42 @@ QStringList champsDesIndex(TMemDataSet& ti, const QString& table, TZuvDataSet& d
 } // namespace
 
 QStringList TZuvDataBase::ObtenirListeCleUnique(TZuvDataSet& ds) {
-    std::lock_guard garde(scIndex_);
-    return champsDesIndex(TableIndex(), ds.NomTable(false).toUpper(), ds, true);
+    return champsDesIndex(*StructurePartagee(), ds.NomTable(false).toUpper(), ds, true);
 }
 
 QStringList TZuvDataBase::ObtenirListeChampsIndex(TZuvDataSet& ds) {
-    std::lock_guard garde(scIndex_);
-    return champsDesIndex(TableIndex(), ds.NomTable(false).toUpper(), ds, false);
+    return champsDesIndex(*StructurePartagee(), ds.NomTable(false).toUpper(), ds, false);
 }
 
 void TZuvDataBase::AjouterStructureTable(const QString& table, const QString& champ, int taille,
                                          TFieldType type, bool videAutorise, bool nullInterdit) {
     const QString nomType = NomTypeChamp(type);
-    std::lock_guard garde(scStructure_);
-    TMemDataSet& t = TableStruct();
-    t.Append();
-    t.FieldByName(QStringLiteral("TABLE"))->SetAsString(table);
-    t.FieldByName(QStringLiteral("CHAMP"))->SetAsString(champ);
-    t.FieldByName(QStringLiteral("TYPE"))->SetAsString(nomType);
-    t.FieldByName(QStringLiteral("TAILLE"))->SetAsString(QString::number(taille));
-    t.FieldByName(QStringLiteral("VIDE_AUTORISE"))
-        ->SetAsString(videAutorise ? QStringLiteral("O") : QStringLiteral("N"));
-    t.FieldByName(QStringLiteral("NULL_INTERDIT"))
-        ->SetAsString(nullInterdit ? QStringLiteral("O") : QStringLiteral("N"));
-    t.Post();
+    ChangerStructure([&](TStructureLue& s) {
+        s.champs.push_back(
+            ligneCoupee<7>({table, champ, nomType, QString::number(taille),
+                            videAutorise ? QStringLiteral("O") : QStringLiteral("N"),
+                            nullInterdit ? QStringLiteral("O") : QStringLiteral("N"), QString()},
+                           LargeursChamps));
+    });
 }
 
 void TZuvDataBase::AjouterStructureIndex(const QString& table, const QString& nomIndex, const QString& prop,
                                          const QString& tri, const QString& champs) {
-    std::lock_guard garde(scIndex_);
-    TMemDataSet& t = TableIndex();
-    t.AppendRecord({table, nomIndex, prop, tri, champs});
+    ChangerStructure([&](TStructureLue& s) {
+        s.index.push_back(ligneCoupee<5>({table, nomIndex, prop, tri, champs}, LargeursIndex));
+    });
 }
 
 void TZuvDataBase::SupprimerStructureTable(const QString& table) {
-    std::lock_guard garde(scStructure_);
-    TMemDataSet& t = TableStruct();
-    t.First();
-    while (!t.Eof())
-        valeur(t, "TABLE") == table ? t.Delete() : t.Next();
+    ChangerStructure([&](TStructureLue& s) {
+        std::erase_if(s.champs, [&](const std::array<QString, 7>& c) { return c[0] == table; });
+    });
 }
 
 void TZuvDataBase::SupprimerStructureIndex(const QString& table) {
-    std::lock_guard garde(scIndex_);
-    TMemDataSet& t = TableIndex();
-    t.First();
-    while (!t.Eof())
-        valeur(t, "TABLE") == table ? t.Delete() : t.Next();
+    ChangerStructure([&](TStructureLue& s) {
+        std::erase_if(s.index, [&](const std::array<QString, 5>& x) { return x[0] == table; });
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -624,14 +681,9 @@ void TZuvDataBase::CreerChampsPersistantsTable(TZuvDataSet& ds) {
         int taille;
     };
     QList<Ligne> lignes;
-    {
-        std::lock_guard garde(scStructure_);
-        TMemDataSet& t = TableStruct();
-        t.SetIndexName(QStringLiteral("OrdreTableChampIndex"));
-        pourChaqueLigne(t, "TABLE", table, [&] {
-            lignes.append({valeur(t, "CHAMP"), valeur(t, "TYPE"), valeur(t, "TAILLE").toInt()});
-        });
-    }
+    StructurePartagee()->pourChaqueChamp(table, [&](const std::array<QString, 7>& c) {
+        lignes.append({c[1], c[2], c[3].toInt()});
+    });
     if (lignes.isEmpty())
         throw TZuvDALException(
             QStringLiteral("Table \"%1\" inexistante dans la base de données !").arg(ds.NomTable(false)) +
@@ -647,16 +699,14 @@ void TZuvDataBase::CreerChampsPersistantsTable(TZuvDataSet& ds) {
 void TZuvDataBase::CreerChampsPersistantsTable(TZuvDataSet& ds, const QStringList& champs) {
     const QString table = ds.NomTable(false);
     for (const QString& c : champs) {
-        if (!StructureChampExiste(c, table))
+        const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+        const auto* ligne = lue->ligneChamp(table.toUpper(), c.toUpper());
+        if (!ligne)
             throw TZuvDALException(
                 QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), c) +
                 fichierEnCause(scStructure_, structureLue_));
-        QString taille;
-        {
-            std::lock_guard garde(scStructure_);
-            taille = valeur(TableStruct(), "TAILLE");
-        }
-        CreerChamp(ds, ObtenirTypeChamp(table, c), c.toUpper(), c.toUpper(), taille.toInt(), true, false);
+        CreerChamp(ds, ObtenirTypeChamp(table, c), c.toUpper(), c.toUpper(), (*ligne)[3].toInt(), true,
+                   false);
     }
 }
 
@@ -672,25 +722,18 @@ void TZuvDataBase::CreerChampsPersistantsTableListe(TZuvDataSet& ds, const QStri
 
 void TZuvDataBase::AjouterChampsIndexInvisible(TZuvDataSet& ds, const QString& tableDonnee) {
     const QString table = tableDonnee.isEmpty() ? ds.NomTable(false).toUpper() : tableDonnee;
+    const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
     QStringList champs;
-    {
-        std::lock_guard garde(scIndex_);
-        TMemDataSet& ti = TableIndex();
-        pourChaqueLigne(ti, "TABLE", table, [&] {
-            for (const QString& c : separer(valeur(ti, "CHAMPS")))
-                if (!champs.contains(c, Qt::CaseInsensitive))
-                    champs << c;
-        });
-    }
+    lue->pourChaqueIndex(table, [&](const std::array<QString, 5>& x) {
+        for (const QString& c : separer(x[4]))
+            if (!champs.contains(c, Qt::CaseInsensitive))
+                champs << c;
+    });
     for (const QString& c : champs) {
-        if (ds.FindField(c) || !StructureChampExiste(c, table))
+        const auto* ligne = lue->ligneChamp(table.toUpper(), c.toUpper());
+        if (ds.FindField(c) || !ligne)
             continue;
-        QString taille;
-        {
-            std::lock_guard garde(scStructure_);
-            taille = valeur(TableStruct(), "TAILLE");
-        }
-        CreerChamp(ds, ObtenirTypeChamp(table, c), c, c, taille.toInt(), false, false);
+        CreerChamp(ds, ObtenirTypeChamp(table, c), c, c, (*ligne)[3].toInt(), false, false);
     }
 }
 
@@ -702,16 +745,13 @@ void TZuvDataBase::AjouterChampsClePrimaireInvisible(TZuvDataSet& ds, const QStr
     for (const QString& c : cles) {
         if (ds.FindField(c))
             continue;
-        if (!StructureChampExiste(c, table))
+        const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+        const auto* ligne = lue->ligneChamp(table.toUpper(), c.toUpper());
+        if (!ligne)
             throw TZuvDALException(
                 QStringLiteral("Le champ \"%1\" de la table \"%2\" n'existe pas dans la structure !")
                     .arg(c, table));
-        QString taille;
-        {
-            std::lock_guard garde(scStructure_);
-            taille = valeur(TableStruct(), "TAILLE");
-        }
-        CreerChamp(ds, ObtenirTypeChamp(table, c), c, c, taille.toInt(), false, false);
+        CreerChamp(ds, ObtenirTypeChamp(table, c), c, c, (*ligne)[3].toInt(), false, false);
     }
 }
 
@@ -721,14 +761,9 @@ void TZuvDataBase::AjouterIndex(TZuvDataSet& ds, const QString& table, bool decl
         QStringList tri;
     };
     QList<LigneIndex> lignes;
-    {
-        std::lock_guard garde(scIndex_);
-        TMemDataSet& ti = TableIndex();
-        pourChaqueLigne(ti, "TABLE", table.toUpper(), [&] {
-            lignes.append({valeur(ti, "INDEX"), valeur(ti, "PROP"), valeur(ti, "CHAMPS"),
-                           valeur(ti, "TRI").split(u';')});
-        });
-    }
+    StructurePartagee()->pourChaqueIndex(table.toUpper(), [&](const std::array<QString, 5>& x) {
+        lignes.append({x[1], x[2], x[4], x[3].split(u';')});
+    });
     for (const LigneIndex& l : lignes) {
         auto existant = std::find_if(ds.IndexDefs.begin(), ds.IndexDefs.end(), [&](const TIndexDef& d) {
             return d.Name.compare(l.nom, Qt::CaseInsensitive) == 0;
@@ -770,17 +805,15 @@ void TZuvDataBase::AttribuerTailleChamps(TZuvDataSet& ds) {
         TField* f = ds.Fields(i);
         if (f->FieldKind() != fkData)
             continue;
-        if (!StructureChampExiste(f->FieldName(), table))
+        const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+        const auto* ligne = lue->ligneChamp(table.toUpper(), f->FieldName().toUpper());
+        if (!ligne)
             throw TZuvDALException(
                 QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), f->FieldName()) +
                 fichierEnCause(scStructure_, structureLue_));
         if (f->DataType() != ftString && f->DataType() != ftWideString)
             continue;
-        int taille;
-        {
-            std::lock_guard garde(scStructure_);
-            taille = valeur(TableStruct(), "TAILLE").toInt();
-        }
+        const int taille = (*ligne)[3].toInt();
         if (f->Size() == taille)
             continue;
         if (!ds.AutoTailleChamp())
@@ -794,13 +827,11 @@ void TZuvDataBase::AjouterValeursParDefaut(TZuvDataSet& ds) {
     const QString table = ds.NomTable(false);
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField* f = ds.Fields(i);
-        if (!StructureChampExiste(f->FieldName(), table))
+        const std::shared_ptr<const TStructureLue> lue = StructurePartagee();
+        const auto* ligne = lue->ligneChamp(table.toUpper(), f->FieldName().toUpper());
+        if (!ligne)
             continue;
-        QString defaut;
-        {
-            std::lock_guard garde(scStructure_);
-            defaut = valeur(TableStruct(), "DEFAUT");
-        }
+        const QString& defaut = (*ligne)[6];
         if (f->DataType() == ftBoolean)
             f->DefaultExpression = defaut.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0
                                        ? QStringLiteral("True")

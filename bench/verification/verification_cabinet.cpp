@@ -22,6 +22,10 @@
 // The counter pic_memoire_Mo is the process's peak resident memory; the firm is generated in a
 // child process and one snapshot at most is held at a time, so that peak is the measured work's own.
 //
+// Instructions: run under valgrind's callgrind with instrumentation and collection off at start
+// (bench/verification/instructions.sh does it), each side counts exactly its measured work, one
+// verification run, from the client requests around it; OMBRISEL_BENCH_ITERATIONS=1 runs it once.
+//
 // Needs the server's variables OMBRISEL_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/mariadb start).
 // OMBRISEL_BENCH_DOSSIERS changes the firm's size (default 500). OMBRISEL_BENCH_CABINET names a
 // folder where the firm and the name of its central schema are kept between runs (one per size):
@@ -52,6 +56,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -87,6 +92,26 @@ bool reglerSqlite() {
 void verifierReglagesSqlite() {
     if (sqlite3_memory_used() != 0)
         throw std::logic_error("SQLite memory statistics are on: the two sides would not run alike");
+}
+
+// The measured work alone is instrumented and counted when the process runs under callgrind.
+struct MesureInstructions {
+    MesureInstructions() {
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+    ~MesureInstructions() {
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    MesureInstructions(const MesureInstructions&) = delete;
+    MesureInstructions& operator=(const MesureInstructions&) = delete;
+};
+
+// Iterations of the report runs (OMBRISEL_BENCH_ITERATIONS, default 2).
+int iterations() {
+    const int n = variable("OMBRISEL_BENCH_ITERATIONS").toInt();
+    return n > 0 ? n : 2;
 }
 
 // The firm, generated once in a child process.
@@ -333,7 +358,10 @@ void BM_Verification(benchmark::State& etat) {
     TInstantaneYav& yav = f.instantane(); // loaded outside the measure
     for (auto _ : etat) {
         TVerificationDossiers v;
-        v.VerifierDossiers(dossiers, yav, p);
+        {
+            const MesureInstructions mesure;
+            v.VerifierDossiers(dossiers, yav, p);
+        }
         lignes = v.ListeRapport.size();
         verifierReglagesSqlite();
         if (!f.rapports.count(int(dossiers.size()))) {
@@ -477,6 +505,7 @@ void BM_Reference(benchmark::State& etat) {
         (f.sorties.path() + QStringLiteral("/reference-a-verifier.txt")).toStdString();
     size_t anomalies = 0;
     for (auto _ : etat) {
+        const MesureInstructions mesure;
         std::vector<std::string> rapport;
         plain::Ecrivain fLog(log), fAVerifier(aVerifier);
         fLog.ligne("***Liste des enregistrements en anomalie***");
@@ -598,5 +627,5 @@ void BM_Reference(benchmark::State& etat) {
 // CPU: the whole process's time (the client's work), beside the wall time.
 BENCHMARK(BM_Instantane)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_InstantaneConnecteur)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_Verification)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Reference)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Verification)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(iterations());
+BENCHMARK(BM_Reference)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(iterations());

@@ -11,6 +11,7 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -21,40 +22,50 @@ TAttente::TAttente(QObject* Owner)
 
 TAttente::~TAttente() = default;
 
-void TAttente::AppliquerFenetre() {
+namespace {
+
+// The shortest time between two showings of the state while a task reports its progress.
+constexpr qint64 IntervalleAffichageMs = 250;
+
+} // namespace
+
+void TAttente::AppliquerFenetre(bool forcer) {
     if (!fenetre_)
         return;
+    if (!forcer && dernierAffichage_.isValid() && dernierAffichage_.elapsed() < IntervalleAffichageMs)
+        return;
+    dernierAffichage_.start();
     fenetre_->setWindowTitle(titre_);
     fenetre_->LabelAttente->setText(texte_);
     fenetre_->AdvProgressBar->setMaximum(std::max(valeurMax_, 0));
     fenetre_->AdvProgressBar->setValue(std::clamp(position_, 0, std::max(valeurMax_, 0)));
     fenetre_->AdvProgressBar->setVisible(valeurMax_ > 0);
-    Rafraichir();
+    if (fenetre_->isVisible())
+        QCoreApplication::processEvents();
 }
 
 void TAttente::SetTitre(const QString& Valeur) {
     titre_ = Valeur;
-    AppliquerFenetre();
+    AppliquerFenetre(true);
 }
 
 void TAttente::SetTexte(const QString& Valeur) {
     texte_ = Valeur;
-    AppliquerFenetre();
+    AppliquerFenetre(false);
 }
 
 void TAttente::SetValeurMax(int Valeur) {
     valeurMax_ = Valeur;
-    AppliquerFenetre();
+    AppliquerFenetre(true);
 }
 
 void TAttente::SetPosition(int Valeur) {
     position_ = Valeur;
-    AppliquerFenetre();
+    AppliquerFenetre(false);
 }
 
 void TAttente::Rafraichir() {
-    if (fenetre_ && fenetre_->isVisible())
-        QCoreApplication::processEvents();
+    AppliquerFenetre(false);
 }
 
 void TAttente::Executer() {
@@ -69,7 +80,7 @@ void TAttente::Executer() {
     std::unique_ptr<TFormAttente> fenetre(new TFormAttente(this));
     fenetre_ = fenetre.get();
     const auto oubli = qScopeGuard([this] { fenetre_ = nullptr; });
-    AppliquerFenetre();
+    AppliquerFenetre(true);
     fenetre->exec();
     if (fenetre->ErreurEtrangere())
         std::rethrow_exception(fenetre->ErreurEtrangere());
@@ -120,6 +131,7 @@ void TFormAttente::FormActivate() {
     erreur_ =
         !ExecuterTacheFenetre([this] { attente_->SurTraitement(attente_); }, finTraitement, erreurEtrangere_);
     finTraitement();
+    attente_->AppliquerFenetre(true); // the task's last text and position, as the window closes
     QMetaObject::invokeMethod(
         this, [this] { done(mrCancel); }, Qt::QueuedConnection);
 }

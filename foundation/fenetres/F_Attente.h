@@ -4,6 +4,7 @@
 #include "foundation/macros/U_FicheMacro.h"
 #include "foundation/noyau/U_Test.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <exception>
@@ -35,20 +36,26 @@ public:
     // is set; raises EAbort when the task failed (its error was already shown).
     void Executer();
     // Pumps the application's messages while the window is shown; tasks call it to keep the
-    // window alive.
+    // window alive. The window shows the text and the position as they stand at most a few times
+    // a second, however often a task sets them or calls this, and as they were last set when
+    // the task ends.
     void Rafraichir();
 
     // The window while Executer runs, null otherwise.
     TFormAttente* Fenetre() const { return fenetre_; }
 
 private:
-    void AppliquerFenetre();
+    friend class TFormAttente;
+    // Shows the state in the window and pumps its messages: at once when forced, else when the
+    // last showing is old enough.
+    void AppliquerFenetre(bool forcer);
 
     QString titre_;
     QString texte_;
     int valeurMax_ = 0;
     int position_ = 0;
     QPointer<TFormAttente> fenetre_;
+    QElapsedTimer dernierAffichage_;
 };
 
 class TFormAttente : public TFicheMacro {

@@ -2,6 +2,8 @@
 #include "platform/DateJour.h"
 #include "platform/jet/JetErreur.h"
 #include "platform/jet/JetFonctions.h"
+#include <QtCore/QByteArrayView>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <openssl/crypto.h>
@@ -248,6 +250,20 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
     throw EJetStore(cat, message, rc, contexte);
 }
 
+namespace {
+
+// The schemas of the columns read by this process, by the digest of their rows: bases with the same
+// columns share one.
+std::mutex verrouSchemas;
+QHash<QByteArray, std::shared_ptr<TSchemaPartage>> schemasLus;
+
+// The metadata key of the stamp a store keeps of its columns: "<schema version>:<digest>", true
+// while the base's schema version is the one written there (any change of structure, by any
+// program, changes that version).
+constexpr const char* CleEmpreinteSchema = "schema_colonnes";
+
+} // namespace
+
 // The store's format version and password hash; refuses a file that is not a store, a newer
 // format and a wrong password.
 void TConnexionJet::lireEntete(const QString& nomDonne, const QString& motDePasse) {
@@ -269,6 +285,8 @@ void TConnexionJet::lireEntete(const QString& nomDonne, const QString& motDePass
                 empreinte = QByteArray::fromHex(v);
             } else if (k == "mdp_iterations") {
                 iterations = v.toInt();
+            } else if (k == CleEmpreinteSchema) {
+                empreinteSchema = v;
             }
         }
     }
@@ -321,16 +339,13 @@ void TConnexionJet::executerBrut(const char* sql) {
         erreur(rc, QString::fromUtf8(sql));
 }
 
-void TConnexionJet::chargerSchema() {
-    schema = std::make_shared<TSchemaPartage>();
+QByteArray TConnexionJet::lireSchema() {
     TStmt s;
     if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet FROM MSysJetColonnes", -1, &s.s,
                            nullptr) != SQLITE_OK)
         erreur(sqlite3_errcode(db), QStringLiteral("MSysJetColonnes"));
-    // The rows as one text, each field after its length: the key of the schemas read so far.
-    // (one buffer kept by the thread: a base's columns make some 20 KB, read at every opening)
-    thread_local std::string tampon;
-    tampon.clear();
+    // The rows as one text, each field after its length: its digest identifies the schema.
+    std::string tampon;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         for (int i = 0; i < 3; ++i) {
             const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(s.s, i));
@@ -338,15 +353,17 @@ void TConnexionJet::chargerSchema() {
             tampon.append(reinterpret_cast<const char*>(&n), sizeof n).append(texte, n);
         }
     }
-    const QByteArray cle = QByteArray::fromRawData(tampon.data(), qsizetype(tampon.size()));
-    static std::mutex verrouSchemas;
-    static QHash<QByteArray, std::shared_ptr<TSchemaPartage>> schemas;
+    const QByteArray empreinte =
+        QCryptographicHash::hash(QByteArrayView(tampon.data(), qsizetype(tampon.size())),
+                                 QCryptographicHash::Sha256)
+            .toHex();
     std::lock_guard garde(verrouSchemas);
-    if (const auto it = schemas.constFind(cle); it != schemas.constEnd()) {
+    if (const auto it = schemasLus.constFind(empreinte); it != schemasLus.constEnd()) {
         schema = *it;
-        return;
+        return empreinte;
     }
     // A schema not read before: its rows are read again into it.
+    schema = std::make_shared<TSchemaPartage>();
     sqlite3_reset(s.s);
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         QString champs[3];
@@ -354,9 +371,48 @@ void TConnexionJet::chargerSchema() {
             champs[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i)));
         schema->schema.tables[champs[0].toUpper()][champs[1].toUpper()] = TypeDepuisNom(champs[2]);
     }
-    if (schemas.size() >= 64)
-        schemas.clear();
-    schemas.insert(QByteArray(tampon.data(), qsizetype(tampon.size())), schema);
+    if (schemasLus.size() >= 64)
+        schemasLus.clear();
+    schemasLus.insert(empreinte, schema);
+    return empreinte;
+}
+
+void TConnexionJet::chargerSchema() {
+    // The stamp read with the header, or written by this connection, spares reading the columns
+    // while it holds and its schema is known.
+    qint64 v[2];
+    versions(v);
+    const QByteArray prefixe = QByteArray::number(v[0]) + ':';
+    if (empreinteSchema.startsWith(prefixe)) {
+        std::lock_guard garde(verrouSchemas);
+        if (const auto it = schemasLus.constFind(empreinteSchema.mid(prefixe.size()));
+            it != schemasLus.constEnd()) {
+            schema = *it;
+            return;
+        }
+    } else {
+        empreinteSchema.clear(); // a change of structure made or taken back since
+    }
+    lireSchema();
+}
+
+void TConnexionJet::noterSchema() {
+    qint64 v[2];
+    versions(v);
+    const QByteArray valeur = QByteArray::number(v[0]) + ':' + lireSchema();
+    if (valeur == empreinteSchema)
+        return;
+    // The stamp only spares later readings: a base where it cannot be written (its metadata table
+    // dropped) keeps its change, and its columns are read at each opening.
+    empreinteSchema.clear();
+    TStmt s;
+    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO MSysJetStore (cle, valeur) VALUES (?1, ?2)", -1, &s.s,
+                           nullptr) != SQLITE_OK)
+        return;
+    sqlite3_bind_text(s.s, 1, CleEmpreinteSchema, -1, SQLITE_STATIC);
+    sqlite3_bind_text(s.s, 2, valeur.constData(), int(valeur.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(s.s) == SQLITE_DONE)
+        empreinteSchema = valeur;
 }
 
 // Values are kept as Jet keeps them, whatever the statement wrote: CURRENCY rounded to four

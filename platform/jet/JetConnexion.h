@@ -43,6 +43,7 @@ struct TConnexionJet {
     QByteArray dejaAccepte; // quick digest of the password accepted last (see MotDePasseValide)
     int iterations = 0;
     std::shared_ptr<TSchemaPartage> schema = std::make_shared<TSchemaPartage>();
+    QByteArray empreinteSchema; // "<schema version>:<digest>" as read in the header or last written
     // The text rules kept on write by temporary triggers of this connection, made for a table when
     // a statement first writes it (itself or through its triggers) and dropped after a change of
     // the base's structure: the tables whose rules are in place, as long as the schema versions of
@@ -75,7 +76,13 @@ struct TConnexionJet {
     void executerBrut(const char* sql);
     void terminerLecture();
     void lireEntete(const QString& nomDonne, const QString& motDePasse);
+    // The connection's schema of the columns, read from MSysJetColonnes unless the store's stamp
+    // of its columns (empreinteSchema) names one this process has read.
     void chargerSchema();
+    // The schema read again and its stamp written, inside a change of structure before it ends.
+    void noterSchema();
+    // Reads the columns into the connection's schema; gives their digest.
+    QByteArray lireSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
     void declencheursNormalisation(const QString& table, const QString& jet);
     void supprimerDeclencheurs(const QString& table);

@@ -702,13 +702,18 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                         {t->table, c});
                 cx.reconstruireTable(t->table, jet);
             }
+            cx.noterSchema();
             cx.executerBrut("RELEASE jet_ddl");
-            cx.chargerSchema();
         }
         return lignes;
     } catch (...) {
-        if (ddl)
+        if (ddl) {
             sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
+            try {
+                cx.chargerSchema(); // the schema as it stands again
+            } catch (...) {
+            }
+        }
         throw;
     }
 }

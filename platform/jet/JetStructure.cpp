@@ -94,13 +94,13 @@ template <class Fonction> void EnBloc(TConnexionJet& cx, const QStringList& tabl
         cx.retirerRegles(table);
     try {
         fonction();
+        cx.noterSchema();
         cx.executerBrut("RELEASE jet_ddl");
     } catch (...) {
         sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
         cx.chargerSchema();
         throw;
     }
-    cx.chargerSchema();
 }
 
 } // namespace

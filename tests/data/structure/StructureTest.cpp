@@ -391,3 +391,52 @@ TEST(StructureFichier, FichierAncienRemplaceRelu) {
     EXPECT_TRUE(b.StructureChampExiste(QStringLiteral("B"), QStringLiteral("U")));
     EXPECT_EQ(b.ListeTables, QStringList{QStringLiteral("U")});
 }
+
+TEST(StructureFichier, PartageeEntreLesBasesQuiLaNomment) {
+    // Every component naming the same unchanged file shares one structure; a component changing
+    // its own leaves the others' as read, and a file changed on disk is read again with its keys.
+    test::DossierTemporaire d;
+    d.ecrire(
+        QStringLiteral("DB_D_COMPTA.STRUCT"),
+        "#STRUCTURE VERSION: 4\nT;A;VARCHAR;5;N;N;\nT;B;INTEGER;;N;N;\n#INDEX\nT;PK_T;P;A;A\n#TABLES\nT\n");
+    std::unique_ptr<TZuvDataBase> bases[3];
+    for (auto& b : bases) {
+        b = std::make_unique<TZuvDataBase>();
+        b->SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
+        b->SetRepertoireStructure(d.chemin());
+        b->ChargerStructure();
+    }
+    TZuvDataBase &a = *bases[0], &b = *bases[1], &c = *bases[2];
+    EXPECT_TRUE(a.StructurePartagee() == b.StructurePartagee() &&
+                b.StructurePartagee() == c.StructurePartagee());
+    EXPECT_EQ(a.ObtenirChampsClePrimaire(QStringLiteral("t")), QStringLiteral("A"));
+
+    b.AjouterStructureTable(QStringLiteral("U"), QStringLiteral("C"), 8, ftString, true, false);
+    b.AjouterStructureIndex(QStringLiteral("U"), QStringLiteral("PK_U"), QStringLiteral("P"),
+                            QStringLiteral("A;"), QStringLiteral("C"));
+    c.SupprimerStructureIndex(QStringLiteral("T"));
+    EXPECT_TRUE(b.StructureChampExiste(QStringLiteral("C"), QStringLiteral("U")));
+    EXPECT_EQ(b.ObtenirChampsClePrimaire(QStringLiteral("U")), QStringLiteral("C"));
+    EXPECT_EQ(c.ObtenirChampsClePrimaire(QStringLiteral("T")), QString());
+    EXPECT_FALSE(a.StructureChampExiste(QStringLiteral("C"), QStringLiteral("U")));
+    EXPECT_EQ(a.ObtenirChampsClePrimaire(QStringLiteral("T")), QStringLiteral("A"));
+    // The tables a caller reads follow the component's own structure.
+    TMemDataSet& ts = b.TableStruct();
+    EXPECT_TRUE(
+        ts.Locate(QStringLiteral("TABLE;CHAMP"), QVariantList{QStringLiteral("U"), QStringLiteral("C")}));
+    EXPECT_EQ(a.TableStruct().RecordCount(), 2);
+
+    // Another opening finds the file's structure again, shared with a.
+    b.Close();
+    EXPECT_TRUE(b.StructurePartagee() == a.StructurePartagee());
+    EXPECT_FALSE(b.StructureChampExiste(QStringLiteral("C"), QStringLiteral("U")));
+
+    d.ecrire(
+        QStringLiteral("DB_D_COMPTA.STRUCT"),
+        "#STRUCTURE VERSION: 5\nT;A;VARCHAR;5;N;N;\nT;B;INTEGER;;N;N;\n#INDEX\nT;PK_T;P;B;A\n#TABLES\nT\n");
+    a.Close();
+    b.Close();
+    EXPECT_EQ(a.ObtenirChampsClePrimaire(QStringLiteral("T")), QStringLiteral("B"));
+    EXPECT_TRUE(a.StructurePartagee() == b.StructurePartagee());
+    EXPECT_EQ(b.NumVersionFichierStruct(), 5);
+}

@@ -2,6 +2,7 @@
 #include "foundation/fenetres/F_Attente.h"
 #include "platform/Plateforme.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <gtest/gtest.h>
@@ -14,11 +15,41 @@ TEST(Attente, SansTraitementRienNeSAffiche) {
     EXPECT_TRUE(interception.Messages().isEmpty());
 }
 
-// The task runs once inside the shown window, which follows the properties as the task sets them.
+namespace {
+
+// What the wait window shows as it goes, and how often its text was painted.
+struct TObservationAttente : QObject {
+    QString texte;
+    int position = -1, maximum = -1, peintures = 0;
+    bool barreVisible = false;
+    // Follows the window of a running task.
+    void suivre(TFormAttente* f) {
+        f->installEventFilter(this);
+        f->LabelAttente->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* f = qobject_cast<TFormAttente*>(o);
+        if (f && e->type() == QEvent::Hide) {
+            texte = f->LabelAttente->text();
+            position = f->AdvProgressBar->value();
+            maximum = f->AdvProgressBar->maximum();
+            barreVisible = f->AdvProgressBar->isVisibleTo(f);
+        } else if (!f && e->type() == QEvent::Paint) {
+            ++peintures;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// The task runs once inside the shown window, which shows the properties as the task last set
+// them when it closes.
 TEST(Attente, TraitementDansLaFenetreEtProgression) {
     TInterceptionMessages interception;
     TAttente attente;
     attente.SetTitre(QStringLiteral("Vérification"));
+    TObservationAttente vu;
     int appels = 0;
     attente.SurTraitement = [&](QObject* sender) {
         ++appels;
@@ -31,6 +62,7 @@ TEST(Attente, TraitementDansLaFenetreEtProgression) {
         auto* label = f->findChild<QLabel*>(QStringLiteral("LabelAttente"));
         auto* barre = f->findChild<QProgressBar*>(QStringLiteral("AdvProgressBar"));
         ASSERT_TRUE(label && barre);
+        vu.suivre(f);
         if (appels > 1) {
             EXPECT_EQ(label->text(), QStringLiteral("Dossier 4")) << "the properties stay between runs";
             return;
@@ -38,22 +70,44 @@ TEST(Attente, TraitementDansLaFenetreEtProgression) {
         EXPECT_EQ(label->text(), QStringLiteral("Traitement en cours..."));
         EXPECT_FALSE(barre->isVisible()) << "no bar while ValeurMax is 0";
         attente.SetValeurMax(10);
-        attente.SetPosition(4);
-        attente.SetTexte(QStringLiteral("Dossier 4"));
         EXPECT_TRUE(barre->isVisible());
         EXPECT_EQ(barre->maximum(), 10);
-        EXPECT_EQ(barre->value(), 4);
-        EXPECT_EQ(label->text(), QStringLiteral("Dossier 4"));
+        attente.SetPosition(4);
+        attente.SetTexte(QStringLiteral("Dossier 4"));
         attente.Rafraichir();
         attente.Rafraichir();
     };
     EXPECT_NO_THROW(attente.Executer());
     EXPECT_EQ(appels, 1);
+    EXPECT_EQ(vu.texte, QStringLiteral("Dossier 4"));
+    EXPECT_EQ(vu.position, 4);
+    EXPECT_EQ(vu.maximum, 10);
+    EXPECT_TRUE(vu.barreVisible);
     EXPECT_EQ(attente.Fenetre(), nullptr);
     EXPECT_TRUE(interception.Messages().isEmpty());
     // A second run gets a new window.
     EXPECT_NO_THROW(attente.Executer());
     EXPECT_EQ(appels, 2);
+}
+
+// A task reporting its progress thousands of times gets its window painted a few times, not at
+// each call, and the window shows its last text and position when it closes.
+TEST(Attente, ProgressionRapidePeinteParIntervalles) {
+    TAttente attente;
+    attente.SetValeurMax(20000);
+    TObservationAttente vu;
+    attente.SurTraitement = [&](QObject*) {
+        vu.suivre(attente.Fenetre());
+        for (int i = 1; i <= 20000; ++i) {
+            attente.SetTexte(QStringLiteral("Dossier %1").arg(i));
+            attente.SetPosition(i);
+            attente.Rafraichir();
+        }
+    };
+    attente.Executer();
+    EXPECT_EQ(vu.texte, QStringLiteral("Dossier 20000"));
+    EXPECT_EQ(vu.position, 20000);
+    EXPECT_LT(vu.peintures, 200) << "the text was painted at every call";
 }
 
 // A failing task: its error is shown once (error, OK) and Executer aborts silently; a silent abort

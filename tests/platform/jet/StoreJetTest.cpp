@@ -889,6 +889,42 @@ TEST_F(StoreJet, BaseUtiliseeParUnAutreProcessus) {
     EXPECT_FALSE(TJetStore::baseUtiliseeAilleurs(chemin_));
 }
 
+// Columns added by another process, through the store or by a program that keeps no stamp of the
+// base's columns, are seen at the next opening, not the schema this process read before.
+TEST_F(StoreJet, ColonnesAjouteesParUnAutreProcessusVuesALOuverture) {
+    store().executer(QStringLiteral("CREATE TABLE T (C LONG)"));
+    store().executer(QStringLiteral("INSERT INTO T (C) VALUES (1)"));
+    store_.reset();
+    auto type = [&](const char* colonne) {
+        TJetStore s(chemin_);
+        return s.requete(QStringLiteral("SELECT %1 FROM T").arg(QLatin1String(colonne)))
+            .colonnes.value(0)
+            .type;
+    };
+    EXPECT_EQ(type("C"), TTypeJet::EntierLong);
+    const pid_t pid = Enfant([this] {
+        TJetStore s(chemin_);
+        s.executer(QStringLiteral("ALTER TABLE T ADD COLUMN O YESNO"));
+    });
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(type("O"), TTypeJet::OuiNon);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &db), SQLITE_OK);
+    jet::EnregistrerComparaisonsJet(db);
+    EXPECT_EQ(
+        sqlite3_exec(db,
+                     "ALTER TABLE T ADD COLUMN E REAL; INSERT INTO MSysJetColonnes (nom_table, nom_colonne, "
+                     "position, type_jet) VALUES ('T', 'E', 2, 'DATETIME')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    EXPECT_EQ(type("E"), TTypeJet::DateHeure);
+    EXPECT_EQ(type("O"), TTypeJet::OuiNon);
+}
+
 // The lock file goes with the last user of the base: a closing user leaves it to the others still
 // holding the base, and the file of a process killed while holding it goes with the next user.
 TEST_F(StoreJet, FichierLdbRetireParLeDernierUtilisateur) {
