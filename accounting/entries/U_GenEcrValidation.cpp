@@ -20,7 +20,6 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/texte/U_Conteneurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
@@ -283,7 +282,7 @@ TGenererEcriture::TRouteWeb::~TRouteWeb() {
 void TGenererEcriture::TRouteWeb::CompteTouche(const QString& Compte) {
     if (englobante_)
         englobante_->CompteTouche(Compte);
-    else if (etat_ == TEtatWebRoute::Inconnu)
+    else if (etat_ != TEtatWebRoute::Aucun)
         comptes_.insert(Compte.trimmed());
 }
 
@@ -367,7 +366,7 @@ QStringList RequetesSuppressionEcritureWeb(int EcrCode) {
 
 // ---- Saving
 
-QString TGenererEcriture::ClassementEcriture() {
+void TGenererEcriture::ClassementEcriture() {
     // Key: day on 2 digits, order on 6, then the code's text; compared as text, so lines of the
     // same day and order follow the text of their codes.
     std::map<QString, size_t> ordre;
@@ -377,8 +376,6 @@ QString TGenererEcriture::ClassementEcriture() {
                           QString::asprintf("%.*d", 6, l.LE_ORDRE) + QString::number(l.LE_CODE),
                       i);
     }
-    const bool web = RepliquerSurBaseWeb();
-    TStringListJoignable ordresWeb;
     int k = 0;
     for (const auto& [cle, index] : ordre) {
         TLigneEcriture& l = lignes_[index];
@@ -388,20 +385,8 @@ QString TGenererEcriture::ClassementEcriture() {
                                       .arg(l.LE_CODE));
             l.LE_ORDRE = k;
         }
-        // Every line's order goes to the web base, so that a save after a failed send there puts
-        // the whole order right (the web rows then take the values they have here).
-        if (web)
-            ordresWeb << QStringLiteral("select %1 as LE_CODE, %2 as LE_ORDRE").arg(l.LE_CODE).arg(k);
         ++k;
     }
-    if (ordresWeb.isEmpty())
-        return QString();
-    return QStringLiteral(
-               "update LIGNE_ECRITURE LE set LE.LE_ORDRE = coalesce((  select LE_ORDRE   from (%1) "
-               "LignesComptaVantor   where LE.LE_CODE_MDB = LignesComptaVantor.LE_CODE), LE.LE_ORDRE) where "
-               "LE.ECR_CODE = (select ECR_CODE from ECRITURE where ECR_CODE_MDB = %2)")
-        .arg(ordresWeb.Joindre(QStringLiteral(" union all ")))
-        .arg(ecriture_.ECR_CODE);
 }
 
 void TGenererEcriture::GererEcartConversion() {
@@ -487,8 +472,6 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         ExporterIN();
         return r;
     }
-    QString ordreWeb;
-    bool webSuivi = false;
     {
         TRouteWeb route(*this, QStringLiteral("Enregistrement de l'écriture %1").arg(ecriture_.ECR_CODE));
         // The balance thread shares the base's connection: it must not write inside the transaction.
@@ -508,7 +491,7 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
                     t.Post();
                 }
             }
-            ordreWeb = ClassementEcriture();
+            ClassementEcriture();
             bloc.Valider();
         }
         RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
@@ -517,14 +500,10 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
             PositionnerEcriture();
             surAvantValiderEcriture_(*this);
         }
-        webSuivi = route.Active() && route.Terminer();
+        // The web copy takes the lines' new order with the levelling of the entry the road's send
+        // makes.
+        route.Terminer();
     }
-    // The web base takes the new order once the save's other statements are there, in the
-    // background: the save does not wait for it (inside another road, it goes with that road's).
-    if (webSuivi)
-        EnvoyerSurBaseWebEnArrierePlan(
-            QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecriture_.ECR_CODE), ordreWeb,
-            {{TGenreRetardWeb::Ecriture, QString::number(ecriture_.ECR_CODE), QString()}});
     if (lignes_.size() < 2)
         throw EGestion(QStringLiteral("L'écriture doit être composée d'au moins deux lignes !"));
     derNumEcrValidee_ = ecriture_.ECR_CODE;

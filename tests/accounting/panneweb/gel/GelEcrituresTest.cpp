@@ -1,8 +1,10 @@
-// A web copy's server that freezes (stops answering without closing its connections): the entry
-// save and the deletion frozen at each of their statements, their process killed (FixturePanneWeb);
-// a save met by a frozen server; two workstations on an entry kept behind; the server lost during
-// the opening's catch-up.
+// A web copy's server that freezes (stops answering without closing its connections): every road
+// frozen at each of its statements, its process killed (FixturePanneWeb); a save met by a frozen
+// server; two workstations on an entry kept behind; two workstations saving on one account while
+// one of them waits on the network; the server lost during the opening's catch-up.
+#include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
+#include "tests/accounting/panneweb/CasLettrageWeb.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QThread>
@@ -21,7 +23,10 @@ TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
     eprouverGel(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures, ::testing::Values(kSaisie, kSuppression),
+INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures,
+                         ::testing::Values(kSaisie, kSuppression, kExtourne, cas_lettrage_web::kLettrage,
+                                           cas_lettrage_web::kDelettrage, cas_comptes_web::kCreation,
+                                           cas_comptes_web::kRenumerotation),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
@@ -133,6 +138,84 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUneEcritureEnRetard) {
     EXPECT_EQ(enLignes(copie), enLignes(grandLivre(false)));
     // A second opening changes nothing.
     rouvrir();
+    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(copie));
+}
+
+// Two workstations save on one account. This one's save waits on the network at its second send
+// (its statement held before the server, this connection alone), its balance of the account
+// computed; meanwhile the other one opens the dossier, saves an entry on the same account, and
+// levels on the way what this one marked. The network back, this one's send goes: the web copy
+// equals the dossier base, nothing is left behind, and a second opening changes nothing.
+TEST_F(ServeurEnPanne, DeuxPostesSurUnComptePendantUneAttente) {
+    const int lignesAvant =
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"62650000\""))
+            .toInt();
+    // Each workstation with connections of its own: this one closes the dossier before the other
+    // one starts.
+    FermerDossierGeneral(aCompta);
+    const QString registreAutre = QDir::temp().filePath(QStringLiteral("autre-poste-%1").arg(code()));
+    int pret[2], tour[2];
+    ASSERT_EQ(pipe(pret), 0);
+    ASSERT_EQ(pipe(tour), 0);
+    const pid_t autre = fork();
+    ASSERT_GE(autre, 0);
+    if (autre == 0) {
+        QDir().mkpath(registreAutre);
+        qputenv("OMBRISEL_REGISTRE", registreAutre.toLocal8Bit());
+        int resultat = 1;
+        try {
+            TInterceptionMessages messages(mrNo);
+            OuvrirDossierGeneral(code(), aCompta);
+            char c = 'p';
+            if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
+                _exit(2);
+            saisir({{QStringLiteral("62650000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}});
+            AttendreTachesMiroir();
+            resultat = messages.Textes().isEmpty() && !HasFailure() ? 0 : 1;
+        } catch (...) {
+        }
+        _exit(resultat);
+    }
+    char c = 0;
+    ASSERT_EQ(read(pret[0], &c, 1), 1);
+    {
+        TInterceptionMessages non(mrNo);
+        OuvrirDossierGeneral(code(), aCompta);
+    }
+    ASSERT_TRUE(DossierOuvert());
+    relais().RetenirALaRequete(QStringLiteral("GET_LOCK"), 2);
+    bool retenue = false;
+    int statut = -1;
+    std::thread suite([&] {
+        for (int i = 0; i < 12000 && !(retenue = relais().Retenue()); ++i)
+            QThread::msleep(10);
+        const char go = 'x';
+        if (write(tour[1], &go, 1) == 1)
+            waitpid(autre, &statut, 0);
+        relais().Relacher();
+    });
+    {
+        TInterceptionMessages messages;
+        ecr = saisir({{QStringLiteral("62650000"), "42.47", "0"}, {QStringLiteral("C000001"), "0", "42.47"}});
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    suite.join();
+    for (int fd : {pret[0], pret[1], tour[0], tour[1]})
+        close(fd);
+    QDir(registreAutre).removeRecursively();
+    EXPECT_TRUE(retenue);
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+    // Both saves stand here.
+    EXPECT_EQ(
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"62650000\"")),
+        QString::number(lignesAvant + 2));
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    const QStringList copie = grandLivre(true);
+    EXPECT_EQ(enLignes(copie), enLignes(grandLivre(false)));
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(enLignes(grandLivre(true)), enLignes(copie));
 }
 
