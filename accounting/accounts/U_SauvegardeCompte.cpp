@@ -2,7 +2,6 @@
 
 #include "accounting/accounts/F_AutreCompteHT.h"
 #include "accounting/accounts/U_Analytique.h"
-#include "data/U_BlocImmediat.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -371,7 +370,7 @@ TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegar
             // renumbering as an item of its own holding both numbers) in one local transaction: a
             // process ended at any point leaves both or neither. A new number is carried to the
             // dependent tables by the base's cascade.
-            TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+            TTransactionMarquee bloc;
             if (Table.State() == dsEdit || Table.State() == dsInsert)
                 Table.Post();
             if (Saisie.FaireMajCptHtAuto)

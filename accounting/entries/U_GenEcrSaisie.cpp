@@ -3,7 +3,6 @@
 // helpers of the entry engine.
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_GenEcrRouteWeb.h"
-#include "data/U_BlocImmediat.h"
 #include "data/U_NomsBases.h"
 
 #include "accounting/accounts/U_Analytique.h"
@@ -286,7 +285,7 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     if (Creation) {
         // The new header and its mark for the web copy in one local transaction: a process ended
         // at any point leaves both or neither.
-        TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+        TTransactionMarquee bloc;
         {
             TSansChargementDetail sans(t);
             ajouterRang(t, -1);

@@ -561,6 +561,19 @@ bool RattraperBaseWeb() {
     return true;
 }
 
+TTransactionMarquee::TTransactionMarquee() {
+    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
+    if (!AccesMoteur::BlocTransactionnelActif(base.Moteur()))
+        bloc_ = std::make_unique<TBlocTransactionnelImmediat>(base);
+}
+
+TTransactionMarquee::~TTransactionMarquee() = default;
+
+void TTransactionMarquee::Valider() {
+    if (bloc_)
+        bloc_->Valider();
+}
+
 // ---- Roads
 
 namespace {

@@ -55,8 +55,10 @@
 #include <QtCore/QtGlobal>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 
+class TBlocTransactionnelImmediat;
 class TZuvDataBase;
 class TZuvQuery;
 
@@ -155,6 +157,21 @@ public:
 // roads, the catch-up, the integration): a person waits no longer on a server that stopped
 // answering. Its structure's update at the opening keeps the settings' bounds.
 constexpr unsigned kDelaiBaseWebInteractif = 15;
+
+// A local write of the dossier base and the marks of what it changes, in one transaction: its own
+// (immediate: the write's generated keys are known inside), unless the caller has one open, which
+// then carries both. Rolled back unless Valider() is called.
+class TTransactionMarquee {
+public:
+    TTransactionMarquee();
+    ~TTransactionMarquee();
+    TTransactionMarquee(const TTransactionMarquee&) = delete;
+    TTransactionMarquee& operator=(const TTransactionMarquee&) = delete;
+    void Valider();
+
+private:
+    std::unique_ptr<TBlocTransactionnelImmediat> bloc_;
+};
 
 // ---- Roads
 

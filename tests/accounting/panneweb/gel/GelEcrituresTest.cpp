@@ -6,9 +6,13 @@
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
+#include "data/U_AccesMoteur.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +31,55 @@ INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures,
                          ::testing::Values(kSaisie, kSuppression, kExtourne, cas_lettrage_web::kLettrage,
                                            cas_lettrage_web::kDelettrage, cas_comptes_web::kCreation,
                                            cas_comptes_web::kRenumerotation),
+                         [](const ::testing::TestParamInfo<TCasPanne>& i) {
+                             return std::string(i.param.nom);
+                         });
+
+// At the settings' default bounds, a server that freezes at a road's first statement ends the road
+// within 30 s (the road runs in a process of its own, which the test waits for that long), its
+// items kept behind; the server back, the next opening levels the web copy.
+class GelAuxDelaisParDefaut : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
+
+TEST_P(GelAuxDelaisParDefaut, LaRouteSeTermineEnTrenteSecondes) {
+    const TCasPanne& cas = GetParam();
+    ++passage;
+    cas.preparer(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    AttendreTachesMiroir();
+    relais().GelerALaRequete(1);
+    const pid_t fils = fork();
+    ASSERT_GE(fils, 0);
+    if (fils == 0) {
+        TInterceptionMessages messages;
+        try {
+            cas.parcourir(*this);
+        } catch (...) {
+        }
+        AttendreTachesMiroir();
+        _exit(BaseWebEnRetard() && messages.Textes().size() == 1 ? 0 : 1);
+    }
+    int statut = -1;
+    bool fini = false;
+    for (int i = 0; i < 3000 && !(fini = waitpid(fils, &statut, WNOHANG) == fils); ++i)
+        QThread::msleep(10);
+    if (!fini) {
+        kill(fils, SIGKILL);
+        waitpid(fils, nullptr, 0);
+    }
+    EXPECT_TRUE(fini) << "la route attend encore le serveur après 30 s";
+    EXPECT_TRUE(relais().Gele());
+    if (fini)
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    relais().Redemarrer();
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(enLignes(grandLivre(true), cas), enLignes(grandLivre(false), cas));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, GelAuxDelaisParDefaut,
+                         ::testing::Values(kSaisie, kSuppression, cas_lettrage_web::kLettrage,
+                                           cas_comptes_web::kCreation),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
@@ -143,46 +196,55 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUneEcritureEnRetard) {
 
 // Two workstations save on one account. This one's save waits on the network at its second send
 // (its statement held before the server, this connection alone), its balance of the account
-// computed; meanwhile the other one opens the dossier, saves an entry on the same account, and
-// levels on the way what this one marked. The network back, this one's send goes: the web copy
-// equals the dossier base, nothing is left behind, and a second opening changes nothing.
+// computed; meanwhile the other one saves an entry on the same account and levels on the way what
+// this one marked. The network back, this one's send goes: the web copy equals the dossier base,
+// nothing is left behind, and a second opening changes nothing.
 TEST_F(ServeurEnPanne, DeuxPostesSurUnComptePendantUneAttente) {
     const int lignesAvant =
-        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"62650000\""))
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"60700000\""))
             .toInt();
-    // Each workstation with connections of its own: this one closes the dossier before the other
-    // one starts.
-    FermerDossierGeneral(aCompta);
-    const QString registreAutre = QDir::temp().filePath(QStringLiteral("autre-poste-%1").arg(code()));
     int pret[2], tour[2];
     ASSERT_EQ(pipe(pret), 0);
     ASSERT_EQ(pipe(tour), 0);
     const pid_t autre = fork();
     ASSERT_GE(autre, 0);
     if (autre == 0) {
-        QDir().mkpath(registreAutre);
-        qputenv("OMBRISEL_REGISTRE", registreAutre.toLocal8Bit());
+        // The other workstation, on the dossier open here: its web copy through a connection of its
+        // own (the one it shares with this process closed; this one opens another at its next
+        // statement, as after a connection the server closed while idle).
+        close(pret[0]);
+        close(tour[1]);
         int resultat = 1;
         try {
+            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                                kDelaiBaseWebInteractif - 1);
             TInterceptionMessages messages(mrNo);
-            OuvrirDossierGeneral(code(), aCompta);
             char c = 'p';
             if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
                 _exit(2);
-            saisir({{QStringLiteral("62650000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}});
+            saisir({{QStringLiteral("60700000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}});
             AttendreTachesMiroir();
             resultat = messages.Textes().isEmpty() && !HasFailure() ? 0 : 1;
-        } catch (...) {
+            if (resultat != 0)
+                fprintf(stderr, "autre poste : %s\n", qPrintable(messages.Textes().join(u'\n')));
+        } catch (const std::exception& e) {
+            fprintf(stderr, "autre poste : %s\n", e.what());
         }
         _exit(resultat);
     }
+    close(pret[1]);
+    close(tour[0]);
     char c = 0;
-    ASSERT_EQ(read(pret[0], &c, 1), 1);
-    {
-        TInterceptionMessages non(mrNo);
-        OuvrirDossierGeneral(code(), aCompta);
+    const bool pretAutre = read(pret[0], &c, 1) == 1;
+    close(pret[0]);
+    if (!pretAutre) {
+        close(tour[1]);
+        waitpid(autre, nullptr, 0);
+        FAIL() << "l'autre poste s'est arrêté";
     }
-    ASSERT_TRUE(DossierOuvert());
+    // This one's connection, whose session the other one closed, is opened anew too.
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
     relais().RetenirALaRequete(QStringLiteral("GET_LOCK"), 2);
     bool retenue = false;
     int statut = -1;
@@ -196,20 +258,18 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUnComptePendantUneAttente) {
     });
     {
         TInterceptionMessages messages;
-        ecr = saisir({{QStringLiteral("62650000"), "42.47", "0"}, {QStringLiteral("C000001"), "0", "42.47"}});
+        ecr = saisir({{QStringLiteral("60700000"), "42.47", "0"}, {QStringLiteral("C000001"), "0", "42.47"}});
         AttendreTachesMiroir();
         EXPECT_EQ(messages.Textes(), QStringList());
     }
     suite.join();
-    for (int fd : {pret[0], pret[1], tour[0], tour[1]})
-        close(fd);
-    QDir(registreAutre).removeRecursively();
+    close(tour[1]);
     EXPECT_TRUE(retenue);
     ASSERT_TRUE(WIFEXITED(statut));
     EXPECT_EQ(WEXITSTATUS(statut), 0);
     // Both saves stand here.
     EXPECT_EQ(
-        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"62650000\"")),
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"60700000\"")),
         QString::number(lignesAvant + 2));
     EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
     const QStringList copie = grandLivre(true);
