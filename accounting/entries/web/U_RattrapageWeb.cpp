@@ -176,6 +176,24 @@ int rang(TGenreRetardWeb Genre) {
     return 6;
 }
 
+// The items in the order they are levelled: by kind, a renumbering after the one that gave its
+// account the number it starts from (A to B, then B to C).
+void ordonner(QList<TRetardWeb>& Retards) {
+    std::stable_sort(Retards.begin(), Retards.end(),
+                     [](const TRetardWeb& a, const TRetardWeb& b) { return rang(a.Genre) < rang(b.Genre); });
+    for (qsizetype i = 0, tours = 0; i < Retards.size() && tours < Retards.size() * Retards.size(); ++i) {
+        if (Retards[i].Genre != TGenreRetardWeb::Renumerotation)
+            continue;
+        for (qsizetype j = i + 1; j < Retards.size(); ++j)
+            if (Retards[j].Genre == TGenreRetardWeb::Renumerotation && Retards[j].Valeur == Retards[i].Cle) {
+                Retards.move(j, i);
+                i = -1;
+                ++tours;
+                break;
+            }
+    }
+}
+
 } // namespace
 
 QStringList RequetesRattrapageWeb(const TRetardWeb& Retard) {
@@ -201,8 +219,7 @@ QStringList RequetesRattrapageWeb(const TRetardWeb& Retard) {
 
 QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards) {
     QList<TRetardWeb> tries = Retards;
-    std::stable_sort(tries.begin(), tries.end(),
-                     [](const TRetardWeb& a, const TRetardWeb& b) { return rang(a.Genre) < rang(b.Genre); });
+    ordonner(tries);
     QStringList r;
     for (const TRetardWeb& t : std::as_const(tries))
         r << RequetesRattrapageWeb(t);
@@ -225,9 +242,7 @@ void RattraperBaseWebDossier() {
         for (const TRetardWeb& r : RetardsWeb())
             if (!echoues.contains(r))
                 retards << r;
-        std::stable_sort(retards.begin(), retards.end(), [](const TRetardWeb& a, const TRetardWeb& b) {
-            return rang(a.Genre) < rang(b.Genre);
-        });
+        ordonner(retards);
         bool aRefaire = false;
         for (const TRetardWeb& r : std::as_const(retards)) {
             try {
