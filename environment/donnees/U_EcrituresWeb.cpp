@@ -220,14 +220,15 @@ void garder(const QList<TRetardWeb>& Retards, const QString& Operation) {
 
 // The box of a failure: MessageEchec (else the general text) over the error, then the dossier and
 // the road. On the GUI thread only, elsewhere the log line stands alone.
-// Whether this process showed a failure of the web copy since it last saw it level: the roads that
-// fail after it while it stays behind (the next parts of the same save, a server still down) log
-// theirs only. A web copy behind for another reason (another workstation's marks) does not count.
+// Whether this process showed a failure that left the web copy behind since it last saw it level:
+// the roads that fail after it while it stays behind (the next parts of the same save, a server
+// still down) log theirs only. A web copy behind for another reason (another workstation's marks)
+// does not count.
 bool g_echecMontre = false;
 
 void montrerEchec(const QString& MessageEchec, const std::exception& Erreur, const QString& Operation,
                   bool RetardsGardes) {
-    if (!threadPrincipal() || std::exchange(g_echecMontre, true))
+    if (!threadPrincipal() || (RetardsGardes && std::exchange(g_echecMontre, true)))
         return;
     const QString dossier = CodeDossierCourant();
     QString texte = (MessageEchec.isEmpty() ? MessageEchecBaseWeb() : MessageEchec) +
@@ -784,6 +785,9 @@ bool TEcrituresWeb::envoyer(bool Lever) {
                 }
             }
         dejaEnRetard = enRetardAvant(notes);
+        // Level before this road: a failure of its own is news to the user.
+        if (!dejaEnRetard)
+            g_echecMontre = false;
         // The web copy takes first what it missed: this road's statements may lean on it. Still
         // behind, what this road changes waits with the rest (the catch-up takes it from the
         // dossier base as it then is).
