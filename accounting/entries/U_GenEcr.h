@@ -582,9 +582,9 @@ protected:
     bool ignorerBalanceWeb();
     // A balance of the road under way changed on Compte.
     void compteRouteTouche(const QString& Compte);
-    // Puts the lines in date order in the base and the cache (the web copy takes it with the
-    // levelling of the entry).
-    void ClassementEcriture();
+    // Puts the lines in date order in the base and the cache; the web statement of the new
+    // order, empty when nothing is to be sent.
+    QString ClassementEcriture();
     // Books the conversion-difference line of a foreign-currency entry.
     void GererEcartConversion();
     // The web state computed once.

@@ -20,6 +20,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_Conteneurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
@@ -366,7 +367,7 @@ QStringList RequetesSuppressionEcritureWeb(int EcrCode) {
 
 // ---- Saving
 
-void TGenererEcriture::ClassementEcriture() {
+QString TGenererEcriture::ClassementEcriture() {
     // Key: day on 2 digits, order on 6, then the code's text; compared as text, so lines of the
     // same day and order follow the text of their codes.
     std::map<QString, size_t> ordre;
@@ -376,6 +377,8 @@ void TGenererEcriture::ClassementEcriture() {
                           QString::asprintf("%.*d", 6, l.LE_ORDRE) + QString::number(l.LE_CODE),
                       i);
     }
+    const bool web = RepliquerSurBaseWeb();
+    TStringListJoignable ordresWeb;
     int k = 0;
     for (const auto& [cle, index] : ordre) {
         TLigneEcriture& l = lignes_[index];
@@ -385,8 +388,20 @@ void TGenererEcriture::ClassementEcriture() {
                                       .arg(l.LE_CODE));
             l.LE_ORDRE = k;
         }
+        // Every line's order goes to the web base, so that a save after a failed send there puts
+        // the whole order right (the web rows then take the values they have here).
+        if (web)
+            ordresWeb << QStringLiteral("select %1 as LE_CODE, %2 as LE_ORDRE").arg(l.LE_CODE).arg(k);
         ++k;
     }
+    if (ordresWeb.isEmpty())
+        return QString();
+    return QStringLiteral(
+               "update LIGNE_ECRITURE LE set LE.LE_ORDRE = coalesce((  select LE_ORDRE   from (%1) "
+               "LignesComptaVantor   where LE.LE_CODE_MDB = LignesComptaVantor.LE_CODE), LE.LE_ORDRE) where "
+               "LE.ECR_CODE = (select ECR_CODE from ECRITURE where ECR_CODE_MDB = %2)")
+        .arg(ordresWeb.Joindre(QStringLiteral(" union all ")))
+        .arg(ecriture_.ECR_CODE);
 }
 
 void TGenererEcriture::GererEcartConversion() {
@@ -472,6 +487,7 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         ExporterIN();
         return r;
     }
+    QString ordreWeb;
     {
         TRouteWeb route(*this, QStringLiteral("Enregistrement de l'écriture %1").arg(ecriture_.ECR_CODE));
         // The balance thread shares the base's connection: it must not write inside the transaction.
@@ -491,7 +507,7 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
                     t.Post();
                 }
             }
-            ClassementEcriture();
+            ordreWeb = ClassementEcriture();
             bloc.Valider();
         }
         RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
@@ -500,8 +516,10 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
             PositionnerEcriture();
             surAvantValiderEcriture_(*this);
         }
-        // The web copy takes the lines' new order with the levelling of the entry the road's send
-        // makes.
+        // The web copy takes the lines' new order with the save's road (followed by the entry's
+        // levelling).
+        if (route.Active())
+            route.Web().Ajouter(ordreWeb);
         route.Terminer();
     }
     if (lignes_.size() < 2)
