@@ -23,7 +23,8 @@ void EnregistrerComptabilite() {
     DefinirIntegrationDonneesWeb(&IntegrerDonneesWeb);
     // What the dossier's web copy missed of the roads' writes is levelled by the entries layer's
     // catch-up, at the opening of the dossier and before the next road's web statements.
-    DefinirRattrapageWeb(&RattraperBaseWebDossier);
+    // A road's send levels its own items the same way, inside its web transaction.
+    DefinirRattrapageWeb(&RattraperBaseWebDossier, &RequetesNiveauWeb);
     // The fillers of tax-form detail files, created by class name, and the generic form of the
     // statement models' grouping codes that the plaquette module looks groupings up by.
     EnregistrerRecuperationsDetail();

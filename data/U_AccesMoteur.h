@@ -119,6 +119,23 @@ quint64 ExecuterServeur(TZuvDAL& moteur, const QString& sql);
 QList<QStringList> LignesServeur(TZuvDAL& moteur, const QString& sql);
 // The table is in the engine's schema (INFORMATION_SCHEMA.TABLES).
 bool TableServeurExiste(TZuvDAL& moteur, const QString& table);
+// A named lock of the server (GET_LOCK) for the engine's session, waited for at most `attente`
+// seconds: true when taken, false when another session held it all that time. The server releases
+// it when the session ends (a connection lost, a process killed). `session` gets what
+// LibererVerrouServeur needs to release it.
+bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session);
+// Whether the engine's client connection is open: false once a lost connection was dropped (the
+// next statement would open a new one).
+bool SessionServeurOuverte(const TZuvDAL* moteur);
+// The bounds of the engine's exchanges with its server (DelaisServeur), each at most `plafond`
+// seconds (0: the settings' bounds), from its next connection on; an open connection idle outside
+// a transaction is closed so that the next statement opens one under them. Under such a cap, a
+// server found silent (an exchange that ran to its bound) is not waited for again for 30 s: a new
+// connection meanwhile fails at once. Each call forgets a silence found before.
+void PlafonnerDelaisServeur(TZuvDAL& moteur, unsigned plafond);
+// Releases it while the session that took it lasts; a session lost meanwhile took the lock with it
+// (no new connection is opened for it). Never raises.
+void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session) noexcept;
 
 // A unit of work on the schema of a MySQL engine (see TUniteMySQL): every engine of the process on
 // the same schema, server and account joins it while it is open; rolled back unless validated.

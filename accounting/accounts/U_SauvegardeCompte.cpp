@@ -17,8 +17,6 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Plateforme.h"
 
-#include <QtCore/QScopeGuard>
-
 namespace {
 
 // The web copy's tables whose CPT_CODE follows a renumbered account, in the order they are moved.
@@ -68,75 +66,47 @@ QStringList requetesRenumerotationWeb(const QString& Ancien, const QString& Nouv
     return r;
 }
 
-// The renumberings the web copy refused, kept until the web copy takes them: one "old;new" line
-// each, in their order.
-using TRenumerotationsWeb = QList<std::pair<QString, QString>>;
+// The renumberings an earlier version kept in the dossier's folder for the web copy, one
+// "old;new" line each, in their order.
 const QString kRenumerotationsWeb = QStringLiteral("RENUMWEB.TXT");
-
-TRenumerotationsWeb renumerotationsWebEnAttente() {
-    TRenumerotationsWeb r;
-    for (const QString& ligne : LireListeWebDossier(kRenumerotationsWeb)) {
-        const QStringList p = ligne.split(u';');
-        if (p.size() == 2 && !p[0].isEmpty() && !p[1].isEmpty())
-            r.append({p[0], p[1]});
-    }
-    return r;
-}
-
-void ecrireRenumerotationsWeb(const TRenumerotationsWeb& Liste) {
-    QStringList lignes;
-    for (const auto& [ancien, nouveau] : Liste)
-        lignes << ancien + u';' + nouveau;
-    EcrireListeWebDossier(kRenumerotationsWeb, lignes);
-}
-
-// A renumbering the web copy did not take, kept for the next save. Its own failure is shown: the
-// local save stands.
-void noterRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
-    try {
-        TRenumerotationsWeb liste = renumerotationsWebEnAttente();
-        const std::pair<QString, QString> renumerotation{Ancien, Nouveau};
-        if (!liste.isEmpty() && liste.last() == renumerotation)
-            return; // the same window saved again
-        liste.append(renumerotation);
-        ecrireRenumerotationsWeb(liste);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        EcrireLigneErreur(QStringLiteral("Renumérotation web du compte %1 en %2 : %3")
-                              .arg(Ancien, Nouveau, MessageException(e)));
-        _MessageDlg(TexteException(e), mtError, mbOK);
-    }
-}
-
-// A renumbering the web copy did not take: kept for the catch-up, which sends it first.
-void garderRenumerotation(const QString& Ancien, const QString& Nouveau) {
-    noterRenumerotationWeb(Ancien, Nouveau);
-}
 
 } // namespace
 
-void EnvoyerRenumerotationsWebEnAttente() {
-    const TRenumerotationsWeb liste = renumerotationsWebEnAttente();
-    if (liste.isEmpty())
-        return;
-    TZuvDataBase& base = BaseWebDossierConnectee();
-    QStringList requetes;
-    TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
-    for (const auto& [ancien, nouveau] : liste) {
-        requetes << QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(TexteWeb(nouveau));
-        requetes << requetesRenumerotationWeb(ancien, nouveau);
-        requetes << DataModuleBDDCompta().RequetesBalanceMySQL(nouveau);
-        // The values of the refused save too (the next one may find nothing changed).
-        if (comptes->Locate(QStringLiteral("CPT_CODE"), nouveau))
-            requetes << requeteCompteWeb(*comptes, nouveau);
+void ReprendreRenumerotationsWebEnAttente() {
+    QList<TRetardWeb> retards;
+    for (const QString& ligne : LireListeWebDossier(kRenumerotationsWeb)) {
+        const QStringList p = ligne.split(u';');
+        if (p.size() == 2 && !p[0].isEmpty() && !p[1].isEmpty())
+            retards.append({TGenreRetardWeb::Renumerotation, p[0], p[1]});
     }
-    EnvoyerSurBaseWebOuLever(base, QStringLiteral("Renumérotation des comptes"), requetes);
-    // Those sent leave the list; a renumbering another workstation added since stays.
-    TRenumerotationsWeb reste = renumerotationsWebEnAttente();
-    if (reste.mid(0, liste.size()) == liste)
-        reste.remove(0, liste.size());
-    ecrireRenumerotationsWeb(reste);
+    if (retards.isEmpty())
+        return;
+    NoterRetardsWeb(retards, QStringLiteral("Renumérotation des comptes"));
+    EcrireListeWebDossier(kRenumerotationsWeb, {});
+}
+
+QStringList RequetesNiveauRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
+    TZuvDataBase& web = BaseWebDossierConnectee();
+    QStringList r;
+    // Whatever stage the web copy reached: still under the old number, it moves to the new one
+    // (whose own rows there, put by an earlier levelling, give way); already moved, nothing moves.
+    if (Ancien != Nouveau &&
+        EnregExisteDAL(web, QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), Ancien)) {
+        const bool nouveauPresent =
+            EnregExisteDAL(web, QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), Nouveau);
+        r << QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(TexteWeb(Nouveau));
+        for (const char* table : kTablesCompteWeb) {
+            if (nouveauPresent && qstrcmp(table, "COMPTE") == 0)
+                continue;
+            r << QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
+                     .arg(QLatin1String(table), TexteWeb(Nouveau), TexteWeb(Ancien));
+        }
+        if (nouveauPresent)
+            r << QStringLiteral("DELETE FROM COMPTE WHERE CPT_CODE = %1").arg(TexteWeb(Ancien));
+    }
+    // The account as the dossier holds it now.
+    r << RequetesNiveauCompteWeb(Nouveau);
+    return r;
 }
 
 QString RequeteAjoutCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
@@ -257,20 +227,15 @@ bool compteModifie(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
 }
 
 // The dossier's web copy follows the saved account (only while it is connected), the account's
-// statements added to the save's road (sent after its follow-up steps, as one transaction). The
-// local save stands whatever happens there: a failure is shown and the account kept behind; a
-// renumbering the web copy did not take is kept and sent first by the catch-up.
+// statements added to the save's road (sent after its follow-up steps, as one transaction, with the
+// levelling of the account and of its renumbering). The local save stands whatever happens there:
+// a failure is shown and the account (and its renumbering) stays marked behind.
 void repliquerCompteWeb(TEcrituresWeb& Ecritures, const TSaisieSauvegardeCompte& s, bool Creation,
                         bool Change) {
     const QString& numero = s.Numero;
     const QString& ancien = s.Origine.CptCodeNum;
     const bool renumerote = !Creation && numero != ancien;
     TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
-    bool renumerotationEnvoyee = !renumerote;
-    const auto garder = qScopeGuard([&] {
-        if (!renumerotationEnvoyee)
-            garderRenumerotation(ancien, numero);
-    });
     try {
         if (!Creation) {
             if (!comptes->Locate(QStringLiteral("CPT_CODE"), numero))
@@ -298,8 +263,7 @@ void repliquerCompteWeb(TEcrituresWeb& Ecritures, const TSaisieSauvegardeCompte&
         Ecritures.Echouer(e);
         return;
     }
-    if (Ecritures.Envoyer())
-        renumerotationEnvoyee = true;
+    Ecritures.Envoyer();
 }
 
 // A save that raised before the account stood saved: refused when the user can correct it (no
@@ -397,17 +361,30 @@ TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegar
     TEcrituresWeb ecritures(QStringLiteral("Compte %1").arg(numero),
                             QStringLiteral("Erreur lors de la mise à jour du compte web !"));
     bool creation = false, change = false;
+    const bool suivi = RepliquerSurBaseWeb(true);
     try {
         definirColonnesDerivees(Table, Saisie);
-        // The post; a new number is carried to the dependent tables by the base's cascade.
         creation = Table.State() == dsInsert;
-        if (Table.State() == dsEdit || Table.State() == dsInsert)
-            Table.Post();
-        if (Saisie.FaireMajCptHtAuto)
-            ExecuterSQL(kDCompta,
-                        QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = %1 WHERE CPT_CODE=%2")
-                            .arg(Saisie.CptHtAuto ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                                 LitteralTexteJet(numero)));
+        {
+            // The post and the marks of what the web copy is to follow (the account, and its
+            // renumbering as an item of its own holding both numbers) in one local transaction: a
+            // process ended at any point leaves both or neither. A new number is carried to the
+            // dependent tables by the base's cascade.
+            TTransactionMarquee bloc;
+            if (Table.State() == dsEdit || Table.State() == dsInsert)
+                Table.Post();
+            if (Saisie.FaireMajCptHtAuto)
+                ExecuterSQL(kDCompta,
+                            QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = %1 WHERE CPT_CODE=%2")
+                                .arg(Saisie.CptHtAuto ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                                     LitteralTexteJet(numero)));
+            if (suivi) {
+                if (!creation && numero != Saisie.Origine.CptCodeNum)
+                    ecritures.Noter(TGenreRetardWeb::Renumerotation, Saisie.Origine.CptCodeNum, numero);
+                ecritures.NoterCompte(numero);
+            }
+            bloc.Valider();
+        }
         change = !creation && compteModifie(Table, Saisie);
         if (numero != Saisie.Origine.CptCodeNum || change || creation)
             RafraichirTables({DataModuleBDDCompta().TableCOMPTE()});
@@ -417,23 +394,12 @@ TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegar
         ecritures.Abandonner();
         return issueEchec(Table, numero, e);
     }
-    if (!RepliquerSurBaseWeb(true)) {
+    if (!suivi) {
         etapesApresSauvegarde(Saisie, creation, Fenetre);
         return {};
     }
-    // Saved: the account is what the web copy is to follow, whatever comes next.
-    ecritures.NoterCompte(numero);
-    {
-        // A follow-up step that fails leaves the renumbering for the catch-up.
-        const bool renumerote = !creation && numero != Saisie.Origine.CptCodeNum;
-        bool suivi = false;
-        const auto garder = qScopeGuard([&] {
-            if (renumerote && !suivi)
-                garderRenumerotation(Saisie.Origine.CptCodeNum, numero);
-        });
-        etapesApresSauvegarde(Saisie, creation, Fenetre);
-        suivi = true;
-    }
+    // A follow-up step that fails leaves what the save marked for the catch-up.
+    etapesApresSauvegarde(Saisie, creation, Fenetre);
     repliquerCompteWeb(ecritures, Saisie, creation, change);
     return {};
 }

@@ -79,9 +79,13 @@ QString RequeteAjoutCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
 // dossier's values (its last lettering code included), its web balance row set to the dossier's
 // totals; nothing for an account the dossier no longer has.
 QStringList RequetesNiveauCompteWeb(const QString& CptCode);
-// The renumberings the web copy did not take (kept in the dossier's folder), sent in their order
-// in one transaction of the web copy, then forgotten; a failure is logged and raised (they stay).
-void EnvoyerRenumerotationsWebEnAttente();
+// The renumberings an earlier version kept in the dossier's folder for the web copy (RENUMWEB.TXT)
+// become marks of the dossier base (TGenreRetardWeb::Renumerotation), the file removed.
+void ReprendreRenumerotationsWebEnAttente();
+// The levelling of a renumbering (U_EcrituresWeb): whatever stage the web copy reached, the account
+// still under Ancien there moves to Nouveau in its ten tables, then the account Nouveau is levelled
+// (RequetesNiveauCompteWeb). Reads the web copy.
+QStringList RequetesNiveauRenumerotationWeb(const QString& Ancien, const QString& Nouveau);
 // The account's number changed on the web copy, in its ten tables, added to the caller's
 // collection (sent by it as one transaction).
 void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau);

@@ -22,8 +22,8 @@ public:
     // The engine's entry (written now, or known from the start): marked behind until the road's
     // statements reached the web copy.
     void EcritureConnue();
-    // A balance of Compte changed while the web state is unknown: the account is kept behind with
-    // the entry.
+    // A balance of Compte changed: the account is marked with the entry, and levelled with it by
+    // the road's send.
     void CompteTouche(const QString& Compte);
     // After the road's local writes: the outermost road sends its statements (the entry and the
     // accounts it touched kept behind when they do not reach the web copy, or when the web state

@@ -283,11 +283,19 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
                                     : QStringLiteral("Ecriture %1").arg(ecriture_.ECR_CODE));
     bool deplacer = false;
     if (Creation) {
-        TSansChargementDetail sans(t);
-        ajouterRang(t, -1);
-        ecrireColonnes();
-        t.Post();
+        // The new header and its mark for the web copy in one local transaction: a process ended
+        // at any point leaves both or neither.
+        TTransactionMarquee bloc;
+        {
+            TSansChargementDetail sans(t);
+            ajouterRang(t, -1);
+            ecrireColonnes();
+            t.Post();
+        }
         nouvelle.ECR_CODE = t.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger();
+        ecriture_ = nouvelle;
+        route.EcritureConnue();
+        bloc.Valider();
     } else {
         PositionnerEcriture();
         const int ancienA = ecriture_.ECR_ANNEE, ancienM = ecriture_.ECR_MOIS;
@@ -309,8 +317,6 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     const bool existait = !Creation && route.Active() && EcrQuorelExiste();
     const bool supprimee = !Creation && route.Active() && EcrQuorelSupprime();
     ecriture_ = nouvelle;
-    if (Creation)
-        route.EcritureConnue();
     if (deplacer)
         DeplacerLignesBalance(+1);
     // The web copy follows the written header: set there when it has it, else inserted (unless

@@ -283,7 +283,7 @@ TGenererEcriture::TRouteWeb::~TRouteWeb() {
 void TGenererEcriture::TRouteWeb::CompteTouche(const QString& Compte) {
     if (englobante_)
         englobante_->CompteTouche(Compte);
-    else if (etat_ == TEtatWebRoute::Inconnu)
+    else if (etat_ != TEtatWebRoute::Aucun)
         comptes_.insert(Compte.trimmed());
 }
 
@@ -488,7 +488,6 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         return r;
     }
     QString ordreWeb;
-    bool webSuivi = false;
     {
         TRouteWeb route(*this, QStringLiteral("Enregistrement de l'écriture %1").arg(ecriture_.ECR_CODE));
         // The balance thread shares the base's connection: it must not write inside the transaction.
@@ -517,14 +516,12 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
             PositionnerEcriture();
             surAvantValiderEcriture_(*this);
         }
-        webSuivi = route.Active() && route.Terminer();
+        // The web copy takes the lines' new order with the save's road (followed by the entry's
+        // levelling).
+        if (route.Active())
+            route.Web().Ajouter(ordreWeb);
+        route.Terminer();
     }
-    // The web base takes the new order once the save's other statements are there, in the
-    // background: the save does not wait for it (inside another road, it goes with that road's).
-    if (webSuivi)
-        EnvoyerSurBaseWebEnArrierePlan(
-            QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecriture_.ECR_CODE), ordreWeb,
-            {{TGenreRetardWeb::Ecriture, QString::number(ecriture_.ECR_CODE), QString()}});
     if (lignes_.size() < 2)
         throw EGestion(QStringLiteral("L'écriture doit être composée d'au moins deux lignes !"));
     derNumEcrValidee_ = ecriture_.ECR_CODE;

@@ -6,6 +6,9 @@
 #include "data/mysql/U_InfoSchemaMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace {
 
 TZuvMoteurMySQL* moteurServeur(const TZuvDAL* moteur) {
@@ -79,6 +82,47 @@ quint64 ExecuterServeur(TZuvDAL& moteur, const QString& sql) {
 
 QList<QStringList> LignesServeur(TZuvDAL& moteur, const QString& sql) {
     return LignesMySQL(exigerServeur(moteur, "LignesServeur"), sql);
+}
+
+bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session) {
+    TZuvMoteurMySQL& m = exigerServeur(moteur, "PrendreVerrouServeur");
+    TConnexionMySQL& c = m.MySQLDataBase();
+    std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    const QList<QStringList> r = LignesMySQL(
+        m, QStringLiteral("SELECT GET_LOCK('%1', %2)").arg(c.Echapper(nom)).arg(std::max(0, attente)));
+    session = c.NbConnexions();
+    return r.value(0).value(0) == u"1";
+}
+
+bool SessionServeurOuverte(const TZuvDAL* moteur) {
+    TZuvMoteurMySQL* m = moteurServeur(moteur);
+    return m && m->MySQLDataBase().Connected();
+}
+
+void PlafonnerDelaisServeur(TZuvDAL& moteur, unsigned plafond) {
+    TConnexionMySQL& c = exigerServeur(moteur, "PlafonnerDelaisServeur").MySQLDataBase();
+    std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    c.SilenceServeur = 0;
+    if (c.PlafondDelais == plafond)
+        return;
+    c.PlafondDelais = plafond;
+    if (c.Connected() && c.SessionTransaction == 0 && !c.UniteActive())
+        c.Deconnecter();
+}
+
+void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session) noexcept {
+    try {
+        TZuvMoteurMySQL* m = moteurServeur(&moteur);
+        if (!m)
+            return;
+        TConnexionMySQL& c = m->MySQLDataBase();
+        std::lock_guard verrou(VerrouConnexionMySQL(&c));
+        if (c.Connected() && c.NbConnexions() == session)
+            c.Executer(
+                (QStringLiteral("DO RELEASE_LOCK('") + c.Echapper(nom) + QStringLiteral("')")).toUtf8());
+    } catch (...) {
+        // The session is gone with its lock.
+    }
 }
 
 bool TableServeurExiste(TZuvDAL& moteur, const QString& table) {

@@ -3,6 +3,7 @@
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Registre.h"
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QString>
@@ -139,15 +140,38 @@ TConnexionMySQL::~TConnexionMySQL() {
     dictionnaireVerrous().erase(this);
 }
 
+namespace {
+qint64 maintenant() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+// How long a silent server is not waited for again, in ms.
+const qint64 kSilenceServeur = 30000;
+} // namespace
+
+void TConnexionMySQL::noterSilence(qint64 Debut, unsigned Secondes) {
+    if (PlafondDelais == 0)
+        return;
+    const unsigned borne = std::min(Secondes, PlafondDelais);
+    if (maintenant() - Debut >= qint64(borne) * 1000 - 500)
+        SilenceServeur = maintenant();
+}
+
 void TConnexionMySQL::Connecter() {
     if (mysql_)
         return;
+    if (PlafondDelais != 0 && SilenceServeur != 0 && maintenant() - SilenceServeur < kSilenceServeur)
+        throw TZuvDALException(
+            QStringLiteral("Le serveur de données \"%1\" ne répond pas (aucune réponse dans le délai il y a "
+                           "moins de %2 secondes).")
+                .arg(Host)
+                .arg(kSilenceServeur / 1000));
+    const qint64 debut = maintenant();
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw TZuvDALException(
             QStringLiteral("Connexion au serveur de données impossible : mémoire insuffisante !"));
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    AppliquerDelaisServeur(m);
+    AppliquerDelaisServeur(m, PlafondDelais);
     const my_bool non = 0;
     mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &non);
     const QByteArray hote = TexteVersMySQL(Host.isEmpty() ? QStringLiteral("localhost") : Host),
@@ -158,6 +182,7 @@ void TConnexionMySQL::Connecter() {
                             static_cast<unsigned>(Port == 0 ? 3306 : Port), nullptr, CLIENT_MULTI_RESULTS)) {
         const QString message = TexteDepuisMySQL(mysql_error(m));
         mysql_close(m);
+        noterSilence(debut, DelaisServeur().Connexion);
         throw TZuvDALException(message);
     }
     mysql_ = m;
@@ -244,8 +269,10 @@ st_mysql* TConnexionMySQL::Handle() {
 void TConnexionMySQL::Erreur(const QByteArray& ordre) {
     const unsigned code = mysql_ ? mysql_errno(mysql_) : 0;
     QString message = mysql_ ? TexteDepuisMySQL(mysql_error(mysql_)) : QString();
-    if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST)
+    if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) {
+        noterSilence(debutOrdre_, DelaisServeur().Lecture);
         Deconnecter(); // the next statement reconnects
+    }
     // A value refused by its column: which statement wrote it.
     if (erreurDeValeur(code) && !ordre.isEmpty())
         message += QStringLiteral(" -> ") + QString::fromUtf8(ordre.left(2000));
@@ -264,11 +291,13 @@ quint64 TConnexionMySQL::Executer(const QByteArray& sql) {
 quint64 TConnexionMySQL::executer(const QByteArray& sql) {
     for (int essai = 0;; ++essai) {
         MYSQL* h = Handle();
+        debutOrdre_ = maintenant();
         if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
             const unsigned code = mysql_errno(h);
             // A read is run again once on a new connection when the old one was lost.
             if (essai == 0 && (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) &&
-                estLecture(QString::fromUtf8(sql.left(64)))) {
+                estLecture(QString::fromUtf8(sql.left(64))) &&
+                !(PlafondDelais != 0 && maintenant() - debutOrdre_ >= qint64(PlafondDelais) * 1000 - 500)) {
                 Deconnecter();
                 ++reconnexions_;
                 continue;
@@ -298,6 +327,7 @@ st_mysql_res* TConnexionMySQL::Interroger(const QByteArray& sql, bool flux) {
 
 st_mysql_res* TConnexionMySQL::interroger(const QByteArray& sql, bool flux) {
     MYSQL* h = Handle();
+    debutOrdre_ = maintenant();
     if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
         Erreur(sql);
     MYSQL_RES* r = flux ? mysql_use_result(h) : mysql_store_result(h);

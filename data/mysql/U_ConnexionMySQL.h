@@ -35,6 +35,12 @@ public:
     int Port = 3306; // 0 means 3306
 
     bool Connected() const { return mysql_ != nullptr; }
+    // The bounds of the next connections, each at most this many seconds (0: the settings'). With
+    // such a cap, a server found silent (a statement or a connection that ran to its bound) is not
+    // waited for again for 30 s: a new connection meanwhile fails at once, the silence named.
+    unsigned PlafondDelais = 0;
+    // When the server was last found silent (ms since the epoch; 0: not so far).
+    qint64 SilenceServeur = 0;
     // Raises `TZuvDALException` with the server's message when the connection fails.
     void Connecter();
     void Deconnecter() noexcept;
@@ -86,7 +92,10 @@ private:
     bool Perdue(); // the server closed an idle connection
     quint64 executer(const QByteArray& sql);
     st_mysql_res* interroger(const QByteArray& sql, bool flux);
+    // A lost connection, at the bound of Secondes since the exchange began: the server is silent.
+    void noterSilence(qint64 Debut, unsigned Secondes);
     st_mysql* mysql_ = nullptr;
+    qint64 debutOrdre_ = 0; // when the statement under way was sent (ms since the epoch)
     int reconnexions_ = 0;
     int connexions_ = 0;
     TUniteMySQL* unite_ = nullptr;

@@ -87,17 +87,59 @@ const QString kPrefixeRetard = QStringLiteral("WEB|");
 // The outermost road under way on each thread.
 thread_local TEcrituresWeb* t_route = nullptr;
 
-// Sends Requetes in one transaction of the web copy, on a server under its connection's lock.
-// Returns the failure (none: null), with the statement that failed in EnCours.
-std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requetes, QString& EnCours) {
+bool estBaseWebDossier(const TZuvDataBase& Base);
+
+// How long a writer waits for another one to end its send on the same web copy, in seconds.
+const int kAttenteVerrouBaseWeb = 10;
+
+// One writer at a time on a dossier's web copy: a named lock of its server, for the copy's schema,
+// taken before the writer reads what it levels and held to its web commit. Every workstation of
+// the dossier takes the same; the server releases it when a connection dies.
+class TVerrouBaseWeb {
+public:
+    explicit TVerrouBaseWeb(TZuvDataBase& Web)
+        : moteur_(*Web.Moteur()), nom_(QStringLiteral("ombrisel-web-") + Web.DatabaseName()) {
+        if (!AccesMoteur::PrendreVerrouServeur(moteur_, nom_, kAttenteVerrouBaseWeb, session_))
+            throw EBaseWebOccupee(
+                QStringLiteral("La base web du dossier est mise à jour par un autre poste depuis "
+                               "plus de %1 secondes.")
+                    .arg(kAttenteVerrouBaseWeb));
+    }
+    ~TVerrouBaseWeb() { AccesMoteur::LibererVerrouServeur(moteur_, nom_, session_); }
+    TVerrouBaseWeb(const TVerrouBaseWeb&) = delete;
+    TVerrouBaseWeb& operator=(const TVerrouBaseWeb&) = delete;
+
+private:
+    TZuvDAL& moteur_;
+    QString nom_;
+    int session_ = 0;
+};
+
+// Sends Requetes in one transaction of the web copy, on a server under its connection's lock, then
+// the statements Niveau makes (when given) inside the same transaction: on the dossier's web copy
+// they are made under its writers' lock, from the bases as they then are. Returns the failure
+// (none: null), with the statement that failed in EnCours.
+std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requetes,
+                                   const std::function<QStringList()>& Niveau, QString& EnCours) {
     std::optional<std::lock_guard<std::recursive_mutex>> verrou;
-    if (AccesMoteur::ConnexionServeur(Web.Moteur()))
+    const bool serveur = AccesMoteur::ConnexionServeur(Web.Moteur());
+    if (serveur)
         verrou.emplace(*VerrouInstructionsMoteur(Web.Moteur()));
     try {
+        std::optional<TVerrouBaseWeb> exclusif;
+        if (serveur && estBaseWebDossier(Web))
+            exclusif.emplace(Web);
         TBlocTransactionnelImmediat bloc(Web);
-        for (const QString& sql : Requetes) {
-            EnCours = sql;
-            ExecuterSQLDAL(Web, sql);
+        const auto executer = [&](const QStringList& Liste) {
+            for (const QString& sql : Liste) {
+                EnCours = sql;
+                ExecuterSQLDAL(Web, sql);
+            }
+        };
+        executer(Requetes);
+        if (Niveau) {
+            EnCours.clear();
+            executer(Niveau());
         }
         EnCours.clear();
         bloc.Valider();
@@ -178,9 +220,15 @@ void garder(const QList<TRetardWeb>& Retards, const QString& Operation) {
 
 // The box of a failure: MessageEchec (else the general text) over the error, then the dossier and
 // the road. On the GUI thread only, elsewhere the log line stands alone.
+// Whether this process showed a failure that left the web copy behind since it last saw it level:
+// the roads that fail after it while it stays behind (the next parts of the same save, a server
+// still down) log theirs only. A web copy behind for another reason (another workstation's marks)
+// does not count.
+bool g_echecMontre = false;
+
 void montrerEchec(const QString& MessageEchec, const std::exception& Erreur, const QString& Operation,
                   bool RetardsGardes) {
-    if (!threadPrincipal())
+    if (!threadPrincipal() || (RetardsGardes && std::exchange(g_echecMontre, true)))
         return;
     const QString dossier = CodeDossierCourant();
     QString texte = (MessageEchec.isEmpty() ? MessageEchecBaseWeb() : MessageEchec) +
@@ -210,6 +258,11 @@ QString& derniereErreurRattrapage() {
 
 std::function<void()>& crochetRattrapage() {
     static std::function<void()> f;
+    return f;
+}
+
+std::function<QStringList(const QList<TRetardWeb>&)>& crochetNiveau() {
+    static std::function<QStringList(const QList<TRetardWeb>&)> f;
     return f;
 }
 
@@ -372,6 +425,8 @@ QString TexteRetardWeb(const TRetardWeb& Retard) {
         return QStringLiteral("document de l'écriture web %1 (%2)").arg(Retard.Cle, Retard.Valeur);
     case TGenreRetardWeb::Reprise:
         return QStringLiteral("écriture %1 copiée de l'écriture web %2").arg(Retard.Cle, Retard.Valeur);
+    case TGenreRetardWeb::Renumerotation:
+        return QStringLiteral("renumérotation du compte %1 en %2").arg(Retard.Cle, Retard.Valeur);
     }
     return Retard.Cle;
 }
@@ -391,7 +446,7 @@ QList<TRetardWeb> RetardsWeb() {
         if (p.size() != 2 || p[0].size() != 1 || p[1].isEmpty())
             continue;
         const char genre = char(p[0].at(0).toLatin1());
-        if (QByteArrayView("ECLZGX").indexOf(genre) < 0)
+        if (QByteArrayView("ECLZGXR").indexOf(genre) < 0)
             continue;
         const QString marque = q->Fields(1)->AsString();
         r.append({TGenreRetardWeb(genre), p[1], valeurMarque(marque), marque});
@@ -436,8 +491,10 @@ bool OublierRetardWeb(const TRetardWeb& Retard) {
            0;
 }
 
-void DefinirRattrapageWeb(std::function<void()> Rattrapage) {
+void DefinirRattrapageWeb(std::function<void()> Rattrapage,
+                          std::function<QStringList(const QList<TRetardWeb>&)> Niveau) {
     crochetRattrapage() = std::move(Rattrapage);
+    crochetNiveau() = std::move(Niveau);
 }
 
 bool RattrapageWebDefini() {
@@ -472,8 +529,10 @@ bool RattraperBaseWeb() {
     if (!threadPrincipal() || enCours)
         return false;
     derniereErreurRattrapage().clear();
-    if (!BaseWebEnRetard())
+    if (!BaseWebEnRetard()) {
+        g_echecMontre = false;
         return true;
+    }
     if (!BaseWebDossier() || !crochetRattrapage())
         return false;
     {
@@ -499,7 +558,21 @@ bool RattraperBaseWeb() {
         return false;
     }
     EcrireLigneErreur(QStringLiteral("Base web du dossier %1 mise à niveau").arg(CodeDossierCourant()));
+    g_echecMontre = false;
     return true;
+}
+
+TTransactionMarquee::TTransactionMarquee() {
+    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
+    if (!AccesMoteur::BlocTransactionnelActif(base.Moteur()))
+        bloc_ = std::make_unique<TBlocTransactionnelImmediat>(base);
+}
+
+TTransactionMarquee::~TTransactionMarquee() = default;
+
+void TTransactionMarquee::Valider() {
+    if (bloc_)
+        bloc_->Valider();
 }
 
 // ---- Roads
@@ -677,7 +750,11 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     // Without a web copy the marks stay for its next opening.
     if (!web)
         return true;
-    if (requetes.isEmpty()) {
+    // What the road changed is levelled from the dossier base inside its web transaction, under the
+    // writers' lock: its marks go only once that is done (from the GUI thread, which reads the
+    // dossier base).
+    const bool niveau = !notes.isEmpty() && crochetNiveau() && threadPrincipal();
+    if (requetes.isEmpty() && !niveau) {
         // Nothing to repeat: nothing is behind but what was before.
         QList<TRetardWeb> nouveaux;
         for (const TNote& n : std::as_const(notes))
@@ -688,8 +765,7 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     }
     // What runs now (the catch-up, the send) is no part of this road.
     TSansRoute sans;
-    // A web copy already behind was shown behind (by the failure that left it so, or at the
-    // opening of the dossier): a further failure is logged, not shown again.
+    // A web copy already behind is levelled first.
     bool dejaEnRetard = false;
     if (threadPrincipal()) {
         noterRetardsEnAttente();
@@ -709,6 +785,9 @@ bool TEcrituresWeb::envoyer(bool Lever) {
                 }
             }
         dejaEnRetard = enRetardAvant(notes);
+        // Level before this road: a failure of its own is news to the user.
+        if (!dejaEnRetard)
+            g_echecMontre = false;
         // The web copy takes first what it missed: this road's statements may lean on it. Still
         // behind, what this road changes waits with the rest (the catch-up takes it from the
         // dossier base as it then is).
@@ -721,11 +800,15 @@ bool TEcrituresWeb::envoyer(bool Lever) {
             journaliserEchec(operation_, differe, QString());
             if (Lever)
                 throw differe;
+            montrerEchec(messageEchec_, differe, operation_, true);
             return false;
         }
     }
     try {
-        EnvoyerSurBaseWebOuLever(*web, operation_, requetes);
+        std::function<QStringList()> niveler;
+        if (niveau)
+            niveler = [&] { return crochetNiveau()(lesRetards()); };
+        EnvoyerSurBaseWebOuLever(*web, operation_, requetes, niveler);
     } catch (const EAbort&) {
         garder(lesRetards(), operation_);
         throw;
@@ -734,12 +817,13 @@ bool TEcrituresWeb::envoyer(bool Lever) {
         garder(lesRetards(), operation_);
         if (Lever)
             throw;
-        if (!dejaEnRetard)
-            montrerEchec(messageEchec_, e, operation_, !notes.isEmpty());
+        montrerEchec(messageEchec_, e, operation_, !notes.isEmpty());
         return false;
     }
     // Committed there: the marks go, unless another road marked the item again since.
     oublierMarques(lesRetards());
+    if (g_echecMontre && threadPrincipal() && !BaseWebEnRetard())
+        g_echecMontre = false;
     return true;
 }
 
@@ -755,13 +839,11 @@ void TEcrituresWeb::Echouer(const std::exception& Erreur) {
     journaliserEchec(operation_, Erreur, QString());
     if (!BaseWebDossier())
         return;
-    const bool dejaEnRetard = threadPrincipal() && enRetardAvant(notes);
     QList<TRetardWeb> retards;
     for (const TNote& n : std::as_const(notes))
         retards << n.Retard;
     garder(retards, operation_);
-    if (!dejaEnRetard)
-        montrerEchec(messageEchec_, Erreur, operation_, !notes.isEmpty());
+    montrerEchec(messageEchec_, Erreur, operation_, !notes.isEmpty());
 }
 
 void AttendreTachesMiroir() {
@@ -770,46 +852,28 @@ void AttendreTachesMiroir() {
     t.fin.wait(verrou, [&t] { return t.enCours == 0; });
 }
 
-void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL,
-                                    const QList<TRetardWeb>& Retards) {
+void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL) {
     if (SQL.isEmpty() || !BaseWebDossier())
         return;
     // Inside a road, the statement goes with the road's own, after its local writes.
     if (TEcrituresWeb* route = TEcrituresWeb::EnCours()) {
         route->Ajouter(SQL);
-        for (const TRetardWeb& r : Retards)
-            route->Noter(r.Genre, r.Cle, r.Valeur);
         return;
     }
-    // The marks first, from this thread: the task leaves them to the GUI thread to remove.
-    QList<TRetardWeb> marques = Retards;
-    if (marquageImmediat())
-        for (TRetardWeb& r : marques) {
-            try {
-                r.Marque = ecrireMarque(r, Operation).Texte;
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception& e) {
-                EcrireLigneErreur(
-                    QStringLiteral("Dossier %1, %2 : %3 non marqué pour la base web : %4")
-                        .arg(CodeDossierCourant(), Operation, TexteRetardWeb(r), MessageException(e)));
-            }
-        }
     TTachesMiroir& t = tachesMiroir();
     {
         std::lock_guard verrou(t.sc);
         ++t.enCours;
     }
-    // The task owns its statement and nothing of its caller: the caller may go on or end.
-    const auto tache = [&t, Operation, SQL, marques] {
+    // The task owns its statement and nothing of its caller: the caller may go on or end. It
+    // neither writes nor removes a mark: what it carries is an item's levelling's to bring.
+    const auto tache = [&t, Operation, SQL] {
         try {
             TEcrituresWeb web(Operation);
             web.Ajouter(SQL);
-            for (const TRetardWeb& r : marques)
-                web.Reprendre(r);
             web.EnvoyerOuLever();
         } catch (...) {
-            // Logged by the writer, its items kept for the GUI thread.
+            // Logged by the writer.
         }
         std::lock_guard verrou(t.sc);
         --t.enCours;
@@ -820,20 +884,24 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
     } catch (...) {
         std::lock_guard verrou(t.sc);
         --t.enCours;
-        garder(marques, Operation);
         throw;
     }
 }
 
 void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes) {
-    if (Requetes.isEmpty())
+    EnvoyerSurBaseWebOuLever(Base, Operation, Requetes, {});
+}
+
+void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes,
+                              const std::function<QStringList()>& Niveau) {
+    if (Requetes.isEmpty() && !Niveau)
         return;
     // The background sends share the web copy's connection: none may slip a statement into this
     // transaction (a background send itself has none of its own left to wait for).
     if (estBaseWebDossier(Base) && threadPrincipal())
         AttendreTachesMiroir();
     QString enCours;
-    if (const std::exception_ptr echec = envoyerRequetes(Base, Requetes, enCours)) {
+    if (const std::exception_ptr echec = envoyerRequetes(Base, Requetes, Niveau, enCours)) {
         try {
             std::rethrow_exception(echec);
         } catch (const std::exception& e) {
@@ -845,9 +913,17 @@ void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, cons
 
 void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure) {
     TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    // The structure's update under the settings' bounds (a change of structure of a large copy
+    // takes its time), what follows under the short ones.
+    const auto plafonner = [&web](unsigned Plafond) {
+        if (web.Moteur() && AccesMoteur::ConnexionServeur(web.Moteur()))
+            AccesMoteur::PlafonnerDelaisServeur(*web.Moteur(), Plafond);
+    };
+    plafonner(0);
     web.Open();
     if (MiseAJourStructure)
         MiseAJourStructure(web);
+    plafonner(kDelaiBaseWebInteractif);
 }
 
 void FermerBaseWebDossier() {

@@ -13,38 +13,52 @@
 // - The statements of one Envoyer are one transaction of the web copy: all or none.
 // - What a road changes (its entries, accounts, letterings...: TRetardWeb) is marked behind in
 //   the dossier base itself, where every workstation of the dossier sees it, as soon as the road
-//   names it (Noter): inside the road's local transaction when it has one open, and always before
-//   any of its statements is sent. The mark goes once the web transaction has committed; a process
-//   that ends between (a kill, a power cut) leaves it. Each mark holds a stamp of its own: a road or
-//   a catch-up removes a mark only while it holds the stamp it wrote or read, inside one statement
-//   of the dossier base, so that a road that marked the item again meanwhile (another workstation,
-//   whose web part may have failed) keeps its mark.
+//   names it (Noter): inside the road's local transaction when it has one open (else before its
+//   local write), and always before any of its statements is sent. A mark says that the item of
+//   the web copy may differ from the dossier base; only a levelling of the item from the dossier
+//   base as it then is removes it: the road's web transaction holds, after the road's own
+//   statements, the levelling of each of its items (DefinirRattrapageWeb's Niveau), and the marks
+//   go once that transaction has committed; a process that ends between (a kill, a power cut)
+//   leaves them. Each mark holds a stamp of its own: a road or a catch-up removes a mark only while
+//   it holds the stamp it wrote or read, inside one statement of the dossier base, so that a road
+//   that marked the item again meanwhile (another workstation, whose web part may have failed)
+//   keeps its mark.
+// - One writer at a time per web copy: a send takes the copy's writers' lock on its server (held
+//   by one workstation at a time, released by the server when a connection dies) before it makes
+//   the levelling and holds it to its commit, waiting 10 s at most; a send that cannot get it fails
+//   like any failed send.
 // - A web failure never undoes nor stops the local write: what the road changed stays marked, and
 //   the web copy is brought level with the dossier base for each item (RattraperBaseWeb) at the
 //   next opening of the dossier or by the next road that writes the web copy, before that road's
 //   own statements: the web copy converges whatever failed and however often. The failure is
 //   logged with the dossier, the road and the failing statement and shown in one box naming the
-//   dossier and the road (on the GUI thread; elsewhere the log line alone), once: while the web
-//   copy stays behind (the next roads of the same save, a server still down) further failures are
-//   logged only. Envoyer answers false so that a road that reports to its caller reports a local
-//   success with its web part deferred; EnvoyerOuLever raises instead.
-// - Every statement to a server is bounded by the connection's time-outs (data/mysql): a server
-//   that stops answering ends the road's web part as a failure.
-// - Short background sends (the line order of an entry save) run in a thread of their own under
-//   the same rules (their marks written by the caller before they start); the accounting data
-//   module waits for them before it closes the web copy (AttendreTachesMiroir).
+//   dossier and the road (on the GUI thread; elsewhere the log line alone), even when the web copy
+//   was behind already; the further failures of this process while the web copy stays behind (the
+//   next roads of the same save, a server still down) are logged only. Envoyer answers false so
+//   that a road that reports to its caller reports a local success with its web part deferred;
+//   EnvoyerOuLever raises instead.
+// - Every statement to a server is bounded by the connection's time-outs (data/mysql); once the
+//   dossier is open, those of its web copy are at most kDelaiBaseWebInteractif: a server that
+//   stops answering ends the road's web part as a failure.
+// - Short background sends run in a thread of their own; they mark nothing and remove no mark;
+//   the accounting data module waits for them before it closes the web copy
+//   (AttendreTachesMiroir).
 // - Every web statement of a road finds its rows by the local keys the web rows carry (the "_MDB"
 //   columns), sets values rather than adds to them, and inserts only what the web copy lacks: a
 //   road or a catch-up run again changes nothing more.
 #pragma once
+#include "environment/gestion/U_TypesGestion.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 
+class TBlocTransactionnelImmediat;
 class TZuvDataBase;
 class TZuvQuery;
 
@@ -66,15 +80,17 @@ std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL);
 // What a road changed that its failed web statements did not carry to the web copy, by the local
 // key that names it. The catch-up levels each from the dossier base as it is then.
 enum class TGenreRetardWeb : char {
-    Ecriture = 'E',    // an entry (Cle: ECR_CODE): header, lines, analytic rows, due dates, and the
-                       // balances of the accounts of its lines; deleted there when gone here
-    Compte = 'C',      // an account (Cle: CPT_CODE): its row and its balance row
-    Lettrage = 'L',    // the lettering of an account's lines (Cle: CPT_CODE) and its last code
-    Releve = 'Z',      // a bank-statement batch handled here (Cle: ZUV_CODE), still listed there
-    DocumentGed = 'G', // a web entry (Cle: its web ECR_CODE) whose basket document was filed to the
-                       // GED (Valeur: "GED;n"): its web row is to say so
-    Reprise = 'X',     // a local copy (Cle: ECR_CODE) of a web entry (Valeur: its web ECR_CODE)
-                       // the integration could not take back: taken back here
+    Ecriture = 'E',       // an entry (Cle: ECR_CODE): header, lines, analytic rows, due dates, and the
+                          // balances of the accounts of its lines; deleted there when gone here
+    Compte = 'C',         // an account (Cle: CPT_CODE): its row and its balance row
+    Lettrage = 'L',       // the lettering of an account's lines (Cle: CPT_CODE) and its last code
+    Releve = 'Z',         // a bank-statement batch handled here (Cle: ZUV_CODE), still listed there
+    DocumentGed = 'G',    // a web entry (Cle: its web ECR_CODE) whose basket document was filed to the
+                          // GED (Valeur: "GED;n"): its web row is to say so
+    Reprise = 'X',        // a local copy (Cle: ECR_CODE) of a web entry (Valeur: its web ECR_CODE)
+                          // the integration could not take back: taken back here
+    Renumerotation = 'R', // an account renumbered (Cle: its former CPT_CODE, Valeur: its new one):
+                          // moved there to its new number whatever stage the web copy reached
 };
 
 struct TRetardWeb {
@@ -110,8 +126,12 @@ bool OublierRetardWeb(const TRetardWeb& Retard);
 // The catch-up of the web copy, installed by the entries layer: levels every item kept behind
 // with the web copy (each in a web transaction of its own, OublierRetardWeb once sent; an item
 // marked again meanwhile is marked anew and levelled again), and raises the first failure once it
-// has tried them all.
-void DefinirRattrapageWeb(std::function<void()> Rattrapage);
+// has tried them all. Niveau: the web statements that bring items level with the dossier base as
+// it is when they are made (present or gone), whatever the web copy holds; a road's send makes
+// them for its items inside its own web transaction, under the writers' lock, after its own
+// statements, and only then removes their marks.
+void DefinirRattrapageWeb(std::function<void()> Rattrapage,
+                          std::function<QStringList(const QList<TRetardWeb>&)> Niveau = {});
 bool RattrapageWebDefini();
 // Brings the web copy level with the dossier base for what it has not taken; true when nothing is
 // kept behind afterwards. A failure is logged; while the web copy is not connected or without
@@ -125,6 +145,33 @@ QString MessageIntegrationReportee();
 QString MessageBaseWebPerdue(const QString& Cause);
 // Grows at each catch-up run: what a road read of the web copy before it may have changed since.
 int GenerationRattrapageWeb();
+
+// A writer of the web copy that could not take the copy's writers' lock in time (another
+// workstation's send held it): a failed send.
+class EBaseWebOccupee : public EGestion {
+public:
+    using EGestion::EGestion;
+};
+
+// The bound of each exchange with the web copy's server once the dossier is open, in seconds (the
+// roads, the catch-up, the integration): a person waits no longer on a server that stopped
+// answering. Its structure's update at the opening keeps the settings' bounds.
+constexpr unsigned kDelaiBaseWebInteractif = 15;
+
+// A local write of the dossier base and the marks of what it changes, in one transaction: its own
+// (immediate: the write's generated keys are known inside), unless the caller has one open, which
+// then carries both. Rolled back unless Valider() is called.
+class TTransactionMarquee {
+public:
+    TTransactionMarquee();
+    ~TTransactionMarquee();
+    TTransactionMarquee(const TTransactionMarquee&) = delete;
+    TTransactionMarquee& operator=(const TTransactionMarquee&) = delete;
+    void Valider();
+
+private:
+    std::unique_ptr<TBlocTransactionnelImmediat> bloc_;
+};
 
 // ---- Roads
 
@@ -201,11 +248,10 @@ private:
 // One statement for a road whose local write is done: TEcrituresWeb with that statement alone,
 // and what it changes (Retards) kept behind when it fails.
 bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL, const QList<TRetardWeb>& Retards = {});
-// The same from a short task of its own thread, the caller not waiting: Retards are marked by the
-// caller first, their marks go once the task's statement reached the web copy; a failure goes to
-// the log and they stay. Inside a road of this thread the statement joins the road instead.
-void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL,
-                                    const QList<TRetardWeb>& Retards = {});
+// The same from a short task of its own thread, the caller not waiting; a failure goes to the log.
+// It marks nothing and removes no mark: only a statement whose rows a levelling of the same items
+// also writes may go this way. Inside a road of this thread the statement joins the road instead.
+void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL);
 
 // The same sending for the other web bases (the firm's web commons) and for the statements that
 // shape the web copy (its structure catch-up, its levelling): Requetes, in MySQL form, in one
@@ -215,7 +261,14 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
 // the transaction holds and commits the DDL itself: statements holding DDL are atomic only between
 // two DDL statements, so their author writes them to be run again (a second run adds only what the
 // first left undone).
+//
+// On the dossier's web copy (on a server) the send takes first the lock of the copy's writers (a
+// named lock of the server, GET_LOCK, that every workstation of the dossier takes), waiting for it
+// 10 s at most (then it fails as a failed send), and holds it to its commit.
 void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes);
+// The same, followed in the same transaction, under the lock, by the statements Niveau makes then.
+void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes,
+                              const std::function<QStringList()>& Niveau);
 
 // Opens the dossier's web copy (prepared by the accounting data module), then brings its
 // structure up to date through MiseAJourStructure (when given); a failure of either raises.

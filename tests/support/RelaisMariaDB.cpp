@@ -52,8 +52,9 @@ int ecouter(int port) {
 
 struct TConnexion {
     int client = -1, serveur = -1;
-    QByteArray tampon; // what the client sent, not yet relayed
-    QByteArray retenu; // a statement held before the server by a freeze
+    QByteArray tampon;  // what the client sent, not yet relayed
+    QByteArray retenu;  // a statement held before the server by a freeze
+    bool tenue = false; // its held statement stops this connection alone (RetenirALaRequete)
 };
 
 } // namespace
@@ -77,15 +78,23 @@ struct TRelaisMariaDB::TEtat {
             texte = Texte;
             apres = Apres;
         }
-        // Whether Requete sets it off (it is then disarmed).
+        // Whether Requete sets it off (it is then disarmed). With a text, the N-th statement holding
+        // it (N 0 or 1: the first).
         bool declenche(const QString& Requete) {
-            const bool oui = (compte > 0 && --compte == 0) || (!texte.isEmpty() && Requete.contains(texte));
+            if (!texte.isEmpty() && Requete.contains(texte) && compte > 1) {
+                --compte;
+                return false;
+            }
+            const bool oui = texte.isEmpty() ? compte > 0 && --compte == 0 : Requete.contains(texte);
             if (oui)
                 armer(0, QString(), apres);
             return oui;
         }
     };
-    TDeclencheur arret, gel;
+    TDeclencheur arret, gel, retenue;
+    // The stop armed cuts the connections once, the server back at once (CouperALaRequete).
+    bool reprendre = false;
+    int coupures = 0;
     bool arrete = false;
     bool gele = false;
     bool fin = false;
@@ -110,6 +119,17 @@ struct TRelaisMariaDB::TEtat {
         arret.armer(0, QString(), false);
         gele = false;
         gel.armer(0, QString(), true);
+        retenue.armer(0, QString(), false);
+    }
+    // Under the lock: the stop armed comes; the server back at once when it was a cut.
+    void arreterSurDeclencheur() {
+        const bool cut = std::exchange(reprendre, false);
+        arreterMaintenant();
+        if (!cut)
+            return;
+        ++coupures;
+        ecoute = ecouter(port);
+        arrete = false;
     }
     int connecterServeur() const {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -131,7 +151,7 @@ struct TRelaisMariaDB::TEtat {
     // Under the lock: the whole packets the client sent go to the server, statements counted; false
     // when the server was stopped on one of them.
     bool relayerClient(TConnexion& c) {
-        while (!gele && c.tampon.size() >= 4) {
+        while (!gele && !c.tenue && c.tampon.size() >= 4) {
             const auto* o = reinterpret_cast<const unsigned char*>(c.tampon.constData());
             const qsizetype longueur = qsizetype(o[0]) | (qsizetype(o[1]) << 8) | (qsizetype(o[2]) << 16);
             if (c.tampon.size() < 4 + longueur)
@@ -145,6 +165,11 @@ struct TRelaisMariaDB::TEtat {
                 requetes << texte;
                 arreter = arret.declenche(texte);
                 geler = gel.declenche(texte);
+                if (retenue.declenche(texte)) {
+                    c.tenue = true;
+                    c.retenu = paquet;
+                    return true;
+                }
             }
             if (geler) {
                 gele = true;
@@ -156,7 +181,7 @@ struct TRelaisMariaDB::TEtat {
                 return true;
             }
             if (arreter && !arret.apres) {
-                arreterMaintenant();
+                arreterSurDeclencheur();
                 return false;
             }
             if (!ecrireTout(c.serveur, paquet.constData(), paquet.size()))
@@ -164,7 +189,7 @@ struct TRelaisMariaDB::TEtat {
             if (arreter) {
                 // Let the server take it before the cut.
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                arreterMaintenant();
+                arreterSurDeclencheur();
                 return false;
             }
         }
@@ -191,7 +216,8 @@ struct TRelaisMariaDB::TEtat {
                     cibles.push_back({0, false});
                 }
                 for (size_t i = 0; i < connexions.size() && !gele; ++i) {
-                    fds.push_back({connexions[i].client, POLLIN, 0});
+                    // A connection whose statement is held reads nothing more of its client.
+                    fds.push_back({connexions[i].tenue ? -1 : connexions[i].client, POLLIN, 0});
                     cibles.push_back({i, true});
                     fds.push_back({connexions[i].serveur, POLLIN, 0});
                     cibles.push_back({i, false});
@@ -312,11 +338,24 @@ void TRelaisMariaDB::Arreter() {
 void TRelaisMariaDB::ArreterALaRequete(int N, bool Apres) {
     std::lock_guard verrou(e_->sc);
     e_->arret.armer(N, QString(), Apres);
+    e_->reprendre = false;
 }
 
 void TRelaisMariaDB::ArreterALaRequete(const QString& Texte, bool Apres) {
     std::lock_guard verrou(e_->sc);
     e_->arret.armer(0, Texte, Apres);
+    e_->reprendre = false;
+}
+
+void TRelaisMariaDB::CouperALaRequete(int N, bool Apres) {
+    std::lock_guard verrou(e_->sc);
+    e_->arret.armer(N, QString(), Apres);
+    e_->reprendre = N > 0;
+}
+
+int TRelaisMariaDB::Coupures() const {
+    std::lock_guard verrou(e_->sc);
+    return e_->coupures;
 }
 
 void TRelaisMariaDB::GelerALaRequete(int N, bool Apres) {
@@ -345,6 +384,34 @@ void TRelaisMariaDB::Degeler() {
         if (!e_->relayerClient(c))
             break; // stopped: the connections are gone
         ++i;
+    }
+    e_->reveiller();
+}
+
+void TRelaisMariaDB::RetenirALaRequete(const QString& Texte, int Occurrence) {
+    std::lock_guard verrou(e_->sc);
+    e_->retenue.armer(Occurrence, Texte, false);
+}
+
+bool TRelaisMariaDB::Retenue() const {
+    std::lock_guard verrou(e_->sc);
+    for (const TConnexion& c : e_->connexions)
+        if (c.tenue)
+            return true;
+    return false;
+}
+
+void TRelaisMariaDB::Relacher() {
+    std::lock_guard verrou(e_->sc);
+    for (size_t i = 0; i < e_->connexions.size(); ++i) {
+        TConnexion& c = e_->connexions[i];
+        if (!c.tenue)
+            continue;
+        c.tenue = false;
+        ecrireTout(c.serveur, c.retenu.constData(), c.retenu.size());
+        c.retenu.clear();
+        if (!e_->relayerClient(c))
+            break; // stopped: the connections are gone
     }
     e_->reveiller();
 }

@@ -41,11 +41,25 @@ public:
     // lost). 0 or an empty text disarms.
     void ArreterALaRequete(int N, bool Apres = false);
     void ArreterALaRequete(const QString& Texte, bool Apres = false);
+    // Cuts every connection when the N-th statement from now comes (Apres: once it reached the
+    // server, its answer lost), the server back at once on the same port: a connection cut once.
+    // 0 disarms.
+    void CouperALaRequete(int N, bool Apres = false);
+    // How many such cuts came since the relay started.
+    int Coupures() const;
     // Freezes the server when the N-th statement from now (1: the next one) comes (Apres: that
     // statement reaches the server and its answer is held; else the statement is held), or when
     // the first statement holding Texte comes. 0 or an empty text disarms.
     void GelerALaRequete(int N, bool Apres = true);
     void GelerALaRequete(const QString& Texte, bool Apres = true);
+    // Holds the Occurrence-th statement from now holding Texte (0 or 1: the first) before the
+    // server, on its connection alone: the other connections go on (a workstation whose exchange
+    // waits on the network while another one works). An empty text disarms.
+    void RetenirALaRequete(const QString& Texte, int Occurrence = 1);
+    // A statement is held so.
+    bool Retenue() const;
+    // The held statement goes to the server, its connection on.
+    void Relacher();
     // The server answers again: what was held goes on.
     void Degeler();
     bool Gele() const;

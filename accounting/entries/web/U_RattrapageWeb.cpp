@@ -4,6 +4,7 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/web/U_IntegrationEcrWeb.h"
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_LitteralMySQL.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -62,6 +63,11 @@ QStringList requetesEcriture(int EcrCode) {
         e.ECR_QUOREL = champ("ECR_QUOREL")->AsDateTime();
         // Put back only when the web side did not ask for its deletion.
         r << RequetesEnteteWeb(e, DataModuleBDDCommun().ModeAccesClient, false);
+        // A period the dossier leaves empty stays empty there.
+        for (const char* colonne : {"ECR_ANNEE", "ECR_MOIS"})
+            if (champ(colonne)->IsNull())
+                r << QStringLiteral("UPDATE ECRITURE SET %1 = NULL WHERE (ECR_CODE_MDB = %2)")
+                         .arg(QLatin1String(colonne), QString::number(EcrCode));
         auto lignes = CreerObjetRequete(
             kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
                           .arg(EcrCode));
@@ -152,6 +158,8 @@ void reprendre(const TRetardWeb& Retard) {
 // The kinds in the order they are levelled.
 int rang(TGenreRetardWeb Genre) {
     switch (Genre) {
+    case TGenreRetardWeb::Renumerotation:
+        return -1;
     case TGenreRetardWeb::Reprise:
         return 0;
     case TGenreRetardWeb::Ecriture:
@@ -166,6 +174,24 @@ int rang(TGenreRetardWeb Genre) {
         return 5;
     }
     return 6;
+}
+
+// The items in the order they are levelled: by kind, a renumbering after the one that gave its
+// account the number it starts from (A to B, then B to C).
+void ordonner(QList<TRetardWeb>& Retards) {
+    std::stable_sort(Retards.begin(), Retards.end(),
+                     [](const TRetardWeb& a, const TRetardWeb& b) { return rang(a.Genre) < rang(b.Genre); });
+    for (qsizetype i = 0, tours = 0; i < Retards.size() && tours < Retards.size() * Retards.size(); ++i) {
+        if (Retards[i].Genre != TGenreRetardWeb::Renumerotation)
+            continue;
+        for (qsizetype j = i + 1; j < Retards.size(); ++j)
+            if (Retards[j].Genre == TGenreRetardWeb::Renumerotation && Retards[j].Valeur == Retards[i].Cle) {
+                Retards.move(j, i);
+                i = -1;
+                ++tours;
+                break;
+            }
+    }
 }
 
 } // namespace
@@ -183,18 +209,31 @@ QStringList RequetesRattrapageWeb(const TRetardWeb& Retard) {
     case TGenreRetardWeb::DocumentGed:
         return {QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
                     .arg(TexteWeb(Retard.Valeur), QString::number(Retard.Cle.toInt()))};
+    case TGenreRetardWeb::Renumerotation:
+        return RequetesNiveauRenumerotationWeb(Retard.Cle, Retard.Valeur);
     case TGenreRetardWeb::Reprise:
         break;
     }
     return {};
 }
 
+QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards) {
+    QList<TRetardWeb> tries = Retards;
+    ordonner(tries);
+    QStringList r;
+    for (const TRetardWeb& t : std::as_const(tries))
+        r << RequetesRattrapageWeb(t);
+    return r;
+}
+
 void RattraperBaseWebDossier() {
     TZuvDataBase& web = BaseWebDossierConnectee();
-    // The renumberings first: the other items name accounts by their numbers here.
-    EnvoyerRenumerotationsWebEnAttente();
+    // The renumberings an earlier version kept in the dossier's folder join the marks (levelled
+    // first: the other items name accounts by their numbers here).
+    ReprendreRenumerotationsWebEnAttente();
     std::exception_ptr premier;
     QList<TRetardWeb> echoues;
+    bool perdue = false;
     // An item marked again while it was levelled (another workstation changed it meanwhile, and
     // what was sent may be older than what that one sent) is marked anew and levelled again, with
     // the items marked since; a few rounds at most.
@@ -203,23 +242,29 @@ void RattraperBaseWebDossier() {
         for (const TRetardWeb& r : RetardsWeb())
             if (!echoues.contains(r))
                 retards << r;
-        std::stable_sort(retards.begin(), retards.end(), [](const TRetardWeb& a, const TRetardWeb& b) {
-            return rang(a.Genre) < rang(b.Genre);
-        });
+        ordonner(retards);
         bool aRefaire = false;
         for (const TRetardWeb& r : std::as_const(retards)) {
             try {
                 if (r.Genre == TGenreRetardWeb::Reprise)
                     reprendre(r);
                 else
-                    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r),
-                                             RequetesRattrapageWeb(r));
+                    // Made under the writers' lock, from both bases as they then are.
+                    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), {},
+                                             [&r] { return RequetesRattrapageWeb(r); });
                 if (!OublierRetardWeb(r)) {
                     NoterRetardsWeb({r}, QStringLiteral("Mise à niveau"));
                     aRefaire = true;
                 }
             } catch (const EAbort&) {
                 throw;
+            } catch (const EBaseWebOccupee&) {
+                // Another workstation is writing the copy: it levels what it marked, the rest
+                // waits for the next catch-up.
+                if (!premier)
+                    premier = std::current_exception();
+                perdue = true;
+                break;
             } catch (const std::exception& e) {
                 // The others are tried all the same; this one stays kept.
                 if (r.Genre == TGenreRetardWeb::Reprise)
@@ -227,9 +272,15 @@ void RattraperBaseWebDossier() {
                 echoues << r;
                 if (!premier)
                     premier = std::current_exception();
+                // The server lost: the others would each wait for it in vain; they stay kept.
+                if (AccesMoteur::ConnexionServeur(web.Moteur()) &&
+                    !AccesMoteur::SessionServeurOuverte(web.Moteur())) {
+                    perdue = true;
+                    break;
+                }
             }
         }
-        if (!aRefaire)
+        if (!aRefaire || perdue)
             break;
     }
     if (premier)

@@ -3,7 +3,8 @@
 // nothing from what the failed roads were doing and sets values rather than adding to them, so
 // that it converges whatever failed and however often, and a second run changes nothing.
 //
-// In this order: the renumberings of accounts kept in the dossier's folder; the local copies of
+// In this order: the renumberings of accounts (those an earlier version kept in the dossier's
+// folder included); the local copies of
 // web entries the integration could not take back (taken back here, unless the web copy marked
 // them meanwhile); then each entry (its header, lines with their analytic rows and due dates, the
 // web lines the dossier no longer has, the web balances of every account of its lines here and
@@ -13,6 +14,7 @@
 // in a web transaction of its own and is forgotten once sent, unless another road marked it again
 // meanwhile: it is then marked anew and levelled again, with what was marked since.
 #pragma once
+#include <QtCore/QList>
 #include <QtCore/QStringList>
 
 struct TRetardWeb;
@@ -20,6 +22,9 @@ struct TRetardWeb;
 // The web statements that bring Retard level (the entries layer's part of the catch-up; a local
 // copy to take back has none).
 QStringList RequetesRattrapageWeb(const TRetardWeb& Retard);
+// The same for a road's items, in the order of the catch-up (installed by EnregistrerComptabilite
+// as the levelling of DefinirRattrapageWeb).
+QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards);
 // The catch-up itself, installed by EnregistrerComptabilite (DefinirRattrapageWeb): every item
 // tried; the first failure raised at the end (the items that failed stay kept).
 void RattraperBaseWebDossier();

@@ -14,15 +14,17 @@
 // and the integration of the web data run.
 //
 // A road is run first on a healthy server, which counts its statements; then, for each of them,
-// again with the server stopped at that statement (a COMMIT also with its answer lost once the
-// server took it). After each failure the dossier base holds what the road writes, whole and
-// balanced, and no failure reached the caller; the server back and the dossier opened again, the
-// web copy equals the dossier base (entries, lines with their lettering, balances, accounts), the
-// web copy is not behind any more, and a second catch-up of everything the road touched changes
-// nothing.
+// again with the server stopped at that statement, and again with the connection cut once at that
+// statement, the server back at once (a COMMIT also with its answer lost once the server took it). After each
+// failure the dossier base holds what the road writes, whole and balanced, and no failure reached the caller;
+// the server back and the dossier opened again, the web copy equals the dossier base (entries, lines with
+// their lettering, balances, accounts), the web copy is not behind any more, and a second catch-up of
+// everything the road touched changes nothing.
 //
-// The server can also freeze at a statement (its answer held, a COMMIT also held before the
-// server), the process running the road then killed as a user kills a program that hangs: the
+// The server can also freeze at a statement (its answer held; the first statement and a COMMIT
+// also held before the server: the process killed between its local commit and its first web
+// statement, or before its web commit), the process running the road then killed as a user kills
+// a program that hangs: the
 // road runs in a child process of the test, which the test kills once the relay holds the
 // statement; the server back, the dossier opened again levels the web copy with what the killed
 // road left in the dossier base.
@@ -297,7 +299,10 @@ protected:
     void TearDown() override;
 
 private:
-    void parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete);
+    // Coupure: the connection cut once at statement Arret, the server back at once (else the server
+    // stays stopped until the road ends).
+    void parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete,
+                             bool Coupure = false);
     void gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete);
     // The case healthy, then Essai(N, Variante, statement) for each statement N the road sends (a
     // COMMIT a second time with Variante true).
@@ -382,9 +387,10 @@ inline void FixturePanneWeb::TearDown() {
 }
 
 inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres,
-                                                 const QString& Requete) {
+                                                 const QString& Requete, bool Coupure) {
     SCOPED_TRACE(Arret == 0 ? std::string("serveur en marche")
-                            : QStringLiteral("arrêt %1 à l'instruction %2 : %3")
+                            : QStringLiteral("%1 %2 à l'instruction %3 : %4")
+                                  .arg(Coupure ? QStringLiteral("coupure") : QStringLiteral("arrêt"))
                                   .arg(Apres ? QStringLiteral("après") : QStringLiteral("avant"))
                                   .arg(Arret)
                                   .arg(Requete.left(160))
@@ -393,7 +399,11 @@ inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret
     preparerCas(Cas, avant);
     ASSERT_FALSE(HasFatalFailure());
     relais().OublierRequetes();
-    relais().ArreterALaRequete(Arret, Apres);
+    const int coupures = relais().Coupures();
+    if (Coupure)
+        relais().CouperALaRequete(Arret, Apres);
+    else
+        relais().ArreterALaRequete(Arret, Apres);
     {
         TInterceptionMessages messages;
         try {
@@ -410,7 +420,7 @@ inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret
     }
     relais().ArreterALaRequete(0);
     if (Arret > 0)
-        EXPECT_TRUE(relais().Arrete())
+        EXPECT_TRUE(Coupure ? relais().Coupures() == coupures + 1 : relais().Arrete())
             << "la route n'a envoyé que " << relais().Requetes().size() << " instructions";
     Cas.verifier(*this);
     verifierEquilibre(avant, soldes());
@@ -460,8 +470,11 @@ inline void FixturePanneWeb::eprouverChaque(const TCasPanne& Cas,
 }
 
 inline void FixturePanneWeb::eprouver(const TCasPanne& Cas) {
-    eprouverChaque(
-        Cas, [&](int N, bool Apres, const QString& Requete) { parcourirEtVerifier(Cas, N, Apres, Requete); });
+    eprouverChaque(Cas, [&](int N, bool Apres, const QString& Requete) {
+        parcourirEtVerifier(Cas, N, Apres, Requete);
+        if (!HasFatalFailure())
+            parcourirEtVerifier(Cas, N, Apres, Requete, true);
+    });
 }
 
 inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete) {
@@ -532,7 +545,11 @@ inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apr
 }
 
 inline void FixturePanneWeb::eprouverGel(const TCasPanne& Cas) {
-    // The answer held; a COMMIT also held before the server.
-    eprouverChaque(Cas,
-                   [&](int N, bool Avant, const QString& Requete) { gelerEtTuer(Cas, N, !Avant, Requete); });
+    // The answer held; the first statement (nothing of the road reached the server) and a COMMIT
+    // also held before the server.
+    eprouverChaque(Cas, [&](int N, bool Avant, const QString& Requete) {
+        gelerEtTuer(Cas, N, !Avant, Requete);
+        if (N == 1 && !Avant && !HasFatalFailure())
+            gelerEtTuer(Cas, N, false, Requete);
+    });
 }

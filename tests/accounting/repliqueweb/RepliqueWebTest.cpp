@@ -259,8 +259,9 @@ TEST_F(RepliqueWeb, LigneSurUnCompteAbsentDuWeb) {
     EXPECT_EQ(balance("70700000"), QStringLiteral("0|100"));
 }
 
-// The save puts the lines in date order and sends the whole order to the web copy in the
-// background. A refused order leaves the web copy as it was (logged); saving again sends it whole.
+// The save puts the lines in date order and sends the whole order to the web copy with its own
+// road. A refused order leaves the web copy as it was, the entry kept behind and the failure
+// shown once; saving again sends it whole.
 TEST_F(RepliqueWeb, OrdreDesLignesRenvoyeEntierApresUnRefus) {
     TGenererEcriture moteur;
     moteur.SetAnalytique(false);
@@ -285,12 +286,17 @@ TEST_F(RepliqueWeb, OrdreDesLignesRenvoyeEntierApresUnRefus) {
     ASSERT_EQ(ordres(true), QStringLiteral("0|1"));
 
     panne("LIGNE_ECRITURE", "UPDATE");
-    ASSERT_EQ(moteur.Valider(true), eeOk);
-    AttendreTachesMiroir();
+    {
+        TInterceptionMessages messages;
+        ASSERT_EQ(moteur.Valider(true), eeOk);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
+    }
     EXPECT_EQ(ordres(false), QStringLiteral("1|0"));
     EXPECT_EQ(ordres(true), QStringLiteral("0|1"));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecr)))
+    EXPECT_TRUE(journal().contains(QStringLiteral("Enregistrement de l'écriture %1").arg(ecr)))
         << journal().toStdString();
+    EXPECT_TRUE(BaseWebEnRetard());
 
     reparer();
     ASSERT_EQ(moteur.Valider(true), eeOk);
