@@ -119,6 +119,10 @@ QString CleFichierAutoConfig() {
     return v.isEmpty() ? QStringLiteral("QWE_PLXM_ORNTSV") : v;
 }
 
+QString CleConfiguration(int NumConfig) {
+    return kRepertoires + (NumConfig == -1 ? QString() : QString::number(NumConfig));
+}
+
 TCrochetsEnvironnement& CrochetsEnvironnement() {
     static TCrochetsEnvironnement c;
     return c;

@@ -13,6 +13,11 @@ extern QString RepImages; // pictures of the sheets
 extern QString DOSCompta, DOSPaie, DOSProgramme, DOSCommun, DOSRevAO;
 extern bool VerifierMiseAJour;
 
+// The registry key of a configuration of folders and servers:
+// "Software\TILGO-DREMU\Global\Repertoires" for the default one (-1), followed by the number
+// for 0..99.
+QString CleConfiguration(int NumConfig);
+
 // Key of the enciphered lines of "autoconfig.zuv" (a setting: OMBRISEL_CLE_AUTOCONFIG).
 QString CleFichierAutoConfig();
 

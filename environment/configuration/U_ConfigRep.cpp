@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString kGlobal = QStringLiteral("Software\\TILGO-DREMU\\Global\\");
-
 bool fichierConfigActif() {
     return !ValeurParametre(QStringLiteral("/FICHIERCONFIG="), u'=', u' ').isEmpty();
 }
@@ -178,11 +176,6 @@ bool UtilisateurAdministrateur() {
         return f();
     const QFileInfo fichier(FichierRacineRegistre(HKEY_LOCAL_MACHINE));
     return fichier.exists() ? fichier.isWritable() : QFileInfo(fichier.absolutePath()).isWritable();
-}
-
-QString CleConfiguration(int NumConfig) {
-    return kGlobal + QStringLiteral("Repertoires") +
-           (NumConfig == -1 ? QString() : QString::number(NumConfig));
 }
 
 // ---- TConfigRep

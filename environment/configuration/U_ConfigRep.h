@@ -8,6 +8,8 @@
 // Linux defaults: the folders are built under the parent of the executable's folder with "/";
 // the scanning folder, "C:\WScan" on the original platform, is that root + "/WScan".
 #pragma once
+#include "environment/configuration/U_ChargementEnvironnement.h"
+
 #include <QtCore/QString>
 #include <functional>
 
@@ -37,9 +39,6 @@ bool GedInstallee();
 // network or FUSE file system.
 bool DisqueNonLocal(const QString& chemin);
 bool UtilisateurAdministrateur();
-
-// "Software\TILGO-DREMU\Global\Repertoires" followed by the number for 0..99.
-QString CleConfiguration(int NumConfig);
 
 // The name of the list file of the configurations, in the commons folder.
 inline constexpr char16_t kFichierListeConfigurations[] = u"Configuration_repertoires.cfg";

@@ -1,7 +1,6 @@
 #include "environment/configuration/U_Environnement.h"
 
 #include "environment/configuration/U_ChargementEnvironnement.h"
-#include "environment/configuration/U_ConfigRep.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/fichiers/U_Registre.h"
