@@ -508,9 +508,9 @@ bool TDataModuleBDDPaie::OuvrirDossier(const QString& DosCode, bool Script, bool
     // neighbours.
     const TEmplacementDossier dossier = EmplacementDossier(RepPaie, cabinet, DosCode);
     DatabaseD_PAIE.Close();
-    DatabaseD_PAIE.CreerMoteur(baseMillesime(dossier, millesime_).Classe);
-    if (!OuvrirBaseDossier(dossier, QStringLiteral("D_PAIE"), DatabaseD_PAIE, Script) ||
-        !DatabaseD_PAIE.Connected()) {
+    const TEmplacementBase base = dossier.Base(FichierBaseDossier(QStringLiteral("D_PAIE")));
+    DatabaseD_PAIE.CreerMoteur(base.Classe);
+    if (!OuvrirBaseDossier(dossier, base, DatabaseD_PAIE, Script) || !DatabaseD_PAIE.Connected()) {
         DetruireTableTemp(kTemp, QStringLiteral("TMP_RECALCUL"));
         if (LeverErreurSiPasOuvert)
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));

@@ -657,11 +657,11 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         // Where the dossier's bases live (its files or the dossiers server), resolved once: its
         // engine, then the opening with the dossier password check.
         const TEmplacementDossier dossier = EmplacementDossier(RepCompta, CodeCabinetCourant(), DosCode);
+        const TEmplacementBase base = dossier.Base(kFichierDCompta);
         DatabaseD_COMPTA.Close();
-        DatabaseD_COMPTA.CreerMoteur(dossier.Base(kFichierDCompta).Classe);
+        DatabaseD_COMPTA.CreerMoteur(base.Classe);
         DatabaseD_COMPTA.NomTableVersion = NomTableVersionAppli(DatabaseD_COMPTA, QStringLiteral("D_COMPTA"));
-        ouvert = OuvrirBaseDossier(dossier, kFichierDCompta, DatabaseD_COMPTA, Script) &&
-                 DatabaseD_COMPTA.Connected();
+        ouvert = OuvrirBaseDossier(dossier, base, DatabaseD_COMPTA, Script) && DatabaseD_COMPTA.Connected();
         if (ouvert) {
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
                 TIntegritesBase::Installer<TIntegritesD_COMPTA>(DatabaseD_COMPTA);
@@ -703,9 +703,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 // Always the base's engine of this opening: the one of an earlier opening went
                 // with the engine it was replaced by.
                 synchroDocuments_->MoteurWS = ws;
-                const QString rep = RepertoireDossierCourant();
-                QDir().mkpath(rep);
-                synchroDocuments_->OuvertureDossier(rep);
+                QDir().mkpath(dossier.Repertoire);
+                synchroDocuments_->OuvertureDossier(dossier.Repertoire);
             }
         }
         Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossier"),

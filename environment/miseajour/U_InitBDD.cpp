@@ -123,30 +123,20 @@ void mettreAJourSchema(const QString& schema, const QString& nomBase) {
                         QStringLiteral("\r\n\r\n") + connexion->MessageErreurComplet());
 }
 
-// Script upgrade of the base through the upgrade engine, where the opening reaches the base.
-void mettreAJourScript(const QString& chemin, int version, const QString& motDePasse,
-                       const TEmplacementBase& emplacement) {
-    const QString unix = CheminUnix(chemin);
-    QString base = QFileInfo(unix).fileName();
-    const qsizetype mdb = base.indexOf(QStringLiteral(".MDB"), 0, Qt::CaseInsensitive);
-    if (mdb >= 0)
-        base.truncate(mdb);
-    QString repertoire = QFileInfo(unix).path();
-    while (repertoire.size() > 1 && repertoire.endsWith(u'/'))
-        repertoire.chop(1);
-    const QString script = FichierScriptMiseAJour(base);
+// Script upgrade of the base through the upgrade engine, at the location the opening reached it
+// (its path the file the opening found).
+void mettreAJourScript(const TEmplacementBase& emplacement, int version, const QString& motDePasse) {
+    const QString script = FichierScriptMiseAJour(emplacement.NomBase);
     const QString donnees = TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("donnees.ver"));
     if (!QFileInfo::exists(script) || !QFileInfo::exists(donnees)) {
         EcrireLigneErreur(QStringLiteral("InitBDD : (%1/%2) non trouvé !").arg(script, donnees));
         return;
     }
     TMiseAJourBase maj;
-    maj.SetBase(base);
+    maj.Emplacement = emplacement;
     maj.Donnees = donnees;
     maj.CurrVer = version;
-    maj.RepBase = repertoire;
     maj.Mdp = motDePasse;
-    maj.Emplacement = emplacement;
     // Another workstation upgrades the base: its guard has told the user and asked for the end.
     if (maj.Executer() == TResultatMiseAJour::Occupee)
         Abort();
@@ -410,7 +400,8 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
     if (miseAJour) {
         if (genre == TGenreMoteur::MySQL)
             mettreAJourSchema(nomMoteur, nomBase);
-        mettreAJourScript(chemin, version, MotDePasse, emplacementBase);
+        emplacementBase.Chemin = chemin;
+        mettreAJourScript(emplacementBase, version, MotDePasse);
     }
 
     DataBase->Open();
@@ -484,14 +475,13 @@ void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierV
 }
 
 void EnregistrerOuvertureInitBDD() {
-    DefinirOuvertureBaseMiseAJour([](TZuvDataBase& base, const QString& serveur, const QString& chemin,
-                                     const QString& motDePasse, const QString& codeCabinet,
-                                     const QString& codeDossier) {
-        // The upgrade engine names the server it works on: the component takes its engine class.
-        if (!serveur.trimmed().isEmpty() && !base.Moteur())
-            base.CreerMoteur(ObtenirTypeMoteur(serveur));
-        InitBDD(&base, chemin, false, motDePasse, codeCabinet, codeDossier);
-    });
+    DefinirOuvertureBaseMiseAJour(
+        [](TZuvDataBase& base, const TEmplacementBase& emplacement, const QString& motDePasse) {
+            // A base on a server: the component takes the engine class of where it lives.
+            if (emplacement.SurServeur() && !base.Moteur())
+                base.CreerMoteur(emplacement.Classe);
+            InitBDD(&base, emplacement, false, motDePasse);
+        });
 }
 
 void ExecuterSQLCommunEtOrigine(const QString& nomBase, const QString& sql, bool dejaExecute) {

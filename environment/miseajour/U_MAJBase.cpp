@@ -9,7 +9,6 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_GardeMiseAJour.h"
-#include "environment/miseajour/U_InitBDD.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -85,13 +84,14 @@ TFenetreConnexionsMiseAJour& fenetreConnexions() {
     return f;
 }
 
-void ouvrirBase(TZuvDataBase& base, const QString& serveur, const QString& chemin, const QString& mdp,
-                const QString& codeCabinet, const QString& codeDossier) {
+void ouvrirBase(TZuvDataBase& base, const TEmplacementBase& emplacement, const QString& mdp) {
     if (ouvertureCourante()) {
-        ouvertureCourante()(base, serveur, chemin, mdp, codeCabinet, codeDossier);
+        ouvertureCourante()(base, emplacement, mdp);
         return;
     }
     // A base on a server: the engine of the address, the schema named after the base file.
+    const QString& serveur = emplacement.Serveur;
+    const QString& chemin = emplacement.Chemin;
     const QString nomFichier = QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper();
     base.SetRepertoireStructure(RepertoireBase());
     base.SetNomFichierStruct(QStringLiteral("DB_") + nomFichier);
@@ -207,15 +207,6 @@ TMiseAJourBase::~TMiseAJourBase() {
     DeconnecterDB();
 }
 
-void TMiseAJourBase::SetBase(const QString& valeur) {
-    FBase = valeur.toUpper();
-    FNomBase = SectionMiseAJour(FBase);
-}
-
-QString TMiseAJourBase::CheminBase() const {
-    return TrouverFichierSansCasse(CheminUnix(RepBase), FBase + QStringLiteral(".MDB"));
-}
-
 int TMiseAJourBase::DerniereVersion(const QString& fichierScript, const QString& nomBase) {
     const QString cherche = nomBase.toUpper() + u'=';
     for (const QString& ligne : LireLignesAnsi(fichierScript)) {
@@ -242,28 +233,23 @@ void TMiseAJourBase::ExtraireCabinetDossier(const QString& chemin, QString& code
     CodesDossierDuChemin(chemin, codeCabinet, codeDossier);
 }
 
-void TMiseAJourBase::determinerUtilisationBaseSQL() {
-    UtilisationBaseSQL = Emplacement.SurServeur();
-}
-
 TResultatMiseAJour TMiseAJourBase::Executer() {
-    determinerUtilisationBaseSQL();
-    Script = FichierScriptMiseAJour(FBase);
+    Script = FichierScriptMiseAJour(Base());
     const QString chemin = CheminBase();
-    if (!UtilisationBaseSQL && VerifierMajEnCours(chemin) == TEtatMajEnCours::Occupee)
+    if (!surServeur() && VerifierMajEnCours(chemin) == TEtatMajEnCours::Occupee)
         return TResultatMiseAJour::Occupee;
     DerVer = DerniereVersion(Script);
     if (CurrVer >= DerVer)
         return TResultatMiseAJour::AJour;
 
-    if (!UtilisationBaseSQL && QFileInfo::exists(FichierCompagnonBase(chemin, QStringLiteral(".ldb"))) &&
+    if (!surServeur() && QFileInfo::exists(FichierCompagnonBase(chemin, QStringLiteral(".ldb"))) &&
         TJetStore::baseUtiliseeAilleurs(chemin)) {
-        if (FBase.startsWith(QStringLiteral("D_")))
+        if (Base().startsWith(QStringLiteral("D_")))
             EcrireLigneErreur(
                 QStringLiteral("Mise à jour de la base (%1) impossible, présence du fichier (%2)...")
-                    .arg(FBase.toLower(), FichierCompagnonBase(chemin, QStringLiteral(".ldb")).toLower()));
-        else if (FBase.startsWith(QStringLiteral("C_")) && fenetreConnexions())
-            fenetreConnexions()(FBase);
+                    .arg(Base().toLower(), FichierCompagnonBase(chemin, QStringLiteral(".ldb")).toLower()));
+        else if (Base().startsWith(QStringLiteral("C_")) && fenetreConnexions())
+            fenetreConnexions()(Base());
         return TResultatMiseAJour::BaseUtilisee;
     }
 
@@ -274,7 +260,7 @@ TResultatMiseAJour TMiseAJourBase::Executer() {
                                                                       : TResultatMiseAJour::BaseUtilisee;
     }
     FEtatScript = TEtatScript::Arrete;
-    FAttente->SetTexte(QStringLiteral("Mise à jour (%1)...").arg(FBase.toLower()));
+    FAttente->SetTexte(QStringLiteral("Mise à jour (%1)...").arg(Base().toLower()));
     try {
         FAttente->Executer();
     } catch (const EAbort&) {
@@ -292,27 +278,17 @@ TResultatMiseAJour TMiseAJourBase::Executer() {
 }
 
 void TMiseAJourBase::ConnexionDB() {
-    determinerUtilisationBaseSQL();
-    if (UtilisationBaseSQL) {
-        const QString serveur = Emplacement.Serveur;
-        QString cabinet = CodeCabinetCourant(), dossier = CodeDossierCourant();
-        if (dossier.isEmpty()) {
-            QString c, d;
-            CodesDossierDuChemin(CheminBase(), c, d);
-            if (cabinet.isEmpty())
-                cabinet = c;
-            dossier = d;
-        }
+    if (surServeur()) {
         FDataBaseMAJ_SQL.reset();
         auto base = std::make_unique<TZuvDataBase>();
         base->Name = QStringLiteral("DB_MAJ_BASE_SQL");
         base->SetDatabaseName(QStringLiteral("DB_MAJ_BASE_SQL"));
-        base->NomTableVersion = NomTableVersionAvecSuffixe(FBase);
-        ouvrirBase(*base, serveur, CheminBase(), Mdp, cabinet, dossier);
+        base->NomTableVersion = NomTableVersionAvecSuffixe(Base());
+        ouvrirBase(*base, Emplacement, Mdp);
         FDataBaseMAJ_SQL = std::move(base);
     }
     FDB.reset();
-    if (!UtilisationBaseSQL)
+    if (!surServeur())
         FDB = OuvrirBaseDAO(CheminBase(), Mdp);
 }
 
@@ -322,7 +298,7 @@ void TMiseAJourBase::DeconnecterDB() {
 }
 
 bool TMiseAJourBase::TableExiste(const QString& table) {
-    if (UtilisationBaseSQL) {
+    if (surServeur()) {
         if (!FDataBaseMAJ_SQL || !FDataBaseMAJ_SQL->Moteur())
             return false;
         QStringList tables;
@@ -340,7 +316,7 @@ TBaseDAO& TMiseAJourBase::baseDAO() {
 }
 
 void TMiseAJourBase::envoyer(const QString& sql) {
-    if (UtilisationBaseSQL)
+    if (surServeur())
         AccesMoteur::EnvoyerRequete(*FDataBaseMAJ_SQL->Moteur(), sql);
     else
         baseDAO().Executer(sql);
@@ -353,7 +329,7 @@ void TMiseAJourBase::journaliserErreur(const std::exception& e, const QString& o
 
 QString TMiseAJourBase::contexte() const {
     return QStringLiteral("Mise à jour de la base (%1), version %2 : ")
-        .arg(FBase.toLower())
+        .arg(Base().toLower())
         .arg(VerEnCoursLecture);
 }
 
@@ -398,7 +374,7 @@ TJetStore& TMiseAJourBase::storeReprise() {
 }
 
 void TMiseAJourBase::ecrireReprise(const QStringList& lignesFaites) {
-    if (!UtilisationBaseSQL) {
+    if (!surServeur()) {
         storeReprise().definirPropriete(ProprieteReprise, lignesFaites.isEmpty()
                                                               ? QString()
                                                               : QStringLiteral("%1;%2;%3")
@@ -411,7 +387,7 @@ void TMiseAJourBase::ecrireReprise(const QStringList& lignesFaites) {
     // without the lines it counts would make the next run pass over lines never applied.
     if (!FUnite || !FRepriseServeurPossible || (lignesFaites.isEmpty() && !FRepriseServeurEcrite))
         return;
-    const QString table = NomTableVersionAvecSuffixe(FBase);
+    const QString table = NomTableVersionAvecSuffixe(Base());
     envoyer(QStringLiteral("DELETE FROM %1 WHERE VER_NUM < 0").arg(table));
     FRepriseServeurEcrite = false;
     if (const qint64 code = codeRepriseServeur(VerEnCoursLecture, lignesFaites)) {
@@ -424,12 +400,12 @@ int TMiseAJourBase::lignesDejaFaites(const QStringList& lignes, qsizetype entete
     int n = 0;
     qint64 code = 0;
     QStringList reprise;
-    if (UtilisationBaseSQL) {
+    if (surServeur()) {
         if (!FUnite || !FRepriseServeurPossible)
             return 0;
         const QList<QStringList> lu =
             LignesTexteDAL(*FDataBaseMAJ_SQL, QStringLiteral("SELECT MIN(VER_NUM) FROM %1 WHERE VER_NUM < 0")
-                                                  .arg(NomTableVersionAvecSuffixe(FBase)));
+                                                  .arg(NomTableVersionAvecSuffixe(Base())));
         code = lu.isEmpty() ? 0 : -lu.first().value(0).toLongLong();
         FRepriseServeurEcrite = code > 0;
         n = int(code >> kBitsEmpreinte);
@@ -451,14 +427,14 @@ int TMiseAJourBase::lignesDejaFaites(const QStringList& lignes, qsizetype entete
     }
     if (faites.size() != n)
         return 0;
-    const bool memes = UtilisationBaseSQL ? codeRepriseServeur(VerEnCoursLecture, faites) == code
-                                          : empreinteLignes(faites) == reprise.at(2);
+    const bool memes = surServeur() ? codeRepriseServeur(VerEnCoursLecture, faites) == code
+                                    : empreinteLignes(faites) == reprise.at(2);
     return memes ? n : 0;
 }
 
 void TMiseAJourBase::suspendreUnite(bool abandon) {
     // A base on a server has no file for a step to work on.
-    if (UtilisationBaseSQL)
+    if (surServeur())
         return;
     const bool dansEtape = FTravailSurFichier; // the unit is one the step's later changes joined
     FTravailSurFichier = true;
@@ -483,7 +459,7 @@ void TMiseAJourBase::reprendreUniteDansEtape() {
 // After a step that worked on the file: the point to resume from moves past its line, in the unit
 // the step's later changes joined, or at once when it has none.
 void TMiseAJourBase::reprendreUnite(bool ligneFaite) {
-    if (!FTravailSurFichier || UtilisationBaseSQL)
+    if (!FTravailSurFichier || surServeur())
         return;
     FTravailSurFichier = false;
     try {
@@ -518,7 +494,7 @@ void TMiseAJourBase::ExecuterScript() {
     // workstation may have upgraded the base since the caller read it.
     ConnexionDB();
     int stockee = -1;
-    if (UtilisationBaseSQL) {
+    if (surServeur()) {
         FRepriseServeurPossible =
             AccesMoteur::ConnexionServeur(FDataBaseMAJ_SQL->Moteur()) && tableVersionTransactionnelle();
         FRepriseServeurEcrite = false;
@@ -527,7 +503,7 @@ void TMiseAJourBase::ExecuterScript() {
         try {
             AccesMoteur::ExecuterSQL(*FDataBaseMAJ_SQL->Moteur(), &ds,
                                      QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") +
-                                         NomTableVersionAvecSuffixe(FBase),
+                                         NomTableVersionAvecSuffixe(Base()),
                                      true, false, false, false);
             if (ds.RecordCount() > 0 && !ds.Fields(0)->IsNull())
                 stockee = ds.Fields(0)->AsInteger();
@@ -550,7 +526,7 @@ void TMiseAJourBase::ExecuterScript() {
     if (i >= lignes.size())
         throw EGestion(QStringLiteral("La version \"%1\" de la section \"%2\" est introuvable !")
                            .arg(CurrVer + 1)
-                           .arg(FNomBase));
+                           .arg(NomFamille()));
     VerEnCoursLecture = CurrVer + 1;
     FVersionMarquee = CurrVer;
     FLignesBloc.clear();
@@ -594,7 +570,7 @@ void TMiseAJourBase::ExecuterScript() {
     }
     if (ErreursSQL > 0)
         EcrireLigneErreur(QStringLiteral("Mise à jour de la base (%1) : %2 commande(s) en erreur")
-                              .arg(FBase.toLower())
+                              .arg(Base().toLower())
                               .arg(ErreursSQL));
     CurrVer = DerVer;
     FEtatScript = TEtatScript::Termine;
@@ -626,14 +602,14 @@ void TMiseAJourBase::traiterLigne(const QString& ligne) {
     else if (commande == u"CHG=")
         traitementCmdCPY(operande, false);
     else if (commande == u"SQL=") {
-        if (UtilisationBaseSQL) {
+        if (surServeur()) {
             const QString mot = operande.trimmed().section(u' ', 0, 0).toUpper();
             if (mot != u"INSERT" && mot != u"UPDATE" && mot != u"DELETE")
                 return;
         }
         traitementCmdSQL(operande);
     } else if (commande == u"DAO=") {
-        if (!UtilisationBaseSQL)
+        if (!surServeur())
             traitementCmdDAO(operande);
     } else if (commande == u"FCT=")
         traitementCmdFCT(operande);
@@ -645,7 +621,7 @@ void TMiseAJourBase::traiterLigne(const QString& ligne) {
 
 QString TMiseAJourBase::remplacerTableRenommee(const QString& operande, QChar separateur) {
     for (const TTableRenommee& t : TablesRenommees) {
-        const bool concerne = FBase == t.NomBase || (t.NomBase == u"D_PAIE" && FBase.startsWith(t.NomBase));
+        const bool concerne = Base() == t.NomBase || (t.NomBase == u"D_PAIE" && Base().startsWith(t.NomBase));
         if (!concerne || operande.contains(QStringLiteral("RENOMMER_TABLE")) ||
             !TableExiste(t.NouveauNomTable))
             continue;
@@ -664,7 +640,7 @@ void TMiseAJourBase::traitementCmdSQL(const QString& operande) {
     QString sql = remplacerTableRenommee(operande, u' ');
     // A Jet base is opened again to see the function codes another handle wrote; a server's
     // connection sees them, and closing it would end its block's unit.
-    if (FonctionAjoutee && UtilisationBaseSQL)
+    if (FonctionAjoutee && surServeur())
         FonctionAjoutee = false;
     if (FonctionAjoutee) {
         DeconnecterDB();
@@ -672,7 +648,7 @@ void TMiseAJourBase::traitementCmdSQL(const QString& operande) {
         FonctionAjoutee = false;
     }
     try {
-        if (!UtilisationBaseSQL)
+        if (!surServeur())
             RemplacerConcat(sql);
         envoyer(sql);
     } catch (const EAbort&) {
@@ -738,8 +714,11 @@ void TMiseAJourBase::traitementCmdFCT(const QString& operande) {
     TZuvDataBase commun;
     commun.Name = QStringLiteral("DB_C_COMMUN_TEMP");
     commun.SetDatabaseName(QStringLiteral("DB_C_COMMUN_TEMP"));
-    ouvrirBase(commun, AdrSrvDonnees, TrouverFichierSansCasse(CheminUnix(RepBase), kFichierCCommun),
-               QString(), QString(), QString());
+    // The commons of the folder of the base being upgraded, where the rule puts them.
+    ouvrirBase(
+        commun,
+        EmplacementBase(TrouverFichierSansCasse(QFileInfo(CheminUnix(CheminBase())).path(), kFichierCCommun)),
+        QString());
     ajouterFonction(commun, QStringLiteral("INST_FONCTION"), code, libelle, niveau);
     ajouterFonction(commun, QStringLiteral("FONCTION"), code, libelle, 0);
     commun.Close();
@@ -785,7 +764,7 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
     if (maj == u"TCOMPACTERDATABASE" && VerEnCoursLecture != DerVer)
         return;
     // A base on a server has no file to copy or compact: nothing to do.
-    if (compaction && UtilisationBaseSQL)
+    if (compaction && surServeur())
         return;
     std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
     if (!etape) {
@@ -806,7 +785,7 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
         }
     }
     const auto reprise = qScopeGuard([this, &rouvrir, &ligneFaite] {
-        if (rouvrir && !UtilisationBaseSQL) {
+        if (rouvrir && !surServeur()) {
             try {
                 FDB = OuvrirBaseDAO(CheminBase(), Mdp);
             } catch (...) {
@@ -904,13 +883,13 @@ void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
 }
 
 void TMiseAJourBase::ecrireVersion(int version) {
-    if (UtilisationBaseSQL && FUnite) { // inside the block's unit
-        const QString table = NomTableVersionAvecSuffixe(FBase);
+    if (surServeur() && FUnite) { // inside the block's unit
+        const QString table = NomTableVersionAvecSuffixe(Base());
         envoyer(QStringLiteral("DELETE * FROM %1").arg(table));
         envoyer(QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(version));
         FRepriseServeurEcrite = false;
-    } else if (UtilisationBaseSQL) { // a base of the remote data service: its own block
-        const QString table = NomTableVersionAvecSuffixe(FBase);
+    } else if (surServeur()) { // a base of the remote data service: its own block
+        const QString table = NomTableVersionAvecSuffixe(Base());
         TBlocTransactionnel bloc(*FDataBaseMAJ_SQL);
         AccesMoteur::EnvoyerRequete(*FDataBaseMAJ_SQL->Moteur(),
                                     QStringLiteral("DELETE * FROM %1").arg(table));
@@ -932,7 +911,7 @@ void TMiseAJourBase::ecrireVersion(int version) {
 }
 
 void TMiseAJourBase::commencerUnite() {
-    if (!UtilisationBaseSQL) {
+    if (!surServeur()) {
         FUnite = std::make_unique<TUniteBloc>(CheminBase(), Mdp);
         return;
     }
@@ -958,7 +937,7 @@ bool TMiseAJourBase::tableVersionTransactionnelle() {
             "SELECT COUNT(*) FROM information_schema.TABLES T INNER JOIN information_schema.ENGINES E ON "
             "(E.ENGINE = T.ENGINE) WHERE (T.TABLE_SCHEMA = DATABASE()) AND (LOWER(T.TABLE_NAME) = '%1') AND "
             "(E.TRANSACTIONS = 'YES')")
-            .arg(NomTableVersionAvecSuffixe(FBase).toLower()));
+            .arg(NomTableVersionAvecSuffixe(Base()).toLower()));
     return !lu.isEmpty() && lu.first().value(0).toInt() > 0;
 }
 

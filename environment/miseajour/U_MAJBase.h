@@ -24,11 +24,11 @@ struct TTableRenommee {
 extern const TTableRenommee TablesRenommees[2];
 
 // The database opening the engine uses for its own components ("DB_MAJ_BASE_SQL",
-// "DB_C_COMMUN_TEMP"): the opening without version check of the environment. The default gives
-// the component an engine of the class of `serveur` (of the path when blank) and opens it.
+// "DB_C_COMMUN_TEMP") at the location it hands over: the opening without version check of the
+// environment. The default gives the component an engine of the class of the location's server
+// (of its path when it has none) and opens it.
 using TOuvertureBaseMiseAJour =
-    std::function<void(TZuvDataBase& base, const QString& serveur, const QString& chemin,
-                       const QString& motDePasse, const QString& codeCabinet, const QString& codeDossier)>;
+    std::function<void(TZuvDataBase& base, const TEmplacementBase& emplacement, const QString& motDePasse)>;
 void DefinirOuvertureBaseMiseAJour(TOuvertureBaseMiseAJour ouverture); // empty: the default
 
 // The connection details window in its upgrade mode (commons in use elsewhere); until that window
@@ -68,18 +68,20 @@ public:
     TMiseAJourBase(const TMiseAJourBase&) = delete;
     TMiseAJourBase& operator=(const TMiseAJourBase&) = delete;
 
-    QString Base() const { return FBase; }
-    void SetBase(const QString& valeur);
-    // Where the base lives, as its opening reaches it: a schema of a server (MySQL, the remote data
-    // service) is upgraded through a component on that server, a file through its DAO face.
+    // Where the base lives, as its opening reached it: the one source of its path (the file the
+    // opening found), its name, its engine, its server and its codes. A schema of a server (MySQL,
+    // the remote data service) is upgraded through a component on that server, a file through its
+    // DAO face.
     TEmplacementBase Emplacement;
-    QString Donnees, RepBase, Mdp;
+    QString Donnees, Mdp;
     int CurrVer = 0;
+
+    QString Base() const { return Emplacement.NomBase; }
 
     TResultatMiseAJour Executer();
 
     int DerniereVersion(const QString& fichierScript) const {
-        return DerniereVersion(fichierScript, FNomBase);
+        return DerniereVersion(fichierScript, NomFamille());
     }
     static int DerniereVersion(const QString& fichierScript, const QString& nomBase);
     static bool VerifierVersionBaseAJour(const QString& nomBase);
@@ -89,8 +91,8 @@ public:
     void DeconnecterDB();
     bool TableExiste(const QString& table);
 
-    QString CheminBase() const;
-    QString NomFamille() const { return FNomBase; }
+    QString CheminBase() const { return Emplacement.Chemin; }
+    QString NomFamille() const { return SectionMiseAJour(Emplacement.NomBase); }
     int DerVer = 0;
     int VerEnCoursLecture = 0;
     QString Script;
@@ -100,14 +102,13 @@ public:
     TAttente& Attente() { return *FAttente; }
     TBaseDAO* DB() const { return FDB.get(); }
     TZuvDataBase* DataBaseMAJ_SQL() const { return FDataBaseMAJ_SQL.get(); }
-    bool UtilisationBaseSQL = false;
     bool FonctionAjoutee = false;
 
     // The wait window's task (public for the tests that run it without the window).
     void ExecuterScript();
 
 private:
-    void determinerUtilisationBaseSQL();
+    bool surServeur() const { return Emplacement.SurServeur(); }
     void traiterLigne(const QString& ligne);
     void traitementCmdSQL(const QString& operande);
     void traitementCmdDAO(const QString& operande);
@@ -135,7 +136,6 @@ private:
 
     enum class TEtatScript { Arrete, DejaAJour, Termine };
     TEtatScript FEtatScript = TEtatScript::Arrete;
-    QString FBase, FNomBase;
     std::unique_ptr<TAttente> FAttente;
     std::unique_ptr<TBaseDAO> FDB;
     std::unique_ptr<TZuvDataBase> FDataBaseMAJ_SQL;

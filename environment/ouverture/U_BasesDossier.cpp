@@ -276,36 +276,44 @@ bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, c
                              VerifierVersion);
 }
 
+QString FichierBaseDossier(const QString& NomBase) {
+    if (NomBase.compare(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) != 0)
+        return NomBase;
+    const int millesime = CrochetsBasesDossier().MillesimePaie ? CrochetsBasesDossier().MillesimePaie() : 0;
+    if (millesime == 0)
+        throw EGestion(
+            QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
+    return QStringLiteral("D_PAIE%1.MDB").arg(millesime);
+}
+
 bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& NomBase, TZuvDataBase& DataBase,
                        bool VerifierVersion) {
+    return OuvrirBaseDossier(Emplacement, Emplacement.Base(FichierBaseDossier(NomBase)), DataBase,
+                             VerifierVersion);
+}
+
+bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const TEmplacementBase& Base,
+                       TZuvDataBase& DataBase, bool VerifierVersion) {
     const QString& CodeCabinet = Emplacement.CodeCabinet;
     const QString& CodeDossier = Emplacement.CodeDossier;
     const QString& repertoire = Emplacement.Repertoire;
-    QString fichier = NomBase, modele = NomBase;
-    const bool paie = NomBase.compare(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) == 0;
-    if (paie) {
-        const int millesime =
-            CrochetsBasesDossier().MillesimePaie ? CrochetsBasesDossier().MillesimePaie() : 0;
-        if (millesime == 0)
-            throw EGestion(
-                QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
-        fichier = QStringLiteral("D_PAIE%1.MDB").arg(millesime);
-        modele = QStringLiteral("D_PAIE.MDB");
-    }
-    const TEmplacementBase base = Emplacement.Base(fichier);
-    const QString& chemin = base.Chemin;
-    const TClasseMoteur* classe = DataBase.Moteur() ? AccesMoteur::Classe(*DataBase.Moteur()) : base.Classe;
+    const QString& chemin = Base.Chemin;
+    // A payroll vintage is made from the payroll model; a new accounting or payroll base gets the
+    // dossier's password.
+    const bool paie = Base.NomBase.startsWith(QStringLiteral("D_PAIE"));
+    const QString modele = paie ? QStringLiteral("D_PAIE.MDB") : QFileInfo(chemin).fileName();
+    const TClasseMoteur* classe = DataBase.Moteur() ? AccesMoteur::Classe(*DataBase.Moteur()) : Base.Classe;
     const bool jet = classe && classe->genre == TGenreMoteur::Jet;
     if (jet || (classe && classe->genre == TGenreMoteur::MySQL)) {
         if (!QDir().mkpath(repertoire))
             throw EInOutError(QStringLiteral("Impossible de créer le répertoire \"%1\" !").arg(repertoire));
         if (jet && !fichierExiste(chemin) && copierModele(modele, chemin) &&
-            (paie || nomNormalise(NomBase) == kFichierDCompta))
+            (paie || Base.NomBase == u"D_COMPTA"))
             protegerNouvelleBase(CodeCabinet, CodeDossier, chemin);
     }
     if (!DossierOuvert())
         chargerDossier(CodeDossier);
-    return InitBDDDossier(base, &DataBase, VerifierVersion);
+    return InitBDDDossier(Base, &DataBase, VerifierVersion);
 }
 
 void CompleterBasesDossier(const QString& CodeCabinet, const QString& CodeDossier) {

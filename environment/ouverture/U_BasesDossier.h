@@ -79,6 +79,13 @@ bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, c
                        const QString& NomBase, TZuvDataBase& DataBase, bool VerifierVersion);
 bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& NomBase, TZuvDataBase& DataBase,
                        bool VerifierVersion);
+// The same at the location its caller resolved in the folder (Emplacement.Base of
+// FichierBaseDossier), taken as it is.
+bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const TEmplacementBase& Base,
+                       TZuvDataBase& DataBase, bool VerifierVersion);
+// The file of a dossier base in its folder: "D_PAIE<vintage>.MDB" for "D_PAIE" (the payroll data
+// module's vintage; EGestion when there is none), else the name as given.
+QString FichierBaseDossier(const QString& NomBase);
 // Copies the accounting bases missing from the dossier's folder from the Base folder.
 void CompleterBasesDossier(const QString& CodeCabinet, const QString& CodeDossier);
 // Creates the dossier's schema on the dossiers server through the central client, then marks the

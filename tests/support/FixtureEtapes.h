@@ -131,8 +131,7 @@ protected:
             arret.emplace(mrOk);
         auto miseAJour = [&](int courante) {
             TMiseAJourBase maj;
-            maj.SetBase(nomBase);
-            maj.RepBase = info.absolutePath();
+            maj.Emplacement = EmplacementBase(info.absoluteFilePath());
             maj.Donnees = cabinet.repBase + QStringLiteral("/donnees.ver");
             maj.Mdp = motDePasse;
             maj.CurrVer = courante;

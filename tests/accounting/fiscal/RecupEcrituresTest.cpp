@@ -202,8 +202,7 @@ TEST_F(RecupEcritures, LigneEXEDUnScriptDeMiseAJour) {
         cabinet.repBase + QStringLiteral("/DB_C_REVISION.ver"),
         QByteArray("C_REVISION=2\r\n#2\r\nEXE=trecup2035bdet2\r\nEXE=TRecupAnnexeCAP\r\nEXE=TRecup2035\r\n"));
     TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("c_revision"));
-    maj.RepBase = rep;
+    maj.Emplacement = EmplacementBase(rep + QStringLiteral("/C_REVISION.MDB"));
     maj.Donnees = cabinet.repBase + QStringLiteral("/donnees.ver");
     maj.CurrVer = 1;
     maj.Executer();

@@ -124,8 +124,7 @@ protected:
         f.write(UnicodeVersAnsi(QString(script).replace(u'\n', QStringLiteral("\r\n"))));
         f.close();
         TMiseAJourBase maj;
-        maj.SetBase(QStringLiteral("D_COMPTA"));
-        maj.RepBase = repDossier;
+        maj.Emplacement = EmplacementBase(repDossier + QStringLiteral("/D_COMPTA.MDB"));
         maj.Donnees = repBase + QStringLiteral("/donnees.ver");
         maj.CurrVer = 310;
         return maj.Executer();

@@ -88,8 +88,8 @@ protected:
         ASSERT_TRUE(sc.open(QIODevice::WriteOnly));
         sc.write("C_COMMUN=311\r\n#311\r\nEXE=TEtapeSurServeur\r\n");
         sc.close();
-        DefinirOuvertureBaseMiseAJour([this](TZuvDataBase& b, const QString& srv, const QString&,
-                                             const QString&, const QString&, const QString&) {
+        DefinirOuvertureBaseMiseAJour([this](TZuvDataBase& b, const TEmplacementBase& e, const QString&) {
+            const QString& srv = e.Serveur;
             const test::ServeurMariaDB s = test::serveurMariaDB();
             b.SetRepertoireStructure(repBase);
             b.SetNomFichierStruct(QStringLiteral("DB_C_COMMUN"));
@@ -121,8 +121,6 @@ TEST_F(EtapeSurServeur, ComposantDuMoteurEtRoutinesDeDonnees) {
     const QStringList structure = colonne(colonnesCabinet);
     ASSERT_TRUE(structure.contains(QStringLiteral("CAB_RS")));
     TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("C_COMMUN"));
-    maj.RepBase = repCommun;
     maj.Donnees = repBase + QStringLiteral("/donnees.ver");
     AdrSrvDonnees = AdrSrvDossiers = serveur;
     maj.Emplacement = EmplacementBase(repCommun + QStringLiteral("/C_COMMUN.MDB"));

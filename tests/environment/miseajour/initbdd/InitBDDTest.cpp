@@ -24,6 +24,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -476,6 +477,38 @@ TEST_F(SchemaMariaDB, OuvertureAvecMiseAJour) {
     ASSERT_EQ(maj.size(), 1u);
     EXPECT_EQ(maj.front().Arguments.value(0), schemaTest());
     EXPECT_EQ(maj.front().Arguments.value(1), repBase + QStringLiteral("/compta.ini"));
+}
+
+// The upgrade works where the opening reached the base: its own component asks for the schema of
+// the dossier the base belongs to, never for the one of the dossier the program has in use.
+TEST_F(SchemaMariaDB, MiseAJourSurLeSchemaDeLaBaseOuverte) {
+    auto yav = std::make_shared<test::DoubleYavClient>();
+    test::InstallationYavClient installation(yav);
+    TContexteGestion& contexte = ContexteGestion();
+    const TContexteGestion avant = contexte;
+    QStringList demandes;
+    const auto retour = qScopeGuard([&] {
+        contexte = avant;
+        DefinirNomSchemaBase(
+            [](TZuvDAL&, const QString&, const QString&, const QString&) { return schemaTest(); });
+    });
+    contexte.EnregCabinet.CAB_CODE = QStringLiteral("XY");
+    contexte.EnregDossier.DOS_CODE = QStringLiteral("0009");
+    DefinirNomSchemaBase(
+        [&demandes](TZuvDAL&, const QString& nom, const QString& cabinet, const QString& dossier) {
+            demandes << nom + u'|' + cabinet + u'|' + dossier;
+            return schemaTest();
+        });
+    TInterceptionMessages messages;
+    InitBDD(&base, repDossier + QStringLiteral("/D_COMPTA.MDB"), true, QString(), QStringLiteral("AB"),
+            QStringLiteral("0001"));
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    ASSERT_TRUE(base.Connected());
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")),
+              QStringList{QStringLiteral("ajout 311")});
+    // The opening's own engine, then the upgrade's component.
+    ASSERT_GE(demandes.size(), 2);
+    EXPECT_EQ(demandes, QStringList(demandes.size(), QStringLiteral("D_COMPTA|AB|0001")));
 }
 
 // A failed schema upgrade by the client stops the opening with its message; without client the

@@ -197,10 +197,9 @@ protected:
     void TearDown() override { FermerFichierErreurs(); }
 
     void script(const QString& texte) { ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), texte); }
-    TResultatMiseAJour executer(int version = 310, const QString& nom = QStringLiteral("d_compta")) {
+    TResultatMiseAJour executer(int version = 310, const QString& nom = QStringLiteral("D_COMPTA")) {
         TMiseAJourBase maj;
-        maj.SetBase(nom);
-        maj.RepBase = repDossier;
+        maj.Emplacement = EmplacementBase(repDossier + u'/' + nom + QStringLiteral(".MDB"));
         maj.Donnees = repBase + QStringLiteral("/donnees.ver");
         maj.CurrVer = version;
         return maj.Executer();

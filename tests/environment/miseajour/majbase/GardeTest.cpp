@@ -58,8 +58,7 @@ TEST(ProcessusEnfantMAJ, Role) {
         traces().tuer = true;
         ModifierParametre(QStringLiteral("/REPBASE="), role.at(1), QStringLiteral("="));
         TMiseAJourBase maj;
-        maj.SetBase(QStringLiteral("D_COMPTA"));
-        maj.RepBase = role.at(2);
+        maj.Emplacement = EmplacementBase(role.at(2) + QStringLiteral("/D_COMPTA.MDB"));
         maj.Donnees = role.at(1) + QStringLiteral("/donnees.ver");
         maj.CurrVer = 310;
         maj.Executer();
@@ -77,8 +76,7 @@ TEST(ProcessusEnfantMAJ, Role) {
     toucher(role.at(4) + QStringLiteral(".pret"));
     ASSERT_TRUE(attendreFichier(role.at(3)));
     TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("D_COMPTA"));
-    maj.RepBase = role.at(2);
+    maj.Emplacement = EmplacementBase(role.at(2) + QStringLiteral("/D_COMPTA.MDB"));
     maj.Donnees = role.at(1) + QStringLiteral("/donnees.ver");
     maj.CurrVer = 310;
     const int r = int(maj.Executer());

@@ -150,8 +150,7 @@ TEST_F(MiseAJourJet, CodesFonctionDansLesCommuns) {
                               "SQL=INSERT INTO TAMPON (TAM_LIB) VALUES (\"suite\")\n"));
     TInterceptionMessages messages;
     TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("C_COMMUN"));
-    maj.RepBase = repCommun;
+    maj.Emplacement = EmplacementBase(commun);
     maj.Donnees = repBase + QStringLiteral("/donnees.ver");
     maj.CurrVer = 5;
     EXPECT_EQ(maj.Executer(), TResultatMiseAJour::Effectuee);
@@ -176,7 +175,7 @@ TEST(FamilleMiseAJour, NomsEtChemins) {
                                                     {QStringLiteral("d_compta"), QStringLiteral("D_COMPTA")}};
     for (const auto& [nom, famille] : cas) {
         TMiseAJourBase maj;
-        maj.SetBase(nom);
+        maj.Emplacement = EmplacementBase(QStringLiteral("/cabinet/") + nom + QStringLiteral(".mdb"));
         EXPECT_EQ(maj.Base(), nom.toUpper());
         EXPECT_EQ(maj.NomFamille(), famille);
     }

@@ -89,13 +89,13 @@ void enregistrerEtapesServeur() {
 
 // The engine's components on the test's schema, as the database opening gives them.
 void definirOuvertureSchema(QStringList* ouvertures) {
-    DefinirOuvertureBaseMiseAJour([ouvertures](TZuvDataBase& b, const QString& srv, const QString& chemin,
-                                               const QString&, const QString& cab, const QString& dos) {
+    DefinirOuvertureBaseMiseAJour([ouvertures](TZuvDataBase& b, const TEmplacementBase& e, const QString&) {
         if (ouvertures)
-            ouvertures->append(QFileInfo(chemin).fileName() + u'|' + srv + u'|' + cab + u'|' + dos);
+            ouvertures->append(QFileInfo(e.Chemin).fileName() + u'|' + e.Serveur + u'|' + e.CodeCabinet +
+                               u'|' + e.CodeDossier);
         const test::ServeurMariaDB s = test::serveurMariaDB();
-        b.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), srv, s.motDePasse, schema() + QStringLiteral(".MDB"),
-                      QString(), s.utilisateur);
+        b.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), e.Serveur, s.motDePasse,
+                      schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
         b.Open();
     });
 }
@@ -106,8 +106,6 @@ TResultatMiseAJour executerDossierServeur(const QString& repBase, const QString&
                                           const QString& serveur) {
     AdrSrvDonnees = AdrSrvDossiers = serveur;
     TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("D_COMPTA"));
-    maj.RepBase = repDossier;
     maj.Donnees = repBase + QStringLiteral("/donnees.ver");
     maj.Emplacement = EmplacementBase(repDossier + QStringLiteral("/D_COMPTA.MDB"));
     maj.CurrVer = 310;
