@@ -15,12 +15,6 @@ bool EstDuGenre(const TZuvDAL* moteur, TGenreMoteur genre) {
     return moteur && moteur->Classe() && moteur->Classe()->genre == genre;
 }
 
-bool BaseMySQL(const TZuvDAL& moteur) {
-    return moteur.BaseMySQL();
-}
-bool Connecte(const TZuvDAL& moteur) {
-    return moteur.Connecte();
-}
 bool DialecteMySQL(const TZuvDAL* moteur, bool connecte) {
     return moteur && moteur->DialecteMySQL(connecte);
 }
@@ -47,9 +41,6 @@ void ExecuterSQL(TZuvDAL& moteur, TZuvDataSet* dataSet, const QString& requete, 
                        forcerEnvoi);
 }
 
-int LignesAffectees(const TZuvDAL& moteur) {
-    return moteur.LignesAffectees();
-}
 void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::function<void(int)>& surLignes) {
     moteur.ExecuterSQLCompte(requete, surLignes);
 }
@@ -77,14 +68,6 @@ bool BaseDeDonneesExiste(TZuvDAL& moteur, const QString& nomBase) {
 }
 void Rafraichir(TZuvDAL& moteur) {
     moteur.Rafraichir();
-}
-
-void CreerTable(TZuvDAL& moteur, bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination) {
-    moteur.CreerTable(ajouterIndex, source, destination);
-}
-
-void AttribuerValeurChamp(TZuvDAL& moteur, TField& champ, const QString& valeur) {
-    moteur.AttribuerValeurChamp(champ, valeur);
 }
 
 TLectureGroupee::TLectureGroupee(TZuvDAL& moteur) : moteur_(moteur) {

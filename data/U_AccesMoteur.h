@@ -1,10 +1,12 @@
-// The narrow access to a base's engine, for every caller that is not an engine or the dataset: the
-// layers above the data layer, and the data layer's own routines (administration, query
-// routines, batch move). Each call does what the engine's own member of the same name does, or
-// what one engine alone offers (the Jet store's file, a MySQL server's catalogue and unit of work,
-// the remote data service's dossier files), so that no caller includes an engine's header and a
-// change of an engine rebuilds none of them. What every engine answers is in U_AccesMoteur.cpp,
-// through the engine interface; what one engine alone offers is in that engine's room.
+// The narrow access to a base's engine, for every caller that does not hold the engine interface
+// (U_ZuvDAL.h): the layers above the data layer, and the data root's routines that reach what
+// one engine alone offers (ready-made components, query routines, the server catalogue). Each call
+// does what the engine's own member of the same name does, or what one engine alone offers (the
+// Jet store's file, a MySQL server's catalogue and unit of work, the remote data service's dossier
+// files), so that no such caller includes an engine's header and a change of an engine rebuilds
+// none of them; a call is here only while such a caller uses it. What every engine answers is in
+// U_AccesMoteur.cpp, through the engine interface; what one engine alone offers is in that
+// engine's room.
 #pragma once
 #include "data/U_ZuvDataBase.h"
 #include <QtCore/QList>
@@ -13,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class TField;
 class TLigneLue;
 class TUniteMySQL;
 class TZuvDAL;
@@ -26,8 +27,6 @@ namespace AccesMoteur {
 TTypeMoteurZuv Classe(const TZuvDAL& moteur);
 // Whether there is an engine and its class is of the genre.
 bool EstDuGenre(const TZuvDAL* moteur, TGenreMoteur genre);
-bool BaseMySQL(const TZuvDAL& moteur);
-bool Connecte(const TZuvDAL& moteur);
 // Whether there is an engine and its base speaks MySQL's dialect: the MySQL engine's, the remote
 // data service's on a MySQL base (with `connecte`, only while it is connected).
 bool DialecteMySQL(const TZuvDAL* moteur, bool connecte = false);
@@ -45,7 +44,6 @@ int Executer(TZuvDAL& moteur, const QString& requete);
 int Executer(TZuvDAL& moteur, const QString& requete, QStringList& liste);
 void ExecuterSQL(TZuvDAL& moteur, TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                  bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi);
-int LignesAffectees(const TZuvDAL& moteur);
 void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::function<void(int)>& surLignes);
 void EnvoyerRequete(TZuvDAL& moteur, const QString& requete);
 // A statement already in the server's dialect, only the engine's final escaping applied (the
@@ -57,8 +55,6 @@ void ObtenirListeTables(TZuvDAL& moteur, QStringList& liste);
 bool TableExiste(TZuvDAL& moteur, const QString& table);
 bool BaseDeDonneesExiste(TZuvDAL& moteur, const QString& nomBase);
 void Rafraichir(TZuvDAL& moteur);
-void CreerTable(TZuvDAL& moteur, bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination);
-void AttribuerValeurChamp(TZuvDAL& moteur, TField& champ, const QString& valeur);
 // A Jet-dialect statement rewritten as the MySQL engine rewrites a caller's text.
 void TraduireJetEnMySQL(QString& requete);
 

@@ -1,5 +1,5 @@
 #include "data/U_ZuvBatchMove.h"
-#include "data/U_AccesMoteur.h"
+#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvTable.h"
 #include "foundation/fenetres/F_Attente.h"
@@ -217,7 +217,7 @@ void TZuvBatchMove::CopierValeur(TField* Source, const QString& NomDestination) 
         }
         if (Source->IsNull() && texte.isEmpty() && !EstTexte(Source->DataType()))
             texte = QStringLiteral("null");
-        AccesMoteur::AttribuerValeurChamp(destination.Moteur(), *cible, texte);
+        destination.Moteur().AttribuerValeurChamp(*cible, texte);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -388,7 +388,7 @@ void TZuvBatchMove::Copier() {
         if (!f->Calcule())
             destination.FieldDefs.push_back({f->FieldName(), f->DataType(), f->Size(), f->Required});
     }
-    AccesMoteur::Rafraichir(destination.Moteur());
+    destination.Moteur().Rafraichir();
     destination.Open();
     // Refreshing the engine may have closed the datasets of its base, the source among them.
     source.Open();

@@ -182,8 +182,7 @@ void ReduireTableVersion(TZuvDataBase& Base, const QString& MotDePasse) {
         if (!MotDePasse.isEmpty()) {
             Base.Close();
             const QString source = SourceJet(Base);
-            AccesMoteur::ParametrerCreation(*Base.Moteur(), source, MotDePasse, QString(), QString(),
-                                            QString());
+            Base.Moteur()->ParametrerCreation(source, MotDePasse, QString(), QString(), QString());
         }
         Base.Open();
         const QString table = Base.NomTableVersion;
@@ -253,8 +252,7 @@ std::unique_ptr<TZuvDataBase> CreerConnexionJET(const QString& SrcConnexion, con
                                                 const QString& RepBase, const QString& NomFicStruct,
                                                 bool Connecter) {
     auto base = NouvelleBase(TGenreMoteur::Jet, RepBase);
-    AccesMoteur::ParametrerCreation(*base->Moteur(), SrcConnexion, MdpConnexion, QString(), QString(),
-                                    QString());
+    base->Moteur()->ParametrerCreation(SrcConnexion, MdpConnexion, QString(), QString(), QString());
     base->SetNomFichierStruct(
         FichierStruct(NomFicStruct, QFileInfo(Normaliser(SrcConnexion)).completeBaseName()));
     base->SetConnected(Connecter);

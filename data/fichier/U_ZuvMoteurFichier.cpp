@@ -1,4 +1,4 @@
-#include "data/U_ZuvMoteurFichier.h"
+#include "data/fichier/U_ZuvMoteurFichier.h"
 
 #include "data/U_ZuvDALException.h"
 #include "foundation/noyau/U_JournalErreurs.h"

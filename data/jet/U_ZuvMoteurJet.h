@@ -2,7 +2,7 @@
 // One store connection serves every component open on a file; the components sharing it are
 // listed per file so that the last one to leave releases it.
 #pragma once
-#include "data/U_ZuvMoteurFichier.h"
+#include "data/fichier/U_ZuvMoteurFichier.h"
 #include <QtCore/QStringList>
 #include <memory>
 

@@ -3,7 +3,7 @@
 // callers write Jet-dialect SQL, rewritten by the SQLite dialect chain. Dates are written as
 // DATETIME texts; Jet's functions and collation are not registered (these are plain SQLite bases).
 #pragma once
-#include "data/U_ZuvMoteurFichier.h"
+#include "data/fichier/U_ZuvMoteurFichier.h"
 #include "platform/Exception.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
