@@ -4,12 +4,9 @@
 // on the text alone, keeping track of quoted literals, without a parser: whatever lies inside a
 // literal is never rewritten.
 #pragma once
-#include <QtCore/QString>
+#include "data/sql/U_OutilsTexteSQL.h"
 
-// How the literals of a text are written. Jet: a backslash is an ordinary character (the callers'
-// SQL and the statements the layer writes for Jet and SQLite). MySQL: a backslash inside a literal
-// escapes the next character (statements whose values were escaped for MySQL).
-enum class TFormeLitteraux { Jet, MySQL };
+#include <QtCore/QString>
 
 // The engine a LIKE pattern is rewritten for; it decides how an escaped Jet wildcard ("[*]",
 // "[?]", "[#]", "[%]", "[_]") is written so that it stays a literal character.

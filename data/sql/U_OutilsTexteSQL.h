@@ -1,13 +1,18 @@
 // Text tools shared by the SQL rewriting units of the data layer: tracking of quoted literals,
-// searches and replacements outside them, function-call arguments. Internal to data/.
+// searches and replacements outside them, function-call arguments. Internal to data/ (the
+// rewriting's header includes it for the form of the literals).
 #pragma once
-#include "data/sql/U_AdaptationSQL.h"
 #include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QStringView>
 #include <functional>
 #include <vector>
+
+// How the literals of a text are written. Jet: a backslash is an ordinary character (the callers'
+// SQL and the statements the layer writes for Jet and SQLite). MySQL: a backslash inside a literal
+// escapes the next character (statements whose values were escaped for MySQL).
+enum class TFormeLitteraux { Jet, MySQL };
 
 namespace OutilsTexteSQL {
 
