@@ -61,7 +61,7 @@ inline constexpr char kColonnesTiers[] =
     "TIER_PROFESSION:VARCHAR:50 TIER_PRENOM:VARCHAR:50 TIER_ADR_EMAIL:VARCHAR:50 TIER_PAYS:VARCHAR:50";
 // Bank reconciliation statements of an account or a journal (the lines carry RBQ_CODE).
 inline constexpr char kColonnesReleveBq[] = "RBQ_CODE:AUTOINC JNL_CPT_CODE:VARCHAR:13 RBQ_DATE:DATETIME "
-                                      "RBQ_SOLDE:DECIMAL RBQ_ENCOURS:BOOLEAN DAA_ID:INTEGER";
+                                            "RBQ_SOLDE:DECIMAL RBQ_ENCOURS:BOOLEAN DAA_ID:INTEGER";
 
 // The month-end archive and its notes, which the web copy keys otherwise than the dossier base.
 #define COLONNES_ARCHIVAGE                                                                                   \
@@ -71,13 +71,15 @@ inline constexpr char kColonnesReleveBq[] = "RBQ_CODE:AUTOINC JNL_CPT_CODE:VARCH
 // The web copy keys the month-end archive on its month and account; the dossier base numbers its
 // rows (ARC_CODE, given by the base).
 inline constexpr TTableStructure kArchivage = {"ARCHIVAGE", COLONNES_ARCHIVAGE, "ARC_MOIS;ARC_ANNEE;CPT_CODE",
-                                    "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"};
-inline constexpr TTableStructure kArchivageDossier = {"ARCHIVAGE", "ARC_CODE:AUTOINC " COLONNES_ARCHIVAGE, "ARC_CODE",
-                                           "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"};
-inline constexpr TTableStructure kArchivageNotes = {"ARCHIVAGE_NOTES", "AN_ID:INTEGER CPT_CODE:VARCHAR:13 AN_TEXTE:MEMO",
-                                         "AN_ID"};
+                                               "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"};
+inline constexpr TTableStructure kArchivageDossier = {"ARCHIVAGE", "ARC_CODE:AUTOINC " COLONNES_ARCHIVAGE,
+                                                      "ARC_CODE",
+                                                      "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"};
+inline constexpr TTableStructure kArchivageNotes = {
+    "ARCHIVAGE_NOTES", "AN_ID:INTEGER CPT_CODE:VARCHAR:13 AN_TEXTE:MEMO", "AN_ID"};
 // Progress of the review by account.
-inline constexpr TTableStructure kAvancement = {"AVANCEMENT", "CPT_CODE:VARCHAR:13 AVA_ETAT:VARCHAR:1", "CPT_CODE"};
+inline constexpr TTableStructure kAvancement = {"AVANCEMENT", "CPT_CODE:VARCHAR:13 AVA_ETAT:VARCHAR:1",
+                                                "CPT_CODE"};
 inline constexpr TTableStructure kLigneBordereau = {
     "LIGNE_BORDEREAU", "LB_CODE:AUTOINC BOR_CODE:INTEGER CPT_CODE:VARCHAR:13 LB_MT:DECIMAL LB_LE_CODE:MEMO",
     "LB_CODE"};
