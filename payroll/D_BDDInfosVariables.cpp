@@ -375,11 +375,11 @@ void TModuleInfosVariables::ChargerRubriques() {
 void TModuleInfosVariables::chargerLignesPlans(int Millesime) {
     const QString sql =
         QStringLiteral("SELECT L.PP_CODE, RUB_CODE FROM LIGNE_PLAN_PAIE L INNER JOIN PLAN_PAIE P ON "
-                       "L.PP_CODE = P.PP_CODE WHERE ((PP_MIL_VAL >= \"%1\") OR (PP_MIL_VAL IS NULL) OR "
+                       "L.PP_CODE = P.PP_CODE WHERE ((PP_MIL_VAL >= %2) OR (PP_MIL_VAL IS NULL) OR "
                        "(PP_MIL_VAL = \"\")) AND ((LPP_PER_DEB_VAL <= DATESERIAL(%1, 12, 31)) OR "
                        "(LPP_PER_DEB_VAL = 0) OR (LPP_PER_DEB_VAL IS NULL)) AND ((LPP_PER_FIN_VAL >= "
                        "DATESERIAL(%1, 01, 01)) OR (LPP_PER_FIN_VAL = 0) OR (LPP_PER_FIN_VAL IS NULL))")
-            .arg(Millesime);
+            .arg(QString::number(Millesime), LitteralTexteJet(QString::number(Millesime)));
     const QString code = QStringLiteral("PP_CODE");
     chargerRequete(*lignesPlans_, kCPaie, sql, code, code, 0);
     QStringList plansDuCabinet;

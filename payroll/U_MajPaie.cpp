@@ -139,9 +139,9 @@ int compterVersionDomaine(int version, const char* domaine) {
     auto q = CreerObjetRequete(
         kCPaieCD,
         QStringLiteral("SELECT Count(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE ((MAJ_VERSION = %1) AND "
-                       "(MAJ_DOMAINE = \"%2\"))")
+                       "(MAJ_DOMAINE = %2))")
             .arg(version)
-            .arg(QLatin1StringView(domaine)));
+            .arg(LitteralTexteJet(QLatin1StringView(domaine))));
     return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("NBENREG"))->AsInteger();
 }
 
@@ -829,9 +829,9 @@ void TMajPaie::CorrectionsAvantVersion40() {
                                       "(BDX_NUM_AGR = \"H025\"))")) > 0)
         return;
     const auto premierBordereau = [](const char* agrement) {
-        const auto l = lignesRequete(
-            kCPaie, QStringLiteral("SELECT BDX_CODE FROM BORDEREAUX WHERE (BDX_NUM_AGR = \"%1\")")
-                        .arg(QLatin1String(agrement)));
+        const auto l =
+            lignesRequete(kCPaie, QStringLiteral("SELECT BDX_CODE FROM BORDEREAUX WHERE (BDX_NUM_AGR = %1)")
+                                      .arg(LitteralTexteJet(QLatin1String(agrement))));
         return l.isEmpty() ? std::optional<QString>()
                            : std::optional<QString>(texteDe(l.first(), "BDX_CODE"));
     };

@@ -40,9 +40,10 @@ QString requeteLignes(const char* bas, const char* haut, bool assimileQualifie, 
                "SELECT LE_DEB_PIV, LE_CRE_PIV, LE_JOUR, ECR_MOIS, ECR_ANNEE, COMPTE.CPT_CODE, LE_LIB, %1 "
                "FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE, "
                "COMPTE "
-               "WHERE (((COMPTE.CPT_CODE >= \"%2\") AND (COMPTE.CPT_CODE < \"%3\")) OR ((%1 >= \"%2\") AND "
-               "(%1 < \"%3\"))) AND %4 AND %5 ORDER BY COMPTE.CPT_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR")
-        .arg(assimile, QLatin1String(bas), QLatin1String(haut), periode, jointure);
+               "WHERE (((COMPTE.CPT_CODE >= %2) AND (COMPTE.CPT_CODE < %3)) OR ((%1 >= %2) AND "
+               "(%1 < %3))) AND %4 AND %5 ORDER BY COMPTE.CPT_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR")
+        .arg(assimile, LitteralTexteJet(QLatin1String(bas)), LitteralTexteJet(QLatin1String(haut)), periode,
+             jointure);
 }
 
 // The sums of the lines per account and assimilated account. Columns: debit sum, credit sum,
@@ -52,12 +53,12 @@ QString requeteSoldes(const char* bas, const char* haut, const QString& periode)
                "SELECT SUM(LE_DEB_PIV) AS SOMME_LE_DEB, SUM(LE_CRE_PIV) AS SOMME_LE_CRED, "
                "LIGNE_ECRITURE.CPT_CODE, COMPTE.CPT_LIB, CPT_ASSIMILE FROM COMPTE INNER JOIN (ECRITURE INNER "
                "JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON COMPTE.CPT_CODE = "
-               "LIGNE_ECRITURE.CPT_CODE WHERE (((LIGNE_ECRITURE.CPT_CODE >= \"%1\") AND "
-               "(LIGNE_ECRITURE.CPT_CODE < \"%2\")) OR ((CPT_ASSIMILE >= \"%1\") AND (CPT_ASSIMILE < "
-               "\"%2\"))) "
+               "LIGNE_ECRITURE.CPT_CODE WHERE (((LIGNE_ECRITURE.CPT_CODE >= %1) AND "
+               "(LIGNE_ECRITURE.CPT_CODE < %2)) OR ((CPT_ASSIMILE >= %1) AND (CPT_ASSIMILE < "
+               "%2))) "
                "AND %3 GROUP BY LIGNE_ECRITURE.CPT_CODE, COMPTE.CPT_LIB, COMPTE.CPT_ASSIMILE ORDER BY "
                "LIGNE_ECRITURE.CPT_CODE")
-        .arg(QLatin1String(bas), QLatin1String(haut), periode);
+        .arg(LitteralTexteJet(QLatin1String(bas)), LitteralTexteJet(QLatin1String(haut)), periode);
 }
 
 Monnaie montant(TZuvQuery& q, int colonne) {

@@ -26,6 +26,7 @@
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/DateJour.h"
+#include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetStore.h"
 

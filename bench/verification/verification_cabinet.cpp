@@ -37,7 +37,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "generateur/GenerateurCabinet.h"
-#include "platform/jet/JetFonctions.h"
+#include "platform/jet/JetComparaisons.h"
 #include "verification/U_VerificationDossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -158,9 +158,8 @@ TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {
         preparerBaseWeb(base, classeMoteurWeb(AdrSrvDonnees), nom, QStringLiteral("DB_C_QUOREL.STRUCT"));
         // The schema may not exist yet: the base then stays closed.
         if (base.Executer(
-                QStringLiteral(
-                    "SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = \"%1\"")
-                    .arg(nom)) > 0)
+                QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = %1")
+                    .arg(LitteralTexteJet(nom))) > 0)
             base.Open();
     } catch (const EAbort&) {
         throw;

@@ -195,8 +195,8 @@ QList<QStringList> TExecuterDB::LignesBase(const QString& sql) const {
 void TExecuterDB::ControleSecu() {
     envoyer(DataBaseMAJ_SQL ? QStringLiteral("DELETE FROM CONTROLESECU")
                             : QStringLiteral("DELETE * FROM CONTROLESECU"));
-    envoyer(
-        QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (\"%1\")").arg(QStringLiteral("123456789")));
+    envoyer(QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (%1)")
+                .arg(LitteralTexteJet(QStringLiteral("123456789"))));
 }
 
 void TExecuterDB::RemplacerNull(const QString& table, const QString& valeur, const QString& champ) {

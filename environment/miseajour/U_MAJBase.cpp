@@ -935,9 +935,9 @@ bool TMiseAJourBase::tableVersionTransactionnelle() {
         *FDataBaseMAJ_SQL,
         QStringLiteral(
             "SELECT COUNT(*) FROM information_schema.TABLES T INNER JOIN information_schema.ENGINES E ON "
-            "(E.ENGINE = T.ENGINE) WHERE (T.TABLE_SCHEMA = DATABASE()) AND (LOWER(T.TABLE_NAME) = '%1') AND "
+            "(E.ENGINE = T.ENGINE) WHERE (T.TABLE_SCHEMA = DATABASE()) AND (LOWER(T.TABLE_NAME) = %1) AND "
             "(E.TRANSACTIONS = 'YES')")
-            .arg(NomTableVersionAvecSuffixe(Base()).toLower()));
+            .arg(LitteralTexteSQL(NomTableVersionAvecSuffixe(Base()).toLower())));
     return !lu.isEmpty() && lu.first().value(0).toInt() > 0;
 }
 

@@ -1,4 +1,5 @@
-// Name-to-factory registry of classes created by name (steps, tax-form fillers, macro steps).
+// Name-to-factory registry of classes created by name (steps, tax-form fillers, report classes,
+// the formatting tool bar's buttons).
 // Each library fills it by an explicit registration call at start-up; names compare without
 // regard to case.
 #pragma once

@@ -1,7 +1,7 @@
 #include "platform/dataset/ColonneMem.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
-#include "platform/jet/JetFonctions.h"
+#include "platform/jet/JetComparaisons.h"
 #include <QtCore/QDate>
 #include <QtCore/QTime>
 #include <cmath>

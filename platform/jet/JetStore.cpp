@@ -1,5 +1,6 @@
 #include "platform/jet/JetStore.h"
 #include "platform/DateJour.h"
+#include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetConnexion.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetTraducteur.h"

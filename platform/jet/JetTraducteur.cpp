@@ -1,7 +1,7 @@
 #include "platform/jet/JetTraducteur.h"
+#include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetDates.h"
 #include "platform/jet/JetErreur.h"
-#include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetJetons.h"
 #include <QtCore/QSet>
 

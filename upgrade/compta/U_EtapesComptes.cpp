@@ -85,9 +85,10 @@ void TMajConversionInfosImmeubles::Executer() {
             for (int i = 0; i < g.NbCases; ++i) {
                 if (!immeubles->FieldByName(QLatin1String(g.Cases[i].Colonne))->AsBoolean())
                     continue;
-                ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE IMMEUBLE SET %1 = \"%2\" WHERE IMM_CODE = %3")
-                                             .arg(QLatin1String(g.Cible), QLatin1String(g.Cases[i].Code))
-                                             .arg(code));
+                ExecuterSQL(kMajDCompta,
+                            QStringLiteral("UPDATE IMMEUBLE SET %1 = %2 WHERE IMM_CODE = %3")
+                                .arg(QLatin1String(g.Cible), LitteralTexteJet(QLatin1String(g.Cases[i].Code)))
+                                .arg(code));
                 break;
             }
     }
@@ -107,9 +108,9 @@ void TMajAnaCpt::Executer() {
             EcrireErreur(QStringLiteral("TMajAnaCpt : compte sans numéro ignoré"));
             continue;
         }
-        ExecuterSQL(kMajDCompta,
-                    QStringLiteral("UPDATE COMPTE SET CPT_ANA = \"%1\" WHERE CPT_CODE = %2")
-                        .arg(DrapeauAnalytique(code, ana6, ana7, ana12345), LitteralTexteJet(code)));
+        ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE COMPTE SET CPT_ANA = %1 WHERE CPT_CODE = %2")
+                                     .arg(LitteralTexteJet(DrapeauAnalytique(code, ana6, ana7, ana12345)),
+                                          LitteralTexteJet(code)));
     }
 }
 
@@ -128,10 +129,10 @@ void TMajCptAssocie::Executer() {
         cabinet->First();
         longueur = cabinet->Eof() ? 0 : cabinet->Fields(0)->AsInteger();
     }
-    ExecuterSQL(kMajDCompta,
-                QStringLiteral(
-                    "UPDATE ASSOCIE SET ASS_NUM_CPT = \"%1\" WHERE ASS_NUM_CPT = null OR ASS_NUM_CPT = \"\"")
-                    .arg(CompteAssocie(longueur)));
+    ExecuterSQL(
+        kMajDCompta,
+        QStringLiteral("UPDATE ASSOCIE SET ASS_NUM_CPT = %1 WHERE ASS_NUM_CPT = null OR ASS_NUM_CPT = \"\"")
+            .arg(LitteralTexteJet(CompteAssocie(longueur))));
 }
 
 void TMajRecupDOS_NIV_REL::Executer() {

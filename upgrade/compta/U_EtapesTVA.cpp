@@ -93,8 +93,8 @@ bool RegimeSimplifieAgricole(const QString& regime) {
 }
 
 QString MajColonne(const char* colonne, const char* code, const char* taux, const QString& condition) {
-    return QStringLiteral("UPDATE TVA SET %1 = \"%2\" WHERE (TVA_TAUX = %3) AND (%4)")
-        .arg(QLatin1String(colonne), QLatin1String(code), QLatin1String(taux), condition);
+    return QStringLiteral("UPDATE TVA SET %1 = %2 WHERE (TVA_TAUX = %3) AND (%4)")
+        .arg(QLatin1String(colonne), LitteralTexteJet(QLatin1String(code)), QLatin1String(taux), condition);
 }
 
 void Envoyer(const QStringList& instructions) {
@@ -201,7 +201,7 @@ void TMajCodeTVA2014::Executer() {
     TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     const auto ancien = [](const char* colonne, const char* code) {
-        return QStringLiteral("%1 = \"%2\"").arg(QLatin1String(colonne), QLatin1String(code));
+        return QStringLiteral("%1 = %2").arg(QLatin1String(colonne), LitteralTexteJet(QLatin1String(code)));
     };
     QStringList instructions{MajColonne("TVA_CA3_COL", "13", "19.6", ancien("TVA_CA3_COL", "08")),
                              MajColonne("TVA_CA3_COL", "13", "7", ancien("TVA_CA3_COL", "9B"))};
@@ -239,8 +239,9 @@ void TMajTVA2022Ca3::Executer() {
         QStringLiteral("UPDATE TVA SET TVA_CA3_COL = \"P1\" WHERE (TVA_CA3_COL = \"8A\")"),
         QStringLiteral("UPDATE TVA SET TVA_CA3_COL = \"P2\" WHERE (TVA_CA3_COL = \"9C\")")};
     for (const TCodeCA3& c : CodesCA3Comptes2022)
-        instructions << QStringLiteral("UPDATE COMPTE SET CPT_CA3 = \"%1\" WHERE (CPT_CA3 = \"%2\")")
-                            .arg(QLatin1String(c.Nouveau), QLatin1String(c.Ancien));
+        instructions << QStringLiteral("UPDATE COMPTE SET CPT_CA3 = %1 WHERE (CPT_CA3 = %2)")
+                            .arg(LitteralTexteJet(QLatin1String(c.Nouveau)),
+                                 LitteralTexteJet(QLatin1String(c.Ancien)));
     TBlocTransactionnel bloc(compta.Base());
     Envoyer(instructions);
     bloc.Valider();

@@ -21,8 +21,8 @@ const QString kExtra = QStringLiteral("EXTRA_COMPTABLE");
 QString elargissement(const QString& motif) {
     return QStringLiteral(
                "UPDATE EXTRA_COMPTABLE SET EC_CODE = CONCAT(Mid(EC_CODE, 1, INSTR(EC_CODE, \"°\")), \"0\", "
-               "Mid(EC_CODE, INSTR(EC_CODE, \"°\") + 1)) WHERE EC_CODE LIKE \"%1\";")
-        .arg(motif);
+               "Mid(EC_CODE, INSTR(EC_CODE, \"°\") + 1)) WHERE EC_CODE LIKE %1;")
+        .arg(LitteralTexteJet(motif));
 }
 
 } // namespace
@@ -110,7 +110,7 @@ void TMajConvLibExtraStatutSocMembres::Executer() {
     for (const auto& [ancien, nouveau] : ConversionsStatut)
         ExecuterSQL(
             kMajDCompta,
-            QStringLiteral("UPDATE LISTE_SOCIETE_MEMBRE SET STA_CODE = \"%1\" WHERE STA_CODE = \"%2\"")
-                .arg(QLatin1String(nouveau), QLatin1String(ancien)));
+            QStringLiteral("UPDATE LISTE_SOCIETE_MEMBRE SET STA_CODE = %1 WHERE STA_CODE = %2")
+                .arg(LitteralTexteJet(QLatin1String(nouveau)), LitteralTexteJet(QLatin1String(ancien))));
     transaction.Valider();
 }

@@ -71,7 +71,8 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
 
     QString exclusions;
     for (const char* motif : kMotifsFinRupture)
-        exclusions += QStringLiteral(" AND (ACT_MOTIF_FIN <> \"%1\")").arg(QLatin1String(motif));
+        exclusions +=
+            QStringLiteral(" AND (ACT_MOTIF_FIN <> %1)").arg(LitteralTexteJet(QLatin1String(motif)));
 
     for (const TActiviteSansContrat& a : activites) {
         double debut = 0;

@@ -143,13 +143,13 @@ void TMajConvCollD_Paie::Executer() {
             if (avec33.contains(activite))
                 continue;
             if (premiere || activite != activitePrecedente)
-                ExecuterSQL(
-                    kMajDPaie,
-                    QStringLiteral("UPDATE ACTIVITE SET ACT_REM_TYPE = \"%1\" WHERE (ACT_CODE = %2) AND "
-                                   "((ACT_REM_TYPE = \"\") OR (ACT_REM_TYPE = NULL))")
-                        .arg(Champ(*lignes2551, "VAR_BASE_PAT")->AsFloat() != 0 ? QStringLiteral("20")
-                                                                                : QStringLiteral("21"))
-                        .arg(activite));
+                ExecuterSQL(kMajDPaie,
+                            QStringLiteral("UPDATE ACTIVITE SET ACT_REM_TYPE = %1 WHERE (ACT_CODE = %2) AND "
+                                           "((ACT_REM_TYPE = \"\") OR (ACT_REM_TYPE = NULL))")
+                                .arg(LitteralTexteJet(Champ(*lignes2551, "VAR_BASE_PAT")->AsFloat() != 0
+                                                          ? QStringLiteral("20")
+                                                          : QStringLiteral("21")))
+                                .arg(activite));
             premiere = false;
             activitePrecedente = activite;
 

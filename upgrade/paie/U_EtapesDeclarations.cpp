@@ -21,8 +21,9 @@ constexpr TMembre Membres[] = {
 
 void ConvertirSituations(const QString& base, const QString& table, const QString& colonne) {
     for (const TConversionCode& c : ConversionsSituationsParticulieres)
-        ExecuterSQL(base, QStringLiteral("UPDATE %1 SET %2 = \"%3\" WHERE %2 = \"%4\"")
-                              .arg(table, colonne, QLatin1String(c.Nouveau), QLatin1String(c.Ancien)));
+        ExecuterSQL(base, QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 = %4")
+                              .arg(table, colonne, LitteralTexteJet(QLatin1String(c.Nouveau)),
+                                   LitteralTexteJet(QLatin1String(c.Ancien))));
 }
 
 void ExecuterInstructions(const QString& base, std::initializer_list<const char*> instructions) {

@@ -178,8 +178,9 @@ void TMajConvStatut::Executer() {
     connexion.OuvrirBase(CheminCommun());
     TBlocTransactionnel bloc(connexion.Base());
     for (const auto& [ancien, nouveau] : ConversionsStatut)
-        ExecuterSQL(nom, QStringLiteral("UPDATE DOSSIER SET STA_CODE = \"%1\" WHERE STA_CODE = \"%2\"")
-                             .arg(QLatin1String(nouveau), QLatin1String(ancien)));
+        ExecuterSQL(
+            nom, QStringLiteral("UPDATE DOSSIER SET STA_CODE = %1 WHERE STA_CODE = %2")
+                     .arg(LitteralTexteJet(QLatin1String(nouveau)), LitteralTexteJet(QLatin1String(ancien))));
     bloc.Valider();
 }
 

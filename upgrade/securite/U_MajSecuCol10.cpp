@@ -56,8 +56,8 @@ void TMajSecuCol10::ElargirServeur() {
                                                    {SECURITE_FONCTION, QStringLiteral("SECU_CODE")}};
     // An older commons without the dossiers' security evolutions has nothing more to widen.
     if (!LignesBase(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE (TABLE_SCHEMA = "
-                                   "DATABASE()) AND (LOWER(TABLE_NAME) = '%1')")
-                        .arg(DSE.toLower()))
+                                   "DATABASE()) AND (LOWER(TABLE_NAME) = %1)")
+                        .arg(LitteralTexteSQL(DSE.toLower())))
              .isEmpty())
         for (const char* nom : kCodesEvolution)
             aElargir.append({DSE, QString::fromLatin1(nom)});
@@ -66,9 +66,9 @@ void TMajSecuCol10::ElargirServeur() {
             LignesBase(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, "
                                       "CHARACTER_SET_NAME, COLLATION_NAME "
                                       "FROM information_schema.COLUMNS WHERE (TABLE_SCHEMA = DATABASE()) AND "
-                                      "(LOWER(TABLE_NAME) = '%1') "
-                                      "AND (LOWER(COLUMN_NAME) = '%2')")
-                           .arg(table.toLower(), colonne.toLower()));
+                                      "(LOWER(TABLE_NAME) = %1) "
+                                      "AND (LOWER(COLUMN_NAME) = %2)")
+                           .arg(LitteralTexteSQL(table.toLower()), LitteralTexteSQL(colonne.toLower())));
         // A missing table or column ends the step, as on a file.
         if (lu.isEmpty())
             throw EGestion(

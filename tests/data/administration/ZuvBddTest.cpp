@@ -15,6 +15,7 @@
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "tests/support/ServiceWebTest.h"
+#include "tests/support/VariableEnvironnement.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -188,7 +189,7 @@ TEST(ConnexionsPretes, JetEtServiceWeb) {
     EXPECT_TRUE(jet2->Connected());
 
     test::ServiceWebTest service(chemin, QStringLiteral("@QX_Vemlor_#5830"));
-    qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
+    const test::VariableEnvironnement sansCle("OMBRISEL_CLE_SERVICE_WEB", std::nullopt);
     auto ws = ZuvBdd::CreerConnexionWebService(service.url(), QStringLiteral("D_COMPTA"), dossier.chemin(),
                                                QString(), true);
     auto* m = dynamic_cast<TZuvMoteurWebService*>(ws->Moteur());

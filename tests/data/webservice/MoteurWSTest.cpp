@@ -14,6 +14,7 @@
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "tests/support/ServiceWebTest.h"
+#include "tests/support/VariableEnvironnement.h"
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -559,7 +560,7 @@ TEST_F(MoteurWS, TransactionsBloqueesAbandonneLaFile) {
 // Emptying and dropping run MySQL statements: the service here stands on the private server.
 TEST(MoteurWSMariaDB, ViderEtDetruireUneTable) {
     EXIGER_SERVEUR_MARIADB();
-    qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
+    const test::VariableEnvironnement sansCle("OMBRISEL_CLE_SERVICE_WEB", std::nullopt);
     const QString schema = QStringLiteral("ombrisel_ws_moteur");
     const auto service = test::ServiceWebTest::surMariaDB(schema);
     TZuvMoteurWebService m;

@@ -6,6 +6,7 @@
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include "tests/data/webservice/BaseEcritures.h"
+#include "tests/support/VariableEnvironnement.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -90,7 +91,7 @@ TEST(AdresseServiceWeb, ReglagesDuPointDAcces) {
 }
 
 TEST(AdresseServiceWeb, CleDe16CaracteresSeulement) {
-    qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
+    const test::VariableEnvironnement sansCle("OMBRISEL_CLE_SERVICE_WEB", std::nullopt);
     TParametresServiceWeb p;
     EXPECT_EQ(p.CleEncryptage(), kCle);
     for (const QString& cle : {QStringLiteral("123456789012345"), QStringLiteral("12345678901234567")}) {
@@ -101,11 +102,12 @@ TEST(AdresseServiceWeb, CleDe16CaracteresSeulement) {
     p.SetCleEncryptage(QStringLiteral("ÉÉÉÉÉÉÉÉ12345678"));
     EXPECT_EQ(p.CleEncryptage(), QStringLiteral("ÉÉÉÉÉÉÉÉ12345678"));
 
-    qputenv("OMBRISEL_CLE_SERVICE_WEB", "abcdefghijklmnop");
-    EXPECT_EQ(TParametresServiceWeb().CleEncryptage(), QStringLiteral("abcdefghijklmnop"));
-    qputenv("OMBRISEL_CLE_SERVICE_WEB", "trop court");
+    {
+        const test::VariableEnvironnement cle("OMBRISEL_CLE_SERVICE_WEB", "abcdefghijklmnop");
+        EXPECT_EQ(TParametresServiceWeb().CleEncryptage(), QStringLiteral("abcdefghijklmnop"));
+    }
+    const test::VariableEnvironnement cleTropCourte("OMBRISEL_CLE_SERVICE_WEB", "trop court");
     EXPECT_EQ(TParametresServiceWeb().CleEncryptage(), kCle);
-    qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
 }
 
 class CorpsWS : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "tests/support/ServiceWebTest.h"
+#include "tests/support/VariableEnvironnement.h"
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -330,7 +331,7 @@ TEST_F(ServiceWS, Https) {
 
 TEST(ServiceWSMariaDB, BaseMySQLDerriereLeService) {
     EXIGER_SERVEUR_MARIADB();
-    qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
+    const test::VariableEnvironnement sansCle("OMBRISEL_CLE_SERVICE_WEB", std::nullopt);
     const auto service = test::ServiceWebTest::surMariaDB(QStringLiteral("ombrisel_ws_test"));
     TParametresServiceWeb p;
     p.SetUrl(service->url());

@@ -5,11 +5,13 @@
 #include "platform/Verrous.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ImpressionQString.h"
+#include "tests/support/VariableEnvironnement.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -196,7 +198,8 @@ TEST(UtilsDiversFichiers, EstFichierAccessible) {
 }
 
 TEST(UtilsDiversFichiers, VariablesEtDossiers) {
-    qputenv("OMBRISEL_T", "/srv/x");
+    std::optional<test::VariableEnvironnement> variable;
+    variable.emplace("OMBRISEL_T", "/srv/x");
     struct Cas {
         const char* texte;
         const char* attendu;
@@ -210,9 +213,10 @@ TEST(UtilsDiversFichiers, VariablesEtDossiers) {
     };
     for (const Cas& c : cas)
         EXPECT_EQ(DevelopperVariables(QString::fromUtf8(c.texte)), QString::fromUtf8(c.attendu)) << c.texte;
-    qputenv("OMBRISEL_T", QByteArray(1030, 'x'));
+    variable.reset();
+    variable.emplace("OMBRISEL_T", QByteArray(1030, 'x'));
     EXPECT_EQ(DevelopperVariables(QStringLiteral(" %OMBRISEL_T% ")), QStringLiteral(" %OMBRISEL_T% "));
-    qunsetenv("OMBRISEL_T");
+    variable.reset();
     if (qEnvironmentVariableIsEmpty("APPDATA")) {
         EXPECT_FALSE(RepertoireAppData().isEmpty());
     }

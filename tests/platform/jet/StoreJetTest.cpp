@@ -2,6 +2,7 @@
 // atomicity, transactions, counters, passwords, foreign files, sharing and locks.
 #include "FixtureJet.h"
 #include "platform/Monnaie.h"
+#include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetCopie.h"
 #include "platform/jet/JetFonctions.h"
 #include <QtCore/QDir>

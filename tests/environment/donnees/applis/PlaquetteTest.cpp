@@ -5,6 +5,7 @@
 
 #include "data/U_AccesMoteur.h"
 #include "tests/support/ServiceWebTest.h"
+#include "tests/support/VariableEnvironnement.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(Plaquette, CommunsSurLeServiceDeDonneesForcentPERS) {
     const QString base = dossier.fichier(QStringLiteral("service/C_PLAQPERS.MDB"));
     QDir().mkpath(QFileInfo(base).path());
     QFile::copy(cabinet.repCommun + QStringLiteral("/C_PLAQPERS.MDB"), base);
-    qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
+    const test::VariableEnvironnement sansCle("OMBRISEL_CLE_SERVICE_WEB", std::nullopt);
     test::ServiceWebTest service(base);
     AdrSrvDonnees = service.url();
     AjouterParametre(QStringLiteral("/UTIL_SQL=sys"));

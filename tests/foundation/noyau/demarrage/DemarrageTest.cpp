@@ -10,6 +10,7 @@
 #include "tests/support/Dossiers.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/RegistreTemporaire.h"
+#include "tests/support/VariableEnvironnement.h"
 #include <QtCore/QLocale>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -18,6 +19,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
+#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,20 +142,13 @@ TEST(Installation, SessionDistante) {
     };
     const char* variables[] = {"DISPLAY", "SSH_CONNECTION", "SSH_CLIENT",
                                "SSH_TTY", "XRDP_SESSION",   "XRDP_SOCKET_PATH"};
-    QList<QByteArray> sauvegarde;
-    for (const char* v : variables)
-        sauvegarde << qgetenv(v);
     for (const auto& c : cas) {
+        std::deque<test::VariableEnvironnement> sansSession;
         for (const char* v : variables)
-            qunsetenv(v);
-        qputenv(c.variable, c.valeur);
+            sansSession.emplace_back(v, std::nullopt);
+        const test::VariableEnvironnement variable(c.variable, QByteArray(c.valeur));
         EXPECT_EQ(EstSessionDistante(), c.distante) << c.variable << "=" << c.valeur;
     }
-    for (int i = 0; i < int(std::size(variables)); ++i)
-        if (!sauvegarde[i].isEmpty())
-            qputenv(variables[i], sauvegarde[i]);
-        else
-            qunsetenv(variables[i]);
 }
 
 TEST_F(Demarrage, ImagesDeTriEtIcones) {
