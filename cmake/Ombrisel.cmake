@@ -17,8 +17,9 @@ function(ombrisel_target_defaults target)
 endfunction()
 
 # The test build compiles libraries and test programs in unity batches (CMAKE_UNITY_BUILD): file-local
-# names are unique across a library and a test program, and the few units whose subject asks for a
-# name a neighbour may hold compile alone (cmake/unity_seuls.txt, each with its reason).
+# names are unique across a library (scripts/verifier-noms-locaux checks it) and a test program, and
+# the few units whose subject asks for a name a neighbour may hold compile alone
+# (cmake/unity_seuls.txt, each with its reason).
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt OMBRISEL_UNITY_SEULS REGEX "^[^#]")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt)

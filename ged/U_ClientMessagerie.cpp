@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kProgramme = QStringLiteral("RORoz.exe");
+const QString kProgrammeMessagerie = QStringLiteral("RORoz.exe");
 const QString kSection = QStringLiteral("SRVMAIL");
 const QString kMelVeskel = QStringLiteral("Client Mel Veskel");
 const QString kNymelold = QStringLiteral("nymelold.Url.Mailto");
@@ -143,7 +143,8 @@ TClientMessagerieVeskel::TClientMessagerieVeskel() {
     QString dossier;
     if (defaut != kMelVeskel && defaut != kNymelold) {
         dossier = CheminUnix(LireValeurIni(ini, QStringLiteral("DOVIVADUZIR"), QStringLiteral("REPEXE")));
-        FInstalle = !dossier.isEmpty() && QFileInfo(TrouverFichierSansCasse(dossier, kProgramme)).isFile();
+        FInstalle =
+            !dossier.isEmpty() && QFileInfo(TrouverFichierSansCasse(dossier, kProgrammeMessagerie)).isFile();
         FServeur = YavClientSQLServeur;
         FBase = YavClientSqlBase;
     } else {
@@ -157,7 +158,8 @@ TClientMessagerieVeskel::TClientMessagerieVeskel() {
             FInstalle = LireValeurIni(yavtel, QStringLiteral("MESSAGERIE"),
                                       QStringLiteral("Client_Messagerie_Veskel")) == QStringLiteral("OUI");
     }
-    FCheminProg = dossier.isEmpty() ? kProgramme : TrouverFichierSansCasse(dossier, kProgramme);
+    FCheminProg =
+        dossier.isEmpty() ? kProgrammeMessagerie : TrouverFichierSansCasse(dossier, kProgrammeMessagerie);
 }
 
 void TClientMessagerieVeskel::SetDestinataire(const QString& Texte) {

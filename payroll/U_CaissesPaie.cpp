@@ -202,7 +202,7 @@ bool trouverOuAjouter(TZuvTable& t, const QStringList& champs, const QVariantLis
     return true;
 }
 
-int entier(const QString& texte) {
+int entierOuZero(const QString& texte) {
     return texte.trimmed().toInt();
 }
 
@@ -405,7 +405,7 @@ bool ImporterCaisses(const QString& Fichier, QStringList& Compte, const QString&
         } else if (genre == u"R") {
             TZuvTable& t = *lignesCaisse;
             trouverOuAjouter(t, {QStringLiteral("TB_CODE"), QStringLiteral("RUB_CODE")},
-                             {f[1], entier(f[2])});
+                             {f[1], entierOuZero(f[2])});
             static const char* const textes[] = {
                 "PODC_SAL_DEB", "PODC_SAL_CRE",        "PODC_CHG_DEB",   "PODC_CHG_CRE",   nullptr,
                 "PODC_NAT_ASS", "PODC_CODE_ORG",       "PODC_CODE_INST", "PODC_CODE_SPEC", "PODC_CODE_QUAL",
@@ -417,12 +417,12 @@ bool ImporterCaisses(const QString& Fichier, QStringList& Compte, const QString&
             t.Post();
         } else if (genre == u"T") {
             TZuvTable& t = *variables;
-            const int annee = entier(f[3]);
+            const int annee = entierOuZero(f[3]);
             // A new row starts without amounts.
             trouverOuAjouter(t,
                              {QStringLiteral("TB_CODE"), QStringLiteral("VARC_CODE"),
                               QStringLiteral("VARC_ANNEE"), QStringLiteral("VARC_MOIS")},
-                             {f[1], entier(f[2]), annee, entier(f[4])});
+                             {f[1], entierOuZero(f[2]), annee, entierOuZero(f[4])});
             t.FieldByName(QStringLiteral("VARC_CRDS"))->SetAsBoolean(estVrai(f[5]));
             if (annee < 2012)
                 t.FieldByName(QStringLiteral("VARC_TCPP"))->SetAsBoolean(estVrai(f[6]));

@@ -43,7 +43,7 @@ void EcrireTexte(QByteArray& sortie, const QString& texte) {
     }
 }
 
-QByteArray Nombre(double valeur) {
+QByteArray NombreRTF(double valeur) {
     return QByteArray::number(qRound(valeur));
 }
 
@@ -114,7 +114,7 @@ private:
             m_corps += "\\qj";
         const auto longueur = [&](const char* mot, double points) {
             if (qRound(points * TwipsParPoint) != 0)
-                m_corps += QByteArray("\\") + mot + Nombre(points * TwipsParPoint);
+                m_corps += QByteArray("\\") + mot + NombreRTF(points * TwipsParPoint);
         };
         longueur("li", f.leftMargin());
         longueur("ri", f.rightMargin());
@@ -124,13 +124,13 @@ private:
         switch (f.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
             if (qRound(f.lineHeight()) != 100)
-                m_corps += "\\sl" + Nombre(f.lineHeight() * 240 / 100) + "\\slmult1";
+                m_corps += "\\sl" + NombreRTF(f.lineHeight() * 240 / 100) + "\\slmult1";
             break;
         case QTextBlockFormat::MinimumHeight:
-            m_corps += "\\sl" + Nombre(f.lineHeight() * TwipsParPoint) + "\\slmult0";
+            m_corps += "\\sl" + NombreRTF(f.lineHeight() * TwipsParPoint) + "\\slmult0";
             break;
         case QTextBlockFormat::FixedHeight:
-            m_corps += "\\sl-" + Nombre(f.lineHeight() * TwipsParPoint) + "\\slmult0";
+            m_corps += "\\sl-" + NombreRTF(f.lineHeight() * TwipsParPoint) + "\\slmult0";
             break;
         default:
             break;
@@ -138,7 +138,7 @@ private:
         for (const QTextOption::Tab& t : f.tabPositions()) {
             static const char* const types[] = {"", "\\tqr", "\\tqc", "\\tqdec"};
             m_corps += types[std::clamp(int(t.type), 0, 3)];
-            m_corps += "\\tx" + Nombre(t.position * TwipsParPoint);
+            m_corps += "\\tx" + NombreRTF(t.position * TwipsParPoint);
         }
         if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             m_corps += "\\pagebb";
@@ -211,8 +211,8 @@ private:
                 const auto bordure = [&](const char* mot, int propriete, double valeur) {
                     const double largeur = fc.hasProperty(propriete) ? valeur : format.border();
                     if (qRound(largeur * TwipsParPoint) > 0)
-                        m_corps +=
-                            QByteArray("\\clbrdr") + mot + "\\brdrs\\brdrw" + Nombre(largeur * TwipsParPoint);
+                        m_corps += QByteArray("\\clbrdr") + mot + "\\brdrs\\brdrw" +
+                                   NombreRTF(largeur * TwipsParPoint);
                 };
                 bordure("t", QTextFormat::TableCellTopBorder, fc.topBorder());
                 bordure("l", QTextFormat::TableCellLeftBorder, fc.leftBorder());
@@ -221,7 +221,7 @@ private:
                 const bool fixe =
                     largeurs.size() == table->columns() && largeurs[c].type() == QTextLength::FixedLength;
                 droite += fixe ? largeurs[c].rawValue() * TwipsParPoint : 1440;
-                m_corps += "\\cellx" + Nombre(droite);
+                m_corps += "\\cellx" + NombreRTF(droite);
             }
             m_corps += '\n';
             for (int c = 0; c < colonnes; ++c) {
@@ -293,8 +293,8 @@ private:
         const double largeur = f.width() > 0 ? f.width() : image.width();
         const double hauteur = f.height() > 0 ? f.height() : image.height();
         m_corps += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
-                   QByteArray::number(image.height()) + "\\picwgoal" + Nombre(largeur * TwipsParPixel) +
-                   "\\pichgoal" + Nombre(hauteur * TwipsParPixel) + '\n';
+                   QByteArray::number(image.height()) + "\\picwgoal" + NombreRTF(largeur * TwipsParPixel) +
+                   "\\pichgoal" + NombreRTF(hauteur * TwipsParPixel) + '\n';
         const QByteArray hexa = png.toHex();
         for (qsizetype i = 0; i < hexa.size(); i += 128)
             m_corps += hexa.mid(i, 128) + '\n';

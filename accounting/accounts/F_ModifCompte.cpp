@@ -41,17 +41,17 @@ const QString kOui = QStringLiteral("O");
 const QString kNon = QStringLiteral("N");
 
 // A column of a parameter table of the data module; null when the table or the column is missing.
-QVariant parametre(TZuvTable* table, const char* colonne) {
+QVariant valeurParametre(TZuvTable* table, const char* colonne) {
     if (!table || !table->Active() || table->IsEmpty())
         return {};
     const TField* f = table->FindField(QLatin1String(colonne));
     return f ? f->Value() : QVariant();
 }
-bool parametreDossier(const char* colonne) {
-    return parametre(DataModuleBDDCompta().TablePARAMETRE(), colonne).toBool();
+bool optionDossier(const char* colonne) {
+    return valeurParametre(DataModuleBDDCompta().TablePARAMETRE(), colonne).toBool();
 }
 QVariant parametreSaisie(const char* colonne) {
-    return parametre(DataModuleBDDCompta().TablePARAMETRE_SAISIE(), colonne);
+    return valeurParametre(DataModuleBDDCompta().TablePARAMETRE_SAISIE(), colonne);
 }
 
 // A new account's Yes/No columns start false: the dossier base refuses them empty, and the
@@ -401,7 +401,7 @@ void TFormModifCompte::rafraichirAnalytique() {
 }
 
 void TFormModifCompte::rafraichirRelance() {
-    afficherOnglet(TabSheetRelance, AfficherRelanceClient(Numero(), parametreDossier("PAR_REL_DOSSIER")));
+    afficherOnglet(TabSheetRelance, AfficherRelanceClient(Numero(), optionDossier("PAR_REL_DOSSIER")));
     const int niveau = valeur(QStringLiteral("CPT_NIV_REL")).toInt();
     if (niveau >= 1 && niveau <= 10)
         ComboBoxNiveauRelance->setCurrentIndex(niveau - 1);
@@ -549,7 +549,7 @@ void TFormModifCompte::rafraichirPoste() {
 }
 
 void TFormModifCompte::rafraichirDAS2() {
-    const bool das2 = AfficherDAS2(Numero(), parametreDossier("PAR_DEPENSES_RECETTES"));
+    const bool das2 = AfficherDAS2(Numero(), optionDossier("PAR_DEPENSES_RECETTES"));
     DBCheckBoxDAS2->setVisible(das2);
     LabelAideDAS2->setVisible(das2);
 }

@@ -40,14 +40,14 @@ const QString kMaxQ = QStringLiteral("UN_MAXQTE");
 const QString kMinPU = QStringLiteral("UN_MINPRIXUNI");
 const QString kMaxPU = QStringLiteral("UN_MAXPRIXUNI");
 
-QLineEdit* edition(QWidget* parent, const char* nom, const QString& champ) {
+QLineEdit* editionChamp(QWidget* parent, const char* nom, const QString& champ) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(nom));
     e->setProperty("DataField", champ);
     return e;
 }
 
-Monnaie montant(const char* texte) {
+Monnaie montantLitteral(const char* texte) {
     return Monnaie::depuisDouble(QString::fromLatin1(texte).toDouble(), Arrondi::AuPlusProcheLoinDeZero);
 }
 
@@ -100,13 +100,13 @@ TFormUnite::TFormUnite(QWidget* Owner) : TFicheBDD(Owner) {
     DataSourceUNITE = new TModeleDataSet(TableUNITE, this);
     DataSourceUNITE->setObjectName(QStringLiteral("DataSourceUNITE"));
 
-    DBEditCODE = edition(this, "DBEditCODE", kUnCode);
+    DBEditCODE = editionChamp(this, "DBEditCODE", kUnCode);
     DBEditCODE->setReadOnly(true);
     DBEditCODE->setProperty("CharCase", 1);
     QFont gras = DBEditCODE->font();
     gras.setBold(true);
     DBEditCODE->setFont(gras);
-    DBEditLIB = edition(this, "DBEditLIB", kUnLib);
+    DBEditLIB = editionChamp(this, "DBEditLIB", kUnLib);
     DBEditLIB->setMaxLength(50);
     Liaison = new TLiaisonChamps(this);
     Liaison->setObjectName(QStringLiteral("Liaison"));
@@ -277,10 +277,10 @@ void TFormUnite::ChoisirDecimales(int Decimales) {
 
 void TFormUnite::ValeursParDefaut() {
     RadioButtonQuatre->setChecked(true);
-    EditMonnaieMinPU->SetMontant(montant("0.0001"));
-    EditMonnaieMaxPU->SetMontant(montant("999999.9999"));
-    EditMonnaieMinQ->SetMontant(montant("0.0001"));
-    EditMonnaieMaxQ->SetMontant(montant("999999.9999"));
+    EditMonnaieMinPU->SetMontant(montantLitteral("0.0001"));
+    EditMonnaieMaxPU->SetMontant(montantLitteral("999999.9999"));
+    EditMonnaieMinQ->SetMontant(montantLitteral("0.0001"));
+    EditMonnaieMaxQ->SetMontant(montantLitteral("999999.9999"));
     ChoisirDecimales(4);
 }
 

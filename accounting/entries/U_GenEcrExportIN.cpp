@@ -130,7 +130,7 @@ QString enregistrementAnalytique(const TEcriture& Ecr, const TLigneEcriture& l, 
 
 // The first character of the journal's nature when the dossier base is connected and holds the
 // journal (Trouve true), else "O".
-QChar natureJournal(const QString& JnlCode, bool& Trouve) {
+QChar lettreNatureJournal(const QString& JnlCode, bool& Trouve) {
     Trouve = false;
     if (!DataModuleBDDCompta().DatabaseD_COMPTA.Connected())
         return u'O';
@@ -148,7 +148,7 @@ QChar natureJournal(const QString& JnlCode, bool& Trouve) {
 
 void TGenererEcriture::ExporterIN() {
     bool journalTrouve = false;
-    const QChar nature = natureJournal(ecriture_.JNL_CODE, journalTrouve);
+    const QChar nature = lettreNatureJournal(ecriture_.JNL_CODE, journalTrouve);
     QStringList lignes{QStringLiteral("1")};
     for (TLigneEcriture& l : lignes_) {
         QString libelle = journalTrouve ? LibelleCompte(l.CPT_CODE) : QString();

@@ -52,7 +52,7 @@ QChar premierCaractere(const QString& t) {
 QDate dateDe(double jour) {
     return jour == 0 ? DateOrigineJours() : JourEnDate(jour);
 }
-QString dateWeb(double jour) {
+QString expressionDateWeb(double jour) {
     const QDate d = dateDe(jour);
     return QStringLiteral("DATE(CONCAT('%1','-', '%2','-', '%3'))")
         .arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
@@ -61,7 +61,7 @@ QString dateWeb(double jour) {
 // The line's rows read from the cache (the rows of its code on the current index) or, without
 // one, from the query; each one handed to lire.
 template <class Lecture>
-void lireLignes(int LgnEcr, TCacheEcriture* Cache, const QString& sql, Lecture lire) {
+void parcourirLignesListe(int LgnEcr, TCacheEcriture* Cache, const QString& sql, Lecture lire) {
     if (Cache) {
         TMemDataSet& t = Cache->Table();
         if (!t.Active() || !t.FindKey({QVariant(qlonglong(LgnEcr))}))
@@ -177,18 +177,18 @@ void TListeEcheances::Supprimer(int Num) {
 
 void TListeEcheances::ChargerEcheances(int LgnEcr, TCacheEcriture* CacheEchEcr) {
     FLeCode = LgnEcr;
-    lireLignes(LgnEcr, CacheEchEcr,
-               QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_DATE, ECH_CODE"),
-               [this, LgnEcr](TMemDataSet& t) {
-                   items_.push_back(
-                       {LgnEcr, t.FieldByName(QStringLiteral("ECH_CODE"))->AsInteger(),
-                        t.FieldByName(QStringLiteral("ECH_DATE"))->AsFloat(),
-                        t.FieldByName(QStringLiteral("ECH_MONTANT"))->AsCurrency(),
-                        t.FieldByName(QStringLiteral("ECH_VAL_ECR"))->AsInteger(),
-                        t.FieldByName(QStringLiteral("ECH_BQE_DOSSIER"))->AsInteger(),
-                        t.FieldByName(QStringLiteral("ECH_BQE_TIERS"))->AsInteger(),
-                        premierCaractere(t.FieldByName(QStringLiteral("ECH_REGL"))->AsString())});
-               });
+    parcourirLignesListe(
+        LgnEcr, CacheEchEcr,
+        QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_DATE, ECH_CODE"),
+        [this, LgnEcr](TMemDataSet& t) {
+            items_.push_back({LgnEcr, t.FieldByName(QStringLiteral("ECH_CODE"))->AsInteger(),
+                              t.FieldByName(QStringLiteral("ECH_DATE"))->AsFloat(),
+                              t.FieldByName(QStringLiteral("ECH_MONTANT"))->AsCurrency(),
+                              t.FieldByName(QStringLiteral("ECH_VAL_ECR"))->AsInteger(),
+                              t.FieldByName(QStringLiteral("ECH_BQE_DOSSIER"))->AsInteger(),
+                              t.FieldByName(QStringLiteral("ECH_BQE_TIERS"))->AsInteger(),
+                              premierCaractere(t.FieldByName(QStringLiteral("ECH_REGL"))->AsString())});
+        });
 }
 
 // ---- Analytic lines
@@ -241,16 +241,16 @@ void TListeAnalytique::Supprimer(int Num) {
 
 void TListeAnalytique::ChargerAnalytique(int LgnEcr, TCacheEcriture* CacheAnaEcr) {
     FLeCode = LgnEcr;
-    lireLignes(LgnEcr, CacheAnaEcr,
-               QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE"),
-               [this, LgnEcr](TMemDataSet& t) {
-                   items_.push_back({LgnEcr, t.FieldByName(QStringLiteral("ANA_CODE"))->AsInteger(),
-                                     t.FieldByName(QStringLiteral("ANA_N1"))->AsString(),
-                                     t.FieldByName(QStringLiteral("ANA_N2"))->AsString(),
-                                     t.FieldByName(QStringLiteral("ANA_N3"))->AsString(),
-                                     t.FieldByName(QStringLiteral("ANA_DEB_ORG"))->AsCurrency(),
-                                     t.FieldByName(QStringLiteral("ANA_CRE_ORG"))->AsCurrency()});
-               });
+    parcourirLignesListe(LgnEcr, CacheAnaEcr,
+                         QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE"),
+                         [this, LgnEcr](TMemDataSet& t) {
+                             items_.push_back({LgnEcr, t.FieldByName(QStringLiteral("ANA_CODE"))->AsInteger(),
+                                               t.FieldByName(QStringLiteral("ANA_N1"))->AsString(),
+                                               t.FieldByName(QStringLiteral("ANA_N2"))->AsString(),
+                                               t.FieldByName(QStringLiteral("ANA_N3"))->AsString(),
+                                               t.FieldByName(QStringLiteral("ANA_DEB_ORG"))->AsCurrency(),
+                                               t.FieldByName(QStringLiteral("ANA_CRE_ORG"))->AsCurrency()});
+                         });
 }
 
 // ---- Analytic rows and distribution keys
@@ -420,7 +420,7 @@ QStringList RequetesEcheancesWeb(int LeCode) {
         const auto champ = [&q](const char* nom) { return q->FieldByName(QString::fromLatin1(nom)); };
         const QString code = QString::number(champ("ECH_CODE")->AsInteger());
         codes << code;
-        const QString valeurs = QStringList{dateWeb(champ("ECH_DATE")->AsDateTime()),
+        const QString valeurs = QStringList{expressionDateWeb(champ("ECH_DATE")->AsDateTime()),
                                             MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
                                             QString::number(champ("ECH_VAL_ECR")->AsInteger()),
                                             QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
@@ -438,7 +438,7 @@ QStringList RequetesEcheancesWeb(int LeCode) {
           << QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, "
                             "ECH_BQE_DOSSIER = %4, "
                             "ECH_BQE_TIERS = %5, ECH_REGL = %6 WHERE (ECH_CODE_MDB = %7)")
-                 .arg(dateWeb(champ("ECH_DATE")->AsDateTime()),
+                 .arg(expressionDateWeb(champ("ECH_DATE")->AsDateTime()),
                       MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
                       QString::number(champ("ECH_VAL_ECR")->AsInteger()),
                       QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),

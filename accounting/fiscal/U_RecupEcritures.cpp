@@ -61,7 +61,7 @@ QString requeteSoldes(const char* bas, const char* haut, const QString& periode)
         .arg(LitteralTexteJet(QLatin1String(bas)), LitteralTexteJet(QLatin1String(haut)), periode);
 }
 
-Monnaie montant(TZuvQuery& q, int colonne) {
+Monnaie montantColonne(TZuvQuery& q, int colonne) {
     TField* f = q.Fields(colonne);
     return f->IsNull() ? Monnaie() : f->AsCurrency();
 }
@@ -141,15 +141,15 @@ void TRecup2053Detail::Remplir(const QString& periode) {
             const QString compte = q->Fields(5)->AsString(), assimile = q->Fields(7)->AsString();
             if (RacineTrouvee(compte, {3, 4}) || RacineTrouvee(assimile, {3, 4}))
                 LstFicDest << ligne2053(q->Fields(6)->AsString(),
-                                        premierOuOppose(montant(*q, 0), montant(*q, 1)), true);
+                                        premierOuOppose(montantColonne(*q, 0), montantColonne(*q, 1)), true);
         }
     }
     auto q = CreerObjetRequete(kDCompta, requeteLignes("771", "797", false, false, periode));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString compte = q->Fields(5)->AsString(), assimile = q->Fields(7)->AsString();
         if (RacineTrouvee(compte, {3}) || RacineTrouvee(assimile, {3}))
-            LstFicDest << ligne2053(q->Fields(6)->AsString(), premierOuOppose(montant(*q, 1), montant(*q, 0)),
-                                    false);
+            LstFicDest << ligne2053(q->Fields(6)->AsString(),
+                                    premierOuOppose(montantColonne(*q, 1), montantColonne(*q, 0)), false);
     }
 }
 
@@ -163,7 +163,8 @@ void TRecup2053Soldes::Remplir(const QString& periode) {
                                         : RacineTrouvee(compte, {3}) || RacineTrouvee(assimile, {3});
             if (!retenu)
                 continue;
-            const Monnaie solde = charges ? montant(*q, 0) - montant(*q, 1) : montant(*q, 1) - montant(*q, 0);
+            const Monnaie solde = charges ? montantColonne(*q, 0) - montantColonne(*q, 1)
+                                          : montantColonne(*q, 1) - montantColonne(*q, 0);
             LstFicDest << ligne2053(compte.trimmed() + QStringLiteral(" - ") + q->Fields(3)->AsString(),
                                     solde, charges);
         }
@@ -176,7 +177,7 @@ void TRecup2035A::Remplir(const QString& periode) {
         const QString compte = q->Fields(5)->AsString(), assimile = q->Fields(7)->AsString();
         if (!RacineTrouvee(compte, {2, 3, 4}) && !RacineTrouvee(assimile, {2, 3, 4}))
             continue;
-        const Monnaie debit = montant(*q, 0), credit = montant(*q, 1);
+        const Monnaie debit = montantColonne(*q, 0), credit = montantColonne(*q, 1);
         Monnaie m = MontantCredit() ? premierOuOppose(credit, debit) : premierOuOppose(debit, credit);
         if (MontantOppose())
             m = -m;

@@ -54,7 +54,7 @@ bool EstEntier(const TField* f) {
     }
 }
 
-bool EstTexte(const TField* f) {
+bool EstChampTexte(const TField* f) {
     return f && (f->DataType() == ftString || f->DataType() == ftWideString);
 }
 
@@ -518,7 +518,7 @@ void TFormChoixEnreg::RechercheIncrementale(const QString& TexteSaisi) {
     if (!ds || !ds->Active() || !f)
         return;
     QString texte = TexteSaisi;
-    if (EstTexte(f) && f->Size() > 0)
+    if (EstChampTexte(f) && f->Size() > 0)
         texte.truncate(f->Size());
     if (texte.isEmpty()) {
         if (!premier)
@@ -531,7 +531,7 @@ void TFormChoixEnreg::RechercheIncrementale(const QString& TexteSaisi) {
         if (texte == QString(sep))
             texte = QLatin1Char('0') + texte;
     }
-    if (EstTexte(f)) {
+    if (EstChampTexte(f)) {
         LocaliserValeur(*ds, f->FieldName(), texte, loCaseInsensitive | loPartialKey);
         return;
     }

@@ -29,8 +29,8 @@
 namespace {
 const QString kTraceOuverture = QStringLiteral("AttenteOuvrirCommunSurTraitement");
 
-std::unique_ptr<TZuvTable> nouvelleTable(const QString& table, const QString& index = QString(),
-                                         TZuvModeChargement mode = mcPartiel) {
+std::unique_ptr<TZuvTable> nouvelleTableCommun(const QString& table, const QString& index = QString(),
+                                               TZuvModeChargement mode = mcPartiel) {
     auto t = std::make_unique<TZuvTable>();
     t->setObjectName(QStringLiteral("Table") + table);
     t->SetDatabaseName(kCCommun);
@@ -75,22 +75,22 @@ bool g_crochetPresence = false;
 // ---- Tables of the module
 
 void TDataModuleBDDCommun::creerTables() {
-    TablePLAN_CLASSEMENT = nouvelleTable(QStringLiteral("PLAN_CLASSEMENT"));
-    TableCABINET = nouvelleTable(QStringLiteral("CABINET"));
-    TableIDENTITE = nouvelleTable(QStringLiteral("IDENTITE"));
-    TableCOLLABORATEUR = nouvelleTable(QStringLiteral("COLLABORATEUR"));
-    TablePARITES_JOUR = nouvelleTable(QStringLiteral("PARITES_JOUR"));
-    TableINST_FONCTION = nouvelleTable(QStringLiteral("INST_FONCTION"));
-    TablePLAN_REFERENCE = nouvelleTable(QStringLiteral("PLAN_REFERENCE"));
-    TableFONCTION = nouvelleTable(QStringLiteral("FONCTION"), QString(), mcComplet);
-    TableSECURITE_FONCTION = nouvelleTable(QStringLiteral("SECURITE_FONCTION"), QString(), mcComplet);
+    TablePLAN_CLASSEMENT = nouvelleTableCommun(QStringLiteral("PLAN_CLASSEMENT"));
+    TableCABINET = nouvelleTableCommun(QStringLiteral("CABINET"));
+    TableIDENTITE = nouvelleTableCommun(QStringLiteral("IDENTITE"));
+    TableCOLLABORATEUR = nouvelleTableCommun(QStringLiteral("COLLABORATEUR"));
+    TablePARITES_JOUR = nouvelleTableCommun(QStringLiteral("PARITES_JOUR"));
+    TableINST_FONCTION = nouvelleTableCommun(QStringLiteral("INST_FONCTION"));
+    TablePLAN_REFERENCE = nouvelleTableCommun(QStringLiteral("PLAN_REFERENCE"));
+    TableFONCTION = nouvelleTableCommun(QStringLiteral("FONCTION"), QString(), mcComplet);
+    TableSECURITE_FONCTION = nouvelleTableCommun(QStringLiteral("SECURITE_FONCTION"), QString(), mcComplet);
     TableDOSSIER_SECU_EVOLUTION =
-        nouvelleTable(QStringLiteral("DOSSIER_SECU_EVOLUTION"), QString(), mcComplet);
-    TableDOSSIER_COLLABORATEUR_SECURITE = nouvelleTable(QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"),
-                                                        QStringLiteral("COL_CAB_DOS"), mcComplet);
+        nouvelleTableCommun(QStringLiteral("DOSSIER_SECU_EVOLUTION"), QString(), mcComplet);
+    TableDOSSIER_COLLABORATEUR_SECURITE = nouvelleTableCommun(
+        QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"), QStringLiteral("COL_CAB_DOS"), mcComplet);
     TableMENU_COMPLEMENTAIRE =
-        nouvelleTable(QStringLiteral("MENU_COMPLEMENTAIRE"), QStringLiteral("MCOMP_ORDRE"));
-    TableDOSSIER = nouvelleTable(QStringLiteral("DOSSIER"), QString(), mcRecherche);
+        nouvelleTableCommun(QStringLiteral("MENU_COMPLEMENTAIRE"), QStringLiteral("MCOMP_ORDRE"));
+    TableDOSSIER = nouvelleTableCommun(QStringLiteral("DOSSIER"), QString(), mcRecherche);
 
     // The dossier table's persistent fields.
     struct Champ {

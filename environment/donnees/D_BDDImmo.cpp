@@ -158,7 +158,7 @@ void creerChamps(TMemDataSet& ds, std::span<const TChampPersistant> champs, bool
     }
 }
 
-std::unique_ptr<TZuvTable> table(const QString& nom, TZuvModeChargement mode = mcComplet) {
+std::unique_ptr<TZuvTable> tableImmo(const QString& nom, TZuvModeChargement mode = mcComplet) {
     return NouvelleTableAppli(kDImmo, nom, kIndexClePrimaire, mode);
 }
 
@@ -176,24 +176,24 @@ TDataModuleBDDImmo::TDataModuleBDDImmo() {
                                               QStringLiteral("REGROUPEMENT_IMMO"), QStringLiteral("SECTION"),
                                               QStringLiteral("VERSION")};
 
-    TableIMMOBILISATIONS = table(QStringLiteral("IMMOBILISATIONS"));
+    TableIMMOBILISATIONS = tableImmo(QStringLiteral("IMMOBILISATIONS"));
     creerChamps(*TableIMMOBILISATIONS, kChampsImmobilisations, false);
-    TableCESSIONS = table(QStringLiteral("CESSION"));
-    TableIMMO_MANUELLES = table(QStringLiteral("IMMO_MANUELLES"));
-    TableIMMO_MANUELLES_FIS = table(QStringLiteral("IMMO_MANUELLES_FIS"));
-    TablePLAFOND_VEH_PART = table(QStringLiteral("PLAFOND_VEH_PART"));
-    TableARCHIVAGE_IMMO = table(QStringLiteral("ARCHIVAGE_IMMO"));
+    TableCESSIONS = tableImmo(QStringLiteral("CESSION"));
+    TableIMMO_MANUELLES = tableImmo(QStringLiteral("IMMO_MANUELLES"));
+    TableIMMO_MANUELLES_FIS = tableImmo(QStringLiteral("IMMO_MANUELLES_FIS"));
+    TablePLAFOND_VEH_PART = tableImmo(QStringLiteral("PLAFOND_VEH_PART"));
+    TableARCHIVAGE_IMMO = tableImmo(QStringLiteral("ARCHIVAGE_IMMO"));
     TableARCHIVAGE_IMMO->SetMasterFields(QStringLiteral("IM_NUM"));
     TableARCHIVAGE_IMMO->SetMasterSource(TableIMMOBILISATIONS.get());
-    TablePARAMS = table(QStringLiteral("PARAMS"), mcPartiel);
+    TablePARAMS = tableImmo(QStringLiteral("PARAMS"), mcPartiel);
     creerChamps(*TablePARAMS, kChampsParams, true);
     TablePARAMS->FieldByName(QStringLiteral("PA_DATE"))->EditMask = QStringLiteral("!00/00/0000;1;_");
-    TableSECTION = table(QStringLiteral("SECTION"));
+    TableSECTION = tableImmo(QStringLiteral("SECTION"));
     creerChamps(*TableSECTION,
                 std::initializer_list<TChampPersistant>{{"CODE_SEC", ftString, 20, "Section"},
                                                         {"LIB_SEC", ftString, 50, "Libellé"}},
                 true);
-    TableREGROUPEMENT_IMMO = table(QStringLiteral("REGROUPEMENT_IMMO"));
+    TableREGROUPEMENT_IMMO = tableImmo(QStringLiteral("REGROUPEMENT_IMMO"));
     creerChamps(*TableREGROUPEMENT_IMMO,
                 std::initializer_list<TChampPersistant>{{"CODE_REG", ftString, 20, "Regroupement"},
                                                         {"LIB_REG", ftString, 50, "Libellé"}},

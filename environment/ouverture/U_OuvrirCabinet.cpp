@@ -42,7 +42,7 @@ QString motDePasseCrypteLigneCommande() {
     return crypte.isEmpty() ? ValeurParametre(QStringLiteral("/MDPC=")) : crypte;
 }
 
-int entier(const QString& sql) {
+int entierCommun(const QString& sql) {
     auto q = CreerObjetRequete(kCCommun, sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
@@ -87,7 +87,7 @@ void installerOuverturesCommuns() {
         c.OuvrirCommunsCompta = [] { ModuleCompta().OuvrirCommun(); };
 }
 
-QString texteJSON(const nlohmann::json& objet, const char* cle) {
+QString texteCleJSON(const nlohmann::json& objet, const char* cle) {
     const auto it = objet.find(cle);
     if (it == objet.end() || it->is_null())
         return QString();
@@ -112,8 +112,9 @@ void ValiderCodeExterne(const QString& code, const QString& nature) {
 }
 
 bool CabinetSansDossier(const QString& CodeCabinet) {
-    return entier(QStringLiteral("SELECT COUNT(DOS_CODE) AS NB_DOSSIER FROM DOSSIER WHERE (CAB_CODE = %1)")
-                      .arg(LitteralTexteJet(CodeCabinet))) == 0;
+    return entierCommun(
+               QStringLiteral("SELECT COUNT(DOS_CODE) AS NB_DOSSIER FROM DOSSIER WHERE (CAB_CODE = %1)")
+                   .arg(LitteralTexteJet(CodeCabinet))) == 0;
 }
 
 bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabCode) {
@@ -143,8 +144,9 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
     } else if (n == 0) {
         // A production dossier named by the session is tied to the central code.
         if (cabProd.isEmpty() || dosProd.isEmpty() ||
-            entier(QStringLiteral("SELECT COUNT(*) AS NB FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE = %2")
-                       .arg(LitteralTexteJet(cabProd), LitteralTexteJet(dosProd))) != 1)
+            entierCommun(
+                QStringLiteral("SELECT COUNT(*) AS NB FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE = %2")
+                    .arg(LitteralTexteJet(cabProd), LitteralTexteJet(dosProd))) != 1)
             throw EGestion(QStringLiteral("Code dossier \"%1\" non trouvé !").arg(AdrCode));
         ExecuterSQL(
             kCCommun,
@@ -178,7 +180,7 @@ TSessionPortail LireReponseSessionPortail(const QString& reponse) {
     if (!j.is_object())
         throw EGestion(QStringLiteral("Réponse du portail illisible !"));
     TModuleCommuns& m = ModuleCommuns();
-    TSessionPortail session{texteJSON(j, "dossierEnCours"), texteJSON(j, "collabEnCours").toUpper()};
+    TSessionPortail session{texteCleJSON(j, "dossierEnCours"), texteCleJSON(j, "collabEnCours").toUpper()};
     m.AccesCollabComptaDastelWeb = session.CollabEnCours != QStringLiteral("NULL");
     // A trace the user asked for on the command line stays on; the session may switch it on.
     const bool traceAvant = ModeTrace;
@@ -192,7 +194,7 @@ TSessionPortail LireReponseSessionPortail(const QString& reponse) {
                                    : element;
             if (!v.is_object())
                 continue;
-            const QString cle = texteJSON(v, "Key"), valeur = texteJSON(v, "Value");
+            const QString cle = texteCleJSON(v, "Key"), valeur = texteCleJSON(v, "Value");
             if (cle == QStringLiteral("CABCOMPTA")) {
                 ValiderCodeExterne(valeur, QStringLiteral("cabinet"));
                 m.CodeCabProdDeYavClient = valeur;
@@ -305,8 +307,8 @@ bool TOuvrirCabinet::executer() {
             if (resultat && !interactif && ParametrePresent(QStringLiteral("/LIAISONSERVEUR")) &&
                 ValeurParametre(QStringLiteral("/ACTION")) == QStringLiteral("RECUP") && !cabinet.isEmpty() &&
                 cabinet != QStringLiteral("1") &&
-                entier(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1")
-                           .arg(LitteralTexteJet(cabinet))) != 1)
+                entierCommun(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1")
+                                 .arg(LitteralTexteJet(cabinet))) != 1)
                 ExecuterSQL(kCCommun,
                             QStringLiteral(
                                 "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES (%1, %1, %2)")
@@ -342,10 +344,10 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
         return false;
     }
     const int nbSecurites =
-        entier(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM DOSSIER_COLLABORATEUR_SECURITE "
-                              "WHERE ((CAB_CODE = %1) OR (CAB_CODE = \"*\")) "
-                              "AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                   .arg(LitteralTexteJet(cabinet)));
+        entierCommun(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM DOSSIER_COLLABORATEUR_SECURITE "
+                                    "WHERE ((CAB_CODE = %1) OR (CAB_CODE = \"*\")) "
+                                    "AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
+                         .arg(LitteralTexteJet(cabinet)));
     if (collaborateur.isEmpty() && nbSecurites == 0)
         return true;
     const QString motDePasse = motDePasseLigneCommande();

@@ -151,7 +151,7 @@ TZuvDAL& moteurCommunsRequis() {
     return *m;
 }
 
-void rafraichir(const std::unique_ptr<TZuvTable>& table) {
+void rafraichirSiOuverte(const std::unique_ptr<TZuvTable>& table) {
     if (table && table->Active())
         RafraichirTables({table.get()});
 }
@@ -411,12 +411,12 @@ TZuvEtatSupprDossier ZuvDossier::Supprimer(const QString& CodeCab, const QString
     ExecuterSQL(kCCommun, QStringLiteral("DELETE FROM DOSSIER_SECU_EVOLUTION WHERE ") + condition);
     ReinitialiserControleSecu(kCCommun);
     TModuleCommuns& m = ModuleCommuns();
-    rafraichir(m.TableDOSSIER_COLLABORATEUR_SECURITE);
-    rafraichir(m.TableDOSSIER_SECU_EVOLUTION);
+    rafraichirSiOuverte(m.TableDOSSIER_COLLABORATEUR_SECURITE);
+    rafraichirSiOuverte(m.TableDOSSIER_SECU_EVOLUTION);
     m.ChargerSecuritesEnMemoire();
 
     ExecuterSQL(kCCommun, QStringLiteral("DELETE FROM DOSSIER WHERE ") + condition);
-    rafraichir(m.TableDOSSIER);
+    rafraichirSiOuverte(m.TableDOSSIER);
     return aesdOk;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 using json = nlohmann::json;
 
-QString texte(const json& v) {
+QString texteValeur(const json& v) {
     if (v.is_string())
         return QString::fromStdString(v.get<std::string>());
     if (v.is_number_integer())
@@ -22,7 +22,7 @@ QString texte(const json& v) {
 }
 
 // Reads the key when present; false otherwise.
-bool lire(const json& jo, const char* cle, const json*& valeur) {
+bool trouverCle(const json& jo, const char* cle, const json*& valeur) {
     if (!jo.is_object())
         return false;
     const auto it = jo.find(cle);
@@ -32,20 +32,20 @@ bool lire(const json& jo, const char* cle, const json*& valeur) {
     return true;
 }
 
-void lireTexte(const json& jo, const char* cle, QString& champ) {
+void lireCleTexte(const json& jo, const char* cle, QString& champ) {
     const json* v = nullptr;
-    if (lire(jo, cle, v))
-        champ = texte(*v);
+    if (trouverCle(jo, cle, v))
+        champ = texteValeur(*v);
 }
 
-void lireBooleen(const json& jo, const char* cle, bool& champ) {
+void lireCleBooleen(const json& jo, const char* cle, bool& champ) {
     const json* v = nullptr;
-    if (lire(jo, cle, v) && v->is_boolean())
+    if (trouverCle(jo, cle, v) && v->is_boolean())
         champ = v->get<bool>();
 }
 
 // An integer as text or number: its value, Defaut when it is neither or out of range.
-qint64 entier(const json& v, qint64 min, qint64 max, qint64 defaut) {
+qint64 entierBorne(const json& v, qint64 min, qint64 max, qint64 defaut) {
     bool ok = false;
     qint64 n = 0;
     if (v.is_number_integer()) {
@@ -88,14 +88,14 @@ TTypeDocument::TTypeDocument(const TypeVarlo& TypePaniere) {
 
 void TTypeDocument::LoadFromJSon(const json& Jo) {
     const json* v = nullptr;
-    if (lire(Jo, "idID", v))
-        idId_ =
-            qint32(entier(*v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), -1));
-    lireTexte(Jo, "sLibelle", libelle_);
-    if (lire(Jo, "famille", v))
-        famille_ =
-            qint32(entier(*v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 0));
-    lireBooleen(Jo, "bDefaut", defaut_);
+    if (trouverCle(Jo, "idID", v))
+        idId_ = qint32(
+            entierBorne(*v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), -1));
+    lireCleTexte(Jo, "sLibelle", libelle_);
+    if (trouverCle(Jo, "famille", v))
+        famille_ = qint32(
+            entierBorne(*v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), 0));
+    lireCleBooleen(Jo, "bDefaut", defaut_);
 }
 
 void TTypeDocument::ChargerParRecordDLLCom(const TypeVarlo& TypePaniere) {
@@ -138,15 +138,15 @@ TDocument::TDocument(const TypeInfoDocVarlo& InfoDocVarlo) {
 
 void TDocument::LoadFromJSon(const json& Jo) {
     const json* v = nullptr;
-    if (lire(Jo, "id", v))
-        id_ = entier(*v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), -1);
-    lireTexte(Jo, "datedepot", dateDepot_);
-    lireTexte(Jo, "commentaire", commentaire_);
-    lireTexte(Jo, "extension", extension_);
-    lireTexte(Jo, "nom", nom_);
-    lireTexte(Jo, "traitement", traitement_);
-    lireBooleen(Jo, "reserve", Reserve);
-    if (lire(Jo, "type", v)) {
+    if (trouverCle(Jo, "id", v))
+        id_ = entierBorne(*v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), -1);
+    lireCleTexte(Jo, "datedepot", dateDepot_);
+    lireCleTexte(Jo, "commentaire", commentaire_);
+    lireCleTexte(Jo, "extension", extension_);
+    lireCleTexte(Jo, "nom", nom_);
+    lireCleTexte(Jo, "traitement", traitement_);
+    lireCleBooleen(Jo, "reserve", Reserve);
+    if (trouverCle(Jo, "type", v)) {
         if (type_)
             type_->LoadFromJSon(*v);
         else

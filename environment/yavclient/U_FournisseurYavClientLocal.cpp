@@ -24,7 +24,7 @@ using json = nlohmann::json;
 
 constexpr int LongueurCle = 32;
 
-QByteArray deriver(const QString& motDePasse, const QByteArray& sel, int iterations) {
+QByteArray deriverPbkdf2(const QString& motDePasse, const QByteArray& sel, int iterations) {
     const QByteArray mdp = motDePasse.toUtf8();
     QByteArray cle(LongueurCle, '\0');
     if (PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()),
@@ -128,7 +128,7 @@ bool memeNom(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString nonDisponible(const char* operation) {
+QString messageNonDisponible(const char* operation) {
     return QStringLiteral("Opération non disponible avec le fournisseur local de YavClient : ") +
            QString::fromLatin1(operation);
 }
@@ -318,7 +318,7 @@ private:
         return s_.Connecte();
     }
     bool non(const char* operation) {
-        s_.Erreur(nonDisponible(operation));
+        s_.Erreur(messageNonDisponible(operation));
         return false;
     }
     int zero(const char* operation) {
@@ -360,11 +360,11 @@ public:
         return std::nullopt;
     }
     bool setEnvironnement(const TEnvironnementYav&) override {
-        s_.Erreur(nonDisponible("setEnvironnement"));
+        s_.Erreur(messageNonDisponible("setEnvironnement"));
         return false;
     }
     bool supprimerEnvironnement(const QString&) override {
-        s_.Erreur(nonDisponible("supprimerEnvironnement"));
+        s_.Erreur(messageNonDisponible("supprimerEnvironnement"));
         return false;
     }
 
@@ -394,7 +394,7 @@ QString EmpreinteMotDePasseYav(const QString& motDePasse, int iterations) {
     if (RAND_bytes(reinterpret_cast<unsigned char*>(sel.data()), int(sel.size())) != 1)
         throw EConnexionYav(QStringLiteral("Le générateur aléatoire n'a pas répondu."));
     return QStringLiteral("pbkdf2-sha256$%1$").arg(iterations) + QString::fromLatin1(sel.toBase64()) + u'$' +
-           QString::fromLatin1(deriver(motDePasse, sel, iterations).toBase64());
+           QString::fromLatin1(deriverPbkdf2(motDePasse, sel, iterations).toBase64());
 }
 
 bool VerifierEmpreinteMotDePasseYav(const QString& motDePasse, const QString& empreinte) {
@@ -412,7 +412,7 @@ bool VerifierEmpreinteMotDePasseYav(const QString& motDePasse, const QString& em
     const auto attendue = decoder(parties[3]);
     if (!sel || !attendue || attendue.decoded.size() != LongueurCle)
         return false;
-    const QByteArray cle = deriver(motDePasse, sel.decoded, iterations);
+    const QByteArray cle = deriverPbkdf2(motDePasse, sel.decoded, iterations);
     return cle.size() == LongueurCle &&
            CRYPTO_memcmp(cle.constData(), attendue.decoded.constData(), LongueurCle) == 0;
 }

@@ -25,7 +25,7 @@ template <class T> using ReponseXcb = std::unique_ptr<T, LiberationXcb>;
 
 // The window takes the screen's default colormap when it is of the screen's default visual (the
 // colormap must match the window's visual).
-void appliquer(QWindow* Fenetre) {
+void adopterTableEcran(QWindow* Fenetre) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !Fenetre->handle())
         return;
@@ -66,7 +66,7 @@ protected:
             static_cast<QPlatformSurfaceEvent*>(Evenement)->surfaceEventType() ==
                 QPlatformSurfaceEvent::SurfaceCreated)
             if (auto* fenetre = qobject_cast<QWindow*>(Objet))
-                appliquer(fenetre);
+                adopterTableEcran(fenetre);
         return false;
     }
 };
@@ -87,5 +87,5 @@ void UtiliserTableCouleursEcran() {
     regleInstallee() = new TRegleTableCouleurs(qGuiApp);
     qGuiApp->installEventFilter(regleInstallee());
     for (QWindow* fenetre : QGuiApplication::allWindows())
-        appliquer(fenetre);
+        adopterTableEcran(fenetre);
 }

@@ -175,7 +175,7 @@ QString valeurParDefaut(const QString& nom) {
     return QString();
 }
 
-bool valeurVariable(const QProcessEnvironment& env, const QString& nom, QString& valeur) {
+bool valeurEnvironnement(const QProcessEnvironment& env, const QString& nom, QString& valeur) {
     if (env.contains(nom)) {
         valeur = env.value(nom);
         return true;
@@ -205,7 +205,7 @@ QString DevelopperVariables(const QString& Texte) {
         r += QStringView(Texte).mid(i, debut - i);
         QString valeur;
         const QString nom = Texte.mid(debut + 1, fin - debut - 1);
-        if (!nom.isEmpty() && valeurVariable(env, nom, valeur)) {
+        if (!nom.isEmpty() && valeurEnvironnement(env, nom, valeur)) {
             r += valeur;
             i = fin + 1;
         } else {

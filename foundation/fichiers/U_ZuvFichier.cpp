@@ -16,7 +16,7 @@ std::pair<QString, QString> separer(const QString& chemin) {
 }
 
 // Entries of `dossier` matching `masque` whose kind the attributes allow.
-QStringList chercher(const QString& dossier, const QString& masque, int attributs) {
+QStringList entreesRetenues(const QString& dossier, const QString& masque, int attributs) {
     QStringList r;
     for (const QString& nom : EntreesSelonMasque(dossier, masque, true)) {
         const QFileInfo fi(JoindreChemin(dossier, nom));
@@ -35,7 +35,7 @@ QStringList chercher(const QString& dossier, const QString& masque, int attribut
 
 bool supprimer(const QString& dossier, const QString& masque, int attributs) {
     bool ok = true;
-    for (const QString& nom : chercher(dossier, masque, attributs))
+    for (const QString& nom : entreesRetenues(dossier, masque, attributs))
         ok = QFile::remove(JoindreChemin(dossier, nom)) && ok; // a folder is not deleted: false
     return ok;
 }

@@ -47,7 +47,7 @@ QString ligneDatee(const QString& texte) {
 }
 
 // Opens the log file without following a symbolic link; -1 on failure (errno set).
-int ouvrir(const QString& chemin, int drapeaux) {
+int ouvrirDescripteur(const QString& chemin, int drapeaux) {
     return ::open(QFile::encodeName(chemin).constData(), drapeaux | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
@@ -69,7 +69,7 @@ bool ecrireTout(int fd, const QByteArray& octets) {
 
 // Writes one dated line; the file is created (and emptied) when `creer`. Under the lock.
 bool ecrireLigne(const QString& chemin, const QString& texte, bool creer) {
-    const int fd = ouvrir(chemin, creer ? (O_CREAT | O_TRUNC) : O_APPEND);
+    const int fd = ouvrirDescripteur(chemin, creer ? (O_CREAT | O_TRUNC) : O_APPEND);
     if (fd < 0)
         return false;
     const bool ok = ecrireTout(fd, UnicodeVersAnsi(ligneDatee(texte)));

@@ -126,7 +126,7 @@ void InsererParamOD(const QString& base, const QString& selection, const char* c
     }
 }
 
-QString CheminCommun(const QString& nom) {
+QString CheminFichierCommun(const QString& nom) {
     const QString trouve = TrouverFichierSansCasse(CheminUnix(RepCommun), nom);
     return trouve.isEmpty() ? JoindreChemin(CheminUnix(RepCommun), nom) : trouve;
 }
@@ -355,9 +355,9 @@ void TMajTrfComptable::Executer() {
 
 void TMajParamOD::Executer() {
     TConnexionEtape referenceCD(kPaieCD);
-    referenceCD.OuvrirBase(CheminCommun(kFichierCPaieCD));
+    referenceCD.OuvrirBase(CheminFichierCommun(kFichierCPaieCD));
     TConnexionEtape commun(kPaie);
-    commun.OuvrirBase(CheminCommun(kFichierCPaie));
+    commun.OuvrirBase(CheminFichierCommun(kFichierCPaie));
     const QString patronale = QStringLiteral(
         "SELECT RUB_CODE FROM RUBRIQUE WHERE (RUB_CODE < 2100) Or (RUB_CODE > 4999) And (RUB_CODE <> 5080) "
         "And (RUB_CODE <> 5081) And (RUB_CODE <> 5200) And (RUB_CODE <> 5202) And (RUB_CODE <> 5220) And "

@@ -19,7 +19,7 @@ namespace {
 const QString kDossierMaj = QStringLiteral("MAJ_DB_D_PAIE");
 const QString kCommunMaj = QStringLiteral("MAJ_DB_C_PAIE");
 
-QString Booleen(bool valeur) {
+QString TexteBooleen(bool valeur) {
     return BooleenEnTexteAnglais(valeur);
 }
 
@@ -154,7 +154,7 @@ void TMAJCocheCP::Executer() {
         ExecuterSQL(kMajDPaie,
                     QStringLiteral("UPDATE VARIABLE SET VAR_REGLE_DIXIEME = %1, VAR_REGLE_MAINTIEN = %2, "
                                    "VAR_ELT_8 = 100 WHERE (VAR_CODE = %3)")
-                        .arg(Booleen(dixieme), Booleen(maintien), EntierSQL(r.value(0))));
+                        .arg(TexteBooleen(dixieme), TexteBooleen(maintien), EntierSQL(r.value(0))));
     }
 }
 
@@ -173,7 +173,7 @@ void TMajcoche10emeMaintien::Executer() {
             << QStringLiteral(
                    "UPDATE VARIABLE SET VAR_REGLE_DIXIEME = %1, VAR_REGLE_MAINTIEN = %2, VAR_ELT_8 = %3 "
                    "WHERE (VAR_PERIODE > 1) AND (VAR_CODE = %4) AND (ETA_CODE = %5) AND (ACT_CODE = %6)")
-                   .arg(Booleen(q->Fields(3)->AsBoolean()), Booleen(q->Fields(4)->AsBoolean()),
+                   .arg(TexteBooleen(q->Fields(3)->AsBoolean()), TexteBooleen(q->Fields(4)->AsBoolean()),
                         MontantEnTexteSQL(q->Fields(5)->AsCurrency()), EntierSQL(q->Fields(0)->AsString()),
                         LitteralTexteJet(q->Fields(2)->AsString()), EntierSQL(q->Fields(1)->AsString()));
     for (const QString& sql : instructions)

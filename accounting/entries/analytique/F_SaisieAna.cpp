@@ -73,7 +73,7 @@ QLineEdit* editLecture(QWidget* Parent, const char* Nom) {
     return e;
 }
 
-QPushButton* bouton(QWidget* Parent, const char* Nom, const QString& Texte, const QString& Aide) {
+QPushButton* boutonAide(QWidget* Parent, const char* Nom, const QString& Texte, const QString& Aide) {
     auto* b = avecNom(new QPushButton(Texte, Parent), Nom);
     b->setAutoDefault(false);
     b->setToolTip(Aide);
@@ -206,13 +206,13 @@ void TFormSaisieAna::construire() {
             [this] { executer([this] { modifierLigne(); }); });
     StaticTextSolde = avecNom(new QLabel(this), "StaticTextSolde");
 
-    BitBtnValider =
-        bouton(this, "BitBtnValider", QStringLiteral("&Valider (+)"),
-               QStringLiteral("Valide l'écriture ou ferme la fenêtre (la touche \"+\" ou Maj et Entrée)"));
-    BitBtnRechSection = bouton(this, "BitBtnRechSection", QStringLiteral("&Rech. section..."),
-                               QStringLiteral("Recherche une section (F6)"));
-    BitBtnCleRepart = bouton(this, "BitBtnCleRepart", QStringLiteral("&Clé repart..."),
-                             QStringLiteral("Choix d'une clé de répartition (F3)"));
+    BitBtnValider = boutonAide(
+        this, "BitBtnValider", QStringLiteral("&Valider (+)"),
+        QStringLiteral("Valide l'écriture ou ferme la fenêtre (la touche \"+\" ou Maj et Entrée)"));
+    BitBtnRechSection = boutonAide(this, "BitBtnRechSection", QStringLiteral("&Rech. section..."),
+                                   QStringLiteral("Recherche une section (F6)"));
+    BitBtnCleRepart = boutonAide(this, "BitBtnCleRepart", QStringLiteral("&Clé repart..."),
+                                 QStringLiteral("Choix d'une clé de répartition (F3)"));
     connect(BitBtnValider, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(BitBtnRechSection, &QPushButton::clicked, this,
             [this] { executer([this] { rechercherSection(); }); });

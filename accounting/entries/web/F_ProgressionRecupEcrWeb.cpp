@@ -9,7 +9,7 @@
 
 namespace {
 
-QLabel* nouveauLibelle(QWidget* parent, const QString& nom, const QString& texte) {
+QLabel* libelleNomme(QWidget* parent, const QString& nom, const QString& texte) {
     auto* libelle = new QLabel(texte, parent);
     libelle->setObjectName(nom);
     return libelle;
@@ -30,12 +30,12 @@ TFormProgressionRecupEcrWeb::TFormProgressionRecupEcrWeb(QWidget* Owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral("Intégration des données d'i-Ordane Vantor dans Comptabilité ") +
                    (ModeAccesClientYav() ? QStringLiteral("Dastel Web") : QStringLiteral("Vantor")));
-    LabelEcritures = nouveauLibelle(this, QStringLiteral("LabelEcritures"),
-                                    QStringLiteral("Intégration des écritures..."));
+    LabelEcritures =
+        libelleNomme(this, QStringLiteral("LabelEcritures"), QStringLiteral("Intégration des écritures..."));
     intituleLettrage_ = QStringLiteral("Synchronisation du lettrage...");
-    LabelSynchroLettrage = nouveauLibelle(this, QStringLiteral("LabelSynchroLettrage"), intituleLettrage_);
+    LabelSynchroLettrage = libelleNomme(this, QStringLiteral("LabelSynchroLettrage"), intituleLettrage_);
     intituleRapp_ = QStringLiteral("Synchronisation du rapprochement bancaire...");
-    LabelSynchroRapp = nouveauLibelle(this, QStringLiteral("LabelSynchroRapp"), intituleRapp_);
+    LabelSynchroRapp = libelleNomme(this, QStringLiteral("LabelSynchroRapp"), intituleRapp_);
     auto* disposition = new QVBoxLayout(this);
     for (QWidget* w :
          {static_cast<QWidget*>(LabelEcritures), static_cast<QWidget*>(AdvProgressBarEcritures),
