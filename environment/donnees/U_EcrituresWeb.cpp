@@ -9,6 +9,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_AttenteBaseWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -126,7 +127,11 @@ std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requete
     if (serveur)
         verrou.emplace(*VerrouInstructionsMoteur(Web.Moteur()));
     try {
+        // The window shows the wait on the dossier's web copy until its commit.
+        std::optional<TAttenteBaseWeb> attente;
         std::optional<TVerrouBaseWeb> exclusif;
+        if (estBaseWebDossier(Web))
+            attente.emplace();
         if (serveur && estBaseWebDossier(Web))
             exclusif.emplace(Web);
         TBlocTransactionnelImmediat bloc(Web);
@@ -540,6 +545,7 @@ bool RattraperBaseWeb() {
         const auto fin = qScopeGuard([] { enCours = false; });
         TSansRoute sans;
         try {
+            TAttenteBaseWeb attente;
             crochetRattrapage()();
         } catch (const EAbort&) {
             ++g_generationRattrapage;
@@ -911,19 +917,34 @@ void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, cons
     }
 }
 
+namespace {
+
+void plafonnerBaseWeb(TZuvDataBase& Web, unsigned Plafond) {
+    if (Web.Moteur() && AccesMoteur::ConnexionServeur(Web.Moteur()))
+        AccesMoteur::PlafonnerDelaisServeur(*Web.Moteur(), Plafond);
+}
+
+} // namespace
+
+void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement) {
+    if (!estBaseWebDossier(Base)) {
+        Changement();
+        return;
+    }
+    plafonnerBaseWeb(Base, 0);
+    const auto retour = qScopeGuard([&Base] { plafonnerBaseWeb(Base, kDelaiBaseWebInteractif); });
+    Changement();
+}
+
 void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure) {
     TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-    // The structure's update under the settings' bounds (a change of structure of a large copy
-    // takes its time), what follows under the short ones.
-    const auto plafonner = [&web](unsigned Plafond) {
-        if (web.Moteur() && AccesMoteur::ConnexionServeur(web.Moteur()))
-            AccesMoteur::PlafonnerDelaisServeur(*web.Moteur(), Plafond);
-    };
-    plafonner(0);
+    // The connection and the questions of the structure's check under the short bound: a frozen
+    // server costs the opening one bound, and what follows of it is not waited for again.
+    plafonnerBaseWeb(web, kDelaiBaseWebInteractif);
+    TAttenteBaseWeb attente;
     web.Open();
     if (MiseAJourStructure)
         MiseAJourStructure(web);
-    plafonner(kDelaiBaseWebInteractif);
 }
 
 void FermerBaseWebDossier() {

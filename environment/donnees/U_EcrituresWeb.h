@@ -153,10 +153,15 @@ public:
     using EGestion::EGestion;
 };
 
-// The bound of each exchange with the web copy's server once the dossier is open, in seconds (the
-// roads, the catch-up, the integration): a person waits no longer on a server that stopped
-// answering. Its structure's update at the opening keeps the settings' bounds.
+// The bound of each exchange with the web copy's server from the opening on, in seconds (the
+// structure check, the roads, the catch-up, the integration): a person waits no longer on a server
+// that stopped answering. Only the changes of its structure (SousDelaisReglagesBaseWeb) keep the
+// settings' bounds.
 constexpr unsigned kDelaiBaseWebInteractif = 15;
+// Runs Changement, a change of Base's structure (long on a large copy), under the settings'
+// bounds; on the dossier's web copy the short bound comes back after it, whatever it raised. On
+// another base it just runs it.
+void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement);
 
 // A local write of the dossier base and the marks of what it changes, in one transaction: its own
 // (immediate: the write's generated keys are known inside), unless the caller has one open, which
@@ -271,7 +276,10 @@ void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, cons
                               const std::function<QStringList()>& Niveau);
 
 // Opens the dossier's web copy (prepared by the accounting data module), then brings its
-// structure up to date through MiseAJourStructure (when given); a failure of either raises.
+// structure up to date through MiseAJourStructure (when given); a failure of either raises. Its
+// exchanges are bounded by kDelaiBaseWebInteractif from the connection on: a frozen server ends
+// the opening at the first bound reached (and is not waited for again for 30 s); the structure
+// changes themselves run under the settings' bounds (SousDelaisReglagesBaseWeb).
 void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure);
 // Closes it once its background sends have ended.
 void FermerBaseWebDossier();

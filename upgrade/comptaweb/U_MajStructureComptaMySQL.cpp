@@ -240,8 +240,10 @@ void MettreAJourStructureComptaMySQL(TZuvDataBase& DataBase) {
         requetes.Construire(version, BanquesJet);
         // The blocks' DDL commits what precedes it: a refused statement leaves VERSION on the last
         // block applied, and the next run, reading the schema again, adds only what is missing.
-        EnvoyerSurBaseWebOuLever(DataBase, QStringLiteral("Mise à jour de la structure"),
-                                 requetes.Requetes());
+        SousDelaisReglagesBaseWeb(DataBase, [&] {
+            EnvoyerSurBaseWebOuLever(DataBase, QStringLiteral("Mise à jour de la structure"),
+                                     requetes.Requetes());
+        });
     }
 
     // Dates of the entries published on the web, while no web entry has one.
@@ -257,5 +259,7 @@ void MettreAJourStructureComptaMySQL(TZuvDataBase& DataBase) {
     for (jet->First(); !jet->Eof(); jet->Next())
         dates << RequeteDateQuorel(jet->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger(),
                                    JourEnDate(jet->FieldByName(QStringLiteral("ECR_QUOREL"))->AsDateTime()));
-    EnvoyerSurBaseWebOuLever(DataBase, QStringLiteral("Dates des écritures publiées"), dates);
+    SousDelaisReglagesBaseWeb(DataBase, [&] {
+        EnvoyerSurBaseWebOuLever(DataBase, QStringLiteral("Dates des écritures publiées"), dates);
+    });
 }

@@ -1,15 +1,24 @@
 // A web copy's server that freezes (stops answering without closing its connections): every road
-// frozen at each of its statements, its process killed (FixturePanneWeb); a save met by a frozen
-// server; two workstations on an entry kept behind; two workstations saving on one account while
-// one of them waits on the network; the server lost during the opening's catch-up.
+// frozen at each of its statements, its process killed (FixturePanneWeb); a road and an opening met
+// by a frozen server at the settings' default bounds; a save met by a frozen server; the window
+// while a road or the opening waits on the server; two workstations on an entry kept behind; two
+// workstations saving on one account while one of them waits on the network; the server lost
+// during the opening's catch-up.
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
+#include "tests/accounting/panneweb/CasIntegrationWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
 #include "data/U_AccesMoteur.h"
+#include "environment/donnees/U_AttenteBaseWeb.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QThread>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QProgressDialog>
+#include <atomic>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +30,19 @@ namespace {
 
 using namespace cas_ecritures_web;
 
+// Waits at most Secondes for the child process Fils to end, killing it past them; true when it
+// ended by itself, its exit status in Statut.
+bool attendreFils(pid_t Fils, int Secondes, int& Statut) {
+    for (int i = 0; i < Secondes * 100; ++i) {
+        if (waitpid(Fils, &Statut, WNOHANG) == Fils)
+            return true;
+        QThread::msleep(10);
+    }
+    kill(Fils, SIGKILL);
+    waitpid(Fils, nullptr, 0);
+    return false;
+}
+
 class GelEcritures : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
 TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
@@ -30,7 +52,8 @@ TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
 INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures,
                          ::testing::Values(kSaisie, kSuppression, kExtourne, cas_lettrage_web::kLettrage,
                                            cas_lettrage_web::kDelettrage, cas_comptes_web::kCreation,
-                                           cas_comptes_web::kRenumerotation),
+                                           cas_comptes_web::kRenumerotation, cas_integration_web::kReleve,
+                                           cas_integration_web::kEcritureWeb),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
@@ -59,13 +82,7 @@ TEST_P(GelAuxDelaisParDefaut, LaRouteSeTermineEnTrenteSecondes) {
         _exit(BaseWebEnRetard() && messages.Textes().size() == 1 ? 0 : 1);
     }
     int statut = -1;
-    bool fini = false;
-    for (int i = 0; i < 3000 && !(fini = waitpid(fils, &statut, WNOHANG) == fils); ++i)
-        QThread::msleep(10);
-    if (!fini) {
-        kill(fils, SIGKILL);
-        waitpid(fils, nullptr, 0);
-    }
+    const bool fini = attendreFils(fils, 30, statut);
     EXPECT_TRUE(fini) << "la route attend encore le serveur après 30 s";
     EXPECT_TRUE(relais().Gele());
     if (fini)
@@ -100,6 +117,18 @@ protected:
         EXPECT_TRUE(BaseWebEnRetard());
         return code;
     }
+    // The opening of the dossier, refused: the boxes it showed.
+    static QStringList ouvertureRefusee() {
+        TInterceptionMessages messages(mrNo);
+        try {
+            OuvrirDossierGeneral(code(), aCompta);
+            ADD_FAILURE() << "dossier ouvert";
+        } catch (const EGestion& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Impossible d'ouvrir le dossier !"));
+        }
+        EXPECT_FALSE(DossierOuvert());
+        return messages.Textes();
+    }
 };
 
 // A server that stops answering without closing its connections: the save ends within the
@@ -131,6 +160,121 @@ TEST_F(ServeurEnPanne, LaSaisieNAttendPasSansFin) {
     EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
     EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
 }
+
+// At the settings' default bounds, the opening of a dossier whose web copy's server is frozen (from
+// the opening's first statement to the server on) ends within 30 s (past them, the test thaws the
+// server so that the opening ends, and fails): the dossier is not opened, the web copy's failure
+// shown once, the entry kept behind still marked; the server back, the next opening levels the
+// web copy.
+TEST_F(ServeurEnPanne, LOuvertureSurServeurGeleSeTermineEnTrenteSecondes) {
+    ecr = ecritureEnRetard("8");
+    ASSERT_FALSE(HasFailure());
+    FermerDossierGeneral(aCompta);
+    relais().GelerALaRequete(1, false);
+    std::atomic<bool> fini{false}, degele{false};
+    std::thread garde([&] {
+        for (int i = 0; i < 3000 && !fini; ++i)
+            QThread::msleep(10);
+        if (!fini) {
+            degele = true;
+            relais().Degeler();
+        }
+    });
+    const QStringList boites = ouvertureRefusee();
+    fini = true;
+    garde.join();
+    EXPECT_FALSE(degele) << "l'ouverture attendait encore le serveur après 30 s";
+    EXPECT_TRUE(degele || relais().Gele());
+    ASSERT_EQ(boites.size(), 2) << boites.join(u'\n').toStdString() << journal().toStdString();
+    EXPECT_TRUE(boites[0].startsWith(QStringLiteral(
+        "Erreur lors de la connexion à la base de données du dossier accessible sur le web !")))
+        << boites[0].toStdString();
+    EXPECT_TRUE(boites[1].startsWith(
+        QStringLiteral("ATTENTION !!!\r\nComptabilité Vantor ne peut plus se connecter")))
+        << boites[1].toStdString();
+    relais().GelerALaRequete(0);
+    relais().Redemarrer();
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(web(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr)),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+}
+
+// While a road's send or the opening's catch-up waits on the server (the relay holds the entry's
+// header before it), the window shows it: the wait cursor and a window naming the dossier's web
+// copy; the answer back, both are gone and the web copy is level.
+struct TCasAttente {
+    const char* nom;
+    std::function<void(FixturePanneWeb&)> preparer;
+    std::function<void(FixturePanneWeb&)> attendre;
+};
+
+class AttenteMontree : public ServeurEnPanne, public ::testing::WithParamInterface<TCasAttente> {};
+
+TEST_P(AttenteMontree, LaFenetreMontreLAttentePuisLEfface) {
+    GetParam().preparer(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    relais().RetenirALaRequete(QStringLiteral("INSERT INTO ECRITURE"));
+    bool retenue = false;
+    QString texte;
+    Qt::CursorShape curseur = Qt::ArrowCursor;
+    std::thread suite([&] {
+        for (int i = 0; i < 12000 && !(retenue = relais().Retenue()); ++i)
+            QThread::msleep(10);
+        // The GUI thread is held by the exchange meanwhile.
+        texte = TexteAttenteBaseWeb();
+        if (const QCursor* c = QGuiApplication::overrideCursor())
+            curseur = c->shape();
+        relais().Relacher();
+    });
+    {
+        TInterceptionMessages messages(mrNo);
+        GetParam().attendre(*this);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    suite.join();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(retenue);
+    EXPECT_EQ(texte, QStringLiteral("Échange avec la base web du dossier %1 en cours...").arg(code()));
+    EXPECT_EQ(curseur, Qt::WaitCursor);
+    EXPECT_EQ(TexteAttenteBaseWeb(), QString());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Attentes, AttenteMontree,
+                         ::testing::Values(TCasAttente{"Saisie", [](FixturePanneWeb&) {},
+                                                       [](FixturePanneWeb& f) {
+                                                           f.ecr = FixturePanneWeb::saisir(
+                                                               {{QStringLiteral("60700000"), "3", "0"},
+                                                                {QStringLiteral("C000001"), "0", "3"}});
+                                                       }},
+                                           TCasAttente{"Ouverture",
+                                                       [](FixturePanneWeb& f) {
+                                                           // An entry kept behind (its save refused from its
+                                                           // first statement), the dossier closed: the next
+                                                           // opening's catch-up sends it.
+                                                           FixturePanneWeb::relais().ArreterALaRequete(1);
+                                                           {
+                                                               TInterceptionMessages messages;
+                                                               f.ecr = FixturePanneWeb::saisir(
+                                                                   {{QStringLiteral("60700000"), "4", "0"},
+                                                                    {QStringLiteral("C000001"), "0", "4"}});
+                                                           }
+                                                           AttendreTachesMiroir();
+                                                           FixturePanneWeb::relais().Redemarrer();
+                                                           ASSERT_TRUE(BaseWebEnRetard());
+                                                       },
+                                                       [](FixturePanneWeb& f) { f.rouvrir(); }}),
+                         [](const ::testing::TestParamInfo<TCasAttente>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 // Two workstations on one dossier whose web copy keeps an entry behind (a refused save): this one
 // opens the dossier and its catch-up sends the entry, the server freezing on it; meanwhile the
@@ -287,16 +431,9 @@ TEST_F(ServeurEnPanne, ServeurPerduPendantLaMiseANiveau) {
     FermerDossierGeneral(aCompta);
     relais().ArreterALaRequete(QStringLiteral("INSERT INTO ECRITURE"));
     {
-        TInterceptionMessages messages(mrNo);
-        try {
-            OuvrirDossierGeneral(code(), aCompta);
-            ADD_FAILURE() << "dossier ouvert";
-        } catch (const EGestion& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Impossible d'ouvrir le dossier !"));
-        }
-        EXPECT_FALSE(DossierOuvert());
-        ASSERT_EQ(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
-        const QString boite = messages.Textes()[0];
+        const QStringList boites = ouvertureRefusee();
+        ASSERT_EQ(boites.size(), 1) << boites.join(u'\n').toStdString();
+        const QString boite = boites[0];
         EXPECT_TRUE(boite.startsWith(
             QStringLiteral("La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.")
                 .arg(code())))
