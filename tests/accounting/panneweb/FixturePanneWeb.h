@@ -513,8 +513,10 @@ inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apr
     kill(fils, SIGKILL);
     if (!fini)
         waitpid(fils, nullptr, 0);
-    EXPECT_TRUE(gele) << "la route n'a envoyé que " << relais().Requetes().size() << " instructions";
+    EXPECT_TRUE(gele) << "la route n'a envoyé que " << relais().Requetes().size() << " instructions :\n"
+                      << relais().Requetes().join(u'\n').toStdString();
 
+    relais().GelerALaRequete(0);
     relais().Redemarrer();
     rouvrir();
     ASSERT_FALSE(HasFatalFailure());
