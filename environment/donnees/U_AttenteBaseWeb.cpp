@@ -4,7 +4,6 @@
 #include "environment/gestion/U_UtilsGestion.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
@@ -14,9 +13,9 @@
 namespace {
 
 std::mutex g_scAttenteWeb;
-QString g_texteAttenteWeb;                      // under g_scAttenteWeb
-int g_profondeurAttenteWeb = 0;                 // GUI thread only
-QPointer<QProgressDialog> g_fenetreAttenteWeb;  // GUI thread only
+QString g_texteAttenteWeb;                     // under g_scAttenteWeb
+int g_profondeurAttenteWeb = 0;                // GUI thread only
+QPointer<QProgressDialog> g_fenetreAttenteWeb; // GUI thread only
 
 bool fenetresPossibles() {
     const QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -48,9 +47,9 @@ TAttenteBaseWeb::TAttenteBaseWeb() {
         std::lock_guard verrou(g_scAttenteWeb);
         g_texteAttenteWeb = texte;
     }
-    // The window painted before the exchange holds the thread; what the user types meanwhile
-    // waits for the end of the exchange.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Painted at once: the exchange holds the thread, and no event is run for it (what the user
+    // types meanwhile waits for the end of the exchange).
+    f->repaint();
 }
 
 TAttenteBaseWeb::~TAttenteBaseWeb() {

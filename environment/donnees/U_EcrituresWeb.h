@@ -37,9 +37,10 @@
 //   next roads of the same save, a server still down) are logged only. Envoyer answers false so
 //   that a road that reports to its caller reports a local success with its web part deferred;
 //   EnvoyerOuLever raises instead.
-// - Every statement to a server is bounded by the connection's time-outs (data/mysql); once the
-//   dossier is open, those of its web copy are at most kDelaiBaseWebInteractif: a server that
-//   stops answering ends the road's web part as a failure.
+// - Every statement to a server is bounded by the connection's time-outs (data/mysql); from the
+//   dossier's opening on, those of its web copy are at most kDelaiBaseWebInteractif (its structure
+//   changes aside): a server that stops answering ends the road's web part, or the opening, as a
+//   failure. While a send waits on the server the window shows it (TAttenteBaseWeb).
 // - Short background sends run in a thread of their own; they mark nothing and remove no mark;
 //   the accounting data module waits for them before it closes the web copy
 //   (AttendreTachesMiroir).

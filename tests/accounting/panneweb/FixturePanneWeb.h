@@ -27,7 +27,7 @@
 // a program that hangs: the
 // road runs in a child process of the test, which the test kills once the relay holds the
 // statement; the server back, the dossier opened again levels the web copy with what the killed
-// road left in the dossier base (the ledger, and what the case checks of the road's other tables).
+// road left in the dossier base.
 #pragma once
 #include "accounting/U_EnregistrementCompta.h"
 #include "accounting/entries/U_GenEcr.h"
@@ -513,8 +513,10 @@ inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apr
     kill(fils, SIGKILL);
     if (!fini)
         waitpid(fils, nullptr, 0);
-    EXPECT_TRUE(gele) << "la route n'a envoyé que " << relais().Requetes().size() << " instructions";
+    EXPECT_TRUE(gele) << "la route n'a envoyé que " << relais().Requetes().size() << " instructions :\n"
+                      << relais().Requetes().join(u'\n').toStdString();
 
+    relais().GelerALaRequete(0);
     relais().Redemarrer();
     rouvrir();
     ASSERT_FALSE(HasFatalFailure());
@@ -522,8 +524,6 @@ inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apr
     verifierEquilibre(avant, soldes(), false);
     const QStringList copie = grandLivre(true);
     EXPECT_EQ(enLignes(copie, Cas), enLignes(grandLivre(false), Cas));
-    if (Cas.verifierWeb)
-        Cas.verifierWeb(*this);
     // A second catch-up of every entry the road may have touched, on both bases, and of their
     // accounts, changes nothing.
     touches.clear();

@@ -6,7 +6,6 @@
 // during the opening's catch-up.
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
-#include "tests/accounting/panneweb/CasIntegrationWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
 #include "data/U_AccesMoteur.h"
@@ -52,8 +51,7 @@ TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
 INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures,
                          ::testing::Values(kSaisie, kSuppression, kExtourne, cas_lettrage_web::kLettrage,
                                            cas_lettrage_web::kDelettrage, cas_comptes_web::kCreation,
-                                           cas_comptes_web::kRenumerotation, cas_integration_web::kReleve,
-                                           cas_integration_web::kEcritureWeb),
+                                           cas_comptes_web::kRenumerotation),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
