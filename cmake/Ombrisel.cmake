@@ -17,7 +17,7 @@ function(ombrisel_target_defaults target)
 endfunction()
 
 # The test build compiles libraries and test programs in unity batches (CMAKE_UNITY_BUILD): file-local
-# names are unique across a library (scripts/verifier-noms-locaux checks it) and a test program, and
+# names are unique across a library (scripts/verifier-noms-locaux checks it), and
 # the few units whose subject asks for a name a neighbour may hold compile alone
 # (cmake/unity_seuls.txt, each with its reason).
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt OMBRISEL_UNITY_SEULS REGEX "^[^#]")

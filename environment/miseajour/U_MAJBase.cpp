@@ -124,7 +124,7 @@ QStringList decouperHorsGuillemets(const QString& texte, QChar separateur) {
     return r;
 }
 
-int lireEntier(const QString& texte) {
+int entierDeScript(const QString& texte) {
     bool ok = false;
     const int v = texte.trimmed().toInt(&ok);
     if (!ok)
@@ -212,7 +212,7 @@ int TMiseAJourBase::DerniereVersion(const QString& fichierScript, const QString&
     for (const QString& ligne : LireLignesAnsi(fichierScript)) {
         const QString compacte = SupprimerTousEspaces(ligne).toUpper();
         if (compacte.contains(cherche))
-            return lireEntier(compacte.mid(compacte.indexOf(u'=') + 1, 255));
+            return entierDeScript(compacte.mid(compacte.indexOf(u'=') + 1, 255));
     }
     throw EGestion(QStringLiteral("Fichier script de mise à jour corrompu !"));
 }
@@ -541,7 +541,7 @@ void TMiseAJourBase::ExecuterScript() {
                 continue;
             FLigneEnCours = ligne;
             if (ligne.startsWith(u'#')) {
-                const int suivante = lireEntier(ligne.mid(1));
+                const int suivante = entierDeScript(ligne.mid(1));
                 terminerBloc(VerEnCoursLecture);
                 VerEnCoursLecture = suivante;
                 FLignesBloc.clear();

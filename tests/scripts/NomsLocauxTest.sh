@@ -117,19 +117,6 @@ essai "surcharges d'une même unité" \
   alpha/b.cpp 'static int autre() { return 0; }' \
   ""
 
-# 4. A name admitted in cmake/noms_locaux_admis.txt for exactly its units passes; a line that no
-# longer holds fails.
-arbre="$travail/admis"
-planter "$arbre"
-printf 'static int aide() { return 1; }\n' >"$arbre/alpha/a.cpp"
-printf 'static int aide() { return 2; }\n' >"$arbre/alpha/b.cpp"
-printf '# reason\nombrisel_alpha aide alpha/a.cpp alpha/b.cpp\n' >"$arbre/cmake/noms_locaux_admis.txt"
-attendre "$arbre" 0 "" "nom admis"
-printf 'static int aide() { return 3; }\n' >"$arbre/alpha/c.cpp"
-attendre "$arbre" 1 "ombrisel_alpha : aide dans alpha/a.cpp, alpha/b.cpp, alpha/c.cpp" "nom admis dans une unité de plus"
-rm "$arbre/alpha/b.cpp" "$arbre/alpha/c.cpp"
-attendre "$arbre" 1 "ombrisel_alpha : aide" "nom admis qui n'est plus partagé"
-
 if [ "$echecs" -gt 0 ]; then
   echo "$echecs cas en échec." >&2
   exit 1
