@@ -6,6 +6,7 @@
 // during the opening's catch-up.
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
+#include "tests/accounting/panneweb/CasIntegrationWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
 #include "data/U_AccesMoteur.h"
@@ -51,7 +52,7 @@ TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
 INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures,
                          ::testing::Values(kSaisie, kSuppression, kExtourne, cas_lettrage_web::kLettrage,
                                            cas_lettrage_web::kDelettrage, cas_comptes_web::kCreation,
-                                           cas_comptes_web::kRenumerotation),
+                                           cas_comptes_web::kRenumerotation, cas_integration_web::kReleve),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
@@ -68,7 +69,7 @@ TEST_P(GelAuxDelaisParDefaut, LaRouteSeTermineEnTrenteSecondes) {
     ASSERT_FALSE(HasFatalFailure());
     AttendreTachesMiroir();
     relais().GelerALaRequete(1);
-    const pid_t fils = fork();
+    const pid_t fils = autreProcessus();
     ASSERT_GE(fils, 0);
     if (fils == 0) {
         TInterceptionMessages messages;
@@ -286,7 +287,7 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUneEcritureEnRetard) {
     const QString registreAutre = QDir::temp().filePath(QStringLiteral("autre-poste-%1").arg(code()));
     int tour[2];
     ASSERT_EQ(pipe(tour), 0);
-    const pid_t autre = fork();
+    const pid_t autre = autreProcessus();
     ASSERT_GE(autre, 0);
     if (autre == 0) {
         QDir().mkpath(registreAutre);
@@ -348,7 +349,7 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUnComptePendantUneAttente) {
     int pret[2], tour[2];
     ASSERT_EQ(pipe(pret), 0);
     ASSERT_EQ(pipe(tour), 0);
-    const pid_t autre = fork();
+    const pid_t autre = autreProcessus();
     ASSERT_GE(autre, 0);
     if (autre == 0) {
         // The other workstation, on the dossier open here: its web copy through a connection of its
