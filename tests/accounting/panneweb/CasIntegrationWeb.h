@@ -36,6 +36,16 @@ inline std::unique_ptr<TRecupEcrWeb>& revue() {
 inline const TCasPanne kReleve{
     "Releve",
     [](FixturePanneWeb& f) {
+        // A batch an earlier run left on the web (not taken, or its process killed) is taken off,
+        // so that each run of the road meets the same rows.
+        for (const QString& reste : FixturePanneWeb::web(
+                 QStringLiteral("SELECT SE_REQUETE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = 'CIRB'"))) {
+            for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_RELEVE"})
+                FixturePanneWeb::executerWebDirect(
+                    QStringLiteral("DELETE FROM %1 WHERE ZUV_CODE = %2").arg(QLatin1String(table), reste));
+            FixturePanneWeb::executerWebDirect(
+                QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = '%1'").arg(reste));
+        }
         const int b = lot(f);
         ExecuterSQL(QStringLiteral("DB_C_COMPTA"),
                     QStringLiteral("INSERT INTO ZUV_BANQUE (ZUV_CODE, ZUV_CODE_REPLICA, ZUV_AVANC, "
@@ -108,12 +118,6 @@ inline const TCasPanne kReleve{
         EXPECT_EQ(FixturePanneWeb::web(
                       QStringLiteral("SELECT COUNT(*) FROM SYNCHRO_ENREG WHERE SE_REQUETE = '%1'").arg(b)),
                   QStringList{traite ? QStringLiteral("0") : QStringLiteral("1")});
-        if (!traite)
-            for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_RELEVE"})
-                FixturePanneWeb::executerWebDirect(
-                    QStringLiteral("DELETE FROM %1 WHERE ZUV_CODE = %2").arg(QLatin1String(table), b));
-        FixturePanneWeb::executerWebDirect(
-            QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = '%1'").arg(b));
     }};
 
 } // namespace cas_integration_web
