@@ -55,6 +55,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QMap>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -261,6 +262,15 @@ public:
         OuvrirDossierGeneral(code(), aCompta);
         ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
         ASSERT_TRUE(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Connected()) << journal().toStdString();
+    }
+
+    // A second process of the program (another workstation, or the one a test kills): fork, after
+    // the application's thread pool has let its threads go. The painting of a window hands its
+    // pieces to that pool; a child would inherit a pool that counts the parent's idle threads,
+    // which a fork does not copy, and wait for them for ever at its first painted window.
+    static pid_t autreProcessus() {
+        QThreadPool::globalInstance()->waitForDone();
+        return fork();
     }
 
     // Runs the case: healthy first, then stopped at each statement.
@@ -489,7 +499,7 @@ inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apr
     const int derniere = valeurLocale(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
     relais().OublierRequetes();
     relais().GelerALaRequete(Gel, Apres);
-    const pid_t fils = fork();
+    const pid_t fils = autreProcessus();
     ASSERT_GE(fils, 0);
     if (fils == 0) {
         // The program running the road: it hangs on the frozen server until it is killed (had the

@@ -42,6 +42,10 @@ bool attendreFils(pid_t Fils, int Secondes, int& Statut) {
     return false;
 }
 
+// The bank-statement road (cas_integration_web::kReleve) is not in this table yet: its process
+// paints its progress window, and a forked child that paints may wait for ever on a lock of the
+// GLib slice allocator that another thread of this process held at the fork (two runs in four
+// hung, at different rows). It stays in the stopped-server and cut-once tables.
 class GelEcritures : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
 TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
@@ -68,7 +72,7 @@ TEST_P(GelAuxDelaisParDefaut, LaRouteSeTermineEnTrenteSecondes) {
     ASSERT_FALSE(HasFatalFailure());
     AttendreTachesMiroir();
     relais().GelerALaRequete(1);
-    const pid_t fils = fork();
+    const pid_t fils = autreProcessus();
     ASSERT_GE(fils, 0);
     if (fils == 0) {
         TInterceptionMessages messages;
@@ -286,7 +290,7 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUneEcritureEnRetard) {
     const QString registreAutre = QDir::temp().filePath(QStringLiteral("autre-poste-%1").arg(code()));
     int tour[2];
     ASSERT_EQ(pipe(tour), 0);
-    const pid_t autre = fork();
+    const pid_t autre = autreProcessus();
     ASSERT_GE(autre, 0);
     if (autre == 0) {
         QDir().mkpath(registreAutre);
@@ -348,7 +352,7 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUnComptePendantUneAttente) {
     int pret[2], tour[2];
     ASSERT_EQ(pipe(pret), 0);
     ASSERT_EQ(pipe(tour), 0);
-    const pid_t autre = fork();
+    const pid_t autre = autreProcessus();
     ASSERT_GE(autre, 0);
     if (autre == 0) {
         // The other workstation, on the dossier open here: its web copy through a connection of its
