@@ -610,6 +610,11 @@ protected:
     int generationEtatWeb_ = -1;
     // The road under way, null outside one.
     TRouteWeb* route_ = nullptr;
+    // A new entry this engine is building (0: none): the roads of its lines and header leave its
+    // levelling on the web copy to its save (Valider), which levels it once; marqueSaisie_: the
+    // mark the last of them left on it.
+    int ecrSaisie_ = 0;
+    QString marqueSaisie_;
     // VAT on receipts of the dossier, loaded on first need.
     bool tvaEncaissementClient_ = false, tvaEncaissementClientCharge_ = false;
     bool tvaEncaissementFournisseur_ = false, tvaEncaissementFournisseurCharge_ = false;

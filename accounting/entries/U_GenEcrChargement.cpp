@@ -131,6 +131,7 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
     if (!etatWebGarde)
         ecrQuorelExisteConnu_ = ecrQuorelSupprimeConnu_ = false;
     chargementPartiel_ = Partiel;
+    ecrSaisie_ = 0;
     ReinitialiserCache();
     avertiNp1_ = true;
     ecriture_.ECR_CODE = EcrCode;
@@ -261,7 +262,7 @@ void TGenererEcriture::Annuler() {
     if (ecriture_.ECR_CODE <= 0)
         return;
     // The lines' removals and the header's are one road.
-    TRouteWeb route(*this, QStringLiteral("Annulation de l'écriture %1").arg(ecriture_.ECR_CODE));
+    TRouteWeb route(*this, QStringLiteral("Annulation de l'écriture %1").arg(ecriture_.ECR_CODE), true);
     if (!lignes_.empty()) {
         for (int i = int(lignes_.size()) - 1; i >= 0; --i)
             SupprimerEnregLigne(i);

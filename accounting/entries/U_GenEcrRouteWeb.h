@@ -10,7 +10,9 @@
 
 class TGenererEcriture::TRouteWeb {
 public:
-    TRouteWeb(TGenererEcriture& Moteur, const QString& Operation);
+    // FinSaisie: the road that ends a new entry's building (its save, its cancel) and levels the
+    // entry that the roads of its lines left.
+    TRouteWeb(TGenererEcriture& Moteur, const QString& Operation, bool FinSaisie = false);
     ~TRouteWeb();
     TRouteWeb(const TRouteWeb&) = delete;
     TRouteWeb& operator=(const TRouteWeb&) = delete;
@@ -31,10 +33,14 @@ public:
     bool Terminer();
 
 private:
+    // The mark the road left on the entry, for the next road of the new entry's building.
+    void garderMarqueLaissee();
+
     TEcrituresWeb web_;
     TGenererEcriture& moteur_;
     TRouteWeb* englobante_;
-    int exceptions_; // exceptions under way when the road started
+    int exceptions_;      // exceptions under way when the road started
+    bool laisse_ = false; // the entry's levelling is left to its save
     TEtatWebRoute etat_ = TEtatWebRoute::Aucun;
     QString erreur_;
     std::set<QString> comptes_;

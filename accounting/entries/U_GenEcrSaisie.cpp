@@ -277,8 +277,10 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     };
 
     // A new entry starts without web state; a changed one reads it before anything is written.
-    if (Creation)
+    if (Creation) {
         ecrQuorelExiste_ = ecrQuorelExisteConnu_ = ecrQuorelSupprime_ = ecrQuorelSupprimeConnu_ = false;
+        ecrSaisie_ = 0;
+    }
     TRouteWeb route(*this, Creation ? QStringLiteral("Création d'une écriture")
                                     : QStringLiteral("Ecriture %1").arg(ecriture_.ECR_CODE));
     bool deplacer = false;
@@ -325,7 +327,13 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     const bool insere = route.Active() && (Creation || (!existait && !supprimee));
     if (route.Active() && (Creation || existait || !supprimee))
         route.Web().Ajouter(RequetesEnteteWeb(ecriture_, DataModuleBDDCommun().ModeAccesClient, Creation));
-    if (route.Terminer() && insere) {
+    const bool envoye = route.Terminer();
+    // The roads of the new entry's lines leave its levelling to its save.
+    if (Creation) {
+        ecrSaisie_ = ecriture_.ECR_CODE;
+        marqueSaisie_.clear();
+    }
+    if (envoye && insere) {
         SetEcrQuorelExiste(true);
         SetEcrQuorelSupprime(false);
         // Its web code, once the header is there (outside another road: sent now).

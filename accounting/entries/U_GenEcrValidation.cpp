@@ -237,9 +237,12 @@ void TGenererEcriture::compteRouteTouche(const QString& Compte) {
         route_->CompteTouche(Compte);
 }
 
-TGenererEcriture::TRouteWeb::TRouteWeb(TGenererEcriture& Moteur, const QString& Operation)
+TGenererEcriture::TRouteWeb::TRouteWeb(TGenererEcriture& Moteur, const QString& Operation, bool FinSaisie)
     : web_(Operation), moteur_(Moteur), englobante_(Moteur.route_), exceptions_(std::uncaught_exceptions()) {
     if (englobante_) {
+        // Inside another road of the engine, which levels the entry.
+        if (FinSaisie)
+            moteur_.ecrSaisie_ = 0;
         etat_ = englobante_->etat_;
         EcritureConnue();
         return;
@@ -255,9 +258,31 @@ TGenererEcriture::TRouteWeb::TRouteWeb(TGenererEcriture& Moteur, const QString& 
         erreur_ = MessageException(e);
     }
     moteur_.route_ = this;
+    // A new entry being built: each road of its lines sends its own statements and leaves the
+    // entry's levelling (all its lines) to the save, which levels it once. The entry stays marked
+    // from one road to the next, each marking it again over the mark the previous one left.
+    if (etat_ != TEtatWebRoute::Aucun && moteur_.ecrSaisie_ > 0 &&
+        moteur_.ecrSaisie_ == moteur_.ecriture_.ECR_CODE) {
+        laisse_ = !FinSaisie;
+        web_.Poursuivre({TGenreRetardWeb::Ecriture, QString::number(moteur_.ecrSaisie_), QString(),
+                         moteur_.marqueSaisie_},
+                        laisse_);
+    }
+    if (FinSaisie)
+        moteur_.ecrSaisie_ = 0;
     // The entry is marked behind before anything is written: a process that ends before the web
     // copy took the road's statements leaves it marked.
     EcritureConnue();
+}
+
+void TGenererEcriture::TRouteWeb::garderMarqueLaissee() {
+    if (!laisse_)
+        return;
+    laisse_ = false;
+    moteur_.marqueSaisie_.clear();
+    for (const TRetardWeb& r : web_.Laisses())
+        if (r.Genre == TGenreRetardWeb::Ecriture && r.Cle == QString::number(moteur_.ecrSaisie_))
+            moteur_.marqueSaisie_ = r.Marque;
 }
 
 void TGenererEcriture::TRouteWeb::EcritureConnue() {
@@ -277,6 +302,7 @@ TGenererEcriture::TRouteWeb::~TRouteWeb() {
     } else if (etat_ != TEtatWebRoute::Aucun && !englobante_) {
         // Left without a write (a refused check): nothing to send.
         web_.Abandonner();
+        garderMarqueLaissee();
     }
 }
 
@@ -304,10 +330,13 @@ bool TGenererEcriture::TRouteWeb::Terminer() {
     if (etat_ == TEtatWebRoute::Inconnu) {
         etat_ = TEtatWebRoute::Aucun;
         web_.Echouer(EGestion(erreur_));
+        garderMarqueLaissee();
         return false;
     }
     etat_ = TEtatWebRoute::Aucun;
-    return web_.Envoyer();
+    const bool envoye = web_.Envoyer();
+    garderMarqueLaissee();
+    return envoye;
 }
 
 // ---- Web statements
@@ -489,7 +518,8 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
     }
     QString ordreWeb;
     {
-        TRouteWeb route(*this, QStringLiteral("Enregistrement de l'écriture %1").arg(ecriture_.ECR_CODE));
+        TRouteWeb route(*this, QStringLiteral("Enregistrement de l'écriture %1").arg(ecriture_.ECR_CODE),
+                        true);
         // The balance thread shares the base's connection: it must not write inside the transaction.
         AttendreThreadBalance();
         {

@@ -309,13 +309,13 @@ int executerCompte(const QString& SQL) {
 
 // Writes the mark of Retard with a new stamp, over the one there; returns the text written and
 // whether a mark stood there before (the item was behind already, or another road is under way on
-// it). Two workstations marking the same item at once: the second one's insertion finds the row and
-// sets it.
+// it), unless it was Suite, the mark an earlier road of the same work left. Two workstations
+// marking the same item at once: the second one's insertion finds the row and sets it.
 struct TMarqueEcrite {
     QString Texte;
     bool Anterieure = false;
 };
-TMarqueEcrite ecrireMarque(const TRetardWeb& Retard, const QString& Operation) {
+TMarqueEcrite ecrireMarque(const TRetardWeb& Retard, const QString& Operation, const QString& Suite = {}) {
     if (!baseDossierOuverte())
         throw EGestion(QStringLiteral("Base du dossier fermée !"));
     // Without final blanks, which a read drops: the mark compares as it was read.
@@ -324,6 +324,10 @@ TMarqueEcrite ecrireMarque(const TRetardWeb& Retard, const QString& Operation) {
     while (texte.endsWith(u' '))
         texte.chop(1);
     const QString nom = LitteralTexteJet(nomRetard(Retard)), valeur = LitteralTexteJet(texte);
+    if (!Suite.isEmpty() &&
+        executerCompte(QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2 AND SE_VAL = %3")
+                           .arg(valeur, nom, LitteralTexteJet(Suite))) > 0)
+        return {texte, false};
     for (int essai = 0;; ++essai) {
         const int lignes = executerCompte(
             QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2").arg(valeur, nom));
@@ -628,13 +632,16 @@ TEcrituresWeb::TNote* TEcrituresWeb::trouver(const TRetardWeb& Retard) {
 }
 
 void TEcrituresWeb::fusionner(const TNote& Note) {
+    // What this road is handed it levels itself, whatever the road that hands it left to later.
     TNote* n = trouver(Note.Retard);
-    if (!n)
+    if (!n) {
         notes_.append(Note);
-    else if (!Note.Retard.Marque.isEmpty() && (n->Retard.Marque.isEmpty() || Note.Ordre > n->Ordre)) {
-        const bool anterieure = n->Anterieure;
+        notes_.last().Laisse = false;
+    } else if (!Note.Retard.Marque.isEmpty() && (n->Retard.Marque.isEmpty() || Note.Ordre > n->Ordre)) {
+        const bool anterieure = n->Anterieure, laisse = n->Laisse;
         *n = Note;
         n->Anterieure = n->Anterieure || anterieure;
+        n->Laisse = laisse;
     } else {
         n->Anterieure = n->Anterieure || Note.Anterieure;
     }
@@ -655,7 +662,7 @@ void TEcrituresWeb::marquer(TNote& Note) {
     // What the background sends left is settled first: their marks are not taken for this road's.
     noterRetardsEnAttente();
     try {
-        const TMarqueEcrite m = ecrireMarque(Note.Retard, operation_);
+        const TMarqueEcrite m = ecrireMarque(Note.Retard, operation_, Note.Suite);
         Note.Retard.Marque = m.Texte;
         Note.Anterieure = m.Anterieure;
         Note.Propre = true;
@@ -698,6 +705,21 @@ void TEcrituresWeb::Reprendre(const TRetardWeb& Retard) {
         fusionner({Retard, !Retard.Marque.isEmpty(), false, Retard.Marque.isEmpty() ? 0 : ++g_ordreMarques});
 }
 
+void TEcrituresWeb::Poursuivre(const TRetardWeb& Retard, bool Laisser) {
+    if (Retard.Cle.isEmpty())
+        return;
+    const TRetardWeb r{Retard.Genre, Retard.Cle, Retard.Valeur, QString()};
+    TNote* n = trouver(r);
+    if (!n) {
+        notes_.append({r, false, false, 0});
+        n = &notes_.last();
+    }
+    n->Suite = Retard.Marque;
+    n->Laisse = Laisser;
+    if (n->Retard.Marque.isEmpty())
+        marquer(*n);
+}
+
 void TEcrituresWeb::NoterEcriture(int EcrCode) {
     if (EcrCode > 0)
         Noter(TGenreRetardWeb::Ecriture, QString::number(EcrCode));
@@ -709,10 +731,14 @@ void TEcrituresWeb::NoterCompte(const QString& CptCode) {
 
 void TEcrituresWeb::Abandonner() {
     requetes_.clear();
-    // A mark that stood before this road keeps the item behind.
+    laisses_.clear();
+    // A mark that stood before this road keeps the item behind, and so does one an earlier road of
+    // the same work left for a later one.
     QList<TRetardWeb> propres;
     for (const TNote& n : std::as_const(notes_))
-        if (n.Propre && !n.Anterieure)
+        if (n.Laisse)
+            laisses_ << n.Retard;
+        else if (n.Propre && !n.Anterieure && n.Suite.isEmpty())
             propres << n.Retard;
     notes_.clear();
     oublierMarques(propres);
@@ -723,6 +749,7 @@ TEcrituresWeb* TEcrituresWeb::EnCours() {
 }
 
 void TEcrituresWeb::transmettre() {
+    laisses_.clear();
     englobante_->Ajouter(std::exchange(requetes_, QStringList()));
     for (const TNote& n : std::exchange(notes_, QList<TNote>()))
         englobante_->fusionner(n);
@@ -746,11 +773,21 @@ bool TEcrituresWeb::envoyer(bool Lever) {
         t_route = nullptr;
     const QStringList requetes = std::exchange(requetes_, QStringList());
     QList<TNote> notes = std::exchange(notes_, QList<TNote>());
-    const auto lesRetards = [&notes] {
+    // The road's items: all of them, those its send levels, or those it leaves to a later road.
+    enum class TQuels { Niveles, Tous, Laisses };
+    const auto lesRetards = [&notes](TQuels Quels = TQuels::Tous) {
         QList<TRetardWeb> r;
         for (const TNote& n : std::as_const(notes))
-            r << n.Retard;
+            if (Quels == TQuels::Tous || n.Laisse == (Quels == TQuels::Laisses))
+                r << n.Retard;
         return r;
+    };
+    // What the road leaves to a later one, its marks as they stand, or unknown (marked anew by a
+    // failure).
+    laisses_ = lesRetards(TQuels::Laisses);
+    const auto marquesPerdues = [this] {
+        for (TRetardWeb& r : laisses_)
+            r.Marque.clear();
     };
     TZuvDataBase* web = BaseWebDossier();
     // Without a web copy the marks stay for its next opening.
@@ -759,12 +796,12 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     // What the road changed is levelled from the dossier base inside its web transaction, under the
     // writers' lock: its marks go only once that is done (from the GUI thread, which reads the
     // dossier base).
-    const bool niveau = !notes.isEmpty() && crochetNiveau() && threadPrincipal();
+    const bool niveau = !lesRetards(TQuels::Niveles).isEmpty() && crochetNiveau() && threadPrincipal();
     if (requetes.isEmpty() && !niveau) {
         // Nothing to repeat: nothing is behind but what was before.
         QList<TRetardWeb> nouveaux;
         for (const TNote& n : std::as_const(notes))
-            if (!n.Anterieure)
+            if (!n.Anterieure && !n.Laisse)
                 nouveaux << n.Retard;
         oublierMarques(nouveaux);
         return true;
@@ -776,10 +813,10 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     if (threadPrincipal()) {
         noterRetardsEnAttente();
         // The marks not written yet go before any statement.
-        for (TNote& n : notes)
+        for (TNote& n : notes) {
             if (n.Retard.Marque.isEmpty() && baseDossierOuverte()) {
                 try {
-                    const TMarqueEcrite m = ecrireMarque(n.Retard, operation_);
+                    const TMarqueEcrite m = ecrireMarque(n.Retard, operation_, n.Suite);
                     n.Retard.Marque = m.Texte;
                     n.Anterieure = m.Anterieure;
                 } catch (const EAbort&) {
@@ -790,6 +827,11 @@ bool TEcrituresWeb::envoyer(bool Lever) {
                                                MessageException(e)));
                 }
             }
+            if (n.Laisse)
+                for (TRetardWeb& r : laisses_)
+                    if (r == n.Retard)
+                        r.Marque = n.Retard.Marque;
+        }
         dejaEnRetard = enRetardAvant(notes);
         // Level before this road: a failure of its own is news to the user.
         if (!dejaEnRetard)
@@ -799,6 +841,7 @@ bool TEcrituresWeb::envoyer(bool Lever) {
         // dossier base as it then is).
         if (!notes.isEmpty() && RattrapageWebDefini() && dejaEnRetard && !RattraperBaseWeb()) {
             NoterRetardsWeb(lesRetards(), operation_);
+            marquesPerdues();
             const EGestion differe(
                 QStringLiteral("La base web du dossier est en retard sur le dossier et n'a pas pu "
                                "être mise à niveau : %1")
@@ -813,21 +856,24 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     try {
         std::function<QStringList()> niveler;
         if (niveau)
-            niveler = [&] { return crochetNiveau()(lesRetards()); };
+            niveler = [&] { return crochetNiveau()(lesRetards(TQuels::Niveles)); };
         EnvoyerSurBaseWebOuLever(*web, operation_, requetes, niveler);
     } catch (const EAbort&) {
         garder(lesRetards(), operation_);
+        marquesPerdues();
         throw;
     } catch (const std::exception& e) {
         // Logged by the sender.
         garder(lesRetards(), operation_);
+        marquesPerdues();
         if (Lever)
             throw;
         montrerEchec(messageEchec_, e, operation_, !notes.isEmpty());
         return false;
     }
-    // Committed there: the marks go, unless another road marked the item again since.
-    oublierMarques(lesRetards());
+    // Committed there: the marks of what was levelled go, unless another road marked the item
+    // again since.
+    oublierMarques(lesRetards(TQuels::Niveles));
     if (g_echecMontre && threadPrincipal() && !BaseWebEnRetard())
         g_echecMontre = false;
     return true;
@@ -836,6 +882,7 @@ bool TEcrituresWeb::envoyer(bool Lever) {
 void TEcrituresWeb::Echouer(const std::exception& Erreur) {
     QList<TNote> notes = std::exchange(notes_, QList<TNote>());
     requetes_.clear();
+    laisses_.clear();
     if (englobante_) {
         for (const TNote& n : std::as_const(notes))
             englobante_->fusionner(n);
@@ -846,8 +893,11 @@ void TEcrituresWeb::Echouer(const std::exception& Erreur) {
     if (!BaseWebDossier())
         return;
     QList<TRetardWeb> retards;
-    for (const TNote& n : std::as_const(notes))
+    for (const TNote& n : std::as_const(notes)) {
         retards << n.Retard;
+        if (n.Laisse)
+            laisses_ << TRetardWeb(n.Retard.Genre, n.Retard.Cle, n.Retard.Valeur);
+    }
     garder(retards, operation_);
     montrerEchec(messageEchec_, Erreur, operation_, !notes.isEmpty());
 }

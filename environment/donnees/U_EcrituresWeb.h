@@ -204,6 +204,16 @@ public:
     void NoterCompte(const QString& CptCode);
     // An item the caller marked already (Retard.Marque; empty: not marked): the road carries it.
     void Reprendre(const TRetardWeb& Retard);
+    // An item an earlier road of the same work marked and left to a later one (Retard.Marque: the
+    // mark it left; empty: none known): marked again at once over that mark, which does not count
+    // as the web copy being behind. Laisser: this road too leaves the item's levelling to a later
+    // road of the work (its statements still go): the mark stays after the send, and Laisses()
+    // gives it then.
+    void Poursuivre(const TRetardWeb& Retard, bool Laisser);
+    // Once the road is sent, dropped or failed: the items it left to a later road, each with its
+    // mark as the dossier base then holds it (empty when the road failed: the item was marked
+    // anew, and a later road finds the web copy behind).
+    const QList<TRetardWeb>& Laisses() const { return laisses_; }
     const QStringList& Requetes() const { return requetes_; }
     bool Vide() const { return requetes_.isEmpty() && notes_.isEmpty(); }
     // Drops what was collected (the local write did not happen); the marks this road wrote go.
@@ -237,6 +247,8 @@ private:
         bool Propre = false;
         bool Anterieure = false; // a mark stood there when the road marked the item: it was behind
         quint64 Ordre = 0;       // when this process wrote the mark: the later of two notes holds
+        QString Suite;           // the mark an earlier road of the same work left (Poursuivre)
+        bool Laisse = false;     // levelled by a later road of the work, not by this one's send
     };
 
     bool envoyer(bool Lever);
@@ -248,6 +260,7 @@ private:
     QString operation_, messageEchec_;
     QStringList requetes_;
     QList<TNote> notes_;
+    QList<TRetardWeb> laisses_;
     TEcrituresWeb* englobante_ = nullptr;
 };
 

@@ -2,7 +2,15 @@
 // (FixturePanneWeb): an entry's save, the deletion of a lettered entry, a reversal.
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -18,5 +26,52 @@ INSTANTIATE_TEST_SUITE_P(Routes, PanneEcritures, ::testing::Values(kSaisie, kSup
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
+
+// A long entry saved on a healthy server: the entry is levelled on the web copy once, by the
+// save's end, whatever its number of lines; each line's road sends only the line's own
+// statements and levels its account. The statements of the save grow with its lines, not faster.
+class SaisieLongue : public FixturePanneWeb {
+protected:
+    struct TMesure {
+        int instructions = 0;
+        int insertionsPremiereLigne = 0;
+    };
+    // A save of N lines on 60700000 balanced by one on C000001, as the entry window saves it.
+    TMesure saisir(int N) {
+        const QByteArray total = QByteArray::number(2 * (N - 1));
+        QList<std::tuple<QString, const char*, const char*>> lignes;
+        for (int i = 0; i < N - 1; ++i)
+            lignes.append({QStringLiteral("60700000"), "2", "0"});
+        lignes.append({QStringLiteral("C000001"), "0", total.constData()});
+        relais().OublierRequetes();
+        const int ecriture = FixturePanneWeb::saisir(lignes);
+        AttendreTachesMiroir();
+        TMesure m;
+        const QStringList requetes = relais().Requetes();
+        m.instructions = int(requetes.size());
+        const QString premiere = QStringLiteral("LE_CODE_MDB = %1)").arg(premiereLigne(ecriture));
+        for (const QString& r : requetes)
+            if (r.startsWith(QLatin1String("INSERT INTO LIGNE_ECRITURE")) && r.contains(premiere))
+                ++m.insertionsPremiereLigne;
+        return m;
+    }
+};
+
+TEST_F(SaisieLongue, LEcritureEstMiseANiveauUneSeuleFois) {
+    QMap<int, TMesure> mesures;
+    for (int n : {2, 5, 20}) {
+        SCOPED_TRACE(n);
+        mesures[n] = saisir(n);
+        std::printf("Saisie de %d lignes : %d instructions sur la base web\n", n, mesures[n].instructions);
+        RecordProperty("instructions_" + std::to_string(n), mesures[n].instructions);
+        // The first line goes with its own road, then with the save's levelling of the entry.
+        EXPECT_EQ(mesures[n].insertionsPremiereLigne, 2);
+        EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+        EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+    }
+    // As many statements for each line more.
+    EXPECT_EQ((mesures[20].instructions - mesures[5].instructions) * 3,
+              (mesures[5].instructions - mesures[2].instructions) * 15);
+}
 
 } // namespace
