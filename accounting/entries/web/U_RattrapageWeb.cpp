@@ -17,10 +17,14 @@
 #include "platform/Plateforme.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QPair>
 #include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -176,9 +180,101 @@ int rang(TGenreRetardWeb Genre) {
     return 6;
 }
 
+// Which of Comptes the base holds in its table COMPTE.
+QSet<QString> comptesPresents(TZuvDataBase* Web, const QSet<QString>& Comptes) {
+    QStringList valeurs;
+    for (const QString& c : Comptes)
+        valeurs << (Web ? TexteWeb(c) : LitteralTexteJet(c));
+    const QString sql = QStringLiteral("SELECT CPT_CODE FROM COMPTE WHERE CPT_CODE IN (%1)")
+                            .arg(valeurs.join(QStringLiteral(", ")));
+    auto q = Web ? CreerObjetRequeteDAL(*Web, sql) : CreerObjetRequete(kDCompta, sql);
+    QSet<QString> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.insert(q->Fields(0)->AsString().trimmed());
+    return r;
+}
+
+// Several renumberings kept behind may take each other's numbers (A to C, B to A, C to B: a swap;
+// A to B, then B back to A), and the marks do not say in which order they were made. They are
+// levelled in the order that the web copy's accounts can go through from what it holds now to
+// what the dossier holds: each renumbering moves an account the web copy has at that step, the
+// fewest merges onto a number already there are made, then the most renumberings, and at the end
+// no number of theirs stays there that the dossier no longer has. A renumbering that order leaves out
+// is one the web copy has taken already: only its account is levelled (Deplacees: those to move).
+// Without such an order (or with too many to try), they go as ordonner put them, each moved.
+struct TPlanRenumerotations {
+    QList<int> ordre;
+    int fusions = 0;
+};
+void chercherPlan(const QList<QPair<QString, QString>>& Aretes, const QSet<QString>& Local,
+                  QSet<QString>& Web, QList<int>& Ordre, int Fusions,
+                  std::optional<TPlanRenumerotations>& Meilleur) {
+    bool fini = true;
+    for (const QString& c : std::as_const(Web))
+        if (!Local.contains(c))
+            fini = false;
+    if (fini && (!Meilleur || Fusions < Meilleur->fusions ||
+                 (Fusions == Meilleur->fusions && Ordre.size() > Meilleur->ordre.size())))
+        Meilleur = TPlanRenumerotations{Ordre, Fusions};
+    for (int i = 0; i < int(Aretes.size()); ++i) {
+        const auto& [ancien, nouveau] = Aretes[i];
+        if (Ordre.contains(i) || ancien == nouveau || !Web.contains(ancien))
+            continue;
+        const bool fusion = Web.contains(nouveau);
+        Web.remove(ancien);
+        Web.insert(nouveau);
+        Ordre.append(i);
+        chercherPlan(Aretes, Local, Web, Ordre, Fusions + (fusion ? 1 : 0), Meilleur);
+        Ordre.removeLast();
+        if (!fusion)
+            Web.remove(nouveau);
+        Web.insert(ancien);
+    }
+}
+
+QSet<QString> planifierRenumerotations(QList<TRetardWeb>& Retards) {
+    QList<int> positions;
+    QList<QPair<QString, QString>> aretes;
+    QSet<QString> comptes;
+    for (int i = 0; i < int(Retards.size()); ++i)
+        if (Retards[i].Genre == TGenreRetardWeb::Renumerotation) {
+            positions << i;
+            aretes.append({Retards[i].Cle, Retards[i].Valeur});
+            comptes << Retards[i].Cle << Retards[i].Valeur;
+        }
+    QSet<QString> deplacees;
+    for (const TRetardWeb& r : std::as_const(Retards))
+        if (r.Genre == TGenreRetardWeb::Renumerotation)
+            deplacees.insert(r.Cle);
+    if (aretes.size() < 2 || aretes.size() > 6)
+        return deplacees;
+    QSet<QString> web = comptesPresents(&BaseWebDossierConnectee(), comptes);
+    const QSet<QString> local = comptesPresents(nullptr, comptes);
+    QList<int> ordre;
+    std::optional<TPlanRenumerotations> plan;
+    chercherPlan(aretes, local, web, ordre, 0, plan);
+    if (!plan)
+        return deplacees;
+    // The renumberings in the plan's order, then those it leaves out, in the places they held.
+    QList<TRetardWeb> renumerotations;
+    deplacees.clear();
+    for (int i : std::as_const(plan->ordre)) {
+        renumerotations << Retards[positions[i]];
+        deplacees.insert(Retards[positions[i]].Cle);
+    }
+    for (int i = 0; i < int(positions.size()); ++i)
+        if (!plan->ordre.contains(i))
+            renumerotations << Retards[positions[i]];
+    for (int i = 0; i < int(positions.size()); ++i)
+        Retards[positions[i]] = renumerotations[i];
+    return deplacees;
+}
+
 // The items in the order they are levelled: by kind, a renumbering after the one that gave its
-// account the number it starts from (A to B, then B to C).
-void ordonner(QList<TRetardWeb>& Retards) {
+// account the number it starts from (A to B, then B to C), renumberings that take each other's
+// numbers as the web copy can go through them (planifierRenumerotations). Returns the former
+// numbers of the renumberings whose accounts are to move on the web copy.
+QSet<QString> ordonner(QList<TRetardWeb>& Retards) {
     std::stable_sort(Retards.begin(), Retards.end(),
                      [](const TRetardWeb& a, const TRetardWeb& b) { return rang(a.Genre) < rang(b.Genre); });
     for (qsizetype i = 0, tours = 0; i < Retards.size() && tours < Retards.size() * Retards.size(); ++i) {
@@ -192,6 +288,15 @@ void ordonner(QList<TRetardWeb>& Retards) {
                 break;
             }
     }
+    return planifierRenumerotations(Retards);
+}
+
+// The item's levelling; a renumbering the web copy took already (not in Deplacees) only levels
+// its account.
+QStringList requetesItem(const TRetardWeb& Retard, const QSet<QString>& Deplacees) {
+    if (Retard.Genre == TGenreRetardWeb::Renumerotation && !Deplacees.contains(Retard.Cle))
+        return RequetesNiveauCompteWeb(Retard.Valeur);
+    return RequetesRattrapageWeb(Retard);
 }
 
 } // namespace
@@ -219,10 +324,10 @@ QStringList RequetesRattrapageWeb(const TRetardWeb& Retard) {
 
 QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards) {
     QList<TRetardWeb> tries = Retards;
-    ordonner(tries);
+    const QSet<QString> deplacees = ordonner(tries);
     QStringList r;
     for (const TRetardWeb& t : std::as_const(tries))
-        r << RequetesRattrapageWeb(t);
+        r << requetesItem(t, deplacees);
     return r;
 }
 
@@ -242,7 +347,7 @@ void RattraperBaseWebDossier() {
         for (const TRetardWeb& r : RetardsWeb())
             if (!echoues.contains(r))
                 retards << r;
-        ordonner(retards);
+        const QSet<QString> deplacees = ordonner(retards);
         bool aRefaire = false;
         for (const TRetardWeb& r : std::as_const(retards)) {
             try {
@@ -251,7 +356,7 @@ void RattraperBaseWebDossier() {
                 else
                     // Made under the writers' lock, from both bases as they then are.
                     EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), {},
-                                             [&r] { return RequetesRattrapageWeb(r); });
+                                             [&] { return requetesItem(r, deplacees); });
                 if (!OublierRetardWeb(r)) {
                     NoterRetardsWeb({r}, QStringLiteral("Mise à niveau"));
                     aRefaire = true;

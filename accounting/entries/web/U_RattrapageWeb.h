@@ -4,7 +4,8 @@
 // that it converges whatever failed and however often, and a second run changes nothing.
 //
 // In this order: the renumberings of accounts (those an earlier version kept in the dossier's
-// folder included); the local copies of
+// folder included; several that take each other's numbers in the order the web copy's accounts
+// can go through from what it holds to what the dossier holds); the local copies of
 // web entries the integration could not take back (taken back here, unless the web copy marked
 // them meanwhile); then each entry (its header, lines with their analytic rows and due dates, the
 // web lines the dossier no longer has, the web balances of every account of its lines here and
