@@ -693,7 +693,7 @@ void TEcrituresWeb::Noter(TGenreRetardWeb Genre, const QString& Cle, const QStri
     const TRetardWeb r{Genre, Cle, Valeur, QString()};
     TNote* n = trouver(r);
     if (!n) {
-        notes_.append({r, false, false, 0});
+        notes_.append({r, false, false, 0, QString(), false});
         n = &notes_.last();
     }
     if (n->Retard.Marque.isEmpty())
@@ -702,7 +702,8 @@ void TEcrituresWeb::Noter(TGenreRetardWeb Genre, const QString& Cle, const QStri
 
 void TEcrituresWeb::Reprendre(const TRetardWeb& Retard) {
     if (!Retard.Cle.isEmpty())
-        fusionner({Retard, !Retard.Marque.isEmpty(), false, Retard.Marque.isEmpty() ? 0 : ++g_ordreMarques});
+        fusionner({Retard, !Retard.Marque.isEmpty(), false, Retard.Marque.isEmpty() ? 0 : ++g_ordreMarques,
+                   QString(), false});
 }
 
 void TEcrituresWeb::Poursuivre(const TRetardWeb& Retard, bool Laisser) {
@@ -711,7 +712,7 @@ void TEcrituresWeb::Poursuivre(const TRetardWeb& Retard, bool Laisser) {
     const TRetardWeb r{Retard.Genre, Retard.Cle, Retard.Valeur, QString()};
     TNote* n = trouver(r);
     if (!n) {
-        notes_.append({r, false, false, 0});
+        notes_.append({r, false, false, 0, QString(), false});
         n = &notes_.last();
     }
     n->Suite = Retard.Marque;
