@@ -2,6 +2,11 @@
 // (FixturePanneWeb): an entry's save, the deletion of a lettered entry, a reversal.
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
 
+#include "accounting/entries/U_GenEcr.h"
+#include "environment/donnees/U_EcrituresWeb.h"
+#include "foundation/noyau/U_Test.h"
+#include "tests/accounting/support/FixtureCompta.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -72,6 +77,35 @@ TEST_F(SaisieLongue, LEcritureEstMiseANiveauUneSeuleFois) {
     // As many statements for each line more.
     EXPECT_EQ((mesures[20].instructions - mesures[5].instructions) * 3,
               (mesures[5].instructions - mesures[2].instructions) * 15);
+}
+
+// Between two lines of a new entry another workstation levels the web copy (its catch-up takes the
+// entry, marked while it is being built, and removes the mark): the next line's road marks it
+// again as its own, without a box, and the save still levels it.
+TEST_F(SaisieLongue, UneMiseANiveauPendantLaSaisieNeLaRomptPas) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    ASSERT_EQ(m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+              eeOk);
+    const auto ligne = [&m](const char* Compte, const char* Debit, const char* Credit) {
+        EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(Debit),
+                                  test::euros(Credit), QString::fromLatin1(Compte)),
+                  eeOk);
+    };
+    ligne("60700000", "5", "0");
+    const TRetardWeb entree{TGenreRetardWeb::Ecriture, QString::number(m.GetEcriture().ECR_CODE)};
+    // Kept behind while it is being built.
+    EXPECT_TRUE(RetardsWeb().contains(entree));
+    EXPECT_TRUE(RattraperBaseWeb());
+    EXPECT_FALSE(BaseWebEnRetard());
+    ligne("C000001", "0", "5");
+    EXPECT_TRUE(RetardsWeb().contains(entree));
+    EXPECT_EQ(m.Valider(true), eeOk);
+    AttendreTachesMiroir();
+    EXPECT_EQ(messages.Textes(), QStringList());
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
 }
 
 } // namespace
