@@ -6,6 +6,7 @@
 // during the opening's catch-up.
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
+#include "tests/accounting/panneweb/CasIntegrationWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
 #include "data/U_AccesMoteur.h"
@@ -42,20 +43,23 @@ bool attendreFils(pid_t Fils, int Secondes, int& Statut) {
     return false;
 }
 
-// The bank-statement road (cas_integration_web::kReleve) is not in this table yet: its process
-// paints its progress window, and a forked child that paints may wait for ever on a lock of the
-// GLib slice allocator that another thread of this process held at the fork (two runs in four
-// hung, at different rows). It stays in the stopped-server and cut-once tables.
 class GelEcritures : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
 TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
     eprouverGel(GetParam());
+    // The bank-statement road's review, loaded here by its preparation, ended only in the killed
+    // processes.
+    cas_integration_web::revue().reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures,
                          ::testing::Values(kSaisie, kSuppression, kExtourne, cas_lettrage_web::kLettrage,
                                            cas_lettrage_web::kDelettrage, cas_comptes_web::kCreation,
-                                           cas_comptes_web::kRenumerotation),
+                                           cas_comptes_web::kRenumerotation, cas_integration_web::kReleve
+                                           // A web entry's integration killed between its local commit
+                                           // and its web send is not recovered yet:
+                                           // , cas_integration_web::kEcritureWeb
+                                           ),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
