@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -195,6 +196,9 @@ struct TArretLien {
     const char* nom;
     bool commitPris;
 };
+void PrintTo(const TArretLien& Arret, std::ostream* os) {
+    *os << Arret.nom;
+}
 
 class CopieTuee : public FixtureIntegration, public ::testing::WithParamInterface<TArretLien> {};
 
