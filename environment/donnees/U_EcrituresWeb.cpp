@@ -349,10 +349,11 @@ TMarqueEcrite ecrireMarque(const TRetardWeb& Retard, const QString& Operation, c
 }
 
 // Whether the marks of a road go into the dossier base now: on the GUI thread, for a dossier
-// whose writes the web copy follows, unless an engine that collects a block's statements has one
-// open (the road's send writes them, after the block).
-bool marquageImmediat() {
-    if (!threadPrincipal() || !baseDossierOuverte() || !RepliquerSurBaseWeb(false))
+// whose writes the web copy follows (Toujours: whose web copy is connected, whatever it follows: a
+// local copy of a web entry is marked in every mode), unless an engine that collects a block's
+// statements has one open (the road's send writes them, after the block).
+bool marquageImmediat(bool Toujours) {
+    if (!threadPrincipal() || !baseDossierOuverte() || !RepliquerSurBaseWeb(Toujours))
         return false;
     const TZuvDAL* m = DataModuleBDDCompta().DatabaseD_COMPTA.Moteur();
     return m && !AccesMoteur::BlocEnAttente(m);
@@ -401,6 +402,21 @@ template <class TListe> bool enRetardAvant(const TListe& Notes) {
             return true;
     }
     return false;
+}
+
+// Whether all the catch-up left behind is this road's own local copies of web entries, as the road
+// marked them: the catch-up leaves a copy whose road is under way to that road, which sends the
+// copy's link itself.
+template <class TListe> bool seulesSesCopies(const TListe& Notes) {
+    for (const TRetardWeb& r : RetardsWeb()) {
+        bool sienne = false;
+        for (const auto& n : Notes)
+            if (r.Genre == TGenreRetardWeb::Reprise && n.Retard == r && n.Retard.Marque == r.Marque)
+                sienne = true;
+        if (!sienne)
+            return false;
+    }
+    return true;
 }
 
 // While it lives, no road is under way on this thread (a send, a catch-up: what they run does not
@@ -657,7 +673,7 @@ void TEcrituresWeb::marquer(TNote& Note) {
             Note.Anterieure = autre->Anterieure;
             return;
         }
-    if (!marquageImmediat())
+    if (!marquageImmediat(Note.Retard.Genre == TGenreRetardWeb::Reprise))
         return;
     // What the background sends left is settled first: their marks are not taken for this road's.
     noterRetardsEnAttente();
@@ -840,7 +856,8 @@ bool TEcrituresWeb::envoyer(bool Lever) {
         // The web copy takes first what it missed: this road's statements may lean on it. Still
         // behind, what this road changes waits with the rest (the catch-up takes it from the
         // dossier base as it then is).
-        if (!notes.isEmpty() && RattrapageWebDefini() && dejaEnRetard && !RattraperBaseWeb()) {
+        if (!notes.isEmpty() && RattrapageWebDefini() && dejaEnRetard && !RattraperBaseWeb() &&
+            !seulesSesCopies(notes)) {
             NoterRetardsWeb(lesRetards(), operation_);
             marquesPerdues();
             const EGestion differe(

@@ -88,8 +88,9 @@ enum class TGenreRetardWeb : char {
     Releve = 'Z',         // a bank-statement batch handled here (Cle: ZUV_CODE), still listed there
     DocumentGed = 'G',    // a web entry (Cle: its web ECR_CODE) whose basket document was filed to the
                           // GED (Valeur: "GED;n"): its web row is to say so
-    Reprise = 'X',        // a local copy (Cle: ECR_CODE) of a web entry (Valeur: its web ECR_CODE)
-                          // the integration could not take back: taken back here
+    Reprise = 'X',        // a local copy (Cle: ECR_CODE) of a web entry (Valeur: its web ECR_CODE),
+                          // marked with the copy (in every publication mode) until the web entry
+                          // carries its code: stands when the web entry does, else taken back
     Renumerotation = 'R', // an account renumbered (Cle: its former CPT_CODE, Valeur: its new one):
                           // moved there to its new number whatever stage the web copy reached
 };
@@ -222,7 +223,8 @@ public:
     // Sends the statements in one transaction of the web copy and empties the collection. A road
     // inside another hands its statements to the outer one instead, which sends them with its
     // own. A web copy behind the dossier base (by other marks than this road's) is levelled first
-    // (RattraperBaseWeb); when it cannot be, a road that says what it changes sends nothing and
+    // (RattraperBaseWeb, which leaves this road's local copies of web entries to the road); when
+    // it cannot be, a road that says what it changes sends nothing and
     // keeps it behind (without a catch-up installed, the statements go as they are). Without a
     // connected web copy nothing is sent and the answer is true (nothing is to be repeated). Once
     // the web transaction committed, the road's marks go; on a failure the web copy keeps none of

@@ -358,7 +358,21 @@ void TIntegrationEcrWeb::compterAutresComptesHT(const QStringList& Comptes, bool
 }
 
 void RetirerCopieEcritureWeb(int EcrCode) {
-    TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
+    {
+        // The balance loses what the copy's lines brought it (nothing once they are gone).
+        auto q = CreerObjetRequete(
+            kDCompta, QStringLiteral("SELECT L.CPT_CODE, L.LE_DEB_PIV, L.LE_CRE_PIV, L.LE_JOUR, E.ECR_ANNEE, "
+                                     "E.ECR_MOIS FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON L.ECR_CODE = "
+                                     "E.ECR_CODE WHERE L.ECR_CODE = %1")
+                          .arg(EcrCode));
+        for (q->First(); !q->Eof(); q->Next())
+            m.MAJBalance(q->Fields(0)->AsString(), -q->Fields(1)->AsCurrency(), -q->Fields(2)->AsCurrency(),
+                         DateDansPeriode(q->Fields(4)->AsInteger(), q->Fields(5)->AsInteger(),
+                                         q->Fields(3)->AsInteger()),
+                         true, false, false, false);
+    }
     const QString lignes =
         QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode);
     ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(lignes), true);
@@ -369,20 +383,75 @@ void RetirerCopieEcritureWeb(int EcrCode) {
     bloc.Valider();
 }
 
-bool TIntegrationEcrWeb::marquesPrises(int EcrCode, int EcrCodeWeb) {
+namespace {
+
+// The local copies of web entries this process is integrating.
+QSet<int>& copiesEnCours() {
+    static QSet<int> r;
+    return r;
+}
+
+// A copy under way from its local write to the end of its road's web part.
+class TCopieEnCours {
+public:
+    TCopieEnCours() = default;
+    ~TCopieEnCours() {
+        if (code_ > 0)
+            copiesEnCours().remove(code_);
+    }
+    TCopieEnCours(const TCopieEnCours&) = delete;
+    TCopieEnCours& operator=(const TCopieEnCours&) = delete;
+    void Definir(int EcrCode) {
+        code_ = EcrCode;
+        copiesEnCours().insert(EcrCode);
+    }
+
+private:
+    int code_ = 0;
+};
+
+} // namespace
+
+bool CopieEcritureWebEnCours(int EcrCode) {
+    return copiesEnCours().contains(EcrCode);
+}
+
+bool TrancherCopieEcritureWeb(const TRetardWeb& Retard, bool* Debout) {
+    const int local = Retard.Cle.toInt();
+    bool debout = true;
+    // Decided and done under the writers' lock: a road that sends the copy's link meanwhile finds
+    // the copy gone and sends nothing; one that sent it is read here.
+    TZuvDataBase& web = BaseWebDossierConnectee();
+    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(Retard), {}, [&] {
+        debout = LireValeurChampEntierDAL(web, QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE"),
+                                          Retard.Valeur.toInt(), QStringLiteral("ECR_CODE_MDB")) == local;
+        if (!debout)
+            RetirerCopieEcritureWeb(local);
+        return QStringList();
+    });
+    if (Debout)
+        *Debout = debout;
+    // The balance followed the copy in its transactions: nothing to make again.
+    return OublierRetardWeb(Retard);
+}
+
+bool TIntegrationEcrWeb::trancherCopie(int EcrCode, int EcrCodeWeb) {
+    // The mark as the dossier base holds it now (the failed send wrote it again).
+    TRetardWeb marque{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)};
+    for (const TRetardWeb& r : RetardsWeb())
+        if (r == marque)
+            marque = r;
+    bool debout = false;
     try {
-        return LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
-                                        QStringLiteral("ECR_CODE"), EcrCodeWeb,
-                                        QStringLiteral("ECR_CODE_MDB")) == EcrCode;
+        TrancherCopieEcritureWeb(marque, &debout);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // The web does not answer: the copy is kept for the catch-up, which reads the mark before
-        // any other run copies the entry; this run stops.
+        // The web does not tell, or the copy could not be taken back: it stays marked, and the
+        // catch-up settles it before any other run copies the entry; this run stops.
         const QString operation = QStringLiteral("Intégration de l'écriture web %1").arg(EcrCodeWeb);
-        JournaliserEchecLocal(QStringLiteral("%1, marque de l'écriture %2").arg(operation).arg(EcrCode), e);
-        NoterRetardsWeb({{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)}},
-                        operation);
+        JournaliserEchecLocal(QStringLiteral("%1, écriture %2").arg(operation).arg(EcrCode), e);
+        NoterRetardsWeb({marque}, operation);
         throw EReprisImpossible(
             QStringLiteral(
                 "L'écriture %1, copiée de l'écriture web %2, attend que la base web dise si elle l'a "
@@ -391,30 +460,7 @@ bool TIntegrationEcrWeb::marquesPrises(int EcrCode, int EcrCodeWeb) {
                 .arg(EcrCodeWeb)
                 .arg(MessageException(e)));
     }
-}
-
-void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, int EcrCodeWeb) {
-    try {
-        RetirerCopieEcritureWeb(EcrCode);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        // The copy stays here while the web copy still lists the entry: kept for the catch-up,
-        // which takes it back before any other run copies the entry again; this run stops.
-        JournaliserEchecLocal(QStringLiteral("Intégration de l'écriture web %1, reprise de l'écriture %2")
-                                  .arg(EcrCodeWeb)
-                                  .arg(EcrCode),
-                              e);
-        NoterRetardsWeb({{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)}},
-                        QStringLiteral("Intégration de l'écriture web %1").arg(EcrCodeWeb));
-        throw EReprisImpossible(
-            QStringLiteral(
-                "L'écriture %1, copiée de l'écriture web %2 que la base web n'a pas pu marquer, n'a "
-                "pas pu être retirée : l'intégration est interrompue. (%3)")
-                .arg(EcrCode)
-                .arg(EcrCodeWeb)
-                .arg(MessageException(e)));
-    }
+    return debout;
 }
 
 void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
@@ -490,10 +536,16 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         // The web marks of the copied rows: sent in one web transaction once the local rows are
         // committed, dropped with them on a failure.
         TEcrituresWeb marques(operation);
-        {
+        TCopieEnCours enCours;
+        try {
             TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
             codeLocal = CopierEnregistrement(Ligne, *m.TableECRITURE(), QStringLiteral("ECR_CODE"), lien,
                                              ecrireLien, QString(), 0, &marques);
+            // Marked with the copy, until the web entry carries its code: a process that ends
+            // before leaves the copy for the catch-up to settle from the web copy. The send checks
+            // the mark under the writers' lock before the web marks leave.
+            enCours.Definir(codeLocal);
+            marques.Noter(TGenreRetardWeb::Reprise, QString::number(codeLocal), QString::number(codeWeb));
 
             TZuvTable& detail = *m.TableLIGNE_ECRITURE();
             for (lignes->First(); !lignes->Eof(); lignes->Next()) {
@@ -509,6 +561,13 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                 const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
                 const QString compteLocal = detail.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
                 comptesLignes << compteLocal;
+                // The balance counts the line with it (the run's final rebuild may never come); the
+                // web balance already counts the web entry.
+                m.MAJBalance(
+                    compteLocal, detail.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency(),
+                    detail.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency(),
+                    DateDansPeriode(annee, mois, detail.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger()),
+                    true, false, false, false);
                 if (const auto ech = echeancesWeb.find(leCodeWeb); echeances_ && ech != echeancesWeb.end())
                     for (ech->second->First(); !ech->second->Eof(); ech->second->Next())
                         CopierEnregistrement(*ech->second, *echeances_, QStringLiteral("ECH_CODE"), QString(),
@@ -518,6 +577,10 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                     copierAnalytique(ana->second, leCode);
             }
             bloc.Valider();
+        } catch (...) {
+            // Rolled back: the mark with it (the copy's code may number the next row).
+            marques.Abandonner();
+            throw;
         }
         comptesRevises_.unite(revises);
         try {
@@ -525,11 +588,11 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception&) {
-            // None of the marks reached the web, or all did (a commit whose answer was lost): the
-            // web's mark of the entry tells. Not marked, the entry stays listed there and is taken
-            // back here, for the next run to copy it once; marked, the copy stands.
-            if (!marquesPrises(codeLocal, codeWeb)) {
-                retirerEcritureLocale(codeLocal, codeWeb);
+            // None of the marks reached the web (a failed send, or the copy taken back meanwhile by
+            // another workstation), or all did (a commit whose answer was lost): the web's mark of
+            // the entry tells. Not marked, the entry stays listed there and the copy is taken back
+            // here, for the next run to copy the entry once; marked, the copy stands.
+            if (!trancherCopie(codeLocal, codeWeb)) {
                 codeLocal = 0;
                 throw;
             }

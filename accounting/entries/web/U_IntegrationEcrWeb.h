@@ -2,14 +2,19 @@
 // entry is copied from the dossier's web base into "DB_D_COMPTA" with its lines, due dates and
 // analytic lines, after the journals and accounts it needs were made present locally and its
 // basket document was filed into the GED. The local writes of one entry run in one transaction
-// (the immediate block of the dossiers server); the web statements that mark the copied rows with
-// their local keys are sent after the commit, in one transaction of the web copy's writer. A
-// failing entry leaves neither local rows nor web marks (refused marks take the local entry back),
-// is listed in the error-list window shown at the end, and the run goes on. Nothing of the web copy
-// is read once an entry's local writes have begun. A basket document filed into the GED is said
-// on the web row at once, or kept for the catch-up of the web copy: it is never filed twice. A
-// local copy that cannot be taken back is kept for the catch-up (which takes it back first) and
-// stops the run.
+// (the immediate block of the dossiers server), with the balance amounts of its lines and the mark
+// that keeps the copy behind (TGenreRetardWeb::Reprise) until the web entry carries its code; the
+// web statements that mark the copied rows with their local keys are sent after the commit, in one
+// transaction of the web copy's writer, under its writers' lock, and only while the copy is still
+// here with the mark the road wrote (another workstation's catch-up may have taken it back
+// meanwhile). A failing entry leaves neither local rows nor web marks (a copy whose web marks did
+// not go is settled from the web copy: taken back unless the web entry carries its code), is listed
+// in the error-list window shown at the end, and the run goes on. A process that ends between the
+// local commit and the web commit leaves the mark: the catch-up settles the copy the same way.
+// Nothing of the web copy is read once an entry's local writes have begun. A basket document filed
+// into the GED is said on the web row at once, or kept for the catch-up of the web copy: it is never
+// filed twice. A copy that cannot be settled (the web copy silent) stays marked for the catch-up
+// (which settles it first) and stops the run.
 #pragma once
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -25,10 +30,22 @@ class TEcrituresWeb;
 class TWebServicePaniere;
 class TZuvQuery;
 class TZuvTable;
+struct TRetardWeb;
 
 // Takes back, in one transaction, the local copy EcrCode of a web entry (its analytic rows, due
-// dates, lines and header); raises on a failure.
+// dates, lines and header) and the amounts its lines brought the balance; raises on a failure.
+// Run again, it changes nothing.
 void RetirerCopieEcritureWeb(int EcrCode);
+// Whether this process is integrating the local copy EcrCode of a web entry (from its local write
+// to the end of its web part): the catch-up leaves that copy to its road.
+bool CopieEcritureWebEnCours(int EcrCode);
+// Settles the local copy of a web entry that Retard keeps behind (its mark, as read) from what the
+// web copy says, under the web copy's writers' lock: the web entry carries the copy's code, the copy
+// stands; else it is taken back (RetirerCopieEcritureWeb). The mark then goes unless it was written
+// again since (false). Debout, when given, tells whether the copy stands.
+// Raises when the web copy does not answer or another workstation writes it (EBaseWebOccupee): the
+// mark stays.
+bool TrancherCopieEcritureWeb(const TRetardWeb& Retard, bool* Debout = nullptr);
 
 class TIntegrationEcrWeb {
 public:
@@ -68,12 +85,10 @@ private:
     void copierAnalytique(const std::vector<TAnalytiqueWeb>& Lignes, int LeCodeLocal);
     void compterAutresComptesHT(const QStringList& Comptes, bool Pieces);
     void copierAutresComptesHTWeb();
-    // Whether the web entry carries the mark of its local copy EcrCode; when the web does not
-    // answer, the copy is kept for the catch-up and the run stops (EGestion).
-    bool marquesPrises(int EcrCode, int EcrCodeWeb);
-    // Takes the local copy of a web entry back; when it cannot, it is kept for the catch-up and
-    // the run stops (EGestion).
-    void retirerEcritureLocale(int EcrCode, int EcrCodeWeb);
+    // Settles the local copy EcrCode of the web entry EcrCodeWeb whose web marks did not go
+    // (TrancherCopieEcritureWeb); true when it stands. When the web copy cannot tell, the copy
+    // stays marked for the catch-up and the run stops (EGestion).
+    bool trancherCopie(int EcrCode, int EcrCodeWeb);
     void ajouterErreur(const QString& Ligne);
 
     TRecupEcrWeb& revue_;

@@ -145,18 +145,22 @@ QStringList requetesLettrage(const QString& Compte) {
     return r;
 }
 
-// A local copy of a web entry the integration could not take back: taken back now, unless the
-// web copy marked the web entry with it meanwhile (then it stands).
-void reprendre(const TRetardWeb& Retard) {
-    const int local = Retard.Cle.toInt();
-    const int marque = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
-                                                QStringLiteral("ECR_CODE"), Retard.Valeur.toInt(),
-                                                QStringLiteral("ECR_CODE_MDB"));
-    if (marque != local) {
-        RetirerCopieEcritureWeb(local);
-        // The balance made after the integration counted the copy: it is made again from the lines.
-        DataModuleBDDCompta().CreerBalance();
-    }
+// A road's local copy of a web entry, as the road's send is about to link the web entry to it
+// (under the writers' lock): the copy must still be here with the mark the road wrote, else
+// another workstation's catch-up took it back meanwhile and nothing of the road may go (the web
+// entry would point at a local entry that is no more; left unlinked, it is copied by a later run).
+void verifierCopie(const TRetardWeb& Retard) {
+    bool marquee = false;
+    for (const TRetardWeb& r : RetardsWeb())
+        if (r == Retard && r.Marque == Retard.Marque)
+            marquee = true;
+    if (!marquee ||
+        NbEnregRequete(
+            kDCompta,
+            QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(Retard.Cle.toInt())) == 0)
+        throw EGestion(QStringLiteral("L'écriture %1, copiée de l'écriture web %2, a été reprise entre-temps "
+                                      "par un autre poste : l'écriture web n'est pas marquée.")
+                           .arg(Retard.Cle, Retard.Valeur));
 }
 
 // The kinds in the order they are levelled.
@@ -317,6 +321,7 @@ QStringList RequetesRattrapageWeb(const TRetardWeb& Retard) {
     case TGenreRetardWeb::Renumerotation:
         return RequetesNiveauRenumerotationWeb(Retard.Cle, Retard.Valeur);
     case TGenreRetardWeb::Reprise:
+        verifierCopie(Retard);
         break;
     }
     return {};
@@ -351,13 +356,19 @@ void RattraperBaseWebDossier() {
         bool aRefaire = false;
         for (const TRetardWeb& r : std::as_const(retards)) {
             try {
-                if (r.Genre == TGenreRetardWeb::Reprise)
-                    reprendre(r);
-                else
+                bool oublie = false;
+                if (r.Genre == TGenreRetardWeb::Reprise) {
+                    // A copy this process is integrating is its road's to link or settle.
+                    if (CopieEcritureWebEnCours(r.Cle.toInt()))
+                        continue;
+                    oublie = TrancherCopieEcritureWeb(r);
+                } else {
                     // Made under the writers' lock, from both bases as they then are.
                     EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), {},
                                              [&] { return requetesItem(r, deplacees); });
-                if (!OublierRetardWeb(r)) {
+                    oublie = OublierRetardWeb(r);
+                }
+                if (!oublie) {
                     NoterRetardsWeb({r}, QStringLiteral("Mise à niveau"));
                     aRefaire = true;
                 }
@@ -370,10 +381,8 @@ void RattraperBaseWebDossier() {
                     premier = std::current_exception();
                 perdue = true;
                 break;
-            } catch (const std::exception& e) {
-                // The others are tried all the same; this one stays kept.
-                if (r.Genre == TGenreRetardWeb::Reprise)
-                    JournaliserEchecLocal(QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), e);
+            } catch (const std::exception&) {
+                // The others are tried all the same; this one stays kept (logged by the sender).
                 echoues << r;
                 if (!premier)
                     premier = std::current_exception();

@@ -5,23 +5,26 @@
 //
 // In this order: the renumberings of accounts (those an earlier version kept in the dossier's
 // folder included; several that take each other's numbers in the order the web copy's accounts
-// can go through from what it holds to what the dossier holds); the local copies of
-// web entries the integration could not take back (taken back here, unless the web copy marked
-// them meanwhile); then each entry (its header, lines with their analytic rows and due dates, the
-// web lines the dossier no longer has, the web balances of every account of its lines here and
-// there; deleted there when gone here), account (its row and balance), lettering of an account
-// (the lettering columns of the account's web lines that differ, its last code), bank-statement
-// batch (its web rows taken off) and filed basket document (its web entry's link). Each item goes
-// in a web transaction of its own and is forgotten once sent, unless another road marked it again
-// meanwhile: it is then marked anew and levelled again, with what was marked since.
+// can go through from what it holds to what the dossier holds); the local copies of web entries
+// whose web link is not known (settled from the web copy under its writers' lock: they stand when
+// the web entry carries their code, else they are taken back with their balance amounts; a copy
+// this process is integrating is left to its road); then each entry (its header, lines with their
+// analytic rows and due dates, the web lines the dossier no longer has, the web balances of every
+// account of its lines here and there; deleted there when gone here), account (its row and
+// balance), lettering of an account (the lettering columns of the account's web lines that differ,
+// its last code), bank-statement batch (its web rows taken off) and filed basket document (its web
+// entry's link). Each item goes in a web transaction of its own and is forgotten once sent, unless
+// another road marked it again meanwhile: it is then marked anew and levelled again, with what
+// was marked since.
 #pragma once
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 
 struct TRetardWeb;
 
-// The web statements that bring Retard level (the entries layer's part of the catch-up; a local
-// copy to take back has none).
+// The web statements that bring Retard level (the entries layer's part of the catch-up). A local
+// copy of a web entry has none: in a road's send (under the writers' lock) it raises when the copy
+// or the mark the road wrote is gone, so that the road sends nothing.
 QStringList RequetesRattrapageWeb(const TRetardWeb& Retard);
 // The same for a road's items, in the order of the catch-up (installed by EnregistrerComptabilite
 // as the levelling of DefinirRattrapageWeb).

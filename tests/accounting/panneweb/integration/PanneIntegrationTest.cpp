@@ -2,15 +2,26 @@
 // statements (FixturePanneWeb): a bank-statement batch the client assigned, an entry the client
 // entered. Each is taken whole or not at all; a batch or an entry not taken stays listed on the web
 // copy for a later run (the test then takes it off, so that each run of the road meets the same
-// rows); one taken is never taken twice.
+// rows); one taken is never taken twice. The entry's road also with its process killed at each of
+// its statements (the server frozen there), around the web commit of its links, and with another
+// workstation's catch-up running while its links wait to be sent.
 #include "tests/accounting/panneweb/CasIntegrationWeb.h"
 
 #include "accounting/entries/web/U_IntegrationEcrWeb.h"
 #include "accounting/entries/web/U_RecupEcrWeb.h"
+#include "data/U_AccesMoteur.h"
 #include "tests/support/ObservateurRapports.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +38,22 @@ void balanceWeb(int Signe) {
     FixturePanneWeb::executerWebDirect(
         QStringLiteral("UPDATE BALANCE SET BAL_CRE_N = BAL_CRE_N + %1 WHERE CPT_CODE = '70700000'")
             .arg(10 * Signe));
+}
+
+// The web entry EcrWeb selected in the review and integrated (without the run's final rebuild of
+// the balance); the run's error lines.
+QStringList integrer(int EcrWeb) {
+    TRecupEcrWeb revue;
+    revue.FListeEcr.Ajouter(EcrWeb);
+    ObservateurRapports rapports;
+    TIntegrationEcrWeb integration(revue);
+    try {
+        integration.IntegrerEcritures();
+    } catch (const std::exception& e) {
+        // The web entries could not be read: nothing was written.
+        return {QString::fromUtf8(e.what())};
+    }
+    return integration.Erreurs();
 }
 
 // An entry the client entered on the web, selected in the review and integrated; the run then
@@ -51,14 +78,7 @@ const TCasPanne kEcritureWeb{
         f.ecr2 = entreesDuWeb();
     },
     [](FixturePanneWeb& f) {
-        TRecupEcrWeb revue;
-        revue.FListeEcr.Ajouter(f.ecr);
-        ObservateurRapports rapports;
-        try {
-            TIntegrationEcrWeb(revue).IntegrerEcritures();
-        } catch (const std::exception&) {
-            // The web entries could not be read: nothing was written.
-        }
+        integrer(f.ecr);
         DataModuleBDDCompta().CreerBalance();
         for (const QString& e :
              FixturePanneWeb::local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_REF = '' AND "
@@ -102,5 +122,200 @@ INSTANTIATE_TEST_SUITE_P(Routes, PanneIntegration,
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
+
+// The entry's road on a web copy whose server freezes, or with another workstation at work.
+class FixtureIntegration : public FixturePanneWeb {
+protected:
+    // The web copy's ledger against the dossier's: the entries and accounts as the integration
+    // leaves them, and the balances, which the web side keeps with its entries (equal once every
+    // web entry is copied).
+    static void comparerBases(bool Balances) {
+        EXPECT_EQ(enLignes(grandLivre(true), kEcritureWeb), enLignes(grandLivre(false), kEcritureWeb));
+        if (!Balances)
+            return;
+        const auto balances = [](bool Web) {
+            return grandLivre(Web).filter(QRegularExpression(QStringLiteral("^B ")));
+        };
+        EXPECT_EQ(enLignes(balances(true)), enLignes(balances(false)));
+    }
+
+    // The case's web entry, entered on the web; the dossier's balances before its integration.
+    QMap<QString, QString> preparerEntree() {
+        ++passage;
+        kEcritureWeb.preparer(*this);
+        AttendreTachesMiroir();
+        return soldes();
+    }
+
+    // The entry integrated once: the web entry linked to a local entry that exists, nothing behind,
+    // both bases equal, balances included; a second opening changes nothing.
+    void verifierCopieUnique() {
+        EXPECT_EQ(entreesDuWeb() - ecr2, 1);
+        const QString lien =
+            web(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)).value(0);
+        EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE = %1 AND "
+                                              "ECR_STATUT = 5")
+                                   .arg(lien)),
+                  QStringLiteral("1"))
+            << "lien " << lien.toStdString();
+        EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+        comparerBases(true);
+        const QStringList copie = grandLivre(true), dossier = grandLivre(false);
+        rouvrir();
+        EXPECT_EQ(enLignes(grandLivre(true)), enLignes(copie));
+        EXPECT_EQ(enLignes(grandLivre(false)), enLignes(dossier));
+    }
+};
+
+// The entry's road frozen at each of its statements, its process killed (FixturePanneWeb): the next
+// opening settles its copy.
+class GelIntegration : public FixtureIntegration {};
+
+TEST_F(GelIntegration, LeProgrammeTueLOuvertureRegleLaCopie) {
+    eprouverGel(kEcritureWeb);
+}
+
+// The web copy behind when the entry's links leave (another workstation's mark on an account): the
+// road's catch-up levels that account and leaves the road's own copy, whose links then go.
+class DeuxPostesIntegration : public FixtureIntegration {};
+
+TEST_F(DeuxPostesIntegration, UneAutreMarqueLaisseLaCopieASaRoute) {
+    preparerEntree();
+    ASSERT_FALSE(HasFatalFailure());
+    NoterRetardsWeb({{TGenreRetardWeb::Compte, QStringLiteral("60700000")}}, QStringLiteral("Autre poste"));
+    ASSERT_TRUE(BaseWebEnRetard());
+    EXPECT_EQ(integrer(ecr), QStringList());
+    verifierCopieUnique();
+}
+
+// The process killed with the web transaction of the copy's links at its COMMIT: held before the
+// server (the copy committed here, the web entry not linked), or taken by the server with its answer
+// held (both committed). The next opening keeps the copy whose link the web holds and takes back
+// the other, its balance amounts with it; a later run then copies the entry once.
+struct TArretLien {
+    const char* nom;
+    bool commitPris;
+};
+void PrintTo(const TArretLien& Arret, std::ostream* os) {
+    *os << Arret.nom;
+}
+
+class CopieTuee : public FixtureIntegration, public ::testing::WithParamInterface<TArretLien> {};
+
+TEST_P(CopieTuee, LOuvertureRegleLaCopieEtSaBalance) {
+    const QMap<QString, QString> avant = preparerEntree();
+    ASSERT_FALSE(HasFatalFailure());
+    relais().OublierRequetes();
+    relais().GelerALaRequete(QStringLiteral("COMMIT"), GetParam().commitPris);
+    const pid_t fils = autreProcessus();
+    ASSERT_GE(fils, 0);
+    if (fils == 0) {
+        TInterceptionMessages messages;
+        integrer(ecr);
+        _exit(3);
+    }
+    bool gele = false;
+    for (int i = 0; i < 12000 && !(gele = relais().Gele()); ++i) {
+        if (waitpid(fils, nullptr, WNOHANG) == fils)
+            break;
+        QThread::msleep(10);
+    }
+    kill(fils, SIGKILL);
+    waitpid(fils, nullptr, 0);
+    ASSERT_TRUE(gele) << relais().Requetes().join(u'\n').toStdString();
+    // Killed after its local commit.
+    EXPECT_EQ(entreesDuWeb() - ecr2, 1);
+    relais().GelerALaRequete(QString());
+    relais().Redemarrer();
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(entreesDuWeb() - ecr2, GetParam().commitPris ? 1 : 0);
+    verifierEquilibre(avant, soldes());
+    comparerBases(GetParam().commitPris);
+    // A later run copies what the web still lists, without the run's own rebuild of the balance.
+    EXPECT_EQ(integrer(ecr), QStringList());
+    verifierCopieUnique();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commit, CopieTuee,
+                         ::testing::Values(TArretLien{"AvantLeServeur", false},
+                                           TArretLien{"ReponsePerdue", true}),
+                         [](const ::testing::TestParamInfo<TArretLien>& i) {
+                             return std::string(i.param.nom);
+                         });
+
+// Two workstations: this one integrates the entry, its links waiting on the network before the web
+// copy's writers' lock (its statement held before the server, this connection alone); meanwhile the
+// other one opens its catch-up, which finds the copy marked and the web entry not linked and takes
+// the copy back. This one's send then finds its copy gone and sends nothing: the entry stays listed
+// on the web, the run lists the failure, and a later run copies it once.
+TEST_F(DeuxPostesIntegration, LAutrePosteRepriseLaCopieAvantSonLien) {
+    const QMap<QString, QString> avant = preparerEntree();
+    ASSERT_FALSE(HasFatalFailure());
+    int pret[2], tour[2];
+    ASSERT_EQ(pipe(pret), 0);
+    ASSERT_EQ(pipe(tour), 0);
+    const pid_t autre = autreProcessus();
+    ASSERT_GE(autre, 0);
+    if (autre == 0) {
+        // The other workstation, its web copy through a connection of its own.
+        close(pret[0]);
+        close(tour[1]);
+        int resultat = 1;
+        try {
+            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                                kDelaiBaseWebInteractif - 1);
+            TInterceptionMessages messages(mrNo);
+            char c = 'p';
+            if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
+                _exit(2);
+            resultat = RattraperBaseWeb() && messages.Textes().isEmpty() ? 0 : 1;
+        } catch (const std::exception& e) {
+            fprintf(stderr, "autre poste : %s\n", e.what());
+        }
+        _exit(resultat);
+    }
+    close(pret[1]);
+    close(tour[0]);
+    char c = 0;
+    const bool pretAutre = read(pret[0], &c, 1) == 1;
+    close(pret[0]);
+    if (!pretAutre) {
+        close(tour[1]);
+        waitpid(autre, nullptr, 0);
+        FAIL() << "l'autre poste s'est arrêté";
+    }
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
+    relais().RetenirALaRequete(QStringLiteral("GET_LOCK"));
+    bool retenue = false;
+    int statut = -1;
+    std::thread suite([&] {
+        for (int i = 0; i < 12000 && !(retenue = relais().Retenue()); ++i)
+            QThread::msleep(10);
+        const char go = 'x';
+        if (write(tour[1], &go, 1) == 1)
+            waitpid(autre, &statut, 0);
+        relais().Relacher();
+    });
+    const QStringList erreurs = integrer(ecr);
+    suite.join();
+    close(tour[1]);
+    EXPECT_TRUE(retenue);
+    ASSERT_TRUE(WIFEXITED(statut)) << statut;
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+    ASSERT_EQ(erreurs.size(), 1) << erreurs.join(u'\n').toStdString();
+    EXPECT_TRUE(erreurs[0].contains(QStringLiteral("reprise entre-temps par un autre poste")))
+        << erreurs[0].toStdString();
+    EXPECT_EQ(entreesDuWeb() - ecr2, 0);
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    verifierEquilibre(avant, soldes());
+    comparerBases(false);
+
+    EXPECT_EQ(integrer(ecr), QStringList());
+    verifierCopieUnique();
+}
 
 } // namespace
