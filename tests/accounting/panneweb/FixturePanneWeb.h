@@ -31,6 +31,7 @@
 #pragma once
 #include "accounting/U_EnregistrementCompta.h"
 #include "accounting/entries/U_GenEcr.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -66,6 +67,7 @@
 #include <memory>
 #include <signal.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 class FixturePanneWeb;
@@ -361,6 +363,22 @@ private:
     void parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete,
                              bool Coupure = false);
     void gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete);
+    // Runs Route in another process until the relay holds one of its statements (frozen as set by
+    // the caller), then kills it: true when the statement was held (false: the road ended first,
+    // or never reached it).
+    static bool tuerAuGel(const std::function<void()>& Route);
+    // Two workstations on the dossier open here. The other one, a process of its own with its web
+    // copy through a connection of its own, waits for its turn; this one runs CePoste with its
+    // Occurrence-th statement holding Requete held before the server; once it is held, the other
+    // runs AutrePoste (its answer: the process's exit status, an exception counting 1), then the
+    // statement goes. Answer: whether the statement was held, and the other's status as waitpid
+    // gives it (-1: it never ran).
+    struct TDeuxPostes {
+        bool retenue = false;
+        int statut = -1;
+    };
+    static TDeuxPostes deuxPostes(const std::function<int()>& AutrePoste, const QString& Requete,
+                                  int Occurrence, const std::function<void()>& CePoste);
     // The case healthy, then Essai(N, Variante, statement) for each statement N the road sends (a
     // COMMIT a second time with Variante true).
     void eprouverChaque(const TCasPanne& Cas, const std::function<void(int, bool, const QString&)>& Essai);
@@ -534,26 +552,16 @@ inline void FixturePanneWeb::eprouver(const TCasPanne& Cas) {
     });
 }
 
-inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete) {
-    SCOPED_TRACE(QStringLiteral("gel %1 l'instruction %2 : %3")
-                     .arg(Apres ? QStringLiteral("après") : QStringLiteral("avant"))
-                     .arg(Gel)
-                     .arg(Requete.left(160))
-                     .toStdString());
-    QMap<QString, QString> avant;
-    preparerCas(Cas, avant);
-    ASSERT_FALSE(HasFatalFailure());
-    const int derniere = valeurLocale(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
-    relais().OublierRequetes();
-    relais().GelerALaRequete(Gel, Apres);
+inline bool FixturePanneWeb::tuerAuGel(const std::function<void()>& Route) {
     const pid_t fils = autreProcessus();
-    ASSERT_GE(fils, 0);
+    if (fils < 0)
+        return false;
     if (fils == 0) {
         // The program running the road: it hangs on the frozen server until it is killed (had the
         // road not reached the statement, it ends by itself).
         TInterceptionMessages messages;
         try {
-            Cas.parcourir(*this);
+            Route();
         } catch (...) {
         }
         AttendreTachesMiroir();
@@ -570,6 +578,83 @@ inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apr
     kill(fils, SIGKILL);
     if (!fini)
         waitpid(fils, nullptr, 0);
+    return gele;
+}
+
+inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::function<int()>& AutrePoste,
+                                                                const QString& Requete, int Occurrence,
+                                                                const std::function<void()>& CePoste) {
+    TDeuxPostes r;
+    int pret[2], tour[2];
+    if (pipe(pret) != 0)
+        return r;
+    if (pipe(tour) != 0) {
+        close(pret[0]);
+        close(pret[1]);
+        return r;
+    }
+    const pid_t autre = autreProcessus();
+    if (autre == 0) {
+        // The other workstation, on the dossier open here: its web copy through a connection of its
+        // own (the one it shares with this process closed; this one opens another at its next
+        // statement, as after a connection the server closed while idle).
+        close(pret[0]);
+        close(tour[1]);
+        int resultat = 1;
+        try {
+            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                                kDelaiBaseWebInteractif - 1);
+            char c = 'p';
+            if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
+                _exit(2);
+            resultat = AutrePoste();
+        } catch (const std::exception& e) {
+            fprintf(stderr, "autre poste : %s\n", e.what());
+        }
+        _exit(resultat);
+    }
+    close(pret[1]);
+    close(tour[0]);
+    char c = 0;
+    const bool pretAutre = autre > 0 && read(pret[0], &c, 1) == 1;
+    close(pret[0]);
+    if (!pretAutre) {
+        close(tour[1]);
+        if (autre > 0)
+            waitpid(autre, nullptr, 0);
+        return r;
+    }
+    // This one's connection, whose session the other one closed, is opened anew too.
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
+    relais().RetenirALaRequete(Requete, Occurrence);
+    std::thread suite([&] {
+        for (int i = 0; i < 12000 && !(r.retenue = relais().Retenue()); ++i)
+            QThread::msleep(10);
+        const char go = 'x';
+        if (write(tour[1], &go, 1) == 1)
+            waitpid(autre, &r.statut, 0);
+        relais().Relacher();
+    });
+    CePoste();
+    suite.join();
+    close(tour[1]);
+    return r;
+}
+
+inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete) {
+    SCOPED_TRACE(QStringLiteral("gel %1 l'instruction %2 : %3")
+                     .arg(Apres ? QStringLiteral("après") : QStringLiteral("avant"))
+                     .arg(Gel)
+                     .arg(Requete.left(160))
+                     .toStdString());
+    QMap<QString, QString> avant;
+    preparerCas(Cas, avant);
+    ASSERT_FALSE(HasFatalFailure());
+    const int derniere = valeurLocale(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
+    relais().OublierRequetes();
+    relais().GelerALaRequete(Gel, Apres);
+    const bool gele = tuerAuGel([&] { Cas.parcourir(*this); });
     EXPECT_TRUE(gele) << "la route n'a envoyé que " << relais().Requetes().size() << " instructions :\n"
                       << relais().Requetes().join(u'\n').toStdString();
 

@@ -353,70 +353,27 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUnComptePendantUneAttente) {
     const int lignesAvant =
         valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"60700000\""))
             .toInt();
-    int pret[2], tour[2];
-    ASSERT_EQ(pipe(pret), 0);
-    ASSERT_EQ(pipe(tour), 0);
-    const pid_t autre = autreProcessus();
-    ASSERT_GE(autre, 0);
-    if (autre == 0) {
-        // The other workstation, on the dossier open here: its web copy through a connection of its
-        // own (the one it shares with this process closed; this one opens another at its next
-        // statement, as after a connection the server closed while idle).
-        close(pret[0]);
-        close(tour[1]);
-        int resultat = 1;
-        try {
-            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
-                                                kDelaiBaseWebInteractif - 1);
-            TInterceptionMessages messages(mrNo);
-            char c = 'p';
-            if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
-                _exit(2);
+    const TDeuxPostes postes = deuxPostes(
+        [this] {
+            TInterceptionMessages messages;
             saisir({{QStringLiteral("60700000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}});
             AttendreTachesMiroir();
-            resultat = messages.Textes().isEmpty() && !HasFailure() ? 0 : 1;
+            const int resultat = messages.Textes().isEmpty() && !HasFailure() ? 0 : 1;
             if (resultat != 0)
                 fprintf(stderr, "autre poste : %s\n", qPrintable(messages.Textes().join(u'\n')));
-        } catch (const std::exception& e) {
-            fprintf(stderr, "autre poste : %s\n", e.what());
-        }
-        _exit(resultat);
-    }
-    close(pret[1]);
-    close(tour[0]);
-    char c = 0;
-    const bool pretAutre = read(pret[0], &c, 1) == 1;
-    close(pret[0]);
-    if (!pretAutre) {
-        close(tour[1]);
-        waitpid(autre, nullptr, 0);
-        FAIL() << "l'autre poste s'est arrêté";
-    }
-    // This one's connection, whose session the other one closed, is opened anew too.
-    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
-                                        kDelaiBaseWebInteractif - 1);
-    relais().RetenirALaRequete(QStringLiteral("GET_LOCK"), 2);
-    bool retenue = false;
-    int statut = -1;
-    std::thread suite([&] {
-        for (int i = 0; i < 12000 && !(retenue = relais().Retenue()); ++i)
-            QThread::msleep(10);
-        const char go = 'x';
-        if (write(tour[1], &go, 1) == 1)
-            waitpid(autre, &statut, 0);
-        relais().Relacher();
-    });
-    {
-        TInterceptionMessages messages;
-        ecr = saisir({{QStringLiteral("60700000"), "42.47", "0"}, {QStringLiteral("C000001"), "0", "42.47"}});
-        AttendreTachesMiroir();
-        EXPECT_EQ(messages.Textes(), QStringList());
-    }
-    suite.join();
-    close(tour[1]);
-    EXPECT_TRUE(retenue);
-    ASSERT_TRUE(WIFEXITED(statut));
-    EXPECT_EQ(WEXITSTATUS(statut), 0);
+            return resultat;
+        },
+        QStringLiteral("GET_LOCK"), 2,
+        [&] {
+            TInterceptionMessages messages;
+            ecr = saisir(
+                {{QStringLiteral("60700000"), "42.47", "0"}, {QStringLiteral("C000001"), "0", "42.47"}});
+            AttendreTachesMiroir();
+            EXPECT_EQ(messages.Textes(), QStringList());
+        });
+    EXPECT_TRUE(postes.retenue);
+    ASSERT_TRUE(WIFEXITED(postes.statut));
+    EXPECT_EQ(WEXITSTATUS(postes.statut), 0);
     // Both saves stand here.
     EXPECT_EQ(
         valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"60700000\"")),

@@ -207,21 +207,7 @@ TEST_P(CopieTuee, LOuvertureRegleLaCopieEtSaBalance) {
     ASSERT_FALSE(HasFatalFailure());
     relais().OublierRequetes();
     relais().GelerALaRequete(QStringLiteral("COMMIT"), GetParam().commitPris);
-    const pid_t fils = autreProcessus();
-    ASSERT_GE(fils, 0);
-    if (fils == 0) {
-        TInterceptionMessages messages;
-        integrer(ecr);
-        _exit(3);
-    }
-    bool gele = false;
-    for (int i = 0; i < 12000 && !(gele = relais().Gele()); ++i) {
-        if (waitpid(fils, nullptr, WNOHANG) == fils)
-            break;
-        QThread::msleep(10);
-    }
-    kill(fils, SIGKILL);
-    waitpid(fils, nullptr, 0);
+    const bool gele = tuerAuGel([this] { integrer(ecr); });
     ASSERT_TRUE(gele) << relais().Requetes().join(u'\n').toStdString();
     // Killed after its local commit.
     EXPECT_EQ(entreesDuWeb() - ecr2, 1);
@@ -254,58 +240,16 @@ INSTANTIATE_TEST_SUITE_P(Commit, CopieTuee,
 TEST_F(DeuxPostesIntegration, LAutrePosteRepriseLaCopieAvantSonLien) {
     const QMap<QString, QString> avant = preparerEntree();
     ASSERT_FALSE(HasFatalFailure());
-    int pret[2], tour[2];
-    ASSERT_EQ(pipe(pret), 0);
-    ASSERT_EQ(pipe(tour), 0);
-    const pid_t autre = autreProcessus();
-    ASSERT_GE(autre, 0);
-    if (autre == 0) {
-        // The other workstation, its web copy through a connection of its own.
-        close(pret[0]);
-        close(tour[1]);
-        int resultat = 1;
-        try {
-            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
-                                                kDelaiBaseWebInteractif - 1);
+    QStringList erreurs;
+    const TDeuxPostes postes = deuxPostes(
+        [] {
             TInterceptionMessages messages(mrNo);
-            char c = 'p';
-            if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
-                _exit(2);
-            resultat = RattraperBaseWeb() && messages.Textes().isEmpty() ? 0 : 1;
-        } catch (const std::exception& e) {
-            fprintf(stderr, "autre poste : %s\n", e.what());
-        }
-        _exit(resultat);
-    }
-    close(pret[1]);
-    close(tour[0]);
-    char c = 0;
-    const bool pretAutre = read(pret[0], &c, 1) == 1;
-    close(pret[0]);
-    if (!pretAutre) {
-        close(tour[1]);
-        waitpid(autre, nullptr, 0);
-        FAIL() << "l'autre poste s'est arrêté";
-    }
-    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
-                                        kDelaiBaseWebInteractif - 1);
-    relais().RetenirALaRequete(QStringLiteral("GET_LOCK"));
-    bool retenue = false;
-    int statut = -1;
-    std::thread suite([&] {
-        for (int i = 0; i < 12000 && !(retenue = relais().Retenue()); ++i)
-            QThread::msleep(10);
-        const char go = 'x';
-        if (write(tour[1], &go, 1) == 1)
-            waitpid(autre, &statut, 0);
-        relais().Relacher();
-    });
-    const QStringList erreurs = integrer(ecr);
-    suite.join();
-    close(tour[1]);
-    EXPECT_TRUE(retenue);
-    ASSERT_TRUE(WIFEXITED(statut)) << statut;
-    EXPECT_EQ(WEXITSTATUS(statut), 0);
+            return RattraperBaseWeb() && messages.Textes().isEmpty() ? 0 : 1;
+        },
+        QStringLiteral("GET_LOCK"), 1, [&] { erreurs = integrer(ecr); });
+    EXPECT_TRUE(postes.retenue);
+    ASSERT_TRUE(WIFEXITED(postes.statut)) << postes.statut;
+    EXPECT_EQ(WEXITSTATUS(postes.statut), 0);
     ASSERT_EQ(erreurs.size(), 1) << erreurs.join(u'\n').toStdString();
     EXPECT_TRUE(erreurs[0].contains(QStringLiteral("reprise entre-temps par un autre poste")))
         << erreurs[0].toStdString();
