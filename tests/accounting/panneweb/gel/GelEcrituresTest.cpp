@@ -52,14 +52,12 @@ TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
     cas_integration_web::revue().reset();
 }
 
+// The web entry integration runs the same table in its own folder, with its fixture
+// (integration/PanneIntegrationTest.cpp, GelIntegration).
 INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures,
                          ::testing::Values(kSaisie, kSuppression, kExtourne, cas_lettrage_web::kLettrage,
                                            cas_lettrage_web::kDelettrage, cas_comptes_web::kCreation,
-                                           cas_comptes_web::kRenumerotation, cas_integration_web::kReleve
-                                           // A web entry's integration killed between its local commit
-                                           // and its web send is not recovered yet:
-                                           // , cas_integration_web::kEcritureWeb
-                                           ),
+                                           cas_comptes_web::kRenumerotation, cas_integration_web::kReleve),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });
