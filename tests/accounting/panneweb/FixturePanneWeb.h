@@ -357,12 +357,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-private:
-    // Coupure: the connection cut once at statement Arret, the server back at once (else the server
-    // stays stopped until the road ends).
-    void parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete,
-                             bool Coupure = false);
-    void gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete);
     // Runs Route in another process until the relay holds one of its statements (frozen as set by
     // the caller), then kills it: true when the statement was held (false: the road ended first,
     // or never reached it).
@@ -379,6 +373,13 @@ private:
     };
     static TDeuxPostes deuxPostes(const std::function<int()>& AutrePoste, const QString& Requete,
                                   int Occurrence, const std::function<void()>& CePoste);
+
+private:
+    // Coupure: the connection cut once at statement Arret, the server back at once (else the server
+    // stays stopped until the road ends).
+    void parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete,
+                             bool Coupure = false);
+    void gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete);
     // The case healthy, then Essai(N, Variante, statement) for each statement N the road sends (a
     // COMMIT a second time with Variante true).
     void eprouverChaque(const TCasPanne& Cas, const std::function<void(int, bool, const QString&)>& Essai);
