@@ -197,6 +197,7 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
     QList<int> lignesConversion;
     try {
         TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
+        route.MarquerAvecEcriture();
         if (!positionner(EcrCode))
             throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
         for (t.First(); !t.Eof();) {
@@ -273,10 +274,14 @@ void TGenererEcriture::Annuler() {
         TZuvTable& e = tableEcriture();
         if (e.IsEmpty() || e.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() != ecriture_.ECR_CODE)
             throw EGestion(QStringLiteral("Table écriture désynchronisée !"));
+        // The header's removal with a fresh mark of the entry, in one local transaction.
+        TTransactionMarquee bloc;
+        route.MarquerAvecEcriture();
         SupprimerEnreg(e);
         if (lignes_.empty() && !ecriture_.ECR_REF.isEmpty())
             ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
                                       .arg(LitteralTexteJet(u'>' + ecriture_.ECR_REF)));
+        bloc.Valider();
         if (route.Active())
             route.Web().Ajouter(
                 QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));

@@ -24,8 +24,12 @@ public:
     // The engine's entry (written now, or known from the start): marked behind until the road's
     // statements reached the web copy.
     void EcritureConnue();
-    // A balance of Compte changed: the account is marked with the entry, and levelled with it by
-    // the road's send.
+    // Inside the local transaction of one of the road's writes: the entry marked again with a new
+    // stamp, so that the mark commits with the write whoever levelled the entry since the road
+    // marked it first (another workstation's catch-up, which read the dossier before the write).
+    void MarquerAvecEcriture();
+    // A balance of Compte changed: the account is marked at once (inside the local transaction of
+    // the balance's write), and levelled with the entry by the road's send.
     void CompteTouche(const QString& Compte);
     // After the road's local writes: the outermost road sends its statements (the entry and the
     // accounts it touched kept behind when they do not reach the web copy, or when the web state

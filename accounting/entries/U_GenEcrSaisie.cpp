@@ -29,6 +29,8 @@
 #include <QtCore/QDate>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -284,6 +286,17 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     TRouteWeb route(*this, Creation ? QStringLiteral("Création d'une écriture")
                                     : QStringLiteral("Ecriture %1").arg(ecriture_.ECR_CODE));
     bool deplacer = false;
+    // A changed header, with the balances its lines move, is written in one local transaction with
+    // a fresh mark of the entry (the balance thread, which shares the base's connection, done
+    // first).
+    const bool existait = !Creation && route.Active() && EcrQuorelExiste();
+    const bool supprimee = !Creation && route.Active() && EcrQuorelSupprime();
+    std::optional<TTransactionMarquee> blocModification;
+    if (!Creation) {
+        AttendreThreadBalance();
+        blocModification.emplace();
+        route.MarquerAvecEcriture();
+    }
     if (Creation) {
         // The new header and its mark for the web copy in one local transaction: a process ended
         // at any point leaves both or neither.
@@ -316,11 +329,11 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     }
     // The header in the engine; the lines moved out of the old period's balances come back in the
     // new one's.
-    const bool existait = !Creation && route.Active() && EcrQuorelExiste();
-    const bool supprimee = !Creation && route.Active() && EcrQuorelSupprime();
     ecriture_ = nouvelle;
     if (deplacer)
         DeplacerLignesBalance(+1);
+    if (blocModification)
+        blocModification->Valider();
     // The web copy follows the written header: set there when it has it, else inserted (unless
     // the web side asked for its deletion). A refusal leaves the entry behind on the web copy
     // until the catch-up puts it there.
@@ -605,8 +618,20 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     champ("ECR_CODE")->SetAsInteger(ecriture_.ECR_CODE);
     if (surAvantValiderLigne_)
         surAvantValiderLigne_(*this);
+    // The line, its analytic rows and its balances are written in one local transaction with a
+    // fresh mark of the entry: once the line is written, a mark written with it stands until a
+    // levelling that saw the line.
+    std::optional<TTransactionMarquee> bloc(std::in_place);
+    const auto enDeuxTemps = [&](const std::function<void()>& Dehors) {
+        bloc->Valider();
+        bloc.reset();
+        Dehors();
+        bloc.emplace();
+        route.MarquerAvecEcriture();
+    };
     t.Post();
     Ligne.LE_CODE = champ("LE_CODE")->AsInteger();
+    route.MarquerAvecEcriture();
 
     if (GetAnalytique() && CompteAnalytiqueActif(Ligne.CPT_CODE) && !Ligne.ListeAnalytique &&
         !NePasCalculerAna) {
@@ -624,7 +649,8 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
             RepartirLigneSelonCle(Ligne.LE_CODE, cle);
         else if (AfficherSaisieAna) {
             if (const auto fenetre = CrochetsSaisieEcriture().SaisieAnalytique)
-                fenetre(*this, Ligne);
+                // The window waits on the user: no transaction stays open meanwhile.
+                enDeuxTemps([&] { fenetre(*this, Ligne); });
             else
                 EcrireLigneErreur(
                     QStringLiteral("Saisie analytique non disponible : ligne %1 du compte %2 sans "
@@ -641,13 +667,24 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
         } else
             Balance().GererDerevision(compte, d, c, jour, IgnorerRazVisasRevNp1);
     };
-    if (nouvelle)
-        majBalance(Ligne.CPT_CODE, debit, credit, date);
-    else if (ancienCompte != Ligne.CPT_CODE || !(cotes(ancienneDate) == cotes(date))) {
-        majBalance(ancienCompte, -ancienDebit, -ancienCredit, ancienneDate);
-        majBalance(Ligne.CPT_CODE, debit, credit, date);
-    } else if (debit != ancienDebit || credit != ancienCredit)
-        majBalance(Ligne.CPT_CODE, debit - ancienDebit, credit - ancienCredit, date);
+    const auto balances = [&] {
+        if (nouvelle)
+            majBalance(Ligne.CPT_CODE, debit, credit, date);
+        else if (ancienCompte != Ligne.CPT_CODE || !(cotes(ancienneDate) == cotes(date))) {
+            majBalance(ancienCompte, -ancienDebit, -ancienCredit, ancienneDate);
+            majBalance(Ligne.CPT_CODE, debit, credit, date);
+        } else if (debit != ancienDebit || credit != ancienCredit)
+            majBalance(Ligne.CPT_CODE, debit - ancienDebit, credit - ancienCredit, date);
+    };
+    // The balance thread shares the base's connection: it must not write inside the transaction,
+    // which ends before it (the accounts are marked before their balances are handed to it).
+    if (balanceThreadSecondaire_ && GetMAJBalance()) {
+        bloc->Valider();
+        bloc.reset();
+    }
+    balances();
+    if (bloc)
+        bloc->Valider();
 
     // The web copy follows the written line (with the account it needs) and its balances, after
     // them; a refusal leaves the entry behind there, the line standing here.
@@ -666,6 +703,8 @@ TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcrit
         return r;
     const TLigneEcriture& inseree = lignes_[size_t(Index)];
     if (!ExportIN()) {
+        TTransactionMarquee bloc;
+        route.MarquerAvecEcriture();
         ExecuterSQL(
             kDCompta,
             QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = LE_ORDRE + 1 WHERE ((ECR_CODE = %1) AND "
@@ -673,6 +712,7 @@ TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcrit
                 .arg(ecriture_.ECR_CODE)
                 .arg(inseree.LE_ORDRE)
                 .arg(inseree.LE_CODE));
+        bloc.Valider();
         RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
         if (route.Active() && EcrQuorelExiste())
             route.Web().Ajouter(
@@ -807,6 +847,13 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         *this,
         QStringLiteral("Suppression de la ligne %1 de l'écriture %2").arg(l.LE_CODE).arg(ecriture_.ECR_CODE));
     if (!ExportIN()) {
+        // The balance thread shares the base's connection: it must not write inside the
+        // transaction.
+        AttendreThreadBalance();
+        // The line's deletion, its balance, lettering and analytic rows in one local transaction
+        // with a fresh mark of the entry.
+        TTransactionMarquee bloc;
+        route.MarquerAvecEcriture();
         PositionnerEcriture();
         TZuvTable& t = lignesTable();
         if (!localiserLigne(l.LE_CODE))
@@ -816,7 +863,6 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         const Monnaie credit = -t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
         const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
                                             t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
-        AttendreThreadBalance();
         if (GetMAJBalance()) {
             compteRouteTouche(compte);
             Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1,
@@ -834,6 +880,7 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         if (!localiserLigne(l.LE_CODE))
             ligneNonTrouvee(l.LE_CODE);
         t.Delete();
+        bloc.Valider();
         if (route.Active() && !IgnorerSynchroMySQL())
             route.Web().Ajouter(RequetesSuppressionLigneWeb(l.LE_CODE));
     }

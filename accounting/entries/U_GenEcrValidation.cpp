@@ -290,6 +290,11 @@ void TGenererEcriture::TRouteWeb::EcritureConnue() {
         web_.NoterEcriture(moteur_.ecriture_.ECR_CODE);
 }
 
+void TGenererEcriture::TRouteWeb::MarquerAvecEcriture() {
+    if (etat_ != TEtatWebRoute::Aucun && moteur_.ecriture_.ECR_CODE > 0)
+        web_.Remarquer(TGenreRetardWeb::Ecriture, QString::number(moteur_.ecriture_.ECR_CODE));
+}
+
 TGenererEcriture::TRouteWeb::~TRouteWeb() {
     if (moteur_.route_ == this)
         moteur_.route_ = nullptr;
@@ -309,8 +314,10 @@ TGenererEcriture::TRouteWeb::~TRouteWeb() {
 void TGenererEcriture::TRouteWeb::CompteTouche(const QString& Compte) {
     if (englobante_)
         englobante_->CompteTouche(Compte);
-    else if (etat_ != TEtatWebRoute::Aucun)
+    else if (etat_ != TEtatWebRoute::Aucun) {
         comptes_.insert(Compte.trimmed());
+        web_.NoterCompte(Compte);
+    }
 }
 
 bool TGenererEcriture::TRouteWeb::Terminer() {
@@ -524,6 +531,7 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         AttendreThreadBalance();
         {
             TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+            route.MarquerAvecEcriture();
             if (MajAutoCollaborateur) {
                 PositionnerEcriture();
                 TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();

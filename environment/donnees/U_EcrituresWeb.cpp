@@ -673,14 +673,20 @@ void TEcrituresWeb::marquer(TNote& Note) {
             Note.Anterieure = autre->Anterieure;
             return;
         }
+    ecrireNote(Note, Note.Suite);
+}
+
+void TEcrituresWeb::ecrireNote(TNote& Note, const QString& Suite) {
     if (!marquageImmediat(Note.Retard.Genre == TGenreRetardWeb::Reprise))
         return;
     // What the background sends left is settled first: their marks are not taken for this road's.
     noterRetardsEnAttente();
     try {
-        const TMarqueEcrite m = ecrireMarque(Note.Retard, operation_, Note.Suite);
+        const TMarqueEcrite m = ecrireMarque(Note.Retard, operation_, Suite);
+        // Marked again: the item was behind if it was at the first marking, or if the mark this
+        // road wrote was replaced since.
+        Note.Anterieure = m.Anterieure || (Note.Anterieure && !Note.Retard.Marque.isEmpty());
         Note.Retard.Marque = m.Texte;
-        Note.Anterieure = m.Anterieure;
         Note.Propre = true;
         Note.Ordre = ++g_ordreMarques;
     } catch (const EAbort&) {
@@ -735,6 +741,14 @@ void TEcrituresWeb::Poursuivre(const TRetardWeb& Retard, bool Laisser) {
     n->Laisse = Laisser;
     if (n->Retard.Marque.isEmpty())
         marquer(*n);
+}
+
+void TEcrituresWeb::Remarquer(TGenreRetardWeb Genre, const QString& Cle) {
+    TNote* n = Cle.isEmpty() ? nullptr : trouver({Genre, Cle});
+    if (!n || n->Retard.Marque.isEmpty())
+        Noter(Genre, Cle);
+    else
+        ecrireNote(*n, n->Retard.Marque);
 }
 
 void TEcrituresWeb::NoterEcriture(int EcrCode) {

@@ -201,6 +201,11 @@ public:
     // an engine that collects a block's statements, once the block is over and before the send),
     // the mark removed once the statements reached the web copy.
     void Noter(TGenreRetardWeb Genre, const QString& Cle, const QString& Valeur = QString());
+    // The item marked again at once with a new stamp, over the mark this road wrote (which does not
+    // count as the web copy being behind) or whatever mark stands: called inside the local
+    // transaction of a write, the mark commits with the write, and stands until a levelling that
+    // read it, whoever removed the road's first mark meanwhile. Not marked yet: as Noter.
+    void Remarquer(TGenreRetardWeb Genre, const QString& Cle);
     void NoterEcriture(int EcrCode);
     void NoterCompte(const QString& CptCode);
     // An item the caller marked already (Retard.Marque; empty: not marked): the road carries it.
@@ -256,6 +261,8 @@ private:
     bool envoyer(bool Lever);
     void transmettre();
     void marquer(TNote& Note);
+    // Writes Note's mark now (over Suite when it still holds it), when marks are written at once.
+    void ecrireNote(TNote& Note, const QString& Suite);
     void fusionner(const TNote& Note);
     TNote* trouver(const TRetardWeb& Retard);
     QList<TRetardWeb> retards() const;

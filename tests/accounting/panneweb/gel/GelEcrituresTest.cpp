@@ -2,8 +2,8 @@
 // frozen at each of its statements, its process killed (FixturePanneWeb); a road and an opening met
 // by a frozen server at the settings' default bounds; a save met by a frozen server; the window
 // while a road or the opening waits on the server; two workstations on an entry kept behind; two
-// workstations saving on one account while one of them waits on the network; the server lost
-// during the opening's catch-up.
+// workstations saving on one account while one of them waits on the network; a line written after
+// another workstation's catch-up took its entry; the server lost during the opening's catch-up.
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
 #include "tests/accounting/panneweb/CasIntegrationWeb.h"
@@ -120,6 +120,16 @@ protected:
         relais().Redemarrer();
         EXPECT_TRUE(BaseWebEnRetard());
         return code;
+    }
+    // Nothing is left behind, the web copy equals the dossier base, and a second opening changes
+    // nothing of it.
+    void verifierCopieANiveau() {
+        EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+        const QStringList copie = grandLivre(true);
+        EXPECT_EQ(enLignes(copie), enLignes(grandLivre(false)));
+        rouvrir();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(enLignes(grandLivre(true)), enLignes(copie));
     }
     // The opening of the dossier, refused: the boxes it showed.
     static QStringList ouvertureRefusee() {
@@ -376,12 +386,81 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUnComptePendantUneAttente) {
     EXPECT_EQ(
         valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"60700000\"")),
         QString::number(lignesAvant + 2));
-    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
-    const QStringList copie = grandLivre(true);
-    EXPECT_EQ(enLignes(copie), enLignes(grandLivre(false)));
+    verifierCopieANiveau();
+}
+
+// Two workstations on a new entry. This one's road of its second line has marked the entry and not
+// written the line yet when the other one's catch-up levels the entry (from the dossier as it is
+// then: without the line) and removes the mark; this one then writes the line and is killed at its
+// first web statement. The line stands here with a mark of the entry: the next opening levels it.
+TEST_F(ServeurEnPanne, UneLigneEcriteApresLaMiseANiveauDUnAutrePosteResteMarquee) {
+    int pret[2], tour[2];
+    ASSERT_EQ(pipe(pret), 0);
+    ASSERT_EQ(pipe(tour), 0);
+    const pid_t fils = autreProcessus();
+    ASSERT_GE(fils, 0);
+    if (fils == 0) {
+        // This workstation, its web copy through a connection of its own; the second line waits for
+        // the other one's catch-up after its road marked the entry, before its local write.
+        close(pret[0]);
+        close(tour[1]);
+        TInterceptionMessages messages;
+        try {
+            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                                kDelaiBaseWebInteractif - 1);
+            TGenererEcriture m;
+            m.SetAnalytique(false);
+            m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut);
+            m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("6.5"),
+                            test::euros("0"), QStringLiteral("60700000"));
+            m.SetSurAvantValiderLIGNE_ECRITURE([&](TGenererEcriture&) {
+                char c = 'p';
+                if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
+                    _exit(2);
+            });
+            m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("0"),
+                            test::euros("6.5"), QStringLiteral("C000001"));
+        } catch (...) {
+        }
+        AttendreTachesMiroir();
+        _exit(3);
+    }
+    close(pret[1]);
+    close(tour[0]);
+    char c = 0;
+    const bool tenu = read(pret[0], &c, 1) == 1;
+    close(pret[0]);
+    bool gele = false;
+    if (tenu) {
+        // The other workstation (this process, its connection opened anew): its catch-up takes the
+        // entry and removes its mark.
+        AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                            kDelaiBaseWebInteractif - 1);
+        EXPECT_TRUE(BaseWebEnRetard());
+        EXPECT_TRUE(RattraperBaseWeb()) << journal().toStdString();
+        // This workstation writes the line and is killed at its first web statement.
+        relais().GelerALaRequete(1, false);
+        if (write(tour[1], &c, 1) == 1)
+            for (int i = 0; i < 12000 && !(gele = relais().Gele()); ++i) {
+                if (waitpid(fils, nullptr, WNOHANG) == fils)
+                    break;
+                QThread::msleep(10);
+            }
+    }
+    close(tour[1]);
+    kill(fils, SIGKILL);
+    waitpid(fils, nullptr, 0);
+    ASSERT_TRUE(tenu);
+    EXPECT_TRUE(gele);
+    relais().GelerALaRequete(0);
+    relais().Redemarrer();
+
     rouvrir();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(copie));
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_LIB = \"Ligne\" AND "
+                                          "LE_CRE_PIV = 6.5")),
+              QStringLiteral("1"));
+    verifierCopieANiveau();
 }
 
 // The server lost while the opening levels the web copy: the dossier is not opened, one box gives
