@@ -362,7 +362,7 @@ TEST_F(ServeurEnPanne, DeuxPostesSurUnComptePendantUneAttente) {
         valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"60700000\""))
             .toInt();
     const TDeuxPostes postes = deuxPostes(
-        [this] {
+        [] {
             TInterceptionMessages messages;
             saisir({{QStringLiteral("60700000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}});
             AttendreTachesMiroir();
