@@ -2,6 +2,8 @@
 // indexes, written as the structure file "DB_<family>.STRUCT" the data layer reads, from which
 // the empty bases are then made.
 #pragma once
+#include "generateur/DescriptionBases.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -10,30 +12,11 @@
 
 namespace generateur {
 
-// One table. Columns: "NAME:TYPE[:SIZE][=DEFAULT]" separated by blanks (structure types VARCHAR,
-// MEMO, SMALLINT, INTEGER, BIGINT, AUTOINC, BOOLEAN, FLOAT, DATETIME, and in the web copy only
-// DATE, a day without time, and TINYINT, a TINYINT(1) the program reads as a number; the default,
-// where the firm's bases give one, as the structure file's DEFAUT column holds it); key: columns
-// separated by ";"; indexes: "NAME=COL;COL" separated by blanks, a column ending in "-" sorted
-// descending.
-struct TTableStructure {
-    const char* nom;
-    const char* colonnes;
-    const char* cle;
-    const char* index = "";
-};
-
 // One column of a table's text, read by ColonnesDecrites: size and default empty when not given.
 struct TColonneDecrite {
     QString nom, type, taille, defaut;
 };
 QList<TColonneDecrite> ColonnesDecrites(const char* colonnes);
-
-struct TFamilleBase {
-    const char* nom; // "C_COMMUN", "D_COMPTA"...
-    int version;     // version of the structure file and of the VERSION row
-    std::vector<TTableStructure> tables;
-};
 
 // Every family the firm uses: C_COMMUN, C_COMPTA, D_COMPTA, D_IMMO, D_REVISION, the review
 // commons C_REVISION and C_GRPERS, the booklet's C_PLAQPERS, the maker's reference bases C_GRCD

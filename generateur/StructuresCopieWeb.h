@@ -1,7 +1,7 @@
 // The dossier's web copy described: the tables it shares with the dossier base, and its own
 // tables, made from the dossier base's family at the last version of the copy's structure catch-up.
 #pragma once
-#include "generateur/StructuresCabinet.h"
+#include "generateur/DescriptionBases.h"
 
 #include <vector>
 
