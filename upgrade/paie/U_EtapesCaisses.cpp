@@ -17,8 +17,10 @@
 
 namespace {
 
-const QString kPaie = QStringLiteral("DB_PAIE");
-const QString kPaieCD = QStringLiteral("DB_PAIE_CD");
+// TMajParamOD's own connections to the firm's payroll commons (C_PAIE.MDB) and to the product
+// line's payroll commons (C_PAIECD.MDB), opened from the commons folder.
+const QString kCommunsPaieParamOD = QStringLiteral("DB_PAIE");
+const QString kReferencePaieParamOD = QStringLiteral("DB_PAIE_CD");
 const QString kAlsMo = QStringLiteral("#URS_ALSMO");
 
 // The rubriques of a fund type in the firm's commons.
@@ -118,9 +120,9 @@ void InsererParamOD(const QString& base, const QString& selection, const char* c
     for (const QStringList& l : LignesRequete(base, selection)) {
         const QString rubrique = EntierSQL(l.value(0));
         if (RequeteVide(
-                kPaie,
+                kCommunsPaieParamOD,
                 QStringLiteral("SELECT RUB_CODE FROM PARAM_OD_DUCS WHERE (RUB_CODE =%1)").arg(rubrique)))
-            ExecuterSQL(kPaie,
+            ExecuterSQL(kCommunsPaieParamOD,
                         QStringLiteral("INSERT INTO PARAM_OD_DUCS (RUB_CODE, %1) VALUES (%2, \"#\", \"#\")")
                             .arg(QLatin1String(comptes), rubrique));
     }
@@ -354,9 +356,9 @@ void TMajTrfComptable::Executer() {
 }
 
 void TMajParamOD::Executer() {
-    TConnexionEtape referenceCD(kPaieCD);
+    TConnexionEtape referenceCD(kReferencePaieParamOD);
     referenceCD.OuvrirBase(CheminFichierCommun(kFichierCPaieCD));
-    TConnexionEtape commun(kPaie);
+    TConnexionEtape commun(kCommunsPaieParamOD);
     commun.OuvrirBase(CheminFichierCommun(kFichierCPaie));
     const QString patronale = QStringLiteral(
         "SELECT RUB_CODE FROM RUBRIQUE WHERE (RUB_CODE < 2100) Or (RUB_CODE > 4999) And (RUB_CODE <> 5080) "
@@ -371,18 +373,18 @@ void TMajParamOD::Executer() {
         "<>9950))=True))");
     const char* chg = "POD_CHG_DEB, POD_CHG_CRE";
     const char* sal = "POD_SAL_DEB, POD_SAL_CRE";
-    InsererParamOD(kPaie, patronale, chg);
-    InsererParamOD(kPaie, salariale.arg(8199), sal);
-    InsererParamOD(kPaieCD, salariale.arg(8999), sal);
-    InsererParamOD(kPaieCD, patronale, chg);
-    ExecuterSQL(kPaie,
+    InsererParamOD(kCommunsPaieParamOD, patronale, chg);
+    InsererParamOD(kCommunsPaieParamOD, salariale.arg(8199), sal);
+    InsererParamOD(kReferencePaieParamOD, salariale.arg(8999), sal);
+    InsererParamOD(kReferencePaieParamOD, patronale, chg);
+    ExecuterSQL(kCommunsPaieParamOD,
                 QStringLiteral(
                     "UPDATE PARAM_OD_DUCS SET POD_SAL_DEB = \"#\", POD_SAL_CRE = \"#\" WHERE ((POD_SAL_DEB = "
                     "\"\" Or POD_SAL_DEB Is Null) AND (POD_SAL_CRE = \"\" Or POD_SAL_CRE Is Null) AND "
                     "((RUB_CODE > 2009 And RUB_CODE < 2100) Or (RUB_CODE > 4999 And RUB_CODE < 5080) Or "
                     "(RUB_CODE > 5097 And RUB_CODE < 5200) Or (RUB_CODE>6999 And RUB_CODE < 8180) Or "
                     "(RUB_CODE > 8999 And RUB_CODE < 9010) Or (RUB_CODE > 9039 And RUB_CODE <> 9950)))"));
-    ExecuterSQL(kPaie,
+    ExecuterSQL(kCommunsPaieParamOD,
                 QStringLiteral(
                     "UPDATE PARAM_OD_DUCS SET POD_CHG_DEB = \"#\", POD_CHG_CRE = \"#\" WHERE ((POD_CHG_DEB "
                     "Is Null Or POD_CHG_DEB = \"\") AND (POD_CHG_CRE Is Null Or POD_CHG_CRE = \"\") AND "

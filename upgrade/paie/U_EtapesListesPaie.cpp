@@ -23,7 +23,9 @@
 
 namespace {
 
-const QString kReferenceCD = QStringLiteral("DB_C_PAIE_CD");
+// TNettoyageJFPerso's own connection to the product line's payroll commons (C_PAIECD.MDB), whose
+// standard holidays it reads.
+const QString kReferencePaieJoursFeries = QStringLiteral("DB_C_PAIE_CD");
 
 // A rate to the fourth decimal.
 qint64 Taux(const TZuvQuery& q, const char* champ) {
@@ -85,11 +87,11 @@ void TNettoyageJFPerso::Executer() {
     commun.OuvrirBase(Param);
     const QString repCommun = CheminUnix(RepCommun);
     const QString trouve = TrouverFichierSansCasse(repCommun, kFichierCPaieCD);
-    TConnexionEtape reference(kReferenceCD);
+    TConnexionEtape reference(kReferencePaieJoursFeries);
     reference.OuvrirBase(trouve.isEmpty() ? JoindreChemin(repCommun, kFichierCPaieCD) : trouve);
     for (const TJourFerie& j : JoursFeries(kMajCPaie, QStringLiteral(" WHERE JF_ACTIF")))
         if (!RequeteVide(
-                kReferenceCD,
+                kReferencePaieJoursFeries,
                 QStringLiteral("SELECT JF_JOUR FROM JOUR_FERIE WHERE (JF_ANNEE = 0) AND (JF_MOIS = %1) "
                                "AND (JF_JOUR = %2)")
                     .arg(j.mois)
