@@ -3,41 +3,15 @@
 # units, on a duplicate planted in a copy of it; and on small trees made from the project's own
 # cmake/Ombrisel.cmake, finds exactly the file-local names two units of one library share (a table
 # of cases: each a pair of units and the lines the check must print, none for a tree it passes).
-set -euo pipefail
-racine=$(cd "$(dirname "$0")/../.." && pwd)
-verifier="$racine/scripts/verifier-noms-locaux"
-travail=$(mktemp -d)
-trap 'rm -rf "$travail"' EXIT
-echecs=0
-echec() { echo "ÉCHEC : $*" >&2; echecs=$((echecs + 1)); }
-
-# Runs the check on a tree; $2 is the status expected, $3 the lines its error output must hold
-# exactly (the header line and the count aside).
-attendre() {
-  local arbre=$1 statut=$2 lignes=$3 cas=$4 obtenu=0
-  python3 "$verifier" "$arbre" >"$travail/sortie" 2>"$travail/erreurs" || obtenu=$?
-  if [ "$obtenu" != "$statut" ]; then
-    echec "$cas : statut $obtenu au lieu de $statut"
-    cat "$travail/erreurs" >&2
-    return
-  fi
-  local trouvees
-  trouvees=$(grep ' : ' "$travail/erreurs" | grep -v '^Noms ' || true)
-  if [ "$trouvees" != "$lignes" ]; then
-    echec "$cas : lignes obtenues"
-    printf '%s\n' "$trouvees" >&2
-    echo "attendues :" >&2
-    printf '%s\n' "$lignes" >&2
-  fi
-}
+verifier=scripts/verifier-noms-locaux
+source "$(dirname "$0")/Commun.sh"
 
 # 1. The tree as it is.
 attendre "$racine" 0 "" "arbre du dépôt"
 
 # 2. A copy of it where a unit of the accounting library defines a helper a neighbour holds.
 copie="$travail/copie"
-mkdir "$copie"
-(cd "$racine" && tar --exclude=./build --exclude=./.git -cf - .) | tar -C "$copie" -xf -
+copier_depot "$copie"
 cat >>"$copie/accounting/accounts/F_ModifCompte.cpp" <<'CPP'
 
 namespace {
@@ -117,8 +91,4 @@ essai "surcharges d'une même unité" \
   alpha/b.cpp 'static int autre() { return 0; }' \
   ""
 
-if [ "$echecs" -gt 0 ]; then
-  echo "$echecs cas en échec." >&2
-  exit 1
-fi
-echo "Vérification des noms locaux : tous les cas passent."
+conclure "Vérification des noms locaux : tous les cas passent."
