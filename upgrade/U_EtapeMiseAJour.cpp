@@ -3,17 +3,24 @@
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_BaseDAO.h"
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Chemins.h"
 #include "platform/DateJour.h"
+#include "platform/jet/JetDAO.h"
+#include "platform/jet/JetStore.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The four characters before the first "." of the file name (fewer when the name is shorter).
@@ -79,6 +86,108 @@ void VerifierBasesOuvertes(const QStringList& nomsLogiques) {
         const TZuvDataBase* base = TrouverDataBase(nom);
         if (!base || !base->Connected())
             throw EEtapeNonExecutable(QStringLiteral("La base %1 n'est pas ouverte !").arg(nom));
+    }
+}
+
+namespace {
+
+// Each folder setting: its name, the folder it names as a line says it, and its value.
+struct TReglageDossierDecrit {
+    const char* nom;
+    const char* libelle;
+    const QString* valeur;
+};
+
+TReglageDossierDecrit ReglageDecrit(TReglageDossier reglage) {
+    switch (reglage) {
+    case TReglageDossier::Programme:
+        return {"RepProgramme", "dossier des programmes", &RepProgramme};
+    case TReglageDossier::Commun:
+        return {"RepCommun", "dossier des communs", &RepCommun};
+    case TReglageDossier::Etats:
+        return {"RepEtat", "dossier des états", &RepEtat};
+    case TReglageDossier::Compta:
+        return {"RepCompta", "dossier de la comptabilité", &RepCompta};
+    case TReglageDossier::Paie:
+        break;
+    }
+    return {"RepPaie", "dossier de la paie", &RepPaie};
+}
+
+} // namespace
+
+QString NomReglageDossier(TReglageDossier reglage) {
+    return QString::fromLatin1(ReglageDecrit(reglage).nom);
+}
+
+QString DossierReglage(TReglageDossier reglage) {
+    const QString& valeur = *ReglageDecrit(reglage).valeur;
+    return valeur.trimmed().isEmpty() ? QString() : CheminUnix(valeur);
+}
+
+TReglageDossier ReglageDossierBase(const QString& cheminBase) {
+    const QString nom = QFileInfo(CheminUnix(cheminBase)).fileName().toUpper();
+    if (nom.startsWith(QStringLiteral("D_PAIE")) || nom.startsWith(QStringLiteral("D_DSN")))
+        return TReglageDossier::Paie;
+    if (nom.startsWith(QStringLiteral("D_")))
+        return TReglageDossier::Compta;
+    return TReglageDossier::Commun;
+}
+
+QString DossierBase(const QString& cheminBase) {
+    const QString dossier = QFileInfo(CheminUnix(cheminBase.trimmed())).path();
+    return QDir::isAbsolutePath(dossier) ? dossier : QString();
+}
+
+TDossiersEtape::TDossiersEtape(QString etape, QString action, QList<TReglageDossier> reglages,
+                               QString cheminBase)
+    : etape_(std::move(etape)), action_(std::move(action)), reglages_(std::move(reglages)),
+      cheminBase_(std::move(cheminBase)) {}
+
+QString TDossiersEtape::Manque() const {
+    QList<TReglageDossier> manquants;
+    for (const TReglageDossier r : reglages_)
+        if (DossierReglage(r).isEmpty())
+            manquants << r;
+    // A base reached through an empty setting has a relative path.
+    if (!cheminBase_.isEmpty() && DossierBase(cheminBase_).isEmpty())
+        manquants << ReglageDossierBase(cheminBase_);
+    QStringList parties;
+    for (const TReglageDossier r : manquants)
+        parties << QStringLiteral("%1 non renseigné (%2)")
+                       .arg(QString::fromUtf8(ReglageDecrit(r).libelle), NomReglageDossier(r));
+    parties.removeDuplicates();
+    if (parties.isEmpty())
+        return QString();
+    return QStringLiteral("%1 : %2, aucun fichier %3.")
+        .arg(etape_, parties.join(QStringLiteral(", ")), action_);
+}
+
+bool TDossiersEtape::Renseignes() const {
+    const QString manque = Manque();
+    if (manque.isEmpty())
+        return true;
+    EcrireLigneErreur(manque);
+    return false;
+}
+
+QString DossierBaseEtape(const QString& etape, const QString& action, const QString& cheminBase) {
+    if (!TDossiersEtape(etape, action, {}, cheminBase).Renseignes())
+        return QString();
+    return DossierBase(cheminBase);
+}
+
+void ModifierSansSauvegarde(TExecuterDB& etape, const std::function<void()>& modification) {
+    try {
+        const TExecuterDB::TFermetureDB fermeture{&etape};
+        if (!etape.DB)
+            throw EGestion(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(etape.Param));
+        TJetTransaction transaction(etape.DB->DAO().Store());
+        modification();
+        transaction.valider();
+    } catch (...) {
+        etape.DB = nullptr; // closed; the engine opens the base again after the step
+        throw;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "accounting/fiscal/U_FichierDetail.h"
 #include "data/U_NomsBases.h"
-#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "platform/Chemins.h"
 #include "upgrade/U_EtapeMiseAJour.h"
@@ -80,10 +79,6 @@ const QString Detail2083M5 = QStringLiteral(
 } // namespace EntetesDetail
 
 namespace {
-
-QString repertoireDossier(const QString& base) {
-    return QFileInfo(CheminUnix(base)).path();
-}
 
 // The existing file of that name in the folder (any letter case), else empty.
 QString fichierExistant(const QString& dossier, const QString& nom) {
@@ -190,7 +185,11 @@ void RemplacerEntete(QStringList& lignes, const QString& entete) {
 }
 
 void TMaj2072DET::Executer() {
-    const QString dossier = repertoireDossier(Param);
+    if (!TDossiersEtape(QStringLiteral("TMaj2072DET"), QStringLiteral("modifié"), {TReglageDossier::Etats},
+                        Param)
+             .Renseignes())
+        return;
+    const QString dossier = DossierBase(Param);
     for (const char* n : {"2072C4_DET2-1_2011.det", "2072C4_DET1-1_2011.det", "2072S3_DET1-1_2011.det",
                           "2072S3_DET2-1_2011.det"}) {
         const QString nom = QString::fromLatin1(n);
@@ -200,7 +199,8 @@ void TMaj2072DET::Executer() {
         const qsizetype tiret = nom.indexOf(u'-');
         const QString nomModele = nom.left(tiret) + QStringLiteral("-1.det");
         const QString millesime = nom.mid(tiret + 1).section(u'_', 1).left(4);
-        const QString modele = fichierExistant(JoindreChemin(CheminUnix(RepEtat), millesime), nomModele);
+        const QString modele =
+            fichierExistant(JoindreChemin(DossierReglage(TReglageDossier::Etats), millesime), nomModele);
         if (modele.isEmpty())
             continue;
         const QString enteteModele = LireFichierDetail(modele).Lignes.value(0);
@@ -211,10 +211,14 @@ void TMaj2072DET::Executer() {
 }
 
 void TMajCdeOG56::Executer() {
-    const QString modeles = JoindreChemin(CheminUnix(RepEtat), QStringLiteral("2008"));
+    if (!TDossiersEtape(QStringLiteral("TMajCdeOG56"), QStringLiteral("supprimé ni renommé"),
+                        {TReglageDossier::Etats}, Param)
+             .Renseignes())
+        return;
+    const QString modeles = JoindreChemin(DossierReglage(TReglageDossier::Etats), QStringLiteral("2008"));
     QFile::remove(TrouverFichierSansCasse(modeles, QStringLiteral("OG56_DET3-1.det")));
     QFile::remove(TrouverFichierSansCasse(modeles, QStringLiteral("OG56_DET3-1.CDE")));
-    const QString dossier = repertoireDossier(Param);
+    const QString dossier = DossierBase(Param);
     const QString det3 = fichierExistant(dossier, QStringLiteral("OG56_DET3-1_2008.det"));
     if (det3.isEmpty())
         return;
@@ -224,7 +228,9 @@ void TMajCdeOG56::Executer() {
 }
 
 void TMajOG_DET::Executer() {
-    const QString dossier = repertoireDossier(Param);
+    const QString dossier = DossierBaseEtape(QStringLiteral("TMajOG_DET"), QStringLiteral("modifié"), Param);
+    if (dossier.isEmpty())
+        return;
     for (const char* masque : {"OGBA03_DET*1_2014.det", "OGBIC03_DET*1_2014.det", "OGBNC05_DET*_2014.det"})
         for (const QString& nom : EntreesSelonMasque(dossier, QString::fromLatin1(masque), false)) {
             const QString chemin = JoindreChemin(dossier, nom);
@@ -239,8 +245,9 @@ void TMaj2053DET::Executer() {
         TConnexionEtape connexion(kMajDCompta);
         connexion.OuvrirBaseDossier(Param);
     }
-    remplacerEnteteFichier(repertoireDossier(Param), QStringLiteral("2053_DET1-1_2017.det"),
-                           EntetesDetail::Detail2053);
+    const QString dossier = DossierBaseEtape(QStringLiteral("TMaj2053DET"), QStringLiteral("modifié"), Param);
+    if (!dossier.isEmpty())
+        remplacerEnteteFichier(dossier, QStringLiteral("2053_DET1-1_2017.det"), EntetesDetail::Detail2053);
 }
 
 void TMaj2035A::Executer() {
@@ -248,13 +255,18 @@ void TMaj2035A::Executer() {
         TConnexionEtape connexion(kMajDCompta);
         connexion.OuvrirBaseDossier(Param);
     }
-    const QString dossier = repertoireDossier(Param);
+    const QString dossier = DossierBaseEtape(QStringLiteral("TMaj2035A"), QStringLiteral("modifié"), Param);
+    if (dossier.isEmpty())
+        return;
     remplacerEnteteFichier(dossier, QStringLiteral("2035A_DET1-1_2017.det"), EntetesDetail::Detail2035A1);
     remplacerEnteteFichier(dossier, QStringLiteral("2035A_DET2-1_2017.det"), EntetesDetail::Detail2035A2);
 }
 
 void TMajChangeNomChamp2072C3_DET::Executer() {
-    const QString dossier = repertoireDossier(Param);
+    const QString dossier =
+        DossierBaseEtape(QStringLiteral("TMajChangeNomChamp2072C3_DET"), QStringLiteral("modifié"), Param);
+    if (dossier.isEmpty())
+        return;
     for (const QString& formulaire : {QStringLiteral("2072C3"), QStringLiteral("2072S3")})
         for (int millesime = 2016; millesime <= 2018; ++millesime)
             remplacerEnteteFichier(dossier, QStringLiteral("%1_DET1-1_%2.det").arg(formulaire).arg(millesime),
@@ -263,7 +275,10 @@ void TMajChangeNomChamp2072C3_DET::Executer() {
 }
 
 void TMajGestionMotsReserves_DET::Executer() {
-    const QString dossier = repertoireDossier(Param);
+    const QString dossier =
+        DossierBaseEtape(QStringLiteral("TMajGestionMotsReserves_DET"), QStringLiteral("modifié"), Param);
+    if (dossier.isEmpty())
+        return;
     const std::pair<QString, const QString*> entetes[] = {
         {QStringLiteral("2083M3_DET1-1"), &EntetesDetail::Detail2083M3},
         {QStringLiteral("2083M4_DET1-1"), &EntetesDetail::Detail2083M4},
@@ -275,7 +290,10 @@ void TMajGestionMotsReserves_DET::Executer() {
 }
 
 void TMaj2033B_DET2_1::Executer() {
-    const QString dossier = repertoireDossier(Param);
+    const QString dossier =
+        DossierBaseEtape(QStringLiteral("TMaj2033B_DET2_1"), QStringLiteral("modifié"), Param);
+    if (dossier.isEmpty())
+        return;
     for (int millesime = 2018; millesime <= 2020; ++millesime) {
         const QString chemin = fichierExistant(dossier, QStringLiteral("2033B_DET2-1_%1.det").arg(millesime));
         if (chemin.isEmpty())
@@ -288,8 +306,11 @@ void TMaj2033B_DET2_1::Executer() {
 }
 
 void TMajSupp2072C10::Executer() {
-    const QString chemin =
-        fichierExistant(repertoireDossier(Param), QStringLiteral("2072C10_DET1-1_2021.det"));
+    const QString dossier =
+        DossierBaseEtape(QStringLiteral("TMajSupp2072C10"), QStringLiteral("supprimé"), Param);
+    if (dossier.isEmpty())
+        return;
+    const QString chemin = fichierExistant(dossier, QStringLiteral("2072C10_DET1-1_2021.det"));
     if (chemin.isEmpty())
         return;
     const QStringList lignes = LireFichierDetail(chemin).Lignes;

@@ -1,9 +1,11 @@
 // Upgrade steps that bring a dossier's tax-form detail files (accounting/fiscal/U_FichierDetail.h)
 // to the layout of a new tax year: columns aligned with the model, rate columns inserted, header
 // lines replaced, lines removed, files renamed or deleted. The dossier folder is the folder of the
-// base in Param; file names are found there without regard to case and a missing file is
-// skipped. A rewritten file keeps its character set and is replaced whole, never left half
-// written.
+// base in Param, the models those of RepEtat; file names are found there without regard to case
+// and a missing file is skipped. A rewritten file keeps its character set and is replaced whole,
+// never left half written. When the dossier's folder is not one a setting names (the base's path is
+// relative: RepCompta empty), or without the statement folder for a step that uses models, a step
+// touches no file and logs one line (U_EtapeMiseAJour.h).
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "foundation/noyau/U_Executer.h"

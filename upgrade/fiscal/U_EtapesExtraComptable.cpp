@@ -42,9 +42,13 @@ void TMajFormatIndice::Executer() {
     // and the next run widens them once.
     TBlocTransactionnel transaction(connexion.Base());
     ExecuterSQL(kMajDCompta, elargissement(QStringLiteral("*°*")));
-    // The detail files lie in the dossier's folder, the folder of its accounting base.
+    // The detail files lie in the dossier's folder, the folder of its accounting base; without
+    // the accounting folder, the codes are widened and no file is renamed.
     QStringList fichiers;
-    ListerFichiers(QFileInfo(CheminUnix(Param)).path(), QStringLiteral("*.DET"), fichiers);
+    if (const QString dossier =
+            DossierBaseEtape(QStringLiteral("TMajFormatIndice"), QStringLiteral("renommé"), Param);
+        !dossier.isEmpty())
+        ListerFichiers(dossier, QStringLiteral("*.DET"), fichiers);
     for (const QString& chemin : fichiers) {
         // The copy number is in the file's name; a move that fails leaves the file as it was.
         const QFileInfo info(chemin);

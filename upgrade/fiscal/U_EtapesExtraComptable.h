@@ -10,7 +10,9 @@
 // The text with "0" inserted right after its first "°"; unchanged without "°".
 QString ElargirIndice(const QString& texte);
 
-// Copy numbers widened once (the marker row "VERSION#164" and the codes commit together).
+// Copy numbers widened once (the marker row "VERSION#164" and the codes commit together), in the
+// codes and in the names of the dossier's detail files; when the dossier's folder is not one a
+// setting names (U_EtapeMiseAJour.h), no file is renamed and one line is logged.
 class TMajFormatIndice : public TExecuter {
 public:
     void Executer() override;

@@ -178,7 +178,9 @@ void TMaj2036DET::Executer() {
                                                              : MontantEnTexte(q->Fields(2)->AsCurrency()));
     }
     // An existing file is the user's: never overwritten.
-    const QString dossier = QFileInfo(CheminUnix(Param)).path();
+    const QString dossier = DossierBaseEtape(QStringLiteral("TMaj2036DET"), QStringLiteral("écrit"), Param);
+    if (dossier.isEmpty())
+        return;
     const std::pair<const char*, QStringList> fichiers[] = {
         {"20362_DET2-1_2010.det", LignesDetail20362(valeurs)},
         {"20363_DET1-1_2010.det", LignesDetail20363(valeurs)}};

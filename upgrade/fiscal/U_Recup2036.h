@@ -19,6 +19,8 @@ struct TValeurs2036 {
 QStringList LignesDetail20362(const TValeurs2036& valeurs);
 QStringList LignesDetail20363(const TValeurs2036& valeurs);
 
+// The two files written in the dossier's folder where absent; when that folder is not one a
+// setting names (U_EtapeMiseAJour.h), nothing is written and one line is logged.
 class TMaj2036DET : public TExecuter {
 public:
     void Executer() override;

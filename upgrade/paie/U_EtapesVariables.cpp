@@ -4,7 +4,6 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "payroll/U_Paie.h"
 #include "platform/Chemins.h"
@@ -282,9 +281,13 @@ void TMajDateAncienneteEtablissement::Executer() {
 }
 
 void TMajSupFdpage::Executer() {
+    if (!TDossiersEtape(QStringLiteral("TMajSupFdpage"), QStringLiteral("supprimé"), {TReglageDossier::Etats})
+             .Renseignes())
+        return;
+    const QString etats = DossierReglage(TReglageDossier::Etats);
     for (const char* nom : {"Paie/Solde_Tout_Compte/Solde_Tout_Compte_Detail.cmt",
                             "Paie/Solde_Tout_Compte/Solde_Tout_Compte_Detail1.cmt"}) {
-        const QString chemin = TrouverFichierSansCasse(CheminUnix(RepEtat), QLatin1String(nom));
+        const QString chemin = TrouverFichierSansCasse(etats, QLatin1String(nom));
         if (QFile::exists(chemin))
             QFile::remove(chemin);
     }

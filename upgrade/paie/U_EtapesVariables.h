@@ -70,7 +70,8 @@ public:
     void Executer() override;
 };
 
-// Deletes the two former detail models of the final pay statement from RepEtat.
+// Deletes the two former detail models of the final pay statement from RepEtat; without it,
+// deletes nothing and logs one line.
 class TMajSupFdpage : public TExecuter {
 public:
     void Executer() override;

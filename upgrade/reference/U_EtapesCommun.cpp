@@ -330,22 +330,24 @@ void TMajRacineRefAGR::Executer() {
 }
 
 void TNettoyerRepExe::Executer() {
-    // Without a program folder the names would be taken in the current folder, which may be any
-    // folder of the workstation: nothing is deleted.
-    if (RepProgramme.trimmed().isEmpty()) {
-        EcrireLigneErreur(QStringLiteral("TNettoyerRepExe : dossier des programmes non renseigné "
-                                         "(RepProgramme), aucun fichier supprimé."));
+    if (!TDossiersEtape(QStringLiteral("TNettoyerRepExe"), QStringLiteral("supprimé"),
+                        {TReglageDossier::Programme})
+             .Renseignes())
         return;
-    }
+    const QString programmes = DossierReglage(TReglageDossier::Programme);
     for (const char* nom : FichiersObsoletesProgramme) {
-        const QString fichier = QString::fromLatin1(nom);
-        const QString chemin = TrouverFichierSansCasse(RepProgramme, fichier);
+        const QString chemin = TrouverFichierSansCasse(programmes, QString::fromLatin1(nom));
         if (!QFile::remove(chemin))
             EcrireLigneErreur(QStringLiteral("Impossible d'effacer \"%1\" !").arg(chemin));
     }
 }
 
 void TMajSupprFicZuv::Executer() {
+    if (!TDossiersEtape(QStringLiteral("TMajSupprFicZuv"), QStringLiteral("supprimé"),
+                        {TReglageDossier::Commun})
+             .Renseignes())
+        return;
+    const QString communs = DossierReglage(TReglageDossier::Commun);
     for (const QString& nom : {QStringLiteral("Jet.zuv"), QStringLiteral("AccessCD.zuv")})
-        SupprimerFichier(TrouverFichierSansCasse(RepCommun, nom));
+        SupprimerFichier(TrouverFichierSansCasse(communs, nom));
 }

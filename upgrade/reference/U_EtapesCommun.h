@@ -40,14 +40,16 @@ public:
     void Executer() override;
 };
 
-// Deletes the 41 obsolete module files of the program folder; each one that cannot be deleted
-// (missing included) is logged with its full path.
+// Deletes the 41 obsolete module files of the program folder (RepProgramme); each one that cannot
+// be deleted (missing included) is logged with its full path. Without a program folder it deletes
+// nothing and logs one line (the rule of U_EtapeMiseAJour.h).
 class TNettoyerRepExe : public TExecuter {
 public:
     void Executer() override;
 };
 
-// Deletes the two obsolete files of the commons folder, silently.
+// Deletes the two obsolete files of the commons folder (RepCommun), silently; without a commons
+// folder it deletes nothing and logs one line.
 class TMajSupprFicZuv : public TExecuterDB {
 public:
     void Executer() override;

@@ -3,7 +3,6 @@
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "platform/Chemins.h"
 #include "upgrade/U_EtapeMiseAJour.h"
@@ -21,9 +20,13 @@ void TMajMirf::Executer() {
     const QString& base = commun.Nom();
     if (NbEnreg(base, QStringLiteral("MIRF")) > 0)
         return;
+    if (!TDossiersEtape(QStringLiteral("TMajMirf"), QStringLiteral("lu"), {TReglageDossier::Programme})
+             .Renseignes())
+        return;
+    const QString programmes = DossierReglage(TReglageDossier::Programme);
     for (const char* t : TypesMirf) {
         const QString type = QString::fromLatin1(t);
-        const QString fichier = TrouverFichierSansCasse(RepProgramme, QStringLiteral("MIRF_") + type);
+        const QString fichier = TrouverFichierSansCasse(programmes, QStringLiteral("MIRF_") + type);
         if (!QFileInfo::exists(fichier))
             continue;
         QStringList mots = LireLignesAnsi(fichier);

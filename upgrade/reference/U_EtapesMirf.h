@@ -9,6 +9,8 @@ extern const char* const TypesMirf[7];
 // Loads, into an empty MIRF of DB_C_COMPTA, the words of each type's file (Windows-1252, found
 // without regard to case, its lines sorted without regard to case); a word already there for its
 // type is not added twice, a missing file is passed over. A MIRF holding any row is left alone.
+// The files are those of the program folder (RepProgramme): without it nothing is read and one
+// line is logged.
 class TMajMirf : public TExecuterDB {
 public:
     void Executer() override;

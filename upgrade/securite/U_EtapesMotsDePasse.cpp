@@ -14,6 +14,9 @@
 #include "platform/Chemins.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 
+#include <algorithm>
+#include <vector>
+
 void TMajMDPCrypter::Executer() {
     const QString base = QStringLiteral("DB_MAJ_SERIE");
     TConnexionEtape connexion(base);
@@ -42,28 +45,49 @@ void TTransfertMDPDossierDansMDB::Executer() {
     const QString base = QStringLiteral("COMMUN");
     TConnexionEtape connexion(base);
     connexion.OuvrirBase(Param);
+    struct TDossierMdp {
+        QString cabinet, dossier, motDePasse;
+        bool compta = false, paie = false;
+    };
+    std::vector<TDossierMdp> aTransferer;
     auto dossiers = CreerObjetRequete(base, QStringLiteral("SELECT * FROM DOSSIER WHERE (DOS_MDP <> \"\")"));
     for (dossiers->First(); !dossiers->Eof(); dossiers->Next()) {
-        const QString cabinet = dossiers->FieldByName(QStringLiteral("CAB_CODE"))->AsString(),
-                      dossier = dossiers->FieldByName(QStringLiteral("DOS_CODE"))->AsString(),
-                      applis = dossiers->FieldByName(QStringLiteral("DOS_APPLI"))->AsString(),
-                      motDePasse = dossiers->FieldByName(QStringLiteral("DOS_MDP"))->AsString();
+        TDossierMdp d{dossiers->FieldByName(QStringLiteral("CAB_CODE"))->AsString(),
+                      dossiers->FieldByName(QStringLiteral("DOS_CODE"))->AsString(),
+                      dossiers->FieldByName(QStringLiteral("DOS_MDP"))->AsString()};
+        const QString applis = dossiers->FieldByName(QStringLiteral("DOS_APPLI"))->AsString();
         // The codes name a folder: one that would lead elsewhere is left out.
-        const QString codes = cabinet + dossier;
+        const QString codes = d.cabinet + d.dossier;
         if (codes.contains(u'/') || codes.contains(u'\\') || codes.contains(QStringLiteral(".."))) {
             EcrireLigneErreur(
                 QStringLiteral("TTransfertMDPDossierDansMDB : dossier \"%1\" \"%2\" ignoré (code invalide)")
-                    .arg(cabinet, dossier));
+                    .arg(d.cabinet, d.dossier));
             continue;
         }
-        const QString repertoire = NomRepertoireDossier(cabinet, dossier);
+        d.compta = applis.contains(u'C', Qt::CaseInsensitive);
+        d.paie = applis.contains(u'P', Qt::CaseInsensitive);
+        aTransferer.push_back(std::move(d));
+    }
+    // The dossiers' bases are files of the accounting and payroll folders.
+    QList<TReglageDossier> reglages;
+    if (std::any_of(aTransferer.cbegin(), aTransferer.cend(), [](const TDossierMdp& d) { return d.compta; }))
+        reglages << TReglageDossier::Compta;
+    if (std::any_of(aTransferer.cbegin(), aTransferer.cend(), [](const TDossierMdp& d) { return d.paie; }))
+        reglages << TReglageDossier::Paie;
+    if (!TDossiersEtape(QStringLiteral("TTransfertMDPDossierDansMDB"), QStringLiteral("modifié"), reglages)
+             .Renseignes())
+        return;
+    for (const TDossierMdp& d : aTransferer) {
+        const QString repertoire = NomRepertoireDossier(d.cabinet, d.dossier);
         QStringList fichiers;
-        if (applis.contains(u'C', Qt::CaseInsensitive))
-            ListerFichiers(RepertoireDossier(RepCompta, repertoire), kFichierDCompta, fichiers);
-        if (applis.contains(u'P', Qt::CaseInsensitive))
-            ListerFichiers(RepertoireDossier(RepPaie, repertoire), QStringLiteral("D_PAIE*.mdb"), fichiers);
+        if (d.compta)
+            ListerFichiers(RepertoireDossier(DossierReglage(TReglageDossier::Compta), repertoire),
+                           kFichierDCompta, fichiers);
+        if (d.paie)
+            ListerFichiers(RepertoireDossier(DossierReglage(TReglageDossier::Paie), repertoire),
+                           QStringLiteral("D_PAIE*.mdb"), fichiers);
         for (const QString& f : fichiers)
-            if (TransfererMDPDossierDansBDD(f, QString(), motDePasse))
+            if (TransfererMDPDossierDansBDD(f, QString(), d.motDePasse))
                 ChangerMotDePasseBaseJet(f, false, true);
     }
 }

@@ -11,7 +11,9 @@ public:
 };
 
 // For every dossier with a password in the commons (Param): its accounting base and every payroll
-// vintage receive the password in PAR_MDP, then the Jet password.
+// vintage receive the password in PAR_MDP, then the Jet password. The bases are those of the
+// accounting (RepCompta) and payroll (RepPaie) folders: when a folder the dossiers need is not
+// set, no base is changed and one line is logged.
 class TTransfertMDPDossierDansMDB : public TExecuter {
 public:
     void Executer() override;

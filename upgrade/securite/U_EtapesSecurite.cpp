@@ -177,13 +177,19 @@ void TAjouterTuileParDefautD_Paie::Executer() {
 }
 
 void TMajMenuComplementaire::Executer() {
+    if (!TDossiersEtape(QStringLiteral("TMajMenuComplementaire"), QStringLiteral("déplacé"),
+                        {TReglageDossier::Programme, TReglageDossier::Commun})
+             .Renseignes())
+        return;
+    const QString programmes = DossierReglage(TReglageDossier::Programme);
+    const QString communs = DossierReglage(TReglageDossier::Commun);
     for (const QString& nom :
          {QStringLiteral("complementcompta.zuv"), QStringLiteral("ComplementPaie.zuv")}) {
-        if (QFileInfo::exists(TrouverFichierSansCasse(RepCommun, nom)))
+        if (QFileInfo::exists(TrouverFichierSansCasse(communs, nom)))
             continue;
-        const QString source = TrouverFichierSansCasse(RepProgramme, nom);
+        const QString source = TrouverFichierSansCasse(programmes, nom);
         if (QFileInfo::exists(source))
-            QFile::rename(source, JoindreChemin(RepCommun, nom)); // a failed move is not reported
+            QFile::rename(source, JoindreChemin(communs, nom)); // a failed move is not reported
     }
 }
 
@@ -216,15 +222,22 @@ std::vector<std::vector<TEntreeMenu>> LotsMenu(const QStringList& Lignes) {
 }
 
 void TMajMenuComplementaireNivCommun::Executer() {
+    // The entries come from the commons' files alone: without the commons folder there is nothing
+    // to read.
+    if (!TDossiersEtape(QStringLiteral("TMajMenuComplementaireNivCommun"), QStringLiteral("lu"),
+                        {TReglageDossier::Commun})
+             .Renseignes())
+        return;
     TConnexionEtape connexion(kMajCCommun);
     connexion.OuvrirBase(cheminCommunSecurite());
     if (!CreerObjetRequete(kMajCCommun, QStringLiteral("SELECT MCOMP_CODE FROM MENU_COMPLEMENTAIRE"))
              ->IsEmpty())
         return;
-    const QString compta = CheminNormalise(JoindreChemin(RepCommun, QStringLiteral("complementcompta.zuv")));
+    const QString communs = DossierReglage(TReglageDossier::Commun);
+    const QString compta = CheminNormalise(JoindreChemin(communs, QStringLiteral("complementcompta.zuv")));
     for (const QString& nom :
          {QStringLiteral("complementcompta.zuv"), QStringLiteral("ComplementPaie.zuv")}) {
-        const QString fichier = TrouverFichierSansCasse(RepCommun, nom);
+        const QString fichier = TrouverFichierSansCasse(communs, nom);
         QFile f(fichier);
         if (!f.exists() || !f.open(QIODevice::ReadOnly))
             continue;

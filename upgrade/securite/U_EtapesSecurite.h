@@ -79,7 +79,8 @@ public:
     void Executer() override;
 };
 
-// The complementary-menu files moved from the programs folder to the commons folder.
+// The complementary-menu files moved from the programs folder (RepProgramme) to the commons folder
+// (RepCommun); without either folder nothing is moved and one line is logged.
 class TMajMenuComplementaire : public TExecuter {
 public:
     void Executer() override;
@@ -96,7 +97,9 @@ struct TEntreeMenu {
 // side of the first "="; one block up to the entry of line index 1000, then one block an entry.
 std::vector<std::vector<TEntreeMenu>> LotsMenu(const QStringList& Lignes);
 
-// The complementary menus imported into an empty MENU_COMPLEMENTAIRE of the commons.
+// The complementary menus of the commons folder's files imported into an empty
+// MENU_COMPLEMENTAIRE of the commons; without a commons folder nothing is read and one line is
+// logged.
 class TMajMenuComplementaireNivCommun : public TExecuter {
 public:
     void Executer() override;

@@ -4,9 +4,12 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
 #include "foundation/echanges/U_Zip.h"
+#include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Chemins.h"
+#include "platform/Exception.h"
 #include "platform/jet/JetDAO.h"
+#include "upgrade/U_EtapeMiseAJour.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -46,7 +49,21 @@ void TMajCodeCab10::Executer() {
         ActionServeur();
         return;
     }
-    SauvegarderExecuter([this] { ActionMajBDD(); });
+    // The backup frame copies and compacts the base's file: only in a folder a setting names.
+    if (TDossiersEtape(NomEtape(), QStringLiteral("copié ni compacté"), {}, Param).Renseignes()) {
+        SauvegarderExecuter([this] { ActionMajBDD(); });
+        return;
+    }
+    try {
+        ModifierSansSauvegarde(*this, [this] { ActionMajBDD(); });
+    } catch (const std::exception& e) {
+        if (EstAbandonSilencieux(e))
+            throw;
+        throw EExecuterDB(
+            QStringLiteral("%1 : Erreur lors de la mise à jour de la base \"%2\", rien n'est changé.\r\n")
+                .arg(NomEtape(), Param) +
+            MessageException(e));
+    }
 }
 
 void TMajCodeCab10::ElargirCodeCabinet(const QStringList& tables) {
@@ -121,6 +138,9 @@ void TMajCodeCab10Paie::ActionMajBDD() {
 }
 
 void TCompacterDatabase::Executer() {
+    if (!TDossiersEtape(QStringLiteral("TCompacterDatabase"), QStringLiteral("copié ni compacté"), {}, Param)
+             .Renseignes())
+        return;
     QString cabinet, dossier;
     TMiseAJourBase::ExtraireCabinetDossier(Param, cabinet, dossier);
     const QString motDePasse =
@@ -130,11 +150,17 @@ void TCompacterDatabase::Executer() {
 }
 
 void TMajCompacterBase::Executer() {
+    if (!TDossiersEtape(QStringLiteral("TMajCompacterBase"), QStringLiteral("copié ni compacté"), {}, Param)
+             .Renseignes())
+        return;
     CopierAOK(Param);
     ZuvBdd::CompacterBase(Fichier(Param), QString());
 }
 
 void TMajSauvegarderAOK::Executer() {
+    if (!TDossiersEtape(QStringLiteral("TMajSauvegarderAOK"), QStringLiteral("écrit"), {}, Param)
+             .Renseignes())
+        return;
     const QString aok = CheminAOK(Param), savzuv = CheminSAVZUV(Param);
     if (QFileInfo::exists(aok) && !QFileInfo::exists(savzuv))
         ZuvZip::ArchiverFichier(savzuv, aok, QString(), QString(), QString(), true);

@@ -5,7 +5,9 @@
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
 
-// The firm-code steps: Executer runs ActionMajBDD inside SauvegarderExecuter.
+// The firm-code steps: Executer runs ActionMajBDD inside SauvegarderExecuter. When the base's
+// folder is not one a setting names (U_EtapeMiseAJour.h), no file is copied or compacted: the
+// change is made in one transaction of the base and one line is logged.
 // On a server the schema gives the code its width: there is no file to back up and no column to
 // widen, and only the commons' rights check row is rewritten.
 class TMajCodeCab10 : public TExecuterDB {
@@ -13,6 +15,7 @@ public:
     void Executer() override;
 
 protected:
+    virtual QString NomEtape() const = 0;
     virtual void ActionMajBDD() = 0;
     virtual void ActionServeur() {}
     // The former code renamed CAB_CODE_1 in each table, a new CAB_CODE of ten characters (no
@@ -22,21 +25,27 @@ protected:
 
 class TMajCodeCab10Commun : public TMajCodeCab10 {
 protected:
+    QString NomEtape() const override { return QStringLiteral("TMajCodeCab10Commun"); }
     void ActionMajBDD() override;
     void ActionServeur() override { ControleSecu(); }
 };
 class TMajCodeCab10Compta : public TMajCodeCab10 {
 protected:
+    QString NomEtape() const override { return QStringLiteral("TMajCodeCab10Compta"); }
     void ActionMajBDD() override;
 };
 class TMajCodeCab10Paie : public TMajCodeCab10 {
 protected:
+    QString NomEtape() const override { return QStringLiteral("TMajCodeCab10Paie"); }
     void ActionMajBDD() override;
 };
 
 // The ".AOK" and ".SAVZUV" files of a base path (its extension replaced).
 QString CheminAOK(const QString& base);
 QString CheminSAVZUV(const QString& base);
+
+// The compaction steps and the archive of ".AOK" touch no file when the base's folder is not one
+// a setting names (U_EtapeMiseAJour.h): one line is logged.
 
 // Copy ".AOK" (overwritten; a failed copy is not reported), then compaction with the dossier
 // bases' password when the base's dossier has a password.

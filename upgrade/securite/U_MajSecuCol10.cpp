@@ -9,6 +9,7 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "platform/jet/JetDAO.h"
+#include "upgrade/U_EtapeMiseAJour.h"
 
 #include <QtCore/QList>
 #include <QtCore/QScopeGuard>
@@ -20,6 +21,13 @@ const QString COLLABORATEUR = QStringLiteral("COLLABORATEUR"), SECURITE = QStrin
               SECURITE_FONCTION = QStringLiteral("SECURITE_FONCTION"),
               DCS = QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"),
               DSE = QStringLiteral("DOSSIER_SECU_EVOLUTION");
+
+// The step's failure, which stops the upgrade.
+EErreurMajSecuCol10 echecMajSecuCol10(const std::exception& e) {
+    return EErreurMajSecuCol10(QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des ") +
+                               QStringLiteral("champs collaborateur et sécurité. \r\n") +
+                               MessageException(e));
+}
 
 // The dossiers' security evolutions name a profile twice (the commons' integrity rules cascade a
 // profile's code into both): their codes are widened with the profiles', where they stand.
@@ -234,9 +242,19 @@ void TMajSecuCol10::Executer() {
         } catch (const std::exception& e) {
             if (EstAbandonSilencieux(e))
                 throw;
-            throw EErreurMajSecuCol10(QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des ") +
-                                      QStringLiteral("champs collaborateur et sécurité. \r\n") +
-                                      MessageException(e));
+            throw echecMajSecuCol10(e);
+        }
+        return;
+    }
+    // The backup frame copies and compacts the base's file: only in a folder a setting names.
+    if (!TDossiersEtape(QStringLiteral("TMajSecuCol10"), QStringLiteral("copié ni compacté"), {}, Param)
+             .Renseignes()) {
+        try {
+            ModifierSansSauvegarde(*this, [this] { Modifier(); });
+        } catch (const std::exception& e) {
+            if (EstAbandonSilencieux(e))
+                throw;
+            throw echecMajSecuCol10(e);
         }
         return;
     }
@@ -261,8 +279,6 @@ void TMajSecuCol10::Executer() {
         Restaurer(sauvegarde);
         if (EstAbandonSilencieux(e))
             throw;
-        throw EErreurMajSecuCol10(QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des ") +
-                                  QStringLiteral("champs collaborateur et sécurité. \r\n") +
-                                  MessageException(e));
+        throw echecMajSecuCol10(e);
     }
 }

@@ -2,12 +2,22 @@
 // "EXE=<step>" in the block after the base's version, then the opening that checks the version
 // (the firm's commons, a dossier's accounting base, the payroll commons, a payroll dossier of a
 // vintage), then the rows the step changes read back from the base, and the version passed.
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_ZuvException.h"
+#include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/EnregistrementPaieTest.h"
 #include "tests/support/GardeCrochets.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+
 #include <functional>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -238,5 +248,71 @@ INSTANTIATE_TEST_SUITE_P(Ouvertures, OuverturesAvecEtape, ::testing::ValuesIn(kC
                          [](const ::testing::TestParamInfo<CasOuverture>& i) {
                              return std::string(i.param.etape);
                          });
+
+// A payroll firm whose environment file names no statement folder (no RepEtat line) nor program
+// folder (no RepProgramme line, as the generated file), its commons, payroll commons and dossier
+// opened by a program started from a folder that holds files of the names the steps use: the
+// openings run the steps, which leave that folder as it was and each log why, and every base
+// passes its block.
+class OuverturesSansDossiersReglages : public OuverturesAvecEtape {};
+
+TEST_F(OuverturesSansDossiersReglages, DossierCourantIntact) {
+    QByteArray environnement;
+    for (const QByteArray& l : test::lireFichier(cabinet.fichierConfiguration).split('\n'))
+        if (!l.trimmed().isEmpty() && !l.startsWith("RepEtat="))
+            environnement += l.trimmed() + "\r\n";
+    {
+        QFile f(cabinet.fichierConfiguration);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(environnement);
+    }
+    const QString courant = dossier.fichier(QStringLiteral("courant"));
+    const char* const noms[] = {"2008/OG56_DET3-1.det",
+                                "2008/OG56_DET3-1.CDE",
+                                "Paie/Solde_Tout_Compte/Solde_Tout_Compte_Detail.cmt",
+                                "Paie/Solde_Tout_Compte/Solde_Tout_Compte_Detail1.cmt",
+                                "complementcompta.zuv",
+                                "ComplementPaie.zuv"};
+    for (const char* nom : noms) {
+        const QString chemin = courant + u'/' + QLatin1String(nom);
+        QDir().mkpath(QFileInfo(chemin).path());
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const std::pair<TOuverture, const char*> etapes[] = {{TOuverture::Commun, "TMajMenuComplementaire"},
+                                                         {TOuverture::CommunPaie, "TMajSupFdpage"},
+                                                         {TOuverture::DossierCompta, "TMajCdeOG56"}};
+    QList<int> attendues;
+    for (const auto& [ouverture, etape] : etapes)
+        attendues << ecrireScript(base(ouverture), QString::fromLatin1(etape));
+    const qint64 debutJournal = QFileInfo(NomFichierErreurs()).size();
+    const QString repCourant = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(courant));
+    const auto retour = qScopeGuard([&repCourant] { QDir::setCurrent(repCourant); });
+    for (const auto& [ouverture, etape] : etapes) {
+        ouvrir(ouverture);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(RepEtat, QString());
+    for (const char* nom : noms)
+        EXPECT_TRUE(QFile::exists(courant + u'/' + QLatin1String(nom))) << nom;
+    QStringList lignesJournal;
+    if (QFile f(NomFichierErreurs()); f.open(QIODevice::ReadOnly) && f.seek(debutJournal))
+        for (const QString& l :
+             AnsiVersUnicode(f.readAll()).split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+            if (l.contains(QStringLiteral(" non renseigné (")))
+                lignesJournal << l.mid(20);
+    EXPECT_EQ(lignesJournal,
+              QStringList({QStringLiteral("TMajMenuComplementaire : dossier des programmes non renseigné "
+                                          "(RepProgramme), aucun fichier déplacé."),
+                           QStringLiteral("TMajSupFdpage : dossier des états non renseigné (RepEtat), aucun "
+                                          "fichier supprimé."),
+                           QStringLiteral("TMajCdeOG56 : dossier des états non renseigné (RepEtat), aucun "
+                                          "fichier supprimé ni renommé.")}));
+    for (qsizetype i = 0; i < std::size(etapes); ++i)
+        EXPECT_EQ(version(base(etapes[i].first)), attendues[i]) << etapes[i].second;
+}
 
 } // namespace
