@@ -429,12 +429,10 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     try {
         verification_->VerifierDossiers(dossiers, *instantane_, p);
     } catch (...) {
-        for (const QString& l : verification_->ListeRapport)
-            formIntErreurs_->AjouterLigne(l);
+        formIntErreurs_->AjouterLignes(verification_->ListeRapport);
         throw;
     }
-    for (const QString& l : verification_->ListeRapport)
-        formIntErreurs_->AjouterLigne(l);
+    formIntErreurs_->AjouterLignes(verification_->ListeRapport);
     verificationTerminee_ = true;
     const QString rienVerifie =
         EchecAucuneBaseOuverte(int(dossiers.size()), verification_->BasesOuvertes, p.repCompta);

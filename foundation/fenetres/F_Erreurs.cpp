@@ -64,6 +64,11 @@ void TFormErreurs::AjouterLigne(const QString& Ligne) {
     ListBoxErreurs->addItem(Ligne);
 }
 
+void TFormErreurs::AjouterLignes(const QStringList& Lignes) {
+    for (const QString& l : Lignes)
+        AjouterLigne(l);
+}
+
 bool TFormErreurs::AfficherFeuille() {
     // A scripted run shows the list without waiting, also once its script has played to its end.
     if (!EstExecutionScriptee())
