@@ -439,5 +439,5 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     echec_ = !rienVerifie.isEmpty();
     if (echec_)
         EcrireLigneErreur(rienVerifie);
-    rapportAAfficher_ = !formIntErreurs_->Lignes().isEmpty();
+    rapportAAfficher_ = formIntErreurs_->ListBoxErreurs->count() > 0;
 }
