@@ -429,17 +429,15 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     try {
         verification_->VerifierDossiers(dossiers, *instantane_, p);
     } catch (...) {
-        for (const QString& l : verification_->ListeRapport)
-            formIntErreurs_->AjouterLigne(l);
+        formIntErreurs_->AjouterLignes(verification_->ListeRapport);
         throw;
     }
-    for (const QString& l : verification_->ListeRapport)
-        formIntErreurs_->AjouterLigne(l);
+    formIntErreurs_->AjouterLignes(verification_->ListeRapport);
     verificationTerminee_ = true;
     const QString rienVerifie =
         EchecAucuneBaseOuverte(int(dossiers.size()), verification_->BasesOuvertes, p.repCompta);
     echec_ = !rienVerifie.isEmpty();
     if (echec_)
         EcrireLigneErreur(rienVerifie);
-    rapportAAfficher_ = !formIntErreurs_->Lignes().isEmpty();
+    rapportAAfficher_ = formIntErreurs_->ListBoxErreurs->count() > 0;
 }

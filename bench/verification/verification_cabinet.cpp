@@ -11,7 +11,16 @@
 //   program doing the same work: the nineteen SELECTs with their companion columns through the
 //   sqlite3 C API (the store's JET collation registered, so that the text columns' statements
 //   prepare), each number looked up in std::unordered_map, both report files written; it fails
-//   loudly when a statement fails, and when its files differ from the project's by one byte.
+//   loudly when a statement fails, and when its files differ from the project's by one byte;
+// - BM_VerificationFenetre/N: the same run followed by what the program does with its lines: the
+//   report window filled as the main window fills it, shown modally until its list has painted,
+//   then closed (the offscreen platform: QT_QPA_PLATFORM=offscreen). The plain program keeps its
+//   lines in memory as a window's list would hold them.
+// With OMBRISEL_BENCH_ANOMALIES=toutes the firm's central base is changed after its generation so
+// that every reference is faulty (half the documents gone from it, as after an incomplete restore;
+// the other half tied to addresses of no dossier of the firm, as documents moved away): each
+// reference then gives a report line. bench/verification/lignes.sh measures with it the cost of a
+// reported line.
 // Both sides run with the same library settings: the store turns SQLite's memory statistics off
 // before the library starts, and so does this program before anything opens a base (checked: a
 // side that found them on would stop); the journal mode and page size are the files' own, read
@@ -35,6 +44,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/jet/JetComparaisons.h"
@@ -43,6 +53,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -114,9 +127,34 @@ int iterations() {
     return n > 0 ? n : 2;
 }
 
+// Every reference of the firm faulty (OMBRISEL_BENCH_ANOMALIES=toutes).
+bool toutesEnAnomalie() {
+    return variable("OMBRISEL_BENCH_ANOMALIES") == u"toutes";
+}
+
+// The generated central base changed so that no reference of the firm is sound: half the documents
+// removed, the addresses of the others given codes of no dossier of the firm ("Z" + the code).
+void rendreToutesLesReferencesFautives(const QString& schema) {
+    const generateur::TConnexionMariaDB s = serveur();
+    MYSQL* h = mysql_init(nullptr);
+    const bool fait = mysql_real_connect(h, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
+                                         s.motDePasse.toUtf8().constData(), schema.toUtf8().constData(),
+                                         unsigned(s.port), nullptr, 0) &&
+                      mysql_query(h, "DELETE FROM DOC_ARBO_ADR WHERE DAA_ID % 2 = 0") == 0 &&
+                      mysql_query(h, "UPDATE ADRESSE SET ADR_CODE = CONCAT('Z', ADR_CODE)") == 0;
+    if (!fait)
+        fprintf(stderr, "base centrale non modifiée : %s\n", mysql_error(h));
+    mysql_close(h);
+    if (!fait)
+        std::abort();
+}
+
 // The firm, generated once in a child process.
 struct Firme {
     bool sqliteRegle = reglerSqlite();
+    bool toutes = toutesEnAnomalie();
+    // The names of what is kept of a firm whose references are all faulty.
+    QString suffixe = toutes ? QStringLiteral("-toutes") : QString();
     QTemporaryDir temporaire;
     QString dossierConserve = variable("OMBRISEL_BENCH_CABINET");
     QString dir = dossierConserve.isEmpty() ? temporaire.path() : dossierConserve;
@@ -140,7 +178,7 @@ struct Firme {
     // Where a kept firm keeps the project's report files of a run over n dossiers (0: the report,
     // 1: the lines to verify), for the baseline of a later process to compare with.
     QString copieRapport(int n, int i) const {
-        return dir + QStringLiteral("/projet-%1-%2.txt").arg(n).arg(i);
+        return dir + QStringLiteral("/projet-%1-%2%3.txt").arg(n).arg(i).arg(suffixe);
     }
 
     // The baseline's view of the snapshot, read by a plain Connector/C loop.
@@ -192,18 +230,20 @@ struct Firme {
     Firme() {
         generateur::TOptionsCabinet o;
         o.nbDossiers = nbDossiers();
-        o.racine = dir + QStringLiteral("/cabinet-%1").arg(o.nbDossiers);
+        o.racine = dir + QStringLiteral("/cabinet-%1%2").arg(o.nbDossiers).arg(suffixe);
         o.codeCabinet = codeCabinet;
         o.referencesParColonne = ReferencesParColonne;
         o.documentsNonReferences = 10;
         o.serveurCentral = serveur();
-        QFile marque(dir + QStringLiteral("/schema-%1.txt").arg(o.nbDossiers));
+        QFile marque(dir + QStringLiteral("/schema-%1%2.txt").arg(o.nbDossiers).arg(suffixe));
         conserve = !dossierConserve.isEmpty() && marque.open(QIODevice::ReadOnly);
         if (conserve)
             schema = QString::fromUtf8(marque.readAll().trimmed());
         o.schemaCentral = schema;
         if (!conserve) {
             generer(o);
+            if (toutes)
+                rendreToutesLesReferencesFautives(schema);
             if (!dossierConserve.isEmpty() && marque.open(QIODevice::WriteOnly))
                 marque.write(schema.toUtf8());
             conserve = !dossierConserve.isEmpty();
@@ -343,44 +383,119 @@ int dossiersMesures(const benchmark::State& etat) {
     return std::max(1, int(Firme::firme().codes.size() * etat.range(0) / 100));
 }
 
-void BM_Verification(benchmark::State& etat) {
-    if (serveurAbsent(etat))
-        return;
-    Firme& f = Firme::firme();
+// The project's run over the first n dossiers of the firm, with its parameters.
+QList<TDossierAVerifier> dossiersDe(int n) {
     QList<TDossierAVerifier> dossiers;
-    for (int d = 0; d < dossiersMesures(etat); ++d)
-        dossiers.append({f.codes[d], f.codes[d]});
+    for (int d = 0; d < n; ++d)
+        dossiers.append({Firme::firme().codes[d], Firme::firme().codes[d]});
+    return dossiers;
+}
+
+TParametresVerification parametresRun() {
+    Firme& f = Firme::firme();
     TParametresVerification p;
     p.codeCabinet = f.codeCabinet;
     p.repCompta = f.repCompta;
     p.repTemporaire = f.sorties.path();
+    return p;
+}
+
+// The report files of the project's first run of a size, kept for the baseline (in this process,
+// and beside a kept firm for later processes).
+void garderRapports(const TVerificationDossiers& v, int n) {
+    Firme& f = Firme::firme();
+    if (f.rapports.count(n))
+        return;
+    QFile a(v.FichierLog), b(v.FichierLigneAVerif);
+    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly))
+        f.rapports[n] = {a.readAll(), b.readAll()};
+    // Copied under this process's own name, then renamed: a process reading the copy meanwhile
+    // sees the old file or the new one, never half of one.
+    for (int i = 0; i < 2 && f.conserve; ++i) {
+        const QString copie = f.copieRapport(n, i);
+        const QString enCours = copie + QStringLiteral(".%1").arg(getpid());
+        QFile::remove(enCours);
+        if (QFile::copy(i == 0 ? v.FichierLog : v.FichierLigneAVerif, enCours))
+            std::rename(QFile::encodeName(enCours).constData(), QFile::encodeName(copie).constData());
+    }
+}
+
+// The widgets' application object of the window benchmark (offscreen platform), made outside the
+// measure.
+QApplication& applicationGraphique() {
+    static int argc = 1;
+    static char nom[] = "bench_verification";
+    static char* argv[] = {nom, nullptr};
+    static QApplication application(argc, argv);
+    return application;
+}
+
+// Closes a modal window once its list has painted (a person who looked at it). No clock closes it
+// otherwise: under valgrind, laying out a long list takes minutes before the first paint.
+class FermetureApresPeinture : public QObject {
+public:
+    explicit FermetureApresPeinture(TFormErreurs& Fenetre) : fenetre_(Fenetre) {
+        fenetre_.ListBoxErreurs->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !peinte_) {
+            peinte_ = true;
+            QTimer::singleShot(0, &fenetre_, &QDialog::reject);
+        }
+        return false;
+    }
+    bool Peinte() const { return peinte_; }
+
+private:
+    TFormErreurs& fenetre_;
+    bool peinte_ = false;
+};
+
+// The project's run over the first dossiers of the firm; with Fenetre, followed by its report
+// window as the main window (F_Ombrisel) fills and shows it.
+void mesurerVerification(benchmark::State& etat, bool Fenetre) {
+    if (serveurAbsent(etat))
+        return;
+    if (Fenetre)
+        applicationGraphique();
+    const QList<TDossierAVerifier> dossiers = dossiersDe(dossiersMesures(etat));
+    const TParametresVerification p = parametresRun();
     qsizetype lignes = 0;
-    TInstantaneYav& yav = f.instantane(); // loaded outside the measure
+    TInstantaneYav& yav = Firme::firme().instantane(); // loaded outside the measure
     for (auto _ : etat) {
         TVerificationDossiers v;
+        bool peinte = true;
         {
             const MesureInstructions mesure;
             v.VerifierDossiers(dossiers, yav, p);
-        }
-        lignes = v.ListeRapport.size();
-        verifierReglagesSqlite();
-        if (!f.rapports.count(int(dossiers.size()))) {
-            QFile a(v.FichierLog), b(v.FichierLigneAVerif);
-            if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly))
-                f.rapports[int(dossiers.size())] = {a.readAll(), b.readAll()};
-            // Copied under this process's own name, then renamed: a process reading the copy
-            // meanwhile sees the old file or the new one, never half of one.
-            for (int i = 0; i < 2 && f.conserve; ++i) {
-                const QString copie = f.copieRapport(int(dossiers.size()), i);
-                const QString enCours = copie + QStringLiteral(".%1").arg(getpid());
-                QFile::remove(enCours);
-                if (QFile::copy(i == 0 ? v.FichierLog : v.FichierLigneAVerif, enCours))
-                    std::rename(QFile::encodeName(enCours).constData(), QFile::encodeName(copie).constData());
+            lignes = v.ListeRapport.size();
+            if (Fenetre) {
+                TFormIntErreurs rapport;
+                rapport.setWindowTitle(QStringLiteral("Compte-rendu de traitement"));
+                rapport.AjouterLignes(v.ListeRapport);
+                const FermetureApresPeinture fermeture(rapport);
+                rapport.AfficherFeuille();
+                peinte = fermeture.Peinte();
+                lignes = rapport.ListBoxErreurs->count();
             }
         }
+        if (!peinte) {
+            etat.SkipWithError("the report window never painted its list");
+            return;
+        }
+        verifierReglagesSqlite();
+        garderRapports(v, int(dossiers.size()));
     }
     etat.counters["lignes_rapport"] = double(lignes);
     compteurs(etat, double(dossiers.size()) * 19 * ReferencesParColonne);
+}
+
+void BM_Verification(benchmark::State& etat) {
+    mesurerVerification(etat, false);
+}
+
+void BM_VerificationFenetre(benchmark::State& etat) {
+    mesurerVerification(etat, true);
 }
 
 // The baseline's plain program: what a developer would write by hand to make the same two report
@@ -478,15 +593,8 @@ const std::pair<QByteArray, QByteArray>& rapportsProjet(int n) {
     QFile log(f.copieRapport(n, 0)), aVerifier(f.copieRapport(n, 1));
     if (f.conserve && log.open(QIODevice::ReadOnly) && aVerifier.open(QIODevice::ReadOnly))
         return f.rapports[n] = {log.readAll(), aVerifier.readAll()};
-    QList<TDossierAVerifier> dossiers;
-    for (int d = 0; d < n; ++d)
-        dossiers.append({f.codes[d], f.codes[d]});
-    TParametresVerification p;
-    p.codeCabinet = f.codeCabinet;
-    p.repCompta = f.repCompta;
-    p.repTemporaire = f.sorties.path();
     TVerificationDossiers v;
-    v.VerifierDossiers(dossiers, f.instantane(), p);
+    v.VerifierDossiers(dossiersDe(n), f.instantane(), parametresRun());
     auto lire = [](const QString& chemin) {
         QFile fichier(chemin);
         return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
@@ -628,4 +736,5 @@ void BM_Reference(benchmark::State& etat) {
 BENCHMARK(BM_Instantane)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_InstantaneConnecteur)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Verification)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(iterations());
+BENCHMARK(BM_VerificationFenetre)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(iterations());
 BENCHMARK(BM_Reference)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(iterations());

@@ -1,5 +1,6 @@
 #include "foundation/fenetres/F_Erreurs.h"
 
+#include "foundation/fenetres/U_ListeLignes.h"
 #include "foundation/noyau/U_ImpressionTexte.h"
 #include "foundation/noyau/U_Test.h"
 
@@ -20,6 +21,8 @@ TFormErreurs::TFormErreurs(QWidget* Owner) : QDialog(Owner) {
     ListBoxErreurs = new QListWidget(this);
     ListBoxErreurs->setObjectName(QStringLiteral("ListBoxErreurs"));
     ListBoxErreurs->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A run may list hundreds of thousands of lines: they are laid out without shaping each one.
+    new TDelegueListeLignes(ListBoxErreurs);
     BitBtnImprimer = new QPushButton(QStringLiteral("&Imprimer..."), this);
     BitBtnImprimer->setObjectName(QStringLiteral("BitBtnImprimer"));
     BitBtnContinuer = new QPushButton(QStringLiteral("&Continuer"), this);
@@ -62,6 +65,10 @@ QStringList TFormErreurs::Lignes() const {
 
 void TFormErreurs::AjouterLigne(const QString& Ligne) {
     ListBoxErreurs->addItem(Ligne);
+}
+
+void TFormErreurs::AjouterLignes(const QStringList& Lignes) {
+    ListBoxErreurs->addItems(Lignes);
 }
 
 bool TFormErreurs::AfficherFeuille() {

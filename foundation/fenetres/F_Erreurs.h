@@ -29,6 +29,8 @@ public:
     // Lines of the list.
     QStringList Lignes() const;
     void AjouterLigne(const QString& Ligne);
+    // Adds lines at the end of the list, in their order, in one insertion.
+    void AjouterLignes(const QStringList& Lignes);
 
 public Q_SLOTS:
     void BitBtnImprimerClick();

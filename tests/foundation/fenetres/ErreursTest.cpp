@@ -1,10 +1,18 @@
 #include "Outils.h"
 #include "foundation/fenetres/F_IntErreurs.h"
+#include "foundation/fenetres/U_ListeLignes.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/Macros.h"
+#include "tests/support/VueListe.h"
 
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
+#include <QtGui/QWindow>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -123,4 +131,168 @@ TEST(FormErreurs, ModeMacroCopieLesLignesAuCompteRendu) {
               QStringList({QStringLiteral("Erreur A"), QStringLiteral("Erreur B")}));
     TFormIntErreurs vide;
     EXPECT_TRUE(vide.AfficherFeuille());
+}
+
+namespace {
+
+// The report window beside the same window whose list shapes every line: both show the same.
+void comparerAvecLaListeOrdinaire(const QStringList& Lignes,
+                                  const std::function<void(TFormErreurs&)>& Modifier = {}) {
+    TFormErreurs rapport;
+    const auto ordinaire = test::FenetreOrdinaire();
+    for (TFormErreurs* f : {&rapport, ordinaire.get()}) {
+        f->AjouterLignes(Lignes);
+        if (Modifier)
+            Modifier(*f);
+    }
+    test::ComparerVues(test::VoirListe(rapport), test::VoirListe(*ordinaire));
+}
+
+// A report's lines: a header, faulty references whose widest is the longest of neither the first
+// nor the last lines by its characters, the count line.
+QStringList lignesDeRapport(int n) {
+    QStringList l = {QStringLiteral("***Liste des enregistrements en anomalie***")};
+    for (int i = 0; i < n; ++i) {
+        if (i % 3 == 0)
+            l << QStringLiteral("VT - 0042 - D_COMPTA - ECRITURE - ECR_GED - %1 n'est pas référencée dans la "
+                                "base YAV")
+                     .arg(1000 + i * 7);
+        else if (i % 3 == 1)
+            l << QStringLiteral("0042 - D_COMPTA - LIGNE_ECRITURE - LE_GED - %1 - %2 est référencée dans le "
+                                "dossier YAV Z0042")
+                     .arg(20 + i)
+                     .arg(i % 97);
+        else
+            l << QStringLiteral("0042 - D_REVISION - VMP - DAA_ID - %1 n'est pas référencée dans la base YAV")
+                     .arg(i);
+    }
+    l.insert(n / 2, QStringLiteral("MMW - 0042 - D_COMPTA - HISTO_ECRITURE - HE_GED - 2147483647 n'est pas "
+                                   "référencée dans la base YAV"));
+    l << QStringLiteral("***%1 Enregistrement trouvés***").arg(n + 1);
+    return l;
+}
+
+} // namespace
+
+// Whatever the lines (proportional widths, tabs, breaks, other scripts, kerning, blanks, lines an
+// item sizes itself), the report window's list shows what a list shaping every line shows: same
+// scroll ranges and steps (the horizontal range fits the widest line), same rectangles, same
+// line under the pointer, same pixels.
+TEST(FormErreurs, LaListeMontreCeQueMontreUneListeOrdinaire) {
+    QPixmap image(16, 16);
+    image.fill(Qt::darkRed);
+    const QIcon icone(image);
+    const struct {
+        const char* nom;
+        QStringList lignes;
+        std::function<void(TFormErreurs&)> modifier;
+    } cas[] = {
+        {"rapport", lignesDeRapport(600), {}},
+        {"largeurs proportionnelles",
+         {QStringLiteral("courte"),
+          QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"),
+          QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+          QStringLiteral("lllllllllllllllllllllllllll")},
+         {}},
+        {"tabulations",
+         {QStringLiteral("une ligne de texte un peu plus longue que les autres"),
+          QStringLiteral("a\tb\tc\td\te\tf\tg"), QStringLiteral("\t\t\t\t\t\t\tfin")},
+         {}},
+        // trailing blanks take room at the end of a line
+        {"blancs et lignes vides",
+         {QStringLiteral("ligne"), QString(), QStringLiteral(""), QStringLiteral(" "),
+          QStringLiteral("une ligne ordinaire un peu plus longue que la fenêtre"),
+          QStringLiteral("suivie de blancs") + QString(90, u' '),
+          QStringLiteral("insécable") + QString(90, QChar(0x00a0)),
+          QString(60, u' ') + QStringLiteral("en retrait")},
+         {}},
+        {"sauts de ligne",
+         {QStringLiteral("une"), QStringLiteral("deux\nlignes"), QStringLiteral("trois\r\nlignes\nici"),
+          QStringLiteral("une ligne ordinaire un peu plus longue que la fenêtre"),
+          QString(QStringLiteral("plusieurs lignes dont une longue\n")).repeated(3)},
+         {}},
+        {"autres écritures",
+         {QString(QStringLiteral("Ελληνικά και Кириллица ")).repeated(3),
+          QString(QStringLiteral("العربية من اليمين إلى اليسار ")).repeated(3),
+          QString(QStringLiteral("漢字のテキスト")).repeated(6),
+          QString(QStringLiteral("e\u0301 accent combiné, trait d\u2019union et \u2026 ")).repeated(2),
+          QString(QStringLiteral("tiret\u00adconditionnel ")).repeated(3),
+          QStringLiteral("ligne latine ordinaire de longueur moyenne, plus longue que la fenêtre")},
+         {}},
+        {"crénage",
+         {QString(QStringLiteral("AV")).repeated(24), QString(QStringLiteral("AB")).repeated(22) + u'A',
+          QString(QStringLiteral("To ")).repeated(20), QString(QStringLiteral("WA")).repeated(15) + u'.',
+          QString(QStringLiteral("AB")).repeated(21)},
+         {}},
+        {"lignes qui se dimensionnent elles-mêmes", lignesDeRapport(40),
+         [&](TFormErreurs& f) {
+             f.ListBoxErreurs->item(3)->setIcon(icone);
+             QFont grasse = f.ListBoxErreurs->font();
+             grasse.setBold(true);
+             grasse.setPointSize(grasse.pointSize() + 6);
+             f.ListBoxErreurs->item(7)->setFont(grasse);
+             f.ListBoxErreurs->item(9)->setSizeHint(QSize(3000, 40));
+             f.ListBoxErreurs->item(11)->setCheckState(Qt::Checked);
+         }},
+        {"police de la liste", lignesDeRapport(40),
+         [](TFormErreurs& f) {
+             QFont police(QStringLiteral("DejaVu Serif"));
+             police.setPointSize(15);
+             f.ListBoxErreurs->setFont(police);
+         }},
+        {"espacement des lettres", lignesDeRapport(40),
+         [](TFormErreurs& f) {
+             QFont police = f.ListBoxErreurs->font();
+             police.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+             f.ListBoxErreurs->setFont(police);
+         }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        comparerAvecLaListeOrdinaire(c.lignes, c.modifier);
+    }
+}
+
+// Lines added, changed, removed or sorted once the window was shown are laid out again as the
+// ordinary list lays them out.
+TEST(FormErreurs, LaListeSuitSesChangements) {
+    TFormErreurs rapport;
+    const auto ordinaire = test::FenetreOrdinaire();
+    const std::function<void(TFormErreurs&)> etapes[] = {
+        [](TFormErreurs& f) { f.AjouterLignes(lignesDeRapport(50)); },
+        [](TFormErreurs& f) {
+            f.AjouterLigne(QStringLiteral("une ligne ajoutée bien plus longue que toutes celles du rapport, "
+                                          "qui élargit la liste"));
+        },
+        [](TFormErreurs& f) { f.ListBoxErreurs->item(0)->setText(QStringLiteral("première")); },
+        [](TFormErreurs& f) { delete f.ListBoxErreurs->takeItem(f.ListBoxErreurs->count() - 1); },
+        [](TFormErreurs& f) { f.ListBoxErreurs->sortItems(); },
+        [](TFormErreurs& f) {
+            f.ListBoxErreurs->insertItems(0, {QStringLiteral("a\tb"), QString()});
+        },
+        [](TFormErreurs& f) { f.ListBoxErreurs->clear(); },
+        [](TFormErreurs& f) { f.AjouterLignes({QStringLiteral("seule")}); },
+    };
+    int etape = 0;
+    for (const auto& e : etapes) {
+        SCOPED_TRACE(etape++);
+        e(rapport);
+        e(*ordinaire);
+        test::ComparerVues(test::VoirListe(rapport), test::VoirListe(*ordinaire));
+    }
+}
+
+// A long report is laid out from a few shaped lines, not from every line.
+TEST(FormErreurs, UnLongRapportNeMesureQueQuelquesLignes) {
+    TFormIntErreurs f;
+    f.AjouterLignes(lignesDeRapport(20000));
+    f.show();
+    ASSERT_TRUE(test::AttendreQue([&] { return f.windowHandle() && f.windowHandle()->isExposed(); }));
+    QCoreApplication::processEvents();
+    const auto* delegue = dynamic_cast<const TDelegueListeLignes*>(f.ListBoxErreurs->itemDelegate());
+    ASSERT_NE(delegue, nullptr);
+    EXPECT_GT(delegue->LignesMesurees(), 0);
+    EXPECT_LE(delegue->LignesMesurees(), 1 + TDelegueListeLignes::GroupesMesures);
+    EXPECT_EQ(f.ListBoxErreurs->count(), 20003);
+    f.hide();
 }

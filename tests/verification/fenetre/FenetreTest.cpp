@@ -11,6 +11,7 @@
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
+#include "tests/support/VueListe.h"
 #include "tests/verification/support/FenetreSurBases.h"
 #include "verification/F_Ombrisel.h"
 #include <QtCore/QDir>
@@ -157,6 +158,29 @@ TEST_F(Fenetre, TraitementEtRapport) {
         QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 555 n'est pas référencée dans la base YAV"));
     EXPECT_EQ(lignes.last(), QStringLiteral("***1 Enregistrement trouvés***"));
     EXPECT_EQ(fenetre->FormIntErreursControle()->windowTitle(), QStringLiteral("Compte-rendu de traitement"));
+}
+
+// A run that finds many faulty references: the report window lists each of them and shows what a
+// list shaping every line shows (the horizontal range fits the widest line, wherever it stands).
+TEST_F(Fenetre, RapportDeNombreusesLignes) {
+    {
+        TJetStore d(dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
+        for (int i = 0; i < 400; ++i)
+            d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (%1)").arg(1000 + i * 37));
+        d.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_GED, LE_PIECE) VALUES (\"GED;2147483000\", "
+                                  "\"PIECE-WWMM-0001\")"));
+    }
+    fenetre->show();
+    fenetre->BitBtnTraitement->click();
+    TFormIntErreurs& rapport = *fenetre->FormIntErreursControle();
+    const QStringList lignes = rapport.Lignes();
+    EXPECT_EQ(lignes.size(), 1 + 402 + 1);
+    EXPECT_EQ(lignes.last(), QStringLiteral("***402 Enregistrement trouvés***"));
+    EXPECT_TRUE(lignes.contains(QStringLiteral("0042 - D_COMPTA - LIGNE_ECRITURE - LE_GED - 2147483000 - "
+                                               "PIECE-WWMM-0001 n'est pas référencée dans la base YAV")));
+    const auto ordinaire = test::FenetreOrdinaire();
+    ordinaire->AjouterLignes(lignes);
+    test::ComparerVues(test::VoirListe(rapport), test::VoirListe(*ordinaire));
 }
 
 TEST_F(Fenetre, ErreursDeFourchette) {
