@@ -362,11 +362,8 @@ QStringList RequetesEnteteWeb(const TEcriture& e, bool AvecDateQuorel, bool Crea
 }
 
 QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
-    QStringList r;
-    // The account the line needs, when the web copy lacks it.
-    TZuvTable& comptes = *DataModuleBDDCompta().TableCOMPTE();
-    if (comptes.Locate(QStringLiteral("CPT_CODE"), Ligne.CPT_CODE))
-        r << RequeteAjoutCompteWeb(comptes, Ligne.CPT_CODE);
+    // The account the line needs, as the dossier base holds it, when the web copy lacks it.
+    QStringList r = RequetesCompteManquantWeb(Ligne.CPT_CODE);
     r << insertionLigneWeb(Ligne, EcrCode, DebPiv, CrePiv);
     QStringList affectations;
     for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv))

@@ -67,8 +67,8 @@ QStringList requetesEcriture(int EcrCode) {
         e.ECR_QUOREL = champ("ECR_QUOREL")->AsDateTime();
         // Put back only when the web side did not ask for its deletion.
         r << RequetesEnteteWeb(e, DataModuleBDDCommun().ModeAccesClient, false);
-        // A period the dossier leaves empty stays empty there.
-        for (const char* colonne : {"ECR_ANNEE", "ECR_MOIS"})
+        // A period or a currency the dossier leaves empty stays empty there.
+        for (const char* colonne : {"ECR_ANNEE", "ECR_MOIS", "ECR_MON"})
             if (champ(colonne)->IsNull())
                 r << QStringLiteral("UPDATE ECRITURE SET %1 = NULL WHERE (ECR_CODE_MDB = %2)")
                          .arg(QLatin1String(colonne), QString::number(EcrCode));
@@ -89,9 +89,11 @@ QStringList requetesEcriture(int EcrCode) {
     }
     QStringList tries(comptes.begin(), comptes.end());
     std::sort(tries.begin(), tries.end());
+    // An account the dossier no longer has (renumbered meanwhile) leaves the web copy once no web
+    // line names it.
     for (const QString& compte : std::as_const(tries))
         if (!compte.trimmed().isEmpty())
-            r << DataModuleBDDCompta().RequetesBalanceMySQL(compte);
+            r << RequetesBalanceCompteWeb(compte);
     return r;
 }
 
