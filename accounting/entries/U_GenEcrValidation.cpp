@@ -473,6 +473,14 @@ void TGenererEcriture::GererEcartConversion() {
     const int ordre = lignes_.empty() ? 0 : lignes_.back().LE_ORDRE + 1;
 
     PositionnerEcriture();
+    // The line and its balance in one local transaction with a fresh mark of the entry, written only
+    // while the entry stands in the dossier base (the balance thread, which shares the base's
+    // connection, done first).
+    AttendreThreadBalance();
+    TTransactionMarquee bloc;
+    if (route_)
+        route_->MarquerAvecEcriture();
+    VerifierEcritureStockee();
     TZuvTable& t = *m.TableLIGNE_ECRITURE();
     t.RecordCount(); // a deferred read is made before the row is appended
     AjouterEnreg(t, -1);
@@ -491,7 +499,6 @@ void TGenererEcriture::GererEcartConversion() {
     const int leCode = champ("LE_CODE")->AsInteger();
 
     const double dateLigne = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour);
-    AttendreThreadBalance();
     if (GetMAJBalance()) {
         compteRouteTouche(compte);
         // The web balance follows whatever the entry's web state, once the web state is known.
@@ -499,6 +506,7 @@ void TGenererEcriture::GererEcartConversion() {
                              IgnorerRazVisasRevNp1, true, true);
     } else
         Balance().GererDerevision(compte, debit, credit, dateLigne, IgnorerRazVisasRevNp1);
+    bloc.Valider();
     ligneEcartConv_ = {leCode, ordre, quint8(jour), compte, libelle, debit, credit};
     // The web copy holds the entry whole: the conversion line goes there with the save.
     if (route_ && route_->Active() && EcrQuorelExiste()) {
@@ -529,6 +537,8 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         {
             TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
             route.MarquerAvecEcriture();
+            // An entry another workstation deleted meanwhile is not saved.
+            VerifierEcritureStockee();
             if (MajAutoCollaborateur) {
                 PositionnerEcriture();
                 TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
