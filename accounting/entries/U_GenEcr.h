@@ -659,6 +659,10 @@ QStringList RequetesEnteteWeb(const TEcriture& Ecriture, bool AvecDateQuorel, bo
 // inserted under its web header when the web copy lacks it, then set; the account a new line
 // needs is put on the web copy first when it lacks it.
 QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv);
+// The same, the analytic rows sent as Analytique says (the dossier keeps analytics), not as the
+// parameters the process holds say.
+QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv,
+                             bool Analytique);
 // A line gone from the dossier, with its analytic rows and due dates.
 QStringList RequetesSuppressionLigneWeb(int LeCode);
 // The lines (analytic rows, due dates) of an entry gone from the dossier, then its header and the

@@ -362,6 +362,11 @@ QStringList RequetesEnteteWeb(const TEcriture& e, bool AvecDateQuorel, bool Crea
 }
 
 QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
+    return RequetesLigneWeb(Ligne, EcrCode, DebPiv, CrePiv, AnalytiqueActive());
+}
+
+QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv,
+                             bool Analytique) {
     // The account the line needs, as the dossier base holds it, when the web copy lacks it.
     QStringList r = RequetesCompteManquantWeb(Ligne.CPT_CODE);
     r << insertionLigneWeb(Ligne, EcrCode, DebPiv, CrePiv);
@@ -370,7 +375,7 @@ QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie D
         affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
     r << QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
              .arg(affectations.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE));
-    if (AnalytiqueActive())
+    if (Analytique)
         r << RequetesAnalytiqueWeb(Ligne.LE_CODE);
     r << RequetesEcheancesWeb(Ligne.LE_CODE);
     return r;

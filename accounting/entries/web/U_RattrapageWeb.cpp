@@ -10,6 +10,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
@@ -75,11 +76,16 @@ QStringList requetesEcriture(int EcrCode) {
         auto lignes = CreerObjetRequete(
             kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
                           .arg(EcrCode));
+        // Whether the dossier keeps analytics, as its parameter row says now (the table the data
+        // module opened it from).
+        const bool analytique =
+            NbEnregRequete(kDCompta, QStringLiteral("SELECT PAR_NIV_ANA FROM %1 WHERE PAR_NIV_ANA > 0")
+                                         .arg(DataModuleBDDCompta().TablePARAMETRE()->TableName())) > 0;
         QSet<int> locales;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             Monnaie debit, credit;
             const TLigneEcriture l = LigneEcritureStockee(*lignes, debit, credit);
-            r << RequetesLigneWeb(l, EcrCode, debit, credit);
+            r << RequetesLigneWeb(l, EcrCode, debit, credit, analytique);
             locales.insert(l.LE_CODE);
             comptes.insert(l.CPT_CODE);
         }
