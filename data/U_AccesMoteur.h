@@ -118,8 +118,14 @@ bool TableServeurExiste(TZuvDAL& moteur, const QString& table);
 // A named lock of the server (GET_LOCK) for the engine's session, waited for at most `attente`
 // seconds: true when taken, false when another session held it all that time. The server releases
 // it when the session ends (a connection lost, a process killed). `session` gets what
-// LibererVerrouServeur needs to release it.
-bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session);
+// LibererVerrouServeur needs to release it. With `inactivite` (seconds, 0: unchanged), the session
+// is first given that idle time-out on the server (wait_timeout): a holder that falls silent
+// without the server seeing its connection die (a machine suspended, a network cut) loses its
+// session, and the lock with it, once it has said nothing for that long.
+bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session, int inactivite = 0);
+// Whether the engine's server was found silent (an exchange that ran to its bound) since its bounds
+// were last capped (PlafonnerDelaisServeur); false for another engine.
+bool ServeurSilencieux(const TZuvDAL* moteur);
 // Whether the engine's client connection is open: false once a lost connection was dropped (the
 // next statement would open a new one).
 bool SessionServeurOuverte(const TZuvDAL* moteur);
@@ -129,8 +135,9 @@ bool SessionServeurOuverte(const TZuvDAL* moteur);
 // server found silent (an exchange that ran to its bound) is not waited for again for 30 s: a new
 // connection meanwhile fails at once. Each call forgets a silence found before.
 void PlafonnerDelaisServeur(TZuvDAL& moteur, unsigned plafond);
-// Releases it while the session that took it lasts; a session lost meanwhile took the lock with it
-// (no new connection is opened for it). Never raises.
+// Releases it while the session that took it lasts, the session's idle time-out put back to the
+// server's own; a session lost meanwhile took the lock with it (no new connection is opened for
+// it). Never raises.
 void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session) noexcept;
 
 // A unit of work on the schema of a MySQL engine (see TUniteMySQL): every engine of the process on

@@ -17,6 +17,8 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Plateforme.h"
 
+#include <memory>
+
 namespace {
 
 // The web copy's tables whose CPT_CODE follows a renumbered account, in the order they are moved.
@@ -142,15 +144,52 @@ void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
     ecritures.Envoyer();
 }
 
+namespace {
+
+// The account's row as the dossier base holds it now (empty: it has none).
+std::unique_ptr<TZuvQuery> compteDossier(const QString& CptCode) {
+    return CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT * FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(CptCode)));
+}
+
+// The web rows of an account the dossier base no longer holds (renumbered or removed here, put
+// back there by a road made before): its balance row and its row go, unless web lines still name
+// it (lines the web side entered and the firm has not taken yet).
+QStringList requetesRetraitCompteWeb(const QString& CptCode) {
+    const QString code = TexteWeb(CptCode);
+    const QString sansLigne =
+        QStringLiteral("NOT EXISTS (SELECT * FROM LIGNE_ECRITURE WHERE CPT_CODE = %1)").arg(code);
+    return {QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1 AND %2").arg(code, sansLigne),
+            QStringLiteral("DELETE FROM COMPTE WHERE CPT_CODE = %1 AND %2").arg(code, sansLigne)};
+}
+
+} // namespace
+
 QStringList RequetesNiveauCompteWeb(const QString& CptCode) {
-    TZuvTable& comptes = *DataModuleBDDCompta().TableCOMPTE();
-    if (!comptes.Locate(QStringLiteral("CPT_CODE"), CptCode))
+    auto compte = compteDossier(CptCode);
+    if (compte->IsEmpty())
+        return requetesRetraitCompteWeb(CptCode);
+    // A collective account is left as the web copy has it.
+    if (BooleenChamp(*compte, "CPT_COL"))
         return {};
-    QStringList r{RequeteAjoutCompteWeb(comptes, CptCode), requeteCompteWeb(comptes, CptCode),
+    QStringList r{RequeteAjoutCompteWeb(*compte, CptCode), requeteCompteWeb(*compte, CptCode),
                   QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE CPT_CODE = %2")
-                      .arg(TexteWeb(TexteChamp(comptes, "CPT_DER_LET")), TexteWeb(CptCode))};
+                      .arg(TexteWeb(TexteChamp(*compte, "CPT_DER_LET")), TexteWeb(CptCode))};
     r << DataModuleBDDCompta().RequetesBalanceMySQL(CptCode);
     return r;
+}
+
+QStringList RequetesBalanceCompteWeb(const QString& CptCode) {
+    if (compteDossier(CptCode)->IsEmpty())
+        return requetesRetraitCompteWeb(CptCode);
+    return DataModuleBDDCompta().RequetesBalanceMySQL(CptCode);
+}
+
+QStringList RequetesCompteManquantWeb(const QString& CptCode) {
+    auto compte = compteDossier(CptCode);
+    if (compte->IsEmpty() || BooleenChamp(*compte, "CPT_COL"))
+        return {};
+    return {RequeteAjoutCompteWeb(*compte, CptCode)};
 }
 
 TField* DefinirColonneCompte(TMemDataSet& Table, const QString& Champ, const QString& Valeur) {

@@ -75,10 +75,19 @@ void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
 // Its statement, for a road that sends it with its own (an insert that keeps a web row already
 // there).
 QString RequeteAjoutCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
-// The catch-up of an account (U_EcrituresWeb): its web row put there when missing and set to the
-// dossier's values (its last lettering code included), its web balance row set to the dossier's
-// totals; nothing for an account the dossier no longer has.
+// The catch-up of an account (U_EcrituresWeb), from the dossier base as it is when they are made:
+// its web row put there when missing and set to the dossier's values (its last lettering code
+// included), its web balance row set to the dossier's totals; for an account the dossier no longer
+// has, its web row and balance row removed (kept while web lines still name it); nothing for a
+// collective account.
 QStringList RequetesNiveauCompteWeb(const QString& CptCode);
+// The web balance row of an account set to the dossier's totals, or, for an account the dossier
+// no longer has, its web rows removed as above (an entry's levelling, for the accounts of its
+// lines here and there).
+QStringList RequetesBalanceCompteWeb(const QString& CptCode);
+// The insert of an account as the dossier base holds it, for a web copy that lacks it (a line's
+// statements); nothing for an account the dossier does not have or a collective one.
+QStringList RequetesCompteManquantWeb(const QString& CptCode);
 // The renumberings an earlier version kept in the dossier's folder for the web copy (RENUMWEB.TXT)
 // become marks of the dossier base (TGenreRetardWeb::Renumerotation), the file removed.
 void ReprendreRenumerotationsWebEnAttente();

@@ -560,6 +560,13 @@ protected:
                                       TEcrStatut EcrStatut, bool Creation, bool ControleDate);
     // Table ECRITURE on the entry; missing: EGestion.
     void PositionnerEcriture();
+    // The entry, or one of its lines, still stands in the dossier base (another workstation may
+    // have deleted it since the engine read it): read from the base inside the caller's local
+    // transaction, before anything of the write, so that no line, analytic row or balance is
+    // written for an entry the base no longer holds. Missing: EGestion "Ecriture %d non
+    // trouvée !" ("Ligne écriture %d non trouvée !" for the line).
+    void VerifierEcritureStockee();
+    void VerifierLigneStockee(int LeCode);
     // Every cached line's amounts in or out of the balances at the header's period.
     void DeplacerLignesBalance(int Signe);
     // Writes one line (creating its account when asked); Ligne takes the row's code.
@@ -652,6 +659,10 @@ QStringList RequetesEnteteWeb(const TEcriture& Ecriture, bool AvecDateQuorel, bo
 // inserted under its web header when the web copy lacks it, then set; the account a new line
 // needs is put on the web copy first when it lacks it.
 QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv);
+// The same, the analytic rows sent as Analytique says (the dossier keeps analytics), not as the
+// parameters the process holds say.
+QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv,
+                             bool Analytique);
 // A line gone from the dossier, with its analytic rows and due dates.
 QStringList RequetesSuppressionLigneWeb(int LeCode);
 // The lines (analytic rows, due dates) of an entry gone from the dossier, then its header and the

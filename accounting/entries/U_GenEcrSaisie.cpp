@@ -186,6 +186,22 @@ void TGenererEcriture::PositionnerEcriture() {
         throw EGestion(QString::asprintf("Ecriture %d non trouvée !", ecriture_.ECR_CODE));
 }
 
+void TGenererEcriture::VerifierEcritureStockee() {
+    if (NbEnregRequete(
+            kDCompta,
+            QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE)) == 0)
+        throw EGestion(QString::asprintf("Ecriture %d non trouvée !", ecriture_.ECR_CODE));
+}
+
+void TGenererEcriture::VerifierLigneStockee(int LeCode) {
+    if (NbEnregRequete(
+            kDCompta,
+            QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1 AND ECR_CODE = %2")
+                .arg(LeCode)
+                .arg(ecriture_.ECR_CODE)) == 0)
+        ligneNonTrouvee(LeCode);
+}
+
 void TGenererEcriture::DeplacerLignesBalance(int Signe) {
     AttendreThreadBalance();
     TZuvTable& t = lignesTable();
@@ -313,6 +329,7 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         bloc.Valider();
     } else {
         PositionnerEcriture();
+        VerifierEcritureStockee();
         const int ancienA = ecriture_.ECR_ANNEE, ancienM = ecriture_.ECR_MOIS;
         if (ancienA == 0 || ancienM == 0 || EcrAnnee == 0 || EcrMois == 0)
             deplacer = ancienA != EcrAnnee || ancienM != EcrMois;
@@ -629,6 +646,13 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
         bloc.emplace();
         route.MarquerAvecEcriture();
     };
+    // An entry another workstation deleted meanwhile takes no line: nothing is written.
+    try {
+        VerifierEcritureStockee();
+    } catch (...) {
+        t.Cancel();
+        throw;
+    }
     t.Post();
     Ligne.LE_CODE = champ("LE_CODE")->AsInteger();
     route.MarquerAvecEcriture();
@@ -855,6 +879,8 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         TTransactionMarquee bloc;
         route.MarquerAvecEcriture();
         PositionnerEcriture();
+        // A line another workstation deleted meanwhile (with its entry) moves no balance again.
+        VerifierLigneStockee(l.LE_CODE);
         TZuvTable& t = lignesTable();
         if (!localiserLigne(l.LE_CODE))
             ligneNonTrouvee(l.LE_CODE);

@@ -362,18 +362,20 @@ QStringList RequetesEnteteWeb(const TEcriture& e, bool AvecDateQuorel, bool Crea
 }
 
 QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
-    QStringList r;
-    // The account the line needs, when the web copy lacks it.
-    TZuvTable& comptes = *DataModuleBDDCompta().TableCOMPTE();
-    if (comptes.Locate(QStringLiteral("CPT_CODE"), Ligne.CPT_CODE))
-        r << RequeteAjoutCompteWeb(comptes, Ligne.CPT_CODE);
+    return RequetesLigneWeb(Ligne, EcrCode, DebPiv, CrePiv, AnalytiqueActive());
+}
+
+QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv,
+                             bool Analytique) {
+    // The account the line needs, as the dossier base holds it, when the web copy lacks it.
+    QStringList r = RequetesCompteManquantWeb(Ligne.CPT_CODE);
     r << insertionLigneWeb(Ligne, EcrCode, DebPiv, CrePiv);
     QStringList affectations;
     for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv))
         affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
     r << QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
              .arg(affectations.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE));
-    if (AnalytiqueActive())
+    if (Analytique)
         r << RequetesAnalytiqueWeb(Ligne.LE_CODE);
     r << RequetesEcheancesWeb(Ligne.LE_CODE);
     return r;
@@ -476,6 +478,14 @@ void TGenererEcriture::GererEcartConversion() {
     const int ordre = lignes_.empty() ? 0 : lignes_.back().LE_ORDRE + 1;
 
     PositionnerEcriture();
+    // The line and its balance in one local transaction with a fresh mark of the entry, written only
+    // while the entry stands in the dossier base (the balance thread, which shares the base's
+    // connection, done first).
+    AttendreThreadBalance();
+    TTransactionMarquee bloc;
+    if (route_)
+        route_->MarquerAvecEcriture();
+    VerifierEcritureStockee();
     TZuvTable& t = *m.TableLIGNE_ECRITURE();
     t.RecordCount(); // a deferred read is made before the row is appended
     AjouterEnreg(t, -1);
@@ -494,7 +504,6 @@ void TGenererEcriture::GererEcartConversion() {
     const int leCode = champ("LE_CODE")->AsInteger();
 
     const double dateLigne = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour);
-    AttendreThreadBalance();
     if (GetMAJBalance()) {
         compteRouteTouche(compte);
         // The web balance follows whatever the entry's web state, once the web state is known.
@@ -502,6 +511,7 @@ void TGenererEcriture::GererEcartConversion() {
                              IgnorerRazVisasRevNp1, true, true);
     } else
         Balance().GererDerevision(compte, debit, credit, dateLigne, IgnorerRazVisasRevNp1);
+    bloc.Valider();
     ligneEcartConv_ = {leCode, ordre, quint8(jour), compte, libelle, debit, credit};
     // The web copy holds the entry whole: the conversion line goes there with the save.
     if (route_ && route_->Active() && EcrQuorelExiste()) {
@@ -532,6 +542,8 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         {
             TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
             route.MarquerAvecEcriture();
+            // An entry another workstation deleted meanwhile is not saved.
+            VerifierEcritureStockee();
             if (MajAutoCollaborateur) {
                 PositionnerEcriture();
                 TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();

@@ -280,15 +280,17 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
                 etatInconnu.emplace(MessageException(e));
             }
         }
-        const std::vector<TLigneSupprimee> lignes = lireLignes(EcrCode);
         // Marked behind before the local transaction.
         ecrituresWeb.NoterEcriture(EcrCode);
-        for (const TLigneSupprimee& l : lignes)
-            ecrituresWeb.NoterCompte(l.CptCode);
+        std::vector<TLigneSupprimee> lignes;
         {
             // One transaction whose reads see its writes: a balance row changed by two lines of
-            // one account is read again between them.
+            // one account is read again between them. The lines are read inside it: those whose
+            // balances go are those deleted, a line another workstation wrote meanwhile included.
             TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
+            lignes = lireLignes(EcrCode);
+            for (const TLigneSupprimee& l : lignes)
+                ecrituresWeb.NoterCompte(l.CptCode);
             bool delettre = false;
             const int total = int(lignes.size());
             for (int i = 0; i < total; ++i) {
@@ -329,6 +331,12 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
                     ecritureNonTrouvee(EcrCode);
                 SupprimerEnreg(detail);
             }
+            // A line read here that the table in memory did not show goes too: no line stays
+            // whose balance went.
+            for (const TLigneSupprimee& l : lignes)
+                ExecuterSQL(kDCompta,
+                            QStringLiteral("DELETE * FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(l.LeCode),
+                            true);
             bloc.Valider();
             valide = true;
         }

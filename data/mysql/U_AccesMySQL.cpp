@@ -84,14 +84,35 @@ QList<QStringList> LignesServeur(TZuvDAL& moteur, const QString& sql) {
     return LignesMySQL(exigerServeur(moteur, "LignesServeur"), sql);
 }
 
-bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session) {
+bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session, int inactivite) {
     TZuvMoteurMySQL& m = exigerServeur(moteur, "PrendreVerrouServeur");
     TConnexionMySQL& c = m.MySQLDataBase();
     std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    const QByteArray delai = "SET SESSION wait_timeout = " + QByteArray::number(inactivite);
+    if (inactivite > 0)
+        c.Executer(delai);
+    const int avant = c.NbConnexions();
     const QList<QStringList> r = LignesMySQL(
         m, QStringLiteral("SELECT GET_LOCK('%1', %2)").arg(c.Echapper(nom)).arg(std::max(0, attente)));
     session = c.NbConnexions();
-    return r.value(0).value(0) == u"1";
+    const bool pris = r.value(0).value(0) == u"1";
+    // The lock taken on a new session (the former one lost and the read run again): the time-out
+    // goes to the session that holds it.
+    if (pris && inactivite > 0 && session != avant)
+        c.Executer(delai);
+    // Not taken: the session idles as the server has it.
+    if (!pris && inactivite > 0)
+        c.Executer("SET SESSION wait_timeout = @@GLOBAL.wait_timeout");
+    return pris;
+}
+
+bool ServeurSilencieux(const TZuvDAL* moteur) {
+    TZuvMoteurMySQL* m = moteurServeur(moteur);
+    if (!m)
+        return false;
+    TConnexionMySQL& c = m->MySQLDataBase();
+    std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    return c.SilenceServeur != 0;
 }
 
 bool SessionServeurOuverte(const TZuvDAL* moteur) {
@@ -118,8 +139,10 @@ void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session) noex
         TConnexionMySQL& c = m->MySQLDataBase();
         std::lock_guard verrou(VerrouConnexionMySQL(&c));
         if (c.Connected() && c.NbConnexions() == session)
-            c.Executer(
-                (QStringLiteral("DO RELEASE_LOCK('") + c.Echapper(nom) + QStringLiteral("')")).toUtf8());
+            c.Executer((QStringLiteral("SET SESSION wait_timeout = @@GLOBAL.wait_timeout, @ombrisel_verrou = "
+                                       "RELEASE_LOCK('") +
+                        c.Echapper(nom) + QStringLiteral("')"))
+                           .toUtf8());
     } catch (...) {
         // The session is gone with its lock.
     }

@@ -124,6 +124,13 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
             }
         } catch (const EAbort&) {
             throw;
+        } catch (const EBaseWebMuette& e) {
+            // A server that stopped answering: one box says so (not a question of names), and the
+            // dossier is not opened.
+            const QString texte = MessageBaseWebPerdue(MessageException(e));
+            EcrireLigneErreur(texte);
+            _MessageDlg(texte, mtError, mbOK);
+            return false;
         } catch (const std::exception& e) {
             _MessageDlg(
                 QStringLiteral(

@@ -22,6 +22,7 @@
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
@@ -85,26 +86,47 @@ namespace {
 // taken: "WEB|<kind>|<key>", the value being the item's (or the road that missed it).
 const QString kPrefixeRetard = QStringLiteral("WEB|");
 
-// The outermost road under way on each thread.
+// The innermost road under way on each thread (each road knows the one it joins).
 thread_local TEcrituresWeb* t_route = nullptr;
 
 bool estBaseWebDossier(const TZuvDataBase& Base);
 
 // How long a writer waits for another one to end its send on the same web copy, in seconds.
 const int kAttenteVerrouBaseWeb = 10;
+// The idle time-out of the writer's session on the server while it holds the lock, in seconds: a
+// holder that falls silent without the server seeing its connection die (a machine suspended, a
+// network cut) loses its session, and the lock with it, once it has said nothing for that long.
+const int kInactiviteVerrouBaseWeb = 60;
+// Once the lock was found held past the wait, how long the writers of this process fail at once
+// instead of waiting for it again, in ms: the next parts of the same road, and the next roads.
+const qint64 kPauseVerrouBaseWeb = 30000;
+// When the lock was last found held past the wait (ms since the epoch; 0: not since it was last
+// taken or the web copy opened).
+std::atomic<qint64> g_verrouOccupe{0};
+
+EBaseWebOccupee verrouOccupe() {
+    return EBaseWebOccupee(QStringLiteral("La base web du dossier est mise à jour par un autre poste depuis "
+                                          "plus de %1 secondes.")
+                               .arg(kAttenteVerrouBaseWeb));
+}
 
 // One writer at a time on a dossier's web copy: a named lock of its server, for the copy's schema,
 // taken before the writer reads what it levels and held to its web commit. Every workstation of
-// the dossier takes the same; the server releases it when a connection dies.
+// the dossier takes the same; the server releases it when a connection dies, or when the holder's
+// session said nothing for kInactiviteVerrouBaseWeb.
 class TVerrouBaseWeb {
 public:
     explicit TVerrouBaseWeb(TZuvDataBase& Web)
         : moteur_(*Web.Moteur()), nom_(QStringLiteral("ombrisel-web-") + Web.DatabaseName()) {
-        if (!AccesMoteur::PrendreVerrouServeur(moteur_, nom_, kAttenteVerrouBaseWeb, session_))
-            throw EBaseWebOccupee(
-                QStringLiteral("La base web du dossier est mise à jour par un autre poste depuis "
-                               "plus de %1 secondes.")
-                    .arg(kAttenteVerrouBaseWeb));
+        const qint64 occupe = g_verrouOccupe.load();
+        if (occupe != 0 && QDateTime::currentMSecsSinceEpoch() - occupe < kPauseVerrouBaseWeb)
+            throw verrouOccupe();
+        if (!AccesMoteur::PrendreVerrouServeur(moteur_, nom_, kAttenteVerrouBaseWeb, session_,
+                                               kInactiviteVerrouBaseWeb)) {
+            g_verrouOccupe = QDateTime::currentMSecsSinceEpoch();
+            throw verrouOccupe();
+        }
+        g_verrouOccupe = 0;
     }
     ~TVerrouBaseWeb() { AccesMoteur::LibererVerrouServeur(moteur_, nom_, session_); }
     TVerrouBaseWeb(const TVerrouBaseWeb&) = delete;
@@ -144,7 +166,16 @@ std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requete
         executer(Requetes);
         if (Niveau) {
             EnCours.clear();
-            executer(Niveau());
+            QStringList niveau;
+            {
+                // The items' state read from the dossier base in one view of it.
+                std::optional<AccesMoteur::TLectureGroupee> lecture;
+                TZuvDataBase& dossier = DataModuleBDDCompta().DatabaseD_COMPTA;
+                if (estBaseWebDossier(Web) && dossier.Connected() && dossier.Moteur())
+                    lecture.emplace(*dossier.Moteur());
+                niveau = Niveau();
+            }
+            executer(niveau);
         }
         EnCours.clear();
         bloc.Valider();
@@ -611,13 +642,12 @@ std::atomic<quint64> g_ordreMarques{0};
 
 TEcrituresWeb::TEcrituresWeb(QString Operation, QString MessageEchec)
     : operation_(std::move(Operation)), messageEchec_(std::move(MessageEchec)), englobante_(t_route) {
-    if (!t_route)
-        t_route = this;
+    t_route = this;
 }
 
 TEcrituresWeb::~TEcrituresWeb() {
     if (t_route == this)
-        t_route = nullptr;
+        t_route = englobante_;
     if (notes_.isEmpty())
         return;
     try {
@@ -664,10 +694,9 @@ void TEcrituresWeb::fusionner(const TNote& Note) {
 }
 
 void TEcrituresWeb::marquer(TNote& Note) {
-    // The road this one joins marked the item already: its mark serves.
-    if (englobante_)
-        if (const TNote* autre = englobante_->trouver(Note.Retard);
-            autre && !autre->Retard.Marque.isEmpty()) {
+    // A road this one joins (directly or through others) marked the item already: its mark serves.
+    for (TEcrituresWeb* e = englobante_; e; e = e->englobante_)
+        if (const TNote* autre = e->trouver(Note.Retard); autre && !autre->Retard.Marque.isEmpty()) {
             Note.Retard.Marque = autre->Retard.Marque;
             Note.Ordre = autre->Ordre;
             Note.Anterieure = autre->Anterieure;
@@ -796,6 +825,9 @@ void TEcrituresWeb::EnvoyerOuLever() {
 
 bool TEcrituresWeb::envoyer(bool Lever) {
     if (englobante_) {
+        // The road ends with its send: what runs afterwards on this thread joins the outer one.
+        if (t_route == this)
+            t_route = englobante_;
         transmettre();
         return true;
     }
@@ -1020,13 +1052,25 @@ void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& 
 
 void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure) {
     TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    // An opening tries the writers' lock again at once.
+    g_verrouOccupe = 0;
     // The connection and the questions of the structure's check under the short bound: a frozen
     // server costs the opening one bound, and what follows of it is not waited for again.
     plafonnerBaseWeb(web, kDelaiBaseWebInteractif);
     TAttenteBaseWeb attente;
-    web.Open();
-    if (MiseAJourStructure)
-        MiseAJourStructure(web);
+    try {
+        web.Open();
+        if (MiseAJourStructure)
+            MiseAJourStructure(web);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A server that stopped answering is said so, not taken for a wrong name.
+        if (web.Moteur() && AccesMoteur::ConnexionServeur(web.Moteur()) &&
+            AccesMoteur::ServeurSilencieux(web.Moteur()))
+            throw EBaseWebMuette(MessageException(e));
+        throw;
+    }
 }
 
 void FermerBaseWebDossier() {

@@ -26,7 +26,13 @@
 // - One writer at a time per web copy: a send takes the copy's writers' lock on its server (held
 //   by one workstation at a time, released by the server when a connection dies) before it makes
 //   the levelling and holds it to its commit, waiting 10 s at most; a send that cannot get it fails
-//   like any failed send.
+//   like any failed send, and the writers of this process then fail at once for 30 s (the next
+//   parts of the same road, the next roads) instead of waiting again. While it holds the lock, the
+//   writer's session carries a server-side idle time-out of 60 s: a holder that falls silent (a
+//   machine suspended, a network cut the server does not see) keeps it no longer than that.
+// - A levelling reads the state of each of its items from the dossier base when it is made, in one
+//   view of the base (a grouped reading), never from a table the process keeps in memory; an item
+//   the dossier base no longer holds is removed from the web copy.
 // - A web failure never undoes nor stops the local write: what the road changed stays marked, and
 //   the web copy is brought level with the dossier base for each item (RattraperBaseWeb) at the
 //   next opening of the dossier or by the next road that writes the web copy, before that road's
@@ -149,8 +155,16 @@ QString MessageBaseWebPerdue(const QString& Cause);
 int GenerationRattrapageWeb();
 
 // A writer of the web copy that could not take the copy's writers' lock in time (another
-// workstation's send held it): a failed send.
+// workstation's send held it, now or less than 30 s ago): a failed send.
 class EBaseWebOccupee : public EGestion {
+public:
+    using EGestion::EGestion;
+};
+
+// The web copy's server stopped answering (an exchange ran to its bound) while the opening
+// connected the web copy or checked its structure: the message is the exchange's error. The
+// opening says that the web copy does not answer, not that its names are wrong.
+class EBaseWebMuette : public EGestion {
 public:
     using EGestion::EGestion;
 };
@@ -243,7 +257,8 @@ public:
     // failure of the send.
     void Echouer(const std::exception& Erreur);
 
-    // The outermost road under way on this thread, or null.
+    // The innermost road under way on this thread, or null (what it collects goes to the roads it
+    // joins, up to the outermost one, which sends it).
     static TEcrituresWeb* EnCours();
 
 private:
@@ -292,17 +307,20 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
 //
 // On the dossier's web copy (on a server) the send takes first the lock of the copy's writers (a
 // named lock of the server, GET_LOCK, that every workstation of the dossier takes), waiting for it
-// 10 s at most (then it fails as a failed send), and holds it to its commit.
+// 10 s at most (then it fails as a failed send, EBaseWebOccupee, and so do the sends of the next
+// 30 s at once), and holds it to its commit, its session's idle time-out on the server cut to 60 s
+// meanwhile. Niveau reads the dossier base in one grouped reading.
 void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes);
 // The same, followed in the same transaction, under the lock, by the statements Niveau makes then.
 void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes,
                               const std::function<QStringList()>& Niveau);
 
 // Opens the dossier's web copy (prepared by the accounting data module), then brings its
-// structure up to date through MiseAJourStructure (when given); a failure of either raises. Its
-// exchanges are bounded by kDelaiBaseWebInteractif from the connection on: a frozen server ends
-// the opening at the first bound reached (and is not waited for again for 30 s); the structure
-// changes themselves run under the settings' bounds (SousDelaisReglagesBaseWeb).
+// structure up to date through MiseAJourStructure (when given); a failure of either raises,
+// EBaseWebMuette when the server stopped answering. Its exchanges are bounded by
+// kDelaiBaseWebInteractif from the connection on: a frozen server ends the opening at the first
+// bound reached (and is not waited for again for 30 s); the structure changes themselves run under
+// the settings' bounds (SousDelaisReglagesBaseWeb). The writers' lock is tried again at once.
 void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure);
 // Closes it once its background sends have ended.
 void FermerBaseWebDossier();

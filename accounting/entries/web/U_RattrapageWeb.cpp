@@ -10,6 +10,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
@@ -67,19 +68,24 @@ QStringList requetesEcriture(int EcrCode) {
         e.ECR_QUOREL = champ("ECR_QUOREL")->AsDateTime();
         // Put back only when the web side did not ask for its deletion.
         r << RequetesEnteteWeb(e, DataModuleBDDCommun().ModeAccesClient, false);
-        // A period the dossier leaves empty stays empty there.
-        for (const char* colonne : {"ECR_ANNEE", "ECR_MOIS"})
+        // A period or a currency the dossier leaves empty stays empty there.
+        for (const char* colonne : {"ECR_ANNEE", "ECR_MOIS", "ECR_MON"})
             if (champ(colonne)->IsNull())
                 r << QStringLiteral("UPDATE ECRITURE SET %1 = NULL WHERE (ECR_CODE_MDB = %2)")
                          .arg(QLatin1String(colonne), QString::number(EcrCode));
         auto lignes = CreerObjetRequete(
             kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
                           .arg(EcrCode));
+        // Whether the dossier keeps analytics, as its parameter row says now (the table the data
+        // module opened it from).
+        const bool analytique =
+            NbEnregRequete(kDCompta, QStringLiteral("SELECT PAR_NIV_ANA FROM %1 WHERE PAR_NIV_ANA > 0")
+                                         .arg(DataModuleBDDCompta().TablePARAMETRE()->TableName())) > 0;
         QSet<int> locales;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             Monnaie debit, credit;
             const TLigneEcriture l = LigneEcritureStockee(*lignes, debit, credit);
-            r << RequetesLigneWeb(l, EcrCode, debit, credit);
+            r << RequetesLigneWeb(l, EcrCode, debit, credit, analytique);
             locales.insert(l.LE_CODE);
             comptes.insert(l.CPT_CODE);
         }
@@ -89,9 +95,11 @@ QStringList requetesEcriture(int EcrCode) {
     }
     QStringList tries(comptes.begin(), comptes.end());
     std::sort(tries.begin(), tries.end());
+    // An account the dossier no longer has (renumbered meanwhile) leaves the web copy once no web
+    // line names it.
     for (const QString& compte : std::as_const(tries))
         if (!compte.trimmed().isEmpty())
-            r << DataModuleBDDCompta().RequetesBalanceMySQL(compte);
+            r << RequetesBalanceCompteWeb(compte);
     return r;
 }
 

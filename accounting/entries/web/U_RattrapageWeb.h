@@ -10,8 +10,9 @@
 // the web entry carries their code, else they are taken back with their balance amounts; a copy
 // this process is integrating is left to its road); then each entry (its header, lines with their
 // analytic rows and due dates, the web lines the dossier no longer has, the web balances of every
-// account of its lines here and there; deleted there when gone here), account (its row and
-// balance), lettering of an account (the lettering columns of the account's web lines that differ,
+// account of its lines here and there, an account the dossier no longer has taken off; deleted
+// there when gone here), account (its row and balance, taken off there when the dossier no longer
+// has it), lettering of an account (the lettering columns of the account's web lines that differ,
 // its last code), bank-statement batch (its web rows taken off) and filed basket document (its web
 // entry's link). Each item goes in a web transaction of its own and is forgotten once sent, unless
 // another road marked it again meanwhile: it is then marked anew and levelled again, with what

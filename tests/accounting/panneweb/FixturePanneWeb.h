@@ -373,6 +373,11 @@ protected:
     };
     static TDeuxPostes deuxPostes(const std::function<int()>& AutrePoste, const QString& Requete,
                                   int Occurrence, const std::function<void()>& CePoste);
+    // Another workstation on the dossier open here (a process of its own, its web copy through a
+    // connection of its own, opened before it runs) runs AutrePoste to its end while this one
+    // waits (2 min at most, then it is killed): its exit status as waitpid gives it (an exception
+    // counting 1; -1: it never ran). This one's connection is opened anew at its next statement.
+    static int autrePoste(const std::function<int()>& AutrePoste);
 
 private:
     // Coupure: the connection cut once at statement Arret, the server back at once (else the server
@@ -641,6 +646,36 @@ inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::funct
     suite.join();
     close(tour[1]);
     return r;
+}
+
+inline int FixturePanneWeb::autrePoste(const std::function<int()>& AutrePoste) {
+    const pid_t autre = autreProcessus();
+    if (autre < 0)
+        return -1;
+    if (autre == 0) {
+        int resultat = 1;
+        try {
+            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                                kDelaiBaseWebInteractif - 1);
+            resultat = AutrePoste();
+            AttendreTachesMiroir();
+        } catch (const std::exception& e) {
+            fprintf(stderr, "autre poste : %s\n", e.what());
+        }
+        _exit(resultat);
+    }
+    int statut = -1;
+    bool fini = false;
+    for (int i = 0; i < 12000 && !(fini = waitpid(autre, &statut, WNOHANG) == autre); ++i)
+        QThread::msleep(10);
+    if (!fini) {
+        kill(autre, SIGKILL);
+        waitpid(autre, nullptr, 0);
+        statut = -1;
+    }
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
+    return statut;
 }
 
 inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete) {

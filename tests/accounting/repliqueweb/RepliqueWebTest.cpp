@@ -340,4 +340,21 @@ TEST_F(RepliqueWeb, ExtourneEtSaReferenceSurLeWeb) {
     }
 }
 
+// ---- Levelling
+
+// An entry whose period and currency the dossier leaves empty is levelled with them empty on the
+// web copy too (Null, not 0 nor an empty text).
+TEST_F(RepliqueWeb, UnePeriodeEtUneMonnaieVidesLeRestentSurLeWeb) {
+    const int e = ecriture(5, "OD", QStringLiteral("VIDE"), {{"60700000", "10"}, {"70700000", "0", "10"}});
+    executerDossier(QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = NULL, ECR_MOIS = NULL, ECR_MON = NULL "
+                                   "WHERE ECR_CODE = %1")
+                        .arg(e));
+    NoterRetardsWeb({{TGenreRetardWeb::Ecriture, QString::number(e)}}, QStringLiteral("Essai"));
+    EXPECT_TRUE(RattraperBaseWeb());
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ISNULL(ECR_ANNEE), ISNULL(ECR_MOIS), ISNULL(ECR_MON), "
+                                       "COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = %1")
+                            .arg(e)),
+              QStringLiteral("1|1|1|1"));
+}
+
 } // namespace

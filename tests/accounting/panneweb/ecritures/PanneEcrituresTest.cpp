@@ -1,8 +1,10 @@
 // The entry roads with the web copy's server stopped at each of their statements
-// (FixturePanneWeb): an entry's save, the deletion of a lettered entry, a reversal.
+// (FixturePanneWeb): an entry's save, the deletion of a lettered entry, a reversal; on a healthy
+// server, the statements of a long save and of a reversal.
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
 
 #include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_SuppressionEcriture.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/noyau/U_Test.h"
 #include "tests/accounting/support/FixtureCompta.h"
@@ -12,6 +14,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -104,6 +107,47 @@ TEST_F(SaisieLongue, UneMiseANiveauPendantLaSaisieNeLaRomptPas) {
     EXPECT_EQ(m.Valider(true), eeOk);
     AttendreTachesMiroir();
     EXPECT_EQ(messages.Textes(), QStringList());
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+}
+
+// A validated entry of two lines reversed on a healthy server: the roads of the reversing entry join
+// the reversal's, which sends everything in one web transaction and levels each item once (the
+// two entries, their two accounts).
+TEST_F(SaisieLongue, UneExtourneMetChaqueElementANiveauUneFois) {
+    const int extournee = FixturePanneWeb::saisir(
+        {{QStringLiteral("60700000"), "100", "0"}, {QStringLiteral("70700000"), "0", "100"}},
+        QStringLiteral("AUD-X"));
+    AttendreTachesMiroir();
+    relais().OublierRequetes();
+    {
+        TInterceptionMessages messages;
+        ASSERT_EQ(ExtournerEcriture(extournee, 0), eeOk);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    const QStringList requetes = relais().Requetes();
+    std::printf("Extourne d'une écriture de 2 lignes : %d instructions sur la base web\n",
+                int(requetes.size()));
+    RecordProperty("instructions", int(requetes.size()));
+    const auto nombre = [&requetes](const QString& Debut) {
+        return std::count_if(requetes.begin(), requetes.end(),
+                             [&Debut](const QString& r) { return r.startsWith(Debut); });
+    };
+    EXPECT_EQ(nombre(QStringLiteral("COMMIT")), 1);
+    const int extourne = valeurLocale(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
+    // An entry's levelling reads its web lines first; an account's sets its last letter code.
+    for (const int e : {extournee, extourne})
+        EXPECT_EQ(nombre(QStringLiteral("SELECT L.LE_CODE_MDB, L.CPT_CODE FROM LIGNE_ECRITURE L INNER JOIN "
+                                        "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE E.ECR_CODE_MDB = %1")
+                             .arg(e)),
+                  1)
+            << e;
+    for (const char* compte : {"60700000", "70700000"})
+        EXPECT_EQ(nombre(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"\" WHERE CPT_CODE = \"%1\"")
+                             .arg(QLatin1String(compte))),
+                  1)
+            << compte;
     EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
     EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
 }

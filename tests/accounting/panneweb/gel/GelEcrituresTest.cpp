@@ -177,9 +177,9 @@ TEST_F(ServeurEnPanne, LaSaisieNAttendPasSansFin) {
 
 // At the settings' default bounds, the opening of a dossier whose web copy's server is frozen (from
 // the opening's first statement to the server on) ends within 30 s (past them, the test thaws the
-// server so that the opening ends, and fails): the dossier is not opened, the web copy's failure
-// shown once, the entry kept behind still marked; the server back, the next opening levels the
-// web copy.
+// server so that the opening ends, and fails): the dossier is not opened, one box says that the web
+// copy does not answer (not that its names are wrong), the entry kept behind still marked; the
+// server back, the next opening levels the web copy.
 TEST_F(ServeurEnPanne, LOuvertureSurServeurGeleSeTermineEnTrenteSecondes) {
     ecr = ecritureEnRetard("8");
     ASSERT_FALSE(HasFailure());
@@ -199,13 +199,10 @@ TEST_F(ServeurEnPanne, LOuvertureSurServeurGeleSeTermineEnTrenteSecondes) {
     garde.join();
     EXPECT_FALSE(degele) << "l'ouverture attendait encore le serveur après 30 s";
     EXPECT_TRUE(degele || relais().Gele());
-    ASSERT_EQ(boites.size(), 2) << boites.join(u'\n').toStdString() << journal().toStdString();
-    EXPECT_TRUE(boites[0].startsWith(QStringLiteral(
-        "Erreur lors de la connexion à la base de données du dossier accessible sur le web !")))
+    ASSERT_EQ(boites.size(), 1) << boites.join(u'\n').toStdString() << journal().toStdString();
+    EXPECT_TRUE(boites[0].startsWith(
+        QStringLiteral("La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.").arg(code())))
         << boites[0].toStdString();
-    EXPECT_TRUE(boites[1].startsWith(
-        QStringLiteral("ATTENTION !!!\r\nComptabilité Vantor ne peut plus se connecter")))
-        << boites[1].toStdString();
     relais().GelerALaRequete(0);
     relais().Redemarrer();
     rouvrir();

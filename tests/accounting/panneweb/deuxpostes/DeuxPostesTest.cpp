@@ -1,0 +1,314 @@
+// Two workstations on one published dossier (FixturePanneWeb): this one opened the dossier before
+// the other one changed it. The other one's accounts created, renumbered or swapped while the web
+// copy's server refused them are levelled from the dossier base by this one's next road; a save
+// made before the other one's renumbering and sent after it leaves no trace of the former number;
+// a workstation that falls silent holding the web copy's writers' lock holds the others up about
+// 30 s at most, and the server takes the lock back; an entry the other one deletes takes no more
+// line here.
+#include "tests/accounting/panneweb/CasComptesWeb.h"
+#include "tests/accounting/panneweb/CasLettrageWeb.h"
+
+#include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_Lettrage.h"
+#include "accounting/entries/U_SuppressionEcriture.h"
+#include "environment/donnees/U_EcrituresWeb.h"
+#include "foundation/noyau/U_Test.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace deux_postes {
+
+using cas_comptes_web::sauvegarder;
+
+class DeuxPostes : public FixturePanneWeb {
+protected:
+    // Nothing of the dossier is left behind, and both copies agree.
+    void verifierANiveau() {
+        EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+        EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+    }
+};
+
+// ---- Accounts changed on the other workstation
+
+// The other workstation creates an account, or renumbers accounts (each under a new label), while
+// the web copy's server refuses it: its marks stay. This one, open before (its tables in memory
+// still show the accounts as they were), then saves an entry or letters two lines with the server
+// healthy: its road levels the other one's accounts from the dossier base on the way.
+struct TCasComptes {
+    const char* nom;
+    QStringList comptes;                         // made here first, each with an entry line
+    QList<QPair<QString, QString>> renumerotees; // then renumbered there in this order
+    QString cree;                                // or made there
+    bool lettrage = false;                       // this one's road: a lettering, else a save
+};
+void PrintTo(const TCasComptes& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class ComptesDUnAutrePoste : public DeuxPostes, public ::testing::WithParamInterface<TCasComptes> {};
+
+TEST_P(ComptesDUnAutrePoste, LaRouteSuivanteLesMetANiveau) {
+    const TCasComptes& c = GetParam();
+    for (const QString& compte : c.comptes) {
+        sauvegarder(QString(), compte, QStringLiteral("Compte %1").arg(compte));
+        saisir({{compte, "10", "0"}, {QStringLiteral("C000001"), "0", "10"}});
+    }
+    if (c.lettrage)
+        cas_lettrage_web::factureEtReglement(*this);
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+
+    relais().Arreter();
+    const int statut = autrePoste([&c] {
+        TInterceptionMessages messages;
+        if (!c.cree.isEmpty())
+            sauvegarder(QString(), c.cree, QStringLiteral("Entretien"));
+        for (const auto& [ancien, nouveau] : c.renumerotees)
+            sauvegarder(ancien, nouveau, QStringLiteral("Compte %1 devenu %2").arg(ancien, nouveau));
+        // Refused there: kept behind, said once.
+        return BaseWebEnRetard() && messages.Textes().size() == 1 ? 0 : 1;
+    });
+    relais().Redemarrer();
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    ASSERT_TRUE(BaseWebEnRetard());
+
+    {
+        TInterceptionMessages messages;
+        if (c.lettrage) {
+            TDictionnaireLeCodeDate lignes{{ecr, 0}, {ecr2, 0}};
+            TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
+        } else {
+            saisir({{QStringLiteral("60700000"), "5", "0"}, {QStringLiteral("C000001"), "0", "5"}});
+        }
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    verifierANiveau();
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
+
+const QString kEchangeA = QStringLiteral("62660100"), kEchangeB = QStringLiteral("62660500"),
+              kEchangeC = QStringLiteral("62660900"), kAvant = QStringLiteral("60650000"),
+              kApres = QStringLiteral("60650900"), kCree = QStringLiteral("62650100");
+INSTANTIATE_TEST_SUITE_P(
+    Comptes, ComptesDUnAutrePoste,
+    ::testing::Values(TCasComptes{"CreationPuisSaisie", {}, {}, kCree, false},
+                      TCasComptes{"CreationPuisLettrage", {}, {}, kCree, true},
+                      TCasComptes{"RenumerotationPuisSaisie", {kAvant}, {{kAvant, kApres}}, QString(), false},
+                      TCasComptes{
+                          "RenumerotationPuisLettrage", {kAvant}, {{kAvant, kApres}}, QString(), true},
+                      TCasComptes{"EchangePuisSaisie",
+                                  {kEchangeA, kEchangeB},
+                                  {{kEchangeA, kEchangeC}, {kEchangeB, kEchangeA}, {kEchangeC, kEchangeB}},
+                                  QString(),
+                                  false},
+                      TCasComptes{"EchangePuisLettrage",
+                                  {kEchangeA, kEchangeB},
+                                  {{kEchangeA, kEchangeC}, {kEchangeB, kEchangeA}, {kEchangeC, kEchangeB}},
+                                  QString(),
+                                  true}),
+    [](const ::testing::TestParamInfo<TCasComptes>& i) { return std::string(i.param.nom); });
+
+// This one's save writes its first line on an account and computes that line's web statements; its
+// send waits on the network while the other one renumbers the account (the server healthy). The
+// send goes after the renumbering: its levelling takes the line under the new number, and the
+// former number, its account row and its balance row are gone from the web copy as from the
+// dossier base.
+TEST_F(DeuxPostes, UneSaisieCalculeeAvantUneRenumerotationEnvoyeeApres) {
+    sauvegarder(QString(), kAvant, QStringLiteral("Locations"));
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const TDeuxPostes postes = deuxPostes(
+        [] {
+            TInterceptionMessages messages;
+            sauvegarder(kAvant, kApres, QStringLiteral("Locations renumérotées"));
+            return !BaseWebEnRetard() && messages.Textes().isEmpty() ? 0 : 1;
+        },
+        // The send of the first line's road (after the header's).
+        QStringLiteral("GET_LOCK"), 2,
+        [&] {
+            TInterceptionMessages messages;
+            ecr = saisir({{kAvant, "12", "0"}, {QStringLiteral("C000001"), "0", "12"}});
+            AttendreTachesMiroir();
+            EXPECT_EQ(messages.Textes(), QStringList());
+        });
+    EXPECT_TRUE(postes.retenue);
+    ASSERT_TRUE(WIFEXITED(postes.statut) && WEXITSTATUS(postes.statut) == 0) << "statut " << postes.statut;
+    EXPECT_EQ(
+        local(
+            QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(premiereLigne(ecr))),
+        QStringList{kApres});
+    for (const char* table : {"COMPTE", "BALANCE", "LIGNE_ECRITURE"})
+        EXPECT_EQ(web(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CPT_CODE = '%2'")
+                          .arg(QLatin1String(table), kAvant)),
+                  QStringList{QStringLiteral("0")})
+            << table;
+    verifierANiveau();
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
+
+// The other workstation takes the writers' lock for its save and falls silent (suspended: the
+// server keeps its session). This one's save of five lines returns within about 30 s, its entry
+// whole here and kept behind; the server takes the lock back from the silent session and this
+// workstation then levels the web copy.
+TEST_F(DeuxPostes, UnPosteMuetNeRetientPasLesAutres) {
+    relais().RetenirALaRequete(QStringLiteral("START TRANSACTION"));
+    const pid_t muet = autreProcessus();
+    ASSERT_GE(muet, 0);
+    if (muet == 0) {
+        AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                            kDelaiBaseWebInteractif - 1);
+        TInterceptionMessages messages;
+        try {
+            saisir({{QStringLiteral("60700000"), "3", "0"}, {QStringLiteral("C000001"), "0", "3"}});
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    const auto finir = [muet] {
+        kill(muet, SIGKILL);
+        waitpid(muet, nullptr, 0);
+    };
+    bool retenue = false;
+    for (int i = 0; i < 12000 && !(retenue = relais().Retenue()); ++i)
+        QThread::msleep(10);
+    // Its session holds the lock, its transaction begun, and says nothing more.
+    kill(muet, SIGSTOP);
+    QElapsedTimer silence;
+    silence.start();
+    relais().Relacher();
+    if (!retenue)
+        finir();
+    ASSERT_TRUE(retenue);
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
+
+    QList<std::tuple<QString, const char*, const char*>> lignes;
+    for (int i = 0; i < 4; ++i)
+        lignes.append({QStringLiteral("60700000"), "2", "0"});
+    lignes.append({QStringLiteral("C000001"), "0", "8"});
+    QElapsedTimer duree;
+    duree.start();
+    {
+        TInterceptionMessages messages;
+        ecr = saisir(lignes);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
+    }
+    const qint64 saisie = duree.elapsed();
+    std::printf("Saisie de 5 lignes devant un verrou muet : %.1f s\n", saisie / 1000.0);
+    RecordProperty("saisie_ms", int(saisie));
+    EXPECT_LT(saisie, 35000);
+    EXPECT_EQ(
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+        QStringLiteral("5"));
+    EXPECT_TRUE(BaseWebEnRetard());
+
+    // The server frees the lock with the silent session; this workstation levels again.
+    const QString verrou = QStringLiteral("ombrisel-web-") + schemaWeb();
+    qint64 libere = -1, niveau = -1;
+    while (silence.elapsed() < 180000 && libere < 0) {
+        if (web(QStringLiteral("SELECT IS_FREE_LOCK('%1')").arg(verrou)) == QStringList{QStringLiteral("1")})
+            libere = silence.elapsed();
+        else
+            QThread::msleep(500);
+    }
+    while (libere >= 0 && silence.elapsed() < 240000 && niveau < 0) {
+        if (RattraperBaseWeb())
+            niveau = silence.elapsed();
+        else
+            QThread::msleep(1000);
+    }
+    finir();
+    const auto secondes = [](qint64 Ms) {
+        return Ms < 0 ? QStringLiteral("jamais") : QStringLiteral("%1 s").arg(Ms / 1000.0, 0, 'f', 1);
+    };
+    std::printf("Verrou rendu par le serveur : %s de silence ; base web mise à niveau : %s\n",
+                qPrintable(secondes(libere)), qPrintable(secondes(niveau)));
+    RecordProperty("verrou_libere_ms", int(libere));
+    RecordProperty("mise_a_niveau_ms", int(niveau));
+    ASSERT_GE(libere, 0) << "le verrou est encore tenu";
+    EXPECT_LT(libere, 90000);
+    ASSERT_GE(niveau, 0) << journal().toStdString();
+    EXPECT_LT(niveau, 120000);
+    verifierANiveau();
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
+
+// The other workstation deletes this one's new entry while this one's first line waits on the
+// network; this one's next line is refused with the engine's error and writes nothing, nor does the
+// save: no line is left without its entry, the balances follow the lines, and one opening levels
+// the web copy.
+TEST_F(DeuxPostes, UneEcritureSupprimeeAilleursNePrendPlusDeLigne) {
+    const QMap<QString, QString> avant = soldes();
+    QString erreurLigne;
+    bool sauvee = false;
+    const TDeuxPostes postes = deuxPostes(
+        [] {
+            // The entry this one is making, the last one of the dossier.
+            const int code = valeurLocale(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
+            TInterceptionMessages messages;
+            const bool supprimee = SupprimerEcriture(code, false, false, nullptr, true, false, false) == eeOk;
+            return supprimee && messages.Textes().isEmpty() ? 0 : 1;
+        },
+        // The send of the first line's road (after the header's).
+        QStringLiteral("GET_LOCK"), 2,
+        [&] {
+            TInterceptionMessages messages;
+            TGenererEcriture m;
+            m.SetAnalytique(false);
+            ASSERT_EQ(
+                m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+                eeOk);
+            ecr = m.GetEcriture().ECR_CODE;
+            EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("9"),
+                                      test::euros("0"), QStringLiteral("60700000")),
+                      eeOk);
+            try {
+                m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("0"),
+                                test::euros("9"), QStringLiteral("C000001"));
+            } catch (const EGestion& e) {
+                erreurLigne = QString::fromUtf8(e.what());
+            }
+            try {
+                sauvee = m.Valider(true) == eeOk;
+            } catch (const EGestion&) {
+            }
+            AttendreTachesMiroir();
+        });
+    EXPECT_TRUE(postes.retenue);
+    ASSERT_TRUE(WIFEXITED(postes.statut) && WEXITSTATUS(postes.statut) == 0) << "statut " << postes.statut;
+    EXPECT_EQ(erreurLigne, QStringLiteral("Ecriture %1 non trouvée !").arg(ecr));
+    EXPECT_FALSE(sauvee);
+    EXPECT_EQ(
+        local(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE NOT IN (SELECT ECR_CODE "
+                             "FROM ECRITURE)")),
+        QStringList());
+    verifierEquilibre(avant, soldes());
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
+
+} // namespace deux_postes
