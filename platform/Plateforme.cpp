@@ -3,11 +3,21 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStandardPaths>
+#include <QtCore/QMetaObject>
 #include <QtCore/QThread>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::atomic<bool> g_finDemandee{false};
@@ -38,6 +48,165 @@ void AnnulerFinApplication() {
     g_finDemandee = false;
 }
 
+// ---- The stop asked by a signal
+
+namespace {
+
+std::atomic<int> g_signal{0};
+// The pipe's end the handler writes to (-1 while no TArretParSignal lives).
+std::atomic<int> g_tubeEcriture{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into an atomic int");
+
+constexpr int kSignauxArret[] = {SIGTERM, SIGINT, SIGHUP};
+
+std::mutex& mutexInterruptions() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::function<void()>>& interruptions() {
+    static std::vector<std::function<void()>> v;
+    return v;
+}
+
+// Async-signal-safe: an atomic store and a write to a non-blocking pipe, errno kept.
+extern "C" void surSignalArret(int signal) {
+    const int erreur = errno;
+    int aucun = 0;
+    g_signal.compare_exchange_strong(aucun, signal);
+    if (const int fd = g_tubeEcriture.load(); fd >= 0) {
+        const char c = 's';
+        [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
+    }
+    errno = erreur;
+}
+
+} // namespace
+
+struct TArretParSignal::Etat {
+    int tube[2] = {-1, -1};
+    struct sigaction anciens[std::size(kSignauxArret)]{};
+    std::thread veilleur;
+    int delaiFin = 20;
+    std::function<void()> surFinForcee;
+
+    // The watcher: at the first signal it breaks the registered waits and asks the main thread to
+    // end the program, then gives it DelaiFin seconds; a quit byte ends it.
+    void veiller() {
+        bool signale = false;
+        std::chrono::steady_clock::time_point limite;
+        for (;;) {
+            int attente = -1;
+            if (signale) {
+                const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    limite - std::chrono::steady_clock::now());
+                attente = int(std::max<qint64>(reste.count(), 0));
+            }
+            pollfd p{tube[0], POLLIN, 0};
+            const int n = ::poll(&p, 1, attente);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 && signale) {
+                // The main thread did not reach the end in time (a wait nothing could break).
+                if (surFinForcee)
+                    surFinForcee();
+                ::_exit(1);
+            }
+            char octets[16];
+            const ssize_t lus = ::read(tube[0], octets, sizeof octets);
+            for (ssize_t i = 0; i < lus; ++i) {
+                if (octets[i] == 'q')
+                    return;
+                if (octets[i] == 's' && !signale) {
+                    signale = true;
+                    limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiFin);
+                    std::vector<std::function<void()>> aRompre;
+                    {
+                        std::lock_guard garde(mutexInterruptions());
+                        aRompre = interruptions();
+                    }
+                    for (const auto& interrompre : aRompre)
+                        interrompre();
+                    if (QCoreApplication* app = QCoreApplication::instance())
+                        QMetaObject::invokeMethod(
+                            app, [] { DemanderFinApplication(); }, Qt::QueuedConnection);
+                }
+            }
+        }
+    }
+};
+
+TArretParSignal::TArretParSignal(int DelaiFin, std::function<void()> SurFinForcee) : etat_(new Etat) {
+    etat_->delaiFin = DelaiFin;
+    etat_->surFinForcee = std::move(SurFinForcee);
+    AnnulerInterruption();
+    if (::pipe2(etat_->tube, O_CLOEXEC | O_NONBLOCK) != 0) {
+        etat_->tube[0] = etat_->tube[1] = -1;
+        return; // the signals keep their former effect
+    }
+    // The watcher waits in poll: its end of the pipe blocks no read.
+    etat_->veilleur = std::thread([e = etat_] { e->veiller(); });
+    g_tubeEcriture = etat_->tube[1];
+    struct sigaction action {};
+    action.sa_handler = surSignalArret;
+    sigemptyset(&action.sa_mask);
+    // Calls under way go on (the watcher breaks the waits that matter); a second signal of the
+    // kind finds the default action again and ends the process at once.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
+        sigaction(kSignauxArret[i], &action, &etat_->anciens[i]);
+}
+
+TArretParSignal::~TArretParSignal() {
+    if (etat_->tube[1] >= 0) {
+        for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
+            sigaction(kSignauxArret[i], &etat_->anciens[i], nullptr);
+        g_tubeEcriture = -1;
+        const char q = 'q';
+        // (the watcher empties the pipe: a full one makes room at once)
+        while (::write(etat_->tube[1], &q, 1) < 0 && (errno == EINTR || errno == EAGAIN))
+            ::usleep(1000);
+        etat_->veilleur.join();
+        ::close(etat_->tube[0]);
+        ::close(etat_->tube[1]);
+    }
+    delete etat_;
+}
+
+int SignalInterruption() {
+    return g_signal.load();
+}
+
+bool InterruptionDemandee() {
+    return g_signal.load() != 0;
+}
+
+void VerifierInterruption() {
+    if (g_signal.load() != 0)
+        throw EInterruption();
+}
+
+QString NomSignal(int Signal) {
+    switch (Signal) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("signal %1").arg(Signal);
+    }
+}
+
+void AjouterInterruptionAttentes(std::function<void()> Interrompre) {
+    std::lock_guard garde(mutexInterruptions());
+    interruptions().push_back(std::move(Interrompre));
+}
+
+void AnnulerInterruption() {
+    g_signal = 0;
+}
+
 QString NomProgramme() {
     QString chemin = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     if (chemin.isEmpty()) {
@@ -51,46 +220,174 @@ QString NomProgramme() {
 
 namespace {
 
-// True when the folder exists, belongs to the user, is not a symbolic link and is 0700.
-bool dossierPrive(const QByteArray& chemin) {
-    struct stat st {};
-    if (lstat(chemin.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    if ((st.st_mode & 0777) != 0700)
-        return chmod(chemin.constData(), 0700) == 0;
-    return true;
+// What a failing call on a folder says, in French where the cause is a common one.
+QString causeSysteme(int erreur) {
+    switch (erreur) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accès refusé");
+    case EROFS:
+        return QStringLiteral("système de fichiers en lecture seule");
+    case ENOENT:
+        return QStringLiteral("dossier parent introuvable");
+    case ENOTDIR:
+        return QStringLiteral("un élément du chemin n'est pas un répertoire");
+    case ENOSPC:
+        return QStringLiteral("plus de place sur le disque");
+    default:
+        return QString::fromLocal8Bit(std::strerror(erreur));
+    }
 }
 
-QString creerDossierPrive() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isDir())
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    QDir().mkpath(base);
+// Empty when the session's runtime folder is one Qt takes as it is (a folder of the user, mode
+// 0700); else why it is not.
+QString refusRepertoireExecution(const QString& dossier) {
+    struct stat st {};
+    const QString debut =
+        QStringLiteral("Répertoire d'exécution \"%1\" (XDG_RUNTIME_DIR) refusé : ").arg(dossier);
+    if (stat(QFile::encodeName(dossier).constData(), &st) != 0)
+        return debut + causeSysteme(errno);
+    if (!S_ISDIR(st.st_mode))
+        return debut + QStringLiteral("ce n'est pas un répertoire");
+    if (st.st_uid != geteuid())
+        return debut + QStringLiteral("il appartient à l'utilisateur n° %1").arg(st.st_uid);
+    if ((st.st_mode & 07777) != 0700)
+        return debut + QStringLiteral("ses droits sont %1 au lieu de 0700")
+                           .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'));
+    return QString();
+}
+
+// Makes "ombrisel" in the folder, or takes the one there when it is private: a folder (not a
+// symbolic link) of the user, brought to mode 0700. Empty, with the reason, when refused.
+QString dossierOmbrisel(const QString& base, QString& refus) {
     const QString chemin = base + QStringLiteral("/ombrisel");
     const QByteArray c = QFile::encodeName(chemin);
-    if (mkdir(c.constData(), 0700) != 0 && errno != EEXIST)
+    const QString debut = QStringLiteral("Répertoire \"%1\" refusé : ").arg(chemin);
+    if (mkdir(c.constData(), 0700) != 0 && errno != EEXIST) {
+        refus = debut + QStringLiteral("création impossible (%1)").arg(causeSysteme(errno));
         return QString();
-    return dossierPrive(c) ? chemin : QString();
+    }
+    struct stat st {};
+    if (lstat(c.constData(), &st) != 0) {
+        refus = debut + causeSysteme(errno);
+        return QString();
+    }
+    if (S_ISLNK(st.st_mode)) {
+        refus = debut + QStringLiteral("c'est un lien symbolique");
+        return QString();
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        refus = debut + QStringLiteral("ce n'est pas un répertoire");
+        return QString();
+    }
+    if (st.st_uid != geteuid()) {
+        refus = debut + QStringLiteral("il appartient à l'utilisateur n° %1").arg(st.st_uid);
+        return QString();
+    }
+    if ((st.st_mode & 0777) != 0700 && chmod(c.constData(), 0700) != 0) {
+        refus = debut +
+                QStringLiteral("ses droits ne peuvent pas être ramenés à 0700 (%1)").arg(causeSysteme(errno));
+        return QString();
+    }
+    if (access(c.constData(), W_OK | X_OK) != 0) {
+        refus = debut + QStringLiteral("écriture impossible (%1)").arg(causeSysteme(errno));
+        return QString();
+    }
+    return chemin;
+}
+
+// The user's home folder: $HOME, else the account's.
+QString repertoirePersonnel() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
+        return QString::fromLocal8Bit(pw->pw_dir);
+    return QString();
+}
+
+// The private folder: under the session's runtime folder when Qt would take that folder, else
+// under the user's cache folder. Each place refused is said in `refus`.
+QString creerDossierPrive(QStringList& refus) {
+    const QString execution = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!execution.isEmpty()) {
+        if (const QString r = refusRepertoireExecution(execution); !r.isEmpty()) {
+            refus << r;
+        } else {
+            QString r2;
+            const QString chemin = dossierOmbrisel(execution, r2);
+            if (!chemin.isEmpty())
+                return chemin;
+            refus << r2;
+        }
+    }
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || QDir::isRelativePath(cache)) {
+        // The home folder is the user's: it is never made here (a scheduler's job whose account
+        // names a home that does not exist).
+        const QString home = repertoirePersonnel();
+        if (home.isEmpty() || !QFileInfo(home).isDir()) {
+            refus << QStringLiteral("Répertoire personnel \"%1\" (HOME) introuvable : le répertoire de cache "
+                                    "du programme ne peut pas y être créé")
+                         .arg(home);
+            return QString();
+        }
+        cache = home + QStringLiteral("/.cache");
+    }
+    const QByteArray c = QFile::encodeName(cache);
+    if (mkdir(c.constData(), 0700) != 0 && errno != EEXIST && !QDir().mkpath(cache)) {
+        refus << QStringLiteral("Répertoire de cache \"%1\" refusé : création impossible (%2)")
+                     .arg(cache, causeSysteme(errno));
+        return QString();
+    }
+    QString r;
+    const QString chemin = dossierOmbrisel(cache, r);
+    if (chemin.isEmpty())
+        refus << r;
+    return chemin;
+}
+
+struct TDossierPrive {
+    QString chemin;
+    QStringList refus;
+};
+const TDossierPrive& dossierPrive() {
+    static const TDossierPrive d = [] {
+        TDossierPrive p;
+        p.chemin = creerDossierPrive(p.refus);
+        return p;
+    }();
+    return d;
 }
 
 } // namespace
 
 QString RepertoireTemporairePrive() {
-    static const QString chemin = creerDossierPrive();
-    if (!chemin.isEmpty() && !QFileInfo::exists(chemin)) // removed since: create it again
-        return creerDossierPrive();
+    const QString& chemin = dossierPrive().chemin;
+    if (!chemin.isEmpty() && !QFileInfo::exists(chemin)) { // removed since: create it again
+        QStringList refus;
+        return creerDossierPrive(refus);
+    }
     return chemin;
+}
+
+QStringList RefusRepertoiresPrives() {
+    return dossierPrive().refus;
 }
 
 void AdopterRepertoireExecutionPrive() {
     const QString actuel = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!actuel.isEmpty() && QFileInfo(actuel).isDir())
+    if (!actuel.isEmpty() && refusRepertoireExecution(actuel).isEmpty())
         return;
     // Chosen before the variable changes: the folder stays the one under the cache folder (made
     // again there if it goes, since the variable then names no folder).
     const QString prive = RepertoireTemporairePrive();
     if (!prive.isEmpty())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(prive));
+}
+
+bool EstPlainteRepertoireExecutionQt(const QString& Message) {
+    return Message.startsWith(QLatin1String("QStandardPaths: ")) &&
+           (Message.contains(QLatin1String("XDG_RUNTIME_DIR")) ||
+            Message.contains(QLatin1String("runtime directory")));
 }

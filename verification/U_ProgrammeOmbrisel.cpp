@@ -8,6 +8,7 @@
 #include "environment/U_EnregistrementEnvironnement.h"
 #include "environment/configuration/F_Configuration.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
@@ -15,6 +16,7 @@
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_ImpressionTexte.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "ged/U_EnregistrementGed.h"
 #include "payroll/D_BDDPaie.h"
@@ -22,11 +24,13 @@
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 // The text lists print through the editions unless a printer was put in place before the start
@@ -86,45 +90,119 @@ private:
 
 } // namespace
 
-int PreparerPlateformeOmbrisel(const QStringList& Arguments) {
+namespace {
+
+// What the start before the application object knows (main's arguments, whether a script runs,
+// the display found unreachable by a first start of this run), and Qt's notes while the
+// application object is made.
+char** g_argv = nullptr;
+bool g_scripte = false;
+QString g_affichageRefuse;
+QStringList g_messagesDemarrage; // as Qt shows them
+QStringList g_textesDemarrage;   // their texts alone
+// Set for the program started again without a screen: the display that could not be opened.
+constexpr const char* kVariableAffichageRefuse = "OMBRISEL_AFFICHAGE_REFUSE";
+// The bound given to the program to end after a signal, in seconds.
+constexpr int kDelaiFinApresSignal = 20;
+
+// The display the session names (as Qt takes it: Wayland first).
+QString affichageNomme() {
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QStringLiteral("WAYLAND_DISPLAY=") + qEnvironmentVariable("WAYLAND_DISPLAY");
+    return QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY");
+}
+
+// A French message of a start that cannot go on, before the program's own start-up: on standard
+// error, and in the error log as a run's first lines would be (the log opened as at a start).
+void direAvantDemarrage(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    const QString prive = RepertoireTemporairePrive();
+    if (prive.isEmpty())
+        return;
+    const bool ouvert = !NomFichierErreurs().isEmpty();
+    if (!ouvert && !InitialiserFichierErreurs(prive + u'/', QString(), false))
+        return;
+    EcrireLigneErreur(message);
+    if (!ouvert)
+        FermerFichierErreurs();
+}
+
+// Qt's own cause of a display that could not be opened (its first note on the display), else its
+// fatal message's first line.
+QString causeAffichage(const QString& fatal) {
+    for (const QString& m : std::as_const(g_textesDemarrage))
+        if (m.contains(QLatin1String("connect to display")) || m.contains(QLatin1String("Wayland")) ||
+            m.contains(QLatin1String("wayland")))
+            return m;
+    return fatal.section(u'\n', 0, 0);
+}
+
+} // namespace
+
+int PreparerPlateformeOmbrisel(int argc, char** argv) {
+    g_argv = argv;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    g_scripte = ArgumentMacro(arguments);
+    // The display that a first start of this run could not open: said once in the log.
+    g_affichageRefuse = qEnvironmentVariable(kVariableAffichageRefuse);
+    qunsetenv(kVariableAffichageRefuse);
     // A runtime folder Qt can use without complaining, and that is private: the program's own
-    // when the session has none (a scheduler's).
+    // when the session has none (a scheduler's) or one Qt refuses.
     AdopterRepertoireExecutionPrive();
     const bool affichage = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
                            !qEnvironmentVariableIsEmpty("DISPLAY") ||
                            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (affichage)
         return 0;
-    if (ArgumentMacro(Arguments)) {
+    if (g_scripte) {
         // Nobody watches a scheduled run: it runs without a screen.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return 0;
     }
-    std::fprintf(
-        stderr, "%s\n",
+    direAvantDemarrage(
         QStringLiteral("Ombrisel : aucun affichage n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) : "
                        "la fenêtre du programme ne peut pas s'ouvrir. Lancez-le dans une session "
-                       "graphique, ou avec /MACRO=<script> pour une exécution programmée.")
-            .toLocal8Bit()
-            .constData());
+                       "graphique, ou avec /MACRO=<script> pour une exécution programmée."));
     return 1;
 }
 
 void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, const QString& texte) {
     if (type != QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, contexte, texte)));
+        // Kept until the application object stands (a display that cannot be opened is told in
+        // French, not in Qt's notes); the program's own folder says what Qt would of the runtime
+        // folder.
+        if (!EstPlainteRepertoireExecutionQt(texte)) {
+            g_messagesDemarrage << qFormatLogMessage(type, contexte, texte);
+            g_textesDemarrage << texte;
+        }
         return;
     }
-    // The display named cannot be opened (a server gone, a plugin missing): said in French, and an
-    // ordinary failure rather than an abort.
-    std::fprintf(
-        stderr, "%s\n",
-        QStringLiteral("Ombrisel : l'affichage n'a pas pu être ouvert, le programme s'arrête (Qt : %1)")
-            .arg(texte.section(u'\n', 0, 0))
-            .toLocal8Bit()
-            .constData());
-    std::fflush(stderr);
+    const QString cause = causeAffichage(texte);
+    // A scheduled run whose display cannot be opened (a DISPLAY left in a crontab, a session gone)
+    // starts again without a screen, as it would have without a display: the new start logs why.
+    if (g_scripte && g_argv && qEnvironmentVariable("QT_QPA_PLATFORM") != u"offscreen") {
+        qputenv(kVariableAffichageRefuse,
+                QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), cause).toUtf8());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ::execv("/proc/self/exe", g_argv);
+        qunsetenv(kVariableAffichageRefuse); // could not start again: ends as below
+    }
+    // An attended start: said in French, and an ordinary failure rather than an abort.
+    direAvantDemarrage(
+        QStringLiteral(
+            "Ombrisel : l'affichage \"%1\" n'a pas pu être ouvert, le programme s'arrête (Qt : %2)")
+            .arg(affichageNomme(), cause));
     std::_Exit(1);
+}
+
+void FinirMessagesQtAuDemarrage() {
+    for (const QString& m : std::as_const(g_messagesDemarrage))
+        std::fprintf(stderr, "%s\n", qUtf8Printable(m));
+    g_messagesDemarrage.clear();
+    g_textesDemarrage.clear();
 }
 
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
@@ -158,7 +236,23 @@ void ArreterProgrammeOmbrisel() {
 
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     messagesQtParDefaut = qInstallMessageHandler(messageQt);
+    // SIGTERM, SIGINT, SIGHUP (a scheduler's time-out, Ctrl+C, a session that ends): the work under
+    // way stops at its next safe point and the program ends as a failure, said in the log.
+    TArretParSignal arret(kDelaiFinApresSignal, [] {
+        EcrireLigneErreur(
+            QStringLiteral("Programme interrompu par le signal %1 : il ne s'est pas arrêté dans "
+                           "les %2 secondes, il est arrêté sur-le-champ")
+                .arg(NomSignal(SignalInterruption()))
+                .arg(kDelaiFinApresSignal));
+    });
     DemarrerProgrammeOmbrisel(Arguments);
+    if (!g_affichageRefuse.isEmpty()) {
+        EcrireLigneErreur(QStringLiteral("Affichage %1 : l'exécution programmée se poursuit sans écran")
+                              .arg(g_affichageRefuse));
+        g_affichageRefuse.clear();
+    }
+    // What the program was doing when a signal stopped it (empty: nothing of the job under way).
+    QString enCours;
     int resultat = 0;
     if (const QString erreur = ErreurScriptMacro(); !erreur.isEmpty()) {
         // A scheduled run whose script cannot be read has nothing to play: it ends at once, not
@@ -184,6 +278,8 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         if (!ouvert) {
             DemanderFinApplication();
             resultat = 1;
+        } else if (!CodeCabinetCourant().isEmpty()) {
+            DefinirCabinetJournal(CodeCabinetCourant());
         }
         fenetre.OuvrirCabinet = [ouvert] { return ouvert; };
         // The snapshot comes from the firm's central database, connected with the system account.
@@ -201,34 +297,60 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             fenetre.show();
             if (!FinApplicationDemandee())
                 resultat = QApplication::exec();
+            enCours = fenetre.Verification().EnCours;
             // The program ended with lines of its script left unplayed (a window closed before
             // its section was done): the script stopped there.
             if (resultat == 0 && EstModeMacro() && !ScriptMacroArrete())
                 SignalerArretMacro(LigneMacro,
                                    QStringLiteral("Macro->Programme terminé avant la fin du script"));
-            // How the script ended, whoever closed the window (its own last lines included).
-            if (ScriptMacroArrete())
-                EcrireLigneErreur(QStringLiteral("Macro->Script arrêté avant sa fin : fin du programme"));
-            else if (ScriptMacro && !EstModeMacro())
-                EcrireLigneErreur(QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
-            // A start-up or a last run that failed, or a script stopped short: the program's job
-            // was not done. A run that skipped rows it could not read says so (2).
-            if (resultat == 0 && (fenetre.Echec() || ScriptMacroArrete())) {
-                resultat = 1;
-            } else if (resultat == 0 && EstExecutionScriptee() && !fenetre.VerificationTerminee()) {
-                // Whatever the script held (a line the player passes by its rules, a section it
-                // skips, nothing at all, the window closed first), a scheduled run that verified
-                // nothing did not do its job, even though an earlier run's reports are there.
-                EcrireLigneScriptMacro(QStringLiteral(" : aucune vérification menée à son terme, le "
-                                                      "traitement programmé n'a pas été fait !"));
-                resultat = 1;
-            } else if (resultat == 0 && fenetre.LignesIgnorees() > 0) {
-                resultat = 2;
+            // How the script ended, whoever closed the window (its own last lines included), and
+            // how the job went; a signal's stop says both itself, below.
+            if (!InterruptionDemandee()) {
+                if (ScriptMacroArrete())
+                    EcrireLigneErreur(QStringLiteral("Macro->Script arrêté avant sa fin : fin du programme"));
+                else if (ScriptMacro && !EstModeMacro())
+                    EcrireLigneErreur(QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
+                // A start-up or a last run that failed, or a script stopped short: the program's
+                // job was not done. A run that skipped rows it could not read says so (2).
+                if (resultat == 0 && (fenetre.Echec() || ScriptMacroArrete())) {
+                    resultat = 1;
+                } else if (resultat == 0 && EstExecutionScriptee() && !fenetre.VerificationTerminee()) {
+                    // Whatever the script held (a line the player passes by its rules, a section
+                    // it skips, nothing at all, the window closed first), a scheduled run that
+                    // verified nothing did not do its job, even though an earlier run's reports
+                    // are there.
+                    EcrireLigneScriptMacro(QStringLiteral(" : aucune vérification menée à son terme, le "
+                                                          "traitement programmé n'a pas été fait !"));
+                    resultat = 1;
+                } else if (resultat == 0 && fenetre.LignesIgnorees() > 0) {
+                    resultat = 2;
+                }
             }
         }
         FenetrePrincipale = nullptr;
     }
+    // Stopped by a signal: a failure, whatever was done before it; one line says so and what the
+    // run was doing (the reports hold the lines found up to there).
+    if (const int signal = SignalInterruption(); signal != 0) {
+        EcrireLigneErreur(
+            QStringLiteral("Programme interrompu par le signal %1").arg(NomSignal(signal)) +
+            (enCours.isEmpty()
+                 ? QStringLiteral(" : fin du programme")
+                 : QStringLiteral(" pendant %1 : le travail est arrêté là, les fichiers de rapport "
+                                  "gardent les lignes trouvées jusque-là ; fin du programme")
+                       .arg(enCours)));
+        resultat = 1;
+    }
+    // Nor does it leave its temporary base behind (the next start would find it, and its lock file,
+    // in the temporary folder): removed once closed, unless kept on purpose ("/NONRAZTEMP", a base
+    // of the configuration).
+    QString baseTemp;
+    if (InterruptionDemandee() && DataModuleBDDCommunCree() && DataModuleBDDCommun().FBaseTemp.isEmpty() &&
+        !ParametrePresent(QStringLiteral("/NONRAZTEMP")))
+        baseTemp = DataModuleBDDCommun().ObtenirFicBaseTemp();
     ArreterProgrammeOmbrisel();
+    if (!baseTemp.isEmpty())
+        QFile::remove(baseTemp);
     qInstallMessageHandler(messagesQtParDefaut);
     return resultat;
 }

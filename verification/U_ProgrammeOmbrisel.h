@@ -9,19 +9,28 @@
 // QApplication; returns the program's exit status: 0 the job done, 1 not done (firm opening
 // refused, start-up or last run failed, a script that cannot be read, a script stopped before its
 // end: a line it could not play, one no window plays, lines left when the program ended; a script
-// in which no verification ran to its end, whatever it held), 2 done with rows whose reference
-// could not be read left aside (each one named in the error log). A run started with a script ends
-// once the script has played, whoever closes the window, and at once when its script cannot be
-// read; the log says how the script ended ("joué jusqu'au bout", "arrêté avant sa fin").
+// in which no verification ran to its end, whatever it held; a stop asked by SIGTERM, SIGINT or
+// SIGHUP), 2 done with rows whose reference could not be read left aside (each one named in the
+// error log). A run started with a script ends once the script has played, whoever closes the
+// window, and at once when its script cannot be read; the log says how the script ended ("joué
+// jusqu'au bout", "arrêté avant sa fin") or which signal stopped the program and what it was doing
+// (the run stops at its next safe point: TVerificationDossiers::VerifierDossiers).
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments);
 // Before the application object exists (main): the runtime folder (AdopterRepertoireExecutionPrive)
 // and the display. Without a display (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY) a run with
-// "/MACRO" runs offscreen; an attended start writes a French message on standard error and gets
-// the exit status 1 back (0: go on).
-int PreparerPlateformeOmbrisel(const QStringList& Arguments);
-// Qt's messages while the application object is made: as Qt prints them, but a fatal one (the
-// display cannot be opened) ends the program with a French message and the status 1, not an abort.
+// "/MACRO" runs offscreen; an attended start writes a French message on standard error and in the
+// error log and gets the exit status 1 back (0: go on). The arguments are kept for
+// MessageQtAuDemarrage.
+int PreparerPlateformeOmbrisel(int argc, char** argv);
+// Qt's messages while the application object is made: kept (FinirMessagesQtAuDemarrage shows them
+// as Qt does once it stands), but its complaints of the runtime folder, which the program says
+// itself. A fatal one (the display named cannot be opened: a server gone, a DISPLAY left in a
+// crontab, a plugin missing): a run with "/MACRO" starts again offscreen (the same process,
+// executed anew; its log then says which display could not be opened and why), an attended start
+// ends with a French message on standard error and in the error log and the status 1, never an
+// abort.
 void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, const QString& texte);
+void FinirMessagesQtAuDemarrage();
 // The start-up alone (libraries, engines, management layer, configuration, central client), and
 // the ends that undo it; ExecuterProgrammeOmbrisel runs the window between them.
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments);

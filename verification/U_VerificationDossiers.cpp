@@ -18,6 +18,7 @@
 #include "platform/Plateforme.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 
 namespace {
 
@@ -26,7 +27,9 @@ class TFichierRapport {
 public:
     // `reglage`: what the failure to create it says of the setting that names its folder.
     TFichierRapport(const QString& chemin, const QString& reglage) : f_(chemin) {
-        if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Each line reaches the file as it is written: a run that ends where it stands (a kill)
+        // leaves every line found so far.
+        if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw Exception(QStringLiteral("Impossible de créer le fichier \"%1\" : %2")
                                 .arg(ValeurReglageCitee(chemin), f_.errorString()) +
                             reglage);
@@ -139,13 +142,18 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
     qint64 dernierDAA_ID = 0;
     bool texteLu = false, numeroLu = false;
     try {
+        VerifierInterruption();
         if (!base.Moteur())
             throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !")
                                        .arg(base.DatabaseName()));
+        // A failure of the reading is logged below with its table and dossier, by the lines the
+        // run has always written: the data layer does not log it a first time, bare.
+        const TErreursDALAttendues nommeeCiDessous;
         // Rows are read straight from the engine and compared as they come; only those that give a
         // report line, a repair or a log line are made into reference lines.
         AccesMoteur::ParcourirRequete(
             *base.Moteur(), RequeteLectureColonne(colonne, cle), [&](const TLigneLue& ligne) {
+                VerifierInterruption();
                 qint64 numero = -1;
                 const bool entier = colonne.numerique && ligne.Entier(0, numero);
                 QByteArrayView octets;
@@ -197,6 +205,8 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
+        // a reading broken by a stop asked by a signal is no fault of the table
+        VerifierInterruption();
         if (!texteLu && numeroLu)
             dernierNumero = QString::number(dernierDAA_ID);
         // the log dates the line itself
@@ -220,6 +230,11 @@ void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const
         const QStringList requetes = r.corrections.value(nom);
         if (requetes.isEmpty())
             continue;
+        // Stopped by a signal: no block begins; one under way ends whole or rolled back.
+        VerifierInterruption();
+        enCours_ =
+            QStringLiteral("les corrections de la base %1 du dossier %2 (faites en entier ou pas du tout)")
+                .arg(nom, codeDossier);
         TZuvDataBase& base = Base(nom);
         try {
             // All of a base's repairs apply, or none: a failing statement rolls the block back.
@@ -235,6 +250,7 @@ void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
+            VerifierInterruption();
             arreter(
                 codeDossier, nom,
                 QStringLiteral("une correction a échoué, les corrections de cette base ont été annulées."),
@@ -243,8 +259,93 @@ void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const
     }
 }
 
+void TVerificationDossiers::lireDossier(const TDossierAVerifier& d, const TParametresVerification& p,
+                                        TComparaisonDossier& comparaison) {
+    // The folder is found whatever the case of its name, as its bases are. A code that would
+    // lead out of the accounting folder is refused; the run goes on.
+    // Each name is looked at once: the look-up that finds it also says whether it is a folder
+    // or a file.
+    QString dossier;
+    TGenreEntree genreDossier = TGenreEntree::Absente;
+    bool refuse = false;
+    try {
+        dossier =
+            TrouverEntreeSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code), genreDossier);
+    } catch (const EGestion& e) {
+        EcrireLigneErreur(e.Message());
+        refuse = true;
+    }
+    if (refuse) {
+        // nothing of it is read
+    } else if (dossier.isEmpty() || ContientMasque(dossier) || genreDossier != TGenreEntree::Dossier) {
+        EcrireLigneErreur(QStringLiteral("Dossier ") + d.code + QStringLiteral(" non trouvé"));
+    } else {
+        for (const QString& nom :
+             {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
+            TGenreEntree genre = TGenreEntree::Absente;
+            const QString fichier = TrouverEntreeSansCasse(dossier, nom + QStringLiteral(".MDB"), genre);
+            if (genre != TGenreEntree::Fichier) {
+                EcrireLigneErreur(QStringLiteral("Base ") + nom +
+                                  QStringLiteral(".MDB non trouvée dans le dossier ") + d.code);
+                continue;
+            }
+            VerifierInterruption();
+            TZuvDataBase& base = Base(nom);
+            base.Close();
+            base.SetMoteur(nullptr);
+            try {
+                OuvrirBase(base, fichier, p.codeCabinet, d.code);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                VerifierInterruption();
+                if (nom != u"D_COMPTA")
+                    arreter(d.code, nom,
+                            QStringLiteral("la base n'a pas pu être ouverte.") +
+                                (p.mode.suppressionActivee || p.mode.suppressionFourchette
+                                     ? QStringLiteral(" Aucune correction de ce dossier n'a été faite.")
+                                     : QString()),
+                            e);
+                EcrireLigneErreur(QStringLiteral("La base D_COMPTA du dossier ") + d.code +
+                                  QStringLiteral(" est protégée par un mot de passe"));
+                // what really kept it closed: held by another process, damaged, a password
+                EcrireLigneErreur(QStringLiteral("La base D_COMPTA du dossier %1 n'a pas pu être ouverte, "
+                                                 "elle est laissée de côté : %2")
+                                      .arg(d.code, nettoyer(MessageException(e))));
+                ++PartiesIgnorees;
+                continue;
+            }
+            ++BasesOuvertes;
+            try {
+                // the base's columns read under one lock of its file
+                AccesMoteur::TLectureGroupee lecture(*base.Moteur());
+                for (const TColonneReference& c : ColonnesReference)
+                    if (QString::fromLatin1(c.base) == nom)
+                        chargerLignesBase(base, c, d.code, comparaison);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                VerifierInterruption();
+                EcrireLigneErreur(d.code + u' ' + nettoyer(MessageException(e)));
+                EcrireLigneErreur(QStringLiteral("Base %1 du dossier %2 lue en partie, ses colonnes non lues "
+                                                 "sont laissées de côté : %3")
+                                      .arg(nom, d.code, nettoyer(MessageException(e))));
+                ++PartiesIgnorees;
+            }
+        }
+    }
+}
+
 void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dossiers,
                                              TInstantaneYav& instantane, const TParametresVerification& p) {
+    // A program stopped by a signal starts no run: the last run's reports stay as they are.
+    VerifierInterruption();
+    EnCours.clear();
+    enCours_.clear();
+    const auto direOuArreter = qScopeGuard([this] {
+        if (InterruptionDemandee())
+            EnCours = enCours_;
+    });
     ListeRapport = {QStringLiteral("***Liste des enregistrements en anomalie***")};
     ListeLigneAVerif.clear();
     BasesOuvertes = 0;
@@ -272,94 +373,36 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
 
     int position = 0;
     for (const TDossierAVerifier& d : dossiers) {
+        // The safe points of a stop asked by a signal: each dossier, base, column and row, and each
+        // base's repairs. What the dossier found so far is written before the run stops.
+        VerifierInterruption();
+        enCours_ = QStringLiteral("la vérification du dossier %1").arg(d.code);
         if (SurTexte)
             SurTexte(QStringLiteral("Traitement du dossier ") + d.code + QStringLiteral(" en cours..."));
         TComparaisonDossier comparaison(instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
-        // The folder is found whatever the case of its name, as its bases are. A code that would
-        // lead out of the accounting folder is refused; the run goes on.
-        // Each name is looked at once: the look-up that finds it also says whether it is a folder
-        // or a file.
-        QString dossier;
-        TGenreEntree genreDossier = TGenreEntree::Absente;
-        bool refuse = false;
-        try {
-            dossier = TrouverEntreeSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code),
-                                             genreDossier);
-        } catch (const EGestion& e) {
-            EcrireLigneErreur(e.Message());
-            refuse = true;
-        }
-        if (refuse) {
-            // nothing of it is read
-        } else if (dossier.isEmpty() || ContientMasque(dossier) || genreDossier != TGenreEntree::Dossier) {
-            EcrireLigneErreur(QStringLiteral("Dossier ") + d.code + QStringLiteral(" non trouvé"));
-        } else {
-            for (const QString& nom :
-                 {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
-                TGenreEntree genre = TGenreEntree::Absente;
-                const QString fichier = TrouverEntreeSansCasse(dossier, nom + QStringLiteral(".MDB"), genre);
-                if (genre != TGenreEntree::Fichier) {
-                    EcrireLigneErreur(QStringLiteral("Base ") + nom +
-                                      QStringLiteral(".MDB non trouvée dans le dossier ") + d.code);
-                    continue;
-                }
-                TZuvDataBase& base = Base(nom);
-                base.Close();
-                base.SetMoteur(nullptr);
-                try {
-                    OuvrirBase(base, fichier, p.codeCabinet, d.code);
-                } catch (const EAbort&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    if (nom != u"D_COMPTA")
-                        arreter(d.code, nom,
-                                QStringLiteral("la base n'a pas pu être ouverte.") +
-                                    (p.mode.suppressionActivee || p.mode.suppressionFourchette
-                                         ? QStringLiteral(" Aucune correction de ce dossier n'a été faite.")
-                                         : QString()),
-                                e);
-                    EcrireLigneErreur(QStringLiteral("La base D_COMPTA du dossier ") + d.code +
-                                      QStringLiteral(" est protégée par un mot de passe"));
-                    // what really kept it closed: held by another process, damaged, a password
-                    EcrireLigneErreur(
-                        QStringLiteral("La base D_COMPTA du dossier %1 n'a pas pu être ouverte, "
-                                       "elle est laissée de côté : %2")
-                            .arg(d.code, nettoyer(MessageException(e))));
-                    ++PartiesIgnorees;
-                    continue;
-                }
-                ++BasesOuvertes;
-                try {
-                    // the base's columns read under one lock of its file
-                    AccesMoteur::TLectureGroupee lecture(*base.Moteur());
-                    for (const TColonneReference& c : ColonnesReference)
-                        if (QString::fromLatin1(c.base) == nom)
-                            chargerLignesBase(base, c, d.code, comparaison);
-                } catch (const EAbort&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    EcrireLigneErreur(d.code + u' ' + nettoyer(MessageException(e)));
-                    EcrireLigneErreur(
-                        QStringLiteral("Base %1 du dossier %2 lue en partie, ses colonnes non lues "
-                                       "sont laissées de côté : %3")
-                            .arg(nom, d.code, nettoyer(MessageException(e))));
-                    ++PartiesIgnorees;
-                }
+        // What the dossier found is written once its bases are read, or as the run stops there.
+        const auto ecrireResultats = [&] {
+            const TResultatDossier& r = comparaison.Resultat;
+            for (const QString& j : r.journal)
+                EcrireLigneErreur(j);
+            for (const QString& a : r.anomalies) {
+                ListeRapport << a;
+                log.ecrire(a);
             }
+            for (const QString& v : r.aVerifier) {
+                ListeLigneAVerif << v;
+                aVerifier.ecrire(v);
+            }
+        };
+        try {
+            lireDossier(d, p, comparaison);
+        } catch (const EInterruption&) {
+            ecrireResultats();
+            throw;
         }
-        const TResultatDossier& r = comparaison.Resultat;
-        for (const QString& j : r.journal)
-            EcrireLigneErreur(j);
-        for (const QString& a : r.anomalies) {
-            ListeRapport << a;
-            log.ecrire(a);
-        }
-        for (const QString& v : r.aVerifier) {
-            ListeLigneAVerif << v;
-            aVerifier.ecrire(v);
-        }
+        ecrireResultats();
         if (p.mode.suppressionActivee || p.mode.suppressionFourchette)
-            executerCorrections(r, d.code);
+            executerCorrections(comparaison.Resultat, d.code);
         if (SurPosition)
             SurPosition(++position);
     }
@@ -372,6 +415,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     }
     aVerifier.fermer();
     log.fermer();
+    enCours_.clear();
     if (LignesIgnorees > 0)
         EcrireLigneErreur(
             QStringLiteral("%1 ligne(s) illisible(s) ignorée(s) par la vérification : chacune est nommée par "

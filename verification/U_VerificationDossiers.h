@@ -56,13 +56,20 @@ public:
     // another process, damaged, protected). A folder, base file or table that does not exist is
     // not counted: a firm's dossiers need not all have every base.
     int PartiesIgnorees = 0;
+    // What the last run was doing when a signal stopped it ("la vérification du dossier 0003", "les
+    // corrections de la base D_REVISION du dossier 0003 (faites en entier ou pas du tout)"); empty
+    // when no signal stopped it.
+    QString EnCours;
 
     // The run. A list of dossiers whose root folder (repCompta) is missing is refused before the
     // report files are written. Errors that end it (a report file that cannot be created, a D_IMMO
     // or D_REVISION base that cannot be opened, a failing repair) are raised after both files are
     // closed; those of a base say at which dossier and base the run stopped (and, for a repair,
     // that the base's repairs were rolled back) before the failure's own message, and are logged
-    // (EErreurJournalisee: once).
+    // (EErreurJournalisee: once). A stop asked by a signal (EInterruption, Plateforme.h) ends it at
+    // its next safe point (a dossier, base, column or row, a base's repairs, none begun once it is
+    // asked): the lines the current dossier found so far are written, both files closed, and
+    // EInterruption goes on; a run started after such a stop ends at once, the reports untouched.
     void VerifierDossiers(const QList<TDossierAVerifier>& dossiers, TInstantaneYav& instantane,
                           const TParametresVerification& parametres);
 
@@ -70,9 +77,13 @@ public:
     TZuvDataBase& Base(const QString& nom);
 
 private:
+    // Finds the dossier's folder and bases and reads their columns into the comparison.
+    void lireDossier(const TDossierAVerifier& d, const TParametresVerification& p,
+                     TComparaisonDossier& comparaison);
     void chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne, const QString& codeDossier,
                            TComparaisonDossier& comparaison);
     void executerCorrections(const TResultatDossier& resultat, const QString& codeDossier);
 
     std::unique_ptr<TZuvDataBase> dCompta_, dImmo_, dRevision_;
+    QString enCours_; // what the run is doing (EnCours once a signal stopped it)
 };

@@ -2,6 +2,7 @@
 #include "data/U_ZuvDALException.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "platform/Plateforme.h"
 #include "platform/Registre.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -10,6 +11,7 @@
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <errmsg.h>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <poll.h>
 #include <set>
+#include <sys/socket.h>
 #include <tuple>
 #include <variant>
 
@@ -61,6 +64,30 @@ std::map<TCleUnite, std::weak_ptr<TConnexionMySQL>>& unitesOuvertes() {
     return u;
 }
 std::atomic<int> nbUnitesOuvertes{0};
+
+// The sockets of the open connections, so that a stop asked by a signal breaks a wait for the
+// server (a table locked by another session holds a read up to the read bound): the socket is
+// shut down, the wait ends as a lost connection and the server rolls back what was not committed.
+std::mutex& mutexSockets() {
+    static std::mutex m;
+    return m;
+}
+std::map<const TConnexionMySQL*, int>& sockets() {
+    static std::map<const TConnexionMySQL*, int> s;
+    return s;
+}
+void enregistrerSocket(const TConnexionMySQL* connexion, int socket) {
+    static std::once_flag inscrite;
+    std::call_once(inscrite, [] {
+        AjouterInterruptionAttentes([] {
+            std::lock_guard garde(mutexSockets());
+            for (const auto& [connexion, fd] : sockets())
+                ::shutdown(fd, SHUT_RDWR);
+        });
+    });
+    std::lock_guard garde(mutexSockets());
+    sockets()[connexion] = socket;
+}
 
 // Server errors of a value its column refuses (strict mode).
 bool erreurDeValeur(unsigned code) {
@@ -187,6 +214,8 @@ void TConnexionMySQL::Connecter() {
     }
     mysql_ = m;
     ++connexions_;
+    if (const int fd = static_cast<int>(mysql_get_socket(m)); fd >= 0)
+        enregistrerSocket(this, fd);
     // The layer writes literals between double quotes, escaped with backslashes, and the zero
     // date as its empty date: a session mode that refuses any of these is set back.
     try {
@@ -233,6 +262,11 @@ QString ModeSQLCompatible(const QString& mode) {
 }
 
 void TConnexionMySQL::Deconnecter() noexcept {
+    {
+        // (the socket closed only once it can no longer be shut down by a stop)
+        std::lock_guard garde(mutexSockets());
+        sockets().erase(this);
+    }
     if (mysql_)
         mysql_close(mysql_);
     mysql_ = nullptr;
@@ -267,11 +301,23 @@ st_mysql* TConnexionMySQL::Handle() {
 }
 
 void TConnexionMySQL::Erreur(const QByteArray& ordre) {
+    // what the system said of the wait that failed (a time-out: no answer within the bound)
+    const int erreurSysteme = errno;
     const unsigned code = mysql_ ? mysql_errno(mysql_) : 0;
     QString message = mysql_ ? TexteDepuisMySQL(mysql_error(mysql_)) : QString();
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) {
+        const unsigned lecture =
+            PlafondDelais != 0 ? std::min(DelaisServeur().Lecture, PlafondDelais) : DelaisServeur().Lecture;
+        const bool borneAtteinte = maintenant() - debutOrdre_ >= qint64(lecture) * 1000 - 500 &&
+                                   (erreurSysteme == ETIMEDOUT || erreurSysteme == EAGAIN);
         noterSilence(debutOrdre_, DelaisServeur().Lecture);
         Deconnecter(); // the next statement reconnects
+        // A connection broken by a stop asked by a signal is no fault of the server.
+        VerifierInterruption();
+        if (code == CR_SERVER_LOST && borneAtteinte)
+            message = QStringLiteral("Le serveur de données n'a pas répondu dans le délai de lecture de %1 "
+                                     "secondes (réglage DelaiLecture) : l'ordre est abandonné.")
+                          .arg(lecture);
     }
     // A value refused by its column: which statement wrote it.
     if (erreurDeValeur(code) && !ordre.isEmpty())
@@ -296,7 +342,7 @@ quint64 TConnexionMySQL::executer(const QByteArray& sql) {
             const unsigned code = mysql_errno(h);
             // A read is run again once on a new connection when the old one was lost.
             if (essai == 0 && (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) &&
-                estLecture(QString::fromUtf8(sql.left(64))) &&
+                estLecture(QString::fromUtf8(sql.left(64))) && !InterruptionDemandee() &&
                 !(PlafondDelais != 0 && maintenant() - debutOrdre_ >= qint64(PlafondDelais) * 1000 - 500)) {
                 Deconnecter();
                 ++reconnexions_;

@@ -812,7 +812,8 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
     const unsigned code = mysql_errno(h);
     const QString message = TexteDepuisMySQL(mysql_error(h));
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) {
-        c.Deconnecter(); // the server drops the open transaction with the connection
+        c.Deconnecter();        // the server drops the open transaction with the connection
+        VerifierInterruption(); // broken by a stop asked by a signal: the block is undone, no fault
     } else {
         mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
         if (!structure && !pointPerime(c)) {

@@ -8,6 +8,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
@@ -130,15 +131,16 @@ void ExecuterInstructionComposant(const QPointer<TFicheMacro>& Fiche, const QStr
 }
 
 // "PAUSE" holds the replay, re-reading the file every 500 ms, until it reads "LECTURE" or "STOP"
-// (anything else, a file being rewritten or removed included, keeps the pause); "STOP" removes
-// the file and ends the replay at the last line.
+// (anything else, a file being rewritten or removed included, keeps the pause) or a signal asks
+// the program to stop; "STOP" removes the file and ends the replay at the last line.
 void AppliquerFichierControleMacro() {
     QString controle = TexteControleMacro();
     if (controle == QStringLiteral("PAUSE")) {
         do {
             QThread::msleep(500);
             controle = TexteControleMacro();
-        } while (controle != QStringLiteral("LECTURE") && controle != QStringLiteral("STOP"));
+        } while (controle != QStringLiteral("LECTURE") && controle != QStringLiteral("STOP") &&
+                 !InterruptionDemandee());
     }
     if (controle == QStringLiteral("STOP")) {
         QFile::remove(FichierControleMacro());

@@ -37,15 +37,22 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     MotDePassePDF = MotDePassePDFParDefaut();
     InitialiserReglagesMonnaie();
 
-    // The error log goes to the private per-user temporary folder, rewritten at each start; without
-    // that folder (a runtime folder that is read-only, say), its lines go to standard error.
+    // The command line first: the log names the run's firm while another run shares it.
+    CollecterLigneDeCommande(arguments);
+    DefinirCabinetJournal(ValeurParametre(QStringLiteral("/CABINET")));
+    // The error log goes to the private per-user temporary folder, rewritten at each start (unless
+    // another run of the program holds it); without that folder, its lines go to standard error.
     const QString prive = RepertoireTemporairePrive();
     RepTempSysteme = prive.isEmpty() ? QString() : prive + u'/';
     InitialiserFichierErreurs(RepTempSysteme, QString(), false);
+    // A place refused on the way to the folder taken is said (the log being there, the program
+    // went on with another).
+    if (!prive.isEmpty())
+        for (const QString& refus : RefusRepertoiresPrives())
+            EcrireLigneErreur(refus + QStringLiteral(" ; le programme prend \"%1\"").arg(prive));
     EcrireLigneErreur(QStringLiteral("Compilé avec les directives suivantes : DAL"));
 
     CreerImagesDemarrage();
-    CollecterLigneDeCommande(arguments);
     ChargerTraductionQt();
 
     // A registry value that cannot be read is named in the log (it takes its default alone).
@@ -57,7 +64,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     if (ModeTrace)
         (crochets.AvertirModeTrace ? crochets.AvertirModeTrace : avertirModeTraceParDefaut)(
             QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
-    Tracer(QStringLiteral("Paramètres"), LigneDeCommande);
+    Tracer(QStringLiteral("Paramètres"), LigneDeCommandeLisible());
 
     if (!ParametrePresent(QStringLiteral("/THEME-")))
         ChargerUxTheme();

@@ -23,6 +23,13 @@ namespace {
 std::mutex g_verrou;
 QString g_fichier;    // guarded by g_verrou
 bool g_panne = false; // the log could not be written: its lines go to standard error (g_verrou)
+// The run's hold on the log for its life (g_verrou): a shared OFD lock on the file, through a
+// descriptor of its own. Another run of the program that holds it keeps a start from emptying it.
+int g_fdVerrou = -1;
+// Another run shared the log since this one opened it: from then on each line says which run
+// wrote it (g_verrou).
+bool g_partage = false;
+QString g_cabinet; // the run's firm, as its shared lines name it (g_verrou)
 
 const QString kRecreation = QStringLiteral("*** Droits insuffisants sur le répertoire (droit de listage) ou "
                                            "fichier de log recréé suite à effacement !");
@@ -67,6 +74,59 @@ bool ecrireTout(int fd, const QByteArray& octets) {
     return true;
 }
 
+// A lock of the whole file through the descriptor, not waited for; false when another holder
+// conflicts.
+bool verrouiller(int fd, short type) {
+    struct flock f {};
+    f.l_type = type;
+    f.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &f) == 0;
+}
+
+// Whether another run holds the log (a lock that an exclusive one of this run would meet).
+bool autreExecution() {
+    if (g_fdVerrou < 0)
+        return false;
+    struct flock f {};
+    f.l_type = F_WRLCK;
+    f.l_whence = SEEK_SET;
+    return ::fcntl(g_fdVerrou, F_OFD_GETLK, &f) == 0 && f.l_type != F_UNLCK;
+}
+
+void lacherVerrou() {
+    if (g_fdVerrou >= 0)
+        ::close(g_fdVerrou);
+    g_fdVerrou = -1;
+    g_partage = false;
+}
+
+// Takes the run's hold on the log file (made when missing, never emptied here): true when no other
+// run held it, the hold being exclusive then, shared otherwise. Under the lock.
+bool prendreVerrou(const QString& chemin, bool& seul) {
+    lacherVerrou();
+    seul = true;
+    const int fd =
+        ::open(QFile::encodeName(chemin).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    g_fdVerrou = fd;
+    if (verrouiller(fd, F_WRLCK))
+        return true;
+    // Another run holds it: this one shares it, once that run's own start (which holds it alone
+    // for the moment it empties it) is over; bounded, and shared all the same when it runs out.
+    seul = false;
+    for (int i = 0; i < 100 && !verrouiller(fd, F_RDLCK); ++i)
+        ::usleep(50000);
+    return true;
+}
+
+// The mark a line of a shared log carries: which run wrote it. Under the lock.
+QString marqueExecution() {
+    const QString processus = QStringLiteral("processus %1").arg(::getpid());
+    return g_cabinet.isEmpty() ? QStringLiteral("[%1] ").arg(processus)
+                               : QStringLiteral("[cabinet %1, %2] ").arg(g_cabinet, processus);
+}
+
 // Writes one dated line; the file is created (and emptied) when `creer`. Under the lock.
 bool ecrireLigne(const QString& chemin, const QString& texte, bool creer) {
     const int fd = ouvrirDescripteur(chemin, creer ? (O_CREAT | O_TRUNC) : O_APPEND);
@@ -76,19 +136,24 @@ bool ecrireLigne(const QString& chemin, const QString& texte, bool creer) {
     return ::close(fd) == 0 && ok;
 }
 
+QString causeErreur(int erreur) {
+    return QString::fromLocal8Bit(std::strerror(erreur));
+}
+
 // The log cannot be written: said once on standard error, where its lines go from then on (an
 // unattended run has no other place to say why it failed). Under the lock.
-void signalerPanne(const QString& chemin, const QString& texte, int erreur) {
+void signalerPanne(const QString& chemin, const QString& texte, const QString& cause) {
     const QString message =
         QStringLiteral(
             "Ecriture dans le fichier de log impossible (\"%1\"/\"%2\"/\"%3\"/\"%4\") ! Les lignes "
             "du journal suivent sur la sortie d'erreur.")
             .arg(NomUtilisateurWindows(),
                  chemin.isEmpty() ? QStringLiteral("aucun répertoire temporaire privé") : chemin,
-                 texte.left(200), QString::fromLocal8Bit(std::strerror(erreur)));
+                 texte.left(200), cause);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     g_fichier.clear();
     g_panne = true;
+    lacherVerrou();
 }
 
 // A line of the log written on standard error instead (dated, in the terminal's encoding).
@@ -124,12 +189,32 @@ bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichi
             fichier.isEmpty() ? QStringLiteral("erreurs_%1.rpt").arg(NomProgramme()) : fichier;
         g_fichier = dossier.isEmpty() ? QString() : dossier + nom;
         g_panne = false;
-        const QString entete =
+        lacherVerrou();
+        QString entete =
             QStringLiteral("Rapport d'erreurs (%1/%2)").arg(NomOrdinateur(), NomUtilisateurWindows());
-        if (dossier.isEmpty())
-            errno = ENOENT;
-        if (dossier.isEmpty() || !ecrireLigne(g_fichier, entete, true))
-            signalerPanne(g_fichier, entete, errno);
+        if (dossier.isEmpty()) {
+            // No private folder: each place refused says why (never a bare system error).
+            const QStringList refus = RefusRepertoiresPrives();
+            signalerPanne(g_fichier, entete,
+                          refus.isEmpty() ? QStringLiteral("aucun répertoire indiqué")
+                                          : refus.join(QStringLiteral(" ; ")));
+            return false;
+        }
+        // Emptied at the start only when no other run of the program holds it (two scheduled jobs of
+        // one user at the same minute): otherwise this run adds its lines to the other's, each one
+        // saying which run wrote it.
+        bool seul = true;
+        bool ok = prendreVerrou(g_fichier, seul);
+        if (ok && !seul) {
+            g_partage = true;
+            entete = marqueExecution() + entete;
+        }
+        ok = ok && ecrireLigne(g_fichier, entete, seul);
+        // This run's hold from now on: shared, so that a later run sees it and adds to the log.
+        if (ok && seul)
+            verrouiller(g_fdVerrou, F_RDLCK);
+        if (!ok)
+            signalerPanne(g_fichier, entete, causeErreur(errno));
         return !g_fichier.isEmpty();
     }
     if (g_fichier.isEmpty() && !g_panne)
@@ -141,11 +226,31 @@ bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichi
         return false;
     }
     bool ok = true;
-    if (!QFile::exists(g_fichier))
-        ok = ecrireLigne(g_fichier, kRecreation, true);
+    if (!QFile::exists(g_fichier)) {
+        // Made again (without emptying what another run may have just written there), and held
+        // again: the hold of the run stayed on the file removed.
+        const int fd = ouvrirDescripteur(g_fichier, O_CREAT | O_EXCL);
+        if (fd >= 0) {
+            ok = ecrireTout(fd, UnicodeVersAnsi(ligneDatee(kRecreation)));
+            ok = ::close(fd) == 0 && ok;
+        } else {
+            ok = errno == EEXIST;
+        }
+        const bool partage = g_partage;
+        bool seul = true;
+        if (ok && prendreVerrou(g_fichier, seul)) {
+            if (seul)
+                verrouiller(g_fdVerrou, F_RDLCK);
+            g_partage = partage || !seul;
+        }
+    }
+    if (!g_partage && autreExecution())
+        g_partage = true;
+    if (g_partage)
+        ligne = marqueExecution() + ligne;
     ok = ok && ecrireLigne(g_fichier, ligne, false);
     if (!ok) {
-        signalerPanne(g_fichier, texte, errno);
+        signalerPanne(g_fichier, texte, causeErreur(errno));
         ecrireSurSortieErreur(ligne);
     }
     return ok;
@@ -208,8 +313,10 @@ bool JournaliserMessageQt(QtMsgType Type, const char* Categorie, const QString& 
         if (Type == QtFatalMsg || (g_fichier.isEmpty() && !g_panne))
             return false;
     }
-    const bool plateforme =
-        EstCategoriePlateformeQt(Categorie) || Texte.contains(QLatin1String("plugin does not support"));
+    // (Qt's complaint of the runtime folder too: the program says itself which folder it refused)
+    const bool plateforme = EstCategoriePlateformeQt(Categorie) ||
+                            Texte.contains(QLatin1String("plugin does not support")) ||
+                            EstPlainteRepertoireExecutionQt(Texte);
     if (plateforme || Type == QtDebugMsg || Type == QtInfoMsg) {
         Tracer(QStringLiteral("Qt"), Texte);
         return true;
@@ -243,6 +350,18 @@ void FermerFichierErreurs() {
     std::lock_guard<std::mutex> garde(g_verrou);
     g_fichier.clear();
     g_panne = false;
+    lacherVerrou();
+    g_cabinet.clear();
+}
+
+void DefinirCabinetJournal(const QString& Cabinet) {
+    std::lock_guard<std::mutex> garde(g_verrou);
+    g_cabinet = Cabinet.trimmed().left(20);
+}
+
+bool JournalPartage() {
+    std::lock_guard<std::mutex> garde(g_verrou);
+    return g_partage;
 }
 
 bool JournalSurSortieErreur() {

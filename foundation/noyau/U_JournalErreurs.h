@@ -2,6 +2,12 @@
 // dated lines, and trace lines in trace mode. Any thread may write; each line is appended under
 // one lock and the file is closed again, so it is complete at any moment.
 //
+// A run holds its log for its life (a shared fcntl lock on the file): a start empties the log only
+// when no other run of the program holds it, else it adds its lines to the other's (two scheduled
+// jobs of one user at the same minute). While runs share the log, each of their lines says which
+// run wrote it, after the time stamp: "[cabinet <firm>, processus <pid>] " (DefinirCabinetJournal),
+// from the moment this run meets another to its end; a run alone writes it as it always has.
+//
 // Writing never raises into the caller: when the log cannot be opened or a line cannot be written,
 // the failure is reported once on standard error and every later line goes there, dated, in place
 // of the file (an unattended run still says why it failed). A text longer than
@@ -44,6 +50,11 @@ bool JournaliserMessageQt(QtMsgType Type, const char* Categorie, const QString& 
 bool EstCategoriePlateformeQt(const char* Categorie);
 // True while the log's lines go to standard error (it could not be written).
 bool JournalSurSortieErreur();
+
+// The firm the run's lines name while the log is shared (empty: the process alone is named).
+void DefinirCabinetJournal(const QString& Cabinet);
+// True once another run shared the log with this one: its lines carry the run's mark.
+bool JournalPartage();
 
 // Full path of the log; empty while it is off or goes to standard error.
 QString NomFichierErreurs();

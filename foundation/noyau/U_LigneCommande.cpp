@@ -5,12 +5,15 @@
 namespace {
 
 constexpr QChar kBlancCode = QChar(0x00FF);
+// A "ÿ" the user wrote in a value (a town such as L'Haÿ-les-Roses in a path) is kept in the line
+// as this character of the private use area: only the model's own U+00FF turn back into blanks.
+constexpr QChar kYTremaSaisi = QChar(0xF8FF);
 
 QString coderBlancs(QString s) {
-    return s.replace(u' ', kBlancCode);
+    return s.replace(kBlancCode, kYTremaSaisi).replace(u' ', kBlancCode);
 }
 QString decoderBlancs(QString s) {
-    return s.replace(kBlancCode, u' ');
+    return s.replace(kBlancCode, u' ').replace(kYTremaSaisi, kBlancCode);
 }
 
 QString normaliser(const QString& argument) {
@@ -98,6 +101,14 @@ QString ValeurParametreURL(const QString& url, const QString& nom) {
             return e < 0 ? QString() : m.mid(e + 1);
     }
     return QString();
+}
+
+QString LigneDeCommandeLisible() {
+    return QString(LigneDeCommande).replace(kYTremaSaisi, kBlancCode);
+}
+
+QString ArgumentLigneDeCommande(const QString& argument) {
+    return decoderBlancs(argument);
 }
 
 QString MasquerParametresSecrets(const QString& texte) {

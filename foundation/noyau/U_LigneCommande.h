@@ -30,6 +30,11 @@ void ModifierParametre(const QString& nomEtSeparateur, const QString& valeur, co
 // Value of a named parameter of the query part of a web address (no decoding); empty when absent.
 QString ValeurParametreURL(const QString& url, const QString& nom);
 
+// The line as the trace shows it (every "ÿ" as such, the blanks' among them).
+QString LigneDeCommandeLisible();
+// One argument of the line (split at its blanks) as it was given: blanks and "ÿ" restored.
+QString ArgumentLigneDeCommande(const QString& argument);
+
 // The line with the values of password and session-identifier parameters masked, for the log and
 // the trace.
 QString MasquerParametresSecrets(const QString& texte);

@@ -289,7 +289,7 @@ QString LigneLisible(const QString& Ligne) {
 QStringList argumentsCollectes() {
     QStringList arguments = LigneDeCommande.split(u' ', Qt::SkipEmptyParts);
     for (QString& a : arguments)
-        a.replace(QChar(0x00FF), u' ');
+        a = ArgumentLigneDeCommande(a);
     return arguments;
 }
 
@@ -594,7 +594,8 @@ void LibererMacros() {
 }
 
 bool EstModeMacro() {
-    return ScriptMacro && LigneMacro >= 0 && LigneMacro < ScriptMacro->size();
+    // A program asked to stop by a signal plays no more of its script.
+    return ScriptMacro && LigneMacro >= 0 && LigneMacro < ScriptMacro->size() && !InterruptionDemandee();
 }
 
 bool EstExecutionScriptee() {

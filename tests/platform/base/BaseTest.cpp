@@ -3,10 +3,22 @@
 #include "platform/Exception.h"
 #include "platform/Monnaie.h"
 #include "platform/Plateforme.h"
+#include "tests/support/Dossiers.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <atomic>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(CodePages, CaracteresWindows1252EtCp850) {
     struct Cas {
@@ -114,4 +126,98 @@ TEST(Plateforme, DossierTemporairePriveEtFin) {
     EXPECT_TRUE(FinApplicationDemandee());
     AnnulerFinApplication();
     EXPECT_THROW(Abort(), EAbort);
+}
+
+namespace {
+
+// Waits up to five seconds for a condition, running the main thread's events meanwhile.
+bool attendreQue(const std::function<bool()>& condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return condition();
+}
+
+std::atomic<int> g_interruptionsRompues{0};
+std::atomic<bool> g_rompueAilleurs{false};
+
+} // namespace
+
+// SIGTERM, SIGINT and SIGHUP while the guard lives: recorded, the waits registered broken on
+// another thread, the program asked to end on its main thread, the safe points raising a silent
+// abort of its own; the first signal is the one kept. Gone, the guard puts the former handlers
+// back.
+TEST(ArretParSignal, UnSignalDevientUnArretQueLeProgrammeVoit) {
+    static std::once_flag inscrite;
+    const std::thread::id principal = std::this_thread::get_id();
+    std::call_once(inscrite, [principal] {
+        AjouterInterruptionAttentes([principal] {
+            ++g_interruptionsRompues;
+            g_rompueAilleurs = std::this_thread::get_id() != principal;
+        });
+    });
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(NomSignal(signal).toStdString());
+        struct sigaction avant {};
+        ASSERT_EQ(sigaction(signal, nullptr, &avant), 0);
+        AnnulerFinApplication();
+        g_interruptionsRompues = 0;
+        {
+            TArretParSignal arret;
+            EXPECT_FALSE(InterruptionDemandee());
+            EXPECT_NO_THROW(VerifierInterruption());
+            ASSERT_EQ(::raise(signal), 0);
+            EXPECT_TRUE(attendreQue([] { return FinApplicationDemandee(); }));
+            EXPECT_EQ(SignalInterruption(), signal);
+            EXPECT_THROW(VerifierInterruption(), EInterruption);
+            EXPECT_EQ(g_interruptionsRompues.load(), 1);
+            EXPECT_TRUE(g_rompueAilleurs.load());
+            // another kind of signal meanwhile: the first one stays the cause
+            if (signal != SIGHUP) {
+                ASSERT_EQ(::raise(SIGHUP), 0);
+                QThread::msleep(50);
+                EXPECT_EQ(SignalInterruption(), signal);
+                EXPECT_EQ(g_interruptionsRompues.load(), 1);
+            }
+        }
+        struct sigaction apres {};
+        ASSERT_EQ(sigaction(signal, nullptr, &apres), 0);
+        EXPECT_EQ(apres.sa_handler, avant.sa_handler);
+        AnnulerInterruption();
+    }
+    EXPECT_TRUE(dynamic_cast<const EAbort*>(&static_cast<const std::exception&>(EInterruption())));
+    AnnulerFinApplication();
+    EXPECT_EQ(NomSignal(SIGTERM), QStringLiteral("SIGTERM"));
+}
+
+// A program that has not ended within the bound after the signal (a wait nothing breaks) is ended
+// by the watcher: what it was given to say first, then the status 1. In a child process, whose
+// main thread sleeps past the bound.
+TEST(ArretParSignal, FinForceeApresLeDelai) {
+    test::DossierTemporaire d;
+    const QByteArray temoin = QFile::encodeName(d.fichier(QStringLiteral("fin-forcee")));
+    const pid_t enfant = ::fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        TArretParSignal arret(1, [&temoin] {
+            const int fd = ::open(temoin.constData(), O_WRONLY | O_CREAT, 0600);
+            ::close(fd);
+        });
+        ::raise(SIGTERM);
+        ::sleep(10);
+        ::_exit(0);
+    }
+    int statut = 0;
+    pid_t fini = 0;
+    for (int i = 0; i < 1000 && (fini = ::waitpid(enfant, &statut, WNOHANG)) == 0; ++i)
+        QThread::msleep(10);
+    if (fini == 0) {
+        ::kill(enfant, SIGKILL);
+        ::waitpid(enfant, &statut, 0);
+        FAIL() << "the child did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 1);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(temoin)));
 }

@@ -509,8 +509,16 @@ TEST_F(Execution, TableVerrouilleeSurLeServeur) {
         EXPECT_EQ(v.PartiesIgnorees, 1);
         const QString j = journal();
         EXPECT_EQ(j.count(nomme) - avant, 1) << j.toStdString();
-        // the connection given up at the bound, in the connector's words
-        EXPECT_TRUE(j.contains(nomme + QStringLiteral("Lost connection"))) << j.toStdString();
+        // the read given up at the bound, named in French with the bound, and not logged a first
+        // time bare by the data layer
+        const QString cause =
+            QStringLiteral("Le serveur de données n'a pas répondu dans le délai de lecture de 2 "
+                           "secondes (réglage DelaiLecture) : l'ordre est abandonné.");
+        EXPECT_TRUE(j.contains(nomme + cause + QStringLiteral("\r\n"))) << j.toStdString();
+        EXPECT_FALSE(j.contains(
+            QRegularExpression(QStringLiteral("\\d\\d:\\d\\d ") + QRegularExpression::escape(cause))))
+            << j.toStdString();
+        EXPECT_FALSE(j.contains(QStringLiteral("Lost connection"))) << j.toStdString();
     }
     deverrouiller.dismiss();
     AccesMoteur::ExecuterServeur(*autreSession.Moteur(), QStringLiteral("UNLOCK TABLES"));

@@ -7,23 +7,33 @@
 // one time stamp and a bounded size, none is a notice of the platform, and no lock file outlives
 // the run. A run that does not end is killed by the watchdog and fails its row.
 #include "Installation.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataBase.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/CodePages.h"
+#include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "tests/verification/generateur/CabinetSurServeur.h"
+#include "verification/U_VerificationLiensGED.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace execution_sans_personne {
@@ -51,10 +61,14 @@ struct TLancement {
     std::function<void(QProcessEnvironment& env, const QString& session)> environnement;
     // The script's argument, when it is not "/MACRO=" and the script.
     QString argumentMacro;
-    // The log, relative to the session folder.
+    // Started without a script (a person at the screen).
+    bool sansScript = false;
+    // The log, relative to the session folder (or a full path).
     QString journal = QStringLiteral("ombrisel/erreurs_ombrisel.rpt");
     // The user's registry file (empty: no file).
     QByteArray registre;
+    // Run once the program has started, while it runs (a signal sent to it...).
+    std::function<void(QProcess& programme)> pendant;
 };
 
 // The demo's script, as scheduled jobs copy it.
@@ -62,33 +76,42 @@ QString scriptDemo() {
     return qEnvironmentVariable("OMBRISEL_TEST_DATA") + QStringLiteral("/../scripts/demo-verification.macro");
 }
 
-// Runs the program on the firm with a script (the demo's by default), under the watchdog.
-TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMariaDB& serveur,
-                                const QString& script = scriptDemo(), const TLancement& lancement = {}) {
-    const test::DossierTemporaire session; // the user's runtime folder (0700) and configuration
+// Starts the program on the firm with a script (the demo's by default), the session folder being
+// the user's runtime folder (0700) and configuration.
+void demarrerSansPersonne(QProcess& p, const TCabinetGenere& c, const test::ServeurMariaDB& serveur,
+                          const QString& session, const QString& script, const TLancement& lancement) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.chemin());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session);
     for (const char* dossier : {"config", "registre"})
-        QDir(session.chemin()).mkpath(QLatin1String(dossier));
-    if (!lancement.registre.isEmpty())
-        session.ecrire(QStringLiteral("registre/HKEY_CURRENT_USER.json"), lancement.registre);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), session.chemin() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("OMBRISEL_REGISTRE"), session.chemin() + QStringLiteral("/registre"));
+        QDir(session).mkpath(QLatin1String(dossier));
+    if (!lancement.registre.isEmpty()) {
+        QFile f(session + QStringLiteral("/registre/HKEY_CURRENT_USER.json"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lancement.registre);
+    }
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), session + QStringLiteral("/config"));
+    env.insert(QStringLiteral("OMBRISEL_REGISTRE"), session + QStringLiteral("/registre"));
     for (const QString& v : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")})
         env.insert(v, env.value(v) + QStringLiteral(":exitcode=%1").arg(StatutSanitiseur));
     if (lancement.environnement)
-        lancement.environnement(env, session.chemin());
-    QProcess p;
+        lancement.environnement(env, session);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(
-        QStringLiteral(PROGRAMME_OMBRISEL),
-        {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
-         QStringLiteral("/CABINET=") + c.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
-         QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-         QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
-         lancement.argumentMacro.isNull() ? QStringLiteral("/MACRO=") + script : lancement.argumentMacro});
+    QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+                             QStringLiteral("/CABINET=") + c.codeCabinet,
+                             QStringLiteral("/UTIL=ADMIN"),
+                             QStringLiteral("/MDPC=ADMIN"),
+                             QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+                             QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
+    if (!lancement.sansScript)
+        arguments << (lancement.argumentMacro.isNull() ? QStringLiteral("/MACRO=") + script
+                                                       : lancement.argumentMacro);
+    p.start(QStringLiteral(PROGRAMME_OMBRISEL), arguments);
+}
+
+// The end of a run started so, under the watchdog: its status, output and log.
+TExecution finirSansPersonne(QProcess& p, const QString& session, const TLancement& lancement) {
     TExecution r;
     r.finie = p.waitForFinished(DelaiExecutionMs);
     if (!r.finie) {
@@ -98,14 +121,26 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
         r.statut = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     r.sortie = QString::fromLocal8Bit(p.readAll()).right(6000);
-    r.dossierJournal = QFileInfo(QFileInfo(session.chemin() + u'/' + lancement.journal).path()).permissions();
-    QString journal = AnsiVersUnicode(test::lireFichier(session.chemin() + u'/' + lancement.journal));
+    const QString fichier =
+        QDir::isAbsolutePath(lancement.journal) ? lancement.journal : session + u'/' + lancement.journal;
+    r.dossierJournal = QFileInfo(QFileInfo(fichier).path()).permissions();
+    QString journal = AnsiVersUnicode(test::lireFichier(fichier));
     journal.chop(2);
     r.journal = journal.isEmpty() ? QStringList() : journal.split(QStringLiteral("\r\n"));
     // the session's folder, given back so that it can go (a row makes it read-only)
-    QFile::setPermissions(session.chemin(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(session, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return r;
+}
+
+// Runs the program on the firm with a script (the demo's by default), under the watchdog.
+TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMariaDB& serveur,
+                                const QString& script = scriptDemo(), const TLancement& lancement = {}) {
+    const test::DossierTemporaire session; // the user's runtime folder (0700) and configuration
+    QProcess p;
+    demarrerSansPersonne(p, c, serveur, session.chemin(), script, lancement);
+    if (lancement.pendant && p.waitForStarted())
+        lancement.pendant(p);
+    return finirSansPersonne(p, session.chemin(), lancement);
 }
 
 // What every unattended run's log holds: one time stamp a line, lines of bounded size, and none of
@@ -139,14 +174,18 @@ QString schemaCentral() {
     return QStringLiteral("test_seul_%1").arg(QCoreApplication::applicationPid());
 }
 
-// The firm of a row: generated in the folder, its central tables on the private server.
-TCabinetGenere cabinetDuCas(const test::DossierTemporaire& dossier, const test::ServeurMariaDB& serveur) {
+// The firm of a row: generated in the folder, its central tables on the private server (another
+// firm at the same time takes another schema).
+TCabinetGenere cabinetDuCas(const test::DossierTemporaire& dossier, const test::ServeurMariaDB& serveur,
+                            const std::function<void(TOptionsCabinet&)>& changer = {}) {
     TOptionsCabinet options;
     options.racine = dossier.fichier(QStringLiteral("cabinet"));
     options.donneesDeTravail = false;
     options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur,
                                                serveur.motDePasse, serveur.port};
     options.schemaCentral = schemaCentral();
+    if (changer)
+        changer(options);
     return GenererCabinet(options);
 }
 
@@ -363,12 +402,39 @@ const TCas cas[] = {
      1},
 };
 
+// The report of a run that left a part aside: every planted fault but those of that part, and the
+// count of them.
+void verifierRapportHorsPartLaissee(
+    const TCabinetGenere& cabinet,
+    const std::function<bool(const TCabinetGenere&, const TReferenceFautive&)>& laissee) {
+    const QString texte = AnsiVersUnicode(
+        test::lireFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")));
+    qsizetype trouvees = 0;
+    for (const TReferenceFautive& f : cabinet.anomalies) {
+        const bool laissee_ = laissee && laissee(cabinet, f);
+        trouvees += laissee_ ? 0 : 1;
+        EXPECT_EQ(texte.contains(QStringLiteral("%1 - %2 - %3 - %4 - %5")
+                                     .arg(f.dossier, f.base, f.table, f.colonne)
+                                     .arg(f.daaId)),
+                  !laissee_)
+            << f.table.toStdString() << "\n"
+            << texte.toStdString();
+    }
+    EXPECT_TRUE(texte.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(trouvees)))
+        << texte.toStdString();
+}
+
+// A second firm's central tables, for two firms at once.
+QString schemaSecond() {
+    return QStringLiteral("test_second_%1").arg(QCoreApplication::applicationPid());
+}
+
 // A table of unattended runs: each row in a folder of its own; the schemas the rows made go at
 // the end.
 void supprimerSchemas() {
     if (!test::serveurMariaDB().disponible())
         return;
-    for (const QString& s : {schemaCentral(), schemaVide()})
+    for (const QString& s : {schemaCentral(), schemaVide(), schemaSecond()})
         test::ExecuterSurServeur(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
 }
 
@@ -414,22 +480,8 @@ TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
 
     // What was left aside hid no other fault: the report holds every planted one but those of the
     // part left aside (a row left aside hides none: the table's own fault is there).
-    if (k.statut == 2) {
-        const QString texte = AnsiVersUnicode(test::lireFichier(rapport));
-        qsizetype trouvees = 0;
-        for (const TReferenceFautive& f : cabinet.anomalies) {
-            const bool laissee = k.laissee && k.laissee(cabinet, f);
-            trouvees += laissee ? 0 : 1;
-            EXPECT_EQ(texte.contains(QStringLiteral("%1 - %2 - %3 - %4 - %5")
-                                         .arg(f.dossier, f.base, f.table, f.colonne)
-                                         .arg(f.daaId)),
-                      !laissee)
-                << f.table.toStdString() << "\n"
-                << texte.toStdString();
-        }
-        EXPECT_TRUE(texte.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(trouvees)))
-            << texte.toStdString();
-    }
+    if (k.statut == 2)
+        verifierRapportHorsPartLaissee(cabinet, k.laissee);
 }
 
 INSTANTIATE_TEST_SUITE_P(Installations, ExecutionSansPersonne, ::testing::ValuesIn(cas),
@@ -447,6 +499,7 @@ enum class TScript {
     SansValeur, // "/MACRO=" with nothing after it
     SansEgal,   // "/MACRO" alone
     Profond,    // the demo's script in a folder whose path runs over 600 characters
+    YTrema,     // the demo's script in a folder and a file whose names hold "ÿ" and blanks
 };
 
 struct TCasScript {
@@ -476,6 +529,8 @@ const TCasScript casScripts[] = {
     {"ScriptDeLaDemo", TScript::Demo, nullptr, nullptr, joueJusquAuBout, 0},
     // The whole path is read, past the command line's window of old.
     {"CheminDeSixCentsCaracteres", TScript::Profond, nullptr, nullptr, joueJusquAuBout, 0},
+    // A "ÿ" of the path is kept, its blanks too (a town's name: L'Haÿ-les-Roses).
+    {"CheminAvecYTrema", TScript::YTrema, nullptr, nullptr, joueJusquAuBout, 0},
     {"ScriptAbsent", TScript::Absent, nullptr, nullptr, QStringLiteral(" illisible (fichier introuvable)"),
      1},
     {"RepertoireDonneCommeScript", TScript::Dossier, nullptr, nullptr,
@@ -534,6 +589,9 @@ QString scriptDuCas(const TCasScript& k, const test::DossierTemporaire& d) {
     case TScript::Profond:
         return d.ecrire(QString(200, u'p') + u'/' + QString(200, u'q') + u'/' + QString(200, u'r') +
                             QStringLiteral("/verification.macro"),
+                        test::lireFichier(scriptDemo()));
+    case TScript::YTrema:
+        return d.ecrire(QStringLiteral("L'Haÿ-les-Roses ÿ/vérification ÿ.macro"),
                         test::lireFichier(scriptDemo()));
     case TScript::Change:
         break;
@@ -624,42 +682,111 @@ TEST_F(ExecutionPlanifiee, CommeCronLeLance) {
     verifierRapportComplet(cabinet);
 }
 
-// A log that cannot be written (its runtime folder read-only, or its name taken by a folder): the
-// program says so on standard error and writes its lines there; the job itself is done.
-TEST_F(ExecutionPlanifiee, JournalImpossibleSurLaSortieErreur) {
+// The private folder where the session's is refused: a runtime folder Qt would refuse (not 0700),
+// or an "ombrisel" folder of another user, each said as refused in the log, which the program
+// keeps in its folder under the user's cache instead; a log that cannot be written at all (its name
+// taken by a folder, no home folder to hold a cache): said once on standard error, where its lines
+// go. Qt says nothing of the runtime folder; the job itself is done.
+TEST_F(ExecutionPlanifiee, RepertoireRefuseDitCommeTel) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const test::DossierTemporaire personnel; // the user's home of the rows that use it
+    const QString cache = personnel.chemin() + QStringLiteral("/.cache/ombrisel");
+    const auto avecPersonnel = [&personnel](QProcessEnvironment& env) {
+        env.insert(QStringLiteral("HOME"), personnel.chemin());
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    };
     const struct {
         const char* nom;
         std::function<void(QProcessEnvironment&, const QString&)> gacher;
-        bool sousRoot; // root writes in a read-only folder
+        // the log's file (empty: standard error), and what says the place refused
+        QString journal;
+        std::function<QString(const QString& session)> refus;
+        bool rootSeul; // only root can give a folder to another user
     } cas[] = {
         {"RepertoireDExecutionEnLectureSeule",
-         [](QProcessEnvironment&, const QString& session) {
+         [&](QProcessEnvironment& env, const QString& session) {
              QFile::setPermissions(session, QFile::ReadOwner | QFile::ExeOwner);
+             avecPersonnel(env);
+         },
+         cache + QStringLiteral("/erreurs_ombrisel.rpt"),
+         [&](const QString& session) {
+             return QStringLiteral(
+                        "Répertoire d'exécution \"%1\" (XDG_RUNTIME_DIR) refusé : ses droits sont 0500 "
+                        "au lieu de 0700 ; le programme prend \"%2\"")
+                 .arg(session, cache);
          },
          false},
+        {"DossierOmbriselDUnAutreUtilisateur",
+         [&](QProcessEnvironment& env, const QString& session) {
+             QDir(session).mkpath(QStringLiteral("ombrisel"));
+             EXPECT_EQ(
+                 ::chown(QFile::encodeName(session + QStringLiteral("/ombrisel")).constData(), 65534, 65534),
+                 0);
+             avecPersonnel(env);
+         },
+         cache + QStringLiteral("/erreurs_ombrisel.rpt"),
+         [&](const QString& session) {
+             return QStringLiteral(
+                        "Répertoire \"%1/ombrisel\" refusé : il appartient à l'utilisateur n° 65534 ; le "
+                        "programme prend \"%2\"")
+                 .arg(session, cache);
+         },
+         true},
         {"NomDuJournalPrisParUnDossier",
          [](QProcessEnvironment&, const QString& session) {
              QDir(session).mkpath(QStringLiteral("ombrisel/erreurs_ombrisel.rpt"));
          },
-         true},
+         QString(),
+         {},
+         false},
+        // As a scheduler starts a job whose account names a home that does not exist: no folder
+        // is made for it, the log goes to standard error and says why.
+        {"SansRepertoirePersonnel",
+         [](QProcessEnvironment& env, const QString& session) {
+             environnementCron(env, session + QStringLiteral("/absent"));
+         },
+         QString(),
+         [](const QString& session) {
+             return QStringLiteral(
+                        "Répertoire personnel \"%1/absent\" (HOME) introuvable : le répertoire de cache "
+                        "du programme ne peut pas y être créé")
+                 .arg(session);
+         },
+         false},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        if (!c.sousRoot && ::geteuid() == 0)
+        if (c.rootSeul && ::geteuid() != 0)
             continue;
         const test::DossierTemporaire ici;
         const TCabinetGenere cabinet = cabinetDuCas(ici, serveur);
+        QString session;
         TLancement lancement;
-        lancement.environnement = c.gacher;
+        lancement.environnement = [&](QProcessEnvironment& env, const QString& s) {
+            session = s;
+            c.gacher(env, s);
+        };
+        lancement.journal = c.journal.isEmpty() ? QStringLiteral("ombrisel/erreurs_ombrisel.rpt") : c.journal;
         const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
         ASSERT_TRUE(r.finie) << r.sortie.toStdString();
         EXPECT_EQ(r.statut, 0) << r.sortie.toStdString();
-        EXPECT_TRUE(r.journal.isEmpty()) << r.journal.join(u'\n').toStdString();
-        EXPECT_EQ(r.sortie.count(QStringLiteral("Ecriture dans le fichier de log impossible")), 1)
-            << r.sortie.toStdString();
-        EXPECT_TRUE(r.sortie.contains(u' ' + joueJusquAuBout + u'\n')) << r.sortie.toStdString();
+        EXPECT_FALSE(r.sortie.contains(QStringLiteral("QStandardPaths"))) << r.sortie.toStdString();
+        if (c.journal.isEmpty()) {
+            EXPECT_TRUE(r.journal.isEmpty()) << r.journal.join(u'\n').toStdString();
+            EXPECT_EQ(r.sortie.count(QStringLiteral("Ecriture dans le fichier de log impossible")), 1)
+                << r.sortie.toStdString();
+            EXPECT_TRUE(r.sortie.contains(u' ' + joueJusquAuBout + u'\n')) << r.sortie.toStdString();
+            if (c.refus)
+                EXPECT_TRUE(r.sortie.contains(c.refus(session))) << r.sortie.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(session + QStringLiteral("/absent")));
+        } else {
+            verifierExecution(r, 0, {joueJusquAuBout});
+            EXPECT_EQ(lignesAvec(r, c.refus(session)).size(), 1) << r.journal.join(u'\n').toStdString();
+            EXPECT_EQ(r.dossierJournal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+            QDir(cache).removeRecursively();
+        }
         verifierRapportComplet(cabinet);
     }
 }
@@ -680,6 +807,270 @@ TEST(ExecutionSansEcran, DemarrageAttenduRefuseSansAbandon) {
     EXPECT_EQ(p.exitCode(), 1) << sortie.toStdString();
     EXPECT_TRUE(sortie.startsWith(QStringLiteral("Ombrisel : aucun affichage n'est disponible")))
         << sortie.toStdString();
+    // said in the log as well
+    EXPECT_TRUE(AnsiVersUnicode(test::lireFichier(session.chemin() +
+                                                  QStringLiteral("/.cache/ombrisel/erreurs_ombrisel.rpt")))
+                    .contains(QStringLiteral("Ombrisel : aucun affichage n'est disponible")));
+}
+
+// A display number that nothing serves (no X socket of that number).
+QString affichageInjoignable() {
+    for (int n = 4000 + int(::getpid() % 1000);; ++n)
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+}
+
+// A display named that cannot be reached (a DISPLAY left in a crontab, a session gone): a
+// scheduled run goes on without a screen and says so in one log line, its job done; an attended
+// start ends with its French message on standard error and in the log and the status 1. Qt's own
+// English lines are not shown.
+TEST(ExecutionSansEcran, AffichageInjoignable) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const QString affichage = affichageInjoignable();
+    const struct {
+        const char* nom;
+        const char* variable;
+        QString valeur;
+        bool script;
+        QString nomme; // what the one line says (in the log, and on standard error when attended)
+    } cas[] = {
+        {"ProgrammeAvecDISPLAY", "DISPLAY", affichage, true,
+         QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (Qt : could not connect to display %1) : "
+                        "l'exécution programmée se poursuit sans écran")
+             .arg(affichage)},
+        {"ProgrammeAvecWAYLAND_DISPLAY", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-absent"), true,
+         QStringLiteral("Affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" injoignable (Qt : ")},
+        {"DemarrageAttendu", "DISPLAY", affichage, false,
+         QStringLiteral(
+             "Ombrisel : l'affichage \"DISPLAY=%1\" n'a pas pu être ouvert, le programme s'arrête (Qt : "
+             "could not connect to display %1)")
+             .arg(affichage)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const test::DossierTemporaire ici;
+        const TCabinetGenere cabinet = cabinetDuCas(ici, serveur);
+        TLancement lancement;
+        lancement.sansScript = !c.script;
+        lancement.environnement = [&c](QProcessEnvironment& env, const QString&) {
+            for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(v));
+            env.insert(QLatin1String(c.variable), c.valeur);
+        };
+        const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        EXPECT_FALSE(r.sortie.contains(QStringLiteral("Reinstalling"))) << r.sortie.toStdString();
+        EXPECT_FALSE(r.sortie.contains(QStringLiteral("could not connect to display")) &&
+                     !r.sortie.contains(QStringLiteral("Ombrisel : l'affichage")))
+            << r.sortie.toStdString();
+        if (c.script) {
+            verifierExecution(r, 0, {c.nomme});
+            EXPECT_EQ(lignesAvec(r, joueJusquAuBout).size(), 1);
+            verifierRapportComplet(cabinet);
+        } else {
+            ASSERT_TRUE(r.finie);
+            EXPECT_EQ(r.statut, 1) << r.sortie.toStdString();
+            EXPECT_TRUE(r.sortie.startsWith(c.nomme)) << r.sortie.toStdString();
+            EXPECT_EQ(lignesAvec(r, c.nomme).size(), 1) << r.journal.join(u'\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(cabinet.repTemporaire +
+                                           QStringLiteral("/Vérification lien GED COMPTA.txt")));
+        }
+    }
+}
+
+// ---- Runs stopped by a signal, runs at once
+
+// The sessions of the server that wait for a table's lock in a statement holding the text (a run
+// stopped meanwhile leaves its own waiting on the server until the lock goes).
+int sessionsEnAttenteDeVerrou(TZuvDataBase& admin, const QString& texte) {
+    const QList<QStringList> l = AccesMoteur::LignesServeur(
+        *admin.Moteur(),
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE "
+                       "'Waiting for table%' AND INFO LIKE '%%1%'")
+            .arg(texte));
+    return l.isEmpty() ? 0 : l.first().value(0).toInt();
+}
+
+// Waits (at most a minute) until as many sessions wait so.
+bool attendreAttenteDeVerrou(TZuvDataBase& admin, const QString& texte, int nombre) {
+    for (int i = 0; i < 600; ++i) {
+        if (sessionsEnAttenteDeVerrou(admin, texte) == nombre)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// The lines a report file holds (Windows-1252, CR LF).
+QStringList lignesRapport(const QString& fichier) {
+    QString texte = AnsiVersUnicode(test::lireFichier(fichier));
+    texte.chop(2);
+    return texte.split(QStringLiteral("\r\n"));
+}
+
+// The report line of a planted fault.
+QString ligneDeLaFaute(const TReferenceFautive& f) {
+    const auto colonne =
+        std::find_if(ColonnesReference.begin(), ColonnesReference.end(), [&](const TColonneReference& k) {
+            return f.table == QLatin1String(k.table) && f.colonne == QLatin1String(k.colonne);
+        });
+    const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
+    return f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier);
+}
+
+// The temporary bases and lock files left in a folder.
+QStringList basesTemporaires(const QString& dossier) {
+    return QDir(dossier).entryList({QStringLiteral("TEMP(*"), QStringLiteral("*.ldb")}, QDir::Files);
+}
+
+class ArretParSignal : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { supprimerSchemas(); }
+    test::DossierTemporaire dossier;
+};
+
+// A scheduled run held by a table another session keeps locked on the dossiers server (the read
+// bound not reached), stopped by its scheduler: SIGTERM (or SIGINT, SIGHUP) ends it at once as a
+// failure, one log line names the signal and the dossier it was verifying, the report holds every
+// line found up to there (the dossier's own included, no count line), no temporary base or lock
+// file is left, and the next run, the lock gone, is exact.
+TEST_F(ArretParSignal, ExecutionTenueParUneTableVerrouillee) {
+    EXIGER_SERVEUR_MARIADB();
+    EnregistrerCoucheDonnees(); // the MySQL engine of the test's own sessions
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    test::CabinetSurServeur surServeur(dossier.fichier(QStringLiteral("configuration")));
+    const TCabinetGenere cabinet =
+        cabinetDuCas(dossier, serveur, [](TOptionsCabinet& o) { o.basesSurServeur = true; });
+    const auto schemas = qScopeGuard([&] { surServeur.supprimerSchemas(test::SchemasDossiers(cabinet)); });
+    // The last column read of the last dossier: every other fault is found before the run waits.
+    const QString dossierTenu = cabinet.codesDossiers.last();
+    const QString table = QStringLiteral("VMP");
+    QStringList trouvees = {QStringLiteral("***Liste des enregistrements en anomalie***")};
+    for (const TReferenceFautive& f : cabinet.anomalies)
+        if (!(f.dossier == dossierTenu && f.table == table))
+            trouvees << ligneDeLaFaute(f);
+    TZuvDataBase autreSession;
+    autreSession.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL),
+                             QStringLiteral("%1:%2").arg(serveur.hote).arg(serveur.port), serveur.motDePasse,
+                             QStringLiteral("mysql.MDB"), QString(), serveur.utilisateur);
+    AccesMoteur::ExecuterServeur(
+        *autreSession.Moteur(),
+        QStringLiteral("LOCK TABLES compta_%1.%2 WRITE").arg(dossierTenu.toLower(), table));
+    auto deverrouiller = qScopeGuard(
+        [&] { AccesMoteur::ExecuterServeur(*autreSession.Moteur(), QStringLiteral("UNLOCK TABLES")); });
+    TLancement lancement;
+    lancement.environnement = [&](QProcessEnvironment& env, const QString&) {
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossier.fichier(QStringLiteral("configuration")));
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(NomSignal(signal).toStdString());
+        QElapsedTimer depuisLeSignal;
+        bool tenue = false;
+        // the session of the run stopped before gone from the server
+        EXPECT_TRUE(attendreAttenteDeVerrou(surServeur.admin(), QStringLiteral("FROM VMP"), 0));
+        lancement.pendant = [&](QProcess& p) {
+            tenue = attendreAttenteDeVerrou(surServeur.admin(), QStringLiteral("FROM VMP"), 1);
+            depuisLeSignal.start();
+            ::kill(pid_t(p.processId()), signal);
+        };
+        const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        EXPECT_TRUE(tenue) << "the run never waited for the locked table";
+        verifierExecution(
+            r, 1,
+            {QStringLiteral("Programme interrompu par le signal %1 pendant la vérification du dossier %2 : "
+                            "le travail est arrêté là, les fichiers de rapport gardent les lignes trouvées "
+                            "jusque-là ; fin du programme")
+                 .arg(NomSignal(signal), dossierTenu)});
+        EXPECT_LT(depuisLeSignal.elapsed(), 15000);
+        // nothing said as a fault of the table, nor of the script
+        EXPECT_TRUE(lignesAvec(r, QStringLiteral("non lue en entier")).isEmpty());
+        EXPECT_TRUE(lignesAvec(r, QStringLiteral("Lost connection")).isEmpty());
+        EXPECT_TRUE(lignesAvec(r, joueJusquAuBout).isEmpty());
+        EXPECT_EQ(lignesRapport(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
+                  trouvees);
+        EXPECT_EQ(
+            lignesRapport(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
+            QStringList{QStringLiteral("***Liste des lignes à vérifier lien GED Compta***")});
+        EXPECT_EQ(basesTemporaires(cabinet.repTemporaire), QStringList());
+    }
+    deverrouiller.dismiss();
+    AccesMoteur::ExecuterServeur(*autreSession.Moteur(), QStringLiteral("UNLOCK TABLES"));
+    TLancement ensuite;
+    ensuite.environnement = lancement.environnement;
+    verifierExecution(executerSansPersonne(cabinet, serveur, scriptDemo(), ensuite), 0, {joueJusquAuBout});
+    verifierRapportComplet(cabinet);
+}
+
+// Two firms scheduled at the same minute under one user, each run ending 2 with a part left aside
+// (a damaged page in one, a D_COMPTA held by another process in the other): the log is one, the
+// second start adds to it instead of emptying it, every named line of both runs is there, and
+// while they share the log each line says which run (firm and process) wrote it.
+TEST_F(ArretParSignal, DeuxCabinetsALaFoisSousUnUtilisateur) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const test::DossierTemporaire autre;
+    const TCabinetGenere a =
+        cabinetDuCas(dossier, serveur, [](TOptionsCabinet& o) { o.codeCabinet = QStringLiteral("A1"); });
+    const TCabinetGenere b = cabinetDuCas(autre, serveur, [](TOptionsCabinet& o) {
+        o.codeCabinet = QStringLiteral("B2");
+        o.schemaCentral = schemaSecond();
+    });
+    const auto casNomme = [](const char* nom) {
+        return *std::find_if(std::begin(cas), std::end(cas),
+                             [nom](const TCas& k) { return qstrcmp(k.nom, nom) == 0; });
+    };
+    const TCas& pageEndommagee = casNomme("PageEndommageeDansD_REVISION");
+    const TCas& baseTenueAilleurs = casNomme("BaseD_COMPTATenue");
+    const QStringList nommeA = pageEndommagee.gacher(a), nommeB = baseTenueAilleurs.gacher(b);
+    // Each run waits a while before its verification, so that both hold the log when it runs.
+    QByteArray lent = test::lireFichier(scriptDemo());
+    lent.replace("BitBtnTraitement CLIQUER",
+                 "TIMER 5000\nEditDebut FOCALISER\nTIMER 100\nBitBtnTraitement CLIQUER");
+    const QString script = autre.ecrire(QStringLiteral("lent.macro"), lent);
+
+    const test::DossierTemporaire session;
+    QProcess pa, pb;
+    demarrerSansPersonne(pa, a, serveur, session.chemin(), script, {});
+    ASSERT_TRUE(pa.waitForStarted());
+    const QString marqueA = QStringLiteral("[cabinet A1, processus %1] ").arg(pa.processId());
+    const QString journal = session.chemin() + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt");
+    for (int i = 0; i < 600 && !test::lireFichier(journal).contains("Connexion JET"); ++i)
+        QThread::msleep(100);
+    demarrerSansPersonne(pb, b, serveur, session.chemin(), script, {});
+    ASSERT_TRUE(pb.waitForStarted());
+    const QString marqueB = QStringLiteral("[cabinet B2, processus %1] ").arg(pb.processId());
+    const TExecution rb = finirSansPersonne(pb, session.chemin(), {});
+    const TExecution ra = finirSansPersonne(pa, session.chemin(), {});
+    baseTenue.reset();
+    for (const TExecution* r : {&ra, &rb}) {
+        ASSERT_TRUE(r->finie) << r->sortie.toStdString();
+        EXPECT_EQ(r->statut, 2) << r->sortie.toStdString() << "\n" << r->journal.join(u'\n').toStdString();
+    }
+    const TExecution& r = ra; // the log, as the last run left it
+    verifierJournal(r);
+    const QString lignes = r.journal.join(u'\n').left(30000);
+    // the first run's start is there, unmarked; the second's start, marked, came after it
+    ASSERT_FALSE(r.journal.isEmpty());
+    EXPECT_TRUE(r.journal.first().contains(QStringLiteral(" Rapport d'erreurs ("))) << lignes.toStdString();
+    EXPECT_FALSE(r.journal.first().contains(u'[')) << lignes.toStdString();
+    const QStringList entetesB = lignesAvec(r, marqueB + QStringLiteral("Rapport d'erreurs ("));
+    ASSERT_EQ(entetesB.size(), 1) << lignes.toStdString();
+    // each run's named line once, said by its run; from the second start on, every line says which
+    // run wrote it
+    for (const auto& [nomme, marque] : {std::pair{nommeA, marqueA}, std::pair{nommeB, marqueB}}) {
+        const QStringList l = lignesAvec(r, nomme.first());
+        ASSERT_EQ(l.size(), 1) << nomme.first().toStdString() << "\n" << lignes.toStdString();
+        EXPECT_TRUE(l.first().contains(marque + nomme.first().left(20))) << l.first().toStdString();
+        for (const QString& t : nomme)
+            EXPECT_TRUE(l.first().contains(t)) << t.toStdString();
+        EXPECT_EQ(lignesAvec(r, marque + joueJusquAuBout).size(), 1) << lignes.toStdString();
+    }
+    for (qsizetype i = r.journal.indexOf(entetesB.first()); i < r.journal.size(); ++i)
+        EXPECT_TRUE(r.journal[i].contains(marqueA) || r.journal[i].contains(marqueB))
+            << r.journal[i].toStdString();
+    // and each firm's report is its own run's
+    verifierRapportHorsPartLaissee(a, pageEndommagee.laissee);
+    verifierRapportHorsPartLaissee(b, baseTenueAilleurs.laissee);
 }
 
 } // namespace

@@ -39,6 +39,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -47,8 +48,15 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <mysql.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 
 using namespace generateur;
 
@@ -622,6 +630,21 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scen
                                     NomLieuBases(std::get<1>(i.param));
                          });
 
+// A firm whose commons and dossier bases live on the private server, its central tables in a
+// schema of the test's own; `changer` adjusts the options first.
+TCabinetGenere cabinetSurServeur(const test::DossierTemporaire& dossier, const QString& schemaCentral,
+                                 const std::function<void(TOptionsCabinet&)>& changer) {
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur,
+                                               serveur.motDePasse, serveur.port};
+    options.schemaCentral = schemaCentral;
+    options.basesSurServeur = true;
+    changer(options);
+    return GenererCabinet(options);
+}
+
 // A range deletion on a firm whose dossier bases live on the server, whose 401 statements for
 // D_COMPTA (a batch of 300, then 101) end with one the server refuses: the base's repairs are one
 // server transaction, so none of the first batch stays; the run ends the program in failure, its
@@ -634,16 +657,11 @@ TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
     test::CabinetSurServeur surServeur(dossier.fichier(QStringLiteral("config")));
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
     const QString schemaCentral = QStringLiteral("test_lot_%1").arg(QCoreApplication::applicationPid());
-    TOptionsCabinet options;
-    options.racine = dossier.fichier(QStringLiteral("cabinet"));
-    options.nbDossiers = 1;
-    options.anomalies = false;
-    options.referencesParColonne = 44; // 9 columns of D_COMPTA: 396 statements, RELEVE_BQ's last
-    options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur,
-                                               serveur.motDePasse, serveur.port};
-    options.schemaCentral = schemaCentral;
-    options.basesSurServeur = true;
-    const TCabinetGenere cabinet = GenererCabinet(options);
+    const TCabinetGenere cabinet = cabinetSurServeur(dossier, schemaCentral, [](TOptionsCabinet& options) {
+        options.nbDossiers = 1;
+        options.anomalies = false;
+        options.referencesParColonne = 44; // 9 columns of D_COMPTA: 396 statements, RELEVE_BQ's last
+    });
     const auto nettoyer = qScopeGuard([&] {
         surServeur.supprimerSchemas(test::SchemasDossiers(cabinet));
         supprimerSchemaCentral(schemaCentral);
@@ -918,3 +936,154 @@ TEST(ScriptIllisible, UneBoiteEtLeStatutUnAvantLOuvertureDuCabinet) {
 }
 
 } // namespace
+
+namespace {
+
+// A client connection of the test's own to the private server, on the connector (usable from a
+// thread of the test).
+class TSessionServeur {
+public:
+    TSessionServeur() : m_(mysql_init(nullptr)) {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        const QByteArray hote = s.hote.toUtf8(), socket = s.socket.toUtf8();
+        if (!mysql_real_connect(m_, hote.isEmpty() ? nullptr : hote.constData(),
+                                s.utilisateur.toUtf8().constData(), s.motDePasse.toUtf8().constData(),
+                                nullptr, unsigned(s.port), socket.isEmpty() ? nullptr : socket.constData(),
+                                0))
+            ADD_FAILURE() << mysql_error(m_);
+    }
+    ~TSessionServeur() { mysql_close(m_); }
+    TSessionServeur(const TSessionServeur&) = delete;
+    TSessionServeur& operator=(const TSessionServeur&) = delete;
+    bool executer(const QString& sql) { return mysql_query(m_, sql.toUtf8().constData()) == 0; }
+    // The first column of the first row of a query (-1 when it fails).
+    long long nombre(const QString& sql) {
+        if (!executer(sql))
+            return -1;
+        MYSQL_RES* r = mysql_store_result(m_);
+        const MYSQL_ROW l = r ? mysql_fetch_row(r) : nullptr;
+        const long long n = l && l[0] ? QByteArray(l[0]).toLongLong() : -1;
+        if (r)
+            mysql_free_result(r);
+        return n;
+    }
+
+private:
+    MYSQL* m_;
+};
+
+} // namespace
+
+// A scheduled repair stopped by its scheduler while a base's block waits for a table that another
+// session keeps locked (read only) on the dossiers server: SIGTERM ends the program with the
+// status 1 and one log line naming the signal and the block under way, the report holds every line
+// found, no temporary base is left; the block stopped is whole or undone, never in part, every
+// base repaired before it stays repaired, and the next run finds exactly what is left.
+TEST(ArretParSignalPendantLesCorrections, BlocEntierOuAnnule) {
+    EXIGER_SERVEUR_MARIADB();
+    enregistrerEtapesScript();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    test::DossierTemporaire dossier;
+    test::CabinetSurServeur surServeur(dossier.fichier(QStringLiteral("config")));
+    const QString schema = QStringLiteral("test_arret_%1").arg(QCoreApplication::applicationPid());
+    const TCabinetGenere cabinet = cabinetSurServeur(
+        dossier, schema, [](TOptionsCabinet& options) { options.referencesParColonne = 1; });
+    const auto fin = qScopeGuard([&] {
+        surServeur.supprimerSchemas(test::SchemasDossiers(cabinet));
+        supprimerSchemaCentral(schema);
+        test::OublierProgramme();
+    });
+    const auto references = [&] { return test::ReferencesDossiers(cabinet, &surServeur.admin()); };
+    const auto presente = [](const QStringList& refs, const TReferenceFautive& f) {
+        return refs.contains(QStringLiteral("%1 %2.%3=%4").arg(f.dossier, f.table, f.colonne, f.valeur));
+    };
+    // The last fault: the repair's last block waits for its table.
+    const TReferenceFautive tenue = cabinet.anomalies.last();
+    const auto dansLeBloc = [&](const TReferenceFautive& f) {
+        return f.dossier == tenue.dossier && f.base == tenue.base;
+    };
+    QStringList lignes = {enTeteAnomalies};
+    for (const TReferenceFautive& f : cabinet.anomalies) {
+        const auto colonne =
+            std::find_if(ColonnesReference.begin(), ColonnesReference.end(),
+                         [&](const TColonneReference& r) { return f.table == QLatin1String(r.table); });
+        ASSERT_NE(colonne, ColonnesReference.end());
+        const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
+        lignes << (f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier));
+    }
+
+    // Another session: the table locked for reading; a watcher sends SIGTERM to this process once
+    // the repair's statement waits for it, and lets the lock go when the program has ended (at
+    // once if the repair never waited).
+    std::promise<void> verrouillee, finie;
+    std::atomic<bool> envoye{false};
+    std::thread autreSession([&] {
+        TSessionServeur session, regard;
+        session.executer(
+            QStringLiteral("LOCK TABLES compta_%1.%2 READ").arg(tenue.dossier.toLower(), tenue.table));
+        verrouillee.set_value();
+        for (int i = 0; i < 900 && !envoye; ++i) {
+            if (regard.nombre(
+                    QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE "
+                                   "LIKE 'Waiting for table%' AND INFO LIKE '%%1%'")
+                        .arg(tenue.table)) > 0) {
+                envoye = true;
+                ::kill(::getpid(), SIGTERM);
+                break;
+            }
+            QThread::msleep(100);
+        }
+        if (envoye)
+            finie.get_future().wait();
+        session.executer(QStringLiteral("UNLOCK TABLES"));
+    });
+    verrouillee.get_future().wait();
+    QList<QStringList> comptesRendus;
+    executerScript(cabinet, serveur, dossier,
+                   QStringLiteral("EXECUTER CTRLF2\nBitBtnTraitement CLIQUER\nCONFIRMATION OUI\n"), false, 1,
+                   comptesRendus);
+    finie.set_value();
+    autreSession.join();
+    EXPECT_TRUE(envoye.load()) << "the repair never waited for the locked table";
+
+    const QStringList journal =
+        AnsiVersUnicode(test::lireFichier(journalProgramme())).split(QStringLiteral("\r\n"));
+    const QString ligne =
+        QStringLiteral("Programme interrompu par le signal SIGTERM pendant les corrections de la base %1 "
+                       "du dossier %2 (faites en entier ou pas du tout) : le travail est arrêté là, "
+                       "les fichiers de rapport gardent les lignes trouvées jusque-là ; fin du programme")
+            .arg(tenue.base, tenue.dossier);
+    EXPECT_EQ(journal.filter(ligne).size(), 1) << journal.join(u'\n').toStdString();
+    for (const QString& faute :
+         {QStringLiteral("Traitement arrêté au dossier"), QStringLiteral("Erreur lors de l'envoi"),
+          QStringLiteral("Lost connection"), QStringLiteral("joué jusqu'au bout")})
+        EXPECT_TRUE(journal.filter(faute).isEmpty()) << faute.toStdString();
+    EXPECT_EQ(lignesFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
+              lignes);
+    EXPECT_TRUE(QDir(cabinet.repTemporaire).entryList({QStringLiteral("TEMP(*")}, QDir::Files).isEmpty());
+
+    // Once the stopped session is gone from the server: the block whole or undone, the blocks
+    // before it done.
+    TSessionServeur regard;
+    for (int i = 0;
+         i < 300 && regard.nombre(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                 "WHERE INFO LIKE '%%1%' AND INFO NOT LIKE '%PROCESSLIST%'")
+                                      .arg(tenue.table)) != 0;
+         ++i)
+        QThread::msleep(100);
+    const QStringList apres = references();
+    const bool blocFait = !presente(apres, tenue);
+    QStringList reste = {enTeteAnomalies};
+    for (qsizetype i = 0; i < cabinet.anomalies.size(); ++i) {
+        const TReferenceFautive& f = cabinet.anomalies[i];
+        EXPECT_EQ(presente(apres, f), dansLeBloc(f) && !blocFait) << f.table.toStdString();
+        if (dansLeBloc(f) && !blocFait)
+            reste << lignes[i + 1];
+    }
+    reste << QStringLiteral("***%1 Enregistrement trouvés***").arg(reste.size() - 1);
+    test::OublierProgramme();
+    executerScript(cabinet, serveur, dossier, QStringLiteral("BitBtnTraitement CLIQUER\n"), false, 0,
+                   comptesRendus);
+    EXPECT_EQ(lignesFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
+              reste);
+}

@@ -1,6 +1,7 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/CodePages.h"
+#include "platform/Verrous.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -117,6 +118,11 @@ TEST_F(Journal, MessagesDeQt) {
         {QtWarningMsg, "qt.accessibility.atspi", "Could not connect to the accessibility bus", false},
         {QtDebugMsg, "default", "QFileSystemWatcher: ready", false},
         {QtWarningMsg, nullptr, "QString::arg: Argument missing: x, 2", true},
+        // the program names the runtime folder it refused itself
+        {QtWarningMsg, "default", "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-u'",
+         false},
+        {QtWarningMsg, "default",
+         "QStandardPaths: wrong permissions on runtime directory /r, 0500 instead of 0700", false},
     };
     for (bool trace : {false, true}) {
         ModeTrace = trace;
@@ -161,6 +167,70 @@ TEST_F(Journal, EcrituresConcurrentesNeSEntremelentPas) {
     const QRegularExpression forme(QStringLiteral("^thread \\d ligne \\d+ x{50}$"));
     for (int i = 1; i < l.size(); ++i)
         ASSERT_TRUE(forme.match(l[i]).hasMatch()) << l[i].toStdString();
+}
+
+// Two runs of the program under one user share one log: a start empties it only when no other run
+// holds it, else adds to it; while they share it, each line says which run wrote it (from the
+// moment a run meets the other to its end). Another run is a hold on the file taken elsewhere.
+TEST(JournalPartage, UnDemarrageNEffaceQueLeJournalQueNulNeTient) {
+    test::DossierTemporaire d;
+    const QString fichier = d.fichier(QStringLiteral("erreurs.rpt"));
+    const QString marque = QStringLiteral("[cabinet C1, processus %1] ").arg(::getpid());
+    const auto lignes = [&] {
+        QStringList r;
+        for (const QString& l :
+             AnsiVersUnicode(test::lireFichier(fichier)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            r << l.mid(20);
+        return r;
+    };
+    const auto entete = [] {
+        return QStringLiteral("Rapport d'erreurs (%1/%2)").arg(NomOrdinateur(), NomUtilisateurWindows());
+    };
+    DefinirCabinetJournal(QStringLiteral(" C1 "));
+
+    // Alone: the former run's lines go, its own carry no mark.
+    d.ecrire(QStringLiteral("erreurs.rpt"), "01/01/2026 00:00:00 ligne d'une ancienne exécution\r\n");
+    ASSERT_TRUE(InitialiserFichierErreurs(d.chemin(), QStringLiteral("erreurs.rpt"), false));
+    EcrireLigneErreur(QStringLiteral("seul"));
+    EXPECT_EQ(lignes(), (QStringList{entete(), QStringLiteral("seul")}));
+    EXPECT_FALSE(JournalPartage());
+    // Another run comes and takes its hold: from then on, this run's lines are marked, even once
+    // that run has gone.
+    {
+        VerrouFichier autre;
+        ASSERT_TRUE(autre.prendre(fichier, TTypeVerrou::Partage));
+        EcrireLigneErreur(QStringLiteral("à deux"));
+    }
+    EcrireLigneErreur(QStringLiteral("après"));
+    EXPECT_EQ(lignes(), (QStringList{entete(), QStringLiteral("seul"), marque + QStringLiteral("à deux"),
+                                     marque + QStringLiteral("après")}));
+    EXPECT_TRUE(JournalPartage());
+    FermerFichierErreurs();
+
+    // Started while another run holds the log: its lines are kept, this run's added, all marked,
+    // its header first.
+    {
+        VerrouFichier autre;
+        ASSERT_TRUE(autre.prendre(fichier, TTypeVerrou::Partage));
+        DefinirCabinetJournal(QStringLiteral("C1"));
+        ASSERT_TRUE(InitialiserFichierErreurs(d.chemin(), QStringLiteral("erreurs.rpt"), false));
+        EcrireLigneErreur(QStringLiteral("ajoutée"));
+        const QStringList l = lignes();
+        ASSERT_EQ(l.size(), 6);
+        EXPECT_EQ(l.mid(4), (QStringList{marque + entete(), marque + QStringLiteral("ajoutée")}));
+        // and this run's hold keeps a third one from emptying it
+        EXPECT_TRUE(FichierEnUtilisation(fichier));
+    }
+    FermerFichierErreurs();
+    // Without a firm, the process alone; closed, the log is no longer held.
+    EXPECT_FALSE(FichierEnUtilisation(fichier));
+    {
+        VerrouFichier autre;
+        ASSERT_TRUE(autre.prendre(fichier, TTypeVerrou::Partage));
+        ASSERT_TRUE(InitialiserFichierErreurs(d.chemin(), QStringLiteral("erreurs.rpt"), false));
+        EXPECT_EQ(lignes().last(), QStringLiteral("[processus %1] ").arg(::getpid()) + entete());
+    }
+    FermerFichierErreurs();
 }
 
 TEST(JournalPanne, DossierAbsentOuLienSymboliqueLaisseLeJournalEteint) {

@@ -53,6 +53,33 @@ TEST(LigneCommande, ModificationEtAjout) {
     EXPECT_EQ(ValeurParametre(QStringLiteral("/REPBASE"), u'=', u' '), QStringLiteral("/srv/base commune"));
 }
 
+// A "ÿ" the user wrote in a value (a town's name in a path) is kept: only the blanks the line itself
+// turned into U+00FF turn back, whether the value came at the start, was set or was added later.
+TEST(LigneCommande, YTremaSaisiGarde) {
+    const QString chemin = QStringLiteral("/srv/L'Haÿ-les-Roses/vérif ÿ ÿ.mac");
+    CollecterLigneDeCommande(
+        {QStringLiteral("/MACRO=") + chemin, QStringLiteral("/CONFIG:ÿa"), QStringLiteral("/UTIL=Haÿ Jean")});
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/MACRO"), u'=', u' '), chemin);
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/CONFIG"), u':', u' '), QStringLiteral("ŸA"));
+    // the blanks alone are U+00FF in the line; the line shows every "ÿ" as such in the trace
+    EXPECT_EQ(LigneDeCommande.count(Y), 3);
+    EXPECT_EQ(LigneDeCommandeLisible().count(Y), 7);
+    QStringList arguments;
+    for (const QString& a : LigneDeCommande.split(u' ', Qt::SkipEmptyParts))
+        arguments << ArgumentLigneDeCommande(a);
+    EXPECT_EQ(arguments, (QStringList{QStringLiteral("/MACRO=") + chemin, QStringLiteral("/CONFIG:ŸA"),
+                                      QStringLiteral("/UTIL=Haÿ Jean")}));
+    // set again over a value holding both, then added
+    ModifierParametre(QStringLiteral("/UTIL="), QStringLiteral("Paul Haÿ"), QStringLiteral("="));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL"), u'=', u' '), QStringLiteral("Paul Haÿ"));
+    ModifierParametre(QStringLiteral("/UTIL="), QStringLiteral("Paul"), QStringLiteral("="));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL"), u'=', u' '), QStringLiteral("Paul"));
+    EXPECT_FALSE(LigneDeCommande.contains(QStringLiteral("Haÿ Jean")));
+    AjouterParametre(QStringLiteral("/REPBASE=/srv/Haÿ base"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/REPBASE"), u'=', u' '), QStringLiteral("/srv/Haÿ base"));
+    CollecterLigneDeCommande({});
+}
+
 TEST(LigneCommande, ValeurDansUneAdresse) {
     const QString url = QStringLiteral("https://h/p?Id=12&ZuvId=&x=a=b");
     EXPECT_EQ(ValeurParametreURL(url, QStringLiteral("id")), QStringLiteral("12"));
