@@ -1,6 +1,7 @@
 #include "data/U_ZuvTable.h"
 #include "data/U_LigneLue.h"
 #include "data/U_NomsBases.h"
+#include "data/U_Relations.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -296,17 +297,18 @@ void TZuvTable::DoBeforeOpen() {
     }
 }
 
-// The text fields of the table's primary key and unique indexes. One narrower than the base's own
-// column (a base widened before its structure file was replaced) takes the base's width; a text
-// longer than the field is refused before anything is written, never cut: a cut key would name
-// another row, or none. Rows read from the base keep the dataset's rule.
+// Text fields narrower than the base's own column (a base widened before its structure file was
+// replaced) take the base's width. A text longer than its field is refused before anything is
+// written when the field is part of a key (primary key, unique index) or references another
+// table's key (the base's integrity rules): cut, it would name another row, or none. Other texts
+// keep the dataset's rule (cut to the field), and so do rows read from the base.
 void TZuvTable::ProtegerCles(TZuvDataBase& base) {
-    std::vector<TField*> cles;
-    for (const QString& nom : base.ObtenirListeCleUnique(*this))
-        if (TField* f = FindField(nom);
-            f && !f->Calcule() && (f->DataType() == ftString || f->DataType() == ftWideString))
-            cles.push_back(f);
-    if (cles.empty())
+    std::vector<TField*> textes;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (TField* f = Fields(i);
+            f->FieldKind() == fkData && (f->DataType() == ftString || f->DataType() == ftWideString))
+            textes.push_back(f);
+    if (textes.empty())
         return;
     if (tableLargeurs_.compare(tableName_, Qt::CaseInsensitive) != 0) {
         largeursBase_.clear();
@@ -319,11 +321,11 @@ void TZuvTable::ProtegerCles(TZuvDataBase& base) {
         }
         tableLargeurs_ = tableName_;
     }
-    for (TField* f : cles) {
+    for (TField* f : textes) {
         if (const int largeur = largeursBase_.value(f->FieldName().toUpper()); largeur > f->Size())
             f->SetSize(largeur);
         f->SurTexteTropLong = [this](const TField& champ, const QString& texte) {
-            if (EnAlimentation)
+            if (EnAlimentation || !ChampDeCle(champ.FieldName()))
                 return;
             throw TZuvDALException(
                 QStringLiteral("Valeur \"%1\" trop longue pour le champ \"%2\" de la table \"%3\" (%4 "
@@ -331,6 +333,19 @@ void TZuvTable::ProtegerCles(TZuvDataBase& base) {
                     .arg(texte, champ.FieldName(), tableName_, QString::number(champ.Size())));
         };
     }
+}
+
+// Asked only of a text too long for its field: the key and the integrity rules as they stand
+// then (a definition installed after the table opened counts).
+bool TZuvTable::ChampDeCle(const QString& champ) {
+    TZuvDataBase* base = DataBase();
+    if (!base)
+        return false;
+    const QStringList cles = base->ObtenirListeCleUnique(*this);
+    if (cles.contains(champ, Qt::CaseInsensitive))
+        return true;
+    const TIntegritesBase* integrites = base->RelationsIntegrites();
+    return integrites && integrites->ChampsLies(tableName_).contains(champ, Qt::CaseInsensitive);
 }
 
 namespace {
