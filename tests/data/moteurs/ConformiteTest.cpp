@@ -759,9 +759,10 @@ TEST_P(Conformite, CleModifieeParJeuDeplaceLaLigneEtRelie) {
     executer(QStringLiteral("INSERT INTO PROFIL (CODE, LIB) VALUES ('B2', 'deux')"));
     executer(QStringLiteral("INSERT INTO EVOLUTION (DOS, CODE, CODE_EVO) VALUES ('D1', 'A1', 'B2')"));
     executer(QStringLiteral("INSERT INTO EVOLUTION (DOS, CODE, CODE_EVO) VALUES ('D2', 'B2', 'A1')"));
-    // As the commons link a dossier's evolution to its two profiles.
+    // As the commons link a dossier's evolution to its two profiles, each link naming its field.
     TIntegritesBase& integrites = TIntegritesBase::Installer(ctx->base());
-    TTableIntegrite* evolution = integrites.AjouterRelation(QStringLiteral("EVOLUTION"), {});
+    TTableIntegrite* evolution =
+        integrites.AjouterRelation(QStringLiteral("EVOLUTION"), {}, QStringLiteral("CODE"));
     TTableIntegrite* evolution2 =
         integrites.AjouterRelation(QStringLiteral("EVOLUTION__2"), {}, QStringLiteral("CODE_EVO"));
     integrites.AjouterRelation(QStringLiteral("PROFIL"), {evolution, evolution2});
