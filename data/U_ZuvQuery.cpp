@@ -745,10 +745,12 @@ void TZuvQuery::DoAfterOpen() {
                     }
                     // Also when the opening made the fields: without its key a live query could
                     // not tell a changed key from the row's own, and its post would find no row.
-                    if (requestLive_)
+                    if (requestLive_) {
                         ChampsClePrimaire = !IndexFieldNames().isEmpty()
                                                 ? IndexFieldNames()
                                                 : base->ObtenirChampsClePrimaire(NomTable(false));
+                        RefuserTextesTropLongsDesCles();
+                    }
                 } else {
                     EnAlimentation = true;
                     base->SupprimerTableIndexEnCache(NomTable(true).toUpper());

@@ -1,7 +1,6 @@
 #include "data/U_ZuvTable.h"
 #include "data/U_LigneLue.h"
 #include "data/U_NomsBases.h"
-#include "data/U_Relations.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -298,17 +297,14 @@ void TZuvTable::DoBeforeOpen() {
 }
 
 // Text fields narrower than the base's own column (a base widened before its structure file was
-// replaced) take the base's width. A text longer than its field is refused before anything is
-// written when the field is part of a key (primary key, unique index) or references another
-// table's key (the base's integrity rules): cut, it would name another row, or none. Other texts
-// keep the dataset's rule (cut to the field), and so do rows read from the base.
+// replaced) take the base's width; those of a key, or tied to another table's key, refuse a text
+// too long for them (RefuserTextesTropLongsDesCles).
 void TZuvTable::ProtegerCles(TZuvDataBase& base) {
-    std::vector<TField*> textes;
-    for (int i = 0; i < FieldCount(); ++i)
-        if (TField* f = Fields(i);
-            f->FieldKind() == fkData && (f->DataType() == ftString || f->DataType() == ftWideString))
-            textes.push_back(f);
-    if (textes.empty())
+    bool textes = false;
+    for (int i = 0; i < FieldCount() && !textes; ++i)
+        textes = Fields(i)->FieldKind() == fkData &&
+                 (Fields(i)->DataType() == ftString || Fields(i)->DataType() == ftWideString);
+    if (!textes)
         return;
     if (tableLargeurs_.compare(tableName_, Qt::CaseInsensitive) != 0) {
         largeursBase_.clear();
@@ -321,31 +317,14 @@ void TZuvTable::ProtegerCles(TZuvDataBase& base) {
         }
         tableLargeurs_ = tableName_;
     }
-    for (TField* f : textes) {
+    for (int i = 0; i < FieldCount(); ++i) {
+        TField* f = Fields(i);
+        if (f->FieldKind() != fkData || (f->DataType() != ftString && f->DataType() != ftWideString))
+            continue;
         if (const int largeur = largeursBase_.value(f->FieldName().toUpper()); largeur > f->Size())
             f->SetSize(largeur);
-        f->SurTexteTropLong = [this](const TField& champ, const QString& texte) {
-            if (EnAlimentation || !ChampDeCle(champ.FieldName()))
-                return;
-            throw TZuvDALException(
-                QStringLiteral("Valeur \"%1\" trop longue pour le champ \"%2\" de la table \"%3\" (%4 "
-                               "caractères au plus) !")
-                    .arg(texte, champ.FieldName(), tableName_, QString::number(champ.Size())));
-        };
     }
-}
-
-// Asked only of a text too long for its field: the key and the integrity rules as they stand
-// then (a definition installed after the table opened counts).
-bool TZuvTable::ChampDeCle(const QString& champ) {
-    TZuvDataBase* base = DataBase();
-    if (!base)
-        return false;
-    const QStringList cles = base->ObtenirListeCleUnique(*this);
-    if (cles.contains(champ, Qt::CaseInsensitive))
-        return true;
-    const TIntegritesBase* integrites = base->RelationsIntegrites();
-    return integrites && integrites->ChampsLies(tableName_).contains(champ, Qt::CaseInsensitive);
+    RefuserTextesTropLongsDesCles();
 }
 
 namespace {

@@ -117,7 +117,6 @@ private:
     void NoterMemos();
     // Key texts are never cut: see the definition.
     void ProtegerCles(TZuvDataBase& base);
-    bool ChampDeCle(const QString& champ);
 
     QString tableName_;
     // The base's widths of the table's text columns, read once for the table named here.

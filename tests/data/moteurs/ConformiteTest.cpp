@@ -814,6 +814,18 @@ TEST_P(Conformite, CleModifieeParJeuDeplaceLaLigneEtRelie) {
     modifier(*qProfil, QStringLiteral("CODE"), QStringLiteral("B2"), "CODE", QStringLiteral("E5"));
     EXPECT_EQ(lire(profils), QStringLiteral("C3,E5"));
     EXPECT_EQ(lire(evolutions), QStringLiteral("D3|C3|E5,D4|E5|C3"));
+    // a key text too long for its column, through a live query: refused (when set where the query's
+    // field has the column's width, else by the base), nothing written
+    ASSERT_TRUE(qProfil->Locate(QStringLiteral("CODE"), QStringLiteral("C3")));
+    qProfil->Edit();
+    EXPECT_ANY_THROW({
+        qProfil->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("P1234567890"));
+        qProfil->Post();
+        lire(profils);
+    });
+    qProfil->Cancel();
+    EXPECT_EQ(lire(profils), QStringLiteral("C3,E5"));
+    EXPECT_EQ(lire(evolutions), QStringLiteral("D3|C3|E5,D4|E5|C3"));
 
     // Texts too long: refused in a key and in a field referencing a key, cut in a free text.
     tEvolution->Close();
