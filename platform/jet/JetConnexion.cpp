@@ -336,6 +336,7 @@ void TConnexionJet::terminerLecture() {
     if (!lectureOuverte)
         return;
     lectureOuverte = false;
+    schemaVuEnLecture = false;
     if (sqlite3_get_autocommit(db))
         return;
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -408,8 +409,13 @@ void TConnexionJet::chargerSchema() {
 }
 
 void TConnexionJet::verifierSchema() {
+    // Inside the read transaction of grouped readings nobody changes the base (its read lock keeps
+    // the writers out): the look taken first in it serves them all.
+    if (lectureOuverte && schemaVuEnLecture)
+        return;
     if (version(0) != versionSchema)
         chargerSchema();
+    schemaVuEnLecture = lectureOuverte;
 }
 
 void TConnexionJet::noterSchema() {

@@ -60,6 +60,7 @@ struct TConnexionJet {
     // transaction they share is open. A write, a change of structure or a transaction ends it first.
     int lectures = 0;
     bool lectureOuverte = false;
+    bool schemaVuEnLecture = false; // the schema's version looked at inside that read transaction
     // A unit open on the connection (TJetStore::debutUnite) and the savepoints of the
     // transactions begun inside it, innermost last.
     bool unite = false;

@@ -753,7 +753,8 @@ TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametre
             cx.erreur(sqlite3_extended_errcode(cx.db), jet);
         // A change of structure between the check above and the step: a reading starts again
         // with the new columns' types (its first row holds the reading's view of the base).
-        if (rc == SQLITE_ROW && essai < 3 && sqlite3_stmt_readonly(s.s) && cx.version(0) != versionTraduite)
+        if (rc == SQLITE_ROW && essai < 3 && !cx.lectureOuverte && sqlite3_stmt_readonly(s.s) &&
+            cx.version(0) != versionTraduite)
             continue;
         const int n = sqlite3_column_count(s.s);
         QList<TColonneResultat> colonnes;
@@ -827,6 +828,7 @@ void TJetStore::debutLecture() {
         if (const int rc = sqlite3_exec(cx.db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
             cx.erreur(rc, cx.chemin);
         cx.lectureOuverte = true;
+        cx.schemaVuEnLecture = false;
     }
     ++cx.lectures;
 }
