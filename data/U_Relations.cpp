@@ -64,7 +64,7 @@ TZuvDataBase& TTableIntegrite::base() const {
     return *b;
 }
 
-QStringList TTableIntegrite::champsReference(const TTableIntegrite* parent) const {
+QStringList TTableIntegrite::ChampsReference(const TTableIntegrite* parent) const {
     if (parent)
         return SeparerListeChamps(champRenommeDetail_.isEmpty() ? parent->indexTable_ : champRenommeDetail_);
     return SeparerListeChamps(indexTable_);
@@ -76,7 +76,7 @@ const std::vector<TFieldType>& TTableIntegrite::typesReference(const TTableInteg
 
 QString TTableIntegrite::ClauseCorrespondance(const QStringList& tuples,
                                               const TTableIntegrite* parent) const {
-    const QStringList champs = champsReference(parent);
+    const QStringList champs = ChampsReference(parent);
     const std::vector<TFieldType>& types = typesReference(parent);
     QStringList groupes;
     for (const QString& tuple : tuples) {
@@ -133,8 +133,9 @@ void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouv
         return;
     if (valeurOrigine.count(kSeparateurValeurs) != nouvelleValeur.count(kSeparateurValeurs))
         throw Exception(QStringLiteral("Modification impossible : le nombre de données diffèrent"));
-    const QStringList champs =
-        champRenommeDetail_.isEmpty() ? champsReference(parent) : SeparerListeChamps(champRenommeDetail_);
+    // The field a node references its parent by names the parent's key in this table: the row's
+    // own change moves it by its own key.
+    const QStringList champs = ChampsReference(parent);
     const std::vector<TFieldType>& types = typesReference(parent);
     const QStringList anciennes = valeurOrigine.split(kSeparateurValeurs);
     const QStringList nouvelles = nouvelleValeur.split(kSeparateurValeurs);
@@ -152,8 +153,14 @@ void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouv
                               .arg(nomTable_, set.join(QStringLiteral(", ")),
                                    u'(' + where.join(QStringLiteral(" AND ")) + u')'));
     if (!parent)
-        for (TTableIntegrite* enfant : tablesReliees_)
-            enfant->Modifier(valeurOrigine, nouvelleValeur, this);
+        ModifierReliees(valeurOrigine, nouvelleValeur);
+}
+
+void TTableIntegrite::ModifierReliees(const QString& valeurOrigine, const QString& nouvelleValeur) {
+    if (valeurOrigine == nouvelleValeur)
+        return;
+    for (TTableIntegrite* enfant : tablesReliees_)
+        enfant->Modifier(valeurOrigine, nouvelleValeur, this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -197,6 +204,19 @@ QStringList TIntegritesBase::NomsNoeuds() const {
     QStringList r;
     for (const auto& [nom, n] : noeuds_)
         r << nom;
+    return r;
+}
+
+QStringList TIntegritesBase::ChampsLies(const QString& table) const {
+    QStringList r;
+    for (const auto& [nom, parent] : noeuds_)
+        for (const TTableIntegrite* enfant : parent->ListeTablesReliees()) {
+            if (enfant->NomTable().compare(table, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const QString& c : enfant->ChampsReference(parent.get()))
+                if (!r.contains(c.toUpper()))
+                    r << c.toUpper();
+        }
     return r;
 }
 

@@ -38,8 +38,11 @@ public:
     // the parent's key, matched on the referencing fields.
     void Supprimer(const QStringList& valeursASupp, const TTableIntegrite* parent);
     // Changes a key tuple in this node's table and, at the top level, in the tables directly
-    // referencing it.
+    // referencing it. At the top level the row itself moves: its own key fields are changed,
+    // whatever field this node references a parent's key by.
     void Modifier(const QString& valeurOrigine, const QString& nouvelleValeur, const TTableIntegrite* parent);
+    // Changes a key tuple of this node's table in the tables directly referencing it.
+    void ModifierReliees(const QString& valeurOrigine, const QString& nouvelleValeur);
 
     // Match clause for key tuples: "(A=lit AND B=lit) OR (...)".
     QString ClauseCorrespondance(const QStringList& tuples, const TTableIntegrite* parent) const;
@@ -47,8 +50,11 @@ public:
     // Tuples fetched and cascaded per statement of an intermediate level.
     static constexpr int TailleLot = 200;
 
+    // The fields that match a key tuple: with a parent, the fields of this table that reference
+    // the parent's key; without, this table's own key.
+    QStringList ChampsReference(const TTableIntegrite* parent) const;
+
 private:
-    QStringList champsReference(const TTableIntegrite* parent) const;
     const std::vector<TFieldType>& typesReference(const TTableIntegrite* parent) const;
     TZuvDataBase& base() const;
 
@@ -84,6 +90,9 @@ public:
     TTableIntegrite* Noeud(const QString& nom) const;
     // Node names in order.
     QStringList NomsNoeuds() const;
+    // The fields of a table (any case) that reference another table's key, as its links to a
+    // parent name them; upper case.
+    QStringList ChampsLies(const QString& table) const;
 
 private:
     static void Enregistrer(TZuvDataBase& base, std::shared_ptr<TIntegritesBase> d);

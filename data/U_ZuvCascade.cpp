@@ -73,8 +73,12 @@ void TZuvDataBase::ModificationCascade(TZuvDataSet& table, QStringList& champsMo
     std::optional<TBlocTransactionnel> bloc;
     if (!moteur_->BlocTransactionnelActif())
         bloc.emplace(*this);
-    for (TTableIntegrite* n : noeuds)
-        n->Modifier(anciennes.join(kSeparateurValeurs), nouvelles.join(kSeparateurValeurs), nullptr);
+    // The row moves once, by its own key; each link of the table then relinks its dependants.
+    const QString ancienne = anciennes.join(kSeparateurValeurs),
+                  nouvelle = nouvelles.join(kSeparateurValeurs);
+    noeuds.first()->Modifier(ancienne, nouvelle, nullptr);
+    for (qsizetype i = 1; i < noeuds.size(); ++i)
+        noeuds[i]->ModifierReliees(ancienne, nouvelle);
     if (!champsModifies.isEmpty())
         moteur_->Modifier(table, champsModifies.join(u','), champsClePrimaireModifies, valeurChamps);
     if (bloc)

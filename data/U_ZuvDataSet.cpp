@@ -1,4 +1,5 @@
 #include "data/U_ZuvDataSet.h"
+#include "data/U_Relations.h"
 #include "data/U_ZuvDAL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
@@ -345,4 +346,31 @@ QStringList SeparerListeChamps(const QString& liste) {
         if (!c.trimmed().isEmpty())
             r << c.trimmed();
     return r;
+}
+
+void TZuvDataSet::RefuserTextesTropLongsDesCles() {
+    // Whether the field is asked only of a text too long for it: the key and the integrity rules
+    // as they stand then (a definition installed after the opening counts).
+    const auto champDeCle = [this](const QString& champ) {
+        TZuvDataBase* base = DataBase();
+        if (!base)
+            return false;
+        if (base->ObtenirListeCleUnique(*this).contains(champ, Qt::CaseInsensitive))
+            return true;
+        const TIntegritesBase* integrites = base->RelationsIntegrites();
+        return integrites && integrites->ChampsLies(NomTable(false)).contains(champ, Qt::CaseInsensitive);
+    };
+    for (int i = 0; i < FieldCount(); ++i) {
+        TField* f = Fields(i);
+        if (f->FieldKind() != fkData || (f->DataType() != ftString && f->DataType() != ftWideString))
+            continue;
+        f->SurTexteTropLong = [this, champDeCle](const TField& champ, const QString& texte) {
+            if (EnAlimentation || !champDeCle(champ.FieldName()))
+                return;
+            throw TZuvDALException(
+                QStringLiteral("Valeur \"%1\" trop longue pour le champ \"%2\" de la table \"%3\" (%4 "
+                               "caractères au plus) !")
+                    .arg(texte, champ.FieldName(), NomTable(false), QString::number(champ.Size())));
+        };
+    }
 }

@@ -110,6 +110,11 @@ protected:
     void EcrireDonneeChamp(TField* champ, TValeurChamp&& v) override;
     void AppliquerFiltre(const QString& texte) override;
     [[noreturn]] void ErreurFerme() const;
+    // The text fields that refuse, when set, a text too long for them: those of the table's key
+    // (primary key, unique indexes) and those the base's integrity rules tie to another table's
+    // key, cut they would name another row, or none (a named error before anything is written).
+    // Other texts keep the dataset's rule (cut to the field), and so do rows read from the base.
+    void RefuserTextesTropLongsDesCles();
 
 private:
     TZuvDataBase* dataBase_ = nullptr;

@@ -311,7 +311,8 @@ QString ValeurParametreSQL(const TParam& p) {
         if (v.isNull())
             return QStringLiteral("NULL");
         if (v.metaType() == QMetaType::fromType<Monnaie>())
-            return MontantEnTexteSQL(v.value<Monnaie>());
+            return p.DataType == ftCurrency ? MontantEnTexteSQL(v.value<Monnaie>())
+                                            : FlottantEnTexteSQL(v.value<Monnaie>().versDouble());
         bool ok = false;
         double d = 0;
         if (v.typeId() == QMetaType::QString)
@@ -320,6 +321,9 @@ QString ValeurParametreSQL(const TParam& p) {
             d = v.toDouble(&ok);
         if (!ok)
             return incorrect();
+        // An amount has at most four decimals; a real is no amount and keeps its magnitude.
+        if (p.DataType == ftFloat)
+            return FlottantEnTexteSQL(d);
         return MontantEnTexteSQL(Monnaie::depuisDouble(d, Arrondi::AuPlusProchePair));
     }
     default: {
@@ -738,10 +742,14 @@ void TZuvQuery::DoAfterOpen() {
                         base->Moteur()->ExecuterSQL(this, TexteRequete(), false, true, Synchrone,
                                                     ForcerEnvoi);
                         EnAlimentation = false;
-                        if (requestLive_)
-                            ChampsClePrimaire = !IndexFieldNames().isEmpty()
-                                                    ? IndexFieldNames()
-                                                    : base->ObtenirChampsClePrimaire(NomTable(false));
+                    }
+                    // Also when the opening made the fields: without its key a live query could
+                    // not tell a changed key from the row's own, and its post would find no row.
+                    if (requestLive_) {
+                        ChampsClePrimaire = !IndexFieldNames().isEmpty()
+                                                ? IndexFieldNames()
+                                                : base->ObtenirChampsClePrimaire(NomTable(false));
+                        RefuserTextesTropLongsDesCles();
                     }
                 } else {
                     EnAlimentation = true;
@@ -863,8 +871,10 @@ void TZuvQuery::DoBeforePost() {
             base->AjouterEnregTableEnCache(*this);
             ChampAutoIncForce = false;
         } else if (!ListeChampsModifies.isEmpty()) {
-            base->Moteur()->Modifier(*this, ListeChampsModifies.join(u','), ListeChampsClePrimaireModifies,
-                                     NouvellesValeurChamps);
+            // A changed key goes through the base's integrity rules, as a table dataset's does.
+            QStringList champs = ListeChampsModifies;
+            QStringList cles = ListeChampsClePrimaireModifies;
+            base->ModificationCascade(*this, champs, cles, NouvellesValeurChamps);
             ListeChampsModifies.clear();
             ListeChampsClePrimaireModifies.clear();
             base->ModifierEnregTableEnCache(*this, AnciennesValeurClePrimaire);

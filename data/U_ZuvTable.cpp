@@ -296,17 +296,15 @@ void TZuvTable::DoBeforeOpen() {
     }
 }
 
-// The text fields of the table's primary key and unique indexes. One narrower than the base's own
-// column (a base widened before its structure file was replaced) takes the base's width; a text
-// longer than the field is refused before anything is written, never cut: a cut key would name
-// another row, or none. Rows read from the base keep the dataset's rule.
+// Text fields narrower than the base's own column (a base widened before its structure file was
+// replaced) take the base's width; those of a key, or tied to another table's key, refuse a text
+// too long for them (RefuserTextesTropLongsDesCles).
 void TZuvTable::ProtegerCles(TZuvDataBase& base) {
-    std::vector<TField*> cles;
-    for (const QString& nom : base.ObtenirListeCleUnique(*this))
-        if (TField* f = FindField(nom);
-            f && !f->Calcule() && (f->DataType() == ftString || f->DataType() == ftWideString))
-            cles.push_back(f);
-    if (cles.empty())
+    bool textes = false;
+    for (int i = 0; i < FieldCount() && !textes; ++i)
+        textes = Fields(i)->FieldKind() == fkData &&
+                 (Fields(i)->DataType() == ftString || Fields(i)->DataType() == ftWideString);
+    if (!textes)
         return;
     if (tableLargeurs_.compare(tableName_, Qt::CaseInsensitive) != 0) {
         largeursBase_.clear();
@@ -319,18 +317,14 @@ void TZuvTable::ProtegerCles(TZuvDataBase& base) {
         }
         tableLargeurs_ = tableName_;
     }
-    for (TField* f : cles) {
+    for (int i = 0; i < FieldCount(); ++i) {
+        TField* f = Fields(i);
+        if (f->FieldKind() != fkData || (f->DataType() != ftString && f->DataType() != ftWideString))
+            continue;
         if (const int largeur = largeursBase_.value(f->FieldName().toUpper()); largeur > f->Size())
             f->SetSize(largeur);
-        f->SurTexteTropLong = [this](const TField& champ, const QString& texte) {
-            if (EnAlimentation)
-                return;
-            throw TZuvDALException(
-                QStringLiteral("Valeur \"%1\" trop longue pour le champ \"%2\" de la table \"%3\" (%4 "
-                               "caractères au plus) !")
-                    .arg(texte, champ.FieldName(), tableName_, QString::number(champ.Size())));
-        };
     }
+    RefuserTextesTropLongsDesCles();
 }
 
 namespace {

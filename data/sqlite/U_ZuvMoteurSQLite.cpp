@@ -1342,11 +1342,13 @@ void TZuvMoteurSQLite::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReferen
                     lierCle(s, indice, ds.FindField(ref->ChampsCle[k]), parties.value(k));
             }
         }
+        // Columns named after the first step, where SQLite has prepared the statement again for a
+        // structure changed since.
+        int rc = sqlite3_step(s);
         ref->Champs.clear();
         for (int i = 0; i < sqlite3_column_count(s); ++i)
             ref->Champs << QString::fromUtf8(sqlite3_column_name(s, i));
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(s))
             ref->Lignes.push_back(lireLigne(s));
         if (rc != SQLITE_DONE)
             erreurSQLite(db, rc);

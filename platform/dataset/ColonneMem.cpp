@@ -5,6 +5,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QTime>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -221,7 +222,19 @@ void TColonneMem::vider() {
     *this = TColonneMem(type_, taille_);
 }
 
+// A whole number beyond 32 bits turns a column of 32-bit numbers into one of 64: the value is kept
+// as it was given (the base decides whether its column holds it), and the columns that never see
+// one keep their smaller storage.
+void TColonneMem::elargirSiBesoin(const TValeurChamp& v) {
+    if (genre_ != Entier32 || v.nul || (v.i >= INT32_MIN && v.i <= INT32_MAX))
+        return;
+    e64_.assign(e32_.begin(), e32_.end());
+    e32_ = {};
+    genre_ = Entier64;
+}
+
 void TColonneMem::ajouter(const TValeurChamp& v) {
+    elargirSiBesoin(v);
     size_t n = 0;
     switch (genre_) {
     case Entier32:
@@ -316,6 +329,7 @@ void TColonneMem::lire(quint32 s, TValeurChamp& v) const {
 }
 
 void TColonneMem::ecrire(quint32 s, const TValeurChamp& v) {
+    elargirSiBesoin(v);
     marquerNul(s, v.nul);
     switch (genre_) {
     case Entier32:
@@ -570,9 +584,10 @@ TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte) {
             valeurIncorrecte(texte, "date/heure");
         return v;
     default: {
+        // Any 64-bit number: the base's column decides whether it holds it.
         bool ok = false;
         v.i = t.toLongLong(&ok);
-        if (!ok || (type != ftLargeint && (v.i < INT32_MIN || v.i > INT32_MAX)))
+        if (!ok)
             valeurIncorrecte(texte, "entière");
         return v;
     }
@@ -632,10 +647,11 @@ TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& var) {
     } else if (EstTypeEntier(type)) {
         if (type == ftBoolean)
             v.i = var.toBool() ? 1 : 0;
+        else if (id == QMetaType::Double || id == QMetaType::Float)
+            v.i = EntierArrondi(var.toDouble());
         else
             v.i = id == QMetaType::Int        ? *static_cast<const int*>(var.constData())
                   : id == QMetaType::LongLong ? *static_cast<const qlonglong*>(var.constData())
-                  : id == QMetaType::Double   ? qint64(std::llround(var.toDouble()))
                                               : var.toLongLong();
     } else if (EstTypeReel(type)) {
         if (id == QMetaType::QDate)
@@ -676,7 +692,15 @@ QVariant VariantDepuisValeur(TFieldType type, const TValeurChamp& v) {
             int(std::llround(std::fabs(v.d - std::trunc(v.d)) * 86400000.0) % 86400000));
     case ftDateTime:
         return JourEnDateHeure(v.d);
-    default:
-        return int(v.i);
+    default: // a whole number beyond 32 bits stays whole
+        return v.i >= INT32_MIN && v.i <= INT32_MAX ? QVariant(int(v.i)) : QVariant(qlonglong(v.i));
     }
+}
+
+qint64 EntierArrondi(double d) {
+    const double r = std::nearbyint(d); // ties to even, as Jet rounds a number into a whole one
+    // 2^63 is the first value a 64-bit number cannot hold
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        valeurIncorrecte(QString::number(d, 'g', 17), "entière");
+    return qint64(r);
 }

@@ -83,6 +83,7 @@ private:
             nuls_[s >> 6] &= ~(quint64(1) << (s & 63));
     }
     void ecrireCourt(quint32 s, const QString& texte);
+    void elargirSiBesoin(const TValeurChamp& v);
 
     TFieldType type_;
     Genre genre_;
@@ -104,6 +105,8 @@ TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& v);
 TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte);
 QString TexteDepuisValeur(TFieldType type, const TValeurChamp& v);
 QVariant VariantDepuisValeur(TFieldType type, const TValeurChamp& v);
+// A real as a whole number, rounded half to even; EDatabaseError when no 64-bit number holds it.
+qint64 EntierArrondi(double d);
 // Stored in i.
 inline bool EstTypeEntier(TFieldType t) {
     switch (t) {

@@ -35,8 +35,15 @@ QString TexteErreurConversion(const QString& table, const QString& colonne, TTyp
         .arg(colonne, NomTypeJet(type), table);
 }
 
+// Whether Jet keeps whole numbers only in a column of this type (a fraction is rounded into it).
+bool TypeEntier(TTypeJet type) {
+    return type == TTypeJet::Octet || type == TTypeJet::Entier || type == TTypeJet::EntierLong ||
+           type == TTypeJet::Compteur;
+}
+
 // The condition under which a number written into a column of this type is out of its range
-// (empty: every number fits). Texts and nulls are left to their own rules.
+// (empty: every number fits). Texts and nulls are left to their own rules. A whole-number column
+// holds the fraction rounded half to even, as Jet rounds it: the rounded value must fit.
 QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
     const char* limites = nullptr;
     switch (type) {
@@ -47,6 +54,7 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
         limites = "%1 < -32768 OR %1 > 32767";
         break;
     case TTypeJet::EntierLong:
+    case TTypeJet::Compteur:
         limites = "%1 < -2147483648 OR %1 > 2147483647";
         break;
     case TTypeJet::ReelSimple:
@@ -61,8 +69,11 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
     default:
         return QString();
     }
-    return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)")
-        .arg(valeur, QString::fromLatin1(limites).arg(valeur));
+    const QString bornes = QString::fromLatin1(limites);
+    if (TypeEntier(type))
+        return QStringLiteral("(typeof(%1) = 'integer' AND (%2)) OR (typeof(%1) = 'real' AND (%3))")
+            .arg(valeur, bornes.arg(valeur), bornes.arg(QStringLiteral("jet_round(%1, 0)").arg(valeur)));
+    return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)").arg(valeur, bornes.arg(valeur));
 }
 
 // A password already accepted on this connection is recognised by a quick digest kept in memory,
@@ -325,6 +336,7 @@ void TConnexionJet::terminerLecture() {
     if (!lectureOuverte)
         return;
     lectureOuverte = false;
+    schemaVuEnLecture = false;
     if (sqlite3_get_autocommit(db))
         return;
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -380,9 +392,9 @@ QByteArray TConnexionJet::lireSchema() {
 void TConnexionJet::chargerSchema() {
     // The stamp read with the header, or written by this connection, spares reading the columns
     // while it holds and its schema is known.
-    qint64 v[2];
-    versions(v);
-    const QByteArray prefixe = QByteArray::number(v[0]) + ':';
+    const qint64 v = version(0);
+    versionSchema = v;
+    const QByteArray prefixe = QByteArray::number(v) + ':';
     if (empreinteSchema.startsWith(prefixe)) {
         std::lock_guard garde(verrouSchemas);
         if (const auto it = schemasLus.constFind(empreinteSchema.mid(prefixe.size()));
@@ -396,10 +408,20 @@ void TConnexionJet::chargerSchema() {
     lireSchema();
 }
 
+void TConnexionJet::verifierSchema() {
+    // Inside the read transaction of grouped readings nobody changes the base (its read lock keeps
+    // the writers out): the look taken first in it serves them all.
+    if (lectureOuverte && schemaVuEnLecture)
+        return;
+    if (version(0) != versionSchema)
+        chargerSchema();
+    schemaVuEnLecture = lectureOuverte;
+}
+
 void TConnexionJet::noterSchema() {
-    qint64 v[2];
-    versions(v);
-    const QByteArray valeur = QByteArray::number(v[0]) + ':' + lireSchema();
+    const qint64 v = version(0);
+    versionSchema = v;
+    const QByteArray valeur = QByteArray::number(v) + ':' + lireSchema();
     if (valeur == empreinteSchema)
         return;
     // The stamp only spares later readings: a base where it cannot be written (its metadata table
@@ -469,18 +491,22 @@ void TConnexionJet::supprimerDeclencheurs(const QString& table) {
     executerBrut(sql.toUtf8().constData());
 }
 
-void TConnexionJet::versions(qint64 (&v)[2]) {
+qint64 TConnexionJet::version(int i) {
     static const char* const requetes[2] = {"PRAGMA main.schema_version", "PRAGMA temp.schema_version"};
-    for (int i = 0; i < 2; ++i) {
-        if (!lectureVersions[i] &&
-            sqlite3_prepare_v2(db, requetes[i], -1, &lectureVersions[i], nullptr) != SQLITE_OK)
-            erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
-        const int rc = sqlite3_step(lectureVersions[i]);
-        v[i] = rc == SQLITE_ROW ? sqlite3_column_int64(lectureVersions[i], 0) : -1;
-        sqlite3_reset(lectureVersions[i]);
-        if (rc != SQLITE_ROW)
-            erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
-    }
+    if (!lectureVersions[i] &&
+        sqlite3_prepare_v2(db, requetes[i], -1, &lectureVersions[i], nullptr) != SQLITE_OK)
+        erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
+    const int rc = sqlite3_step(lectureVersions[i]);
+    const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(lectureVersions[i], 0) : -1;
+    sqlite3_reset(lectureVersions[i]);
+    if (rc != SQLITE_ROW)
+        erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
+    return v;
+}
+
+void TConnexionJet::versions(qint64 (&v)[2]) {
+    for (int i = 0; i < 2; ++i)
+        v[i] = version(i);
 }
 
 namespace {
@@ -529,7 +555,8 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
     Lier(*this, s.s, {table}, table);
     QString nomTable; // as the metadata writes it
-    QStringList conditions, colonnes, plages, horsPlages, colonnesPlages;
+    QStringList conditions, colonnes, plages, horsPlages, colonnesPlages, fractions, arrondis,
+        colonnesEntieres;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
@@ -551,33 +578,47 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             horsPlages << u'(' + horsPlage + u')';
             colonnesPlages << NomSqlite(col.nom);
         }
+        // A counter is the table's rowid, which SQLite keeps whole by itself.
+        if (TypeEntier(col.type) && col.type != TTypeJet::Compteur) {
+            const QString c = NomSqlite(col.nom);
+            fractions << QStringLiteral("typeof(NEW.%1) = 'real'").arg(c);
+            arrondis << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(jet_round(%1, 0) AS "
+                                       "INTEGER) ELSE %1 END")
+                            .arg(c);
+            colonnesEntieres << c;
+        }
     }
     auto voulu = [&](const QString& prefixe, const QString& corps) {
         const QString nom = prefixe + nomTable + u'_' + QString::number(qHash(corps, 0), 36);
         voulus.insert(nom, QStringLiteral("CREATE TEMP TRIGGER %1 ").arg(NomSqlite(nom)) + corps);
     };
+    // A rule's two triggers: on an insert, and on an update of its columns.
+    const QString t = NomSqlite(nomTable);
+    auto regle = [&](const char* sorte, const char* moment, const QStringList& cols, const QString& corps) {
+        const QString prefixe = QStringLiteral("jet_regles_") + QLatin1String(sorte);
+        voulu(prefixe + QStringLiteral("ajout_"),
+              QStringLiteral("%1 INSERT ON main.%2").arg(QLatin1String(moment), t) + corps);
+        voulu(prefixe + QStringLiteral("modif_"),
+              QStringLiteral("%1 UPDATE OF %2 ON main.%3").arg(QLatin1String(moment), cols.join(u','), t) +
+                  corps);
+    };
     // Numbers out of their column's range: one statement per column, so that the message names it,
     // run only when some number is out of range.
-    if (!plages.isEmpty()) {
-        const QString corps = QStringLiteral(" WHEN %1 BEGIN %2 END;")
-                                  .arg(horsPlages.join(QStringLiteral(" OR ")), plages.join(u' '));
-        voulu(QStringLiteral("jet_regles_plage_ajout_"),
-              QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(nomTable)) + corps);
-        voulu(QStringLiteral("jet_regles_plage_modif_"),
-              QStringLiteral("BEFORE UPDATE OF %1 ON main.%2")
-                      .arg(colonnesPlages.join(u','), NomSqlite(nomTable)) +
-                  corps);
-    }
-    if (conditions.isEmpty())
-        return voulus;
-    const QString message = TexteChampTropPetit(nomTable);
-    const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, %2); END;")
-                              .arg(conditions.join(QStringLiteral(" OR ")), LitteralSqlite(message));
-    voulu(QStringLiteral("jet_regles_ajout_"),
-          QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(nomTable)) + raise);
-    voulu(QStringLiteral("jet_regles_modif_"),
-          QStringLiteral("BEFORE UPDATE OF %1 ON main.%2").arg(colonnes.join(u','), NomSqlite(nomTable)) +
-              raise);
+    if (!plages.isEmpty())
+        regle("plage_", "BEFORE", colonnesPlages,
+              QStringLiteral(" WHEN %1 BEGIN %2 END;")
+                  .arg(horsPlages.join(QStringLiteral(" OR ")), plages.join(u' ')));
+    // A fraction written into a whole-number column is kept rounded (the range rule above has
+    // checked the rounded value).
+    if (!fractions.isEmpty())
+        regle("arrondi_", "AFTER", colonnesEntieres,
+              QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
+                  .arg(fractions.join(QStringLiteral(" OR ")), t, arrondis.join(QStringLiteral(", "))));
+    if (!conditions.isEmpty())
+        regle(
+            "", "BEFORE", colonnes,
+            QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, %2); END;")
+                .arg(conditions.join(QStringLiteral(" OR ")), LitteralSqlite(TexteChampTropPetit(nomTable))));
     return voulus;
 }
 
@@ -859,6 +900,10 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
         noms << NomSqlite(c.nom);
         if (c.type == TTypeJet::Monnaie || c.type == TTypeJet::OuiNon || c.type == TTypeJet::DateHeure)
             normalises << QStringLiteral("%1 = %1").arg(NomSqlite(c.nom));
+        else if (TypeEntier(c.type) && !c.compteur) // a fraction copied into a whole-number column
+            normalises << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(jet_round(%1, 0) AS "
+                                         "INTEGER) ELSE %1 END")
+                              .arg(NomSqlite(c.nom));
     }
     const QString t = NomSqlite(nom);
     const QString provisoire = QStringLiteral("\"jet_reconstruction\"");
@@ -886,6 +931,20 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
         if (sqlite3_step(v.s) == SQLITE_ROW)
             throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(nom), SQLITE_CONSTRAINT_CHECK,
                             jet);
+    }
+    // and the numbers their types' ranges (a fraction counted as it will be rounded)
+    for (const TColonneJet& c : cols) {
+        const QString horsPlage = ConditionHorsPlage(c.type, NomSqlite(c.nom));
+        if (horsPlage.isEmpty())
+            continue;
+        TStmt v;
+        const QByteArray verification =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, horsPlage).toUtf8();
+        if (sqlite3_prepare_v2(db, verification.constData(), -1, &v.s, nullptr) != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), jet);
+        if (sqlite3_step(v.s) == SQLITE_ROW)
+            throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(nom, c.nom, c.type),
+                            SQLITE_CONSTRAINT_CHECK, jet);
     }
     declencheursRelations(nom, true, jet);
     if (sequence >= 0) {

@@ -44,6 +44,9 @@ struct TConnexionJet {
     int iterations = 0;
     std::shared_ptr<TSchemaPartage> schema = std::make_shared<TSchemaPartage>();
     QByteArray empreinteSchema; // "<schema version>:<digest>" as read in the header or last written
+    // SQLite's schema version of the base when `schema` was read: a change of structure by any
+    // program moves it, and the schema is then read again before the next statement.
+    qint64 versionSchema = -1;
     // The text rules kept on write by temporary triggers of this connection, made for a table when
     // a statement first writes it (itself or through its triggers) and dropped after a change of
     // the base's structure: the tables whose rules are in place, as long as the schema versions of
@@ -57,6 +60,7 @@ struct TConnexionJet {
     // transaction they share is open. A write, a change of structure or a transaction ends it first.
     int lectures = 0;
     bool lectureOuverte = false;
+    bool schemaVuEnLecture = false; // the schema's version looked at inside that read transaction
     // A unit open on the connection (TJetStore::debutUnite) and the savepoints of the
     // transactions begun inside it, innermost last.
     bool unite = false;
@@ -79,6 +83,9 @@ struct TConnexionJet {
     // The connection's schema of the columns, read from MSysJetColonnes unless the store's stamp
     // of its columns (empreinteSchema) names one this process has read.
     void chargerSchema();
+    // The schema read again when the base's structure changed since it was read (by this
+    // connection, another one of this process or another program).
+    void verifierSchema();
     // The schema read again and its stamp written, inside a change of structure before it ends.
     void noterSchema();
     // Reads the columns into the connection's schema; gives their digest.
@@ -88,6 +95,8 @@ struct TConnexionJet {
     void supprimerDeclencheurs(const QString& table);
     void exigerFonctions();
     void versions(qint64 (&v)[2]);
+    // The schema version of the base (0) or of the connection's temporary schema (1).
+    qint64 version(int i);
     // Prepares a statement that may write, the text rules of every table it writes in place
     // first (SQLite's return code, as sqlite3_prepare_v2's).
     int preparerEcriture(const QByteArray& sql, sqlite3_stmt** s);

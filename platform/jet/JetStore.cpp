@@ -604,6 +604,7 @@ void TJetStore::appliquerTimeOut(int millisecondes) {
 
 QByteArray TJetStore::traduire(const QString& jet) const {
     std::lock_guard<std::recursive_mutex> v(c().verrou);
+    c().verifierSchema();
     return c().traduction(jet)->sql;
 }
 
@@ -614,6 +615,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     cx.exigerFonctions();
+    cx.verifierSchema();
     const auto t = cx.traduction(jet);
     if (t->ordre == TOrdreJet::ModifierColonne) {
         const TColonneJet& col = t->colonnes.value(0);
@@ -722,41 +724,63 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
 TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametres) {
     TConnexionJet& cx = c();
     std::unique_lock<std::recursive_mutex> v(cx.verrou);
-    const auto t = cx.traduction(jet);
-    if (t->ordre != TOrdreJet::Select)
-        cx.exigerFonctions();
-    const bool ecriture =
-        t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete;
-    TStmt s;
-    int rc = ecriture ? cx.preparerEcriture(t->sql, &s.s)
-                      : sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
-    if (rc != SQLITE_OK && !cx.fonctions && qstrncmp(sqlite3_errmsg(cx.db), "no such function", 16) == 0) {
-        cx.exigerFonctions(); // a reading that calls Jet's functions
-        rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+    for (int essai = 0;; ++essai) {
+        // The statement is translated with the columns of the structure it runs on: read again when
+        // another connection or program changed it.
+        cx.verifierSchema();
+        const qint64 versionTraduite = cx.versionSchema;
+        const auto t = cx.traduction(jet);
+        if (t->ordre != TOrdreJet::Select)
+            cx.exigerFonctions();
+        const bool ecriture =
+            t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete;
+        TStmt s;
+        int rc = ecriture ? cx.preparerEcriture(t->sql, &s.s)
+                          : sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+        if (rc != SQLITE_OK && !cx.fonctions &&
+            qstrncmp(sqlite3_errmsg(cx.db), "no such function", 16) == 0) {
+            cx.exigerFonctions(); // a reading that calls Jet's functions
+            rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+        }
+        if (rc != SQLITE_OK)
+            cx.erreur(sqlite3_extended_errcode(cx.db), jet);
+        Lier(cx, s.s, parametres, jet);
+        // The first row is read before the columns are named: SQLite prepares a statement again at
+        // its first step when the base's structure changed since it was prepared, and the columns
+        // are then those of the new structure.
+        rc = sqlite3_step(s.s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            cx.erreur(sqlite3_extended_errcode(cx.db), jet);
+        // A change of structure between the check above and the step: a reading starts again
+        // with the new columns' types (its first row holds the reading's view of the base).
+        if (rc == SQLITE_ROW && essai < 3 && !cx.lectureOuverte && sqlite3_stmt_readonly(s.s) &&
+            cx.version(0) != versionTraduite)
+            continue;
+        const int n = sqlite3_column_count(s.s);
+        QList<TColonneResultat> colonnes;
+        colonnes.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            TColonneResultat col;
+            col.nom = QString::fromUtf8(sqlite3_column_name(s.s, i));
+            const char* table = sqlite3_column_table_name(s.s, i);
+            const char* origine = sqlite3_column_origin_name(s.s, i);
+            if (table && origine)
+                col.type = cx.schema->schema.typeColonne(QString::fromUtf8(table).toUpper(),
+                                                         QString::fromUtf8(origine).toUpper());
+            if (col.type == TTypeJet::Inconnu && i < t->typesSelection.size())
+                col.type = t->typesSelection[i];
+            if (col.type == TTypeJet::Inconnu)
+                col.type = TypeDepuisDeclaration(sqlite3_column_decltype(s.s, i));
+            colonnes.append(col);
+        }
+        sqlite3_stmt* brut = s.s;
+        s.s = nullptr;
+        TJetCurseur curseur(c_, brut, std::move(colonnes), std::move(v));
+        curseur.lignePrete_ = rc == SQLITE_ROW;
+        if (rc == SQLITE_DONE)
+            curseur.terminer();
+        return curseur;
     }
-    if (rc != SQLITE_OK)
-        cx.erreur(sqlite3_extended_errcode(cx.db), jet);
-    Lier(cx, s.s, parametres, jet);
-    const int n = sqlite3_column_count(s.s);
-    QList<TColonneResultat> colonnes;
-    colonnes.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        TColonneResultat col;
-        col.nom = QString::fromUtf8(sqlite3_column_name(s.s, i));
-        const char* table = sqlite3_column_table_name(s.s, i);
-        const char* origine = sqlite3_column_origin_name(s.s, i);
-        if (table && origine)
-            col.type = cx.schema->schema.typeColonne(QString::fromUtf8(table).toUpper(),
-                                                     QString::fromUtf8(origine).toUpper());
-        if (col.type == TTypeJet::Inconnu && i < t->typesSelection.size())
-            col.type = t->typesSelection[i];
-        if (col.type == TTypeJet::Inconnu)
-            col.type = TypeDepuisDeclaration(sqlite3_column_decltype(s.s, i));
-        colonnes.append(col);
-    }
-    sqlite3_stmt* brut = s.s;
-    s.s = nullptr;
-    return TJetCurseur(c_, brut, std::move(colonnes), std::move(v));
 }
 
 TJetResultat TJetStore::requete(const QString& jet, const QVariantList& parametres) {
@@ -804,6 +828,7 @@ void TJetStore::debutLecture() {
         if (const int rc = sqlite3_exec(cx.db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
             cx.erreur(rc, cx.chemin);
         cx.lectureOuverte = true;
+        cx.schemaVuEnLecture = false;
     }
     ++cx.lectures;
 }
@@ -1006,8 +1031,9 @@ TJetCurseur::TJetCurseur(std::shared_ptr<TConnexionJet> c, sqlite3_stmt* s, QLis
 
 TJetCurseur::TJetCurseur(TJetCurseur&& o) noexcept
     : connexion_(std::move(o.connexion_)), stmt_(o.stmt_), colonnes_(std::move(o.colonnes_)),
-      verrou_(std::move(o.verrou_)) {
+      verrou_(std::move(o.verrou_)), lignePrete_(o.lignePrete_) {
     o.stmt_ = nullptr;
+    o.lignePrete_ = false;
 }
 
 TJetCurseur::~TJetCurseur() {
@@ -1016,6 +1042,10 @@ TJetCurseur::~TJetCurseur() {
 }
 
 bool TJetCurseur::suivant() {
+    if (lignePrete_) { // the first row, read when the cursor was made
+        lignePrete_ = false;
+        return true;
+    }
     if (!stmt_)
         return false;
     const int rc = sqlite3_step(stmt_);
@@ -1029,9 +1059,16 @@ bool TJetCurseur::suivant() {
     stmt_ = nullptr;
     if (rc != SQLITE_DONE)
         connexion_->erreur(code, sql);
+    terminer();
+    return false;
+}
+
+void TJetCurseur::terminer() {
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
     if (verrou_.owns_lock())
         verrou_.unlock();
-    return false;
 }
 
 bool TJetCurseur::estNul(int i) const {

@@ -36,6 +36,8 @@ struct TJetResultat {
 };
 
 // Rows of a query read one at a time. It holds the connection's statement lock while it lives.
+// Its columns are those of the structure the statement runs on: its first row is read when it is
+// made (a statement that gives no row has already ended then).
 class TJetCurseur {
 public:
     TJetCurseur(TJetCurseur&&) noexcept;
@@ -61,10 +63,13 @@ private:
     friend class TJetStore;
     TJetCurseur(std::shared_ptr<TConnexionJet> c, sqlite3_stmt* s, QList<TColonneResultat> col,
                 std::unique_lock<std::recursive_mutex> verrou);
+    // The statement finished and the connection's lock released.
+    void terminer();
     std::shared_ptr<TConnexionJet> connexion_;
     sqlite3_stmt* stmt_ = nullptr;
     QList<TColonneResultat> colonnes_;
     std::unique_lock<std::recursive_mutex> verrou_;
+    bool lignePrete_ = false; // the first row is read and not yet handed out
 };
 
 class TJetStore {

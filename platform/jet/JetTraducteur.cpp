@@ -958,7 +958,9 @@ void Traducteur::miseAJourJointe(QList<Item>& items) {
                   conds.join(QStringLiteral(" AND ")))};
 }
 
-// INSERT INTO T (a, b) VALUES (x, y): texts given to date columns become day numbers.
+// INSERT INTO T (a, b) VALUES (x, y): texts given to date columns become day numbers; a value given
+// to a counter is rounded half to even into a whole number, as Jet rounds it (a counter is the
+// table's rowid, which refuses a fraction).
 void Traducteur::insertion(QList<Item>& items) {
     if (items.size() < 6 || !EstMot(items[1], "INTO"))
         return;
@@ -969,12 +971,16 @@ void Traducteur::insertion(QList<Item>& items) {
     const auto colonnes = SeparerVirgules(items[3].enfants);
     auto valeurs = SeparerVirgules(items[5].enfants);
     for (qsizetype i = 0; i < colonnes.size() && i < valeurs.size(); ++i) {
-        if (colonnes[i].size() != 1 || valeurs[i].size() != 1 || !EstChaine(valeurs[i][0]))
+        if (colonnes[i].size() != 1 || colonnes[i][0].genre != Item::Simple || valeurs[i].isEmpty())
             continue;
-        const Item& c = colonnes[i][0];
-        if (c.genre != Item::Simple)
+        const TTypeJet type = schema_.typeColonne(table, colonnes[i][0].jeton.texte.toUpper());
+        if (type == TTypeJet::Compteur) {
+            valeurs[i] = {Brut(QStringLiteral("jet_round(%1, 0)").arg(Emettre(valeurs[i])))};
             continue;
-        if (schema_.typeColonne(table, c.jeton.texte.toUpper()) == TTypeJet::DateHeure) {
+        }
+        if (valeurs[i].size() != 1 || !EstChaine(valeurs[i][0]))
+            continue;
+        if (type == TTypeJet::DateHeure) {
             if (const auto j = jet::TexteEnJour(valeurs[i][0].jeton.texte)) {
                 valeurs[i][0].jeton.type = TJeton::Date;
                 valeurs[i][0].jeton.jour = *j;

@@ -2,15 +2,20 @@
 // every engine (Jet store, SQLite, MariaDB, remote data service), with the same results.
 #include "data/U_AccesMoteur.h"
 #include "data/U_BlocImmediat.h"
+#include "data/U_Relations.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "platform/DateJour.h"
 #include "tests/data/moteurs/ContexteMoteur.h"
 #include "tests/support/ImpressionQString.h"
 #include <QtCore/QDateTime>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -510,6 +515,354 @@ TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
     }
     t->Close();
     EXPECT_EQ(lire(compte), QString::number(lignes));
+}
+
+// Numbers at and beyond their column's capacity, per Jet type, through a table dataset's fields,
+// through a query's parameters and through statements: kept as given (a Long is never wrapped to
+// 32 bits, a real parameter is no amount) or refused with the base's conversion error naming the
+// column, nothing stored; a fraction is kept rounded into a whole-number column, never as a
+// fraction; a number a column holds beyond its field's kind (a BIGINT column the structure file
+// calls an integer) is read and written back whole. SQLite keeps any number.
+TEST_P(Conformite, NombresExtremesParJeuParametreEtInstruction) {
+    QStringList colonnes;
+    for (const char* c :
+         {"N_OCTET BYTE", "N_LONG LONG", "N_GRAND BIGINT", "N_SIMPLE SINGLE", "N_REEL DOUBLE"}) {
+        const QString col = QString::fromLatin1(c);
+        colonnes << col.section(u' ', 0, 0) + u' ' + ctx->typeNumerique(col.section(u' ', 1));
+    }
+    ctx->structure(QStringLiteral("CREATE TABLE EXTREMES (ID INTEGER, %1)").arg(colonnes.join(u',')));
+    executer(QStringLiteral("INSERT INTO EXTREMES (ID, N_GRAND) VALUES (0, 5000000000)"));
+    const QString compte = QStringLiteral("SELECT COUNT(*) FROM EXTREMES");
+    int id = 0, lignes = 1;
+    // The stored value, and for a whole-number column twice it computed by the base: a fraction
+    // kept there would show (a dataset's field would round it on reading).
+    auto entiere = [](const QString& champ) {
+        return !champ.startsWith(u"N_SIMPLE") && !champ.startsWith(u"N_REEL");
+    };
+    auto stocke = [&](const QString& champ, int ligne) {
+        auto q = CreerObjetRequete(
+            nom(), QStringLiteral("SELECT %1, %2 AS DOUBLE_ FROM EXTREMES WHERE ID = %3")
+                       .arg(champ, entiere(champ) ? champ + QStringLiteral(" * 2") : QStringLiteral("0"))
+                       .arg(ligne));
+        return std::make_pair(q->Fields(0)->AsFloat(), q->Fields(1)->AsFloat());
+    };
+    // Kept: the value as the column holds it (a SINGLE to its float's precision). Refused: the
+    // write or the next request fails naming the column, and nothing is stored.
+    auto verifier = [&](const QString& champ, const std::function<void()>& ecrire,
+                        std::optional<double> garde) {
+        SCOPED_TRACE(champ.toStdString());
+        const int ligne = id;
+        if (garde) {
+            ecrire();
+            ++lignes;
+            const auto [valeur, double_] = stocke(champ, ligne);
+            const double tolerance = champ == u"N_SIMPLE" ? std::abs(*garde) * 1e-6 : 0;
+            EXPECT_NEAR(valeur, *garde, tolerance);
+            if (entiere(champ))
+                EXPECT_EQ(double_, *garde * 2);
+            return;
+        }
+        if (!ctx->plagesNumeriques) {
+            ecrire();
+            ++lignes;
+            return;
+        }
+        QString message;
+        try {
+            ecrire();
+            lire(compte);
+        } catch (const std::exception& e) {
+            message = MessageException(e);
+        }
+        EXPECT_TRUE(message.contains(champ)) << message.toStdString();
+        EXPECT_EQ(lire(compte), QString::number(lignes));
+    };
+
+    // Through a table dataset's fields.
+    std::unique_ptr<TZuvTable> t =
+        CreerObjetTable(nom(), QStringLiteral("EXTREMES"), QString(), true, mcComplet);
+    ASSERT_TRUE(t->Locate(QStringLiteral("ID"), 0));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("N_GRAND"))->AsLargeInt(), 5000000000);
+    const struct {
+        const char* champ;
+        std::function<void(TField&)> valeur;
+        std::optional<double> garde;
+    } parJeu[] = {
+        {"N_LONG", [](TField& f) { f.SetAsLargeInt(2147483648); }, {}},
+        {"N_LONG", [](TField& f) { f.SetAsLargeInt(4294967551); }, {}},
+        {"N_LONG", [](TField& f) { f.SetAsFloat(99999999999.0); }, {}},
+        {"N_LONG", [](TField& f) { f.SetAsString(QStringLiteral("-2147483649")); }, {}},
+        {"N_LONG", [](TField& f) { f.SetAsLargeInt(-2147483648LL); }, -2147483648.0},
+        {"N_LONG", [](TField& f) { f.SetAsFloat(2.5); }, 2.0}, // the field rounds half to even
+        {"N_GRAND", [](TField& f) { f.SetAsLargeInt(5000000000); }, 5000000000.0},
+        {"N_OCTET", [](TField& f) { f.SetAsFloat(254.5); }, 254.0},
+        {"N_OCTET", [](TField& f) { f.SetAsFloat(255.5); }, {}},
+        {"N_REEL", [](TField& f) { f.SetAsFloat(1E15); }, 1E15},
+        {"N_REEL", [](TField& f) { f.SetAsFloat(1.7E308); }, 1.7E308},
+        {"N_SIMPLE", [](TField& f) { f.SetAsFloat(3.4E38); }, 3.4E38},
+        {"N_SIMPLE", [](TField& f) { f.SetAsFloat(3.5E38); }, {}},
+    };
+    for (const auto& c : parJeu) {
+        const QString champ = QLatin1String(c.champ);
+        t->Append();
+        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(++id);
+        verifier(
+            champ,
+            [&] {
+                c.valeur(*t->FieldByName(champ));
+                t->Post();
+            },
+            c.garde);
+        if (t->State() == dsInsert)
+            t->Cancel();
+    }
+    // The row read with its number beyond 32 bits goes back whole with another field's change.
+    ASSERT_TRUE(t->Locate(QStringLiteral("ID"), 0));
+    t->Edit();
+    t->FieldByName(QStringLiteral("N_OCTET"))->SetAsInteger(1);
+    t->Post();
+    t->Close();
+    EXPECT_EQ(lire(QStringLiteral("SELECT N_OCTET, N_GRAND FROM EXTREMES WHERE ID = 0")),
+              QStringLiteral("1|5000000000"));
+
+    // Through a query's parameters: a real is sent whole, an integer as it is.
+    const struct {
+        const char* champ;
+        std::function<void(TParam&)> valeur;
+        std::optional<double> garde;
+        bool fraction = false; // kept as a fraction by SQLite
+    } parParametre[] = {
+        {"N_REEL", [](TParam& p) { p.SetAsFloat(1E15); }, 1E15},
+        {"N_REEL", [](TParam& p) { p.SetAsFloat(1.7E308); }, 1.7E308},
+        {"N_SIMPLE", [](TParam& p) { p.SetAsFloat(3.4E38); }, 3.4E38},
+        {"N_SIMPLE", [](TParam& p) { p.SetAsFloat(3.5E38); }, {}},
+        {"N_LONG", [](TParam& p) { p.SetAsLargeInt(2147483648); }, {}},
+        {"N_LONG", [](TParam& p) { p.SetAsFloat(2147483648.0); }, {}},
+        {"N_LONG", [](TParam& p) { p.SetAsFloat(7.6); }, 8.0, true},
+    };
+    for (const auto& c : parParametre) {
+        if (c.fraction && !ctx->plagesNumeriques)
+            continue;
+        const QString champ = QLatin1String(c.champ);
+        auto q = CreerObjetRequete(
+            nom(), QStringLiteral("INSERT INTO EXTREMES (ID, %1) VALUES (:ID, :V)").arg(champ), false);
+        q->ParamByName(QStringLiteral("ID"))->SetAsInteger(++id);
+        c.valeur(*q->ParamByName(QStringLiteral("V")));
+        verifier(
+            champ, [&] { q->ExecSQL(); }, c.garde);
+    }
+
+    // Through statements: a fraction is rounded into a whole-number column as the base rounds it,
+    // and refused only when the rounded number is out of range.
+    if (!ctx->plagesNumeriques)
+        return;
+    const double pair = ctx->arrondiCommeJet ? 0 : 1; // half to even, or half away from zero
+    const struct {
+        const char* champ;
+        const char* valeur;
+        std::optional<double> garde;
+    } parInstruction[] = {
+        {"N_OCTET", "254.5", 254 + pair},
+        {"N_OCTET", "255.4", 255},
+        {"N_OCTET", "-0.4", ctx->arrondiCommeJet ? std::optional<double>(0) : std::nullopt},
+        {"N_OCTET", "255.5", {}},
+        {"N_LONG", "2.5", 2 + pair},
+        {"N_LONG", "-2.5", -2 - pair},
+        {"N_LONG", "7.6", 8},
+        {"N_LONG", "2147483647.4", 2147483647.0},
+        {"N_LONG", "2147483647.5", {}},
+    };
+    for (const auto& c : parInstruction) {
+        const QString champ = QLatin1String(c.champ);
+        const QString sql = QStringLiteral("INSERT INTO EXTREMES (ID, %1) VALUES (%2, %3)")
+                                .arg(champ)
+                                .arg(++id)
+                                .arg(QLatin1String(c.valeur));
+        verifier(
+            champ, [&] { executer(sql); }, c.garde);
+        // the same number written over a row's value
+        if (c.garde) {
+            executer(QStringLiteral("UPDATE EXTREMES SET %1 = %2 WHERE ID = %3")
+                         .arg(champ, QLatin1String(c.valeur))
+                         .arg(id));
+            EXPECT_EQ(stocke(champ, id).second, *c.garde * 2) << c.valeur;
+        }
+    }
+
+    // A counter: beyond a Long refused; a fraction rounded; the next rows numbered on from it,
+    // and read back by a table dataset as they are.
+    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))")
+                       .arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
+    QString message;
+    try {
+        executer(QStringLiteral("INSERT INTO COMPTEUR (NUM, LIB) VALUES (3000000000, 'trop')"));
+        lire(QStringLiteral("SELECT COUNT(*) FROM COMPTEUR"));
+    } catch (const std::exception& e) {
+        message = MessageException(e);
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("NUM"))) << message.toStdString();
+    executer(QStringLiteral("INSERT INTO COMPTEUR (NUM, LIB) VALUES (2.5, 'demi')"));
+    const qint64 suivant =
+        ExecuterSQLInsert(nom(), QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('suivant')"), true);
+    EXPECT_EQ(suivant, qint64(3 + pair));
+    std::unique_ptr<TZuvTable> compteur =
+        CreerObjetTable(nom(), QStringLiteral("COMPTEUR"), QStringLiteral("PK"), true, mcComplet);
+    QStringList lus;
+    for (compteur->First(); !compteur->Eof(); compteur->Next())
+        lus << compteur->FieldByName(QStringLiteral("NUM"))->AsString() + u'|' +
+                   compteur->FieldByName(QStringLiteral("LIB"))->AsString();
+    EXPECT_EQ(lus.join(u','), QStringLiteral("%1|demi,%2|suivant").arg(2 + pair).arg(3 + pair));
+}
+
+// A table's structure changed through another connection while the layer's base stays open: the
+// next statements run on the new structure, their columns named and typed by it (no value under
+// another column's name, none read in the former type).
+TEST_P(Conformite, StructureChangeeAilleursBaseOuverte) {
+    using TChangement = ContexteMoteur::TChangement;
+    ctx->structure(QStringLiteral("CREATE TABLE T (C INTEGER, N DOUBLE, R INTEGER, A VARCHAR(10))"));
+    executer(QStringLiteral("INSERT INTO T (C, N, A) VALUES (1, 1.5, 'x')"));
+    EXPECT_EQ(lire(QStringLiteral("SELECT C, N, R, A FROM T")), QStringLiteral("1|1,5|NULL|x"));
+    // Each column as name=value, in the order the query gives them.
+    auto colonnes = [&](const QString& sql) {
+        auto q = CreerObjetRequete(nom(), sql);
+        QStringList r;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            r << q->Fields(i)->FieldName() + u'=' +
+                     (q->Fields(i)->IsNull() ? QStringLiteral("NULL") : q->Fields(i)->AsString());
+        return r.join(u' ');
+    };
+    ctx->changerAilleurs(TChangement::Supprimer, QStringLiteral("T"), QStringLiteral("N"));
+    EXPECT_EQ(colonnes(QStringLiteral("SELECT * FROM T")), QStringLiteral("C=1 R=NULL A=x"));
+    ctx->changerAilleurs(TChangement::Ajouter, QStringLiteral("T"), QStringLiteral("D"),
+                         QStringLiteral("DATETIME"));
+    executer(QStringLiteral("INSERT INTO T (C, A, D) VALUES (2, 'y', %1)").arg(date(2024, 12, 31)));
+    EXPECT_EQ(colonnes(QStringLiteral("SELECT C, A, D FROM T WHERE C = 2")),
+              QStringLiteral("C=2 A=y D=31/12/2024"));
+    ctx->changerAilleurs(TChangement::Retyper, QStringLiteral("T"), QStringLiteral("R"),
+                         QStringLiteral("DOUBLE"));
+    executer(QStringLiteral("UPDATE T SET R = 2.5 WHERE C = 2"));
+    EXPECT_EQ(lire(QStringLiteral("SELECT C, R FROM T ORDER BY C")), QStringLiteral("1|NULL,2|2,5"));
+}
+
+// A key changed through a table dataset or a live query is written: the row itself moves, the
+// base's integrity rules relink the rows that reference it, whatever field names the key there;
+// a move onto an existing key is refused with the base's cause, nothing changed. A text longer than
+// its field is refused, naming its table and size, in a key and in a field that references another
+// table's key; a free text is cut to its field. Text fields take the base's width where it is wider
+// than the structure file's.
+TEST_P(Conformite, CleModifieeParJeuDeplaceLaLigneEtRelie) {
+    ctx->structure(QStringLiteral("CREATE TABLE PROFIL (CODE VARCHAR(10), LIB VARCHAR(30))"));
+    ctx->structure(
+        QStringLiteral("CREATE TABLE EVOLUTION (DOS VARCHAR(4), CODE VARCHAR(10), CODE_EVO VARCHAR(12))"));
+    ctx->structure(QStringLiteral("CREATE UNIQUE INDEX IX_EVOLUTION ON EVOLUTION (DOS, CODE)"));
+    executer(QStringLiteral("INSERT INTO PROFIL (CODE, LIB) VALUES ('A1', 'un')"));
+    executer(QStringLiteral("INSERT INTO PROFIL (CODE, LIB) VALUES ('B2', 'deux')"));
+    executer(QStringLiteral("INSERT INTO EVOLUTION (DOS, CODE, CODE_EVO) VALUES ('D1', 'A1', 'B2')"));
+    executer(QStringLiteral("INSERT INTO EVOLUTION (DOS, CODE, CODE_EVO) VALUES ('D2', 'B2', 'A1')"));
+    // As the commons link a dossier's evolution to its two profiles, each link naming its field.
+    TIntegritesBase& integrites = TIntegritesBase::Installer(ctx->base());
+    TTableIntegrite* evolution =
+        integrites.AjouterRelation(QStringLiteral("EVOLUTION"), {}, QStringLiteral("CODE"));
+    TTableIntegrite* evolution2 =
+        integrites.AjouterRelation(QStringLiteral("EVOLUTION__2"), {}, QStringLiteral("CODE_EVO"));
+    integrites.AjouterRelation(QStringLiteral("PROFIL"), {evolution, evolution2});
+    const QString evolutions = QStringLiteral("SELECT DOS, CODE, CODE_EVO FROM EVOLUTION ORDER BY DOS");
+    const QString profils = QStringLiteral("SELECT CODE FROM PROFIL ORDER BY CODE");
+    auto modifier = [](TZuvDataSet& ds, const QString& cle, const QVariant& valeurs, const char* champ,
+                       const QString& valeur) {
+        ASSERT_TRUE(ds.Locate(cle, valeurs));
+        ds.Edit();
+        ds.FieldByName(QLatin1String(champ))->SetAsString(valeur);
+        ds.Post();
+    };
+
+    std::unique_ptr<TZuvTable> tEvolution =
+        CreerObjetTable(nom(), QStringLiteral("EVOLUTION"), QString(), true, mcComplet);
+    modifier(*tEvolution, QStringLiteral("DOS;CODE"),
+             QVariantList{QStringLiteral("D1"), QStringLiteral("A1")}, "DOS", QStringLiteral("D3"));
+    EXPECT_EQ(lire(evolutions), QStringLiteral("D2|B2|A1,D3|A1|B2"));
+    // onto an existing key: refused, nothing changed, the row still in edit
+    ASSERT_TRUE(tEvolution->Locate(QStringLiteral("DOS"), QStringLiteral("D3")));
+    tEvolution->Edit();
+    tEvolution->FieldByName(QStringLiteral("DOS"))->SetAsString(QStringLiteral("D2"));
+    tEvolution->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("B2"));
+    EXPECT_ANY_THROW({
+        tEvolution->Post();
+        lire(evolutions);
+    });
+    EXPECT_EQ(tEvolution->State(), dsEdit);
+    tEvolution->Cancel();
+    EXPECT_EQ(lire(evolutions), QStringLiteral("D2|B2|A1,D3|A1|B2"));
+
+    std::unique_ptr<TZuvTable> tProfil =
+        CreerObjetTable(nom(), QStringLiteral("PROFIL"), QString(), true, mcComplet);
+    modifier(*tProfil, QStringLiteral("CODE"), QStringLiteral("A1"), "CODE", QStringLiteral("C3"));
+    EXPECT_EQ(lire(profils), QStringLiteral("B2,C3"));
+    EXPECT_EQ(lire(evolutions), QStringLiteral("D2|B2|C3,D3|C3|B2"));
+
+    auto vivante = [&](const char* table) {
+        auto q =
+            CreerObjetRequete(nom(), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)), false);
+        q->SetRequestLive(true);
+        q->Open();
+        return q;
+    };
+    auto qEvolution = vivante("EVOLUTION");
+    modifier(*qEvolution, QStringLiteral("DOS"), QStringLiteral("D2"), "DOS", QStringLiteral("D4"));
+    EXPECT_EQ(lire(evolutions), QStringLiteral("D3|C3|B2,D4|B2|C3"));
+    auto qProfil = vivante("PROFIL");
+    modifier(*qProfil, QStringLiteral("CODE"), QStringLiteral("B2"), "CODE", QStringLiteral("E5"));
+    EXPECT_EQ(lire(profils), QStringLiteral("C3,E5"));
+    EXPECT_EQ(lire(evolutions), QStringLiteral("D3|C3|E5,D4|E5|C3"));
+    // a key text too long for its column, through a live query: refused (when set where the query's
+    // field has the column's width, else by the base), nothing written
+    ASSERT_TRUE(qProfil->Locate(QStringLiteral("CODE"), QStringLiteral("C3")));
+    qProfil->Edit();
+    EXPECT_ANY_THROW({
+        qProfil->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("P1234567890"));
+        qProfil->Post();
+        lire(profils);
+    });
+    qProfil->Cancel();
+    EXPECT_EQ(lire(profils), QStringLiteral("C3,E5"));
+    EXPECT_EQ(lire(evolutions), QStringLiteral("D3|C3|E5,D4|E5|C3"));
+
+    // Texts too long: refused in a key and in a field referencing a key, cut in a free text.
+    tEvolution->Close();
+    tProfil->Close();
+    tEvolution->Open();
+    tProfil->Open();
+    const int largeurEvo = ctx->largeursBase ? 12 : 10, largeurLib = ctx->largeursBase ? 30 : 20;
+    auto refuse = [&](TZuvTable& t, const char* champ, const QString& texte, int largeur) {
+        SCOPED_TRACE(champ);
+        t.Append();
+        try {
+            t.FieldByName(QLatin1String(champ))->SetAsString(texte);
+            ADD_FAILURE() << "accepté";
+        } catch (const TZuvDALException& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Valeur \"%1\" trop longue pour le champ \"%2\" de la table \"%3\" "
+                                     "(%4 caractères au plus) !")
+                          .arg(texte, QLatin1String(champ), t.TableName())
+                          .arg(largeur));
+        }
+        t.Cancel();
+    };
+    refuse(*tEvolution, "CODE_EVO", QString(largeurEvo + 1, u'E'), largeurEvo);
+    refuse(*tEvolution, "DOS", QStringLiteral("D1234"), 4);
+    refuse(*tProfil, "CODE", QStringLiteral("P1234567890"), 10);
+    tEvolution->Append();
+    tEvolution->FieldByName(QStringLiteral("DOS"))->SetAsString(QStringLiteral("D5"));
+    tEvolution->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("C3"));
+    tEvolution->FieldByName(QStringLiteral("CODE_EVO"))->SetAsString(QString(largeurEvo, u'E'));
+    tEvolution->Post();
+    EXPECT_EQ(lire(QStringLiteral("SELECT CODE_EVO FROM EVOLUTION WHERE DOS = 'D5'")),
+              QString(largeurEvo, u'E'));
+    tProfil->Append();
+    tProfil->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("F6"));
+    tProfil->FieldByName(QStringLiteral("LIB"))->SetAsString(QString(35, u'L'));
+    tProfil->Post();
+    EXPECT_EQ(lire(QStringLiteral("SELECT LIB FROM PROFIL WHERE CODE = 'F6'")), QString(largeurLib, u'L'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moteurs, Conformite,

@@ -2,10 +2,13 @@
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Serveur.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace {
@@ -35,9 +38,70 @@ const char* const kStructure = "#STRUCTURE VERSION: 1\n"
                                "PLAGES;N_SIMPLE;FLOAT;;N;N;\n"
                                "PLAGES;N_REEL;FLOAT;;N;N;\n"
                                "PLAGES;N_MONNAIE;FLOAT;;N;N;\n"
+                               "EXTREMES;ID;INTEGER;;N;N;\n"
+                               "EXTREMES;N_OCTET;SMALLINT;;N;N;\n"
+                               "EXTREMES;N_LONG;INTEGER;;N;N;\n"
+                               "EXTREMES;N_GRAND;INTEGER;;N;N;\n"
+                               "EXTREMES;N_SIMPLE;FLOAT;;N;N;\n"
+                               "EXTREMES;N_REEL;FLOAT;;N;N;\n"
+                               "PROFIL;CODE;VARCHAR;10;N;O;\n"
+                               "PROFIL;LIB;VARCHAR;20;O;N;\n"
+                               "EVOLUTION;DOS;VARCHAR;4;N;O;\n"
+                               "EVOLUTION;CODE;VARCHAR;10;N;O;\n"
+                               "EVOLUTION;CODE_EVO;VARCHAR;10;O;N;\n"
                                "#INDEX\n"
                                "COMPTEUR;PK;P;NUM;A\n"
-                               "PLAGES;PK;P;ID;A\n";
+                               "PLAGES;PK;P;ID;A\n"
+                               "EXTREMES;PK;P;ID;A\n"
+                               "PROFIL;PK;P;CODE;A\n"
+                               "EVOLUTION;PK;P;DOS;A;CODE;A\n";
+
+QString LitteralSqliteTest(const QString& texte) {
+    return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// Runs statements on a base file through a connection of its own, as another program would.
+void SQLiteAilleurs(const QString& chemin, const QString& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(chemin).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    jet::EnregistrerComparaisonsJet(db); // the store's text columns name its collation
+    sqlite3_busy_timeout(db, 10000);
+    char* erreur = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &erreur);
+    EXPECT_EQ(rc, SQLITE_OK) << (erreur ? erreur : "") << " : " << sql.toStdString();
+    sqlite3_free(erreur);
+    sqlite3_close(db);
+}
+
+// The column's SQLite declaration as the Jet store writes it.
+QString DeclarationStore(const QString& typeJet) {
+    return typeJet == u"LONG" || typeJet == u"BYTE" || typeJet == u"SHORT" ? QStringLiteral("INTEGER")
+           : typeJet.startsWith(u"TEXT")                                   ? QStringLiteral("TEXT")
+                                                                           : QStringLiteral("REAL");
+}
+
+// A change made as another program that keeps the Jet store's description of the columns.
+void ChangerStoreAilleurs(const QString& chemin, ContexteMoteur::TChangement changement, const QString& table,
+                          const QString& colonne, const QString& typeJet) {
+    const QString t = LitteralSqliteTest(table), c = LitteralSqliteTest(colonne);
+    const QString supprimer =
+        QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"; DELETE FROM MSysJetColonnes "
+                       "WHERE nom_table = %3 AND nom_colonne = %4;")
+            .arg(table, colonne, t, c);
+    const QString ajouter =
+        QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3; INSERT INTO MSysJetColonnes "
+                       "(nom_table, nom_colonne, position, type_jet) VALUES (%4, %5, 99, %6);")
+            .arg(table, colonne, DeclarationStore(typeJet), t, c, LitteralSqliteTest(typeJet));
+    switch (changement) {
+    case ContexteMoteur::TChangement::Supprimer:
+        return SQLiteAilleurs(chemin, supprimer);
+    case ContexteMoteur::TChangement::Ajouter:
+        return SQLiteAilleurs(chemin, ajouter);
+    case ContexteMoteur::TChangement::Retyper:
+        return SQLiteAilleurs(chemin, supprimer + ajouter);
+    }
+}
 
 class ContexteJet : public ContexteMoteur {
 public:
@@ -54,6 +118,10 @@ public:
                       const QByteArray& octets) override {
         TJetStore(chemin_).executer(
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = %3").arg(table, colonne).arg(id), {octets});
+    }
+    void changerAilleurs(TChangement changement, const QString& table, const QString& colonne,
+                         const QString& typeJet) override {
+        ChangerStoreAilleurs(chemin_, changement, table, colonne, typeJet);
     }
 
 protected:
@@ -75,6 +143,8 @@ public:
         compteParExecuter = true;
         // Values travel as texts in the service's JSON answers: bytes that are not a text do not.
         octets = false;
+        // The service does not tell its columns' widths.
+        largeursBase = false;
         // The service's statements travel in a queue sent at the block's end.
         blocImmediat = false;
     }
@@ -99,10 +169,21 @@ public:
             CreerDataBase(chemin_, nomBase(), true, QString(), dossier_.chemin(), QStringLiteral("DB_CONF"));
         // SQLite keeps any number in a column, whatever its declared type.
         plagesNumeriques = false;
+        // Its reference bases keep the structure file's widths.
+        largeursBase = false;
     }
     QString typeOctets() const override { return QStringLiteral("BLOB"); }
     QString colonneCompteur(const QString& nom) const override {
         return nom + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    void changerAilleurs(TChangement changement, const QString& table, const QString& colonne,
+                         const QString& typeJet) override {
+        const QString type = typeJet == u"LONG" ? QStringLiteral("INTEGER") : typeJet;
+        const QString supprimer = QStringLiteral("ALTER TABLE %1 DROP COLUMN %2;").arg(table, colonne);
+        const QString ajouter = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(table, colonne, type);
+        SQLiteAilleurs(chemin_, changement == TChangement::Supprimer ? supprimer
+                                : changement == TChangement::Ajouter ? ajouter
+                                                                     : supprimer + ajouter);
     }
 
 private:
@@ -124,6 +205,7 @@ public:
         dal().Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema_);
         dal().Executer(QStringLiteral("CREATE DATABASE ") + schema_);
         base_->Open();
+        arrondiCommeJet = false;
     }
     ~ContexteMySQL() override {
         try {
@@ -136,6 +218,16 @@ public:
     QString typeOctets() const override { return QStringLiteral("LONGBLOB"); }
     QString colonneCompteur(const QString& nom) const override {
         return nom + QStringLiteral(" INT AUTO_INCREMENT PRIMARY KEY");
+    }
+    // The server is the only keeper of its structure: a statement of any connection changes it.
+    void changerAilleurs(TChangement changement, const QString& table, const QString& colonne,
+                         const QString& typeJet) override {
+        const QString type = typeNumerique(typeJet);
+        structure(changement == TChangement::Supprimer
+                      ? QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, colonne)
+                  : changement == TChangement::Ajouter
+                      ? QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, colonne, type)
+                      : QStringLiteral("ALTER TABLE %1 MODIFY %2 %3").arg(table, colonne, type));
     }
     QString typeNumerique(const QString& typeJet) const override {
         static const QHash<QString, QString> types = {

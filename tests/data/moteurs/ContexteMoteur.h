@@ -47,6 +47,12 @@ public:
     virtual void ecrireOctets(const QString& table, const QString& colonne, int id, const QByteArray& octets);
     // A structure statement (CREATE, DROP), as the layer sends them: straight to the engine.
     void structure(const QString& sql);
+    // A change of a table's structure made through another connection to the base (another
+    // workstation or program), this one staying open: a column dropped, a column added with a
+    // Jet type, a column given another Jet type (its values lost).
+    enum class TChangement { Supprimer, Ajouter, Retyper };
+    virtual void changerAilleurs(TChangement changement, const QString& table, const QString& colonne,
+                                 const QString& typeJet = QString()) = 0;
 
     // What the engine truly lacks.
     // Rows changed by a statement: the engine's count after ExecuterSQL, or the service's answer
@@ -58,6 +64,13 @@ public:
     bool blocImmediat = true;
     // A number its column's type cannot hold is refused (SQLite keeps any number in any column).
     bool plagesNumeriques = true;
+    // A fraction written into a whole-number column is rounded as Jet rounds it: half to even,
+    // into range before the range is checked (MariaDB rounds half away from zero, and refuses a
+    // negative number for an unsigned column before rounding it).
+    bool arrondiCommeJet = true;
+    // Text fields take the base's own width when it is wider than the structure file's (the
+    // engines that can tell it: the Jet store and MariaDB).
+    bool largeursBase = true;
 
 protected:
     ContexteMoteur(TMoteurTeste m) : moteur_(m) {}

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                 q.ParamByName(QStringLiteral("N"))->DataType = ftInteger; // no value
                 q.ParamByName(QStringLiteral("O"))->SetAsBoolean(true);
             },
-            "SELECT * FROM DOSSIER WHERE D = \"31/12/2023\" AND M = 12.5 AND F = 1.2346 AND N = NULL AND O = "
+            // an amount has at most four decimals; a real is no amount: its digits and magnitude stay
+            "SELECT * FROM DOSSIER WHERE D = \"31/12/2023\" AND M = 12.5 AND F = 1.23456 AND N = NULL AND O "
+            "= "
             "True"},
         CasParametres{"DateEnNumeroDeJour", "SELECT * FROM DOSSIER WHERE D = :D",
                       [](TZuvQuery& q) {

@@ -6,6 +6,8 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
 #include <QtWidgets/QTableView>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -271,6 +273,46 @@ TEST_F(MemDataSet, ValeursTypees) {
     EXPECT_EQ(code->AsString(), QStringLiteral("Cœur 5 €"));
     EXPECT_EQ(montant->AsCurrency().dixMilliemes(), -5000);
     EXPECT_TRUE(num->IsNull());
+}
+
+// A whole-number field keeps the number it is given as it is, beyond 32 bits too (the base's column
+// decides whether it holds it): never wrapped, in the row, its value and its index; a real given to
+// it is rounded half to even, and one no 64-bit number holds is refused.
+TEST_F(MemDataSet, EntiersGardesSansRepliEtArrondisAuPair) {
+    const struct {
+        std::function<void(TField&)> ecrire;
+        qint64 attendu;
+    } cas[] = {
+        {[](TField& f) { f.SetAsLargeInt(Q_INT64_C(2147483648)); }, Q_INT64_C(2147483648)},
+        {[](TField& f) { f.SetAsString(QStringLiteral("-4294967551")); }, Q_INT64_C(-4294967551)},
+        {[](TField& f) { f.SetValue(QVariant(99999999999.0)); }, Q_INT64_C(99999999999)},
+        {[](TField& f) { f.SetAsFloat(2.5); }, 2},
+        {[](TField& f) { f.SetAsFloat(3.5); }, 4},
+        {[](TField& f) { f.SetAsFloat(-2.5); }, -2},
+        {[](TField& f) { f.SetAsFloat(7.6); }, 8},
+        {[](TField& f) { f.SetAsInteger(12); }, 12},
+    };
+    ds.AddIndex(QStringLiteral("PAR_NUM"), QStringLiteral("NUM"), ixUnique);
+    for (const auto& c : cas) {
+        ds.Append();
+        c.ecrire(*num);
+        EXPECT_EQ(num->AsLargeInt(), c.attendu) << "en saisie";
+        ds.Post();
+        EXPECT_EQ(num->AsLargeInt(), c.attendu);
+        EXPECT_EQ(num->Value().toLongLong(), c.attendu);
+        EXPECT_EQ(num->AsString(), QString::number(c.attendu));
+    }
+    // the rows written before the first large number keep theirs, the index finds them all
+    ds.SetIndexName(QStringLiteral("PAR_NUM"));
+    for (const auto& c : cas)
+        EXPECT_TRUE(ds.FindKey({QVariant(qlonglong(c.attendu))})) << c.attendu;
+    EXPECT_EQ(num->Value().typeId(), QMetaType::Int) << "a number of 32 bits stays one";
+    ASSERT_TRUE(ds.FindKey({QVariant(Q_INT64_C(2147483648))}));
+    EXPECT_EQ(num->Value().typeId(), QMetaType::LongLong);
+    ds.Append();
+    EXPECT_THROW(num->SetAsFloat(1e20), EDatabaseError);
+    EXPECT_THROW(num->SetAsFloat(std::nan("")), EDatabaseError);
+    ds.Cancel();
 }
 
 // Texts read row after row: a text the caller keeps is never overwritten by a later read, and a

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
@@ -924,6 +925,144 @@ TEST_F(StoreJet, ColonnesAjouteesParUnAutreProcessusVuesALOuverture) {
     sqlite3_close(db);
     EXPECT_EQ(type("E"), TTypeJet::DateHeure);
     EXPECT_EQ(type("O"), TTypeJet::OuiNon);
+}
+
+// A fraction written into a whole-number column is kept rounded half to even, as Jet rounds it,
+// never as a fraction, and refused only when the rounded number is out of the type's range; a
+// counter takes no number beyond a Long. Alike through a literal, a bound value and an update.
+TEST_F(StoreJet, FractionsArrondiesDansLesEntiers) {
+    store().executer(QStringLiteral("CREATE TABLE N (ID LONG, N_OCTET BYTE, N_ENTIER SHORT, N_LONG LONG)"));
+    store().executer(QStringLiteral("CREATE TABLE C (NUM COUNTER, LIB TEXT(10))"));
+    const struct {
+        const char* table;
+        const char* colonne;
+        const char* valeur;
+        std::optional<qint64> garde;
+    } cas[] = {
+        {"N", "N_OCTET", "254.5", 254},
+        {"N", "N_OCTET", "255.4", 255},
+        {"N", "N_OCTET", "-0.4", 0},
+        {"N", "N_OCTET", "1.5", 2},
+        {"N", "N_OCTET", "255.5", {}},
+        {"N", "N_OCTET", "-0.5", 0},
+        {"N", "N_OCTET", "-0.6", {}},
+        {"N", "N_ENTIER", "-32768.5", -32768},
+        {"N", "N_ENTIER", "32767.5", {}},
+        {"N", "N_LONG", "2.5", 2},
+        {"N", "N_LONG", "7.6", 8},
+        {"N", "N_LONG", "-2.5", -2},
+        {"N", "N_LONG", "2147483647.4", 2147483647},
+        {"N", "N_LONG", "2147483647.5", {}},
+        {"C", "NUM", "3000000000", {}},
+        {"C", "NUM", "-2147483649", {}},
+        {"C", "NUM", "2.5", 2},
+        {"C", "NUM", "7.5", 8},
+    };
+    int id = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.colonne) + " " + c.valeur);
+        const QString table = QLatin1String(c.table), colonne = QLatin1String(c.colonne);
+        const bool compteur = table == u"C";
+        const double valeur = QString::fromLatin1(c.valeur).toDouble();
+        // the stored number, and twice it as the store computes it (a fraction would show there)
+        auto lu = [&](int ligne) {
+            const QString cle =
+                compteur ? QStringLiteral("LIB = '%1'").arg(ligne) : QStringLiteral("ID = %1").arg(ligne);
+            const TJetResultat r = store().requete(
+                QStringLiteral("SELECT %1, %1 * 2 FROM %2 WHERE %3").arg(colonne, table, cle));
+            return r.lignes.isEmpty() ? QVariantList() : r.lignes[0];
+        };
+        for (bool lie : {false, true}) {
+            const int ligne = ++id;
+            const QString sql = compteur ? QStringLiteral("INSERT INTO C (NUM, LIB) VALUES (%1, '%2')")
+                                               .arg(lie ? QStringLiteral("?") : QLatin1String(c.valeur))
+                                               .arg(ligne)
+                                         : QStringLiteral("INSERT INTO N (ID, %1) VALUES (%2, %3)")
+                                               .arg(colonne)
+                                               .arg(ligne)
+                                               .arg(lie ? QStringLiteral("?") : QLatin1String(c.valeur));
+            const QVariantList parametres = lie ? QVariantList{valeur} : QVariantList();
+            if (compteur && c.garde)
+                store().executer(QStringLiteral("DELETE * FROM C")); // the number is free again
+            if (!c.garde) {
+                try {
+                    store().executer(sql, parametres);
+                    ADD_FAILURE() << "accepté " << (lie ? "lié" : "littéral");
+                } catch (const EJetStore& e) {
+                    EXPECT_TRUE(
+                        e.Message().startsWith(QStringLiteral("Erreur de conversion : la valeur dépasse la "
+                                                              "capacité du champ \"%1\"")
+                                                   .arg(colonne)))
+                        << e.Message().toStdString();
+                }
+                EXPECT_TRUE(lu(ligne).isEmpty());
+                continue;
+            }
+            store().executer(sql, parametres);
+            EXPECT_EQ(lu(ligne).value(0).toLongLong(), *c.garde) << (lie ? "lié" : "littéral");
+            EXPECT_EQ(lu(ligne).value(1).toDouble(), double(*c.garde * 2)) << (lie ? "lié" : "littéral");
+            if (compteur)
+                continue;
+            store().executer(QStringLiteral("UPDATE N SET %1 = 0 WHERE ID = %2").arg(colonne).arg(ligne));
+            store().executer(QStringLiteral("UPDATE N SET %1 = ? WHERE ID = %2").arg(colonne).arg(ligne),
+                             {valeur});
+            EXPECT_EQ(lu(ligne).value(1).toDouble(), double(*c.garde * 2)) << "modifié";
+        }
+    }
+    // A counter numbers on from the last number given.
+    store().executer(QStringLiteral("INSERT INTO C (LIB) VALUES ('suivant')"));
+    EXPECT_EQ(store().dernierCompteur(), 9);
+}
+
+// A base held open while another process changes a table's structure through the store, or a
+// program changes it through SQLite: the next statement of the open base runs on the new
+// structure, its columns named and typed by it. A dropped column: the first reading names the
+// columns that remain (SQLite prepares the statement again at its first step); an added date:
+// a text given to it is written as a date; a retyped column: read in its new type.
+TEST_F(StoreJet, StructureChangeeAilleursBaseOuverte) {
+    store().executer(QStringLiteral("CREATE TABLE T (C LONG, N DOUBLE, M DOUBLE, A TEXT(10))"));
+    store().executer(QStringLiteral("INSERT INTO T (C, N, M, A) VALUES (1, 1.5, 2.5, 'x')"));
+    const auto ligne = [&](const QString& jet) {
+        TJetCurseur c = store().curseur(jet);
+        QStringList r;
+        for (const TColonneResultat& col : c.colonnes())
+            r << col.nom + u':' + NomTypeJet(col.type);
+        if (c.suivant())
+            for (int i = 0; i < c.colonnes().size(); ++i)
+                r[i] += u'=' + (c.estNul(i) ? QStringLiteral("NULL") : c.texte(i));
+        return r.join(u' ');
+    };
+    EXPECT_EQ(ligne(QStringLiteral("SELECT * FROM T")),
+              QStringLiteral("C:LONG=1 N:DOUBLE=1.5 M:DOUBLE=2.5 A:TEXT=x"));
+    const QString chemin = chemin_;
+    auto autreProcessus = [&chemin](const char* jet) {
+        const pid_t pid = Enfant([chemin, jet] { TJetStore(chemin).executer(QString::fromLatin1(jet)); });
+        ASSERT_GT(pid, 0);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    };
+    autreProcessus("ALTER TABLE T DROP COLUMN N");
+    EXPECT_EQ(ligne(QStringLiteral("SELECT * FROM T")), QStringLiteral("C:LONG=1 M:DOUBLE=2.5 A:TEXT=x"));
+    autreProcessus("ALTER TABLE T ADD COLUMN D DATETIME");
+    store().executer(QStringLiteral("UPDATE T SET D = '31/12/2024'"));
+    EXPECT_EQ(ligne(QStringLiteral("SELECT D FROM T")), QStringLiteral("D:DATETIME=45657"));
+    autreProcessus("ALTER TABLE T ALTER COLUMN M LONG");
+    EXPECT_EQ(ligne(QStringLiteral("SELECT M FROM T")), QStringLiteral("M:LONG=2"));
+    // A program that keeps no stamp of the columns: a column dropped straight through SQLite.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &db), SQLITE_OK);
+    jet::EnregistrerFonctionsJet(db);
+    EXPECT_EQ(
+        sqlite3_exec(db,
+                     "ALTER TABLE T DROP COLUMN M; DELETE FROM MSysJetColonnes WHERE nom_table = 'T' AND "
+                     "nom_colonne = 'M'",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    EXPECT_EQ(ligne(QStringLiteral("SELECT * FROM T")), QStringLiteral("C:LONG=1 A:TEXT=x D:DATETIME=45657"));
+    // A reading that gives no row is named as well, and ends at once.
+    EXPECT_EQ(ligne(QStringLiteral("SELECT A, C FROM T WHERE C = 2")), QStringLiteral("A:TEXT C:LONG"));
 }
 
 // The lock file goes with the last user of the base: a closing user leaves it to the others still

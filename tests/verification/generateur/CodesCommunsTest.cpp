@@ -3,8 +3,9 @@
 // program's own start and firm opening: stored and read back whole, a dossier's security
 // evolution given to them, an eleventh character refused with an error naming the table, the
 // field and its size, nothing written. Also with the structure file of a firm whose bases were
-// widened before it was replaced (profile codes of four there): the key fields take the bases'
-// width.
+// widened before it was replaced (profile codes of four there): the key fields, and the fields
+// that name a profile, take the bases' width. A dossier's evolution moved to another dossier
+// through its dataset is written there, and the rights follow.
 #include "CabinetSurServeur.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
@@ -15,6 +16,7 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
+#include "environment/securite/U_Securite.h"
 #include "foundation/noyau/U_Test.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/Chemins.h"
@@ -66,7 +68,7 @@ protected:
                                    QFile::encodeName(dossier_.fichier(QStringLiteral("config"))));
         }
         options_.racine = dossier_.fichier(QStringLiteral("cabinet"));
-        options_.nbDossiers = 1;
+        options_.nbDossiers = 2;
         options_.referencesParColonne = 0;
         options_.documentsNonReferences = 0;
         options_.anomalies = false;
@@ -160,11 +162,10 @@ TEST_P(CodesCommuns, DixCaracteresEntiersOnzeRefuses) {
         {{"COL_CODE", QStringLiteral("UNIQUE7890")}, {"COL_LIB", QStringLiteral("Dix")}, {"CAB_CODE", cab}});
     ajouter(*m.TableSECURITE_FONCTION,
             {{"SECU_CODE", QStringLiteral("ZPROFIL123")}, {"FONC_CODE", QStringLiteral("TGED")}});
-    if (!std::get<1>(GetParam())) // with the former file the evolution's second code is no key: cut
-        ajouter(*m.TableDOSSIER_SECU_EVOLUTION, {{"CAB_CODE", cab},
-                                                 {"DOS_CODE", dos},
-                                                 {"SECU_CODE", QStringLiteral("ZPROFIL123")},
-                                                 {"DSE_SECU_EVO", QStringLiteral("ZPROFIL124")}});
+    ajouter(*m.TableDOSSIER_SECU_EVOLUTION, {{"CAB_CODE", cab},
+                                             {"DOS_CODE", dos},
+                                             {"SECU_CODE", QStringLiteral("ZPROFIL123")},
+                                             {"DSE_SECU_EVO", QStringLiteral("ZPROFIL124")}});
 
     // Eleven characters in a key: refused when set, the row left unposted.
     const struct {
@@ -199,9 +200,85 @@ TEST_P(CodesCommuns, DixCaracteresEntiersOnzeRefuses) {
         lignes(QStringLiteral("SELECT SECU_CODE, FONC_CODE FROM %1SECURITE_FONCTION WHERE SECU_CODE LIKE "
                               "'ZPRO%'")),
         QStringList{QStringLiteral("ZPROFIL123|TGED")});
-    if (!std::get<1>(GetParam()))
-        EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE, DSE_SECU_EVO FROM %1DOSSIER_SECU_EVOLUTION")),
-                  QStringList{QStringLiteral("ZPROFIL123|ZPROFIL124")});
+    EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE, DSE_SECU_EVO FROM %1DOSSIER_SECU_EVOLUTION")),
+              QStringList{QStringLiteral("ZPROFIL123|ZPROFIL124")});
+}
+
+// A profile code that is no key but names a profile (a collaborator's profile, a dossier's
+// evolution target) is stored whole at ten characters, and an eleventh is refused with the named
+// error, nothing written. The collaborator's rights follow his profile and its evolution in a
+// dossier; the evolution moved to the other dossier through its dataset is written there.
+TEST_P(CodesCommuns, ProfilsNommesEntiersEtEvolutionDeplacee) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    const QString cab = cabinet_.codeCabinet, dos = cabinet_.codesDossiers.value(0),
+                  autre = cabinet_.codesDossiers.value(1);
+    ASSERT_FALSE(autre.isEmpty());
+    std::unique_ptr<TZuvTable> securite =
+        CreerObjetTable(kCCommun, QStringLiteral("SECURITE"), QString(), mcComplet);
+    ajouter(*securite, {{"SECU_CODE", QStringLiteral("ZPROFIL123")}, {"SECU_LIB", QStringLiteral("Un")}});
+    ajouter(*securite, {{"SECU_CODE", QStringLiteral("ZPROFIL124")}, {"SECU_LIB", QStringLiteral("Deux")}});
+    ajouter(
+        *m.TableCOLLABORATEUR,
+        {{"COL_CODE", QStringLiteral("UNIQUE7890")}, {"COL_LIB", QStringLiteral("Dix")}, {"CAB_CODE", cab}});
+    // the first profile holds the function, the collaborator has the second (which a cut code
+    // would mistake for the first), which becomes the first in one dossier
+    ajouter(*m.TableSECURITE_FONCTION,
+            {{"SECU_CODE", QStringLiteral("ZPROFIL123")}, {"FONC_CODE", QStringLiteral("TGED")}});
+    ajouter(*m.TableDOSSIER_COLLABORATEUR_SECURITE, {{"COL_CODE", QStringLiteral("UNIQUE7890")},
+                                                     {"CAB_CODE", cab},
+                                                     {"DOS_CODE", QString()},
+                                                     {"SECU_CODE", QStringLiteral("ZPROFIL124")}});
+    ajouter(*m.TableDOSSIER_SECU_EVOLUTION, {{"CAB_CODE", cab},
+                                             {"DOS_CODE", dos},
+                                             {"SECU_CODE", QStringLiteral("ZPROFIL124")},
+                                             {"DSE_SECU_EVO", QStringLiteral("ZPROFIL123")}});
+
+    const auto refuse = [](TZuvTable& t, const char* champ) {
+        SCOPED_TRACE(champ);
+        try {
+            t.FieldByName(QString::fromLatin1(champ))->SetAsString(QStringLiteral("ZPROFIL1234"));
+            ADD_FAILURE() << "accepté";
+        } catch (const TZuvDALException& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Valeur \"ZPROFIL1234\" trop longue pour le champ \"%1\" de la "
+                                     "table \"%2\" (10 caractères au plus) !")
+                          .arg(QLatin1String(champ), t.TableName()));
+        }
+        t.Cancel();
+    };
+    m.TableDOSSIER_COLLABORATEUR_SECURITE->Append();
+    m.TableDOSSIER_COLLABORATEUR_SECURITE->FieldByName(QStringLiteral("COL_CODE"))
+        ->SetAsString(QStringLiteral("ADMIN"));
+    refuse(*m.TableDOSSIER_COLLABORATEUR_SECURITE, "SECU_CODE");
+    ASSERT_TRUE(m.TableDOSSIER_SECU_EVOLUTION->Locate(QStringLiteral("DOS_CODE;SECU_CODE"),
+                                                      QVariantList{dos, QStringLiteral("ZPROFIL124")}));
+    m.TableDOSSIER_SECU_EVOLUTION->Edit();
+    refuse(*m.TableDOSSIER_SECU_EVOLUTION, "DSE_SECU_EVO");
+
+    EXPECT_EQ(lignes(QStringLiteral(
+                  "SELECT COL_CODE, SECU_CODE FROM %1DOSSIER_COLLABORATEUR_SECURITE WHERE SECU_CODE "
+                  "LIKE 'ZPRO%'")),
+              QStringList{QStringLiteral("UNIQUE7890|ZPROFIL124")});
+    const QString evolutions =
+        QStringLiteral("SELECT DOS_CODE, SECU_CODE, DSE_SECU_EVO FROM %1DOSSIER_SECU_EVOLUTION");
+    EXPECT_EQ(lignes(evolutions), QStringList{dos + QStringLiteral("|ZPROFIL124|ZPROFIL123")});
+    const auto droits = [&] {
+        m.ChargerSecuritesEnMemoire();
+        QString r;
+        for (const QString& d : {QString(), dos, autre})
+            r += DroitCollaborateur(QStringLiteral("UNIQUE7890"), QStringLiteral("TGED"), d, cab) ? u'O'
+                                                                                                  : u'N';
+        return r;
+    };
+    EXPECT_EQ(droits(), QStringLiteral("NON")); // firm-wide, first dossier, other dossier
+
+    ASSERT_TRUE(m.TableDOSSIER_SECU_EVOLUTION->Locate(QStringLiteral("DOS_CODE;SECU_CODE"),
+                                                      QVariantList{dos, QStringLiteral("ZPROFIL124")}));
+    m.TableDOSSIER_SECU_EVOLUTION->Edit();
+    m.TableDOSSIER_SECU_EVOLUTION->FieldByName(QStringLiteral("DOS_CODE"))->SetAsString(autre);
+    m.TableDOSSIER_SECU_EVOLUTION->Post();
+    EXPECT_EQ(lignes(evolutions), QStringList{autre + QStringLiteral("|ZPROFIL124|ZPROFIL123")});
+    EXPECT_EQ(droits(), QStringLiteral("NNO"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cabinets, CodesCommuns,
