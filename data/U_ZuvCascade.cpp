@@ -85,6 +85,11 @@ void TZuvDataBase::ModificationCascade(TZuvDataSet& table, QStringList& champsMo
         bloc->Valider();
 }
 
+bool TZuvDataBase::ChampLieParIntegrite(const QString& table, const QString& champ) const {
+    return relationsIntegrites_ &&
+           relationsIntegrites_->ChampsLies(table).contains(champ, Qt::CaseInsensitive);
+}
+
 void TZuvDataBase::SuppressionCascade(TZuvDataSet& table) {
     ExigerMoteur("SuppressionCascade");
     const QList<TTableIntegrite*> noeuds = noeudsDeTable(relationsIntegrites_.get(), table.NomTable(false));

@@ -128,6 +128,8 @@ public:
     void ModificationCascade(TZuvDataSet& table, QStringList& champsModifies,
                              QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
     void SuppressionCascade(TZuvDataSet& table);
+    // Whether the integrity rules tie this field of the table to another table's key.
+    bool ChampLieParIntegrite(const QString& table, const QString& champ) const;
 
     // Called when a linked dataset must close (the dataset class installs it).
     static inline std::function<void(TZuvDataSet&)> FermerDataSet;

@@ -1,5 +1,4 @@
 #include "data/U_ZuvDataSet.h"
-#include "data/U_Relations.h"
 #include "data/U_ZuvDAL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
@@ -357,8 +356,7 @@ void TZuvDataSet::RefuserTextesTropLongsDesCles() {
             return false;
         if (base->ObtenirListeCleUnique(*this).contains(champ, Qt::CaseInsensitive))
             return true;
-        const TIntegritesBase* integrites = base->RelationsIntegrites();
-        return integrites && integrites->ChampsLies(NomTable(false)).contains(champ, Qt::CaseInsensitive);
+        return base->ChampLieParIntegrite(NomTable(false), champ);
     };
     for (int i = 0; i < FieldCount(); ++i) {
         TField* f = Fields(i);

@@ -311,7 +311,7 @@ TEST_F(OuverturesSansDossiersReglages, DossierCourantIntact) {
                                           "fichier supprimé."),
                            QStringLiteral("TMajCdeOG56 : dossier des états non renseigné (RepEtat), aucun "
                                           "fichier supprimé ni renommé.")}));
-    for (qsizetype i = 0; i < std::size(etapes); ++i)
+    for (std::size_t i = 0; i < std::size(etapes); ++i)
         EXPECT_EQ(version(base(etapes[i].first)), attendues[i]) << etapes[i].second;
 }
 
