@@ -25,6 +25,9 @@ void EnregistrerComptabilite() {
     // catch-up, at the opening of the dossier and before the next road's web statements.
     // A road's send levels its own items the same way, inside its web transaction.
     DefinirRattrapageWeb(&RattraperBaseWebDossier, &RequetesNiveauWeb);
+    // The accounting data module reaches the web copy's writer at the opening of a published
+    // dossier (the catch-up) and when it closes the web copy.
+    EnregistrerCopieWeb();
     // The fillers of tax-form detail files, created by class name, and the generic form of the
     // statement models' grouping codes that the plaquette module looks groupings up by.
     EnregistrerRecuperationsDetail();

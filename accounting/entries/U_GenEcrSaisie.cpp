@@ -152,8 +152,12 @@ void TGenererEcriture::MettreAJourBalanceCompte(const QString& CptCode, Monnaie 
                 std::unique_lock<std::recursive_mutex> instructions;
                 if (std::recursive_mutex* v = VerrouInstructionsMoteur(m.DatabaseD_COMPTA.Moteur()))
                     instructions = std::unique_lock(*v);
+                // The web balance row the update repeats goes by a road of this thread, once the
+                // local row is written.
+                TEcrituresWeb web(QStringLiteral("Balance du compte %1").arg(r.CptCode));
                 Balance().MAJBalance(r.CptCode, r.Debit, r.Credit, r.DateEcr, r.IgnorerSynchroMySQL,
                                      r.IgnorerRazVisasNp1, false, r.RazVisasRevCptCode);
+                web.Envoyer();
             } catch (const std::exception& e) {
                 EcrireLigneErreur(QStringLiteral("Mise à jour de la balance du compte %1 : %2")
                                       .arg(r.CptCode, MessageException(e)));

@@ -29,37 +29,12 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
-
-bool RepliquerSurBaseWeb(bool Forcer) {
-    TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    if (!m.MySQLDataBaseDB_D_COMPTA.Connected())
-        return false;
-    if (Forcer)
-        return true;
-    return m.TablePARAMETRE()->FieldByName(QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"))->AsInteger() == 0;
-}
-
-TZuvDataBase* BaseWebDossier() {
-    TZuvDataBase& b = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-    return b.Connected() ? &b : nullptr;
-}
-
-TZuvDataBase& BaseWebDossierConnectee() {
-    TZuvDataBase* b = BaseWebDossier();
-    if (!b)
-        throw EGestion(QStringLiteral("Base web du dossier non disponible !"));
-    return *b;
-}
-
-std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL) {
-    return CreerObjetRequeteDAL(BaseWebDossierConnectee(), SQL);
-}
 
 QString MessageEchecBaseWeb() {
     return QStringLiteral("Erreur lors de la mise à jour de la base web du dossier !");
@@ -86,8 +61,11 @@ namespace {
 // taken: "WEB|<kind>|<key>", the value being the item's (or the road that missed it).
 const QString kPrefixeRetard = QStringLiteral("WEB|");
 
-// The innermost road under way on each thread (each road knows the one it joins).
-thread_local TEcrituresWeb* t_route = nullptr;
+// The innermost road under way on this thread (each road knows the one it joins): only roads of
+// this writer are set there.
+TEcrituresWeb* routeEnCours() {
+    return static_cast<TEcrituresWeb*>(RouteBaseWebEnCours());
+}
 
 bool estBaseWebDossier(const TZuvDataBase& Base);
 
@@ -275,17 +253,6 @@ void montrerEchec(const QString& MessageEchec, const std::exception& Erreur, con
     _MessageDlg(texte, mtError, mbOK);
 }
 
-// The background sends under way.
-struct TTachesMiroir {
-    std::mutex sc;
-    std::condition_variable fin;
-    int enCours = 0;
-};
-TTachesMiroir& tachesMiroir() {
-    static TTachesMiroir t;
-    return t;
-}
-
 // The failure of the last catch-up that did not bring the web copy level.
 QString& derniereErreurRattrapage() {
     static QString e;
@@ -454,13 +421,13 @@ template <class TListe> bool seulesSesCopies(const TListe& Notes) {
 // join the road that started them).
 class TSansRoute {
 public:
-    TSansRoute() : route_(std::exchange(t_route, nullptr)) {}
-    ~TSansRoute() { t_route = route_; }
+    TSansRoute() : route_(std::exchange(RouteBaseWebEnCours(), nullptr)) {}
+    ~TSansRoute() { RouteBaseWebEnCours() = route_; }
     TSansRoute(const TSansRoute&) = delete;
     TSansRoute& operator=(const TSansRoute&) = delete;
 
 private:
-    TEcrituresWeb* route_;
+    TRouteBaseWeb* route_;
 };
 
 } // namespace
@@ -574,12 +541,6 @@ QString MessageIntegrationReportee() {
            (cause.isEmpty() ? QString() : QStringLiteral("\r\n\r\n(%1)").arg(cause));
 }
 
-QString MessageBaseWebPerdue(const QString& Cause) {
-    return QStringLiteral(
-               "La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.\r\n\r\n(%2)")
-        .arg(CodeDossierCourant(), Cause);
-}
-
 bool RattraperBaseWeb() {
     static bool enCours = false;
     if (!threadPrincipal() || enCours)
@@ -641,13 +602,13 @@ std::atomic<quint64> g_ordreMarques{0};
 } // namespace
 
 TEcrituresWeb::TEcrituresWeb(QString Operation, QString MessageEchec)
-    : operation_(std::move(Operation)), messageEchec_(std::move(MessageEchec)), englobante_(t_route) {
-    t_route = this;
+    : operation_(std::move(Operation)), messageEchec_(std::move(MessageEchec)), englobante_(routeEnCours()) {
+    RouteBaseWebEnCours() = this;
 }
 
 TEcrituresWeb::~TEcrituresWeb() {
-    if (t_route == this)
-        t_route = englobante_;
+    if (routeEnCours() == this)
+        RouteBaseWebEnCours() = englobante_;
     if (notes_.isEmpty())
         return;
     try {
@@ -805,7 +766,16 @@ void TEcrituresWeb::Abandonner() {
 }
 
 TEcrituresWeb* TEcrituresWeb::EnCours() {
-    return t_route;
+    return routeEnCours();
+}
+
+void TEcrituresWeb::Joindre(const QString& Operation, const QStringList& Requetes, const QString& Compte) {
+    // A road of their own inside this one (the innermost under way): handed to it at its send.
+    TEcrituresWeb route(Operation);
+    if (!Compte.isEmpty())
+        route.NoterCompte(Compte);
+    route.Ajouter(Requetes);
+    route.Envoyer();
 }
 
 void TEcrituresWeb::transmettre() {
@@ -826,14 +796,14 @@ void TEcrituresWeb::EnvoyerOuLever() {
 bool TEcrituresWeb::envoyer(bool Lever) {
     if (englobante_) {
         // The road ends with its send: what runs afterwards on this thread joins the outer one.
-        if (t_route == this)
-            t_route = englobante_;
+        if (routeEnCours() == this)
+            RouteBaseWebEnCours() = englobante_;
         transmettre();
         return true;
     }
     // The road ends with its send: what runs afterwards on this thread is no part of it.
-    if (t_route == this)
-        t_route = nullptr;
+    if (routeEnCours() == this)
+        RouteBaseWebEnCours() = nullptr;
     const QStringList requetes = std::exchange(requetes_, QStringList());
     QList<TNote> notes = std::exchange(notes_, QList<TNote>());
     // The road's items: all of them, those its send levels, or those it leaves to a later road.
@@ -966,12 +936,6 @@ void TEcrituresWeb::Echouer(const std::exception& Erreur) {
     montrerEchec(messageEchec_, Erreur, operation_, !notes.isEmpty());
 }
 
-void AttendreTachesMiroir() {
-    TTachesMiroir& t = tachesMiroir();
-    std::unique_lock verrou(t.sc);
-    t.fin.wait(verrou, [&t] { return t.enCours == 0; });
-}
-
 void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL) {
     if (SQL.isEmpty() || !BaseWebDossier())
         return;
@@ -980,14 +944,10 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
         route->Ajouter(SQL);
         return;
     }
-    TTachesMiroir& t = tachesMiroir();
-    {
-        std::lock_guard verrou(t.sc);
-        ++t.enCours;
-    }
     // The task owns its statement and nothing of its caller: the caller may go on or end. It
-    // neither writes nor removes a mark: what it carries is an item's levelling's to bring.
-    const auto tache = [&t, Operation, SQL] {
+    // neither writes nor removes a mark: what it carries is an item's levelling's to bring. It
+    // counts among the mirror's sends of other threads from now until it ends (not started: at once).
+    std::thread([tache = std::make_unique<TTacheMiroir>(), Operation, SQL] {
         try {
             TEcrituresWeb web(Operation);
             web.Ajouter(SQL);
@@ -995,17 +955,7 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
         } catch (...) {
             // Logged by the writer.
         }
-        std::lock_guard verrou(t.sc);
-        --t.enCours;
-        t.fin.notify_all();
-    };
-    try {
-        std::thread(tache).detach();
-    } catch (...) {
-        std::lock_guard verrou(t.sc);
-        --t.enCours;
-        throw;
-    }
+    }).detach();
 }
 
 void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes) {
@@ -1029,58 +979,6 @@ void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, cons
         }
         std::rethrow_exception(echec);
     }
-}
-
-namespace {
-
-void plafonnerBaseWeb(TZuvDataBase& Web, unsigned Plafond) {
-    if (Web.Moteur() && AccesMoteur::ConnexionServeur(Web.Moteur()))
-        AccesMoteur::PlafonnerDelaisServeur(*Web.Moteur(), Plafond);
-}
-
-} // namespace
-
-void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement) {
-    if (!estBaseWebDossier(Base)) {
-        Changement();
-        return;
-    }
-    plafonnerBaseWeb(Base, 0);
-    const auto retour = qScopeGuard([&Base] { plafonnerBaseWeb(Base, kDelaiBaseWebInteractif); });
-    Changement();
-}
-
-void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure) {
-    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-    // An opening tries the writers' lock again at once.
-    g_verrouOccupe = 0;
-    // The connection and the questions of the structure's check under the short bound: a frozen
-    // server costs the opening one bound, and what follows of it is not waited for again.
-    plafonnerBaseWeb(web, kDelaiBaseWebInteractif);
-    TAttenteBaseWeb attente;
-    try {
-        web.Open();
-        if (MiseAJourStructure)
-            MiseAJourStructure(web);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        // A server that stopped answering is said so, not taken for a wrong name.
-        if (web.Moteur() && AccesMoteur::ConnexionServeur(web.Moteur()) &&
-            AccesMoteur::ServeurSilencieux(web.Moteur()))
-            throw EBaseWebMuette(MessageException(e));
-        throw;
-    }
-}
-
-void FermerBaseWebDossier() {
-    AttendreTachesMiroir();
-    // What the background sends could not deliver is kept while the dossier base is open.
-    if (threadPrincipal())
-        noterRetardsEnAttente();
-    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-    if (web.Connected())
-        web.Close();
 }
 
 void SignalerEchecBaseWeb(const QString& Operation, const std::exception& Erreur, const QString& Requete,
@@ -1140,4 +1038,16 @@ void EcrireListeWebDossier(const QString& Nom, const QStringList& Lignes) {
     QSaveFile f(chemin);
     if (!f.open(QIODevice::WriteOnly) || f.write(texte) != texte.size() || !f.commit())
         throw EGestion(QStringLiteral("Impossible de créer le fichier \"%1\" !").arg(chemin));
+}
+
+void EnregistrerCopieWeb() {
+    TCrochetsCopieWeb& c = CrochetsCopieWeb();
+    c.MiseANiveau = [] { return RattraperBaseWeb() ? QString() : MessageIntegrationReportee(); };
+    c.Fermeture = [] {
+        // What the sends of other threads left is kept while the dossier base is open; the next
+        // send tries the writers' lock again at once.
+        if (threadPrincipal())
+            noterRetardsEnAttente();
+        g_verrouOccupe = 0;
+    };
 }

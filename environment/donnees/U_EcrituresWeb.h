@@ -54,6 +54,7 @@
 //   columns), sets values rather than adds to them, and inserts only what the web copy lacks: a
 //   road or a catch-up run again changes nothing more.
 #pragma once
+#include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "environment/gestion/U_TypesGestion.h"
 
 #include <QtCore/QList>
@@ -67,20 +68,6 @@
 
 class TBlocTransactionnelImmediat;
 class TZuvDataBase;
-class TZuvQuery;
-
-// Whether writes are to be repeated on the dossier's web copy: never while it is not connected;
-// else when forced or when the dossier is published in the mode that keeps the copy in step
-// (PAR_MODE_PUBLICATION_TESSALD 0). D_BDDCompta.h declares it too, with Forcer false by default.
-bool RepliquerSurBaseWeb(bool Forcer);
-
-// The dossier's web copy while it is connected, else null. For reads; writes go through
-// TEcrituresWeb.
-TZuvDataBase* BaseWebDossier();
-// The same, raising EGestion "Base web du dossier non disponible !" while it is not connected.
-TZuvDataBase& BaseWebDossierConnectee();
-// A query opened on the connected web copy (BaseWebDossierConnectee).
-std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL);
 
 // ---- What the web copy has not taken yet
 
@@ -148,9 +135,6 @@ bool RattraperBaseWeb();
 // The warning that an integration of the data entered on the web waits because the web copy could
 // not be brought level with the dossier, with the cause the last catch-up met.
 QString MessageIntegrationReportee();
-// The box of an opening whose web copy did not answer (Cause: its error): the dossier is not
-// opened.
-QString MessageBaseWebPerdue(const QString& Cause);
 // Grows at each catch-up run: what a road read of the web copy before it may have changed since.
 int GenerationRattrapageWeb();
 
@@ -160,24 +144,6 @@ class EBaseWebOccupee : public EGestion {
 public:
     using EGestion::EGestion;
 };
-
-// The web copy's server stopped answering (an exchange ran to its bound) while the opening
-// connected the web copy or checked its structure: the message is the exchange's error. The
-// opening says that the web copy does not answer, not that its names are wrong.
-class EBaseWebMuette : public EGestion {
-public:
-    using EGestion::EGestion;
-};
-
-// The bound of each exchange with the web copy's server from the opening on, in seconds (the
-// structure check, the roads, the catch-up, the integration): a person waits no longer on a server
-// that stopped answering. Only the changes of its structure (SousDelaisReglagesBaseWeb) keep the
-// settings' bounds.
-constexpr unsigned kDelaiBaseWebInteractif = 15;
-// Runs Changement, a change of Base's structure (long on a large copy), under the settings'
-// bounds; on the dossier's web copy the short bound comes back after it, whatever it raised. On
-// another base it just runs it.
-void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement);
 
 // A local write of the dossier base and the marks of what it changes, in one transaction: its own
 // (immediate: the write's generated keys are known inside), unless the caller has one open, which
@@ -196,8 +162,9 @@ private:
 
 // ---- Roads
 
-// The web statements of one road's local write, sent after it.
-class TEcrituresWeb {
+// The web statements of one road's local write, sent after it. The road under way on this thread
+// (RouteBaseWebEnCours) takes the accounting data module's own statements too (Joindre).
+class TEcrituresWeb : public TRouteBaseWeb {
 public:
     // Operation names the road in the log and in the box ("Suppression de l'écriture 12").
     // MessageEchec, when given, is the first line of the box instead of the general text.
@@ -260,6 +227,9 @@ public:
     // The innermost road under way on this thread, or null (what it collects goes to the roads it
     // joins, up to the outermost one, which sends it).
     static TEcrituresWeb* EnCours();
+    // Statements of the accounting data module (an account's balance row) joining this road as a
+    // road of their own inside it would: Compte noted, the statements collected.
+    void Joindre(const QString& Operation, const QStringList& Requetes, const QString& Compte) override;
 
 private:
     // One item of the road, with its mark; Propre: this road wrote the mark (rather than found it
@@ -294,6 +264,7 @@ bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL, const QList
 // The same from a short task of its own thread, the caller not waiting; a failure goes to the log.
 // It marks nothing and removes no mark: only a statement whose rows a levelling of the same items
 // also writes may go this way. Inside a road of this thread the statement joins the road instead.
+// The task counts among the mirror's sends of other threads (U_TachesMiroir).
 void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL);
 
 // The same sending for the other web bases (the firm's web commons) and for the statements that
@@ -314,16 +285,6 @@ void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, cons
 // The same, followed in the same transaction, under the lock, by the statements Niveau makes then.
 void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes,
                               const std::function<QStringList()>& Niveau);
-
-// Opens the dossier's web copy (prepared by the accounting data module), then brings its
-// structure up to date through MiseAJourStructure (when given); a failure of either raises,
-// EBaseWebMuette when the server stopped answering. Its exchanges are bounded by
-// kDelaiBaseWebInteractif from the connection on: a frozen server ends the opening at the first
-// bound reached (and is not waited for again for 30 s); the structure changes themselves run under
-// the settings' bounds (SousDelaisReglagesBaseWeb). The writers' lock is tried again at once.
-void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure);
-// Closes it once its background sends have ended.
-void FermerBaseWebDossier();
 
 // The general first line of the box of a failure.
 QString MessageEchecBaseWeb();
@@ -353,3 +314,8 @@ QString DateWeb(double Jour);
 QString BooleenWeb(bool Valeur);
 // A character as a text literal; the null character as the empty text.
 QString CaractereWeb(QChar Caractere);
+
+// Installs the writer's answers to the accounting data module (CrochetsCopieWeb: the catch-up at
+// the opening of a published dossier, what the sends of other threads left at the web copy's
+// closing); called by the accounting registration (EnregistrerComptabilite).
+void EnregistrerCopieWeb();

@@ -9,6 +9,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "platform/DateJour.h"
 
