@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/F_AutreCompteHT.h"
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -9,7 +10,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_JournalErreurs.h"

@@ -5,6 +5,7 @@
 #include "data/U_NomsBases.h"
 
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/U_CacheEcriture.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "data/U_BlocImmediat.h"
@@ -12,7 +13,6 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"

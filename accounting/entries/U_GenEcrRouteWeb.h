@@ -2,8 +2,8 @@
 // local writes, its web statements collected in Web() and sent by Terminer after them. A road of
 // the same engine started inside another joins it.
 #pragma once
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/U_GenEcr.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 
 #include <QtCore/QString>
 #include <set>

@@ -7,6 +7,7 @@
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_UtilsTVA.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
@@ -16,7 +17,6 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"

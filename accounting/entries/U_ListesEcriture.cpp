@@ -1,6 +1,7 @@
 #include "accounting/entries/U_ListesEcriture.h"
 
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/U_CacheEcriture.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -8,7 +9,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"

@@ -1,5 +1,6 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_InfoSchemaServeur.h"
 #include "data/U_LitteralMySQL.h"
@@ -10,7 +11,6 @@
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QRegularExpression>

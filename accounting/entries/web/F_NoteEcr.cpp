@@ -1,12 +1,12 @@
 #include "accounting/entries/web/F_NoteEcr.h"
 
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/echanges/U_UtilsDiversMail.h"

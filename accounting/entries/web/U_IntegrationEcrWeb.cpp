@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_CompteurHT.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
@@ -14,7 +15,6 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"

@@ -1,6 +1,7 @@
 #include "accounting/entries/web/U_RattrapageWeb.h"
 
 #include "accounting/accounts/U_SauvegardeCompte.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/web/U_IntegrationEcrWeb.h"
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
@@ -13,7 +14,7 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
@@ -407,4 +408,12 @@ void RattraperBaseWebDossier() {
     }
     if (premier)
         std::rethrow_exception(premier);
+}
+
+void EnregistrerCopieWeb(TMiseANiveauWeb Mode) {
+    DefinirRattrapageWeb(&RattraperBaseWebDossier,
+                         Mode == TMiseANiveauWeb::Complete ? &RequetesNiveauWeb : nullptr);
+    TCrochetsCopieWeb& c = CrochetsCopieWeb();
+    c.MiseANiveau = [] { return RattraperBaseWeb() ? QString() : MessageIntegrationReportee(); };
+    c.Fermeture = &FermetureBaseWebDossier;
 }

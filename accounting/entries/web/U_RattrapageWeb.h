@@ -30,6 +30,18 @@ QStringList RequetesRattrapageWeb(const TRetardWeb& Retard);
 // The same for a road's items, in the order of the catch-up (installed by EnregistrerComptabilite
 // as the levelling of DefinirRattrapageWeb).
 QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards);
-// The catch-up itself, installed by EnregistrerComptabilite (DefinirRattrapageWeb): every item
-// tried; the first failure raised at the end (the items that failed stay kept).
+// The catch-up itself (DefinirRattrapageWeb): every item tried; the first failure raised at the
+// end (the items that failed stay kept).
 void RattraperBaseWebDossier();
+
+// How far the writer brings the web copy level beyond the roads' own statements once it is
+// installed. Complete (the program): a road's send levels the items it marked, and a web copy
+// behind is caught up at the opening and before a road's statements. Rattrapage: caught up, but a
+// road's send levels nothing of its own (the tests of the roads' own statements).
+enum class TMiseANiveauWeb { Rattrapage, Complete };
+// Installs the writer (called by the accounting registration, EnregistrerComptabilite): its catch-up
+// and levelling, and its answers to the accounting data module (CrochetsCopieWeb: the catch-up at
+// a published dossier's opening, FermetureBaseWebDossier at the web copy's closing). Until then,
+// and once the module's hooks are cleared, the roads' statements go as they are and nothing is
+// caught up.
+void EnregistrerCopieWeb(TMiseANiveauWeb Mode = TMiseANiveauWeb::Complete);

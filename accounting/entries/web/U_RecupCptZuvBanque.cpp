@@ -1,6 +1,7 @@
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
 
 #include "accounting/accounts/U_UtilsTVA.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/U_GenEcr.h" // DateSerialSQL
 #include "accounting/entries/web/F_DoubleBarreProgression.h"
 #include "accounting/entries/web/U_RecupEcrWeb.h"
@@ -12,7 +13,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "foundation/fenetres/F_IntErreurs.h"

@@ -1,5 +1,6 @@
 #include "accounting/entries/web/U_SynchroWeb.h"
 
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -7,7 +8,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"

@@ -5,9 +5,9 @@
 #include "tests/accounting/suppression/FixtureSuppression.h"
 
 #include "accounting/U_EnregistrementCompta.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
 #include "foundation/noyau/U_Test.h"
 

@@ -1,4 +1,4 @@
-#include "environment/donnees/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 
 #include "data/U_AccesMoteur.h"
 #include "data/U_BlocImmediat.h"
@@ -521,7 +521,8 @@ void DefinirRattrapageWeb(std::function<void()> Rattrapage,
 }
 
 bool RattrapageWebDefini() {
-    return bool(crochetRattrapage());
+    // Installed into the accounting data module (EnregistrerCopieWeb) as well.
+    return crochetRattrapage() && CrochetsCopieWeb().MiseANiveau;
 }
 
 namespace {
@@ -550,7 +551,7 @@ bool RattraperBaseWeb() {
         g_echecMontre = false;
         return true;
     }
-    if (!BaseWebDossier() || !crochetRattrapage())
+    if (!BaseWebDossier() || !RattrapageWebDefini())
         return false;
     {
         enCours = true;
@@ -829,7 +830,8 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     // What the road changed is levelled from the dossier base inside its web transaction, under the
     // writers' lock: its marks go only once that is done (from the GUI thread, which reads the
     // dossier base).
-    const bool niveau = !lesRetards(TQuels::Niveles).isEmpty() && crochetNiveau() && threadPrincipal();
+    const bool niveau = !lesRetards(TQuels::Niveles).isEmpty() && crochetNiveau() && RattrapageWebDefini() &&
+                        threadPrincipal();
     if (requetes.isEmpty() && !niveau) {
         // Nothing to repeat: nothing is behind but what was before.
         QList<TRetardWeb> nouveaux;
@@ -1040,14 +1042,10 @@ void EcrireListeWebDossier(const QString& Nom, const QStringList& Lignes) {
         throw EGestion(QStringLiteral("Impossible de créer le fichier \"%1\" !").arg(chemin));
 }
 
-void EnregistrerCopieWeb() {
-    TCrochetsCopieWeb& c = CrochetsCopieWeb();
-    c.MiseANiveau = [] { return RattraperBaseWeb() ? QString() : MessageIntegrationReportee(); };
-    c.Fermeture = [] {
-        // What the sends of other threads left is kept while the dossier base is open; the next
-        // send tries the writers' lock again at once.
-        if (threadPrincipal())
-            noterRetardsEnAttente();
-        g_verrouOccupe = 0;
-    };
+void FermetureBaseWebDossier() {
+    // What the sends of other threads left is kept while the dossier base is open; the next send
+    // tries the writers' lock again at once.
+    if (threadPrincipal())
+        noterRetardsEnAttente();
+    g_verrouOccupe = 0;
 }

@@ -118,7 +118,7 @@ void NoterRetardsWeb(const QList<TRetardWeb>& Retards, const QString& Operation)
 // on a failure of the dossier base.
 bool OublierRetardWeb(const TRetardWeb& Retard);
 
-// The catch-up of the web copy, installed by the entries layer: levels every item kept behind
+// The catch-up of the web copy (installed by EnregistrerCopieWeb): levels every item kept behind
 // with the web copy (each in a web transaction of its own, OublierRetardWeb once sent; an item
 // marked again meanwhile is marked anew and levelled again), and raises the first failure once it
 // has tried them all. Niveau: the web statements that bring items level with the dossier base as
@@ -127,6 +127,7 @@ bool OublierRetardWeb(const TRetardWeb& Retard);
 // statements, and only then removes their marks.
 void DefinirRattrapageWeb(std::function<void()> Rattrapage,
                           std::function<QStringList(const QList<TRetardWeb>&)> Niveau = {});
+// Defined, and the writer installed into the accounting data module (CrochetsCopieWeb).
 bool RattrapageWebDefini();
 // Brings the web copy level with the dossier base for what it has not taken; true when nothing is
 // kept behind afterwards. A failure is logged; while the web copy is not connected or without
@@ -315,7 +316,7 @@ QString BooleenWeb(bool Valeur);
 // A character as a text literal; the null character as the empty text.
 QString CaractereWeb(QChar Caractere);
 
-// Installs the writer's answers to the accounting data module (CrochetsCopieWeb: the catch-up at
-// the opening of a published dossier, what the sends of other threads left at the web copy's
-// closing); called by the accounting registration (EnregistrerComptabilite).
-void EnregistrerCopieWeb();
+// Before the web copy is closed or prepared anew (CrochetsCopieWeb().Fermeture): what the sends of
+// other threads left to keep behind goes into the dossier base (while it is open), and the next
+// send tries the writers' lock again at once.
+void FermetureBaseWebDossier();
