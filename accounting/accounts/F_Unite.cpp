@@ -3,6 +3,7 @@
 #include "accounting/accounts/U_LiaisonChamps.h"
 #include "accounting/accounts/U_TableWeb.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"

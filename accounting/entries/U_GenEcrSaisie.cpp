@@ -8,6 +8,8 @@
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_UtilsTVA.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
@@ -360,7 +362,8 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     // until the catch-up puts it there.
     const bool insere = route.Active() && (Creation || (!existait && !supprimee));
     if (route.Active() && (Creation || existait || !supprimee))
-        route.Web().Ajouter(RequetesEnteteWeb(ecriture_, DataModuleBDDCommun().ModeAccesClient, Creation));
+        route.Web().Ajouter(
+            RequetesEnteteWeb(EnteteWeb(ecriture_), DataModuleBDDCommun().ModeAccesClient, Creation));
     const bool envoye = route.Terminer();
     // The roads of the new entry's lines leave its levelling to its save.
     if (Creation) {
@@ -717,7 +720,8 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     // The web copy follows the written line (with the account it needs) and its balances, after
     // them; a refusal leaves the entry behind there, the line standing here.
     if (route.Active() && EcrQuorelExiste())
-        route.Web().Ajouter(RequetesLigneWeb(Ligne, ecriture_.ECR_CODE, debit, credit));
+        route.Web().Ajouter(
+            RequetesLigneWeb(LigneWeb(Ligne, debit, credit), ecriture_.ECR_CODE, AnalytiqueActive()));
     route.Terminer();
     return eeOk;
 }

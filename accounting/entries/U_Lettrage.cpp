@@ -1,6 +1,8 @@
 #include "accounting/entries/U_Lettrage.h"
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"

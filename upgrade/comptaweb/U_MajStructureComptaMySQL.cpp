@@ -1,6 +1,6 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
-#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_InfoSchemaServeur.h"
 #include "data/U_LitteralMySQL.h"

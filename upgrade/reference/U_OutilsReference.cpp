@@ -1,6 +1,6 @@
 #include "upgrade/reference/U_OutilsReference.h"
 
-#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/miseajour/U_ExecuterDB.h"

@@ -1,6 +1,6 @@
 #include "accounting/entries/web/F_ControlRecupWeb.h"
 
-#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/web/F_EditionControlRecupWeb.h"
 #include "data/U_NomsBases.h"
 #include "editions/impression/F_PrevisuGen.h"

@@ -1,6 +1,7 @@
 #include "accounting/entries/web/F_NoteEcr.h"
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"

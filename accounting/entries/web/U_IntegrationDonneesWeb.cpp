@@ -1,6 +1,8 @@
 #include "accounting/entries/web/U_IntegrationDonneesWeb.h"
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "accounting/entries/web/F_ControlRecupWeb.h"

@@ -3,6 +3,7 @@
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"

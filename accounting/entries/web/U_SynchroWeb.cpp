@@ -1,6 +1,5 @@
 #include "accounting/entries/web/U_SynchroWeb.h"
 
-#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"

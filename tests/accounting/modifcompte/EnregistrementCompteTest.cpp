@@ -4,7 +4,7 @@
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompte.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
-#include "accounting/entries/web/U_RattrapageWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"

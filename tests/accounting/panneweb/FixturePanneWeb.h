@@ -31,6 +31,8 @@
 #pragma once
 #include "accounting/U_EnregistrementCompta.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"

@@ -4,6 +4,7 @@
 
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "data/U_ZuvTable.h"

@@ -9,6 +9,8 @@
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_SuppressionEcriture.h"

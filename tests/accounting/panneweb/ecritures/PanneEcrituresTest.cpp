@@ -4,6 +4,8 @@
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "foundation/noyau/U_Test.h"

@@ -4,7 +4,8 @@
 #include "FixtureRecupBanque.h"
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
-#include "accounting/entries/web/U_RattrapageWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_ZuvException.h"
