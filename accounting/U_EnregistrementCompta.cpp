@@ -3,14 +3,13 @@
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_SauvegardeCompte.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/analytique/F_SaisieAna.h"
 #include "accounting/entries/web/U_IntegrationDonneesWeb.h"
-#include "accounting/entries/web/U_RattrapageWeb.h"
 #include "accounting/fiscal/U_RecupDetail.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_UtilsGestion.h"
 
 void EnregistrerComptabilite() {
@@ -21,10 +20,11 @@ void EnregistrerComptabilite() {
     // The data module's web integration (and the opening of a published dossier) runs the
     // integration of the data entered on the web.
     DefinirIntegrationDonneesWeb(&IntegrerDonneesWeb);
-    // What the dossier's web copy missed of the roads' writes is levelled by the entries layer's
-    // catch-up, at the opening of the dossier and before the next road's web statements.
-    // A road's send levels its own items the same way, inside its web transaction.
-    DefinirRattrapageWeb(&RattraperBaseWebDossier, &RequetesNiveauWeb);
+    // The writer of the dossier's web copy: a road's send levels its own items inside its web
+    // transaction, and what the web copy missed is caught up at the opening of the dossier and
+    // before the next road's web statements; the accounting data module reaches it at a published
+    // dossier's opening and when it closes the web copy.
+    EnregistrerCopieWeb();
     // The fillers of tax-form detail files, created by class name, and the generic form of the
     // statement models' grouping codes that the plaquette module looks groupings up by.
     EnregistrerRecuperationsDetail();

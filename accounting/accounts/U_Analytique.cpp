@@ -1,5 +1,8 @@
 #include "accounting/accounts/U_Analytique.h"
 
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -7,7 +10,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 
@@ -234,36 +236,6 @@ void CreerSectionAnaAuto(const QString& Lib, const QString& N1, const QString& N
                                   : QStringLiteral("Section créée automatiquement niveau %1").arg(niveau));
         }
     }
-}
-
-QStringList RequetesAnalytiqueWeb(int LeCode) {
-    auto q = CreerObjetRequete(
-        kDCompta,
-        QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE").arg(LeCode));
-    const auto valeur = [&q](const char* colonne) {
-        return MontantEnTexteSQL(q->FieldByName(QString::fromLatin1(colonne))->AsCurrency());
-    };
-    const auto code = [&q](const char* colonne) {
-        return TexteWeb(q->FieldByName(QString::fromLatin1(colonne))->AsString());
-    };
-    // The web line is found by the local code it carries, in the statements themselves: they may
-    // go in the same transaction as the line's insert.
-    const QString ligneWeb = QString::number(LeCode);
-    QStringList requetes{QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (SELECT LE_CODE FROM "
-                                        "LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)")
-                             .arg(ligneWeb)};
-    for (q->First(); !q->Eof(); q->Next())
-        requetes
-            << QStringLiteral(
-                   "INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, "
-                   "ANA_DEB_PIV, ANA_CRE_PIV, ANA_QTE, ANA_QTE2, ANA_CODE_MDB) SELECT LE_CODE, %2, %3, %4, "
-                   "%5, %6, %7, %8, %9, %10, %11 FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1")
-                   .arg(ligneWeb, code("ANA_N1"), code("ANA_N2"), code("ANA_N3"), valeur("ANA_DEB_ORG"),
-                        valeur("ANA_CRE_ORG"), valeur("ANA_DEB_PIV"), valeur("ANA_CRE_PIV"),
-                        valeur("ANA_QTE"))
-                   .arg(valeur("ANA_QTE2"))
-                   .arg(q->FieldByName(QStringLiteral("ANA_CODE"))->AsInteger());
-    return requetes;
 }
 
 void RecopierAnalytiqueWeb(int LeCode) {

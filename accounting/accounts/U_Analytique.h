@@ -47,8 +47,5 @@ bool VerifierSectionsAna(const QString& N1, const QString& N2, const QString& N3
 void CreerSectionAnaAuto(const QString& Lib, const QString& N1, const QString& N2, const QString& N3);
 // The analytic rows of line LeCode of the dossier copied to its line on the web base (found by
 // LE_CODE_MDB; nothing when it is not there or writes are not replicated): the web line's rows
-// are replaced in one transactional block.
+// are replaced in one transactional block (RequetesAnalytiqueWeb of the web copy's writer).
 void RecopierAnalytiqueWeb(int LeCode);
-// The web statements of that copy, in MySQL form, for a caller that sends them with others (the
-// web line found by LE_CODE_MDB in the statements: it may be inserted by the same transaction).
-QStringList RequetesAnalytiqueWeb(int LeCode);

@@ -3,12 +3,14 @@
 // the message and closes or stays open.
 //
 // The road: the record takes its derived columns and is posted to the dossier base (a new number
-// is carried to the dependent tables by the base's cascade); a saved account then goes through
-// the follow-up steps on other tables (balance category, units, analytic entries, free
-// fields); then the dossier's web copy follows through the one web-copy writer (TEcrituresWeb),
-// the account's statements in one transaction. A refusal of the web copy is shown and never undoes
-// the local save: the account is kept behind there and the catch-up puts it right (a renumbering
-// it did not take is kept and sent first).
+// is carried to the dependent tables by the base's cascade), the account and its renumbering
+// marked for the web copy in the same local transaction; a saved account then goes through the
+// follow-up steps on other tables (balance category, units, analytic entries, free fields); then
+// the dossier's web copy follows through the one web-copy writer (accounting/copieweb:
+// TEcrituresWeb), the account's statements and the levelling of the account and its renumbering
+// in one transaction. A refusal of the web copy is shown and never undoes the local save: the
+// account is kept behind there and the catch-up puts it right (a renumbering it did not take is
+// kept and levelled first).
 #pragma once
 #include "accounting/accounts/U_ModifCompteRegles.h"
 
@@ -69,35 +71,9 @@ TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegar
 TField* DefinirColonneCompte(TMemDataSet& Table, const QString& Champ, const QString& Valeur);
 
 // Inserts the account CptCode of DataSet (a COMPTE dataset) into the dossier's web copy when it
-// lacks it; EGestion when the account is missing, a failure of the insertion shown as an error
-// (the account kept behind there).
+// lacks it (RequeteAjoutCompteWeb of the web copy's writer); EGestion when the account is missing,
+// a failure of the insertion shown as an error (the account kept behind there).
 void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
-// Its statement, for a road that sends it with its own (an insert that keeps a web row already
-// there).
-QString RequeteAjoutCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
-// The catch-up of an account (U_EcrituresWeb), from the dossier base as it is when they are made:
-// its web row put there when missing and set to the dossier's values (its last lettering code
-// included), its web balance row set to the dossier's totals; for an account the dossier no longer
-// has, its web row and balance row removed (kept while web lines still name it); nothing for a
-// collective account.
-QStringList RequetesNiveauCompteWeb(const QString& CptCode);
-// The web balance row of an account set to the dossier's totals, or, for an account the dossier
-// no longer has, its web rows removed as above (an entry's levelling, for the accounts of its
-// lines here and there).
-QStringList RequetesBalanceCompteWeb(const QString& CptCode);
-// The insert of an account as the dossier base holds it, for a web copy that lacks it (a line's
-// statements); nothing for an account the dossier does not have or a collective one.
-QStringList RequetesCompteManquantWeb(const QString& CptCode);
-// The renumberings an earlier version kept in the dossier's folder for the web copy (RENUMWEB.TXT)
-// become marks of the dossier base (TGenreRetardWeb::Renumerotation), the file removed.
-void ReprendreRenumerotationsWebEnAttente();
-// The levelling of a renumbering (U_EcrituresWeb): whatever stage the web copy reached, the account
-// still under Ancien there moves to Nouveau in its ten tables, then the account Nouveau is levelled
-// (RequetesNiveauCompteWeb). Reads the web copy.
-QStringList RequetesNiveauRenumerotationWeb(const QString& Ancien, const QString& Nouveau);
-// The account's number changed on the web copy, in its ten tables, added to the caller's
-// collection (sent by it as one transaction).
-void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau);
 // The account's other net-of-tax accounts copied to the web copy (left alone without local rows),
 // added to the caller's collection.
 void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte);

@@ -1,7 +1,7 @@
 #include "accounting/accounts/U_TableWeb.h"
 
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "data/U_ZuvTable.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 
 bool RecrireTableWeb(const QString& Operation, TZuvTable& Table, const QString& Suppression,
                      const std::function<QString()>& Insertion) {

@@ -141,7 +141,6 @@ struct TSvgEcartConv {
 
 class TCacheEcriture;
 class TGenererEcriture;
-class TMemDataSet;
 class TThreadBalanceCpt;
 class TZuvDataSet;
 class TZuvTable;
@@ -648,28 +647,6 @@ QString DateSerialSQL(double Date);
 // base (0 when it is not there), and whether the web side asked for its deletion.
 int CodeEcritureWeb(int EcrCode);
 bool SuppressionEcritureWebDemandee(int EcrCode);
-
-// ---- The web copy's statements of a stored entry. None reads the web copy: their rows are found
-// there by the local keys they carry and the web server decides what exists, so that they go in
-// one transaction with the road's others and can be sent again.
-// The header inserted when the web copy lacks it (with its ECR_QUOREL date when AvecDateQuorel),
-// then, unless Creation, set (a header whose deletion the web side asked for is not put back).
-QStringList RequetesEnteteWeb(const TEcriture& Ecriture, bool AvecDateQuorel, bool Creation);
-// A line (pivot amounts given) with its analytic rows and due dates as the dossier holds them:
-// inserted under its web header when the web copy lacks it, then set; the account a new line
-// needs is put on the web copy first when it lacks it.
-QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv);
-// The same, the analytic rows sent as Analytique says (the dossier keeps analytics), not as the
-// parameters the process holds say.
-QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv,
-                             bool Analytique);
-// A line gone from the dossier, with its analytic rows and due dates.
-QStringList RequetesSuppressionLigneWeb(int LeCode);
-// The lines (analytic rows, due dates) of an entry gone from the dossier, then its header and the
-// web side's request to delete it.
-QStringList RequetesSuppressionEcritureWeb(int EcrCode);
-// A line of the dossier read from its row (PIV amounts in Debit and Credit); the units as stored.
-TLigneEcriture LigneEcritureStockee(TMemDataSet& Ligne, Monnaie& Debit, Monnaie& Credit);
 
 // ---- Date rule: first hit wins: no such date (eeDateIncorrecte); the journal locked up to the
 // month's last day or later (eeJournalBloque); before the exercise start (eeInfDateDebEx); with

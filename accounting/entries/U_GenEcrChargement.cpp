@@ -5,6 +5,8 @@
 #include "data/U_NomsBases.h"
 
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "accounting/entries/U_CacheEcriture.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "data/U_BlocImmediat.h"
@@ -12,7 +14,6 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -48,9 +49,8 @@ bool positionner(int EcrCode) {
     return e.FindKey({QVariant(qlonglong(EcrCode))}, true);
 }
 
-// A line of its row; an empty unit as a single blank when UniteBlanche.
-TLigneEcriture ligneDepuisTable(TMemDataSet& t, bool UniteBlanche = true) {
-    const auto unite = [UniteBlanche](const QString& u) { return UniteBlanche ? ::unite(u) : u; };
+// A line of its row; an empty unit as a single blank.
+TLigneEcriture ligneDepuisTable(TMemDataSet& t) {
     auto champ = [&](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
     TLigneEcriture l;
     l.LE_CODE = champ("LE_CODE")->AsInteger();
@@ -89,12 +89,6 @@ TLigneEcriture ligneDepuisTable(TMemDataSet& t, bool UniteBlanche = true) {
 }
 
 } // namespace
-
-TLigneEcriture LigneEcritureStockee(TMemDataSet& Ligne, Monnaie& Debit, Monnaie& Credit) {
-    Debit = Ligne.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
-    Credit = Ligne.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
-    return ligneDepuisTable(Ligne, false);
-}
 
 void TGenererEcriture::chargerListesLigne(TLigneEcriture& Ligne, std::unique_ptr<TCacheEcriture>& CacheEch,
                                           std::unique_ptr<TCacheEcriture>& CacheAna) {

@@ -1,9 +1,12 @@
-// One road of the entry engine (U_GenEcr.h): the web state of the entry read before the road's
-// local writes, its web statements collected in Web() and sent by Terminer after them. A road of
-// the same engine started inside another joins it.
+// One road of the entry engine (U_GenEcr.h) on the web copy's writer (accounting/copieweb): the
+// web state of the entry read before the road's local writes, its web statements collected in
+// Web() and sent by Terminer after them, followed by the levelling of the entry and the accounts it
+// touched. A road of the same engine started inside another joins it.
 #pragma once
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "accounting/entries/U_GenEcr.h"
-#include "environment/donnees/U_EcrituresWeb.h"
+#include "platform/Monnaie.h"
 
 #include <QtCore/QString>
 #include <set>
@@ -49,3 +52,8 @@ private:
     QString erreur_;
     std::set<QString> comptes_;
 };
+
+// The engine's header and line as their web rows hold them (the line with the pivot amounts
+// given), for the web copy's statements (U_NiveauEcrituresWeb).
+TEnteteWeb EnteteWeb(const TEcriture& Ecriture);
+TLigneWeb LigneWeb(const TLigneEcriture& Ligne, Monnaie DebPiv, Monnaie CrePiv);

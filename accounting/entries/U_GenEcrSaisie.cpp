@@ -7,6 +7,9 @@
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_UtilsTVA.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
@@ -16,7 +19,6 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
@@ -152,8 +154,12 @@ void TGenererEcriture::MettreAJourBalanceCompte(const QString& CptCode, Monnaie 
                 std::unique_lock<std::recursive_mutex> instructions;
                 if (std::recursive_mutex* v = VerrouInstructionsMoteur(m.DatabaseD_COMPTA.Moteur()))
                     instructions = std::unique_lock(*v);
+                // The web balance row the update repeats goes by a road of this thread, once the
+                // local row is written.
+                TEcrituresWeb web(QStringLiteral("Balance du compte %1").arg(r.CptCode));
                 Balance().MAJBalance(r.CptCode, r.Debit, r.Credit, r.DateEcr, r.IgnorerSynchroMySQL,
                                      r.IgnorerRazVisasNp1, false, r.RazVisasRevCptCode);
+                web.Envoyer();
             } catch (const std::exception& e) {
                 EcrireLigneErreur(QStringLiteral("Mise à jour de la balance du compte %1 : %2")
                                       .arg(r.CptCode, MessageException(e)));
@@ -356,7 +362,8 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     // until the catch-up puts it there.
     const bool insere = route.Active() && (Creation || (!existait && !supprimee));
     if (route.Active() && (Creation || existait || !supprimee))
-        route.Web().Ajouter(RequetesEnteteWeb(ecriture_, DataModuleBDDCommun().ModeAccesClient, Creation));
+        route.Web().Ajouter(
+            RequetesEnteteWeb(EnteteWeb(ecriture_), DataModuleBDDCommun().ModeAccesClient, Creation));
     const bool envoye = route.Terminer();
     // The roads of the new entry's lines leave its levelling to its save.
     if (Creation) {
@@ -713,7 +720,8 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     // The web copy follows the written line (with the account it needs) and its balances, after
     // them; a refusal leaves the entry behind there, the line standing here.
     if (route.Active() && EcrQuorelExiste())
-        route.Web().Ajouter(RequetesLigneWeb(Ligne, ecriture_.ECR_CODE, debit, credit));
+        route.Web().Ajouter(
+            RequetesLigneWeb(LigneWeb(Ligne, debit, credit), ecriture_.ECR_CODE, AnalytiqueActive()));
     route.Terminer();
     return eeOk;
 }

@@ -9,6 +9,12 @@
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_SauvegardeCompte.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_NiveauComptesWeb.h"
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -16,7 +22,6 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -34,103 +39,6 @@
 #include <map>
 
 namespace {
-
-// Values of the web statements, in MySQL form (U_EcrituresWeb).
-QString date(double jour) {
-    return DateWeb(jour);
-}
-
-// The values of a line in the order of the web insert and update (LE_CODE_MDB and ECR_CODE
-// apart, see below).
-struct TValeurWeb {
-    const char* colonne;
-    QString valeur;
-};
-std::vector<TValeurWeb> valeursLigneWeb(const TLigneEcriture& l, Monnaie DebPiv, Monnaie CrePiv) {
-    return {{"LE_JOUR", QString::number(l.LE_JOUR)},
-            {"LE_PIECE", TexteWeb(l.LE_PIECE)},
-            {"LE_LIB", TexteWeb(l.LE_LIB)},
-            {"LE_LET", TexteWeb(l.LE_LET)},
-            {"LE_LETP1", BooleenWeb(l.LE_LETP1)},
-            {"LE_ANC", date(l.LE_ANC)},
-            {"LE_RAPP", date(l.LE_RAPP)},
-            {"LE_DEB_ORG", MontantEnTexteSQL(l.LE_DEB_ORG)},
-            {"LE_CRE_ORG", MontantEnTexteSQL(l.LE_CRE_ORG)},
-            {"LE_DEB_PIV", MontantEnTexteSQL(DebPiv)},
-            {"LE_CRE_PIV", MontantEnTexteSQL(CrePiv)},
-            {"LE_VAL_ECR", QString::number(l.LE_VAL_ECR)},
-            {"LE_FOLIO", QString::number(l.LE_FOLIO)},
-            {"LE_BQE_DOSSIER", QString::number(l.LE_BQE_DOSSIER)},
-            {"LE_BQE_TIERS", QString::number(l.LE_BQE_TIERS)},
-            {"LE_REGL", CaractereWeb(l.LE_REGL)},
-            {"LE_ORDRE", QString::number(l.LE_ORDRE)},
-            {"LE_QTE", MontantEnTexteSQL(l.LE_QTE)},
-            {"UN_CODE", TexteWeb(l.UN_CODE)},
-            {"LE_CPT_TRF", TexteWeb(l.LE_CPT_TRF)},
-            {"CPT_CODE", TexteWeb(l.CPT_CODE)},
-            {"TVA_CODE", TexteWeb(l.TVA_CODE)},
-            {"LE_GED", TexteWeb(l.LE_GED)},
-            {"LE_LET_PARTIEL", BooleenWeb(l.LE_LET_PARTIEL)},
-            {"LE_QTE2", MontantEnTexteSQL(l.LE_QTE2)},
-            {"UN_CODE2", TexteWeb(l.UN_CODE2)},
-            {"LE_DATE_LET", date(l.LE_DATE_LET)}};
-}
-
-// The web copy has the entry's header (found by the local code it carries).
-QString enteteWebExiste(int EcrCode) {
-    return QStringLiteral("EXISTS (SELECT * FROM ECRITURE WHERE ECR_CODE_MDB = %1)").arg(EcrCode);
-}
-// The web side did not ask for the entry's deletion.
-QString suppressionWebNonDemandee(int EcrCode) {
-    return QStringLiteral("NOT EXISTS (SELECT * FROM SYNCHRO_ENREG WHERE (SE_FONC_CODE = 'CCOR') AND "
-                          "(SE_COMMENTAIRE = '%1'))")
-        .arg(EcrCode);
-}
-// The web entry's code, found by the local code its header carries.
-QString ecritureWebParCle(int EcrCode) {
-    return QStringLiteral("(SELECT MIN(ECR_CODE) FROM ECRITURE WHERE ECR_CODE_MDB = %1)").arg(EcrCode);
-}
-
-// The web header's insert, once: a header that already carries the local code (an earlier save
-// whose later web steps failed) is kept; unless Creation, a header whose deletion the web side
-// asked for is not put back.
-QString insertionEcritureWeb(const TEcriture& e, bool AvecDateQuorel, bool Creation) {
-    QString colonnes =
-        QStringLiteral("ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_CODE_MDB");
-    QString valeurs =
-        QStringList{QString::number(e.ECR_ANNEE), QString::number(e.ECR_MOIS), CaractereWeb(e.ECR_MON),
-                    BooleenWeb(e.ECR_EXT),        TexteWeb(e.ECR_REF),         TexteWeb(e.JNL_CODE),
-                    TexteWeb(e.ECR_GED),          QString::number(e.ECR_CODE)}
-            .join(QStringLiteral(", "));
-    if (AvecDateQuorel) {
-        colonnes += QStringLiteral(", ECR_QUOREL");
-        valeurs += QStringLiteral(", ") +
-                   FormaterDateMySQL(JourEnDate(e.ECR_QUOREL != 0 ? e.ECR_QUOREL : JourAujourdhui()));
-    }
-    return QStringLiteral("INSERT INTO ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT %3%4")
-        .arg(colonnes, valeurs, enteteWebExiste(e.ECR_CODE),
-             Creation ? QString() : QStringLiteral(" AND ") + suppressionWebNonDemandee(e.ECR_CODE));
-}
-
-// The web line's insert under its web header, once: a web line that already carries the local
-// code is kept, and nothing is inserted while the web copy lacks the header.
-QString insertionLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
-    QStringList colonnes, valeurs;
-    // The insert's column order: LE_CODE_MDB and ECR_CODE come after LE_LET_PARTIEL.
-    for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv)) {
-        colonnes << QString::fromLatin1(c.colonne);
-        valeurs << c.valeur;
-        if (std::strcmp(c.colonne, "LE_LET_PARTIEL") == 0) {
-            colonnes << QStringLiteral("LE_CODE_MDB") << QStringLiteral("ECR_CODE");
-            valeurs << QString::number(Ligne.LE_CODE) << ecritureWebParCle(EcrCode);
-        }
-    }
-    return QStringLiteral(
-               "INSERT INTO LIGNE_ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM "
-               "LIGNE_ECRITURE WHERE LE_CODE_MDB = %3) AND %4")
-        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")),
-             QString::number(Ligne.LE_CODE), enteteWebExiste(EcrCode));
-}
 
 [[noreturn]] void copieImpossible(const QString& raison) {
     throw EGestion(QStringLiteral("Copie d'écriture impossible. %1").arg(raison));
@@ -346,61 +254,53 @@ bool TGenererEcriture::TRouteWeb::Terminer() {
     return envoye;
 }
 
-// ---- Web statements
+// ---- The engine's rows for the web copy's statements
 
-QStringList RequetesEnteteWeb(const TEcriture& e, bool AvecDateQuorel, bool Creation) {
-    if (Creation)
-        return {insertionEcritureWeb(e, AvecDateQuorel, Creation)};
-    return {
-        insertionEcritureWeb(e, AvecDateQuorel, Creation),
-        QStringLiteral(
-            "UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, ECR_REF = %5, "
-            "JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
-            .arg(QString::number(e.ECR_ANNEE), QString::number(e.ECR_MOIS), CaractereWeb(e.ECR_MON),
-                 BooleenWeb(e.ECR_EXT), TexteWeb(e.ECR_REF), TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED),
-                 QString::number(e.ECR_CODE))};
+TEnteteWeb EnteteWeb(const TEcriture& e) {
+    TEnteteWeb w;
+    w.ECR_CODE = e.ECR_CODE;
+    w.ECR_ANNEE = e.ECR_ANNEE;
+    w.ECR_MOIS = e.ECR_MOIS;
+    w.ECR_MON = e.ECR_MON;
+    w.ECR_EXT = e.ECR_EXT;
+    w.ECR_REF = e.ECR_REF;
+    w.JNL_CODE = e.JNL_CODE;
+    w.ECR_GED = e.ECR_GED;
+    w.ECR_QUOREL = e.ECR_QUOREL;
+    return w;
 }
 
-QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
-    return RequetesLigneWeb(Ligne, EcrCode, DebPiv, CrePiv, AnalytiqueActive());
-}
-
-QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv,
-                             bool Analytique) {
-    // The account the line needs, as the dossier base holds it, when the web copy lacks it.
-    QStringList r = RequetesCompteManquantWeb(Ligne.CPT_CODE);
-    r << insertionLigneWeb(Ligne, EcrCode, DebPiv, CrePiv);
-    QStringList affectations;
-    for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv))
-        affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
-    r << QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
-             .arg(affectations.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE));
-    if (Analytique)
-        r << RequetesAnalytiqueWeb(Ligne.LE_CODE);
-    r << RequetesEcheancesWeb(Ligne.LE_CODE);
-    return r;
-}
-
-QStringList RequetesSuppressionLigneWeb(int LeCode) {
-    const QString lignes =
-        QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
-    return {QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN %1").arg(lignes),
-            QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN %1").arg(lignes),
-            QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE (LE_CODE_MDB = %1)").arg(LeCode)};
-}
-
-QStringList RequetesSuppressionEcritureWeb(int EcrCode) {
-    return {
-        QStringLiteral(
-            "delete echeance, analytique, ligne_ecriture from ecriture inner join ((ligne_ecriture left join "
-            "analytique on ligne_ecriture.le_code = analytique.le_code) left join echeance on "
-            "ligne_ecriture.le_code = echeance.le_code) on ecriture.ecr_code = ligne_ecriture.ecr_code where "
-            "ecriture.ecr_code_mdb = %1")
-            .arg(EcrCode),
-        QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(EcrCode),
-        QStringLiteral(
-            "delete from synchro_enreg where (se_fonc_code = \"CCOR\") and (se_commentaire = \"%1\")")
-            .arg(EcrCode)};
+TLigneWeb LigneWeb(const TLigneEcriture& l, Monnaie DebPiv, Monnaie CrePiv) {
+    TLigneWeb w;
+    w.LE_CODE = l.LE_CODE;
+    w.LE_JOUR = l.LE_JOUR;
+    w.LE_PIECE = l.LE_PIECE;
+    w.LE_LIB = l.LE_LIB;
+    w.LE_LET = l.LE_LET;
+    w.LE_LETP1 = l.LE_LETP1;
+    w.LE_ANC = l.LE_ANC;
+    w.LE_RAPP = l.LE_RAPP;
+    w.LE_DEB_ORG = l.LE_DEB_ORG;
+    w.LE_CRE_ORG = l.LE_CRE_ORG;
+    w.LE_DEB_PIV = DebPiv;
+    w.LE_CRE_PIV = CrePiv;
+    w.LE_VAL_ECR = l.LE_VAL_ECR;
+    w.LE_FOLIO = l.LE_FOLIO;
+    w.LE_BQE_DOSSIER = l.LE_BQE_DOSSIER;
+    w.LE_BQE_TIERS = l.LE_BQE_TIERS;
+    w.LE_REGL = l.LE_REGL;
+    w.LE_ORDRE = l.LE_ORDRE;
+    w.LE_QTE = l.LE_QTE;
+    w.UN_CODE = l.UN_CODE;
+    w.LE_CPT_TRF = l.LE_CPT_TRF;
+    w.CPT_CODE = l.CPT_CODE;
+    w.TVA_CODE = l.TVA_CODE;
+    w.LE_GED = l.LE_GED;
+    w.LE_LET_PARTIEL = l.LE_LET_PARTIEL;
+    w.LE_QTE2 = l.LE_QTE2;
+    w.UN_CODE2 = l.UN_CODE2;
+    w.LE_DATE_LET = l.LE_DATE_LET;
+    return w;
 }
 
 // ---- Saving
@@ -521,7 +421,8 @@ void TGenererEcriture::GererEcartConversion() {
         l.LE_ORDRE = ordre;
         l.LE_LIB = libelle;
         l.CPT_CODE = compte;
-        route_->Web().Ajouter(RequetesLigneWeb(l, ecriture_.ECR_CODE, debit, credit));
+        route_->Web().Ajouter(
+            RequetesLigneWeb(LigneWeb(l, debit, credit), ecriture_.ECR_CODE, AnalytiqueActive()));
     }
 }
 
@@ -600,13 +501,13 @@ void TGenererEcriture::CopierDansQuorel() {
     // caller's web journal row stays for the next run. The web rows find the web header by the
     // local code it carries.
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    const QString ecrWeb = ecritureWebParCle(ecriture_.ECR_CODE);
+    const QString ecrWeb = EcritureWebParCle(ecriture_.ECR_CODE);
     TEcrituresWeb web(QStringLiteral("Copie de l'écriture %1").arg(ecriture_.ECR_CODE));
     TZuvTable& comptes = *m.TableCOMPTE();
     for (const TLigneEcriture& ligne : lignes_)
         if (comptes.Locate(QStringLiteral("CPT_CODE"), ligne.CPT_CODE))
             web.Ajouter(RequeteAjoutCompteWeb(comptes, ligne.CPT_CODE));
-    web.Ajouter(insertionEcritureWeb(ecriture_, true, true));
+    web.Ajouter(InsertionEcritureWeb(EnteteWeb(ecriture_), true, true));
     bool lettrageRetire = false;
     for (const TLigneEcriture& ligne : lignes_) {
         TLigneEcriture l = ligne;
@@ -614,7 +515,7 @@ void TGenererEcriture::CopierDansQuorel() {
             l.LE_LET.clear();
             lettrageRetire = true;
         }
-        web.Ajouter(insertionLigneWeb(l, ecriture_.ECR_CODE, l.LE_DEB_ORG, l.LE_CRE_ORG));
+        web.Ajouter(InsertionLigneWeb(LigneWeb(l, l.LE_DEB_ORG, l.LE_CRE_ORG), ecriture_.ECR_CODE));
         if (CompteAnalytiqueActif(l.CPT_CODE))
             web.Ajouter(RequetesAnalytiqueWeb(l.LE_CODE));
         // The web balance takes the dossier's totals of the account, which hold the line.

@@ -1,6 +1,8 @@
 #include "accounting/entries/U_ListesEcriture.h"
 
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "accounting/entries/U_CacheEcriture.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -8,7 +10,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -46,16 +47,6 @@ QString caractere(QChar c) {
 }
 QChar premierCaractere(const QString& t) {
     return t.isEmpty() ? QChar() : t.at(0);
-}
-
-// Year, month and day of a stored date; 0 gives the day of origin.
-QDate dateDe(double jour) {
-    return jour == 0 ? DateOrigineJours() : JourEnDate(jour);
-}
-QString expressionDateWeb(double jour) {
-    const QDate d = dateDe(jour);
-    return QStringLiteral("DATE(CONCAT('%1','-', '%2','-', '%3'))")
-        .arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
 }
 
 // The line's rows read from the cache (the rows of its code on the current index) or, without
@@ -406,50 +397,4 @@ void SupprimerAnalytiqueLigneWeb(int LeCode) {
                  "delete analytique from ligne_ecriture inner join analytique on "
                  "ligne_ecriture.le_code = analytique.le_code where ligne_ecriture.le_code_mdb = %1")
                  .arg(LeCode)});
-}
-
-QStringList RequetesEcheancesWeb(int LeCode) {
-    auto q = CreerObjetRequete(
-        kDCompta,
-        QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_CODE").arg(LeCode));
-    QStringList codes;
-    QStringList r;
-    const QString ligneWeb =
-        QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
-    for (q->First(); !q->Eof(); q->Next()) {
-        const auto champ = [&q](const char* nom) { return q->FieldByName(QString::fromLatin1(nom)); };
-        const QString code = QString::number(champ("ECH_CODE")->AsInteger());
-        codes << code;
-        const QString valeurs = QStringList{expressionDateWeb(champ("ECH_DATE")->AsDateTime()),
-                                            MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
-                                            QString::number(champ("ECH_VAL_ECR")->AsInteger()),
-                                            QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
-                                            QString::number(champ("ECH_BQE_TIERS")->AsInteger()),
-                                            CaractereWeb(premierCaractere(champ("ECH_REGL")->AsString()))}
-                                    .join(QStringLiteral(", "));
-        r << QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, "
-                            "ECH_BQE_DOSSIER, ECH_BQE_TIERS, "
-                            "ECH_REGL, ECH_CODE_MDB) SELECT LE_CODE, %1, %2 FROM LIGNE_ECRITURE WHERE "
-                            "LE_CODE_MDB = %3 AND "
-                            "(SELECT COUNT(*) FROM LIGNE_ECRITURE D WHERE D.LE_CODE_MDB = %3) = 1 AND NOT "
-                            "EXISTS (SELECT * "
-                            "FROM ECHEANCE WHERE ECH_CODE_MDB = %2)")
-                 .arg(valeurs, code, QString::number(LeCode))
-          << QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, "
-                            "ECH_BQE_DOSSIER = %4, "
-                            "ECH_BQE_TIERS = %5, ECH_REGL = %6 WHERE (ECH_CODE_MDB = %7)")
-                 .arg(expressionDateWeb(champ("ECH_DATE")->AsDateTime()),
-                      MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
-                      QString::number(champ("ECH_VAL_ECR")->AsInteger()),
-                      QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
-                      QString::number(champ("ECH_BQE_TIERS")->AsInteger()),
-                      CaractereWeb(premierCaractere(champ("ECH_REGL")->AsString())), code);
-    }
-    // The web line's due dates of this dossier that it no longer has go first.
-    r.prepend(
-        QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN %1 AND ECH_CODE_MDB > 0%2")
-            .arg(ligneWeb, codes.isEmpty()
-                               ? QString()
-                               : QStringLiteral(" AND ECH_CODE_MDB NOT IN (%1)").arg(codes.join(u','))));
-    return r;
 }

@@ -148,7 +148,3 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode);
 // analytics.
 void SupprimerAnalytiqueLigne(int LeCode);
 void SupprimerAnalytiqueLigneWeb(int LeCode);
-// The web copy's statements that give the web line of LeCode (found by the local code it carries;
-// nothing when several web lines carry it) the due dates the dossier holds for it: those of the dossier it no
-// longer has deleted, the others inserted when missing and set (none reads the web copy).
-QStringList RequetesEcheancesWeb(int LeCode);

@@ -8,7 +8,6 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/donnees/U_RelationsComptaVantor.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"

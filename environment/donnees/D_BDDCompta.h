@@ -8,6 +8,7 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <array>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 class TAttente;
 struct TLigneBalance;
 class TMemDataSet;
+class TZuvQuery;
 class TZuvTable;
 class TDataModuleBDDCompta;
 
@@ -197,14 +199,20 @@ public:
     void MAJParametres();
 
     // ---- Web mirror of the dossier and web commons of the firm (D_BDDComptaWeb.cpp)
-    // Prepares the mirror "d_<dossier>" and, with ConnecterBase, connects it; false (after a
-    // message) when it cannot.
+    // Prepares the mirror "d_<dossier>" and, with ConnecterBase, connects it and brings its
+    // structure up to date (DefinirMiseAJourStructureComptaMySQL); false (after a message) when it
+    // cannot. From the connection on, its exchanges are bounded by kDelaiBaseWebInteractif: a
+    // server that stops answering ends the opening at the first bound reached, with one box saying
+    // that the web copy does not answer.
     bool OuvrirDossierMySQL(bool ConnecterBase);
+    // Closes the mirror once the sends of other threads on it have ended (U_TachesMiroir) and the
+    // web copy's writer has kept what they left (CrochetsCopieWeb().Fermeture).
     void FermerDossierMySQL();
     // The firm's web commons "C_COMPTA", connected on first use when its schema exists; a failure
     // raises EGestion.
     TZuvDataBase& _MySQLDatabaseDB_C_COMPTA();
-    // The dossier is published for the web accounting module; setting it also writes the mirror.
+    // The dossier is published for the web accounting module; setting it also writes the mirror
+    // (as MAJBalanceMySQL sends).
     bool ParQuorel() const { return parQuorel_; }
     void SetParQuorel(bool Valeur);
     // Integrates what was entered on the web (the entries layer registers it; EGestion until then).
@@ -229,8 +237,11 @@ public:
     // The web mirror's balance row of the account brought to the dossier's stored N and N+1 totals
     // (rounded to the cent; the row created with CptCateg and CycCode when missing) and the account
     // active there: set, not added, so that a second run changes nothing more and the next update
-    // of the account mends an earlier failure. Sent through the web copy's writer (U_EcrituresWeb)
-    // once the local row is written; false when the web copy refused it (logged, shown).
+    // of the account mends an earlier failure. Once the local row is written: inside a road of the
+    // web copy's writer under way on this thread (RouteBaseWebEnCours: an entry's write), the
+    // statements join it, the account kept behind until they reach the web copy; else they go to the
+    // mirror at once, in one transaction of their own. False when the mirror refused them (logged,
+    // shown).
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
     // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
@@ -276,6 +287,12 @@ private:
     void recalculerBalanceSiDemande();
     // The web mirror of a published dossier at its opening; false when the dossier must not open.
     bool ouvrirMiroirALOuverture(bool OuvrirDossierQuorel);
+    // Connects the prepared mirror and brings its structure up to date, under the short bound.
+    void connecterBaseWeb();
+    // The sends of other threads ended and the writer told, the mirror closed.
+    void fermerBaseWeb();
+    // The module's own statements for the mirror (MAJBalanceMySQL, SetParQuorel).
+    bool envoyerBaseWeb(const QString& Operation, const QStringList& Requetes, const QString& Compte);
     bool parQuorel_ = false;
     std::unique_ptr<TMemDataSet> fonctionsAccesClient_;
     // Persistent fields of the balance and journal tables for the open dossier's structure (the
@@ -317,8 +334,27 @@ bool MiseAJourStructureComptaMySQLDefinie();
 QStringList RequetesCyclesBalance(const std::vector<std::pair<QString, QString>>& RacinesCycles);
 
 // Whether writes are to be repeated on the dossier's web mirror: never while it is not connected;
-// else when forced or when the dossier is published in the mode that keeps the mirror in step.
+// else when forced or when the dossier is published in the mode that keeps the mirror in step
+// (PAR_MODE_PUBLICATION_TESSALD 0).
 bool RepliquerSurBaseWeb(bool Forcer = false);
+
+// The dossier's web mirror while it is connected, else null. For reads: the roads write it through
+// the web copy's writer (accounting/copieweb).
+TZuvDataBase* BaseWebDossier();
+// The same, raising EGestion "Base web du dossier non disponible !" while it is not connected.
+TZuvDataBase& BaseWebDossierConnectee();
+// A query opened on the connected web mirror (BaseWebDossierConnectee).
+std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL);
+
+// The bound of each exchange with the web mirror's server from the opening on, in seconds (the
+// structure check, the roads, the catch-up, the integration): a person waits no longer on a server
+// that stopped answering. Only the changes of its structure (SousDelaisReglagesBaseWeb) keep the
+// settings' bounds.
+constexpr unsigned kDelaiBaseWebInteractif = 15;
+// Runs Changement, a change of Base's structure (long on a large copy), under the settings'
+// bounds; on the dossier's web mirror the short bound comes back after it, whatever it raised. On
+// another base it just runs it.
+void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement);
 
 // Reserves a table for the calling thread for its lifetime, so that a worker that ends by an
 // exception never leaves the table reserved.

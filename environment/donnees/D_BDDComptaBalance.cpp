@@ -2,13 +2,13 @@
 // line by line (and on the web mirror), the de-reviewed accounts, the rebuild from the balance
 // engine, the accounts' activity flags and the review cycles of the balance rows.
 #include "data/U_AccesMoteur.h"
+#include "data/U_LitteralMySQL.h"
 #include "data/U_NomsBases.h"
 #include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -322,6 +322,11 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
 
 namespace {
 
+// A text as a literal of the web mirror's statements (written for MySQL).
+QString texteWeb(const QString& Texte) {
+    return u'"' + LitteralTexteMySQL(Texte) + u'"';
+}
+
 // The statements that set the web balance row of an account from the dossier's: CycCode and
 // CptCateg name the row's cycle and category when given; else the local row's are taken.
 QStringList requetesBalanceWeb(const QString& CptCode,
@@ -350,14 +355,14 @@ QStringList requetesBalanceWeb(const QString& CptCode,
             categorie = c.size() == 1 ? c.at(0) : ObtenirTypeCompte(CptCode);
         }
     }
-    const QString code = TexteWeb(CptCode);
+    const QString code = texteWeb(CptCode);
     return {
         QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = %1").arg(code),
         QStringLiteral(
             "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
             "BAL_CRE_NP1) SELECT %1, %2, %3, 0, 0, 0, 0 FROM DUAL WHERE NOT EXISTS (SELECT * FROM BALANCE "
             "WHERE CPT_CODE = %1)")
-            .arg(code, TexteWeb(categorie.isNull() ? QString() : QString(categorie)), TexteWeb(cycle)),
+            .arg(code, texteWeb(categorie.isNull() ? QString() : QString(categorie)), texteWeb(cycle)),
         QStringLiteral(
             "UPDATE BALANCE SET BAL_DEB_N = %1, BAL_CRE_N = %2, BAL_DEB_NP1 = %3, BAL_CRE_NP1 = %4 WHERE "
             "CPT_CODE = %5")
@@ -376,10 +381,8 @@ QStringList TDataModuleBDDCompta::RequetesBalanceMySQL(const QString& CptCode) {
 }
 
 bool TDataModuleBDDCompta::MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg) {
-    TEcrituresWeb web(QStringLiteral("Balance du compte %1").arg(CptCode));
-    web.NoterCompte(CptCode);
-    web.Ajouter(RequetesBalanceMySQL(CptCode, CycCode, CptCateg));
-    return web.Envoyer();
+    return envoyerBaseWeb(QStringLiteral("Balance du compte %1").arg(CptCode),
+                          RequetesBalanceMySQL(CptCode, CycCode, CptCateg), CptCode);
 }
 
 void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit,

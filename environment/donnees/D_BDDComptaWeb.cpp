@@ -1,14 +1,21 @@
 // The dossier's web mirror (a copy of the dossier base on the central server or the remote data
 // service, used by the web accounting module) and the firm's web commons, as the accounting data
-// module opens, uses and closes them.
+// module opens, uses and closes them. The writer of the roads' statements, with the marks of what
+// the mirror has not taken and their levelling, is the accounting layer's (accounting/copieweb),
+// reached through CrochetsCopieWeb and the road under way (RouteBaseWebEnCours).
 #include "data/U_NomsBases.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/U_AttenteBaseWeb.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
+#include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -17,8 +24,14 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_ZuvException.h"
+#include "platform/Exception.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
+#include <exception>
 
 namespace {
 
@@ -58,6 +71,36 @@ void preparerBaseWeb(TZuvDataBase& base, TTypeMoteurZuv classe, const QString& n
     base.SetNomFichierStruct(structure);
 }
 
+// The web mirror's server stopped answering (an exchange ran to its bound) while the opening
+// connected it or checked its structure: the message is the exchange's error. The opening says
+// that the web copy does not answer, not that its names are wrong.
+class EBaseWebMuette : public EGestion {
+public:
+    using EGestion::EGestion;
+};
+
+// The box of an opening whose web copy did not answer (Cause: its error): the dossier is not
+// opened.
+QString messageBaseWebPerdue(const QString& Cause) {
+    return QStringLiteral(
+               "La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.\r\n\r\n(%2)")
+        .arg(CodeDossierCourant(), Cause);
+}
+
+bool surThreadPrincipal() {
+    const QCoreApplication* a = QCoreApplication::instance();
+    return a && QThread::currentThread() == a->thread();
+}
+
+bool estMiroirDossier(const TZuvDataBase& Base) {
+    return &Base == &DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+}
+
+void plafonnerBaseWeb(TZuvDataBase& Web, unsigned Plafond) {
+    if (Web.Moteur() && AccesMoteur::ConnexionServeur(Web.Moteur()))
+        AccesMoteur::PlafonnerDelaisServeur(*Web.Moteur(), Plafond);
+}
+
 QString serveurEtPort() {
     const QString s = YavClientSQLServeur.trimmed();
     const QString hote = s.section(u':', 0, 0);
@@ -67,6 +110,41 @@ QString serveurEtPort() {
 }
 
 } // namespace
+
+bool RepliquerSurBaseWeb(bool Forcer) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    if (!m.MySQLDataBaseDB_D_COMPTA.Connected())
+        return false;
+    if (Forcer)
+        return true;
+    return m.TablePARAMETRE()->FieldByName(QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"))->AsInteger() == 0;
+}
+
+TZuvDataBase* BaseWebDossier() {
+    TZuvDataBase& b = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    return b.Connected() ? &b : nullptr;
+}
+
+TZuvDataBase& BaseWebDossierConnectee() {
+    TZuvDataBase* b = BaseWebDossier();
+    if (!b)
+        throw EGestion(QStringLiteral("Base web du dossier non disponible !"));
+    return *b;
+}
+
+std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL) {
+    return CreerObjetRequeteDAL(BaseWebDossierConnectee(), SQL);
+}
+
+void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement) {
+    if (!estMiroirDossier(Base)) {
+        Changement();
+        return;
+    }
+    plafonnerBaseWeb(Base, 0);
+    const auto retour = qScopeGuard([&Base] { plafonnerBaseWeb(Base, kDelaiBaseWebInteractif); });
+    Changement();
+}
 
 void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> Integration) {
     crochetIntegration() = std::move(Integration);
@@ -99,6 +177,8 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
     if (accessible) {
         TZuvDataBase& miroir = MySQLDataBaseDB_D_COMPTA;
         try {
+            // Prepared anew: what used it ends first, and the writers' lock is tried again at once.
+            fermerBaseWeb();
             const TTypeMoteurZuv classe = classeMoteurWeb(AdrSrvDossiers);
             const QString nom = (QStringLiteral("d_") + CodeDossierCourant()).toLower();
             preparerBaseWeb(miroir, classe, nom, QStringLiteral("DB_D_QUOREL.STRUCT"));
@@ -113,7 +193,7 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
                     QStringLiteral("Préparation de la connexion à la base de données MySQL: %1 base=\"%2\"")
                         .arg(serveurEtPort(), nom));
             if (ConnecterBase) {
-                OuvrirBaseWebDossier(crochetStructureMySQL());
+                connecterBaseWeb();
                 if (mysql)
                     Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),
                            QStringLiteral("Fin de la préparation de la connexion à la base de données MySQL: "
@@ -127,7 +207,7 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
         } catch (const EBaseWebMuette& e) {
             // A server that stopped answering: one box says so (not a question of names), and the
             // dossier is not opened.
-            const QString texte = MessageBaseWebPerdue(MessageException(e));
+            const QString texte = messageBaseWebPerdue(MessageException(e));
             EcrireLigneErreur(texte);
             _MessageDlg(texte, mtError, mbOK);
             return false;
@@ -152,8 +232,78 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
     return false;
 }
 
+void TDataModuleBDDCompta::connecterBaseWeb() {
+    TZuvDataBase& web = MySQLDataBaseDB_D_COMPTA;
+    // The connection and the questions of the structure's check under the short bound: a frozen
+    // server costs the opening one bound, and what follows of it is not waited for again.
+    plafonnerBaseWeb(web, kDelaiBaseWebInteractif);
+    TAttenteBaseWeb attente;
+    try {
+        web.Open();
+        if (crochetStructureMySQL())
+            crochetStructureMySQL()(web);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A server that stopped answering is said so, not taken for a wrong name.
+        if (web.Moteur() && AccesMoteur::ConnexionServeur(web.Moteur()) &&
+            AccesMoteur::ServeurSilencieux(web.Moteur()))
+            throw EBaseWebMuette(MessageException(e));
+        throw;
+    }
+}
+
+void TDataModuleBDDCompta::fermerBaseWeb() {
+    AttendreTachesMiroir();
+    if (const auto& fermeture = CrochetsCopieWeb().Fermeture)
+        fermeture();
+    TZuvDataBase& web = MySQLDataBaseDB_D_COMPTA;
+    if (web.Connected())
+        web.Close();
+}
+
 void TDataModuleBDDCompta::FermerDossierMySQL() {
-    FermerBaseWebDossier();
+    fermerBaseWeb();
+}
+
+bool TDataModuleBDDCompta::envoyerBaseWeb(const QString& Operation, const QStringList& Requetes,
+                                          const QString& Compte) {
+    if (Requetes.isEmpty())
+        return true;
+    // Inside a road of the web copy's writer: they go with the road's statements, after its local
+    // writes, under the writers' lock.
+    if (TRouteBaseWeb* route = RouteBaseWebEnCours()) {
+        route->Joindre(Operation, Requetes, Compte);
+        return true;
+    }
+    TZuvDataBase* web = BaseWebDossier();
+    if (!web)
+        return true;
+    // The sends of other threads share the mirror's connection: none slips a statement into this
+    // transaction.
+    if (surThreadPrincipal())
+        AttendreTachesMiroir();
+    QString enCours;
+    try {
+        TBlocTransactionnelImmediat bloc(*web);
+        for (const QString& sql : Requetes) {
+            enCours = sql;
+            ExecuterSQLDAL(*web, sql);
+        }
+        bloc.Valider();
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The local write stands; the next update of the account mends the mirror.
+        EcrireLigneErreur(QStringLiteral("Base web du dossier %1, %2 : %3 (%4)")
+                              .arg(CodeDossierCourant(), Operation, MessageException(e), enCours));
+        if (surThreadPrincipal())
+            _MessageDlg(MessageException(e) +
+                            QStringLiteral("\r\n\r\nDossier %1 : %2.").arg(CodeDossierCourant(), Operation),
+                        mtError, mbOK);
+        return false;
+    }
 }
 
 TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {
@@ -185,8 +335,9 @@ TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {
 void TDataModuleBDDCompta::SetParQuorel(bool Valeur) {
     parQuorel_ = Valeur;
     if (RepliquerSurBaseWeb(true))
-        EnvoyerSurBaseWeb(QStringLiteral("Publication du dossier"),
-                          QStringLiteral("UPDATE PARAMETRE SET PAR_QUOREL = %1").arg(Valeur ? 1 : 0));
+        envoyerBaseWeb(QStringLiteral("Publication du dossier"),
+                       {QStringLiteral("UPDATE PARAMETRE SET PAR_QUOREL = %1").arg(Valeur ? 1 : 0)},
+                       QString());
 }
 
 bool TDataModuleBDDCompta::IntegrerDonneesQuorel(bool PForcerIntegration) {
@@ -206,8 +357,9 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
         return OuvrirDossierMySQL(true);
     if (!OuvrirDossierMySQL(true))
         return false;
-    // What the web copy missed of this dossier's writes goes there first.
-    const bool niveau = RattraperBaseWeb();
+    // What the web copy missed of this dossier's writes goes there first (the web copy's writer):
+    // while it is behind, the integration waits.
+    const QString report = CrochetsCopieWeb().MiseANiveau ? CrochetsCopieWeb().MiseANiveau() : QString();
     if (ParametrePresent(QStringLiteral("/SAISIEPANIERE")))
         return true;
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
@@ -222,7 +374,7 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
     } catch (const std::exception& e) {
         // The web copy lost (during its catch-up, or right after): the dossier is not opened, what
         // its web copy has not taken stays marked; one box says why.
-        const QString texte = MessageBaseWebPerdue(MessageException(e));
+        const QString texte = messageBaseWebPerdue(MessageException(e));
         EcrireLigneErreur(texte);
         _MessageDlg(texte, mtError, mbOK);
         return false;
@@ -238,8 +390,8 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
     }
     // While the web copy is not level with the dossier, the integration waits: it decides from
     // the web copy's marks.
-    if (!niveau) {
-        _MessageDlg(MessageIntegrationReportee(), mtWarning, mbOK);
+    if (!report.isEmpty()) {
+        _MessageDlg(report, mtWarning, mbOK);
         return true;
     }
     if (crochetIntegration())

@@ -1,7 +1,17 @@
-// The short background sends of the dossier's web mirror (EnvoyerSurBaseWebEnArrierePlan of
-// U_EcrituresWeb: the line order an entry save sends): the accounting data module waits for them
-// before it closes the mirror (FermerDossierMySQL), the writer before its own transactions.
+// The short sends of other threads on the dossier's web mirror (the new line order of an entry's
+// save, sent without keeping the save waiting). They share the mirror's connection: the accounting
+// data module waits for them before it closes the mirror (FermerDossierMySQL), and so does a
+// transaction of the mirror made on the GUI thread before it begins.
 #pragma once
 
-// Waits until every background send has ended.
+// Counts one send from its start to its end (from any thread).
+class TTacheMiroir {
+public:
+    TTacheMiroir();
+    ~TTacheMiroir();
+    TTacheMiroir(const TTacheMiroir&) = delete;
+    TTacheMiroir& operator=(const TTacheMiroir&) = delete;
+};
+
+// Waits until every send has ended.
 void AttendreTachesMiroir();

@@ -1,5 +1,6 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_InfoSchemaServeur.h"
 #include "data/U_LitteralMySQL.h"
@@ -9,7 +10,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/donnees/D_BDDCompta.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QRegularExpression>

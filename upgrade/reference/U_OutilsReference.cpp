@@ -1,8 +1,8 @@
 #include "upgrade/reference/U_OutilsReference.h"
 
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/yavclient/U_DialogueYavClient.h"

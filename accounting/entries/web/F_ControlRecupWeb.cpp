@@ -1,10 +1,10 @@
 #include "accounting/entries/web/F_ControlRecupWeb.h"
 
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/web/F_EditionControlRecupWeb.h"
 #include "data/U_NomsBases.h"
 #include "editions/impression/F_PrevisuGen.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_CreerFiches.h"

@@ -2,6 +2,10 @@
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_CompteurHT.h"
+#include "accounting/copieweb/U_CopiesWeb.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
@@ -14,7 +18,6 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -357,84 +360,6 @@ void TIntegrationEcrWeb::compterAutresComptesHT(const QStringList& Comptes, bool
     }
 }
 
-void RetirerCopieEcritureWeb(int EcrCode) {
-    TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
-    {
-        // The balance loses what the copy's lines brought it (nothing once they are gone).
-        auto q = CreerObjetRequete(
-            kDCompta, QStringLiteral("SELECT L.CPT_CODE, L.LE_DEB_PIV, L.LE_CRE_PIV, L.LE_JOUR, E.ECR_ANNEE, "
-                                     "E.ECR_MOIS FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON L.ECR_CODE = "
-                                     "E.ECR_CODE WHERE L.ECR_CODE = %1")
-                          .arg(EcrCode));
-        for (q->First(); !q->Eof(); q->Next())
-            m.MAJBalance(q->Fields(0)->AsString(), -q->Fields(1)->AsCurrency(), -q->Fields(2)->AsCurrency(),
-                         DateDansPeriode(q->Fields(4)->AsInteger(), q->Fields(5)->AsInteger(),
-                                         q->Fields(3)->AsInteger()),
-                         true, false, false, false);
-    }
-    const QString lignes =
-        QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode);
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(lignes), true);
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(lignes), true);
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode),
-                true);
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
-    bloc.Valider();
-}
-
-namespace {
-
-// The local copies of web entries this process is integrating.
-QSet<int>& copiesEnCours() {
-    static QSet<int> r;
-    return r;
-}
-
-// A copy under way from its local write to the end of its road's web part.
-class TCopieEnCours {
-public:
-    TCopieEnCours() = default;
-    ~TCopieEnCours() {
-        if (code_ > 0)
-            copiesEnCours().remove(code_);
-    }
-    TCopieEnCours(const TCopieEnCours&) = delete;
-    TCopieEnCours& operator=(const TCopieEnCours&) = delete;
-    void Definir(int EcrCode) {
-        code_ = EcrCode;
-        copiesEnCours().insert(EcrCode);
-    }
-
-private:
-    int code_ = 0;
-};
-
-} // namespace
-
-bool CopieEcritureWebEnCours(int EcrCode) {
-    return copiesEnCours().contains(EcrCode);
-}
-
-bool TrancherCopieEcritureWeb(const TRetardWeb& Retard, bool* Debout) {
-    const int local = Retard.Cle.toInt();
-    bool debout = true;
-    // Decided and done under the writers' lock: a road that sends the copy's link meanwhile finds
-    // the copy gone and sends nothing; one that sent it is read here.
-    TZuvDataBase& web = BaseWebDossierConnectee();
-    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(Retard), {}, [&] {
-        debout = LireValeurChampEntierDAL(web, QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE"),
-                                          Retard.Valeur.toInt(), QStringLiteral("ECR_CODE_MDB")) == local;
-        if (!debout)
-            RetirerCopieEcritureWeb(local);
-        return QStringList();
-    });
-    if (Debout)
-        *Debout = debout;
-    // The balance followed the copy in its transactions: nothing to make again.
-    return OublierRetardWeb(Retard);
-}
-
 bool TIntegrationEcrWeb::trancherCopie(int EcrCode, int EcrCodeWeb) {
     // The mark as the dossier base holds it now (the failed send wrote it again).
     TRetardWeb marque{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)};
@@ -536,7 +461,7 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         // The web marks of the copied rows: sent in one web transaction once the local rows are
         // committed, dropped with them on a failure.
         TEcrituresWeb marques(operation);
-        TCopieEnCours enCours;
+        TCopieEcritureWebEnCours enCours;
         try {
             TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
             codeLocal = CopierEnregistrement(Ligne, *m.TableECRITURE(), QStringLiteral("ECR_CODE"), lien,

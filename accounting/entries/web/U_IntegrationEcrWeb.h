@@ -8,7 +8,8 @@
 // transaction of the web copy's writer, under its writers' lock, and only while the copy is still
 // here with the mark the road wrote (another workstation's catch-up may have taken it back
 // meanwhile). A failing entry leaves neither local rows nor web marks (a copy whose web marks did
-// not go is settled from the web copy: taken back unless the web entry carries its code), is listed
+// not go is settled from the web copy: taken back unless the web entry carries its code, by the
+// web copy's writer, accounting/copieweb/U_CopiesWeb), is listed
 // in the error-list window shown at the end, and the run goes on. A process that ends between the
 // local commit and the web commit leaves the mark: the catch-up settles the copy the same way.
 // Nothing of the web copy is read once an entry's local writes have begun. A basket document filed
@@ -30,22 +31,6 @@ class TEcrituresWeb;
 class TWebServicePaniere;
 class TZuvQuery;
 class TZuvTable;
-struct TRetardWeb;
-
-// Takes back, in one transaction, the local copy EcrCode of a web entry (its analytic rows, due
-// dates, lines and header) and the amounts its lines brought the balance; raises on a failure.
-// Run again, it changes nothing.
-void RetirerCopieEcritureWeb(int EcrCode);
-// Whether this process is integrating the local copy EcrCode of a web entry (from its local write
-// to the end of its web part): the catch-up leaves that copy to its road.
-bool CopieEcritureWebEnCours(int EcrCode);
-// Settles the local copy of a web entry that Retard keeps behind (its mark, as read) from what the
-// web copy says, under the web copy's writers' lock: the web entry carries the copy's code, the copy
-// stands; else it is taken back (RetirerCopieEcritureWeb). The mark then goes unless it was written
-// again since (false). Debout, when given, tells whether the copy stands.
-// Raises when the web copy does not answer or another workstation writes it (EBaseWebOccupee): the
-// mark stays.
-bool TrancherCopieEcritureWeb(const TRetardWeb& Retard, bool* Debout = nullptr);
 
 class TIntegrationEcrWeb {
 public:

@@ -1,6 +1,10 @@
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
 
 #include "accounting/accounts/U_UtilsTVA.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_GenEcr.h" // DateSerialSQL
 #include "accounting/entries/web/F_DoubleBarreProgression.h"
 #include "accounting/entries/web/U_RecupEcrWeb.h"
@@ -12,7 +16,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "foundation/fenetres/F_IntErreurs.h"
@@ -222,15 +225,6 @@ struct TRecuperationCptZuvBanque::TDonnees {
     void MettreAJourAvancement(int Code);
     void Rapport(const QString& Ligne) { FFormErreurZuvBanque.AjouterLigne(Ligne); }
 };
-
-QStringList RequetesSuppressionReleveWeb(int Code) {
-    QStringList r;
-    for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_VENTILE", "ZUV_BANQUE_RELEVE"})
-        r << QStringLiteral("DELETE FROM %1 WHERE ZUV_CODE = %2").arg(QLatin1String(table)).arg(Code);
-    r << QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = %1").arg(Code)
-      << QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code);
-    return r;
-}
 
 bool TRecuperationCptZuvBanque::WebEnRetard() const {
     return d_->WebEnRetard;

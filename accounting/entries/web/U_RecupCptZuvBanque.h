@@ -81,10 +81,6 @@ TResultatVentilation VentilerTVA(TEnregZuvBanqueLigne& Enreg, bool Insertion, co
 QString TexteInsertionZuvBanqueLigne(const TEnregZuvBanqueLigne& Enreg);
 QString TexteModificationZuvBanqueLigne(const TEnregZuvBanqueLigne& Enreg, int Code);
 
-// The web copy's statements that take a batch handled here off it (its lines, splits, statement,
-// journal row and task).
-QStringList RequetesSuppressionReleveWeb(int Code);
-
 class TRecuperationCptZuvBanque {
 public:
     TRecuperationCptZuvBanque();

@@ -2,6 +2,8 @@
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
@@ -11,7 +13,6 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"

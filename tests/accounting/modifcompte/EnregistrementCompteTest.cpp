@@ -3,12 +3,12 @@
 // renumbering in one transaction, insertion, the copy not connected).
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompte.h"
-#include "accounting/entries/web/U_RattrapageWeb.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "generateur/StructuresCabinet.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
@@ -175,7 +175,7 @@ protected:
     void SetUp() override {
         Enregistrement<FixtureBaseWeb>::SetUp();
         // As the program's start-up installs it: the catch-up of what the web copy missed.
-        DefinirRattrapageWeb(&RattraperBaseWebDossier);
+        EnregistrerCopieWeb(TMiseANiveauWeb::Rattrapage);
     }
     void creerTablesWeb() override {
         // As the accounting module connects the web copy: literals are escaped by their authors.

@@ -4,6 +4,7 @@
 #include "tests/accounting/panneweb/FixturePanneWeb.h"
 
 #include "accounting/accounts/U_SauvegardeCompte.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "data/U_ZuvTable.h"
 
 #include <QtCore/QFile>

@@ -3,6 +3,7 @@
 #pragma once
 #include "tests/accounting/panneweb/FixturePanneWeb.h"
 
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "tests/accounting/panneweb/FixturePanneWeb.h"
 
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
 #include "accounting/entries/web/U_RecupEcrWeb.h"
 

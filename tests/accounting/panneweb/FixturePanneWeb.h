@@ -30,6 +30,9 @@
 // road left in the dossier base.
 #pragma once
 #include "accounting/U_EnregistrementCompta.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -37,7 +40,7 @@
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
@@ -452,7 +455,7 @@ inline void FixturePanneWeb::TearDown() {
     if (DossierOuvert())
         FermerDossierGeneral(aCompta);
     DataModuleBDDCompta().NomProgrammeCourant = &NomExecutable;
-    DefinirRattrapageWeb({});
+    CrochetsCopieWeb() = {};
     DefinirIntegrationDonneesWeb({});
     DefinirFournisseurYavClient(nullptr);
     definirDelais(0, 0);

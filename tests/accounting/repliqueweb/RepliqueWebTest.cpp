@@ -5,9 +5,12 @@
 #include "tests/accounting/suppression/FixtureSuppression.h"
 
 #include "accounting/U_EnregistrementCompta.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
 #include "foundation/noyau/U_Test.h"
 

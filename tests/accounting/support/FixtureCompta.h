@@ -15,7 +15,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -166,7 +166,7 @@ protected:
     }
     void TearDown() override {
         // The catch-up a test installed (the program's, EnregistrerComptabilite) goes with it.
-        DefinirRattrapageWeb({});
+        CrochetsCopieWeb() = {};
         if (moteurWeb) {
             try {
                 AttendreTachesMiroir(); // as the data module does before it closes the web base

@@ -3,10 +3,11 @@
 #include "tests/accounting/support/FixtureCompta.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "data/U_ZuvTable.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/support/GardeCrochets.h"

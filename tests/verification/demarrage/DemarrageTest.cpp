@@ -5,6 +5,7 @@
 // tools) stay empty and are not listed.
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/analytique/F_SaisieAna.h"
@@ -16,6 +17,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_UtilsGestion.h"
@@ -231,6 +233,9 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"résultat de l'exercice", compta.ResultatAJour && compta.MemoriserResultat},
         {"ligne d'écriture courante", compta.PeriodeLigneCourante != nullptr},
         {"base web du dossier", compta.BaseWebDossier != nullptr},
+        {"rattrapage de la base web à l'ouverture du dossier", bool(CrochetsCopieWeb().MiseANiveau)},
+        {"fermeture de la base web du dossier", bool(CrochetsCopieWeb().Fermeture)},
+        {"mise à niveau de la base web par chaque route", NiveauDesRoutesWeb()},
         {"fonctions du client web", bool(CrochetsSecurite().FonctionsAccesClient)},
         {"mise à niveau de la base web du dossier", MiseAJourStructureComptaMySQLDefinie()},
         {"intégration des données web", IntegrationDonneesWebDefinie()},

@@ -1,5 +1,6 @@
 // The account window's save with the web copy's server stopped at each of its statements
 // (FixturePanneWeb): an account created, an account with a line renumbered.
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 
 #include <QtCore/QList>

@@ -3,9 +3,11 @@
 // server, the statements of a long save and of a reversal.
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
 
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/noyau/U_Test.h"
 #include "tests/accounting/support/FixtureCompta.h"
 

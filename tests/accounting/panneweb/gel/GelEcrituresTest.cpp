@@ -9,6 +9,8 @@
 #include "tests/accounting/panneweb/CasIntegrationWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "data/U_AccesMoteur.h"
 #include "environment/donnees/U_AttenteBaseWeb.h"
 

@@ -7,6 +7,8 @@
 // workstation's catch-up running while its links wait to be sent.
 #include "tests/accounting/panneweb/CasIntegrationWeb.h"
 
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/web/U_IntegrationEcrWeb.h"
 #include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "data/U_AccesMoteur.h"

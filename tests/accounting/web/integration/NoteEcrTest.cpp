@@ -8,10 +8,11 @@
 //   3 unassigned but not a bank-statement line -> not published
 // Batch 8 has no unassigned line. TMP_ZUV holds two unassigned lines (one with a null account)
 // and one assigned line.
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
 #include "accounting/entries/web/F_NoteEcr.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_ZuvTable.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/echanges/U_UtilsDiversMail.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/Textes.h"

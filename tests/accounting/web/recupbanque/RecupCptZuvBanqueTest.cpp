@@ -3,8 +3,9 @@
 // that leaves every base as it was.
 #include "FixtureRecupBanque.h"
 
-#include "accounting/entries/web/U_RattrapageWeb.h"
-#include "environment/donnees/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 #include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_ZuvException.h"
@@ -148,7 +149,7 @@ TEST_P(RecupBanqueWeb, AFailureAfterTheCommitIsReportedAndTheNextRunWritesEachLi
 
     // The review window is validated again on the batches still listed; the program's catch-up
     // of the web copy is there.
-    DefinirRattrapageWeb(&RattraperBaseWebDossier);
+    EnregistrerCopieWeb(TMiseANiveauWeb::Rattrapage);
     ASSERT_TRUE(revue.ChargerReleves());
     recuperation = std::make_unique<TRecuperationCptZuvBanque>();
     EXPECT_EQ(executer(), QStringList());

@@ -1,174 +1,40 @@
-#include "accounting/entries/web/U_RattrapageWeb.h"
+#include "accounting/copieweb/U_RattrapageWeb.h"
 
-#include "accounting/accounts/U_SauvegardeCompte.h"
-#include "accounting/entries/U_GenEcr.h"
-#include "accounting/entries/web/U_IntegrationEcrWeb.h"
-#include "accounting/entries/web/U_RecupCptZuvBanque.h"
+#include "accounting/copieweb/U_CopiesWeb.h"
+#include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/copieweb/U_NiveauComptesWeb.h"
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "data/U_AccesMoteur.h"
-#include "data/U_LitteralMySQL.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
-#include "data/U_ZuvTable.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/donnees/U_AttenteBaseWeb.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
-#include <QtCore/QMap>
 #include <QtCore/QPair>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
-#include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <algorithm>
-#include <cmath>
+#include <atomic>
 #include <exception>
 #include <optional>
 
 namespace {
 
-// The entry's web statements from the dossier base; deleted there when gone here. The balances
-// of the accounts of its lines, here and there, follow.
-QStringList requetesEcriture(int EcrCode) {
-    TZuvDataBase& web = BaseWebDossierConnectee();
-    QSet<QString> comptes;
-    QList<int> lignesWeb;
-    {
-        auto q = CreerObjetRequeteDAL(
-            web, QStringLiteral("SELECT L.LE_CODE_MDB, L.CPT_CODE FROM LIGNE_ECRITURE L INNER JOIN "
-                                "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE E.ECR_CODE_MDB = %1")
-                     .arg(EcrCode));
-        for (q->First(); !q->Eof(); q->Next()) {
-            if (const int code = q->Fields(0)->AsInteger(); code > 0)
-                lignesWeb << code;
-            comptes.insert(q->Fields(1)->AsString());
-        }
-    }
-    QStringList r;
-    auto entete = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
-    if (entete->IsEmpty()) {
-        r << RequetesSuppressionEcritureWeb(EcrCode);
-    } else {
-        const auto champ = [&entete](const char* nom) {
-            return entete->FieldByName(QString::fromLatin1(nom));
-        };
-        TEcriture e;
-        e.ECR_CODE = EcrCode;
-        e.ECR_ANNEE = quint16(champ("ECR_ANNEE")->AsInteger());
-        e.ECR_MOIS = quint8(champ("ECR_MOIS")->AsInteger());
-        const QString monnaie = champ("ECR_MON")->AsString();
-        e.ECR_MON = monnaie.isEmpty() ? QChar() : monnaie.at(0);
-        e.ECR_EXT = champ("ECR_EXT")->AsBoolean();
-        e.ECR_REF = champ("ECR_REF")->AsString();
-        e.JNL_CODE = champ("JNL_CODE")->AsString();
-        e.ECR_GED = champ("ECR_GED")->AsString();
-        e.ECR_QUOREL = champ("ECR_QUOREL")->AsDateTime();
-        // Put back only when the web side did not ask for its deletion.
-        r << RequetesEnteteWeb(e, DataModuleBDDCommun().ModeAccesClient, false);
-        // A period or a currency the dossier leaves empty stays empty there.
-        for (const char* colonne : {"ECR_ANNEE", "ECR_MOIS", "ECR_MON"})
-            if (champ(colonne)->IsNull())
-                r << QStringLiteral("UPDATE ECRITURE SET %1 = NULL WHERE (ECR_CODE_MDB = %2)")
-                         .arg(QLatin1String(colonne), QString::number(EcrCode));
-        auto lignes = CreerObjetRequete(
-            kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
-                          .arg(EcrCode));
-        // Whether the dossier keeps analytics, as its parameter row says now (the table the data
-        // module opened it from).
-        const bool analytique =
-            NbEnregRequete(kDCompta, QStringLiteral("SELECT PAR_NIV_ANA FROM %1 WHERE PAR_NIV_ANA > 0")
-                                         .arg(DataModuleBDDCompta().TablePARAMETRE()->TableName())) > 0;
-        QSet<int> locales;
-        for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-            Monnaie debit, credit;
-            const TLigneEcriture l = LigneEcritureStockee(*lignes, debit, credit);
-            r << RequetesLigneWeb(l, EcrCode, debit, credit, analytique);
-            locales.insert(l.LE_CODE);
-            comptes.insert(l.CPT_CODE);
-        }
-        for (int code : std::as_const(lignesWeb))
-            if (!locales.contains(code))
-                r << RequetesSuppressionLigneWeb(code);
-    }
-    QStringList tries(comptes.begin(), comptes.end());
-    std::sort(tries.begin(), tries.end());
-    // An account the dossier no longer has (renumbered meanwhile) leaves the web copy once no web
-    // line names it.
-    for (const QString& compte : std::as_const(tries))
-        if (!compte.trimmed().isEmpty())
-            r << RequetesBalanceCompteWeb(compte);
-    return r;
-}
+TMiseANiveauWeb g_mode = TMiseANiveauWeb::Complete;
+std::atomic<int> g_generationRattrapage{0};
 
-// The lettering of the account's web lines that differs from the dossier's, and its last code.
-QStringList requetesLettrage(const QString& Compte) {
-    struct TLettre {
-        QString let;
-        bool partiel = false, p1 = false;
-        double date = 0;
-        bool operator==(const TLettre&) const = default;
-    };
-    const auto lire = [](TZuvQuery& q) {
-        const double date = q.Fields(4)->IsNull() ? 0 : std::floor(q.Fields(4)->AsDateTime());
-        return TLettre{q.Fields(1)->AsString().trimmed(),
-                       q.Fields(2)->AsBoolean() || q.Fields(2)->AsInteger() != 0,
-                       q.Fields(3)->AsBoolean() || q.Fields(3)->AsInteger() != 0, date < 1 ? 0 : date};
-    };
-    QMap<int, TLettre> web;
-    {
-        auto q = CreerObjetRequeteDAL(
-            BaseWebDossierConnectee(),
-            QStringLiteral("SELECT LE_CODE_MDB, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
-                           "LIGNE_ECRITURE WHERE CPT_CODE = %1 AND LE_CODE_MDB > 0")
-                .arg(TexteWeb(Compte)));
-        for (q->First(); !q->Eof(); q->Next())
-            web.insert(q->Fields(0)->AsInteger(), lire(*q));
-    }
-    QStringList r;
-    auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT LE_CODE, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
-                                 "LIGNE_ECRITURE WHERE CPT_CODE = %1")
-                      .arg(LitteralTexteJet(Compte)));
-    for (q->First(); !q->Eof(); q->Next()) {
-        const int code = q->Fields(0)->AsInteger();
-        const TLettre local = lire(*q);
-        const auto it = web.constFind(code);
-        if (it == web.constEnd() || *it == local)
-            continue;
-        r << QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2, LE_LETP1 = %3, "
-                            "LE_DATE_LET = %4 WHERE "
-                            "LE_CODE_MDB = %5")
-                 .arg(TexteWeb(local.let), BooleenWeb(local.partiel), BooleenWeb(local.p1),
-                      DateWeb(local.date), QString::number(code));
-    }
-    auto compte = CreerObjetRequete(
-        kDCompta,
-        QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte)));
-    if (!compte->IsEmpty())
-        r << QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE CPT_CODE = %2")
-                 .arg(TexteWeb(compte->Fields(0)->AsString()), TexteWeb(Compte));
-    return r;
-}
-
-// A road's local copy of a web entry, as the road's send is about to link the web entry to it
-// (under the writers' lock): the copy must still be here with the mark the road wrote, else
-// another workstation's catch-up took it back meanwhile and nothing of the road may go (the web
-// entry would point at a local entry that is no more; left unlinked, it is copied by a later run).
-void verifierCopie(const TRetardWeb& Retard) {
-    bool marquee = false;
-    for (const TRetardWeb& r : RetardsWeb())
-        if (r == Retard && r.Marque == Retard.Marque)
-            marquee = true;
-    if (!marquee ||
-        NbEnregRequete(
-            kDCompta,
-            QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(Retard.Cle.toInt())) == 0)
-        throw EGestion(QStringLiteral("L'écriture %1, copiée de l'écriture web %2, a été reprise entre-temps "
-                                      "par un autre poste : l'écriture web n'est pas marquée.")
-                           .arg(Retard.Cle, Retard.Valeur));
+// The failure of the last catch-up that did not bring the web copy level.
+QString& derniereErreurRattrapage() {
+    static QString e;
+    return e;
 }
 
 // The kinds in the order they are levelled.
@@ -205,7 +71,6 @@ QSet<QString> comptesPresents(TZuvDataBase* Web, const QSet<QString>& Comptes) {
         r.insert(q->Fields(0)->AsString().trimmed());
     return r;
 }
-
 // Several renumberings kept behind may take each other's numbers (A to C, B to A, C to B: a swap;
 // A to B, then B back to A), and the marks do not say in which order they were made. They are
 // levelled in the order that the web copy's accounts can go through from what it holds now to
@@ -306,49 +171,54 @@ QSet<QString> ordonner(QList<TRetardWeb>& Retards) {
 // The item's levelling; a renumbering the web copy took already (not in Deplacees) only levels
 // its account.
 QStringList requetesItem(const TRetardWeb& Retard, const QSet<QString>& Deplacees) {
-    if (Retard.Genre == TGenreRetardWeb::Renumerotation && !Deplacees.contains(Retard.Cle))
-        return RequetesNiveauCompteWeb(Retard.Valeur);
-    return RequetesRattrapageWeb(Retard);
-}
-
-} // namespace
-
-QStringList RequetesRattrapageWeb(const TRetardWeb& Retard) {
     switch (Retard.Genre) {
     case TGenreRetardWeb::Ecriture:
-        return requetesEcriture(Retard.Cle.toInt());
+        return RequetesNiveauEcritureWeb(Retard.Cle.toInt());
     case TGenreRetardWeb::Compte:
         return RequetesNiveauCompteWeb(Retard.Cle);
     case TGenreRetardWeb::Lettrage:
-        return requetesLettrage(Retard.Cle);
+        return RequetesNiveauLettrageWeb(Retard.Cle);
     case TGenreRetardWeb::Releve:
         return RequetesSuppressionReleveWeb(Retard.Cle.toInt());
     case TGenreRetardWeb::DocumentGed:
         return {QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
                     .arg(TexteWeb(Retard.Valeur), QString::number(Retard.Cle.toInt()))};
     case TGenreRetardWeb::Renumerotation:
+        if (!Deplacees.contains(Retard.Cle))
+            return RequetesNiveauCompteWeb(Retard.Valeur);
         return RequetesNiveauRenumerotationWeb(Retard.Cle, Retard.Valeur);
     case TGenreRetardWeb::Reprise:
-        verifierCopie(Retard);
+        VerifierCopieEcritureWeb(Retard);
         break;
     }
     return {};
 }
 
-QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards) {
-    QList<TRetardWeb> tries = Retards;
-    const QSet<QString> deplacees = ordonner(tries);
-    QStringList r;
-    for (const TRetardWeb& t : std::as_const(tries))
-        r << requetesItem(t, deplacees);
-    return r;
+// The renumberings an earlier version kept in the dossier's folder for the web copy, one
+// "old;new" line each, in their order (RENUMWEB.TXT): they become marks of the dossier base, the
+// file removed.
+const QString kRenumerotationsWeb = QStringLiteral("RENUMWEB.TXT");
+
+void reprendreRenumerotationsEnAttente() {
+    QList<TRetardWeb> retards;
+    for (const QString& ligne : LireListeWebDossier(kRenumerotationsWeb)) {
+        const QStringList p = ligne.split(u';');
+        if (p.size() == 2 && !p[0].isEmpty() && !p[1].isEmpty())
+            retards.append({TGenreRetardWeb::Renumerotation, p[0], p[1]});
+    }
+    if (retards.isEmpty())
+        return;
+    NoterRetardsWeb(retards, QStringLiteral("Renumérotation des comptes"));
+    EcrireListeWebDossier(kRenumerotationsWeb, {});
 }
 
-void RattraperBaseWebDossier() {
+// Every item kept behind levelled, each in a web transaction of its own; the first failure raised
+// at the end (the items that failed stay kept).
+void rattraperRetards() {
     TZuvDataBase& web = BaseWebDossierConnectee();
     // The renumberings an earlier version kept in the dossier's folder join the marks (levelled
     // first: the other items name accounts by their numbers here).
-    ReprendreRenumerotationsWebEnAttente();
+    reprendreRenumerotationsEnAttente();
     std::exception_ptr premier;
     QList<TRetardWeb> echoues;
     bool perdue = false;
@@ -407,4 +277,101 @@ void RattraperBaseWebDossier() {
     }
     if (premier)
         std::rethrow_exception(premier);
+}
+
+} // namespace
+
+QStringList RequetesSuppressionReleveWeb(int Code) {
+    QStringList r;
+    for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_VENTILE", "ZUV_BANQUE_RELEVE"})
+        r << QStringLiteral("DELETE FROM %1 WHERE ZUV_CODE = %2").arg(QLatin1String(table)).arg(Code);
+    r << QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = %1").arg(Code)
+      << QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code);
+    return r;
+}
+
+QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards) {
+    QList<TRetardWeb> tries = Retards;
+    const QSet<QString> deplacees = ordonner(tries);
+    QStringList r;
+    for (const TRetardWeb& t : std::as_const(tries))
+        r << requetesItem(t, deplacees);
+    return r;
+}
+
+bool RattraperBaseWeb() {
+    static bool enCours = false;
+    if (!SurThreadPrincipal() || enCours)
+        return false;
+    derniereErreurRattrapage().clear();
+    if (!BaseWebEnRetard()) {
+        BaseWebVueANiveau();
+        return true;
+    }
+    if (!BaseWebDossier() || !CopieWebInstallee())
+        return false;
+    {
+        enCours = true;
+        const auto fin = qScopeGuard([] { enCours = false; });
+        TSansRoute sans;
+        try {
+            TAttenteBaseWeb attente;
+            rattraperRetards();
+        } catch (const EAbort&) {
+            ++g_generationRattrapage;
+            throw;
+        } catch (const std::exception& e) {
+            JournaliserEchecBaseWeb(QStringLiteral("Mise à niveau"), e, QString());
+            derniereErreurRattrapage() = MessageException(e);
+        }
+        ++g_generationRattrapage;
+    }
+    if (BaseWebEnRetard()) {
+        // Nothing failed: other workstations changed the dossier meanwhile.
+        if (derniereErreurRattrapage().isEmpty())
+            derniereErreurRattrapage() =
+                QStringLiteral("le dossier a été modifié sur un autre poste pendant la mise à niveau");
+        return false;
+    }
+    EcrireLigneErreur(QStringLiteral("Base web du dossier %1 mise à niveau").arg(CodeDossierCourant()));
+    BaseWebVueANiveau();
+    return true;
+}
+
+QString DerniereErreurRattrapageWeb() {
+    return derniereErreurRattrapage();
+}
+
+QString MessageIntegrationReportee() {
+    const QString cause = derniereErreurRattrapage();
+    return QStringLiteral(
+               "La base web du dossier %1 n'a pas pu être mise à niveau avec le dossier : l'intégration des "
+               "données saisies sur le web est reportée.")
+               .arg(CodeDossierCourant()) +
+           (cause.isEmpty() ? QString() : QStringLiteral("\r\n\r\n(%1)").arg(cause));
+}
+
+int GenerationRattrapageWeb() {
+    return g_generationRattrapage.load();
+}
+
+void EnregistrerCopieWeb(TMiseANiveauWeb Mode) {
+    g_mode = Mode;
+    TCrochetsCopieWeb& c = CrochetsCopieWeb();
+    c.MiseANiveau = [] { return RattraperBaseWeb() ? QString() : MessageIntegrationReportee(); };
+    c.Fermeture = [] {
+        // What the sends of other threads left is kept while the dossier base is open; the next
+        // send tries the writers' lock again at once.
+        if (SurThreadPrincipal())
+            NoterRetardsEnAttente();
+        ReprendreVerrouBaseWeb();
+    };
+}
+
+bool CopieWebInstallee() {
+    return bool(CrochetsCopieWeb().MiseANiveau);
+}
+
+bool NiveauDesRoutesWeb() {
+    return CopieWebInstallee() && g_mode == TMiseANiveauWeb::Complete;
 }

@@ -1,0 +1,40 @@
+// What the accounting data module asks of the writer of the dossier's web copy: the accounting
+// layer's room accounting/copieweb (the marks of what the web copy has not taken, the writers'
+// lock, the levelling of each item, the catch-up), which installs its answers from the accounting
+// registration (EnregistrerComptabilite). Until then each answers as said.
+#pragma once
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+
+struct TCrochetsCopieWeb {
+    // At the opening of a published dossier, its web copy connected and its structure checked: what
+    // the web copy missed of the dossier's writes is brought level. Empty once it is level, else
+    // the warning that the integration of the data entered on the web waits (with the cause). Not
+    // installed: empty.
+    std::function<QString()> MiseANiveau;
+    // Before the web copy is closed or prepared anew: what the writer's sends of other threads left
+    // to keep behind goes into the dossier base (while it is open), and the writers' lock is tried
+    // again at once by the next send. Not installed: nothing.
+    std::function<void()> Fermeture;
+};
+TCrochetsCopieWeb& CrochetsCopieWeb();
+
+// A road of the writer (a local write whose statements for the web copy are collected during it
+// and sent after it) under way on this thread. The module's own statements for the web copy (the
+// balance row of an account) join the innermost one.
+class TRouteBaseWeb {
+public:
+    // Statements for the web copy that the road sends with its own after its local writes, the
+    // account Compte (when given) kept behind until they reach the web copy.
+    virtual void Joindre(const QString& Operation, const QStringList& Requetes, const QString& Compte) = 0;
+
+protected:
+    TRouteBaseWeb() = default;
+    ~TRouteBaseWeb() = default;
+    TRouteBaseWeb(const TRouteBaseWeb&) = default;
+    TRouteBaseWeb& operator=(const TRouteBaseWeb&) = default;
+};
+// The innermost road under way on this thread, or null: the roads keep it (a road joins the one it
+// finds there and puts it back when it ends).
+TRouteBaseWeb*& RouteBaseWebEnCours();
