@@ -37,7 +37,7 @@
 
 // The web statements of one road's local write, sent after it. The road under way on this thread
 // (RouteBaseWebEnCours) takes the accounting data module's own statements too (Joindre).
-class TEcrituresWeb : public TRouteBaseWeb {
+class TEcrituresWeb final : public TRouteBaseWeb {
 public:
     // Operation names the road in the log and in the box ("Suppression de l'écriture 12").
     // MessageEchec, when given, is the first line of the box instead of the general text.
