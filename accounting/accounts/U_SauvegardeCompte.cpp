@@ -52,6 +52,10 @@ TField* DefinirColonneCompte(TMemDataSet& Table, const QString& Champ, const QSt
     return f;
 }
 
+void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau) {
+    Web.Ajouter(RequetesRenumerotationCompteWeb(Ancien, Nouveau));
+}
+
 void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
     auto q = CreerObjetRequete(
         kDCompta, QStringLiteral("SELECT ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT "
@@ -127,7 +131,7 @@ void repliquerCompteWeb(TEcrituresWeb& Ecritures, const TSaisieSauvegardeCompte&
                 // The account's row and its number in the other tables move together.
                 Ecritures.Ajouter(RequeteCompteWeb(*comptes, ancien));
                 if (renumerote)
-                    Ecritures.Ajouter(RequetesRenumerotationCompteWeb(ancien, numero));
+                    RenumeroterCompteWeb(Ecritures, ancien, numero);
             }
             // The web copy lacks the account (its creation there was refused): it is put there.
             Ecritures.Ajouter(RequeteAjoutCompteWeb(*comptes, numero));

@@ -74,6 +74,9 @@ TField* DefinirColonneCompte(TMemDataSet& Table, const QString& Champ, const QSt
 // lacks it (RequeteAjoutCompteWeb of the web copy's writer); EGestion when the account is missing,
 // a failure of the insertion shown as an error (the account kept behind there).
 void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
+// The account's number changed from Ancien to Nouveau on the web copy, in its ten tables, added to
+// the caller's collection (sent by it as one transaction).
+void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau);
 // The account's other net-of-tax accounts copied to the web copy (left alone without local rows),
 // added to the caller's collection.
 void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte);

@@ -22,7 +22,7 @@
 namespace {
 
 // The values of a line in the order of the web insert and update (LE_CODE_MDB and ECR_CODE apart,
-// see InsertionLigneWeb).
+// see InsererLigneWeb).
 struct TValeurWeb {
     const char* colonne;
     QString valeur;
@@ -120,7 +120,7 @@ QString EcritureWebParCle(int EcrCode) {
     return QStringLiteral("(SELECT MIN(ECR_CODE) FROM ECRITURE WHERE ECR_CODE_MDB = %1)").arg(EcrCode);
 }
 
-QString InsertionEcritureWeb(const TEnteteWeb& e, bool AvecDateQuorel, bool Creation) {
+QString InsererEcritureWeb(const TEnteteWeb& e, bool AvecDateQuorel, bool Creation) {
     QString colonnes =
         QStringLiteral("ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_CODE_MDB");
     QString valeurs =
@@ -138,7 +138,7 @@ QString InsertionEcritureWeb(const TEnteteWeb& e, bool AvecDateQuorel, bool Crea
              Creation ? QString() : QStringLiteral(" AND ") + suppressionWebNonDemandee(e.ECR_CODE));
 }
 
-QString InsertionLigneWeb(const TLigneWeb& Ligne, int EcrCode) {
+QString InsererLigneWeb(const TLigneWeb& Ligne, int EcrCode) {
     QStringList colonnes, valeurs;
     // The insert's column order: LE_CODE_MDB and ECR_CODE come after LE_LET_PARTIEL.
     for (const TValeurWeb& c : valeursLigneWeb(Ligne)) {
@@ -156,11 +156,19 @@ QString InsertionLigneWeb(const TLigneWeb& Ligne, int EcrCode) {
              QString::number(Ligne.LE_CODE), enteteWebExiste(EcrCode));
 }
 
+QString ModifierLigneWeb(const TLigneWeb& Ligne) {
+    QStringList affectations;
+    for (const TValeurWeb& c : valeursLigneWeb(Ligne))
+        affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
+    return QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
+        .arg(affectations.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE));
+}
+
 QStringList RequetesEnteteWeb(const TEnteteWeb& e, bool AvecDateQuorel, bool Creation) {
     if (Creation)
-        return {InsertionEcritureWeb(e, AvecDateQuorel, Creation)};
+        return {InsererEcritureWeb(e, AvecDateQuorel, Creation)};
     return {
-        InsertionEcritureWeb(e, AvecDateQuorel, Creation),
+        InsererEcritureWeb(e, AvecDateQuorel, Creation),
         QStringLiteral(
             "UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, ECR_REF = %5, "
             "JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
@@ -172,12 +180,7 @@ QStringList RequetesEnteteWeb(const TEnteteWeb& e, bool AvecDateQuorel, bool Cre
 QStringList RequetesLigneWeb(const TLigneWeb& Ligne, int EcrCode, bool Analytique) {
     // The account the line needs, as the dossier base holds it, when the web copy lacks it.
     QStringList r = RequetesCompteManquantWeb(Ligne.CPT_CODE);
-    r << InsertionLigneWeb(Ligne, EcrCode);
-    QStringList affectations;
-    for (const TValeurWeb& c : valeursLigneWeb(Ligne))
-        affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
-    r << QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
-             .arg(affectations.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE));
+    r << InsererLigneWeb(Ligne, EcrCode) << ModifierLigneWeb(Ligne);
     if (Analytique)
         r << RequetesAnalytiqueWeb(Ligne.LE_CODE);
     r << RequetesEcheancesWeb(Ligne.LE_CODE);

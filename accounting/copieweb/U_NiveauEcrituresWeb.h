@@ -46,11 +46,13 @@ QString EcritureWebParCle(int EcrCode);
 // The web header's insert, once: a header that already carries the local code (an earlier save
 // whose later web steps failed) is kept; unless Creation, a header whose deletion the web side
 // asked for is not put back. With its ECR_QUOREL date (today when it has none) when AvecDateQuorel.
-QString InsertionEcritureWeb(const TEnteteWeb& Entete, bool AvecDateQuorel, bool Creation);
+QString InsererEcritureWeb(const TEnteteWeb& Entete, bool AvecDateQuorel, bool Creation);
 // The web line's insert under its web header, once: a web line that already carries the local
 // code is kept, and nothing is inserted while the web copy lacks the header.
-QString InsertionLigneWeb(const TLigneWeb& Ligne, int EcrCode);
-// The header inserted when the web copy lacks it (InsertionEcritureWeb), then, unless Creation,
+QString InsererLigneWeb(const TLigneWeb& Ligne, int EcrCode);
+// The web line that carries the local code set to the line's values (nothing when there is none).
+QString ModifierLigneWeb(const TLigneWeb& Ligne);
+// The header inserted when the web copy lacks it (InsererEcritureWeb), then, unless Creation,
 // set.
 QStringList RequetesEnteteWeb(const TEnteteWeb& Entete, bool AvecDateQuorel, bool Creation);
 // A line with its analytic rows (when Analytique: the dossier keeps analytics) and due dates as the

@@ -507,7 +507,7 @@ void TGenererEcriture::CopierDansQuorel() {
     for (const TLigneEcriture& ligne : lignes_)
         if (comptes.Locate(QStringLiteral("CPT_CODE"), ligne.CPT_CODE))
             web.Ajouter(RequeteAjoutCompteWeb(comptes, ligne.CPT_CODE));
-    web.Ajouter(InsertionEcritureWeb(EnteteWeb(ecriture_), true, true));
+    web.Ajouter(InsererEcritureWeb(EnteteWeb(ecriture_), true, true));
     bool lettrageRetire = false;
     for (const TLigneEcriture& ligne : lignes_) {
         TLigneEcriture l = ligne;
@@ -515,7 +515,7 @@ void TGenererEcriture::CopierDansQuorel() {
             l.LE_LET.clear();
             lettrageRetire = true;
         }
-        web.Ajouter(InsertionLigneWeb(LigneWeb(l, l.LE_DEB_ORG, l.LE_CRE_ORG), ecriture_.ECR_CODE));
+        web.Ajouter(InsererLigneWeb(LigneWeb(l, l.LE_DEB_ORG, l.LE_CRE_ORG), ecriture_.ECR_CODE));
         if (CompteAnalytiqueActif(l.CPT_CODE))
             web.Ajouter(RequetesAnalytiqueWeb(l.LE_CODE));
         // The web balance takes the dossier's totals of the account, which hold the line.
