@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +99,9 @@ namespace {
 char** g_argv = nullptr;
 bool g_scripte = false;
 QString g_affichageRefuse;
+// The runtime folder the run was started with (absent: none), handed back to a new start so that
+// it chooses its private folder as this one did.
+std::optional<QByteArray> g_repertoireExecutionDonne;
 QStringList g_messagesDemarrage; // as Qt shows them
 QStringList g_textesDemarrage;   // their texts alone
 // Set for the program started again without a screen: the display that could not be opened.
@@ -151,6 +155,8 @@ int PreparerPlateformeOmbrisel(int argc, char** argv) {
     qunsetenv(kVariableAffichageRefuse);
     // A runtime folder Qt can use without complaining, and that is private: the program's own
     // when the session has none (a scheduler's) or one Qt refuses.
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        g_repertoireExecutionDonne = qgetenv("XDG_RUNTIME_DIR");
     AdopterRepertoireExecutionPrive();
     const bool affichage = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
                            !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -187,6 +193,10 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
         qputenv(kVariableAffichageRefuse,
                 QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), cause).toUtf8());
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (g_repertoireExecutionDonne)
+            qputenv("XDG_RUNTIME_DIR", *g_repertoireExecutionDonne);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
         ::execv("/proc/self/exe", g_argv);
         qunsetenv(kVariableAffichageRefuse); // could not start again: ends as below
     }

@@ -833,12 +833,18 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
         const char* variable;
         QString valeur;
         bool script;
-        QString nomme; // what the one line says (in the log, and on standard error when attended)
+        QString nomme;     // what the one line says (in the log, and on standard error when attended)
+        bool cron = false; // started as cron starts it (no runtime folder)
     } cas[] = {
         {"ProgrammeAvecDISPLAY", "DISPLAY", affichage, true,
          QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (Qt : could not connect to display %1) : "
                         "l'exécution programmée se poursuit sans écran")
              .arg(affichage)},
+        {"ProgrammeAvecDISPLAYCommeCron", "DISPLAY", affichage, true,
+         QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (Qt : could not connect to display %1) : "
+                        "l'exécution programmée se poursuit sans écran")
+             .arg(affichage),
+         true},
         {"ProgrammeAvecWAYLAND_DISPLAY", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-absent"), true,
          QStringLiteral("Affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" injoignable (Qt : ")},
         {"DemarrageAttendu", "DISPLAY", affichage, false,
@@ -853,7 +859,13 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
         const TCabinetGenere cabinet = cabinetDuCas(ici, serveur);
         TLancement lancement;
         lancement.sansScript = !c.script;
-        lancement.environnement = [&c](QProcessEnvironment& env, const QString&) {
+        // Started as cron starts it, the run keeps its log in its folder under the user's cache,
+        // also once it has started again without a screen.
+        if (c.cron)
+            lancement.journal = QStringLiteral(".cache/ombrisel/erreurs_ombrisel.rpt");
+        lancement.environnement = [&c](QProcessEnvironment& env, const QString& session) {
+            if (c.cron)
+                environnementCron(env, session);
             for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
                 env.remove(QLatin1String(v));
             env.insert(QLatin1String(c.variable), c.valeur);
