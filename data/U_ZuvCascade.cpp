@@ -4,6 +4,7 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -40,12 +41,22 @@ void TZuvDataBase::ModificationCascade(TZuvDataSet& table, QStringList& champsMo
         moteur_->Modifier(table, champsModifies.join(u','), champsClePrimaireModifies, valeurChamps);
         return;
     }
-    // Every entry of a table has the table's key: the old and new key tuples are built once. A
-    // changed key field leaves the changed-fields list, so the engine's update of the remaining
-    // fields finds the row by its new key, after the cascade has changed it.
+    // Every entry of a table has the table's key. Without a change to it there is nothing to
+    // cascade, whichever of the key's fields the dataset holds (a live query may find its rows by
+    // another index and not select them all).
+    const QStringList cle = SeparerListeChamps(noeuds.first()->IndexTable());
+    const bool cleModifiee = std::any_of(cle.begin(), cle.end(), [&](const QString& champ) {
+        return indexSansCasse(champsModifies, champ) >= 0;
+    });
+    if (!cleModifiee) {
+        moteur_->Modifier(table, champsModifies.join(u','), champsClePrimaireModifies, valeurChamps);
+        return;
+    }
+    // The old and new key tuples are built once. A changed key field leaves the changed-fields
+    // list, so the engine's update of the remaining fields finds the row by its new key, after the
+    // cascade has changed it.
     QStringList anciennes, nouvelles;
-    bool cleModifiee = false;
-    for (const QString& champ : SeparerListeChamps(noeuds.first()->IndexTable())) {
+    for (const QString& champ : cle) {
         const QString nouvelle = table.FieldByName(champ)->AsString();
         const qsizetype k = indexSansCasse(champsModifies, champ);
         if (k < 0) {
@@ -53,7 +64,6 @@ void TZuvDataBase::ModificationCascade(TZuvDataSet& table, QStringList& champsMo
             nouvelles << nouvelle;
             continue;
         }
-        cleModifiee = true;
         qsizetype p = -1;
         for (qsizetype i = 0; i < champsClePrimaireModifies.size() && p < 0; ++i)
             if (champsClePrimaireModifies[i].section(u'=', 0, 0).compare(champ, Qt::CaseInsensitive) == 0)
@@ -64,10 +74,6 @@ void TZuvDataBase::ModificationCascade(TZuvDataSet& table, QStringList& champsMo
         nouvelles << nouvelle;
         champsClePrimaireModifies.removeAt(p);
         champsModifies.removeAt(k);
-    }
-    if (!cleModifiee) {
-        moteur_->Modifier(table, champsModifies.join(u','), champsClePrimaireModifies, valeurChamps);
-        return;
     }
     // One block for the whole change: the key cascade and the other fields stand or fall together.
     std::optional<TBlocTransactionnel> bloc;

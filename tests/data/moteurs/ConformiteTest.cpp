@@ -827,6 +827,15 @@ TEST_P(Conformite, CleModifieeParJeuDeplaceLaLigneEtRelie) {
     EXPECT_EQ(lire(profils), QStringLiteral("C3,E5"));
     EXPECT_EQ(lire(evolutions), QStringLiteral("D3|C3|E5,D4|E5|C3"));
 
+    // A live query that finds its rows by another index and does not hold the whole key: a change
+    // to its other fields is written.
+    auto qCodes = CreerObjetRequete(nom(), QStringLiteral("SELECT DOS, CODE_EVO FROM EVOLUTION"), false);
+    qCodes->SetIndexFieldNames(QStringLiteral("DOS"));
+    qCodes->SetRequestLive(true);
+    qCodes->Open();
+    modifier(*qCodes, QStringLiteral("DOS"), QStringLiteral("D3"), "CODE_EVO", QStringLiteral("C3"));
+    EXPECT_EQ(lire(evolutions), QStringLiteral("D3|C3|C3,D4|E5|C3"));
+
     // Texts too long: refused in a key and in a field referencing a key, cut in a free text.
     tEvolution->Close();
     tProfil->Close();
