@@ -15,3 +15,7 @@ QString LitteralTexteMySQL(const QString& Texte) {
     }
     return r;
 }
+
+QString ChaineMySQL(const QString& Texte) {
+    return u'"' + LitteralTexteMySQL(Texte) + u'"';
+}

@@ -1,4 +1,5 @@
 #include "platform/DateJour.h"
+#include <algorithm>
 #include <cmath>
 
 QDate DateOrigineJours() {
@@ -7,6 +8,13 @@ QDate DateOrigineJours() {
 
 double JourAujourdhui() {
     return DateEnJour(QDate::currentDate());
+}
+
+double DateDansPeriode(int Annee, int Mois, int Jour) {
+    const QDate premier(Annee, Mois, 1);
+    if (!premier.isValid())
+        return 0;
+    return DateEnJour(QDate(Annee, Mois, std::clamp(Jour, 1, premier.daysInMonth())));
 }
 
 double DateEnJour(const QDate& date) {

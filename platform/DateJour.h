@@ -18,3 +18,6 @@ QDateTime JourEnDateHeure(double jour);
 QDate DateOrigineJours();
 // Today's day number (no time of day).
 double JourAujourdhui();
+// The day number of Jour in the month Mois of Annee, brought back to the month's last day when
+// beyond it (and to its first below it); 0 for a period that is no month.
+double DateDansPeriode(int Annee, int Mois, int Jour);

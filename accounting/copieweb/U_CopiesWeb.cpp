@@ -11,9 +11,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "platform/DateJour.h"
 
-#include <QtCore/QDate>
 #include <QtCore/QSet>
-#include <algorithm>
 
 namespace {
 
@@ -21,15 +19,6 @@ namespace {
 QSet<int>& copiesEnCours() {
     static QSet<int> r;
     return r;
-}
-
-// The day of a copied line in its entry's period, as the integration counted it in the balance
-// (the month's last day for a day beyond it; 0 for a period that is no month).
-double jourLigneCopiee(int Annee, int Mois, int Jour) {
-    const QDate premier(Annee, Mois, 1);
-    if (!premier.isValid())
-        return 0;
-    return DateEnJour(QDate(Annee, Mois, std::clamp(Jour, 1, premier.daysInMonth())));
 }
 
 } // namespace
@@ -60,7 +49,7 @@ void RetirerCopieEcritureWeb(int EcrCode) {
                           .arg(EcrCode));
         for (q->First(); !q->Eof(); q->Next())
             m.MAJBalance(q->Fields(0)->AsString(), -q->Fields(1)->AsCurrency(), -q->Fields(2)->AsCurrency(),
-                         jourLigneCopiee(q->Fields(4)->AsInteger(), q->Fields(5)->AsInteger(),
+                         DateDansPeriode(q->Fields(4)->AsInteger(), q->Fields(5)->AsInteger(),
                                          q->Fields(3)->AsInteger()),
                          true, false, false, false);
     }

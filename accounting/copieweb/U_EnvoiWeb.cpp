@@ -16,16 +16,14 @@
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
-#include <QtCore/QThread>
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 QString TexteWeb(const QString& Texte) {
-    return u'"' + LitteralTexteMySQL(Texte) + u'"';
+    return ChaineMySQL(Texte);
 }
 
 QString BooleenWeb(bool Valeur) {
@@ -40,20 +38,11 @@ QString DateWeb(double Jour) {
     return Jour == 0 ? QStringLiteral("'0000-00-00'") : FormaterDateMySQL(JourEnDate(Jour));
 }
 
-bool SurThreadPrincipal() {
-    const QCoreApplication* a = QCoreApplication::instance();
-    return a && QThread::currentThread() == a->thread();
-}
-
 QString MessageEchecBaseWeb() {
     return QStringLiteral("Erreur lors de la mise à jour de la base web du dossier !");
 }
 
 namespace {
-
-bool estBaseWebDossier(const TZuvDataBase& Base) {
-    return &Base == &DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-}
 
 // How long a writer waits for another one to end its send on the same web copy, in seconds.
 const int kAttenteVerrouBaseWeb = 10;
@@ -116,9 +105,9 @@ std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requete
         // The window shows the wait on the dossier's web copy until its commit.
         std::optional<TAttenteBaseWeb> attente;
         std::optional<TVerrouBaseWeb> exclusif;
-        if (estBaseWebDossier(Web))
+        if (EstBaseWebDossier(Web))
             attente.emplace();
-        if (serveur && estBaseWebDossier(Web))
+        if (serveur && EstBaseWebDossier(Web))
             exclusif.emplace(Web);
         TBlocTransactionnelImmediat bloc(Web);
         const auto executer = [&](const QStringList& Liste) {
@@ -135,7 +124,7 @@ std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requete
                 // The items' state read from the dossier base in one view of it.
                 std::optional<AccesMoteur::TLectureGroupee> lecture;
                 TZuvDataBase& dossier = DataModuleBDDCompta().DatabaseD_COMPTA;
-                if (estBaseWebDossier(Web) && dossier.Connected() && dossier.Moteur())
+                if (EstBaseWebDossier(Web) && dossier.Connected() && dossier.Moteur())
                     lecture.emplace(*dossier.Moteur());
                 niveau = Niveau();
             }
@@ -167,7 +156,7 @@ void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, cons
         return;
     // The background sends share the web copy's connection: none may slip a statement into this
     // transaction (a background send itself has none of its own left to wait for).
-    if (estBaseWebDossier(Base) && SurThreadPrincipal())
+    if (EstBaseWebDossier(Base) && SurThreadPrincipal())
         AttendreTachesMiroir();
     QString enCours;
     if (const std::exception_ptr echec = envoyerRequetes(Base, Requetes, Niveau, enCours)) {
@@ -194,7 +183,7 @@ TSansRoute::~TSansRoute() {
 
 void JournaliserEchecBaseWeb(const QString& Operation, const std::exception& Erreur, const QString& Requete,
                              const TZuvDataBase* Base) {
-    const QString base = !Base || estBaseWebDossier(*Base)
+    const QString base = !Base || EstBaseWebDossier(*Base)
                              ? QStringLiteral("Base web du dossier ") + CodeDossierCourant()
                              : QStringLiteral("Base web ") + Base->DatabaseName();
     EcrireLigneErreur(QStringLiteral("%1, %2 : %3%4")

@@ -38,10 +38,6 @@ QString BooleenWeb(bool Valeur);
 // A character as a text literal; the null character as the empty text.
 QString CaractereWeb(QChar Caractere);
 
-// Whether this runs on the GUI thread, the one that writes the dossier base's marks and shows the
-// boxes.
-bool SurThreadPrincipal();
-
 // A writer of the web copy that could not take the copy's writers' lock in time (another
 // workstation's send held it, now or less than 30 s ago): a failed send.
 class EBaseWebOccupee : public EGestion {

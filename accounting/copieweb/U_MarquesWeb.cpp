@@ -8,6 +8,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"

@@ -13,6 +13,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_AttenteBaseWeb.h"
 #include "environment/donnees/U_CrochetsCopieWeb.h"
+#include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Exception.h"

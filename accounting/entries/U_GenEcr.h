@@ -638,9 +638,6 @@ private:
     TEvenementEcriture surAvantValiderEcriture_, surAvantValiderLigne_;
 };
 
-// The day of a line in an entry's period, brought back to the month's last day when beyond it;
-// 0 for a period that is no month.
-double DateDansPeriode(int Annee, int Mois, int Jour);
 // "DATESERIAL(year, month, day)" of a day number (0: the day of origin, which reads back as 0).
 QString DateSerialSQL(double Date);
 // Web state of a stored entry, both neutral while writes are not replicated: its code on the web

@@ -18,6 +18,7 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"

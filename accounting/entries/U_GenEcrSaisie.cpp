@@ -108,13 +108,6 @@ private:
 
 } // namespace
 
-double DateDansPeriode(int Annee, int Mois, int Jour) {
-    const int n = joursDansMois(Annee, Mois);
-    if (n == 0)
-        return 0;
-    return DateEnJour(QDate(Annee, Mois, std::clamp(Jour, 1, n)));
-}
-
 TCrochetsSaisieEcriture& CrochetsSaisieEcriture() {
     static TCrochetsSaisieEcriture c;
     return c;

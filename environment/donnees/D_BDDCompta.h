@@ -341,6 +341,8 @@ bool RepliquerSurBaseWeb(bool Forcer = false);
 // The dossier's web mirror while it is connected, else null. For reads: the roads write it through
 // the web copy's writer (accounting/copieweb).
 TZuvDataBase* BaseWebDossier();
+// Whether Base is the dossier's web mirror (connected or not).
+bool EstBaseWebDossier(const TZuvDataBase& Base);
 // The same, raising EGestion "Base web du dossier non disponible !" while it is not connected.
 TZuvDataBase& BaseWebDossierConnectee();
 // A query opened on the connected web mirror (BaseWebDossierConnectee).

@@ -322,11 +322,6 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
 
 namespace {
 
-// A text as a literal of the web mirror's statements (written for MySQL).
-QString texteWeb(const QString& Texte) {
-    return u'"' + LitteralTexteMySQL(Texte) + u'"';
-}
-
 // The statements that set the web balance row of an account from the dossier's: CycCode and
 // CptCateg name the row's cycle and category when given; else the local row's are taken.
 QStringList requetesBalanceWeb(const QString& CptCode,
@@ -355,14 +350,14 @@ QStringList requetesBalanceWeb(const QString& CptCode,
             categorie = c.size() == 1 ? c.at(0) : ObtenirTypeCompte(CptCode);
         }
     }
-    const QString code = texteWeb(CptCode);
+    const QString code = ChaineMySQL(CptCode);
     return {
         QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = %1").arg(code),
         QStringLiteral(
             "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
             "BAL_CRE_NP1) SELECT %1, %2, %3, 0, 0, 0, 0 FROM DUAL WHERE NOT EXISTS (SELECT * FROM BALANCE "
             "WHERE CPT_CODE = %1)")
-            .arg(code, texteWeb(categorie.isNull() ? QString() : QString(categorie)), texteWeb(cycle)),
+            .arg(code, ChaineMySQL(categorie.isNull() ? QString() : QString(categorie)), ChaineMySQL(cycle)),
         QStringLiteral(
             "UPDATE BALANCE SET BAL_DEB_N = %1, BAL_CRE_N = %2, BAL_DEB_NP1 = %3, BAL_CRE_NP1 = %4 WHERE "
             "CPT_CODE = %5")

@@ -28,9 +28,7 @@
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QThread>
 #include <exception>
 
 namespace {
@@ -87,15 +85,6 @@ QString messageBaseWebPerdue(const QString& Cause) {
         .arg(CodeDossierCourant(), Cause);
 }
 
-bool surThreadPrincipal() {
-    const QCoreApplication* a = QCoreApplication::instance();
-    return a && QThread::currentThread() == a->thread();
-}
-
-bool estMiroirDossier(const TZuvDataBase& Base) {
-    return &Base == &DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-}
-
 void plafonnerBaseWeb(TZuvDataBase& Web, unsigned Plafond) {
     if (Web.Moteur() && AccesMoteur::ConnexionServeur(Web.Moteur()))
         AccesMoteur::PlafonnerDelaisServeur(*Web.Moteur(), Plafond);
@@ -125,6 +114,10 @@ TZuvDataBase* BaseWebDossier() {
     return b.Connected() ? &b : nullptr;
 }
 
+bool EstBaseWebDossier(const TZuvDataBase& Base) {
+    return &Base == &DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+}
+
 TZuvDataBase& BaseWebDossierConnectee() {
     TZuvDataBase* b = BaseWebDossier();
     if (!b)
@@ -137,7 +130,7 @@ std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL) {
 }
 
 void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement) {
-    if (!estMiroirDossier(Base)) {
+    if (!EstBaseWebDossier(Base)) {
         Changement();
         return;
     }
@@ -281,7 +274,7 @@ bool TDataModuleBDDCompta::envoyerBaseWeb(const QString& Operation, const QStrin
         return true;
     // The sends of other threads share the mirror's connection: none slips a statement into this
     // transaction.
-    if (surThreadPrincipal())
+    if (SurThreadPrincipal())
         AttendreTachesMiroir();
     QString enCours;
     try {
@@ -298,7 +291,7 @@ bool TDataModuleBDDCompta::envoyerBaseWeb(const QString& Operation, const QStrin
         // The local write stands; the next update of the account mends the mirror.
         EcrireLigneErreur(QStringLiteral("Base web du dossier %1, %2 : %3 (%4)")
                               .arg(CodeDossierCourant(), Operation, MessageException(e), enCours));
-        if (surThreadPrincipal())
+        if (SurThreadPrincipal())
             _MessageDlg(MessageException(e) +
                             QStringLiteral("\r\n\r\nDossier %1 : %2.").arg(CodeDossierCourant(), Operation),
                         mtError, mbOK);

@@ -1,5 +1,7 @@
 #include "environment/donnees/U_TachesMiroir.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <condition_variable>
 #include <mutex>
 
@@ -35,4 +37,9 @@ void AttendreTachesMiroir() {
     TTachesMiroir& t = tachesMiroir();
     std::unique_lock verrou(t.sc);
     t.fin.wait(verrou, [&t] { return t.enCours == 0; });
+}
+
+bool SurThreadPrincipal() {
+    const QCoreApplication* a = QCoreApplication::instance();
+    return a && QThread::currentThread() == a->thread();
 }

@@ -15,3 +15,6 @@ public:
 
 // Waits until every send has ended.
 void AttendreTachesMiroir();
+
+// Whether the caller runs on the program's main thread (the one that waits for the others).
+bool SurThreadPrincipal();

@@ -51,7 +51,7 @@ protected:
 
 private:
     struct TMetriqueCaractere {
-        float avance;  // NaN: not yet known; negative: not a plain character
+        float avance;  // -2: not yet known; -1: not a plain character
         float surplus; // how far its drawing passes its advance, as a line's last character
     };
     void invalider() { valide_ = false; }

@@ -76,6 +76,14 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
     return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)").arg(valeur, bornes.arg(valeur));
 }
 
+// The assignment that keeps a whole-number column whole: a fraction rounded as Jet rounds it (half
+// to even), anything else left as it is. Colonne: the column's name as SQLite reads it.
+QString AffectationEntierArrondi(const QString& Colonne) {
+    return QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(jet_round(%1, 0) AS INTEGER) ELSE "
+                          "%1 END")
+        .arg(Colonne);
+}
+
 // A password already accepted on this connection is recognised by a quick digest kept in memory,
 // so that every component opening the same base does not pay the slow derivation again.
 QByteArray EmpreinteRapide(const QString& motDePasse, const QByteArray& sel) {
@@ -582,9 +590,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         if (TypeEntier(col.type) && col.type != TTypeJet::Compteur) {
             const QString c = NomSqlite(col.nom);
             fractions << QStringLiteral("typeof(NEW.%1) = 'real'").arg(c);
-            arrondis << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(jet_round(%1, 0) AS "
-                                       "INTEGER) ELSE %1 END")
-                            .arg(c);
+            arrondis << AffectationEntierArrondi(c);
             colonnesEntieres << c;
         }
     }
@@ -901,9 +907,7 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
         if (c.type == TTypeJet::Monnaie || c.type == TTypeJet::OuiNon || c.type == TTypeJet::DateHeure)
             normalises << QStringLiteral("%1 = %1").arg(NomSqlite(c.nom));
         else if (TypeEntier(c.type) && !c.compteur) // a fraction copied into a whole-number column
-            normalises << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(jet_round(%1, 0) AS "
-                                         "INTEGER) ELSE %1 END")
-                              .arg(NomSqlite(c.nom));
+            normalises << AffectationEntierArrondi(NomSqlite(c.nom));
     }
     const QString t = NomSqlite(nom);
     const QString provisoire = QStringLiteral("\"jet_reconstruction\"");

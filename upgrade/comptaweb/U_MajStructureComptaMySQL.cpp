@@ -188,11 +188,11 @@ void TRequetesStructureComptaMySQL::CopierBanques(const std::vector<TBanqueJet>&
         QStringList textes;
         for (const QString* t :
              {&b.BQE_LIB, &b.BQE_DOM, &b.BQE_ETAB, &b.BQE_GUICHET, &b.BQE_CPT, &b.BQE_REGL})
-            textes << u'"' + LitteralTexteMySQL(*t) + u'"';
+            textes << ChaineMySQL(*t);
         QStringList adresse;
         for (const QString* t : {&b.BQE_NUM_VOIE, &b.BQE_NAT_VOIE, &b.BQE_HAMEAU, &b.BQE_CPLT, &b.BQE_POSTAL,
                                  &b.BQE_BUREAU, &b.BQE_IBAN, &b.BQE_SWIFT, &b.BQE_RUM})
-            adresse << u'"' + LitteralTexteMySQL(*t) + u'"';
+            adresse << ChaineMySQL(*t);
         requetes_ << QStringLiteral(
                          "insert into banque (bqe_code, bqe_lib, bqe_dom, bqe_etab, bqe_guichet, bqe_cpt, "
                          "bqe_regl, tier_code, bqe_num_voie, bqe_nat_voie, bqe_hameau, bqe_cplt, bqe_postal, "

@@ -14,6 +14,7 @@
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
+#include "platform/DateJour.h"
 
 namespace {
 
