@@ -237,7 +237,7 @@ haut/U_H.cpp:5 : « using Genre = TGenreMoteur » refusé au-dessus des données
 haut/U_H.cpp:6 : « typedef const TClasseMoteur* Classe_t » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
 haut/U_H.cpp:7 : « using AccesMoteur::Classe » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
 haut/U_H.cpp:8 : macro SUR_JET refusée au-dessus des données : elle nomme le genre du moteur (AccesMoteur, EstDuGenre, TGenreMoteur), dont les branches s'écrivent en code pour que la carte les compte
-branches sur le genre du moteur : à ajouter à la carte : - haut/U_H: <pourquoi le genre du moteur y décide> (haut/U_H.cpp:14, haut/U_H.cpp:16, haut/U_H.cpp:17, haut/U_H.cpp:19, haut/U_H.cpp:20)" \
+branches sur le genre du moteur : à ajouter à la carte : - haut/U_H: <pourquoi le genre du moteur y décide> (haut/U_H.cpp:14, haut/U_H.cpp:16, haut/U_H.cpp:17, haut/U_H.cpp:19, haut/U_H.cpp:20, haut/U_H.cpp:21)" \
   data/U_D.h $'#pragma once\nusing enum TGenreMoteur;\nusing namespace AccesMoteur;\n#define SUR_JET(m) AccesMoteur::EstDuGenre(m, TGenreMoteur::Jet)' \
   haut/U_H.cpp "$(cat <<'CPP'
 #include "data/U_D.h"
@@ -259,6 +259,7 @@ bool a(TZuvDAL* m, TTypeMoteurZuv jet, TGenreMoteur autre) {
     if (c->genre != d->genre) {}
     if (c == nullptr || !d || nullptr != jet) return false;
     switch (g) { default: break; }
+    for (const TTypeMoteurZuv x : classes) if (x != premiere) {}
     return m->Classe() == ClasseMoteurParDefaut();
 }
 CPP
