@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # scripts/verifier-carte: passes on this tree; on a copy of it, fails with the exact line to add to
-# the map or to remove from it for a planted knot, a planted engine-kind branch, a branch taken out
-# of a listed file and a planted pair of rooms that include each other back; and on small trees
-# made from the project's own cmake/Ombrisel.cmake, finds exactly what the map's definitions call a
-# knot, a pair of rooms and an engine-kind branch (a table of cases: each its files, the map's
-# lists and the lines the check must print, none for a tree and a map that agree).
+# the map or to remove from it for a planted knot (whatever the spelling of its include), a planted
+# engine-kind branch (also through a class kept in a variable), a branch taken out of a listed file
+# and a planted pair of rooms that include each other back, and with the exact file and line for
+# an include of a higher floor and for the spellings of a branch it refuses above the data layer;
+# and on small trees made from the project's own cmake/Ombrisel.cmake, finds exactly what the
+# map's definitions call a knot, a pair of rooms and an engine-kind branch, and what breaks the
+# floors (a table of cases: each its files, the map's lists and the lines the check must print,
+# none for a tree and a map that agree).
 verifier=scripts/verifier-carte
 source "$(dirname "$0")/Commun.sh"
 
@@ -52,6 +55,54 @@ attendre "$copie" 1 \
   "branche retirée d'un fichier de la liste"
 remettre environment/ouverture/U_ZuvDossier.cpp
 
+# The knot again, its include written beside the file, between angle brackets and through "..":
+# each is placed as the compiler places it.
+for ecrit in '"StructuresCabinet.h"' '<generateur/StructuresCabinet.h>' '"../generateur/StructuresCabinet.h"'; do
+  planter generateur/StructuresPaie.h
+  echo "#include $ecrit" >>"$copie/generateur/StructuresPaie.h"
+  attendre "$copie" 1 \
+    "nœuds : à ajouter à la carte : - generateur: StructuresCabinet and StructuresPaie" \
+    "nœud planté dans une copie du dépôt, écrit $ecrit"
+  remettre generateur/StructuresPaie.h
+done
+
+# The environment includes the accounting library, a floor above it (both compile with the root as
+# include folder: only the links tell).
+planter environment/ouverture/U_ZuvDossier.cpp
+echo '#include "accounting/U_EnregistrementCompta.h"' >>"$copie/environment/ouverture/U_ZuvDossier.cpp"
+ligne=$(wc -l <"$copie/environment/ouverture/U_ZuvDossier.cpp")
+attendre "$copie" 1 \
+  "environment/ouverture/U_ZuvDossier.cpp:$ligne : inclut accounting/U_EnregistrementCompta.h, d'un étage plus haut (ombrisel_accounting lie ombrisel_environment)" \
+  "inclusion d'un étage plus haut plantée dans une copie du dépôt"
+remettre environment/ouverture/U_ZuvDossier.cpp
+
+# The verification's rules branch on the engine's kind through the genres brought in whole, the
+# engine access brought in whole, a macro and two classes kept in variables: the first three are
+# refused, the last is a branch the map does not list.
+planter verification/U_OmbriselRegles.cpp
+ligne=$(($(wc -l <"$copie/verification/U_OmbriselRegles.cpp") + 3))
+cat >>"$copie/verification/U_OmbriselRegles.cpp" <<'CPP'
+
+#include "data/U_AccesMoteur.h"
+using enum TGenreMoteur;
+using namespace AccesMoteur;
+#define SUR_JET(base) AccesMoteur::EstDuGenre((base).Moteur(), TGenreMoteur::Jet)
+
+bool memeMoteur(const TZuvDataBase& a, const TZuvDataBase& b) {
+    const TTypeMoteurZuv classe = AccesMoteur::Classe(*a.Moteur());
+    const TTypeMoteurZuv autre = AccesMoteur::Classe(*b.Moteur());
+    return classe == autre;
+}
+CPP
+fin=$((ligne + 7))
+attendre "$copie" 1 \
+  "verification/U_OmbriselRegles.cpp:$ligne : « using enum TGenreMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
+verification/U_OmbriselRegles.cpp:$((ligne + 1)) : « using namespace AccesMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
+verification/U_OmbriselRegles.cpp:$((ligne + 2)) : macro SUR_JET refusée au-dessus des données : elle nomme le genre du moteur (AccesMoteur, EstDuGenre, TGenreMoteur), dont les branches s'écrivent en code pour que la carte les compte
+branches sur le genre du moteur : à ajouter à la carte : - verification/U_OmbriselRegles: <pourquoi le genre du moteur y décide> (verification/U_OmbriselRegles.cpp:$fin)" \
+  "branches sur le genre du moteur écrites autrement dans une copie du dépôt"
+remettre verification/U_OmbriselRegles.cpp
+
 # The web copy's structure steps include the upgrade root, whose catalogue includes them.
 planter upgrade/comptaweb/U_MajStructureComptaMySQL.h
 echo '#include "upgrade/U_EtapeMiseAJour.h"' >>"$copie/upgrade/comptaweb/U_MajStructureComptaMySQL.h"
@@ -60,8 +111,9 @@ attendre "$copie" 1 \
   "salles qui s'incluent plantées dans une copie du dépôt"
 remettre upgrade/comptaweb/U_MajStructureComptaMySQL.h
 
-# 3. Small trees: libraries alpha, data (a floor an engine-kind branch may stand on) and haut,
-# through ombrisel_library, and a map whose three lists are given by each case.
+# 3. Small trees: libraries alpha (the ground), data over it (a floor an engine-kind branch may
+# stand on), haut and cote each over data, beside each other, through ombrisel_library (a case may
+# give a library's CMake file of its own), and a map whose three lists are given by each case.
 cas=0
 essai() {
   local nom=$1 noeuds=$2 salles=$3 moteurs=$4 lignes=$5
@@ -73,10 +125,11 @@ essai() {
   printf '# (none)\n' >"$arbre/cmake/unity_seuls.txt"
   printf 'cmake_minimum_required(VERSION 3.25)\nproject(Essai LANGUAGES CXX)\ninclude(cmake/Ombrisel.cmake)\n' \
     >"$arbre/CMakeLists.txt"
-  for b in alpha data haut; do
-    mkdir -p "$arbre/$b"
-    echo "ombrisel_library($b)" >"$arbre/$b/CMakeLists.txt"
-    echo "add_subdirectory($b)" >>"$arbre/CMakeLists.txt"
+  local b
+  for b in alpha "data PUBLIC ombrisel_alpha" "haut PUBLIC ombrisel_data" "cote PUBLIC ombrisel_data"; do
+    mkdir -p "$arbre/${b%% *}"
+    echo "ombrisel_library($b)" >"$arbre/${b%% *}/CMakeLists.txt"
+    echo "add_subdirectory(${b%% *})" >>"$arbre/CMakeLists.txt"
   done
   printf '# Carte\n\nKnots:\n<!-- verifier-carte: noeuds -->\n%s\n\nRooms:\n<!-- verifier-carte: salles -->\n%s\n\n- Sites:\n  <!-- verifier-carte: moteurs -->\n%s\n\nEnd.\n' \
     "$noeuds" "$salles" "$moteurs" >"$arbre/docs/ARCHITECTURE.md"
@@ -114,7 +167,8 @@ essai "la carte juste (entrées sur plusieurs lignes) et une entrée fausse de c
   alpha/U_X.h "$x_h" alpha/U_X.cpp $'#include "alpha/U_X.h"\n#include "alpha/U_Y.h"' \
   alpha/U_Y.h "$y_h" alpha/U_Enreg.cpp '#include "alpha/sous/U_S.h"' \
   alpha/sous/U_S.cpp '#include "alpha/U_X.h"' alpha/sous/U_S.h '#pragma once' \
-  haut/U_H.cpp $'#include "data/U_D.h"\nbool b(T* m) { return AccesMoteur::SourceJet(m, s); }'
+  haut/U_H.cpp $'#include "data/U_D.h"\nbool b(T* m) { return AccesMoteur::SourceJet(m, s); }' \
+  data/U_D.h '#pragma once'
 essai "salles : le côté qui inclut l'autre par le moins d'unités nomme la paire, une entrée à plusieurs salles" \
   "" $'- alpha/U_Enreg includes alpha/un, alpha/deux' "" \
   $'salles qui s\'incluent l\'une l\'autre : à retirer de la carte, ligne 9 : - alpha/U_Enreg includes alpha/un, alpha/deux\nsalles qui s\'incluent l\'une l\'autre : à ajouter à la carte : - alpha/U_Enreg includes alpha/un\nsalles qui s\'incluent l\'une l\'autre : à ajouter à la carte : - alpha/trois/U_A, alpha/trois/U_B includes alpha' \
@@ -145,6 +199,69 @@ bool f(TZuvDAL* m) { return !AccesMoteur::ConnexionServeur(m) || AccesMoteur::Bl
 struct TEmplacement {
     bool SurServeur() const { return !Serveur.isEmpty(); }
 };
+CPP
+)"
+essai "inclusions placées comme par le compilateur : à côté du fichier, entre chevrons, par un sous-dossier, par .." \
+  "" "" "" \
+  $'nœuds : à ajouter à la carte : - alpha: U_X and U_Y\nsalles qui s\'incluent l\'une l\'autre : à ajouter à la carte : - alpha/U_Enreg includes alpha/sous' \
+  alpha/U_X.h $'#pragma once\n#include "U_Y.h"' alpha/U_Y.h $'#pragma once\n#include <alpha/U_X.h>' \
+  alpha/U_Enreg.cpp '#include "sous/U_S.h"' alpha/sous/U_S.h '#pragma once' \
+  alpha/sous/U_S.cpp '#include "../U_Base.h"' alpha/U_Base.h '#pragma once'
+essai "étages : un étage plus haut, une bibliothèque voisine, un fichier d'aucune bibliothèque ; ce que les liens transmettent, à côté du fichier d'abord" \
+  "" "" "" \
+  "alpha/U_A.cpp:2 : inclut tests/U_T.h, qui n'est d'aucune bibliothèque
+cote/U_C.h:2 : inclut haut/U_H.h, de ombrisel_haut, que ombrisel_cote ne lie pas
+data/U_D.h:3 : inclut haut/U_H.h, d'un étage plus haut (ombrisel_haut lie ombrisel_data)
+haut/U_H.cpp:2 : inclut cote/U_P.h, de ombrisel_cote, que ombrisel_haut ne lie pas" \
+  alpha/U_A.h '#pragma once' alpha/U_A.cpp $'#include "alpha/U_A.h"\n#include "tests/U_T.h"' tests/U_T.h '#pragma once' \
+  data/U_D.h $'#pragma once\n#include "alpha/U_A.h"\n#include "haut/U_H.h"' \
+  haut/U_H.h $'#pragma once\n#include "alpha/U_A.h"' \
+  haut/U_H.cpp $'#include "haut/U_H.h"\n#include "../cote/U_P.h"\n#include "cote/U_P.h"' haut/cote/U_P.h '#pragma once' \
+  cote/U_C.h $'#pragma once\n#include <haut/U_H.h>' cote/U_P.h '#pragma once'
+essai "un lien privé ne se transmet pas ; les dossiers d'inclusion déclarés ; les inclusions du projet introuvables" \
+  "" "" "" \
+  'alpha/U_A.cpp:1 : inclusion introuvable "U_Pub.h" (cherchée dans : alpha, .)
+alpha/U_A.cpp:2 : inclusion introuvable <alpha/U_Absent.h> (cherchée dans : .)
+alpha/U_A.cpp:3 : inclusion introuvable <U_A.h> (cherchée dans : .)
+haut/U_H.cpp:2 : inclut alpha/U_A.h, de ombrisel_alpha, que ombrisel_haut ne lie pas' \
+  data/CMakeLists.txt $'ombrisel_library(data PRIVATE ombrisel_alpha)\ntarget_include_directories(ombrisel_data PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/public)' \
+  data/public/U_Pub.h '#pragma once' alpha/U_A.h '#pragma once' \
+  alpha/U_A.cpp $'#include "U_Pub.h"\n#include <alpha/U_Absent.h>\n#include <U_A.h>\n#include <QtCore/QString>\n#include "U_A.moc"' \
+  haut/U_H.cpp $'#include "U_Pub.h"\n#include "alpha/U_A.h"\n#include "data/U_Autre.h"' data/U_Autre.h $'#pragma once\n#include "alpha/U_A.h"'
+essai "le genre du moteur écrit autrement au-dessus des données : refusé, ou compté dans une variable ; permis au plancher des données" \
+  "" "" "" \
+  "haut/U_H.cpp:2 : « using enum TGenreMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
+haut/U_H.cpp:3 : « using namespace AccesMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
+haut/U_H.cpp:4 : « namespace AM = AccesMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
+haut/U_H.cpp:5 : « using Genre = TGenreMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
+haut/U_H.cpp:6 : « typedef const TClasseMoteur* Classe_t » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
+haut/U_H.cpp:7 : « using AccesMoteur::Classe » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
+haut/U_H.cpp:8 : macro SUR_JET refusée au-dessus des données : elle nomme le genre du moteur (AccesMoteur, EstDuGenre, TGenreMoteur), dont les branches s'écrivent en code pour que la carte les compte
+branches sur le genre du moteur : à ajouter à la carte : - haut/U_H: <pourquoi le genre du moteur y décide> (haut/U_H.cpp:14, haut/U_H.cpp:16, haut/U_H.cpp:17, haut/U_H.cpp:19, haut/U_H.cpp:20, haut/U_H.cpp:21)" \
+  data/U_D.h $'#pragma once\nusing enum TGenreMoteur;\nusing namespace AccesMoteur;\n#define SUR_JET(m) AccesMoteur::EstDuGenre(m, TGenreMoteur::Jet)' \
+  haut/U_H.cpp "$(cat <<'CPP'
+#include "data/U_D.h"
+using enum TGenreMoteur;
+using namespace AccesMoteur;
+namespace AM = AccesMoteur;
+using Genre = TGenreMoteur;
+typedef const TClasseMoteur* Classe_t;
+using AccesMoteur::Classe;
+#define SUR_JET(m) AccesMoteur::EstDuGenre(m, TGenreMoteur::Jet)
+#define ETAPE(Classe, Base) Base::Classe // a parameter of that name
+using Paire = std::pair<TGenreMoteur, int>;
+bool a(TZuvDAL* m, TTypeMoteurZuv jet, TGenreMoteur autre) {
+    const TTypeMoteurZuv c = AccesMoteur::Classe(*m);
+    auto d = ObtenirTypeMoteur(s);
+    if (c == jet || d != c) return true;
+    auto g = c->genre;
+    if (g == autre) {}
+    if (c->genre != d->genre) {}
+    if (c == nullptr || !d || nullptr != jet) return false;
+    switch (g) { default: break; }
+    for (const TTypeMoteurZuv x : classes) if (x != premiere) {}
+    return m->Classe() == ClasseMoteurParDefaut();
+}
 CPP
 )"
 essai "la forme de la carte : une liste sans sa marque, une entrée illisible" \

@@ -24,7 +24,9 @@
 namespace {
 
 // TNettoyageJFPerso's own connection to the product line's payroll commons (C_PAIECD.MDB), whose
-// standard holidays it reads.
+// standard holidays it reads: "DB_C_PAIE_CD", an underscore before "CD", a name of this step's
+// alone. It is not the payroll data module's connection to the same file, `kCPaieCD`
+// ("DB_C_PAIECD", no underscore there), which the step neither opens nor closes.
 const QString kReferencePaieJoursFeries = QStringLiteral("DB_C_PAIE_CD");
 
 // A rate to the fourth decimal.
