@@ -79,14 +79,15 @@ QString expressionDateWeb(double jour) {
         .arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
 }
 
-// A line of the dossier read from its row, as the entry engine reads a stored line (the units as
-// stored; its transfer account is not read).
-TLigneWeb ligneStockee(TMemDataSet& t) {
+} // namespace
+
+TLigneWeb LireLigneStockee(TMemDataSet& t) {
     const auto champ = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
     TLigneWeb l;
     l.LE_CODE = champ("LE_CODE")->AsInteger();
     l.LE_JOUR = quint8(champ("LE_JOUR")->AsInteger());
     l.LE_PIECE = champ("LE_PIECE")->AsString();
+    l.LE_FACTURE = champ("LE_FACTURE")->AsString();
     l.LE_LIB = champ("LE_LIB")->AsString();
     l.LE_LET = champ("LE_LET")->AsString();
     l.LE_LETP1 = champ("LE_LETP1")->AsBoolean();
@@ -103,18 +104,29 @@ TLigneWeb ligneStockee(TMemDataSet& t) {
     l.LE_BQE_TIERS = champ("LE_BQE_TIERS")->AsInteger();
     l.LE_REGL = premierCaractereWeb(champ("LE_REGL")->AsString());
     l.LE_ORDRE = champ("LE_ORDRE")->AsInteger();
+    l.LE_QTE = champ("LE_QTE")->AsCurrency();
+    l.LE_CPT_TRF = champ("LE_CPT_TRF")->AsString();
     l.CPT_CODE = champ("CPT_CODE")->AsString();
     l.TVA_CODE = champ("TVA_CODE")->AsString();
-    l.LE_QTE = champ("LE_QTE")->AsCurrency();
     l.LE_GED = champ("LE_GED")->AsString();
+    l.LE_DATE_TVA = champ("LE_DATE_TVA")->AsDateTime();
     l.UN_CODE = champ("UN_CODE")->AsString();
+    l.LE_TAUX = champ("LE_TAUX")->AsFloat();
+    l.LE_CONV = champ("LE_CONV")->AsBoolean();
+    l.LE_NOTE = champ("LE_NOTE")->AsString();
+    l.LE_CHAMP_LIBRE1 = champ("LE_CHAMP_LIBRE1")->AsString();
+    l.LE_CHAMP_LIBRE2 = champ("LE_CHAMP_LIBRE2")->AsString();
+    l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
     l.LE_QTE2 = champ("LE_QTE2")->AsCurrency();
     l.UN_CODE2 = champ("UN_CODE2")->AsString();
-    l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
     return l;
 }
 
-} // namespace
+bool AnalytiqueActiveStockee() {
+    // The table the data module opened the parameter row from.
+    return NbEnregRequete(kDCompta, QStringLiteral("SELECT PAR_NIV_ANA FROM %1 WHERE PAR_NIV_ANA > 0")
+                                        .arg(DataModuleBDDCompta().TablePARAMETRE()->TableName())) > 0;
+}
 
 QString EcritureWebParCle(int EcrCode) {
     return QStringLiteral("(SELECT MIN(ECR_CODE) FROM ECRITURE WHERE ECR_CODE_MDB = %1)").arg(EcrCode);
@@ -329,14 +341,10 @@ QStringList RequetesNiveauEcritureWeb(int EcrCode) {
         auto lignes = CreerObjetRequete(
             kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
                           .arg(EcrCode));
-        // Whether the dossier keeps analytics, as its parameter row says now (the table the data
-        // module opened it from).
-        const bool analytique =
-            NbEnregRequete(kDCompta, QStringLiteral("SELECT PAR_NIV_ANA FROM %1 WHERE PAR_NIV_ANA > 0")
-                                         .arg(DataModuleBDDCompta().TablePARAMETRE()->TableName())) > 0;
+        const bool analytique = AnalytiqueActiveStockee();
         QSet<int> locales;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-            const TLigneWeb l = ligneStockee(*lignes);
+            const TLigneWeb l = LireLigneStockee(*lignes);
             r << RequetesLigneWeb(l, EcrCode, analytique);
             locales.insert(l.LE_CODE);
             comptes.insert(l.CPT_CODE);

@@ -9,6 +9,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class TMemDataSet;
+
 // A header as its web row holds it (ECR_CODE: its code in the dossier base, which the web row
 // carries in ECR_CODE_MDB).
 struct TEnteteWeb {
@@ -21,25 +23,58 @@ struct TEnteteWeb {
     double ECR_QUOREL = 0;
 };
 
-// A line as its web row holds it (LE_CODE: its code in the dossier base, which the web row carries
-// in LE_CODE_MDB), with its pivot amounts.
-struct TLigneWeb {
-    int LE_CODE = 0;
-    int LE_JOUR = 0;
-    QString LE_PIECE, LE_LIB, LE_LET;
+// A line of the dossier's LIGNE_ECRITURE as its row holds it, every column the entry engine and
+// the web copy use (its pivot amounts apart, which the entry engine works out at each write):
+// the entry engine's line (TLigneEcriture) is one, with its due dates and analytic lines.
+struct TLigneStockee {
+    int LE_CODE = -1; // -1 not yet written, -3 in the export mode
+    quint8 LE_JOUR = 0;
+    QString LE_PIECE;
+    QString LE_FACTURE;
+    QString LE_LIB;
+    QString LE_LET;
     bool LE_LETP1 = false;
-    double LE_ANC = 0, LE_RAPP = 0;
-    Monnaie LE_DEB_ORG, LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV;
-    int LE_VAL_ECR = 0, LE_FOLIO = 0, LE_BQE_DOSSIER = 0, LE_BQE_TIERS = 0;
-    QChar LE_REGL;
-    int LE_ORDRE = 0;
-    Monnaie LE_QTE;
-    QString UN_CODE, LE_CPT_TRF, CPT_CODE, TVA_CODE, LE_GED;
     bool LE_LET_PARTIEL = false;
+    double LE_ANC = 0;
+    double LE_RAPP = 0; // 0 = not reconciled
+    Monnaie LE_DEB_ORG;
+    Monnaie LE_CRE_ORG;
+    int LE_VAL_ECR = 0;
+    int LE_FOLIO = 0;
+    int LE_BQE_DOSSIER = 0;
+    int LE_BQE_TIERS = 0;
+    QChar LE_REGL;
+    int LE_ORDRE = 0; // position in the entry, from 0
+    Monnaie LE_QTE;
+    QString LE_CPT_TRF;
+    QString CPT_CODE;
+    QString TVA_CODE;
+    QString LE_GED;
+    double LE_DATE_TVA = 0;
+    QString UN_CODE;
+    double LE_TAUX = 1.0; // entry currency to dossier currency
+    bool LE_CONV = false; // conversion-difference line
+    QString LE_NOTE;
+    QString LE_CHAMP_LIBRE1;
+    QString LE_CHAMP_LIBRE2;
+    double LE_DATE_LET = 0;
     Monnaie LE_QTE2;
     QString UN_CODE2;
-    double LE_DATE_LET = 0;
 };
+
+// A line as its web row holds it (LE_CODE: its code in the dossier base, which the web row carries
+// in LE_CODE_MDB), with its pivot amounts.
+struct TLigneWeb : TLigneStockee {
+    Monnaie LE_DEB_PIV, LE_CRE_PIV;
+};
+
+// The line of the row Rang stands on, every column as the dossier base holds it (units as stored,
+// the transfer account included), with its pivot amounts: the one reader of a stored line, for the
+// entry engine's load and the web copy's levelling.
+TLigneWeb LireLigneStockee(TMemDataSet& Rang);
+// Whether the dossier keeps analytics, as its parameter row says in the dossier base now (another
+// workstation may have changed it since the data module read it).
+bool AnalytiqueActiveStockee();
 
 // The web entry's code, found by the local code EcrCode its header carries (an expression).
 QString EcritureWebParCle(int EcrCode);

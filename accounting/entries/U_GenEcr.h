@@ -11,8 +11,9 @@
 // meaning none. Callers hold the engine (std::unique_ptr) and hand out IGenererEcriture pointers,
 // which never own it.
 #pragma once
-#include "accounting/accounts/U_UtilsTVA.h"         // TTypeTVAEncaissDecaiss
-#include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
+#include "accounting/accounts/U_UtilsTVA.h"           // TTypeTVAEncaissDecaiss
+#include "accounting/copieweb/U_NiveauEcrituresWeb.h" // TLigneStockee
+#include "foundation/texte/U_UtilsGestionGeneral.h"   // TErreurEcriture
 #include "platform/Monnaie.h"
 
 #include <QtCore/QChar>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Origin of an entry, stored as the integer column ECR_STATUT.
@@ -80,43 +82,11 @@ struct TAnalytique {
 class IListeEcheances;
 class IListeAnalytique;
 
-// Entry line.
-struct TLigneEcriture {
-    int LE_CODE = -1; // -1 not yet written, -3 in the export mode
-    quint8 LE_JOUR = 0;
-    QString LE_PIECE;
-    QString LE_FACTURE;
-    QString LE_LIB;
-    QString LE_LET;
-    bool LE_LETP1 = false;
-    bool LE_LET_PARTIEL = false;
-    double LE_ANC = 0;
-    double LE_RAPP = 0; // 0 = not reconciled
-    Monnaie LE_DEB_ORG;
-    Monnaie LE_CRE_ORG;
-    int LE_VAL_ECR = 0;
-    int LE_FOLIO = 0;
-    int LE_BQE_DOSSIER = 0;
-    int LE_BQE_TIERS = 0;
-    QChar LE_REGL;
-    int LE_ORDRE = 0; // position in the entry, from 0
-    Monnaie LE_QTE;
-    QString LE_CPT_TRF;
-    QString CPT_CODE;
-    QString TVA_CODE;
+// Entry line: its columns as its row holds them (U_NiveauEcrituresWeb), with its due dates and
+// analytic lines.
+struct TLigneEcriture : TLigneStockee {
     std::shared_ptr<IListeEcheances> ListeEcheances;
     std::shared_ptr<IListeAnalytique> ListeAnalytique;
-    QString LE_GED;
-    double LE_DATE_TVA = 0;
-    QString UN_CODE;
-    double LE_TAUX = 1.0; // entry currency to dossier currency
-    bool LE_CONV = false; // conversion-difference line
-    QString LE_NOTE;
-    QString LE_CHAMP_LIBRE1;
-    QString LE_CHAMP_LIBRE2;
-    double LE_DATE_LET = 0;
-    Monnaie LE_QTE2;
-    QString UN_CODE2;
     QString LE_INFOS_EIC; // only carried, never written
 };
 
@@ -382,8 +352,9 @@ public:
     // The date rule with the final-edition test, for the entry's journal when JnlCode is given; a
     // result of eeSupN records that the N+1 warning was given. Not passed to the error method.
     TErreurEcriture ControlerDate(int J, int M, int A, const QString& JnlCode);
-    // Collective or unknown account, date, journal nature against the account kind; a refusal
-    // has been through the error method. A missing journal raises EGestion.
+    // Collective or unknown account (as the dossier base holds it now), date, journal nature
+    // against the account kind; a refusal has been through the error method. A missing journal
+    // raises EGestion.
     TErreurEcriture ControlerLigne(const TLigneEcriture& Ligne);
     // No line, debits differing from credits, VAT above the taxable amount in a purchase or sales
     // journal; a refusal has been through the error method.
@@ -510,8 +481,11 @@ public:
     void CplmtChgmtEcr();
     // Deletes the loaded entry (header code above 0): its lines from the last (balances,
     // lettering, analytic rows, web copy), then its header; the references ">" + its reference
-    // are cleared and the web header deleted. Table ECRITURE on another entry raises EGestion
-    // "Table écriture désynchronisée !". Lines deleted before a failure stay deleted.
+    // are cleared and the web header deleted. Outside the export mode all of it is one local
+    // transaction, which takes every line the base holds for the entry (those another workstation
+    // added since the load, and the conversion line of the last save, included); a failure leaves
+    // the entry, its lines in the engine and its balances as they were. Table ECRITURE on another
+    // entry raises EGestion "Table écriture désynchronisée !".
     void Annuler();
 
     // ---- Saving an entry and the web mirror (U_GenEcrValidation.cpp)
@@ -561,16 +535,42 @@ protected:
     void PositionnerEcriture();
     // The entry, or one of its lines, still stands in the dossier base (another workstation may
     // have deleted it since the engine read it): read from the base inside the caller's local
-    // transaction, before anything of the write, so that no line, analytic row or balance is
-    // written for an entry the base no longer holds. Missing: EGestion "Ecriture %d non
-    // trouvée !" ("Ligne écriture %d non trouvée !" for the line).
+    // transaction (RequeteVerrouillee, D_BDDCompta.h), before anything of the write, so that no line,
+    // analytic row or balance is written for an entry the base no longer holds. Missing: EGestion "Ecriture
+    // %d non trouvée !" ("Ligne écriture %d non trouvée !" for the line). The line's account, pivot amounts
+    // and date in the entry's period as the base holds them (its account renumbered meanwhile by another
+    // workstation under the new number): what its balances hold of it.
+    struct TLigneVerifiee {
+        QString CptCode;
+        Monnaie Debit, Credit;
+        double Date = 0;
+    };
     void VerifierEcritureStockee();
-    void VerifierLigneStockee(int LeCode);
+    TLigneVerifiee VerifierLigneStockee(int LeCode);
     // Every cached line's amounts in or out of the balances at the header's period.
     void DeplacerLignesBalance(int Signe);
-    // Writes one line (creating its account when asked); Ligne takes the row's code.
+    // Writes one line (creating its account when asked); Ligne takes the row's code. An account
+    // another workstation renumbered, removed or created between the checks and the write's local
+    // transaction (read again inside it) sends the line through the checks again, a few times at
+    // most, then raises EGestion with the check's text; nothing is written meanwhile.
     TErreurEcriture EnregistrerLigne(TLigneEcriture& Ligne);
+    // One pass of it; nothing (the transaction rolled back) when the account changed meanwhile and
+    // Reprendre.
+    std::optional<TErreurEcriture> enregistrerLigne(TLigneEcriture& Ligne, bool Reprendre);
+    // Creates the account when the dossier base has it neither as an account nor as a collective.
     void CreerCompteLigne(const QString& CptCode, const QString& Libelle);
+    // An account as the dossier base holds it now (inside a local transaction, a locking read where
+    // the base is on a server): an account, a collective, or missing. The accounting data module's
+    // COMPTE and COLLECTIF tables are read again when they show it otherwise (another workstation
+    // created, renumbered or removed it since they were read).
+    enum class TEtatCompte { Compte, Collectif, Absent };
+    TEtatCompte EtatCompteStocke(const QString& CptCode);
+    // Before a balance update on an account the data module's account table lacks (another
+    // workstation made it, or renumbered another to it): the table read again when the base holds
+    // it, so that the update finds it.
+    void compteEnMemoire(const QString& CptCode);
+    // ControlerLigne with the account's state known.
+    TErreurEcriture controlerLigne(const TLigneEcriture& Ligne, TEtatCompte Etat);
     // ---- The web part of the engine's roads (a header write, a line write or removal, a save, a
     // load that drops conversion lines, a cancel; U_GenEcrValidation.cpp). A road reads the web
     // state of the entry before its local writes, collects its web statements (the header, the
@@ -640,6 +640,9 @@ private:
 
 // "DATESERIAL(year, month, day)" of a day number (0: the day of origin, which reads back as 0).
 QString DateSerialSQL(double Date);
+// After a rolled-back transaction of "DB_D_COMPTA": the data module's entry, balance, account,
+// parameter and section tables read the base again; a failure goes to the error log after Contexte.
+void RelireTablesModuleCompta(const QString& Contexte);
 // Web state of a stored entry, both neutral while writes are not replicated: its code on the web
 // base (0 when it is not there), and whether the web side asked for its deletion.
 int CodeEcritureWeb(int EcrCode);

@@ -12,6 +12,7 @@
 #include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -23,6 +24,7 @@
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -50,46 +52,32 @@ bool positionner(int EcrCode) {
     return e.FindKey({QVariant(qlonglong(EcrCode))}, true);
 }
 
-// A line of its row; an empty unit as a single blank.
+// A line of its row, every column as stored; an empty unit as a single blank.
 TLigneEcriture ligneDepuisTable(TMemDataSet& t) {
-    auto champ = [&](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
     TLigneEcriture l;
-    l.LE_CODE = champ("LE_CODE")->AsInteger();
-    l.LE_JOUR = quint8(champ("LE_JOUR")->AsInteger());
-    l.LE_PIECE = t.FieldByName(QStringLiteral("LE_PIECE"))->AsString();
-    l.LE_FACTURE = t.FieldByName(QStringLiteral("LE_FACTURE"))->AsString();
-    l.LE_LIB = t.FieldByName(QStringLiteral("LE_LIB"))->AsString();
-    l.LE_LET = t.FieldByName(QStringLiteral("LE_LET"))->AsString();
-    l.LE_LETP1 = champ("LE_LETP1")->AsBoolean();
-    l.LE_LET_PARTIEL = champ("LE_LET_PARTIEL")->AsBoolean();
-    l.LE_ANC = champ("LE_ANC")->AsDateTime();
-    l.LE_RAPP = champ("LE_RAPP")->AsDateTime();
-    l.LE_DEB_ORG = champ("LE_DEB_ORG")->AsCurrency();
-    l.LE_CRE_ORG = champ("LE_CRE_ORG")->AsCurrency();
-    l.LE_VAL_ECR = champ("LE_VAL_ECR")->AsInteger();
-    l.LE_FOLIO = champ("LE_FOLIO")->AsInteger();
-    l.LE_BQE_DOSSIER = champ("LE_BQE_DOSSIER")->AsInteger();
-    l.LE_BQE_TIERS = champ("LE_BQE_TIERS")->AsInteger();
-    l.LE_REGL = premier(t.FieldByName(QStringLiteral("LE_REGL"))->AsString());
-    l.LE_ORDRE = champ("LE_ORDRE")->AsInteger();
-    l.CPT_CODE = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
-    l.TVA_CODE = t.FieldByName(QStringLiteral("TVA_CODE"))->AsString();
-    l.LE_QTE = champ("LE_QTE")->AsCurrency();
-    l.LE_CHAMP_LIBRE1 = t.FieldByName(QStringLiteral("LE_CHAMP_LIBRE1"))->AsString();
-    l.LE_CHAMP_LIBRE2 = t.FieldByName(QStringLiteral("LE_CHAMP_LIBRE2"))->AsString();
-    l.LE_GED = t.FieldByName(QStringLiteral("LE_GED"))->AsString();
-    l.LE_TAUX = champ("LE_TAUX")->AsFloat();
-    l.LE_DATE_TVA = champ("LE_DATE_TVA")->AsDateTime();
-    l.LE_CONV = champ("LE_CONV")->AsBoolean();
-    l.LE_NOTE = t.FieldByName(QStringLiteral("LE_NOTE"))->AsString();
-    l.UN_CODE = unite(t.FieldByName(QStringLiteral("UN_CODE"))->AsString());
-    l.LE_QTE2 = champ("LE_QTE2")->AsCurrency();
-    l.UN_CODE2 = unite(t.FieldByName(QStringLiteral("UN_CODE2"))->AsString());
-    l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
+    static_cast<TLigneStockee&>(l) = LireLigneStockee(t);
+    l.UN_CODE = unite(l.UN_CODE);
+    l.UN_CODE2 = unite(l.UN_CODE2);
     return l;
 }
 
 } // namespace
+
+void RelireTablesModuleCompta(const QString& Contexte) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    for (TZuvTable* t :
+         {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableBALANCE(),
+          m.TableCOMPTE(), m.TableCOMPTE_DEREVISE(), m.TablePARAMETRE(), m.TableSECTION_ANA()}) {
+        try {
+            if (t && t->Active())
+                RafraichirTables({t});
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(Contexte + QStringLiteral(" : ") + MessageException(e));
+        }
+    }
+}
 
 void TGenererEcriture::chargerListesLigne(TLigneEcriture& Ligne, std::unique_ptr<TCacheEcriture>& CacheEch,
                                           std::unique_ptr<TCacheEcriture>& CacheAna) {
@@ -215,17 +203,7 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
         bloc.Valider();
     } catch (...) {
         route.Web().Abandonner();
-        for (TZuvTable* table :
-             {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableCOMPTE()}) {
-            try {
-                if (table->Active())
-                    RafraichirTables({table});
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception& erreur) {
-                EcrireLigneErreur(MessageException(erreur));
-            }
-        }
+        RelireTablesModuleCompta(QStringLiteral("Ecriture %1").arg(EcrCode));
         throw;
     }
     if (route.Active()) {
@@ -259,28 +237,53 @@ void TGenererEcriture::Annuler() {
         return;
     // The lines' removals and the header's are one road.
     TRouteWeb route(*this, QStringLiteral("Annulation de l'écriture %1").arg(ecriture_.ECR_CODE), true);
-    if (!lignes_.empty()) {
+    if (ExportIN()) {
         for (int i = int(lignes_.size()) - 1; i >= 0; --i)
             SupprimerEnregLigne(i);
-    } else if (!ExportIN()) {
-        PositionnerEcriture();
+        route.Terminer();
+        derNumEcrValidee_ = -2;
+        return;
     }
-    if (!ExportIN()) {
+    // The lines, their balances and the header in one local transaction with a fresh mark of the
+    // entry (the balance thread, which shares the base's connection, done first): every line the
+    // base holds for the entry goes, those another workstation added since the engine read it and
+    // the conversion line of its last save included, each with its balance; a cached line the base
+    // no longer holds leaves everything as it was ("Ligne écriture %d non trouvée !").
+    AttendreThreadBalance();
+    const std::vector<TLigneEcriture> cache = lignes_;
+    try {
+        TTransactionMarquee bloc;
+        route.MarquerAvecEcriture();
+        auto stockees = RequeteVerrouillee(
+            QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
+                .arg(ecriture_.ECR_CODE));
+        for (stockees->First(); !stockees->Eof(); stockees->Next()) {
+            TLigneEcriture l;
+            static_cast<TLigneStockee&>(l) = LireLigneStockee(*stockees);
+            if (std::none_of(lignes_.begin(), lignes_.end(),
+                             [&l](const TLigneEcriture& c) { return c.LE_CODE == l.LE_CODE; }))
+                ajouterLigneCache(l);
+        }
+        for (int i = int(lignes_.size()) - 1; i >= 0; --i)
+            SupprimerEnregLigne(i);
+        PositionnerEcriture();
         TZuvTable& e = tableEcriture();
         if (e.IsEmpty() || e.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() != ecriture_.ECR_CODE)
             throw EGestion(QStringLiteral("Table écriture désynchronisée !"));
-        // The header's removal with a fresh mark of the entry, in one local transaction.
-        TTransactionMarquee bloc;
-        route.MarquerAvecEcriture();
         SupprimerEnreg(e);
         if (lignes_.empty() && !ecriture_.ECR_REF.isEmpty())
             ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
                                       .arg(LitteralTexteJet(u'>' + ecriture_.ECR_REF)));
         bloc.Valider();
-        if (route.Active())
-            route.Web().Ajouter(
-                QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));
+    } catch (...) {
+        // Rolled back: the engine keeps its lines, the data module's tables read the base again.
+        lignes_ = cache;
+        RelireTablesModuleCompta(QStringLiteral("Annulation de l'écriture %1").arg(ecriture_.ECR_CODE));
+        throw;
     }
+    if (route.Active())
+        route.Web().Ajouter(
+            QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));
     route.Terminer();
     derNumEcrValidee_ = -2;
 }

@@ -158,15 +158,36 @@ TErreurEcriture TGenererEcriture::ControlerDate(int J, int M, int A, const QStri
     return r;
 }
 
+TGenererEcriture::TEtatCompte TGenererEcriture::EtatCompteStocke(const QString& CptCode) {
+    auto q = RequeteVerrouillee(
+        QStringLiteral("SELECT CPT_COL FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(CptCode)));
+    // As the data module's tables split the chart: CPT_COL false an account, true a collective.
+    TEtatCompte etat = TEtatCompte::Absent;
+    if (!q->IsEmpty() && !q->Fields(0)->IsNull())
+        etat = q->Fields(0)->AsBoolean() ? TEtatCompte::Collectif : TEtatCompte::Compte;
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    TZuvTable* comptes = m.TableCOMPTE();
+    TZuvTable* collectifs = m.TableCOLLECTIF();
+    if (comptes->FindKey({QVariant(CptCode)}, false) != (etat == TEtatCompte::Compte) ||
+        collectifs->FindKey({QVariant(CptCode)}, false) != (etat == TEtatCompte::Collectif))
+        RafraichirTables({comptes, collectifs});
+    return etat;
+}
+
 TErreurEcriture TGenererEcriture::ControlerLigne(const TLigneEcriture& Ligne) {
     if (!GetControles())
         return eeOk;
-    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    return controlerLigne(Ligne, EtatCompteStocke(Ligne.CPT_CODE));
+}
+
+TErreurEcriture TGenererEcriture::controlerLigne(const TLigneEcriture& Ligne, TEtatCompte Etat) {
+    if (!GetControles())
+        return eeOk;
     const QString& compte = Ligne.CPT_CODE;
     TErreurEcriture r = eeOk;
-    if (m.TableCOLLECTIF()->FindKey({QVariant(compte)}, false))
+    if (Etat == TEtatCompte::Collectif)
         r = eeColInterdit;
-    else if (!m.TableCOMPTE()->FindKey({QVariant(compte)}, false))
+    else if (Etat == TEtatCompte::Absent)
         r = eeCptCodeNonTrouve;
     else {
         r = ControlerDate(Ligne.LE_JOUR, ecriture_.ECR_MOIS, ecriture_.ECR_ANNEE, ecriture_.JNL_CODE);

@@ -16,6 +16,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_VerrouMoteur.h"
 #include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -24,6 +25,7 @@
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -186,19 +188,26 @@ void TGenererEcriture::PositionnerEcriture() {
 }
 
 void TGenererEcriture::VerifierEcritureStockee() {
-    if (NbEnregRequete(
-            kDCompta,
-            QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE)) == 0)
+    if (RequeteVerrouillee(
+            QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE))
+            ->IsEmpty())
         throw EGestion(QString::asprintf("Ecriture %d non trouvée !", ecriture_.ECR_CODE));
 }
 
-void TGenererEcriture::VerifierLigneStockee(int LeCode) {
-    if (NbEnregRequete(
-            kDCompta,
-            QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1 AND ECR_CODE = %2")
-                .arg(LeCode)
-                .arg(ecriture_.ECR_CODE)) == 0)
+TGenererEcriture::TLigneVerifiee TGenererEcriture::VerifierLigneStockee(int LeCode) {
+    auto q = RequeteVerrouillee(QStringLiteral("SELECT CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_JOUR FROM "
+                                               "LIGNE_ECRITURE WHERE LE_CODE = %1 AND ECR_CODE = %2")
+                                    .arg(LeCode)
+                                    .arg(ecriture_.ECR_CODE));
+    if (q->IsEmpty())
         ligneNonTrouvee(LeCode);
+    return {q->Fields(0)->AsString(), q->Fields(1)->AsCurrency(), q->Fields(2)->AsCurrency(),
+            DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, q->Fields(3)->AsInteger())};
+}
+
+void TGenererEcriture::compteEnMemoire(const QString& CptCode) {
+    if (!DataModuleBDDCompta().TableCOMPTE()->FindKey({QVariant(CptCode)}, false))
+        EtatCompteStocke(CptCode);
 }
 
 void TGenererEcriture::DeplacerLignesBalance(int Signe) {
@@ -496,8 +505,9 @@ TErreurEcriture TGenererEcriture::AjouterEnregLigne(const TLigneEcriture& EnregL
 
 void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& Libelle) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    if (m.TableCOMPTE()->FindKey({QVariant(CptCode)}, false) ||
-        m.TableCOLLECTIF()->FindKey({QVariant(CptCode)}, false))
+    // The chart as the dossier base holds it: another workstation may have renumbered the account
+    // or made this number since the tables were read.
+    if (EtatCompteStocke(CptCode) != TEtatCompte::Absent)
         return;
     const QString lib = Libelle.trimmed();
     TZuvTable& t = *m.TableCOMPTE();
@@ -546,7 +556,20 @@ void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& L
     }
 }
 
+namespace {
+
+// Passes of a line through its checks when its account keeps changing under them.
+constexpr int kPassagesLigne = 3;
+
+} // namespace
+
 TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
+    for (int passage = 1;; ++passage)
+        if (const std::optional<TErreurEcriture> r = enregistrerLigne(Ligne, passage < kPassagesLigne))
+            return *r;
+}
+
+std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture& Ligne, bool Reprendre) {
     // The account creation and the checks read the account table, which the balance thread
     // updates: they wait for the previous line's update to end (its failure is reported at this
     // line's hand-over).
@@ -555,7 +578,8 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     if (CreerCompte)
         CreerCompteLigne(Ligne.CPT_CODE, Ligne.LE_LIB);
     ControlerLigneAvantEcriture(Ligne, ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);
-    if (const TErreurEcriture r = ControlerLigne(Ligne); r != eeOk)
+    const TEtatCompte compteVerifie = EtatCompteStocke(Ligne.CPT_CODE);
+    if (const TErreurEcriture r = controlerLigne(Ligne, compteVerifie); r != eeOk)
         return r;
 
     TRouteWeb route(
@@ -573,11 +597,6 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     else {
         if (!localiserLigne(Ligne.LE_CODE))
             ligneNonTrouvee(Ligne.LE_CODE);
-        ancienCompte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
-        ancienDebit = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
-        ancienCredit = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
-        ancienneDate = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
-                                       t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
         t.Edit();
     }
     const auto champ = [&](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
@@ -646,11 +665,33 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
         bloc.emplace();
         route.MarquerAvecEcriture();
     };
-    // An entry another workstation deleted meanwhile takes no line: nothing is written.
+    // What the checks read, read again inside the transaction (held there until its end): an entry
+    // another workstation deleted meanwhile, or a changed line it deleted, takes nothing; an
+    // account it renumbered, removed or made a collective meanwhile sends the line through the
+    // checks again (created there when the road creates missing accounts, else refused).
     try {
         VerifierEcritureStockee();
+        // A changed line's former account, amounts and day as the base holds them (its account
+        // renumbered by another workstation meanwhile takes the new number).
+        if (!nouvelle) {
+            const TLigneVerifiee ancienne = VerifierLigneStockee(Ligne.LE_CODE);
+            ancienCompte = ancienne.CptCode;
+            ancienDebit = ancienne.Debit;
+            ancienCredit = ancienne.Credit;
+            ancienneDate = ancienne.Date;
+        }
+        const TEtatCompte compte = EtatCompteStocke(Ligne.CPT_CODE);
+        if (compte != compteVerifie && compte != TEtatCompte::Compte) {
+            t.Cancel();
+            if (Reprendre)
+                return std::nullopt;
+            const TErreurEcriture refus =
+                compte == TEtatCompte::Collectif ? eeColInterdit : eeCptCodeNonTrouve;
+            throw EGestion(TexteErreurEcriture(refus));
+        }
     } catch (...) {
-        t.Cancel();
+        if (t.State() != dsBrowse)
+            t.Cancel();
         throw;
     }
     t.Post();
@@ -686,6 +727,7 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
 
     const auto majBalance = [&](const QString& compte, Monnaie d, Monnaie c, double jour) {
         if (GetMAJBalance()) {
+            compteEnMemoire(compte);
             compteRouteTouche(compte);
             MettreAJourBalanceCompte(compte, d, c, jour, ignorerBalanceWeb(), IgnorerRazVisasRevNp1);
         } else
@@ -714,7 +756,7 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     // them; a refusal leaves the entry behind there, the line standing here.
     if (route.Active() && EcrQuorelExiste())
         route.Web().Ajouter(
-            RequetesLigneWeb(LigneWeb(Ligne, debit, credit), ecriture_.ECR_CODE, AnalytiqueActive()));
+            RequetesLigneWeb(LigneWeb(Ligne, debit, credit), ecriture_.ECR_CODE, AnalytiqueActiveStockee()));
     route.Terminer();
     return eeOk;
 }
@@ -838,8 +880,7 @@ TErreurEcriture TGenererEcriture::ModifierLigne(int Index, quint8 LeJour, const 
 namespace {
 
 template <class T>
-TErreurEcriture modifierChamp(TGenererEcriture& Moteur, int Index, T TLigneEcriture::*Champ,
-                              const T& Valeur) {
+TErreurEcriture modifierChamp(TGenererEcriture& Moteur, int Index, T TLigneStockee::*Champ, const T& Valeur) {
     TLigneEcriture l = Moteur.LLignes(Index);
     l.*Champ = Valeur;
     return Moteur.ModifierEnregLigne(Index, l);
@@ -880,17 +921,27 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         TTransactionMarquee bloc;
         route.MarquerAvecEcriture();
         PositionnerEcriture();
-        // A line another workstation deleted meanwhile (with its entry) moves no balance again.
-        VerifierLigneStockee(l.LE_CODE);
+        // A line another workstation deleted meanwhile (with its entry) moves no balance again;
+        // its amounts leave the balance of its account as the base holds it.
+        const TLigneVerifiee stockee = VerifierLigneStockee(l.LE_CODE);
         TZuvTable& t = lignesTable();
-        if (!localiserLigne(l.LE_CODE))
-            ligneNonTrouvee(l.LE_CODE);
-        const QString compte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
-        const Monnaie debit = -t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
-        const Monnaie credit = -t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
-        const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
-                                            t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+        // The data module's table read again when it does not show the line the base holds (one
+        // another workstation wrote since the table was read: a cancel takes it too).
+        const auto localiser = [&] {
+            if (localiserLigne(l.LE_CODE))
+                return;
+            RafraichirTables({&t});
+            PositionnerEcriture();
+            if (!localiserLigne(l.LE_CODE))
+                ligneNonTrouvee(l.LE_CODE);
+        };
+        localiser();
+        const QString compte = stockee.CptCode;
+        const Monnaie debit = -stockee.Debit;
+        const Monnaie credit = -stockee.Credit;
+        const double date = stockee.Date;
         if (GetMAJBalance()) {
+            compteEnMemoire(compte);
             compteRouteTouche(compte);
             Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1,
                                  true, razVisasRevCompte_);
@@ -898,14 +949,13 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
             Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
         if (!l.LE_LET.isEmpty()) {
             if (l.LE_LET_PARTIEL)
-                TLettrage(l.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
+                TLettrage(compte, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
             else
-                SupprimerLettrage(l.CPT_CODE, l.LE_LET);
+                SupprimerLettrage(compte, l.LE_LET);
         }
         SupprimerAnalytiqueLigne(l.LE_CODE);
         PositionnerEcriture();
-        if (!localiserLigne(l.LE_CODE))
-            ligneNonTrouvee(l.LE_CODE);
+        localiser();
         t.Delete();
         bloc.Valider();
         if (route.Active() && !IgnorerSynchroMySQL())

@@ -272,34 +272,9 @@ TEnteteWeb EnteteWeb(const TEcriture& e) {
 
 TLigneWeb LigneWeb(const TLigneEcriture& l, Monnaie DebPiv, Monnaie CrePiv) {
     TLigneWeb w;
-    w.LE_CODE = l.LE_CODE;
-    w.LE_JOUR = l.LE_JOUR;
-    w.LE_PIECE = l.LE_PIECE;
-    w.LE_LIB = l.LE_LIB;
-    w.LE_LET = l.LE_LET;
-    w.LE_LETP1 = l.LE_LETP1;
-    w.LE_ANC = l.LE_ANC;
-    w.LE_RAPP = l.LE_RAPP;
-    w.LE_DEB_ORG = l.LE_DEB_ORG;
-    w.LE_CRE_ORG = l.LE_CRE_ORG;
+    static_cast<TLigneStockee&>(w) = l;
     w.LE_DEB_PIV = DebPiv;
     w.LE_CRE_PIV = CrePiv;
-    w.LE_VAL_ECR = l.LE_VAL_ECR;
-    w.LE_FOLIO = l.LE_FOLIO;
-    w.LE_BQE_DOSSIER = l.LE_BQE_DOSSIER;
-    w.LE_BQE_TIERS = l.LE_BQE_TIERS;
-    w.LE_REGL = l.LE_REGL;
-    w.LE_ORDRE = l.LE_ORDRE;
-    w.LE_QTE = l.LE_QTE;
-    w.UN_CODE = l.UN_CODE;
-    w.LE_CPT_TRF = l.LE_CPT_TRF;
-    w.CPT_CODE = l.CPT_CODE;
-    w.TVA_CODE = l.TVA_CODE;
-    w.LE_GED = l.LE_GED;
-    w.LE_LET_PARTIEL = l.LE_LET_PARTIEL;
-    w.LE_QTE2 = l.LE_QTE2;
-    w.UN_CODE2 = l.UN_CODE2;
-    w.LE_DATE_LET = l.LE_DATE_LET;
     return w;
 }
 
@@ -422,7 +397,7 @@ void TGenererEcriture::GererEcartConversion() {
         l.LE_LIB = libelle;
         l.CPT_CODE = compte;
         route_->Web().Ajouter(
-            RequetesLigneWeb(LigneWeb(l, debit, credit), ecriture_.ECR_CODE, AnalytiqueActive()));
+            RequetesLigneWeb(LigneWeb(l, debit, credit), ecriture_.ECR_CODE, AnalytiqueActiveStockee()));
     }
 }
 

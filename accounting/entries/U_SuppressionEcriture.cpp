@@ -70,24 +70,6 @@ QStringList suppressionEnteteWeb(int EcrCode) {
                 .arg(EcrCode)};
 }
 
-// The references ">" + reference of the entries pointing to the deleted one are cleared, then its
-// header goes, here and then on the web copy.
-void supprimerEntete(int EcrCode, const QString& Reference) {
-    // The entry is marked behind before the header goes.
-    std::optional<TEcrituresWeb> web;
-    if (RepliquerSurBaseWeb()) {
-        web.emplace(operationWeb(EcrCode));
-        web->NoterEcriture(EcrCode);
-    }
-    ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
-                              .arg(LitteralTexteJet(u'>' + Reference)));
-    SupprimerEnreg(positionnerEntete(EcrCode));
-    if (web) {
-        web->Ajouter(suppressionEnteteWeb(EcrCode));
-        web->Envoyer();
-    }
-}
-
 // The accounts of the web copy's lines of a local entry.
 QStringList comptesLignesWeb(int EcrCode) {
     QStringList comptes;
@@ -200,8 +182,7 @@ QString historique(TZuvQuery& q) {
 }
 
 std::vector<TLigneSupprimee> lireLignes(int EcrCode) {
-    auto q = CreerObjetRequete(
-        kDCompta,
+    auto q = RequeteVerrouillee(
         QStringLiteral(
             "SELECT ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, CPT_CODE, ECR_EXT, ECR_REF, "
             "JNL_CODE, "
@@ -239,31 +220,23 @@ bool questionOui(const QString& Question) {
 
 } // namespace
 
-void RelireTablesModuleCompta(const QString& Contexte) {
-    TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    for (TZuvTable* t :
-         {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableBALANCE(),
-          m.TableCOMPTE(), m.TableCOMPTE_DEREVISE(), m.TablePARAMETRE(), m.TableSECTION_ANA()}) {
-        try {
-            if (t && t->Active())
-                RafraichirTables({t});
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            EcrireLigneErreur(Contexte + QStringLiteral(" : ") + MessageException(e));
-        }
-    }
-}
-
 bool IgnorerSynchroWebEcriture(int EcrCode) {
     return !(CodeEcritureWeb(EcrCode) > 0 && !SuppressionEcritureWebDemandee(EcrCode));
 }
 
-bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
-                             const TProgressionSuppression& Progression) {
+namespace {
+
+// The deletion of a stored entry's lines as the base holds them when this reads them, inside one
+// local transaction (a line another workstation added meanwhile goes with them, its balance
+// with it), with Entete its header too (the references ">" + Reference cleared): its lettering,
+// analytic rows, balance amounts, history rows, the links of other rows to it, its rows. The web
+// copy follows after the commit. False, nothing done, when Entete and the base no longer holds
+// the header; raises on a failure, everything local rolled back.
+bool supprimerStockee(int EcrCode, bool Delettrer, bool MAJBalance,
+                      const TProgressionSuppression& Progression, bool Entete, const QString& Reference) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    // The web unlettering and deletions leave once the local transaction is committed (with the
-    // header's, when the deletion of the entry runs this); a rollback drops them.
+    // The web unlettering and deletions leave once the local transaction is committed; a
+    // rollback drops them.
     TEcrituresWeb ecrituresWeb(operationWeb(EcrCode));
     bool valide = false;
     try {
@@ -286,9 +259,18 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
         std::vector<TLigneSupprimee> lignes;
         {
             // One transaction whose reads see its writes: a balance row changed by two lines of
-            // one account is read again between them. The lines are read inside it: those whose
-            // balances go are those deleted, a line another workstation wrote meanwhile included.
+            // one account is read again between them. The header is held first (a line another
+            // workstation writes reads it so too, and waits for this transaction or went in
+            // before it), then the lines are read: those whose balances go are those deleted.
             TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
+            const bool enteteStockee =
+                !RequeteVerrouillee(
+                     QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode))
+                     ->IsEmpty();
+            if (Entete && !enteteStockee) {
+                ecrituresWeb.Abandonner();
+                return false;
+            }
             lignes = lireLignes(EcrCode);
             for (const TLigneSupprimee& l : lignes)
                 ecrituresWeb.NoterCompte(l.CptCode);
@@ -325,12 +307,14 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
                 if (!l.Historique.isEmpty())
                     ExecuterSQL(kDCompta, l.Historique, true);
 
-            TZuvTable& entete = positionnerEntete(EcrCode);
-            TZuvTable& detail = *m.TableLIGNE_ECRITURE();
-            while (!detail.IsEmpty()) {
-                if (entete.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() != EcrCode)
-                    ecritureNonTrouvee(EcrCode);
-                SupprimerEnreg(detail);
+            if (enteteStockee) {
+                TZuvTable& entete = positionnerEntete(EcrCode);
+                TZuvTable& detail = *m.TableLIGNE_ECRITURE();
+                while (!detail.IsEmpty()) {
+                    if (entete.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() != EcrCode)
+                        ecritureNonTrouvee(EcrCode);
+                    SupprimerEnreg(detail);
+                }
             }
             // A line read here that the table in memory did not show goes too: no line stays
             // whose balance went.
@@ -338,6 +322,13 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
                 ExecuterSQL(kDCompta,
                             QStringLiteral("DELETE * FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(l.LeCode),
                             true);
+            if (Entete) {
+                ExecuterSQL(kDCompta,
+                            QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
+                                .arg(LitteralTexteJet(u'>' + Reference)),
+                            true);
+                SupprimerEnreg(positionnerEntete(EcrCode));
+            }
             bloc.Valider();
             valide = true;
         }
@@ -349,19 +340,35 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
             if (MAJBalance && !ignorer)
                 for (const TLigneSupprimee& l : lignes)
                     ecrituresWeb.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(l.CptCode));
+            if (Entete)
+                ecrituresWeb.Ajouter(suppressionEnteteWeb(EcrCode));
             ecrituresWeb.Envoyer();
         } else {
             ecrituresWeb.Abandonner();
         }
+        return true;
+    } catch (...) {
+        // Rolled back: nothing to repeat, the tables in memory read the base again; committed:
+        // the marks stay for the catch-up.
+        if (!valide) {
+            ecrituresWeb.Abandonner();
+            RelireTablesModuleCompta(QStringLiteral("Suppression de l'écriture %1").arg(EcrCode));
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
+                             const TProgressionSuppression& Progression) {
+    try {
+        supprimerStockee(EcrCode, Delettrer, MAJBalance, Progression, false, QString());
         return false;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // Rolled back: nothing to repeat; committed: the marks stay for the catch-up.
-        if (!valide)
-            ecrituresWeb.Abandonner();
         JournaliserEchecLocal(QStringLiteral("SupprimerLignesEcriture (écriture %1)").arg(EcrCode), e);
-        RelireTablesModuleCompta(QStringLiteral("SupprimerLignesEcriture"));
         return true;
     }
 }
@@ -526,7 +533,9 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer,
         }
         reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString().trimmed();
         if (q->FieldByName(QStringLiteral("JOUR"))->IsNull()) {
-            supprimerEntete(EcrCode, reference);
+            // A line another workstation wrote since goes with the header, its balance with it.
+            if (!supprimerStockee(EcrCode, true, MAJBalance, Progression, true, reference))
+                ecritureNonTrouvee(EcrCode);
             return eeEcritureInexistante;
         }
         journal = q->FieldByName(QStringLiteral("JNL_CODE"))->AsString();
@@ -554,15 +563,23 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer,
     if (!Forcer && EcritureBloquee(EcrCode, true))
         return eeEcritureBloquee;
     if (Forcer || !EcritureValidee(EcrCode, false)) {
-        // The lines, their lettering and the header: one road, whose web statements leave after
-        // every local write. A local success is reported as such whatever the web copy did.
-        TEcrituresWeb web(operationWeb(EcrCode));
-        if (SupprimerLignesEcriture(EcrCode, true, MAJBalance, Progression))
+        // The lines, their lettering and the header: one local transaction, whose web statements
+        // leave after it. A local success is reported as such whatever the web copy did. A header
+        // another workstation deleted meanwhile raises; any other failure leaves the entry whole.
+        bool trouvee = false;
+        try {
+            trouvee = supprimerStockee(EcrCode, true, MAJBalance, Progression, true, reference);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            JournaliserEchecLocal(QStringLiteral("SupprimerLignesEcriture (écriture %1)").arg(EcrCode), e);
             return eeFichier;
+        }
+        if (!trouvee)
+            ecritureNonTrouvee(EcrCode);
+        // The origin marks, in the review base, once the entry is gone.
         if (RazControleOrigine)
             ReinitialiserControleOrigine(reference, date, Confirmer);
-        supprimerEntete(EcrCode, reference);
-        web.Envoyer();
         return eeOk;
     }
     if (Confirmer &&

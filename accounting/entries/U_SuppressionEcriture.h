@@ -20,7 +20,10 @@ using TProgressionSuppression = std::function<void(int Total, int Position)>;
 // Forcer skips the journal lock, the collaborator lock and the validation; Confirmer asks before
 // reversing a validated entry (without it the entry is reversed at its own date); ProposerExtourne
 // offers, on a locked journal, the reversal at the first day of the next month; RazControleOrigine
-// clears the review-generation marks of the entry's origin.
+// clears the review-generation marks of the entry's origin (once the entry is gone). The header,
+// every line the base holds for the entry at that moment (one another workstation added included)
+// and their balances go in one local transaction, or nothing; a header another workstation deleted
+// meanwhile raises EGestion "Ecriture %d non trouvée !".
 TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer,
                                   const TProgressionSuppression& Progression, bool MAJBalance,
                                   bool ProposerExtourne, bool RazControleOrigine);
@@ -33,10 +36,6 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer,
 // error goes to the error log.
 bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
                              const TProgressionSuppression& Progression);
-
-// After a rolled-back transaction of "DB_D_COMPTA": the data module's entry, balance, account,
-// parameter and section tables read the base again; a failure goes to the error log after Contexte.
-void RelireTablesModuleCompta(const QString& Contexte);
 
 // Books the reversing entry of EcrCode (reference "EXT-" + its reference, amounts exchanged, rate
 // 1.0, payment method 'R') at DateExtourne (0: the entry's own period and first line's day), then

@@ -6,12 +6,15 @@
 #include "data/U_ZuvDataBase.h"
 #include "environment/ouverture/U_ModuleCompta.h"
 
+#include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/noyau/U_UtilsDivers.h"
@@ -300,6 +303,11 @@ private:
     void preparerChampsTable(TZuvTable* Table);
     static void definirChampsExtraComptable(TZuvTable& Table);
     void ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr);
+    // Inside a transactional block that runs its statements as they come, where editing keeps a
+    // row as the table read it: the values of the account's balance row that the base holds
+    // otherwise now (a locking read where the base is on a server), to be written into the row in
+    // edit; the table read again when the base made or removed the row since. Nothing elsewhere.
+    QList<std::pair<QString, QVariant>> balanceStockeeDansBloc(const QString& CptCode);
     void ajouterComptesActif(const QString& Table);
     void restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne);
     void insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants);
@@ -347,6 +355,11 @@ bool EstBaseWebDossier(const TZuvDataBase& Base);
 TZuvDataBase& BaseWebDossierConnectee();
 // A query opened on the connected web mirror (BaseWebDossierConnectee).
 std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL);
+// A query of the dossier base inside the local transaction open on it, whose rows stay as read
+// until the transaction ends: a locking read (FOR UPDATE) where the base is on a server, which
+// another workstation's writes of those rows, and its own locking reads of them, wait for; on the
+// Jet store the transaction already holds the whole base.
+std::unique_ptr<TZuvQuery> RequeteVerrouillee(const QString& SQL);
 
 // The bound of each exchange with the web mirror's server from the opening on, in seconds (the
 // structure check, the roads, the catch-up, the integration): a person waits no longer on a server

@@ -7,6 +7,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -206,6 +207,31 @@ void TDataModuleBDDCompta::ajouterMontantsBalance(bool Revision, Monnaie Debit, 
         ajouterMontant(b->FieldByName(QStringLiteral("BAL_CRE_N") + suffixe), Credit);
 }
 
+QList<std::pair<QString, QVariant>> TDataModuleBDDCompta::balanceStockeeDansBloc(const QString& CptCode) {
+    TZuvDAL* moteur = DatabaseD_COMPTA.Moteur();
+    if (!AccesMoteur::BlocTransactionnelActif(moteur) || AccesMoteur::BlocEnAttente(moteur))
+        return {};
+    // Another workstation may have changed the row since the table read it: its totals and review
+    // marks are kept, and stay as read until this transaction ends.
+    auto q = RequeteVerrouillee(
+        QStringLiteral("SELECT * FROM BALANCE WHERE CPT_CODE = %1").arg(LitteralTexteJet(CptCode)));
+    TZuvTable* b = TableBALANCEBrute();
+    const bool enMemoire = b->FindKey({QVariant(CptCode)}, false);
+    if (q->IsEmpty() != !enMemoire) {
+        // Made or removed (renumbered) there: the table reads the base again.
+        rafraichir(b);
+        return {};
+    }
+    QList<std::pair<QString, QVariant>> ecarts;
+    for (int i = 0; enMemoire && i < q->FieldCount(); ++i) {
+        const TField* stocke = q->Fields(i);
+        const TField* champ = b->FindField(stocke->FieldName());
+        if (champ && champ->FieldKind() == fkData && !(champ->Value() == stocke->Value()))
+            ecarts.append({champ->FieldName(), stocke->Value()});
+    }
+    return ecarts;
+}
+
 void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                                       bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
                                       bool RazVisasRevCompte) {
@@ -227,6 +253,7 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
         TZuvTable* b = TableBALANCEBrute();
         bool nouveau = false;
         try {
+            const QList<std::pair<QString, QVariant>> stockee = balanceStockeeDansBloc(CptCode);
             if (!b->FindKey({QVariant(CptCode)}, false)) {
                 b->Append();
                 b->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(CptCode);
@@ -248,8 +275,11 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                         throw EGestion(message);
                 }
             }
-            // Editing reads the stored row again: totals another workstation wrote are kept.
+            // Editing reads the stored row again (inside a transaction, the row read above): totals
+            // another workstation wrote are kept.
             ModeEdition(*b);
+            for (const auto& [champ, valeur] : stockee)
+                b->FieldByName(champ)->SetValue(valeur);
             if (nouveau) {
                 for (const char* c : kColonnesMontants)
                     b->FieldByName(QString::fromLatin1(c))->SetAsCurrency(Monnaie());

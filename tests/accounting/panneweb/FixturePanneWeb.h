@@ -381,6 +381,9 @@ protected:
     // waits (2 min at most, then it is killed): its exit status as waitpid gives it (an exception
     // counting 1; -1: it never ran). This one's connection is opened anew at its next statement.
     static int autrePoste(const std::function<int()>& AutrePoste);
+    // The exit status of the other process as waitpid gives it, once it ended (2 min at most, then
+    // it is killed: -1).
+    static int attendreProcessus(pid_t Autre);
 
 private:
     // Coupure: the connection cut once at statement Arret, the server back at once (else the server
@@ -651,6 +654,19 @@ inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::funct
     return r;
 }
 
+inline int FixturePanneWeb::attendreProcessus(pid_t Autre) {
+    int statut = -1;
+    bool fini = false;
+    for (int i = 0; i < 12000 && !(fini = waitpid(Autre, &statut, WNOHANG) == Autre); ++i)
+        QThread::msleep(10);
+    if (!fini) {
+        kill(Autre, SIGKILL);
+        waitpid(Autre, nullptr, 0);
+        statut = -1;
+    }
+    return statut;
+}
+
 inline int FixturePanneWeb::autrePoste(const std::function<int()>& AutrePoste) {
     const pid_t autre = autreProcessus();
     if (autre < 0)
@@ -667,15 +683,7 @@ inline int FixturePanneWeb::autrePoste(const std::function<int()>& AutrePoste) {
         }
         _exit(resultat);
     }
-    int statut = -1;
-    bool fini = false;
-    for (int i = 0; i < 12000 && !(fini = waitpid(autre, &statut, WNOHANG) == autre); ++i)
-        QThread::msleep(10);
-    if (!fini) {
-        kill(autre, SIGKILL);
-        waitpid(autre, nullptr, 0);
-        statut = -1;
-    }
+    const int statut = attendreProcessus(autre);
     AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
                                         kDelaiBaseWebInteractif - 1);
     return statut;

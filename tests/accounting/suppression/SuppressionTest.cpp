@@ -1,21 +1,29 @@
 // Deleting and reversing stored entries: the outcomes by lock and answer, the reversal, the
 // local deletion in one transaction (history rows, links, balances, unlettering) and its failure
 // left without trace, on the Jet store and on a schema of the private MariaDB server; the origin
-// marks of review-generated entries; the web copy.
+// marks of review-generated entries; the web copy; on the server, a line written while another
+// session deletes its entry.
 #include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/accounting/suppression/FixtureSuppression.h"
 
 #include "accounting/U_EnregistrementCompta.h"
+#include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
+#include "data/U_AccesMoteur.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 
 #include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -318,7 +326,6 @@ protected:
         mariaDB_.reset();
     }
 
-private:
     std::optional<test::DossierMariaDB> mariaDB_;
 };
 INSTANTIATE_TEST_SUITE_P(Bases, SuppressionLignes, ::testing::Values(false, true),
@@ -416,6 +423,70 @@ TEST_P(SuppressionLignes, EchecSansTrace) {
     libererLignes();
     EXPECT_EQ(SupprimerEcriture(ecr, false, false, nullptr, true, false, false), eeOk);
     EXPECT_EQ(balance("70700000"), QStringLiteral("0|-100"));
+}
+
+// ---- A line against another session's deletion, on the server
+
+// On a dossier base held on the server, another session deletes an entry in a transaction it has
+// not committed yet; this one then adds a line to the entry it had loaded. Its check of the entry
+// waits for the other's transaction and finds the entry gone ("Ecriture N non trouvée !"):
+// nothing is written, no line is left without its entry.
+class SaisieSurServeur : public SuppressionLignes {};
+INSTANTIATE_TEST_SUITE_P(Bases, SaisieSurServeur, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "MariaDB"; });
+
+TEST_P(SaisieSurServeur, UneLigneAttendLaSuppressionDUneAutreSession) {
+    const int ecr = ecriture(5, "OD", QStringLiteral("FAC3"), {{"60700000", "10"}, {"70700000", "0", "10"}});
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecr);
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    TZuvDataBase autreSession;
+    autreSession.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL),
+                             QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                             QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+    TZuvDAL& session = *autreSession.Moteur();
+    const QString schema = mariaDB_->schema();
+    AccesMoteur::ExecuterServeur(session, QStringLiteral("START TRANSACTION"));
+    for (const char* table : {"LIGNE_ECRITURE", "ECRITURE"})
+        AccesMoteur::ExecuterServeur(session, QStringLiteral("DELETE FROM %1.%2 WHERE ECR_CODE = %3")
+                                                  .arg(schema, QLatin1String(table))
+                                                  .arg(ecr));
+    // The other session commits once a statement of the dossier's schema has waited 0.2 s (for its
+    // locks), at most 5 s.
+    std::atomic<bool> attendue{false};
+    std::thread valider([&] {
+        for (int i = 0; i < 500 && !attendue; ++i) {
+            attendue = AccesMoteur::LignesServeur(
+                           session, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                   "WHERE DB = '%1' AND COMMAND = 'Query' AND TIME_MS > 200")
+                                        .arg(schema))
+                           .value(0)
+                           .value(0)
+                           .toInt() > 0;
+            if (!attendue)
+                QThread::msleep(10);
+        }
+        AccesMoteur::ExecuterServeur(session, QStringLiteral("COMMIT"));
+    });
+    QString erreur;
+    {
+        TInterceptionMessages messages;
+        try {
+            m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("5"),
+                            test::euros("0"), QStringLiteral("60700000"));
+        } catch (const EGestion& e) {
+            erreur = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    valider.join();
+    EXPECT_TRUE(attendue);
+    EXPECT_EQ(erreur, QStringLiteral("Ecriture %1 non trouvée !").arg(ecr));
+    EXPECT_EQ(
+        colonne(QStringLiteral(
+            "SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE NOT IN (SELECT ECR_CODE FROM ECRITURE)")),
+        QStringList());
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // made before the other one's renumbering and sent after it leaves no trace of the former number;
 // a workstation that falls silent holding the web copy's writers' lock holds the others up about
 // 30 s at most, and the server takes the lock back; an entry the other one deletes takes no more
-// line here.
+// line here. A line never lands on an account number the other one renumbered away, and a number
+// it made is taken from the dossier base; an entry's deletion or cancel takes every line the
+// dossier base holds for it with their balances, never a balance without its line; a line's
+// transfer account reaches the web copy by a levelling and stays through a load.
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
@@ -14,7 +17,11 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
+#include "environment/donnees/D_BDDGuideRev.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
 #include "foundation/noyau/U_Test.h"
+#include "platform/jet/JetStore.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
@@ -42,6 +49,24 @@ protected:
     void verifierANiveau() {
         EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
         EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+    }
+    // This one's entry of 9 (60700000 against C000001, with Reference), level on the web copy,
+    // loaded in Moteur (a window open on it); the balances before what follows.
+    QMap<QString, QString> ecritureChargee(TGenererEcriture& Moteur, const QString& Reference = QString()) {
+        ecr = saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}},
+                     Reference);
+        AttendreTachesMiroir();
+        EXPECT_FALSE(BaseWebEnRetard());
+        Moteur.SetAnalytique(false);
+        Moteur.ChargerEcriture(ecr);
+        return soldes();
+    }
+    // So now, and after one opening of the dossier.
+    void verifierANiveauEtRouvrir() {
+        verifierANiveau();
+        rouvrir();
+        if (!HasFatalFailure())
+            verifierANiveau();
     }
 };
 
@@ -100,10 +125,7 @@ TEST_P(ComptesDUnAutrePoste, LaRouteSuivanteLesMetANiveau) {
         AttendreTachesMiroir();
         EXPECT_EQ(messages.Textes(), QStringList());
     }
-    verifierANiveau();
-    rouvrir();
-    ASSERT_FALSE(HasFatalFailure());
-    verifierANiveau();
+    verifierANiveauEtRouvrir();
 }
 
 const QString kEchangeA = QStringLiteral("62660100"), kEchangeB = QStringLiteral("62660500"),
@@ -162,10 +184,7 @@ TEST_F(DeuxPostes, UneSaisieCalculeeAvantUneRenumerotationEnvoyeeApres) {
                           .arg(QLatin1String(table), kAvant)),
                   QStringList{QStringLiteral("0")})
             << table;
-    verifierANiveau();
-    rouvrir();
-    ASSERT_FALSE(HasFatalFailure());
-    verifierANiveau();
+    verifierANiveauEtRouvrir();
 }
 
 // The other workstation takes the writers' lock for its save and falls silent (suspended: the
@@ -252,10 +271,7 @@ TEST_F(DeuxPostes, UnPosteMuetNeRetientPasLesAutres) {
     EXPECT_LT(libere, 90000);
     ASSERT_GE(niveau, 0) << journal().toStdString();
     EXPECT_LT(niveau, 120000);
-    verifierANiveau();
-    rouvrir();
-    ASSERT_FALSE(HasFatalFailure());
-    verifierANiveau();
+    verifierANiveauEtRouvrir();
 }
 
 // The other workstation deletes this one's new entry while this one's first line waits on the
@@ -310,6 +326,308 @@ TEST_F(DeuxPostes, UneEcritureSupprimeeAilleursNePrendPlusDeLigne) {
     verifierEquilibre(avant, soldes());
     rouvrir();
     ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
+
+// ---- A line on an account the other workstation renumbered
+
+// The other workstation renumbers an account (the server healthy); this one, opened before (its
+// tables in memory still show the former number), then saves an entry on one of the two numbers,
+// its header written before or after the renumbering. The former number is refused ("Compte non
+// créé !", the entry then cancelled), or made again where the road creates missing accounts; the
+// new one is taken from the dossier base. No line is left on a number the chart lacks, every
+// balance follows its lines, and one opening finds both copies equal.
+struct TCasRenumerotation {
+    const char* nom;
+    bool enteteAvant;  // this one's header written before the renumbering
+    bool ancienNumero; // the line on the former number, else on the new one
+    bool creerCompte;  // the road creates missing accounts
+};
+void PrintTo(const TCasRenumerotation& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class LigneSurUnCompteRenumeroteAilleurs : public DeuxPostes,
+                                           public ::testing::WithParamInterface<TCasRenumerotation> {};
+
+TEST_P(LigneSurUnCompteRenumeroteAilleurs, JamaisSurUnNumeroQueLePlanNAPas) {
+    const TCasRenumerotation& c = GetParam();
+    sauvegarder(QString(), kAvant, QStringLiteral("Locations"));
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const QMap<QString, QString> avant = soldes();
+    const auto renumeroter = [] {
+        const int statut = autrePoste([] {
+            TInterceptionMessages messages;
+            sauvegarder(kAvant, kApres, QStringLiteral("Locations renumérotées"));
+            return !BaseWebEnRetard() && messages.Textes().isEmpty() ? 0 : 1;
+        });
+        return WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+    };
+    const QString compte = c.ancienNumero ? kAvant : kApres;
+    const bool refusee = c.ancienNumero && !c.creerCompte;
+    QStringList creations;
+    {
+        TInterceptionMessages messages;
+        TGenererEcriture m;
+        m.SetAnalytique(false);
+        m.CreerCompte = c.creerCompte;
+        m.GenCompteAuto = true;
+        m.ListMsgGen = &creations;
+        if (!c.enteteAvant)
+            ASSERT_TRUE(renumeroter());
+        ASSERT_EQ(m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+                  eeOk);
+        if (c.enteteAvant)
+            ASSERT_TRUE(renumeroter());
+        EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("12"),
+                                  test::euros("0"), compte),
+                  refusee ? eeCptCodeNonTrouve : eeOk);
+        EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("0"),
+                                  test::euros("12"), QStringLiteral("C000001")),
+                  eeOk);
+        if (refusee)
+            m.Annuler();
+        else
+            EXPECT_EQ(m.Valider(true), eeOk);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(),
+                  refusee ? QStringList{QStringLiteral("Compte non créé !")} : QStringList());
+    }
+    EXPECT_EQ(creations, c.ancienNumero && c.creerCompte
+                             ? QStringList{QStringLiteral("Compte Créé: [%1] Ligne").arg(kAvant)}
+                             : QStringList());
+    EXPECT_EQ(valeurLocale(
+                  QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"%1\"").arg(compte)),
+              refusee ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(local(QStringLiteral(
+                  "SELECT LE_CODE FROM LIGNE_ECRITURE WHERE CPT_CODE NOT IN (SELECT CPT_CODE FROM COMPTE)")),
+              QStringList());
+    verifierEquilibre(avant, soldes());
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comptes, LigneSurUnCompteRenumeroteAilleurs,
+    ::testing::Values(TCasRenumerotation{"AncienNumeroEnteteApres", false, true, false},
+                      TCasRenumerotation{"AncienNumeroEnteteAvant", true, true, false},
+                      TCasRenumerotation{"AncienNumeroRecreeEnteteApres", false, true, true},
+                      TCasRenumerotation{"AncienNumeroRecreeEnteteAvant", true, true, true},
+                      TCasRenumerotation{"NouveauNumero", false, false, false}),
+    [](const ::testing::TestParamInfo<TCasRenumerotation>& i) { return std::string(i.param.nom); });
+
+// ---- Lines added while the other workstation deletes or cancels the entry
+
+// This one has an entry of the review application loaded (its reference names an origin). The
+// other workstation deletes it through that application: the entry gone from the dossier base, it
+// clears the origin's marks in the review base, which a third party holds meanwhile, so that the
+// deletion waits there. This one adds two lines to the entry at that moment: refused with the
+// engine's error, nothing written; no balance is left without its line, and one opening finds
+// both copies equal.
+TEST_F(DeuxPostes, UneLigneAjouteePendantUneSuppressionNeLaissePasSonSolde) {
+    TGenererEcriture m;
+    const QMap<QString, QString> avant = ecritureChargee(m, QStringLiteral("ORI_TVA"));
+
+    int tour[2];
+    ASSERT_EQ(pipe(tour), 0);
+    const pid_t autre = autreProcessus();
+    ASSERT_GE(autre, 0);
+    if (autre == 0) {
+        // The other workstation, the review application running: its web copy through a
+        // connection of its own; it deletes the entry once the review base is held.
+        close(tour[1]);
+        int resultat = 1;
+        try {
+            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                                kDelaiBaseWebInteractif - 1);
+            AppliEnCours = AppliEnCours | aORI;
+            TableORI() = {{7, QStringLiteral("TVA"), {}, {}, QStringLiteral("ORI_TVA*")}};
+            DataModuleBDDGuideRev().OuvrirDossier();
+            char c = 0;
+            if (read(tour[0], &c, 1) != 1)
+                _exit(2);
+            TInterceptionMessages messages;
+            const bool supprimee = SupprimerEcriture(ecr, false, true, nullptr, true, false, true) == eeOk;
+            AttendreTachesMiroir();
+            resultat = supprimee && messages.Textes().isEmpty() ? 0 : 1;
+        } catch (const std::exception& e) {
+            fprintf(stderr, "autre poste : %s\n", e.what());
+        }
+        _exit(resultat);
+    }
+    close(tour[0]);
+    QString erreur;
+    bool ajoutee = false;
+    {
+        // The review base held by a third party (taken once the other process runs: a lock of this
+        // process would be its too).
+        TJetStore revision(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code()) +
+                           QStringLiteral("/D_REVISION.MDB"));
+        TJetTransaction tenue(revision);
+        const char go = 'x';
+        EXPECT_EQ(write(tour[1], &go, 1), 1);
+        close(tour[1]);
+        AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                            kDelaiBaseWebInteractif - 1);
+        bool partie = false;
+        for (int i = 0; i < 2000 && !partie; ++i) {
+            partie =
+                valeurLocale(
+                    QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)) ==
+                u"0";
+            if (!partie)
+                QThread::msleep(10);
+        }
+        EXPECT_TRUE(partie) << "les lignes de l'écriture sont encore là";
+        TInterceptionMessages messages;
+        try {
+            ajoutee = m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("4"),
+                                      test::euros("0"), QStringLiteral("60700000")) == eeOk &&
+                      m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("0"),
+                                      test::euros("4"), QStringLiteral("C000001")) == eeOk;
+        } catch (const EGestion& e) {
+            erreur = QString::fromUtf8(e.what());
+        }
+        AttendreTachesMiroir();
+    }
+    const int statut = attendreProcessus(autre);
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
+    EXPECT_FALSE(ajoutee);
+    EXPECT_EQ(erreur, QStringLiteral("Ecriture %1 non trouvée !").arg(ecr));
+    EXPECT_EQ(local(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+              QStringList());
+    verifierEquilibre(avant, soldes());
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
+
+// Both workstations save entries on the same accounts: this one's next save adds to the totals the
+// other one's wrote since this one read the balance, never over them.
+TEST_F(DeuxPostes, LesSoldesDesDeuxPostesSAjoutent) {
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    const QMap<QString, QString> avant = soldes();
+    const int statut = autrePoste([] {
+        TInterceptionMessages messages;
+        saisir({{QStringLiteral("60700000"), "4", "0"}, {QStringLiteral("C000001"), "0", "4"}});
+        return messages.Textes().isEmpty() ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    {
+        TInterceptionMessages messages;
+        saisir({{QStringLiteral("60700000"), "2", "0"}, {QStringLiteral("C000001"), "0", "2"}});
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    verifierEquilibre(avant, soldes());
+    verifierANiveau();
+}
+
+// This one has an entry loaded; the other workstation then adds two lines to it, on other accounts,
+// and saves. This one cancels the entry: the other's lines go with it, their balances with them.
+TEST_F(DeuxPostes, UneEcritureAnnuleeEmporteLesLignesDUnAutrePoste) {
+    TGenererEcriture m;
+    const QMap<QString, QString> avant = ecritureChargee(m);
+    const int code = ecr;
+    const int statut = autrePoste([code] {
+        TInterceptionMessages messages;
+        TGenererEcriture autre;
+        autre.SetAnalytique(false);
+        autre.ChargerEcriture(code);
+        const bool ajoutee =
+            autre._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("4"),
+                                test::euros("0"), QStringLiteral("21540000")) == eeOk &&
+            autre._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("0"),
+                                test::euros("4"), QStringLiteral("F000123")) == eeOk &&
+            autre.Valider(true) == eeOk;
+        return ajoutee && messages.Textes().isEmpty() ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    ASSERT_EQ(
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+        QStringLiteral("4"));
+    {
+        TInterceptionMessages messages;
+        m.Annuler();
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    EXPECT_EQ(local(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+              QStringList());
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+              QStringList());
+    verifierEquilibre(avant, soldes());
+    verifierANiveauEtRouvrir();
+}
+
+// ---- A line's transfer account
+
+// The other workstation saves an entry whose line holds a transfer account while the web copy's
+// server refuses it; this one's next save levels it from the dossier base: the web line holds the
+// transfer account. This one then loads the entry and changes that line's label: the transfer
+// account stays, here and there.
+TEST_F(DeuxPostes, LeCompteDeVirementDUneLigneSuitSaMiseANiveau) {
+    const QString virement = QStringLiteral("51200000");
+    relais().Arreter();
+    const int statut = autrePoste([&virement] {
+        TInterceptionMessages messages;
+        TGenererEcriture m;
+        m.SetAnalytique(false);
+        if (m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut) !=
+            eeOk)
+            return 1;
+        TLigneEcriture l;
+        l.LE_JOUR = 15;
+        l.LE_LIB = QStringLiteral("Virement");
+        l.LE_DEB_ORG = test::euros("6");
+        l.CPT_CODE = QStringLiteral("60700000");
+        l.LE_CPT_TRF = virement;
+        const bool sauvee =
+            m.AjouterEnregLigne(l) == eeOk &&
+            m._AjouterLigne(15, QString(), QString(), QStringLiteral("Virement"), test::euros("0"),
+                            test::euros("6"), QStringLiteral("C000001")) == eeOk &&
+            m.Valider(true) == eeOk;
+        return sauvee && BaseWebEnRetard() && messages.Textes().size() == 1 ? 0 : 1;
+    });
+    relais().Redemarrer();
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    ASSERT_TRUE(BaseWebEnRetard());
+    ecr = valeurLocale(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
+    const int ligne = premiereLigne(ecr);
+    ASSERT_EQ(
+        valeurLocale(QStringLiteral("SELECT LE_CPT_TRF FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(ligne)),
+        virement);
+    const auto transferts = [ligne] {
+        return QStringList{
+            valeurLocale(
+                QStringLiteral("SELECT LE_CPT_TRF FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(ligne)),
+            web(QStringLiteral("SELECT LE_CPT_TRF FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1").arg(ligne))
+                .value(0)};
+    };
+    {
+        TInterceptionMessages messages;
+        saisir({{QStringLiteral("60700000"), "5", "0"}, {QStringLiteral("C000001"), "0", "5"}});
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(transferts(), (QStringList{virement, virement}));
+    {
+        TInterceptionMessages messages;
+        TGenererEcriture m;
+        m.SetAnalytique(false);
+        m.ChargerEcriture(ecr);
+        ASSERT_EQ(m.LLignes(0).LE_CODE, ligne);
+        EXPECT_EQ(m.LLignes(0).LE_CPT_TRF, virement);
+        EXPECT_EQ(m.ModifierLibelleLigne(0, QStringLiteral("Virement interne")), eeOk);
+        EXPECT_EQ(m.Valider(true), eeOk);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    EXPECT_EQ(transferts(), (QStringList{virement, virement}));
     verifierANiveau();
 }
 
