@@ -946,6 +946,13 @@ const CasDialecte kCasDialecte[] = {
      u"UPDATE CLIENT SET NE = TIMESERIAL(14, 5, 0) WHERE ID = 3", u"SELECT NE FROM CLIENT WHERE ID = 3",
      u"30/12/1899 14:05:00"},
     {"ConcatenationDeDeuxNull", Jet | SQLite, nullptr, u"SELECT NULL & NULL AS v FROM UN", u"NULL"},
+    // "*" and "/" bind tighter than "\", "\" tighter than MOD, MOD tighter than "+" and "-"; the
+    // operands of "\" and MOD are rounded half to even first.
+    {"QuotientsEntiersApresProduits", Jet, nullptr,
+     u"SELECT 2 * 7 \\ 4, 7 \\ 2 * 3, 7 MOD 4 * 2, 10 - 7 MOD 4, 7.5 \\ 2, 6.5 MOD 4, -7 \\ 2 MOD 2, ID * 7 "
+     u"/ 2 * 2 "
+     u"FROM UN",
+     u"3|1|7|7|4|2|-1|7"},
 };
 
 class DialecteParCas : public BaseConformite,
