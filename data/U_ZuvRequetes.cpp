@@ -2,10 +2,12 @@
 // literals of values by field type and engine.
 #include "data/U_BlancsFinaux.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_ZuvType.h"
 #include "platform/DateJour.h"
+#include "platform/Formats.h"
 #include "platform/dataset/ColonneMem.h"
 #include <QtCore/QRegularExpression>
 #include <cmath>
@@ -100,7 +102,7 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
             return QStringLiteral("NULL");
         static const QRegularExpression entier(QStringLiteral("^[-+]?[0-9]+$"));
         if (!entier.match(v).hasMatch())
-            throw TZuvDALException(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(valeur));
+            throw TZuvDALException(TexteValeurIncorrecte(valeur, TGenreValeur::Entiere));
         return v;
     }
     case ftBoolean: {
@@ -115,7 +117,7 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
         const QString maj = v.toUpper();
         if (maj == u"TRUE" || maj == u"FALSE")
             return maj;
-        throw TZuvDALException(QStringLiteral("'%1' n'est pas une valeur booléenne correcte").arg(valeur));
+        throw TZuvDALException(TexteValeurIncorrecte(valeur, TGenreValeur::Booleenne));
     }
     case ftFloat:
     case ftCurrency:

@@ -9,6 +9,7 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "foundation/texte/U_ZuvType.h"
 #include "platform/DateJour.h"
+#include "platform/Formats.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/jet/JetFonctions.h"
@@ -289,8 +290,7 @@ QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet&, const TField&
             return n;
         if (const double d = t.toDouble(&ok); ok)
             return d;
-        throw EConvertError(u'\'' + brut.toString() +
-                            QStringLiteral("' n'est pas une valeur entière correcte"));
+        throw EConvertError(TexteValeurIncorrecte(brut.toString(), TGenreValeur::Entiere));
     }
     case ftFloat:
     case ftCurrency: {
@@ -299,8 +299,7 @@ QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet&, const TField&
         bool ok = false;
         if (const double d = brut.toString().trimmed().toDouble(&ok); ok)
             return d;
-        throw EConvertError(u'\'' + brut.toString() +
-                            QStringLiteral("' n'est pas une valeur en virgule flottante correcte"));
+        throw EConvertError(TexteValeurIncorrecte(brut.toString(), TGenreValeur::Numerique));
     }
     case ftDate:
     case ftTime:
@@ -315,7 +314,7 @@ QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet&, const TField&
         if (const double d = t.trimmed().toDouble(&ok); ok)
             return d;
         if (!lireDateSQLite(t, jour))
-            throw EConvertError(u'\'' + t + QStringLiteral("' n'est pas une date correcte"));
+            throw EConvertError(TexteValeurIncorrecte(t, TGenreValeur::Date));
         return jour;
     }
     default:
