@@ -127,6 +127,7 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
     case ftDateTime:
     case ftTime: {
         const double dh = lireDateHeure(valeur);
+        VerifierDateAdmise(dh);
         const QDateTime t = JourEnDateHeure(dh);
         const double partieJour = std::trunc(dh);
         const bool aDate = partieJour != 0.0;
@@ -171,6 +172,7 @@ QString TZuvDAL::ValeurChamp(const TField& f, const QString& valeur, bool gererC
         if (valeur.trimmed().isEmpty())
             return QStringLiteral("null");
         const double dh = lireDateHeure(valeur);
+        VerifierDateAdmise(dh, f.FieldName(), table);
         const QDate d = JourEnDate(dh);
         const int a = d.isValid() ? d.year() : 0, m = d.isValid() ? d.month() : 0,
                   j = d.isValid() ? d.day() : 0;

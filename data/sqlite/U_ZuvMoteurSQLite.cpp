@@ -1,5 +1,6 @@
 #include "data/sqlite/U_ZuvMoteurSQLite.h"
 #include "data/U_BlancsFinaux.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
@@ -673,6 +674,7 @@ void TZuvMoteurSQLite::AdapterRequeteGeneree(QString& requete) {
 }
 
 QString TZuvMoteurSQLite::ValeurDateHeure(double dateHeure, int annee, int mois, int jour) {
+    VerifierDateAdmise(dateHeure);
     const double fraction = std::fabs(dateHeure - std::trunc(dateHeure));
     const QTime t =
         QTime::fromMSecsSinceStartOfDay(int(std::min(86399999.0, std::round(fraction * 86400000.0))));

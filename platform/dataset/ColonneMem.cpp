@@ -474,8 +474,10 @@ bool lireMonnaie(QString texte, qint64& resultat) {
 QString texteDate(double jour) {
     const QDate d = JourEnDate(jour);
     const QChar sep = FormatSettings().DateSeparator;
+    // four digits at least, as "yyyy" writes them: a year below 100 must not read back as 19xx
     return QString::number(d.day()).rightJustified(2, u'0') + sep +
-           QString::number(d.month()).rightJustified(2, u'0') + sep + QString::number(d.year());
+           QString::number(d.month()).rightJustified(2, u'0') + sep +
+           QString::number(d.year()).rightJustified(4, u'0');
 }
 
 QString texteHeure(double jour) {
