@@ -4,7 +4,9 @@
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/DateJour.h"
 #include "platform/Plateforme.h"
+#include "platform/dataset/ColonneMem.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -27,6 +29,18 @@ TErreursDALAttendues::TErreursDALAttendues() {
 }
 TErreursDALAttendues::~TErreursDALAttendues() {
     --erreursAttendues;
+}
+
+void VerifierDateAdmise(double jour, const QString& champ, const QString& table) {
+    if (JourAdmis(jour))
+        return;
+    const QString valeur = TexteDepuisValeur(ftDateTime, {false, 0, jour, {}, {}});
+    const QString plage = QStringLiteral("(du 01/01/0100 au 31/12/9999) !");
+    if (champ.isEmpty())
+        throw TZuvDALException(QStringLiteral("Valeur \"%1\" hors des dates admises %2").arg(valeur, plage));
+    throw TZuvDALException(
+        QStringLiteral("Valeur \"%1\" hors des dates admises pour le champ \"%2\" de la table \"%3\" %4")
+            .arg(valeur, champ, table, plage));
 }
 
 int MillisecondesTimeOut(TTimeOut t) {

@@ -18,3 +18,8 @@ public:
     TErreursDALAttendues(const TErreursDALAttendues&) = delete;
     TErreursDALAttendues& operator=(const TErreursDALAttendues&) = delete;
 };
+
+// A date is written only when a Jet base holds it (JourAdmis: 01/01/0100 to 31/12/9999); another
+// raises 'Valeur "..." hors des dates admises pour le champ "..." de la table "..."', the field and
+// its table named when the caller gives them, before anything reaches the base.
+void VerifierDateAdmise(double jour, const QString& champ = QString(), const QString& table = QString());

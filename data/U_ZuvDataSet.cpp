@@ -1,7 +1,9 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDALException.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/DateJour.h"
 #include <algorithm>
 
 namespace {
@@ -253,6 +255,11 @@ void TZuvDataSet::DoAfterCancel() {
 }
 
 void TZuvDataSet::EcrireDonneeChamp(TField* champ, TValeurChamp&& v) {
+    // A date no Jet base holds is refused as it is set, the field keeping its value; rows read from
+    // a base come as they are.
+    if (!EnAlimentation && champ->FieldKind() == fkData && !v.nul &&
+        (champ->DataType() == ftDate || champ->DataType() == ftDateTime) && !JourAdmis(v.d))
+        VerifierDateAdmise(v.d, champ->FieldName(), NomTable(true));
     if (!EnAlimentation && champ->FieldKind() == fkData) {
         if (State() == dsEdit && !ListeChampsModifies.contains(champ->FieldName(), Qt::CaseInsensitive)) {
             ListeChampsModifies.append(champ->FieldName());

@@ -2,10 +2,12 @@
 // literals of values by field type and engine.
 #include "data/U_BlancsFinaux.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_ZuvType.h"
 #include "platform/DateJour.h"
+#include "platform/Formats.h"
 #include "platform/dataset/ColonneMem.h"
 #include <QtCore/QRegularExpression>
 #include <cmath>
@@ -100,7 +102,7 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
             return QStringLiteral("NULL");
         static const QRegularExpression entier(QStringLiteral("^[-+]?[0-9]+$"));
         if (!entier.match(v).hasMatch())
-            throw TZuvDALException(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(valeur));
+            throw TZuvDALException(TexteValeurIncorrecte(valeur, TGenreValeur::Entiere));
         return v;
     }
     case ftBoolean: {
@@ -115,7 +117,7 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
         const QString maj = v.toUpper();
         if (maj == u"TRUE" || maj == u"FALSE")
             return maj;
-        throw TZuvDALException(QStringLiteral("'%1' n'est pas une valeur booléenne correcte").arg(valeur));
+        throw TZuvDALException(TexteValeurIncorrecte(valeur, TGenreValeur::Booleenne));
     }
     case ftFloat:
     case ftCurrency:
@@ -125,6 +127,7 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
     case ftDateTime:
     case ftTime: {
         const double dh = lireDateHeure(valeur);
+        VerifierDateAdmise(dh);
         const QDateTime t = JourEnDateHeure(dh);
         const double partieJour = std::trunc(dh);
         const bool aDate = partieJour != 0.0;
@@ -169,6 +172,7 @@ QString TZuvDAL::ValeurChamp(const TField& f, const QString& valeur, bool gererC
         if (valeur.trimmed().isEmpty())
             return QStringLiteral("null");
         const double dh = lireDateHeure(valeur);
+        VerifierDateAdmise(dh, f.FieldName(), table);
         const QDate d = JourEnDate(dh);
         const int a = d.isValid() ? d.year() : 0, m = d.isValid() ? d.month() : 0,
                   j = d.isValid() ? d.day() : 0;

@@ -21,3 +21,12 @@ double JourAujourdhui();
 // The day number of Jour in the month Mois of Annee, brought back to the month's last day when
 // beyond it (and to its first below it); 0 for a period that is no month.
 double DateDansPeriode(int Annee, int Mois, int Jour);
+
+// The dates a Jet base holds: from 01/01/0100 (day -657434) to 31/12/9999 (day 2958465), any time
+// of those days. The store refuses another into a date column and the data layer before writing.
+inline constexpr double JourMinAdmis = -657434;
+inline constexpr double JourMaxAdmis = 2958465;
+// Whether a day number (its time included) falls on one of those dates.
+constexpr bool JourAdmis(double jour) {
+    return jour > JourMinAdmis - 1 && jour < JourMaxAdmis + 1;
+}

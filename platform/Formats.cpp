@@ -21,3 +21,19 @@ TFormatSettings& FormatSettings() {
     static TFormatSettings settings;
     return settings;
 }
+
+QString TexteValeurIncorrecte(const QString& texte, TGenreValeur genre) {
+    switch (genre) {
+    case TGenreValeur::Entiere:
+        return QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(texte);
+    case TGenreValeur::Numerique:
+        return QStringLiteral("'%1' n'est pas une valeur numérique correcte").arg(texte);
+    case TGenreValeur::Monetaire:
+        return QStringLiteral("'%1' n'est pas une valeur monétaire correcte").arg(texte);
+    case TGenreValeur::Booleenne:
+        return QStringLiteral("'%1' n'est pas une valeur booléenne correcte").arg(texte);
+    case TGenreValeur::Date:
+        return QStringLiteral("'%1' n'est pas une date correcte").arg(texte);
+    }
+    return QString();
+}

@@ -24,3 +24,9 @@ struct TFormatSettings {
 
 // The one instance, read and changed on the main thread (start-up forces the firm's formats).
 TFormatSettings& FormatSettings();
+
+// The kinds of value a text is read as, each named by the message of a text that is none.
+enum class TGenreValeur { Entiere, Numerique, Monetaire, Booleenne, Date };
+// "'abc' n'est pas une valeur entière correcte": the one wording of a conversion's refusal, for the
+// memory datasets, the data layer and its engines.
+QString TexteValeurIncorrecte(const QString& texte, TGenreValeur genre);

@@ -10,6 +10,7 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "platform/Exception.h"
+#include "platform/Formats.h"
 #include "platform/Plateforme.h"
 #include "platform/Registre.h"
 #include "platform/dataset/TModeleDataSet.h"
@@ -451,7 +452,7 @@ bool TFicheBDD::Ajouter(TZuvDataSet* Table, QLineEdit* DBEdit, const QString& Li
         bool ok = false;
         valeur = QString::number(cle.toLongLong(&ok));
         if (!ok)
-            throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(cle));
+            throw Exception(TexteValeurIncorrecte(cle, TGenreValeur::Entiere));
     } else {
         valeur = ValeurSQL(ftString, cle);
     }

@@ -1,6 +1,7 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/U_BlancsFinaux.h"
 #include "data/U_NomsBases.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/jet/U_DialecteJet.h"
 #include "data/sql/U_AdaptationSQL.h"
@@ -302,6 +303,7 @@ void TZuvMoteurJet::AdapterRequete(QString& requete) {
 }
 
 QString TZuvMoteurJet::ValeurDateHeure(double dh, int annee, int mois, int jour) {
+    VerifierDateAdmise(dh);
     const QDateTime t = JourEnDateHeure(dh);
     const QTime h = t.isValid() ? t.time() : QTime(0, 0);
     const bool sansHeure = h.hour() == 0 && h.minute() == 0 && h.second() == 0;

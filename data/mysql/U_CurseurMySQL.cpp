@@ -3,6 +3,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "platform/Formats.h"
 #include "platform/Monnaie.h"
 #include <QtCore/QDate>
 #include <algorithm>
@@ -12,9 +13,8 @@ namespace CurseurMySQL {
 
 namespace {
 
-[[noreturn]] void erreurValeur(const char* p, unsigned long n, const char* genre) {
-    throw Exception(QStringLiteral("'%1' n'est pas une valeur %2 correcte")
-                        .arg(QString::fromUtf8(p, qsizetype(n)), QString::fromUtf8(genre)));
+[[noreturn]] void erreurValeur(const char* p, unsigned long n, TGenreValeur genre) {
+    throw Exception(TexteValeurIncorrecte(QString::fromUtf8(p, qsizetype(n)), genre));
 }
 
 } // namespace
@@ -29,7 +29,7 @@ qint64 LireEntier(const char* p, unsigned long n) {
         quint64 u = 0;
         auto [ptr2, ec2] = std::from_chars(debut, fin, u);
         if (ec2 != std::errc() || ptr2 != fin || n == 0)
-            erreurValeur(p, n, "entière");
+            erreurValeur(p, n, TGenreValeur::Entiere);
         v = qint64(u);
     }
     return v;
@@ -41,7 +41,7 @@ double LireReel(const char* p, unsigned long n) {
     const char* debut = (n > 0 && *p == '+') ? p + 1 : p;
     auto [ptr, ec] = std::from_chars(debut, fin, v);
     if (ec != std::errc() || ptr != fin || n == 0)
-        erreurValeur(p, n, "en virgule flottante");
+        erreurValeur(p, n, TGenreValeur::Numerique);
     return v;
 }
 
@@ -59,7 +59,7 @@ qint64 lireMonnaie(const char* p, unsigned long n) {
     bool arrondir = false;
     for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++chiffres) {
         if (entier > (INT64_MAX / 10000 - 9) / 10)
-            erreurValeur(p, n, "monétaire");
+            erreurValeur(p, n, TGenreValeur::Monetaire);
         entier = entier * 10 + (p[i] - '0');
     }
     if (i < n && p[i] == '.') {
@@ -159,7 +159,7 @@ double LireDateHeure(const char* p, unsigned long n) {
         const double j = DateEnJour(date);
         return j >= 0 ? j + heure : j - heure;
     } catch (const Exception&) {
-        erreurValeur(p, n, "de date et heure");
+        erreurValeur(p, n, TGenreValeur::Date);
     }
 }
 

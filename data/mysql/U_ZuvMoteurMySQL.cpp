@@ -1,5 +1,6 @@
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/U_BlancsFinaux.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_CurseurMySQL.h"
 #include "data/mysql/U_DialecteMySQL.h"
@@ -277,6 +278,7 @@ void TZuvMoteurMySQL::AdapterRequeteGeneree(QString& requete) {
 }
 
 QString TZuvMoteurMySQL::ValeurDateHeure(double dateHeure, int annee, int mois, int jour) {
+    VerifierDateAdmise(dateHeure);
     // The time of the day number's fraction (to the nearest millisecond).
     const double fraction = std::fabs(dateHeure - std::trunc(dateHeure));
     const QTime t =

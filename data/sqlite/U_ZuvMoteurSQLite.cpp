@@ -1,5 +1,6 @@
 #include "data/sqlite/U_ZuvMoteurSQLite.h"
 #include "data/U_BlancsFinaux.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
@@ -9,6 +10,7 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "foundation/texte/U_ZuvType.h"
 #include "platform/DateJour.h"
+#include "platform/Formats.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/jet/JetFonctions.h"
@@ -289,8 +291,7 @@ QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet&, const TField&
             return n;
         if (const double d = t.toDouble(&ok); ok)
             return d;
-        throw EConvertError(u'\'' + brut.toString() +
-                            QStringLiteral("' n'est pas une valeur entière correcte"));
+        throw EConvertError(TexteValeurIncorrecte(brut.toString(), TGenreValeur::Entiere));
     }
     case ftFloat:
     case ftCurrency: {
@@ -299,8 +300,7 @@ QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet&, const TField&
         bool ok = false;
         if (const double d = brut.toString().trimmed().toDouble(&ok); ok)
             return d;
-        throw EConvertError(u'\'' + brut.toString() +
-                            QStringLiteral("' n'est pas une valeur en virgule flottante correcte"));
+        throw EConvertError(TexteValeurIncorrecte(brut.toString(), TGenreValeur::Numerique));
     }
     case ftDate:
     case ftTime:
@@ -315,7 +315,7 @@ QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet&, const TField&
         if (const double d = t.trimmed().toDouble(&ok); ok)
             return d;
         if (!lireDateSQLite(t, jour))
-            throw EConvertError(u'\'' + t + QStringLiteral("' n'est pas une date correcte"));
+            throw EConvertError(TexteValeurIncorrecte(t, TGenreValeur::Date));
         return jour;
     }
     default:
@@ -674,6 +674,7 @@ void TZuvMoteurSQLite::AdapterRequeteGeneree(QString& requete) {
 }
 
 QString TZuvMoteurSQLite::ValeurDateHeure(double dateHeure, int annee, int mois, int jour) {
+    VerifierDateAdmise(dateHeure);
     const double fraction = std::fabs(dateHeure - std::trunc(dateHeure));
     const QTime t =
         QTime::fromMSecsSinceStartOfDay(int(std::min(86399999.0, std::round(fraction * 86400000.0))));

@@ -1,6 +1,7 @@
 #include "data/webservice/U_ZuvProtocoleWS.h"
 
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/jet/U_DialecteJet.h"
 #include "data/mysql/U_DialecteMySQL.h"
@@ -481,6 +482,7 @@ QString ActionNature(TNatureRequeteWS nature) {
 }
 
 QString ValeurDateHeureWS(bool baseMySQL, double dh, int annee, int mois, int jour) {
+    VerifierDateAdmise(dh);
     const QDateTime t = JourEnDateHeure(dh);
     const QTime h = t.isValid() ? t.time() : QTime(0, 0);
     const bool sansHeure = h.hour() == 0 && h.minute() == 0 && h.second() == 0;

@@ -474,8 +474,10 @@ bool lireMonnaie(QString texte, qint64& resultat) {
 QString texteDate(double jour) {
     const QDate d = JourEnDate(jour);
     const QChar sep = FormatSettings().DateSeparator;
+    // four digits at least, as "yyyy" writes them: a year below 100 must not read back as 19xx
     return QString::number(d.day()).rightJustified(2, u'0') + sep +
-           QString::number(d.month()).rightJustified(2, u'0') + sep + QString::number(d.year());
+           QString::number(d.month()).rightJustified(2, u'0') + sep +
+           QString::number(d.year()).rightJustified(4, u'0');
 }
 
 QString texteHeure(double jour) {
@@ -524,9 +526,8 @@ bool lireDate(const QString& texte, TFieldType type, double& jour) {
     return true;
 }
 
-[[noreturn]] void valeurIncorrecte(const QString& texte, const char* genre) {
-    throw EDatabaseError(
-        QStringLiteral("'%1' n'est pas une valeur %2 correcte").arg(texte, QLatin1StringView(genre)));
+[[noreturn]] void valeurIncorrecte(const QString& texte, TGenreValeur genre) {
+    throw EDatabaseError(TexteValeurIncorrecte(texte, genre));
 }
 
 } // namespace
@@ -561,12 +562,12 @@ TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte) {
         else if (faux.contains(t, Qt::CaseInsensitive))
             v.i = 0;
         else
-            valeurIncorrecte(texte, "booléenne");
+            valeurIncorrecte(texte, TGenreValeur::Booleenne);
         return v;
     }
     case ftCurrency:
         if (!lireMonnaie(t, v.i))
-            valeurIncorrecte(texte, "monétaire");
+            valeurIncorrecte(texte, TGenreValeur::Monetaire);
         return v;
     case ftFloat: {
         QString n = t;
@@ -574,21 +575,21 @@ TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte) {
         bool ok = false;
         v.d = n.toDouble(&ok);
         if (!ok)
-            valeurIncorrecte(texte, "numérique");
+            valeurIncorrecte(texte, TGenreValeur::Numerique);
         return v;
     }
     case ftDate:
     case ftTime:
     case ftDateTime:
         if (!lireDate(t, type, v.d))
-            valeurIncorrecte(texte, "date/heure");
+            valeurIncorrecte(texte, TGenreValeur::Date);
         return v;
     default: {
         // Any 64-bit number: the base's column decides whether it holds it.
         bool ok = false;
         v.i = t.toLongLong(&ok);
         if (!ok)
-            valeurIncorrecte(texte, "entière");
+            valeurIncorrecte(texte, TGenreValeur::Entiere);
         return v;
     }
     }
@@ -701,6 +702,6 @@ qint64 EntierArrondi(double d) {
     const double r = std::nearbyint(d); // ties to even, as Jet rounds a number into a whole one
     // 2^63 is the first value a 64-bit number cannot hold
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-        valeurIncorrecte(QString::number(d, 'g', 17), "entière");
+        valeurIncorrecte(QString::number(d, 'g', 17), TGenreValeur::Entiere);
     return qint64(r);
 }

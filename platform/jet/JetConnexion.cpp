@@ -28,8 +28,12 @@ QString TexteChampTropPetit(const QString& detail) {
         .arg(detail);
 }
 
-// A number its column's type cannot hold, as Jet refuses it.
+// A number its column's type cannot hold, or a day no date column holds, as Jet refuses it.
 QString TexteErreurConversion(const QString& table, const QString& colonne, TTypeJet type) {
+    if (type == TTypeJet::DateHeure)
+        return QStringLiteral("Valeur hors des dates admises pour le champ \"%1\" de la table \"%2\" (du "
+                              "01/01/0100 au 31/12/9999).")
+            .arg(colonne, table);
     return QStringLiteral("Erreur de conversion : la valeur dépasse la capacité du champ \"%1\" (%2) de la "
                           "table \"%3\".")
         .arg(colonne, NomTypeJet(type), table);
@@ -42,8 +46,10 @@ bool TypeEntier(TTypeJet type) {
 }
 
 // The condition under which a number written into a column of this type is out of its range
-// (empty: every number fits). Texts and nulls are left to their own rules. A whole-number column
-// holds the fraction rounded half to even, as Jet rounds it: the rounded value must fit.
+// (empty: every number fits); for a date column, a day number outside the dates Jet holds. Texts
+// and nulls are left to their own rules (a text written for a date becomes its day number first).
+// A whole-number column holds the fraction rounded half to even, as Jet rounds it: the rounded
+// value must fit.
 QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
     const char* limites = nullptr;
     switch (type) {
@@ -66,6 +72,11 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
     case TTypeJet::Monnaie:
         limites = "%1 < -922337203685477.5808 OR %1 > 922337203685477.5807";
         break;
+    case TTypeJet::DateHeure: // the days JourAdmis takes
+        return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%1 <= %2 OR %1 >= %3)")
+            .arg(valeur)
+            .arg(JourMinAdmis - 1, 0, 'f', 0)
+            .arg(JourMaxAdmis + 1, 0, 'f', 0);
     default:
         return QString();
     }

@@ -433,7 +433,8 @@ JET_FONCTION(FnRound) {
     sqlite3_result_double(ctx, r);
 }
 
-// a \ b and a MOD b: both operands rounded to whole numbers first, as Jet does.
+// a \ b and a MOD b: both operands rounded to whole numbers first (half to even), as Jet does;
+// the quotient goes towards zero and the remainder takes the dividend's sign (-7 MOD 2 is -1).
 template <bool Reste> JET_FONCTION(FnOperationEntiere) {
     (void)argc;
     NUL_SI_NUL(0);
@@ -443,6 +444,10 @@ template <bool Reste> JET_FONCTION(FnOperationEntiere) {
         return Erreur(ctx, QStringLiteral("Type incompatible"));
     if (*b == 0)
         return Erreur(ctx, QStringLiteral("Division par zéro"));
+    if (*b == -1) // the one quotient a 64-bit number may not hold
+        return *a == std::numeric_limits<qint64>::min() && !Reste
+                   ? Erreur(ctx, QStringLiteral("Dépassement de capacité"))
+                   : sqlite3_result_int64(ctx, Reste ? 0 : -*a);
     sqlite3_result_int64(ctx, Reste ? *a % *b : *a / *b);
 }
 

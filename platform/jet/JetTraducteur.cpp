@@ -151,6 +151,11 @@ QString EmettreJeton(const Jeton& j) {
     case TJeton::Op:
         if (j.texte == u"!=")
             return QStringLiteral("<>");
+        // Jet divides as reals whatever its operands: the left one is made real ("*" and "/" bind
+        // alike from the left in SQLite, so "a * b / c" stays "(a * b) / c"). A zero divisor gives
+        // Null, as the server firms' queries give it.
+        if (j.texte == u"/")
+            return QStringLiteral("* 1.0 /");
         return j.texte;
     case TJeton::Param:
         return j.texte + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
@@ -336,9 +341,9 @@ bool EstBorneSegment(const Item& it);
 
 void Traducteur::transformerNiveau(QList<Item>& items) {
     puissances(items);
+    operateursEntiers(items); // before the comparisons of amounts, which emit their sides
     datesParColonne(items);
     montantsCompares(items);
-    operateursEntiers(items);
     plusTexte(items);
     concatenations(items);
     inSansCasse(items);
@@ -495,7 +500,18 @@ TTypeJet Traducteur::typeReference(const Item& it) const {
 }
 
 TTypeJet Traducteur::typeExpression(const QList<Item>& items) const {
-    if (items.size() != 1)
+    // Arithmetic with a "/" gives a real (a date with a date among its operands: its type is told by
+    // the value).
+    if (items.size() > 1) {
+        bool division = false;
+        for (const Item& it : items) {
+            if (EstBorneSegment(it) || typeReference(it) == TTypeJet::DateHeure)
+                return TTypeJet::Inconnu;
+            division = division || EstOp(it, "/");
+        }
+        return division ? TTypeJet::Reel : TTypeJet::Inconnu;
+    }
+    if (items.isEmpty())
         return TTypeJet::Inconnu;
     const Item& it = items[0];
     if (it.genre == Item::Appel) {
@@ -599,25 +615,75 @@ void Traducteur::montantsCompares(QList<Item>& items) {
     }
 }
 
-// a \ b and a MOD b: whole-number operators of Jet
+// Whether an item is a value by itself: a literal, a name, a group, a call or a part already
+// rewritten (not an operator, not a keyword).
+bool EstOperande(const Item& it) {
+    if (it.genre != Item::Simple)
+        return true;
+    if (it.jeton.type == TJeton::Op)
+        return false;
+    if (it.jeton.type != TJeton::Mot)
+        return true;
+    const QString m = it.jeton.texte.toUpper();
+    return !MotsCles().contains(m) || m == u"NULL" || m == u"TRUE" || m == u"FALSE";
+}
+
+// A "-" or "+" that signs the value after it (nothing that ends a value stands before it).
+bool EstSigne(const QList<Item>& items, qsizetype k) {
+    return (EstOp(items[k], "-") || EstOp(items[k], "+")) && (k == 0 || !EstOperande(items[k - 1]));
+}
+
+bool EstMultiplication(const Item& it) {
+    return EstOp(it, "*") || EstOp(it, "/");
+}
+
+// The operands of a whole-number operator at i: the signed values on each side chained by "*" and
+// "/", which bind tighter. First item of the left one, and the item after the right one; -1 when
+// a side has none.
+qsizetype DebutOperandeGauche(const QList<Item>& items, qsizetype i) {
+    for (qsizetype k = i - 1;;) {
+        if (k < 0 || !EstOperande(items[k]))
+            return -1;
+        while (k > 0 && EstSigne(items, k - 1))
+            --k;
+        if (k < 2 || !EstMultiplication(items[k - 1]))
+            return k;
+        k -= 2;
+    }
+}
+
+qsizetype FinOperandeDroite(const QList<Item>& items, qsizetype i) {
+    for (qsizetype k = i + 1;;) {
+        while (k < items.size() && (EstOp(items[k], "-") || EstOp(items[k], "+")))
+            ++k;
+        if (k >= items.size() || !EstOperande(items[k]))
+            return -1;
+        ++k;
+        if (k + 1 >= items.size() || !EstMultiplication(items[k]))
+            return k;
+        ++k;
+    }
+}
+
+// a \ b and a MOD b: Jet's whole-number operators, below "*" and "/" and above "+" and "-", "\"
+// above MOD ("2 * 7 \ 4" is 3, "7 MOD 4 * 2" is 7, "-7 MOD 2" is -1), each from the left.
 void Traducteur::operateursEntiers(QList<Item>& items) {
-    for (qsizetype i = 1; i + 1 < items.size(); ++i) {
-        const bool div = EstOp(items[i], "\\");
-        const bool mod = EstMot(items[i], "MOD");
-        if (!div && !mod)
-            continue;
-        qsizetype droite = i + 1;
-        QString signe;
-        if (EstOp(items[droite], "-") && droite + 1 < items.size()) {
-            signe = QStringLiteral("-");
-            ++droite;
+    for (const bool mod : {false, true}) {
+        for (qsizetype i = 1; i + 1 < items.size(); ++i) {
+            if (mod ? !EstMot(items[i], "MOD") : !EstOp(items[i], "\\"))
+                continue;
+            const qsizetype debut = DebutOperandeGauche(items, i), fin = FinOperandeDroite(items, i);
+            if (debut < 0 || fin < 0)
+                ErreurSyntaxe(QStringLiteral("Opérande manquant autour de %1 dans l'instruction SQL.")
+                                  .arg(mod ? QStringLiteral("MOD") : QStringLiteral("\\")),
+                              jet_);
+            const QString texte = (mod ? QStringLiteral("jet_mod(") : QStringLiteral("jet_idiv(")) +
+                                  Emettre(items.mid(debut, i - debut)) + QStringLiteral(", ") +
+                                  Emettre(items.mid(i + 1, fin - i - 1)) + u')';
+            items.remove(debut, fin - debut);
+            items.insert(debut, Brut(texte));
+            i = debut;
         }
-        const QString texte = (div ? QStringLiteral("jet_idiv(") : QStringLiteral("jet_mod(")) +
-                              Emettre(items[i - 1]) + QStringLiteral(", ") + signe + Emettre(items[droite]) +
-                              u')';
-        items.remove(i - 1, droite - i + 2);
-        items.insert(i - 1, Brut(texte));
-        --i;
     }
 }
 

@@ -77,6 +77,30 @@ std::string NomParametre(const testing::TestParamInfo<TMoteurTeste>& info) {
     return NomMoteurTeste(info.param);
 }
 
+// A table of typed entries, and a data module's table of it: its fields made in code before the
+// opening (an amount a currency field), opened fast and read by key, as the modules do.
+void CreerSaisies(ContexteMoteur& ctx) {
+    ctx.structure(
+        QStringLiteral("CREATE TABLE SAISIES (ID INTEGER, D DATETIME, N INTEGER, R %1, M %2, B BOOLEAN)")
+            .arg(ctx.typeNumerique(QStringLiteral("DOUBLE")), ctx.typeNumerique(QStringLiteral("CURRENCY"))));
+}
+
+std::unique_ptr<TZuvTable> TableDeModule(const QString& base) {
+    auto t = std::make_unique<TZuvTable>();
+    t->setObjectName(QStringLiteral("TableSAISIES"));
+    t->SetDatabaseName(base);
+    t->SetTableName(QStringLiteral("SAISIES"));
+    t->SetModeChargement(mcPartiel);
+    t->CreerChamp(QStringLiteral("ID"), ftInteger);
+    t->CreerChamp(QStringLiteral("D"), ftDateTime);
+    t->CreerChamp(QStringLiteral("N"), ftInteger);
+    t->CreerChamp(QStringLiteral("R"), ftFloat);
+    t->CreerChamp(QStringLiteral("M"), ftCurrency);
+    t->CreerChamp(QStringLiteral("B"), ftBoolean);
+    t->FastOpen();
+    return t;
+}
+
 } // namespace
 
 TEST_P(Conformite, ValeursLuesParFluxCommeParJeu) {
@@ -874,6 +898,213 @@ TEST_P(Conformite, CleModifieeParJeuDeplaceLaLigneEtRelie) {
     EXPECT_EQ(lire(QStringLiteral("SELECT LIB FROM PROFIL WHERE CODE = 'F6'")), QString(largeurLib, u'L'));
 }
 
+// A date outside those Jet holds (01/01/0100 to 31/12/9999) is refused on every road the layer
+// writes by, the field named and the row keeping its date: a table dataset, a data module's table,
+// a live query (the date typed, or given as a day number) and a statement with the engine's date
+// literal; the range's ends are kept. Where the base computes dates as Jet does, a day a statement
+// computes beyond them is refused by the base itself, naming the column.
+TEST_P(Conformite, DatesHorsDeJetRefuseesSurChaqueRoute) {
+    CreerSaisies(*ctx);
+    executer(QStringLiteral("INSERT INTO SAISIES (ID, D) VALUES (1, %1)").arg(date(2024, 3, 5)));
+    const QString lireD = QStringLiteral("SELECT D FROM SAISIES WHERE ID = 1");
+    QString stockee = QStringLiteral("05/03/2024");
+    const struct {
+        const char* texte;
+        QDate date;
+        bool garde;
+    } dates[] = {
+        {"01/01/0100", QDate(100, 1, 1), true},     {"31/12/9999", QDate(9999, 12, 31), true},
+        {"31/12/0099", QDate(99, 12, 31), false},   {"01/01/10000", QDate(10000, 1, 1), false},
+        {"01/01/20255", QDate(20255, 1, 1), false}, // a year typed with one digit too many
+    };
+    auto vivante = [&] {
+        auto q = CreerObjetRequete(nom(), QStringLiteral("SELECT * FROM SAISIES"), false);
+        q->SetRequestLive(true);
+        q->Open();
+        return std::unique_ptr<TZuvDataSet>(std::move(q));
+    };
+    const struct {
+        const char* nom;
+        std::function<std::unique_ptr<TZuvDataSet>()> ouvrir;
+        bool tapee; // the date typed as text, else given as a day number
+    } routes[] = {
+        {"table",
+         [&] {
+             return std::unique_ptr<TZuvDataSet>(
+                 CreerObjetTable(nom(), QStringLiteral("SAISIES"), QString(), true, mcComplet));
+         },
+         true},
+        {"module", [&] { return std::unique_ptr<TZuvDataSet>(TableDeModule(nom())); }, false},
+        {"requete vivante", vivante, true},
+    };
+    for (const auto& r : routes) {
+        for (const auto& d : dates) {
+            SCOPED_TRACE(std::string(r.nom) + " " + d.texte);
+            std::unique_ptr<TZuvDataSet> ds = r.ouvrir();
+            ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 1));
+            ds->Edit();
+            TField* champ = ds->FieldByName(QStringLiteral("D"));
+            const QString texte = QLatin1String(d.texte);
+            try {
+                if (r.tapee)
+                    champ->SetAsString(texte);
+                else
+                    champ->SetAsDateTime(DateEnJour(d.date));
+                ds->Post();
+                EXPECT_TRUE(d.garde) << "accepted";
+                stockee = texte;
+            } catch (const TZuvDALException& e) {
+                EXPECT_FALSE(d.garde) << e.Message().toStdString();
+                EXPECT_EQ(
+                    e.Message(),
+                    QStringLiteral("Valeur \"%1\" hors des dates admises pour le champ \"D\" de la table "
+                                   "\"SAISIES\" (du 01/01/0100 au 31/12/9999) !")
+                        .arg(texte));
+                EXPECT_EQ(champ->AsString(), stockee); // the field keeps its date
+                ds->Cancel();
+            }
+            EXPECT_EQ(lire(lireD), stockee);
+        }
+    }
+
+    // A statement: the engine's literal of the date; refused before anything is sent.
+    for (const auto& d : dates) {
+        SCOPED_TRACE(std::string("instruction ") + d.texte);
+        QString message;
+        try {
+            executer(QStringLiteral("UPDATE SAISIES SET D = %1 WHERE ID = 1")
+                         .arg(date(d.date.year(), d.date.month(), d.date.day())));
+            lire(lireD);
+            stockee = QLatin1String(d.texte);
+        } catch (const std::exception& e) {
+            message = MessageException(e);
+        }
+        EXPECT_EQ(message, d.garde ? QString()
+                                   : QStringLiteral("Valeur \"%1\" hors des dates admises (du 01/01/0100 au "
+                                                    "31/12/9999) !")
+                                         .arg(QLatin1String(d.texte)));
+        EXPECT_EQ(lire(lireD), stockee);
+    }
+    if (!ctx->joursJet)
+        return;
+    // A day computed beyond the range by the base: refused by it, naming the column.
+    executer(QStringLiteral("INSERT INTO SAISIES (ID, D) VALUES (2, %1)").arg(date(9999, 12, 31)));
+    executer(QStringLiteral("INSERT INTO SAISIES (ID, D) VALUES (3, %1)").arg(date(100, 1, 1)));
+    for (const char* calcul : {"D + 1 WHERE ID = 2", "D - 1 WHERE ID = 3"}) {
+        SCOPED_TRACE(calcul);
+        QString message;
+        try {
+            executer(QStringLiteral("UPDATE SAISIES SET D = ") + QLatin1String(calcul));
+            lire(lireD);
+        } catch (const std::exception& e) {
+            message = MessageException(e);
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("Valeur hors des dates admises pour le champ \"D\" de la "
+                                                    "table \"SAISIES\"")))
+            << message.toStdString();
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, D FROM SAISIES WHERE ID > 1 ORDER BY ID")),
+              QStringLiteral("2|31/12/9999,3|01/01/0100"));
+}
+
+// A text that is not a value of its field's kind is refused in French, the field keeping its
+// value: through a data module's table, whose fields are each kind.
+TEST_P(Conformite, ConversionsRefuseesEnFrancais) {
+    CreerSaisies(*ctx);
+    executer(QStringLiteral("INSERT INTO SAISIES (ID, D, N, R, M, B) VALUES (1, %1, 7, 2.5, 1.25, FALSE)")
+                 .arg(date(2024, 3, 5)));
+    std::unique_ptr<TZuvTable> t = TableDeModule(nom());
+    ASSERT_TRUE(t->Locate(QStringLiteral("ID"), 1));
+    t->Edit();
+    const struct {
+        const char* champ;
+        const char* valeur; // kept
+        const char* message;
+    } cas[] = {
+        {"N", "7", "'abc' n'est pas une valeur entière correcte"},
+        {"R", "2,5", "'abc' n'est pas une valeur numérique correcte"},
+        {"M", "1,25", "'abc' n'est pas une valeur monétaire correcte"},
+        {"B", "False", "'abc' n'est pas une valeur booléenne correcte"},
+        {"D", "05/03/2024", "'abc' n'est pas une date correcte"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.champ);
+        TField* f = t->FieldByName(QLatin1String(c.champ));
+        QString message;
+        try {
+            f->SetAsString(QStringLiteral("abc"));
+        } catch (const std::exception& e) {
+            message = MessageException(e);
+        }
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        EXPECT_EQ(f->AsString(), QLatin1String(c.valeur));
+    }
+    t->Cancel();
+}
+
+// Quotients and remainders of whole numbers, written as literals, read from integer columns and
+// bound as integer parameters: on a Jet base as Jet gives them ("/" divides as reals, "\" is the
+// quotient towards zero, MOD takes the dividend's sign); MariaDB and SQLite keep their own. A zero
+// divisor gives Null with "/" everywhere, and is refused with "\" and MOD.
+TEST_P(Conformite, QuotientsEtRestesSelonLeMoteur) {
+    using TArithmetique = ContexteMoteur::TArithmetique;
+    ctx->structure(QStringLiteral("CREATE TABLE OPERANDES (ID INTEGER, A INTEGER, B INTEGER)"));
+    const struct {
+        int a;
+        const char* operateur;
+        int b;
+        const char *jet, *mysql, *sqlite; // null: refused
+    } cas[] = {
+        {7, "/", 2, "3,5", "3,5", "3"},          {1, "/", 3, "0,333333333333333", "0,3333", "0"},
+        {-7, "/", 2, "-3,5", "-3,5", "-3"},      {7, "\\", 2, "3", nullptr, nullptr},
+        {-7, "MOD", 2, "-1", "-1", nullptr},     {7, "/", 0, "NULL", "NULL", "NULL"},
+        {7, "\\", 0, nullptr, nullptr, nullptr},
+    };
+    int id = 0;
+    for (const auto& c : cas)
+        executer(QStringLiteral("INSERT INTO OPERANDES (ID, A, B) VALUES (%1, %2, %3)")
+                     .arg(++id)
+                     .arg(c.a)
+                     .arg(c.b));
+    id = 0;
+    for (const auto& c : cas) {
+        ++id;
+        const char* attendu = ctx->arithmetique == TArithmetique::Jet     ? c.jet
+                              : ctx->arithmetique == TArithmetique::MySQL ? c.mysql
+                                                                          : c.sqlite;
+        const QString op = QLatin1String(c.operateur);
+        const QString ou = QStringLiteral(" FROM OPERANDES WHERE ID = %1").arg(id);
+        const struct {
+            const char* nom;
+            std::function<QString()> valeur;
+        } formes[] = {
+            {"litteraux",
+             [&] { return lire(QStringLiteral("SELECT %1 %2 %3").arg(c.a).arg(op).arg(c.b) + ou); }},
+            {"colonnes", [&] { return lire(QStringLiteral("SELECT A %1 B").arg(op) + ou); }},
+            {"parametres",
+             [&] {
+                 auto q = CreerObjetRequete(nom(), QStringLiteral("SELECT :A %1 :B").arg(op) + ou, false);
+                 q->ParamByName(QStringLiteral("A"))->SetAsInteger(c.a);
+                 q->ParamByName(QStringLiteral("B"))->SetAsInteger(c.b);
+                 q->Open();
+                 return q->Fields(0)->IsNull() ? QStringLiteral("NULL") : q->Fields(0)->AsString();
+             }},
+        };
+        for (const auto& f : formes) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 (%4)")
+                             .arg(c.a)
+                             .arg(op)
+                             .arg(c.b)
+                             .arg(QLatin1String(f.nom))
+                             .toStdString());
+            if (attendu)
+                EXPECT_EQ(f.valeur(), QLatin1String(attendu));
+            else if (ctx->lecturesRefuseesDites)
+                EXPECT_ANY_THROW(f.valeur());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Moteurs, Conformite,
                          testing::Values(TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL,
                                          TMoteurTeste::ServiceWeb),
@@ -946,6 +1177,13 @@ const CasDialecte kCasDialecte[] = {
      u"UPDATE CLIENT SET NE = TIMESERIAL(14, 5, 0) WHERE ID = 3", u"SELECT NE FROM CLIENT WHERE ID = 3",
      u"30/12/1899 14:05:00"},
     {"ConcatenationDeDeuxNull", Jet | SQLite, nullptr, u"SELECT NULL & NULL AS v FROM UN", u"NULL"},
+    // "*" and "/" bind tighter than "\", "\" tighter than MOD, MOD tighter than "+" and "-"; the
+    // operands of "\" and MOD are rounded half to even first.
+    {"QuotientsEntiersApresProduits", Jet, nullptr,
+     u"SELECT 2 * 7 \\ 4, 7 \\ 2 * 3, 7 MOD 4 * 2, 10 - 7 MOD 4, 7.5 \\ 2, 6.5 MOD 4, -7 \\ 2 MOD 2, ID * 7 "
+     u"/ 2 * 2 "
+     u"FROM UN",
+     u"3|1|7|7|4|2|-1|7"},
 };
 
 class DialecteParCas : public BaseConformite,

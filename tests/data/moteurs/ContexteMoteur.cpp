@@ -49,12 +49,19 @@ const char* const kStructure = "#STRUCTURE VERSION: 1\n"
                                "EVOLUTION;DOS;VARCHAR;4;N;O;\n"
                                "EVOLUTION;CODE;VARCHAR;10;N;O;\n"
                                "EVOLUTION;CODE_EVO;VARCHAR;10;O;N;\n"
+                               "SAISIES;ID;INTEGER;;N;N;\n"
+                               "SAISIES;D;DATETIME;;O;N;\n"
+                               "SAISIES;N;INTEGER;;O;N;\n"
+                               "SAISIES;R;FLOAT;;O;N;\n"
+                               "SAISIES;M;FLOAT;;O;N;\n"
+                               "SAISIES;B;BOOLEAN;;O;N;\n"
                                "#INDEX\n"
                                "COMPTEUR;PK;P;NUM;A\n"
                                "PLAGES;PK;P;ID;A\n"
                                "EXTREMES;PK;P;ID;A\n"
                                "PROFIL;PK;P;CODE;A\n"
-                               "EVOLUTION;PK;P;DOS;A;CODE;A\n";
+                               "EVOLUTION;PK;P;DOS;A;CODE;A\n"
+                               "SAISIES;PK;P;ID;A\n";
 
 QString LitteralSqliteTest(const QString& texte) {
     return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -147,6 +154,7 @@ public:
         largeursBase = false;
         // The service's statements travel in a queue sent at the block's end.
         blocImmediat = false;
+        lecturesRefuseesDites = false;
     }
     ~ContexteServiceWeb() override {
         base_.reset(); // the engine closes before its service
@@ -169,6 +177,8 @@ public:
             CreerDataBase(chemin_, nomBase(), true, QString(), dossier_.chemin(), QStringLiteral("DB_CONF"));
         // SQLite keeps any number in a column, whatever its declared type.
         plagesNumeriques = false;
+        joursJet = false;
+        arithmetique = TArithmetique::SQLite;
         // Its reference bases keep the structure file's widths.
         largeursBase = false;
     }
@@ -206,6 +216,8 @@ public:
         dal().Executer(QStringLiteral("CREATE DATABASE ") + schema_);
         base_->Open();
         arrondiCommeJet = false;
+        joursJet = false;
+        arithmetique = TArithmetique::MySQL;
     }
     ~ContexteMySQL() override {
         try {

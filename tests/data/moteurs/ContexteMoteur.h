@@ -71,6 +71,17 @@ public:
     // Text fields take the base's own width when it is wider than the structure file's (the
     // engines that can tell it: the Jet store and MariaDB).
     bool largeursBase = true;
+    // A read the base refuses comes back as its error (the data service's engine takes any refused
+    // read for a connection problem and asks the person at the screen whether to try again).
+    bool lecturesRefuseesDites = true;
+    // Dates are Jet's day numbers in the base itself: a statement computes on them as Jet does
+    // ("D + 1" is the next day) and the base refuses a day outside Jet's dates, naming the column
+    // (MariaDB and SQLite compute dates their own way; the layer refuses the dates it writes).
+    bool joursJet = true;
+    // Whose arithmetic the engine's statements follow: Jet's ("/" divides as reals, "\" and MOD
+    // on whole numbers), MariaDB's ("/" a decimal to four places, no "\"), or SQLite's ("/" of
+    // whole numbers whole, neither "\" nor MOD).
+    enum class TArithmetique { Jet, MySQL, SQLite } arithmetique = TArithmetique::Jet;
 
 protected:
     ContexteMoteur(TMoteurTeste m) : moteur_(m) {}

@@ -170,6 +170,7 @@ void PrintTo(const CasErreur& c, std::ostream* os) {
 
 const CasErreur casErreurs[] = {
     {"DivisionParZero", "1 \\ 0"},
+    {"QuotientDepasse", "(-9223372036854775807 - 1) \\ -1"}, // the one quotient no 64-bit number holds
     {"CIntDepasse", "CINT(40000)"},
     {"DateSerialHorsLimites", "DATESERIAL(10000, 1, 1)"},
     {"IntervalleInconnu", "DATEADD(\"x\", 1, #1/1/2024#)"},
