@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
@@ -58,6 +59,8 @@ std::atomic<int> g_tubeEcriture{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into an atomic int");
 
 constexpr int kSignauxArret[] = {SIGTERM, SIGINT, SIGHUP};
+// The platform's waits look at the stop this often (ms).
+constexpr int kPasAttente = 50;
 
 std::mutex& mutexInterruptions() {
     static std::mutex m;
@@ -68,13 +71,38 @@ std::vector<std::function<void()>>& interruptions() {
     return v;
 }
 
-// Async-signal-safe: an atomic store and a write to a non-blocking pipe, errno kept.
+// What the program is doing, and what it was doing at the first signal (mutexTravail).
+std::mutex& mutexTravail() {
+    static std::mutex m;
+    return m;
+}
+QString& travailEnCours() {
+    static QString t;
+    return t;
+}
+QString& travailAuSignal() {
+    static QString t;
+    return t;
+}
+
+// The files a forced end removes (mutexFichiers).
+std::mutex& mutexFichiers() {
+    static std::mutex m;
+    return m;
+}
+QStringList& fichiersFinForcee() {
+    static QStringList f;
+    return f;
+}
+
+// Async-signal-safe: an atomic store and a write to a non-blocking pipe (the signal's number, so
+// that the watcher tells a second signal of the same kind), errno kept.
 extern "C" void surSignalArret(int signal) {
     const int erreur = errno;
     int aucun = 0;
     g_signal.compare_exchange_strong(aucun, signal);
     if (const int fd = g_tubeEcriture.load(); fd >= 0) {
-        const char c = 's';
+        const char c = char(signal);
         [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
     }
     errno = erreur;
@@ -87,16 +115,31 @@ struct TArretParSignal::Etat {
     struct sigaction anciens[std::size(kSignauxArret)]{};
     std::thread veilleur;
     int delaiFin = 20;
-    std::function<void()> surFinForcee;
+    std::function<void(TFinForcee)> surFinForcee;
 
-    // The watcher: at the first signal it breaks the registered waits and asks the main thread to
-    // end the program, then gives it DelaiFin seconds; a quit byte ends it.
+    // Says why (SurFinForcee), removes the files registered, ends the process with status 1.
+    [[noreturn]] void finForcee(TFinForcee raison) {
+        if (surFinForcee)
+            surFinForcee(raison);
+        QStringList fichiers;
+        {
+            std::lock_guard garde(mutexFichiers());
+            fichiers = fichiersFinForcee();
+        }
+        for (const QString& f : std::as_const(fichiers))
+            ::unlink(QFile::encodeName(f).constData());
+        ::_exit(1);
+    }
+
+    // The watcher: at the first signal it notes the work under way, breaks the registered waits
+    // and asks the program to end, then gives it DelaiFin seconds; the same signal again ends it
+    // at once; a quit byte ends the watcher.
     void veiller() {
-        bool signale = false;
+        int premier = 0;
         std::chrono::steady_clock::time_point limite;
         for (;;) {
             int attente = -1;
-            if (signale) {
+            if (premier != 0) {
                 const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
                     limite - std::chrono::steady_clock::now());
                 attente = int(std::max<qint64>(reste.count(), 0));
@@ -105,37 +148,44 @@ struct TArretParSignal::Etat {
             const int n = ::poll(&p, 1, attente);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n == 0 && signale) {
-                // The main thread did not reach the end in time (a wait nothing could break).
-                if (surFinForcee)
-                    surFinForcee();
-                ::_exit(1);
-            }
+            if (n == 0 && premier != 0)
+                finForcee(TFinForcee::Delai); // a wait nothing could break
             char octets[16];
             const ssize_t lus = ::read(tube[0], octets, sizeof octets);
             for (ssize_t i = 0; i < lus; ++i) {
                 if (octets[i] == 'q')
                     return;
-                if (octets[i] == 's' && !signale) {
-                    signale = true;
-                    limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiFin);
-                    std::vector<std::function<void()>> aRompre;
-                    {
-                        std::lock_guard garde(mutexInterruptions());
-                        aRompre = interruptions();
-                    }
-                    for (const auto& interrompre : aRompre)
-                        interrompre();
-                    if (QCoreApplication* app = QCoreApplication::instance())
-                        QMetaObject::invokeMethod(
-                            app, [] { DemanderFinApplication(); }, Qt::QueuedConnection);
+                const int signal = octets[i];
+                if (premier != 0) {
+                    if (signal == premier)
+                        finForcee(TFinForcee::SecondSignal);
+                    continue; // another kind: the first stays the cause
                 }
+                premier = signal;
+                limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiFin);
+                {
+                    std::lock_guard garde(mutexTravail());
+                    travailAuSignal() = travailEnCours();
+                }
+                std::vector<std::function<void()>> aRompre;
+                {
+                    std::lock_guard garde(mutexInterruptions());
+                    aRompre = interruptions();
+                }
+                for (const auto& interrompre : aRompre)
+                    interrompre();
+                // The flag first: start-up code reads it, the application object may not stand yet.
+                g_finDemandee = true;
+                if (QCoreApplication* app = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(
+                        app, [] { DemanderFinApplication(); }, Qt::QueuedConnection);
             }
         }
     }
 };
 
-TArretParSignal::TArretParSignal(int DelaiFin, std::function<void()> SurFinForcee) : etat_(new Etat) {
+TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> SurFinForcee)
+    : etat_(new Etat) {
     etat_->delaiFin = DelaiFin;
     etat_->surFinForcee = std::move(SurFinForcee);
     AnnulerInterruption();
@@ -143,23 +193,27 @@ TArretParSignal::TArretParSignal(int DelaiFin, std::function<void()> SurFinForce
         etat_->tube[0] = etat_->tube[1] = -1;
         return; // the signals keep their former effect
     }
-    // The watcher waits in poll: its end of the pipe blocks no read.
+    // The watcher waits in poll: its end of the pipe blocks no read. It is made while the stop
+    // signals may still be blocked (a start again): it never takes them.
     etat_->veilleur = std::thread([e = etat_] { e->veiller(); });
     g_tubeEcriture = etat_->tube[1];
     struct sigaction action {};
     action.sa_handler = surSignalArret;
     sigemptyset(&action.sa_mask);
-    // Calls under way go on (the watcher breaks the waits that matter); a second signal of the
-    // kind finds the default action again and ends the process at once.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // Calls under way go on (the watcher breaks the waits that matter); the handler stays for
+    // every later signal.
+    action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
         sigaction(kSignauxArret[i], &action, &etat_->anciens[i]);
+    BloquerSignauxArret(false);
 }
 
 TArretParSignal::~TArretParSignal() {
     if (etat_->tube[1] >= 0) {
-        for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
-            sigaction(kSignauxArret[i], &etat_->anciens[i], nullptr);
+        if (!garder_) {
+            for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
+                sigaction(kSignauxArret[i], &etat_->anciens[i], nullptr);
+        }
         g_tubeEcriture = -1;
         const char q = 'q';
         // (the watcher empties the pipe: a full one makes room at once)
@@ -168,8 +222,16 @@ TArretParSignal::~TArretParSignal() {
         etat_->veilleur.join();
         ::close(etat_->tube[0]);
         ::close(etat_->tube[1]);
+        // The stop was this guard's: what runs after it (a program that ran a run inside it) goes
+        // on unstopped.
+        if (!garder_)
+            AnnulerInterruption();
     }
     delete etat_;
+}
+
+bool ArretParSignalActif() {
+    return g_tubeEcriture.load() >= 0;
 }
 
 int SignalInterruption() {
@@ -205,6 +267,79 @@ void AjouterInterruptionAttentes(std::function<void()> Interrompre) {
 
 void AnnulerInterruption() {
     g_signal = 0;
+    std::lock_guard garde(mutexTravail());
+    travailAuSignal().clear();
+}
+
+void DefinirTravailEnCours(const QString& Travail) {
+    std::lock_guard garde(mutexTravail());
+    travailEnCours() = Travail;
+}
+
+QString TravailEnCours() {
+    std::lock_guard garde(mutexTravail());
+    return travailEnCours();
+}
+
+QString TravailAuSignal() {
+    std::lock_guard garde(mutexTravail());
+    return travailAuSignal();
+}
+
+void InscrireFichierFinForcee(const QString& Chemin) {
+    std::lock_guard garde(mutexFichiers());
+    if (!fichiersFinForcee().contains(Chemin))
+        fichiersFinForcee().append(Chemin);
+}
+
+void DesinscrireFichierFinForcee(const QString& Chemin) {
+    std::lock_guard garde(mutexFichiers());
+    fichiersFinForcee().removeAll(Chemin);
+}
+
+int AttendreDescripteur(int Descripteur, bool Lecture, int DelaiMs) {
+    const auto debut = std::chrono::steady_clock::now();
+    for (;;) {
+        if (InterruptionDemandee()) {
+            errno = EINTR;
+            return -1;
+        }
+        int pas = kPasAttente;
+        if (DelaiMs >= 0) {
+            const auto ecoule = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - debut)
+                                    .count();
+            if (ecoule >= DelaiMs)
+                return 0;
+            pas = int(std::min<qint64>(pas, DelaiMs - ecoule));
+        }
+        pollfd p{Descripteur, short(Lecture ? POLLIN : POLLOUT), 0};
+        const int n = ::poll(&p, 1, pas);
+        if (n != 0 && !(n < 0 && errno == EINTR))
+            return n;
+    }
+}
+
+bool Patienter(int Millisecondes) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(Millisecondes);
+    for (;;) {
+        if (InterruptionDemandee())
+            return false;
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now())
+                .count();
+        if (reste <= 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(reste, kPasAttente)));
+    }
+}
+
+void BloquerSignauxArret(bool Bloquer) {
+    sigset_t ensemble;
+    sigemptyset(&ensemble);
+    for (const int s : kSignauxArret)
+        sigaddset(&ensemble, s);
+    pthread_sigmask(Bloquer ? SIG_BLOCK : SIG_UNBLOCK, &ensemble, nullptr);
 }
 
 QString NomProgramme() {
@@ -246,7 +381,7 @@ QString refusRepertoireExecution(const QString& dossier) {
     const QString debut =
         QStringLiteral("Répertoire d'exécution \"%1\" (XDG_RUNTIME_DIR) refusé : ").arg(dossier);
     if (stat(QFile::encodeName(dossier).constData(), &st) != 0)
-        return debut + causeSysteme(errno);
+        return debut + (errno == ENOENT ? QStringLiteral("il n'existe pas") : causeSysteme(errno));
     if (!S_ISDIR(st.st_mode))
         return debut + QStringLiteral("ce n'est pas un répertoire");
     if (st.st_uid != geteuid())

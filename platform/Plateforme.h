@@ -29,29 +29,47 @@ void AnnulerFinApplication();
 //
 // While a TArretParSignal lives, those signals end the program as a failure it sees instead of
 // killing it where it stands: the handler only records the signal and wakes a watcher thread
-// (self-pipe); the watcher breaks the waits the signal itself does not break (each interruption
-// registered with AjouterInterruptionAttentes, such as a server's answer), then asks the program to
-// end on its main thread (DemanderFinApplication). The work under way stops at its next safe point
-// (VerifierInterruption raises EInterruption there) and unwinds as after a silent abort. A second
-// signal of the same kind ends the process at once; a program that has not ended DelaiFin seconds
-// after the first is ended by the watcher (SurFinForcee first, then exit status 1).
+// (self-pipe); the watcher notes what the program was doing (TravailAuSignal), breaks the waits the
+// signal itself does not break (each interruption registered with AjouterInterruptionAttentes),
+// then asks the program to end (the terminate-requested flag at once, DemanderFinApplication on
+// its main thread once the application object stands). The work under way stops at its next safe
+// point (VerifierInterruption raises EInterruption there) and unwinds as after a silent abort; the
+// waits of the platform (AttendreDescripteur, Patienter) end within a tenth of a second. A second
+// signal of the same kind during the stop, or a program that has not ended DelaiFin seconds after
+// the first signal, is ended by the watcher at once: SurFinForcee first (it says why), then the
+// files registered with InscrireFichierFinForcee removed, then exit status 1; never the system's
+// default action.
 class EInterruption : public EAbort {
 public:
     const char* what() const noexcept override { return "Interrupted by a signal"; }
 };
 
+enum class TFinForcee {
+    Delai,        // the program had not ended DelaiFin seconds after the signal
+    SecondSignal, // the same signal came again during the stop
+};
+
 class TArretParSignal {
 public:
-    explicit TArretParSignal(int DelaiFin = 20, std::function<void()> SurFinForcee = {});
-    ~TArretParSignal(); // the former handlers put back
+    // The stop signals a former image of the process blocked before executing this one again
+    // (a signal then pending) are unblocked in the calling thread once handled.
+    explicit TArretParSignal(int DelaiFin = 20, std::function<void(TFinForcee)> SurFinForcee = {});
+    // The former handlers put back and the signal received forgotten, unless GarderJusquALaSortie.
+    ~TArretParSignal();
     TArretParSignal(const TArretParSignal&) = delete;
     TArretParSignal& operator=(const TArretParSignal&) = delete;
+    // The handler stays after the guard is gone (the end of main): a signal from then on is
+    // recorded and nothing more, the process ending with its own status.
+    void GarderJusquALaSortie() { garder_ = true; }
 
 private:
     struct Etat;
     Etat* etat_;
+    bool garder_ = false;
 };
 
+// Whether a TArretParSignal lives (a run inside a program that made its own makes none).
+bool ArretParSignalActif();
 // The signal that asked the program to stop (SIGTERM...), 0 while none did.
 int SignalInterruption();
 bool InterruptionDemandee();
@@ -64,6 +82,28 @@ QString NomSignal(int Signal);
 void AjouterInterruptionAttentes(std::function<void()> Interrompre);
 // For tests: forgets the signal received.
 void AnnulerInterruption();
+
+// What the program is doing, as a stop names it ("l'ouverture du cabinet", "la vérification du
+// dossier 0003"; empty: nothing of its job), set by the program as it goes; TravailAuSignal is
+// what it was when the first signal came (empty while none did). Any thread.
+void DefinirTravailEnCours(const QString& Travail);
+QString TravailEnCours();
+QString TravailAuSignal();
+
+// The files a forced end removes (the run's temporary base and its lock file): registered while
+// they are the run's own and would be removed by its stop.
+void InscrireFichierFinForcee(const QString& Chemin);
+void DesinscrireFichierFinForcee(const QString& Chemin);
+
+// Waits until the descriptor is ready to read (Lecture) or to write, at most DelaiMs milliseconds
+// (negative: no bound), as poll does: > 0 ready, 0 the bound reached, -1 on an error; a stop asked
+// by a signal ends the wait within a tenth of a second: -1 with errno EINTR.
+int AttendreDescripteur(int Descripteur, bool Lecture, int DelaiMs);
+// Sleeps Millisecondes; false at once (within a tenth of a second) when a stop is asked.
+bool Patienter(int Millisecondes);
+// Blocks (true) or unblocks the stop signals in the calling thread: around the moment the process
+// executes itself anew, so that a signal coming then waits for the new image's handler.
+void BloquerSignauxArret(bool Bloquer);
 
 // File name of the running executable without folder and extension, in lower case
 // ("ombrisel" for /usr/bin/ombrisel).

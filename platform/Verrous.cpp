@@ -1,5 +1,6 @@
 #include "platform/Verrous.h"
 #include "platform/Chemins.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -33,12 +34,14 @@ VerrouFichier::~VerrouFichier() {
     liberer();
 }
 
-VerrouFichier::VerrouFichier(VerrouFichier&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)) {}
+VerrouFichier::VerrouFichier(VerrouFichier&& autre) noexcept
+    : fd_(std::exchange(autre.fd_, -1)), chemin_(std::exchange(autre.chemin_, QString())) {}
 
 VerrouFichier& VerrouFichier::operator=(VerrouFichier&& autre) noexcept {
     if (this != &autre) {
         liberer();
         fd_ = std::exchange(autre.fd_, -1);
+        chemin_ = std::exchange(autre.chemin_, QString());
     }
     return *this;
 }
@@ -56,17 +59,28 @@ bool VerrouFichier::prendre(const QString& chemin, TTypeVerrou type, bool attend
             return false;
         struct flock f = zoneEntiere(exclusif ? F_WRLCK : F_RDLCK);
         int r;
-        do {
-            r = ::fcntl(fd, attendre ? F_OFD_SETLKW : F_OFD_SETLK, &f);
-        } while (r < 0 && errno == EINTR);
+        // A wait is asked again and again rather than blocked in the kernel, so that a stop asked
+        // by a signal ends it.
+        for (;;) {
+            r = ::fcntl(fd, F_OFD_SETLK, &f);
+            if (r == 0 || (errno != EINTR && !(attendre && (errno == EAGAIN || errno == EACCES))))
+                break;
+            if (errno != EINTR && !Patienter(20)) {
+                errno = EINTR;
+                break;
+            }
+        }
         if (r < 0) {
+            const int erreur = errno;
             ::close(fd);
+            errno = erreur;
             return false;
         }
         struct stat a = {}, b = {};
         if (::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(CheminUnix(chemin)).constData(), &b) == 0 &&
             a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
             fd_ = fd;
+            chemin_ = chemin;
             return true;
         }
         ::close(fd);
@@ -74,11 +88,34 @@ bool VerrouFichier::prendre(const QString& chemin, TTypeVerrou type, bool attend
     return false;
 }
 
+bool VerrouFichier::changer(TTypeVerrou type) {
+    if (fd_ < 0)
+        return false;
+    struct flock f = zoneEntiere(type == TTypeVerrou::Exclusif ? F_WRLCK : F_RDLCK);
+    int r;
+    do {
+        r = ::fcntl(fd_, F_OFD_SETLK, &f);
+    } while (r < 0 && errno == EINTR);
+    return r == 0;
+}
+
+void VerrouFichier::libererEnSupprimant() {
+    if (fd_ < 0)
+        return;
+    struct stat a = {}, b = {};
+    const QByteArray c = QFile::encodeName(CheminUnix(chemin_));
+    if (changer(TTypeVerrou::Exclusif) && ::fstat(fd_, &a) == 0 && ::stat(c.constData(), &b) == 0 &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        ::unlink(c.constData());
+    liberer();
+}
+
 void VerrouFichier::liberer() {
     if (fd_ >= 0) {
         ::close(fd_); // closing the description releases its lock
         fd_ = -1;
     }
+    chemin_.clear();
 }
 
 bool FichierEnUtilisation(const QString& chemin) {

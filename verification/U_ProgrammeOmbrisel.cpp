@@ -24,14 +24,23 @@
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
-#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 // The text lists print through the editions unless a printer was put in place before the start
@@ -106,8 +115,36 @@ QStringList g_messagesDemarrage; // as Qt shows them
 QStringList g_textesDemarrage;   // their texts alone
 // Set for the program started again without a screen: the display that could not be opened.
 constexpr const char* kVariableAffichageRefuse = "OMBRISEL_AFFICHAGE_REFUSE";
-// The bound given to the program to end after a signal, in seconds.
-constexpr int kDelaiFinApresSignal = 20;
+// Set for the program started again without a screen: the descriptor of the pipe that hands it
+// its arguments whole (the secrets its command line no longer shows).
+constexpr const char* kVariableArguments = "OMBRISEL_ARGUMENTS_CONFIES";
+constexpr char kEnteteArguments[] = "ombrisel-arguments";
+
+// The arguments as the process was given them, by the address of each argument in argv (whose
+// secrets are blanked there): what ArgumentsProgramme gives back.
+std::vector<std::pair<const char*, QString>> g_arguments;
+
+// The line that says how a signal stopped the program is said once: by the program as it ends,
+// or by a forced end; in the log, or on standard error where there is no log (yet, or any more).
+std::atomic<bool> g_arretDit{false};
+void direArret(const QString& ligne) {
+    if (g_arretDit.exchange(true))
+        return;
+    if (!EcrireLigneErreur(ligne) && !JournalSurSortieErreur()) {
+        std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+QString debutArret() {
+    return QStringLiteral("Programme interrompu par le signal %1").arg(NomSignal(SignalInterruption()));
+}
+
+// " pendant <what the program was doing at the signal>", or nothing.
+QString pendantLeSignal() {
+    const QString travail = TravailAuSignal();
+    return travail.isEmpty() ? QString() : QStringLiteral(" pendant %1").arg(travail);
+}
 
 // The display the session names (as Qt takes it: Wayland first).
 QString affichageNomme() {
@@ -144,11 +181,113 @@ QString causeAffichage(const QString& fatal) {
 
 } // namespace
 
+namespace {
+
+// The arguments a former image of the process handed over through its pipe (kVariableArguments),
+// when the descriptor holds them whole, written for this process and as many as argc; else none.
+QStringList argumentsConfies(int argc) {
+    const QByteArray variable = qgetenv(kVariableArguments);
+    qunsetenv(kVariableArguments);
+    bool ok = false;
+    const int fd = variable.toInt(&ok);
+    if (!ok || fd < 0)
+        return {};
+    const auto fermer = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
+        return {};
+    // Written whole before the new image started, the writer's end closed: all of it is there.
+    QByteArray donnees;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return {};
+        char tampon[4096];
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        donnees.append(tampon, n);
+    }
+    QList<QByteArray> parties = donnees.split('\0');
+    if (parties.size() < 3 || parties.takeFirst() != kEnteteArguments ||
+        parties.takeFirst() != QByteArray::number(::getpid()))
+        return {};
+    parties.removeLast(); // (after the last argument's end)
+    if (parties.size() != argc)
+        return {};
+    QStringList arguments;
+    for (const QByteArray& a : std::as_const(parties))
+        arguments << QString::fromLocal8Bit(a);
+    return arguments;
+}
+
+// Hands the arguments whole to the image about to execute (a pipe it inherits, named in its
+// environment): a descriptor, or -1 when they cannot all be written at once.
+int confierArguments() {
+    QByteArray donnees = QByteArray(kEnteteArguments) + '\0' + QByteArray::number(::getpid()) + '\0';
+    for (const auto& [adresse, argument] : g_arguments)
+        donnees += argument.toLocal8Bit() + '\0';
+    int tube[2];
+    if (::pipe2(tube, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    if (donnees.size() > 65536)
+        ::fcntl(tube[1], F_SETPIPE_SZ, int(donnees.size()));
+    const bool ecrit = ::write(tube[1], donnees.constData(), size_t(donnees.size())) == donnees.size();
+    ::close(tube[1]);
+    if (!ecrit || ::fcntl(tube[0], F_SETFD, 0) != 0) {
+        ::close(tube[0]);
+        return -1;
+    }
+    qputenv(kVariableArguments, QByteArray::number(tube[0]));
+    return tube[0];
+}
+
+} // namespace
+
+void PrendreArgumentsProgramme(int argc, char** argv) {
+    DefinirTravailEnCours(QStringLiteral("le démarrage du programme"));
+    const QStringList confies = argumentsConfies(argc);
+    g_arguments.clear();
+    for (int i = 0; i < argc; ++i) {
+        const QString argument = confies.isEmpty() ? QString::fromLocal8Bit(argv[i]) : confies.at(i);
+        g_arguments.emplace_back(argv[i], argument);
+        // The value blanked where the process's arguments are kept (what /proc/<pid>/cmdline and
+        // ps read), as database clients do; the name stays, the value's bytes become zeros.
+        // (the name is plain ASCII: the value begins at the same byte)
+        if (const qsizetype debut = DebutValeurSecrete(argument); i > 0 && debut >= 0) {
+            const std::size_t longueur = std::strlen(argv[i]);
+            if (std::size_t(debut) < longueur)
+                std::memset(argv[i] + debut, 0, longueur - std::size_t(debut));
+        }
+    }
+}
+
+QStringList ArgumentsProgramme(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const auto trouve = std::find_if(g_arguments.cbegin(), g_arguments.cend(),
+                                         [a = argv[i]](const auto& paire) { return paire.first == a; });
+        arguments << (trouve != g_arguments.cend() ? trouve->second : QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+void FinForceeOmbrisel(TFinForcee Raison) {
+    direArret(debutArret() + pendantLeSignal() +
+              (Raison == TFinForcee::SecondSignal
+                   ? QStringLiteral(", puis une deuxième fois : il est arrêté sur-le-champ")
+                   : QStringLiteral(" : il ne s'est pas arrêté dans les %1 secondes, il est arrêté "
+                                    "sur-le-champ")
+                         .arg(DelaiFinApresSignal)));
+}
+
 int PreparerPlateformeOmbrisel(int argc, char** argv) {
     g_argv = argv;
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = ArgumentsProgramme(argc, argv).mid(1);
     g_scripte = ArgumentMacro(arguments);
     // The display that a first start of this run could not open: said once in the log.
     g_affichageRefuse = qEnvironmentVariable(kVariableAffichageRefuse);
@@ -172,6 +311,8 @@ int PreparerPlateformeOmbrisel(int argc, char** argv) {
         QStringLiteral("Ombrisel : aucun affichage n'est disponible (ni DISPLAY ni WAYLAND_DISPLAY) : "
                        "la fenêtre du programme ne peut pas s'ouvrir. Lancez-le dans une session "
                        "graphique, ou avec /MACRO=<script> pour une exécution programmée."));
+    if (InterruptionDemandee())
+        direArret(debutArret() + QStringLiteral(" pendant le démarrage du programme : fin du programme"));
     return 1;
 }
 
@@ -189,7 +330,11 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
     const QString cause = causeAffichage(texte);
     // A scheduled run whose display cannot be opened (a DISPLAY left in a crontab, a session gone)
     // starts again without a screen, as it would have without a display: the new start logs why.
-    if (g_scripte && g_argv && qEnvironmentVariable("QT_QPA_PLATFORM") != u"offscreen") {
+    // Its arguments are handed over through a pipe, not its command line (their secrets stay
+    // blanked there); a signal coming meanwhile waits, blocked, for the new image's handler, and
+    // one that came before ends the program here.
+    if (g_scripte && g_argv && qEnvironmentVariable("QT_QPA_PLATFORM") != u"offscreen" &&
+        !InterruptionDemandee()) {
         qputenv(kVariableAffichageRefuse,
                 QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), cause).toUtf8());
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -197,8 +342,19 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
             qputenv("XDG_RUNTIME_DIR", *g_repertoireExecutionDonne);
         else
             qunsetenv("XDG_RUNTIME_DIR");
-        ::execv("/proc/self/exe", g_argv);
+        BloquerSignauxArret(true);
+        if (const int tube = InterruptionDemandee() ? -1 : confierArguments(); tube >= 0) {
+            ::execv("/proc/self/exe", g_argv);
+            ::close(tube);
+        }
+        BloquerSignauxArret(false);
+        qunsetenv(kVariableArguments);
         qunsetenv(kVariableAffichageRefuse); // could not start again: ends as below
+    }
+    if (InterruptionDemandee()) {
+        direAvantDemarrage(debutArret() +
+                           QStringLiteral(" pendant le démarrage du programme : fin du programme"));
+        std::_Exit(1);
     }
     // An attended start: said in French, and an ordinary failure rather than an abort.
     direAvantDemarrage(
@@ -233,6 +389,11 @@ void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
 }
 
 void ArreterProgrammeOmbrisel() {
+    ArreterModulesOmbrisel();
+    ArreterUtilsDivers();
+}
+
+void ArreterModulesOmbrisel() {
     // The payroll module holds tables of the environment's bases: it goes before them.
     LibererDataModuleBDDPaie();
     LibererEnvironnement();
@@ -241,39 +402,46 @@ void ArreterProgrammeOmbrisel() {
         imprimeurTexteDuProgramme = false;
     }
     ArreterImpression();
-    ArreterUtilsDivers();
 }
 
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     messagesQtParDefaut = qInstallMessageHandler(messageQt);
+    g_arretDit = false;
     // SIGTERM, SIGINT, SIGHUP (a scheduler's time-out, Ctrl+C, a session that ends): the work under
-    // way stops at its next safe point and the program ends as a failure, said in the log.
-    TArretParSignal arret(kDelaiFinApresSignal, [] {
-        EcrireLigneErreur(
-            QStringLiteral("Programme interrompu par le signal %1 : il ne s'est pas arrêté dans "
-                           "les %2 secondes, il est arrêté sur-le-champ")
-                .arg(NomSignal(SignalInterruption()))
-                .arg(kDelaiFinApresSignal));
-    });
+    // way stops at its next safe point and the program ends as a failure, said in the log. main
+    // handles them from its first statement; a run without it (inside another program) here.
+    std::optional<TArretParSignal> arret;
+    if (!ArretParSignalActif())
+        arret.emplace(DelaiFinApresSignal, FinForceeOmbrisel);
+    DefinirTravailEnCours(QStringLiteral("le démarrage du programme"));
     DemarrerProgrammeOmbrisel(Arguments);
     if (!g_affichageRefuse.isEmpty()) {
         EcrireLigneErreur(QStringLiteral("Affichage %1 : l'exécution programmée se poursuit sans écran")
                               .arg(g_affichageRefuse));
         g_affichageRefuse.clear();
     }
-    // What the program was doing when a signal stopped it (empty: nothing of the job under way).
+    // What the verification was doing when a signal stopped it (empty: nothing of its run).
     QString enCours;
     int resultat = 0;
+    // A signal came before the program's status was decided: its job is stopped, not done. One
+    // that comes after keeps that status.
+    bool arrete = false;
     if (const QString erreur = ErreurScriptMacro(); !erreur.isEmpty()) {
         // A scheduled run whose script cannot be read has nothing to play: it ends at once, not
         // done (the log has the line already; the box does not wait).
         _MessageDlg(erreur, mtError, mbOK);
         resultat = 1;
+        arrete = InterruptionDemandee();
+    } else if (InterruptionDemandee()) {
+        // Stopped while it started: nothing more is done (the line below says so).
+        resultat = 1;
+        arrete = true;
     } else {
         TFormOmbrisel fenetre;
         FenetrePrincipale = &fenetre;
         // The firm opens before the window shows: a refusal or an abandon ends the program
         // without it, with a non-zero exit status and its message in the error log.
+        DefinirTravailEnCours(QStringLiteral("l'ouverture du cabinet"));
         TOuvrirCabinet ouverture;
         ouverture.Appli = aCompta;
         bool ouvert = false;
@@ -291,6 +459,7 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         } else if (!CodeCabinetCourant().isEmpty()) {
             DefinirCabinetJournal(CodeCabinetCourant());
         }
+        DefinirTravailEnCours(QStringLiteral("l'ouverture de la fenêtre du programme"));
         fenetre.OuvrirCabinet = [ouvert] { return ouvert; };
         // The snapshot comes from the firm's central database, connected with the system account.
         fenetre.BaseCentrale = []() -> TZuvDataBase& {
@@ -305,6 +474,7 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             if (EstExecutionScriptee())
                 finScript = std::make_unique<TFinScript>();
             fenetre.show();
+            DefinirTravailEnCours(QString());
             if (!FinApplicationDemandee())
                 resultat = QApplication::exec();
             enCours = fenetre.Verification().EnCours;
@@ -315,7 +485,8 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
                                    QStringLiteral("Macro->Programme terminé avant la fin du script"));
             // How the script ended, whoever closed the window (its own last lines included), and
             // how the job went; a signal's stop says both itself, below.
-            if (!InterruptionDemandee()) {
+            arrete = InterruptionDemandee();
+            if (!arrete) {
                 if (ScriptMacroArrete())
                     EcrireLigneErreur(QStringLiteral("Macro->Script arrêté avant sa fin : fin du programme"));
                 else if (ScriptMacro && !EstModeMacro())
@@ -336,31 +507,33 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
                     resultat = 2;
                 }
             }
+        } else {
+            arrete = InterruptionDemandee();
         }
         FenetrePrincipale = nullptr;
     }
-    // Stopped by a signal: a failure, whatever was done before it; one line says so and what the
-    // run was doing (the reports hold the lines found up to there).
-    if (const int signal = SignalInterruption(); signal != 0) {
-        EcrireLigneErreur(
-            QStringLiteral("Programme interrompu par le signal %1").arg(NomSignal(signal)) +
-            (enCours.isEmpty()
-                 ? QStringLiteral(" : fin du programme")
-                 : QStringLiteral(" pendant %1 : le travail est arrêté là, les fichiers de rapport "
-                                  "gardent les lignes trouvées jusque-là ; fin du programme")
-                       .arg(enCours)));
+    DefinirTravailEnCours(QString());
+    // Stopped by a signal before its job was done: a failure, whatever was done before it; one
+    // line says so and what the program was doing (the reports hold the lines found up to there).
+    if (arrete) {
+        direArret(debutArret() +
+                  (!enCours.isEmpty()
+                       ? QStringLiteral(" pendant %1 : le travail est arrêté là, les fichiers de rapport "
+                                        "gardent les lignes trouvées jusque-là ; fin du programme")
+                             .arg(enCours)
+                       : pendantLeSignal() + QStringLiteral(" : fin du programme")));
         resultat = 1;
     }
-    // Nor does it leave its temporary base behind (the next start would find it, and its lock file,
-    // in the temporary folder): removed once closed, unless kept on purpose ("/NONRAZTEMP", a base
-    // of the configuration).
-    QString baseTemp;
-    if (InterruptionDemandee() && DataModuleBDDCommunCree() && DataModuleBDDCommun().FBaseTemp.isEmpty() &&
-        !ParametrePresent(QStringLiteral("/NONRAZTEMP")))
-        baseTemp = DataModuleBDDCommun().ObtenirFicBaseTemp();
-    ArreterProgrammeOmbrisel();
-    if (!baseTemp.isEmpty())
-        QFile::remove(baseTemp);
+    // The ends; the temporary base goes with the commons module when a signal stopped the
+    // program (kept on purpose: "/NONRAZTEMP", a base of the configuration).
+    ArreterModulesOmbrisel();
+    // A signal once the job was done (the program ending) keeps the job's status.
+    ArreterUtilsDivers([arrete, resultat] {
+        if (!arrete && InterruptionDemandee())
+            direArret(debutArret() + QStringLiteral(" une fois son travail fini : son statut de fin (%1) est "
+                                                    "gardé ; fin du programme")
+                                         .arg(resultat));
+    });
     qInstallMessageHandler(messagesQtParDefaut);
     return resultat;
 }

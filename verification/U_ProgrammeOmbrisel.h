@@ -2,6 +2,7 @@
 // management layer's start-up, the firm opening, then the main window and the event loop, and
 // the ends in reverse order. main() calls it; the end-to-end tests run it in their own process.
 #pragma once
+#include "platform/Plateforme.h"
 #include <QtCore/QStringList>
 #include <QtCore/QtMessageHandler>
 
@@ -10,28 +11,47 @@
 // refused, start-up or last run failed, a script that cannot be read, a script stopped before its
 // end: a line it could not play, one no window plays, lines left when the program ended; a script
 // in which no verification ran to its end, whatever it held; a stop asked by SIGTERM, SIGINT or
-// SIGHUP), 2 done with rows whose reference could not be read left aside (each one named in the
-// error log). A run started with a script ends once the script has played, whoever closes the
-// window, and at once when its script cannot be read; the log says how the script ended ("joué
-// jusqu'au bout", "arrêté avant sa fin") or which signal stopped the program and what it was doing
-// (the run stops at its next safe point: TVerificationDossiers::VerifierDossiers).
+// SIGHUP before the job was done), 2 done with rows whose reference could not be read left aside
+// (each one named in the error log). A run started with a script ends once the script has played,
+// whoever closes the window, and at once when its script cannot be read; the log says how the
+// script ended ("joué jusqu'au bout", "arrêté avant sa fin") or which signal stopped the program
+// and what it was doing (the start-up, the firm opening, the verification of a dossier: the run
+// stops at its next safe point, TVerificationDossiers::VerifierDossiers); a signal once the job is
+// done (the program ending) keeps the job's status, and its line says so.
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments);
+// The bound given to the program to end after a signal, in seconds, and what a forced end says
+// (the guard of main: TArretParSignal, Plateforme.h): the signal, what the program was doing, and
+// why it was ended at once (the same signal again, or the bound reached).
+inline constexpr int DelaiFinApresSignal = 20;
+void FinForceeOmbrisel(TFinForcee Raison);
+// The program's arguments, read once at the very start of main (after the signals' guard): the
+// values of password and session parameters ("/MDPC=", "/MDPC_SQL=", "/PASSCRYPTE=", see
+// DebutValeurSecrete) are kept here and blanked at once in the process's own arguments (argv: what
+// /proc/<pid>/cmdline and ps show every local user), as database clients do. A start again
+// without a screen hands them to the new image through a pipe it inherits, never on its command
+// line. ArgumentsProgramme gives them back whole, for the arguments argv holds (as the application
+// object left it: Qt takes its own options out), the program's path first.
+void PrendreArgumentsProgramme(int argc, char** argv);
+QStringList ArgumentsProgramme(int argc, char** argv);
 // Before the application object exists (main): the runtime folder (AdopterRepertoireExecutionPrive)
 // and the display. Without a display (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY) a run with
 // "/MACRO" runs offscreen; an attended start writes a French message on standard error and in the
 // error log and gets the exit status 1 back (0: go on). The arguments are kept for
-// MessageQtAuDemarrage.
+// MessageQtAuDemarrage (after PrendreArgumentsProgramme).
 int PreparerPlateformeOmbrisel(int argc, char** argv);
 // Qt's messages while the application object is made: kept (FinirMessagesQtAuDemarrage shows them
 // as Qt does once it stands), but its complaints of the runtime folder, which the program says
 // itself. A fatal one (the display named cannot be opened: a server gone, a DISPLAY left in a
 // crontab, a plugin missing): a run with "/MACRO" starts again offscreen (the same process,
-// executed anew; its log then says which display could not be opened and why), an attended start
-// ends with a French message on standard error and in the error log and the status 1, never an
-// abort.
+// executed anew, its arguments handed over whole through a pipe, a signal coming meanwhile kept
+// for the new image; its log then says which display could not be opened and why), an attended
+// start, or one a signal already stopped, ends with a French message on standard error and in the
+// error log and the status 1, never an abort.
 void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, const QString& texte);
 void FinirMessagesQtAuDemarrage();
 // The start-up alone (libraries, engines, management layer, configuration, central client), and
-// the ends that undo it; ExecuterProgrammeOmbrisel runs the window between them.
+// the ends that undo it (the modules, then the foundation and its log); ExecuterProgrammeOmbrisel
+// runs the window between them.
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments);
 void ArreterProgrammeOmbrisel();
+void ArreterModulesOmbrisel();

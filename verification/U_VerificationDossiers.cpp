@@ -16,23 +16,36 @@
 #include "platform/CodePages.h"
 #include "platform/EntreeTrouvee.h"
 #include "platform/Plateforme.h"
+#include "platform/jet/JetErreur.h"
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
+#include <cerrno>
+#include <fcntl.h>
 
 namespace {
 
-// A report file written line by line in Windows-1252 with CR LF.
+// How long a run waits for the report files another run holds, at most.
+constexpr int kAttenteRapportsMinutes = 60;
+
+// A report file written line by line in Windows-1252 with CR LF. Opened without being emptied:
+// the run empties it once it holds the reports (tenirRapports).
 class TFichierRapport {
 public:
     // `reglage`: what the failure to create it says of the setting that names its folder.
     TFichierRapport(const QString& chemin, const QString& reglage) : f_(chemin) {
         // Each line reaches the file as it is written: a run that ends where it stands (a kill)
         // leaves every line found so far.
-        if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        if (!f_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             throw Exception(QStringLiteral("Impossible de créer le fichier \"%1\" : %2")
                                 .arg(ValeurReglageCitee(chemin), f_.errorString()) +
                             reglage);
+    }
+    void vider() {
+        if (!f_.resize(0) || !f_.seek(0))
+            throw Exception(QStringLiteral("Ecriture impossible dans le fichier \"%1\" : %2")
+                                .arg(f_.fileName(), f_.errorString()));
     }
     void ecrire(const QString& ligne) {
         const QByteArray octets = UnicodeVersAnsi(ligne) + "\r\n";
@@ -41,13 +54,61 @@ public:
                                 .arg(f_.fileName(), f_.errorString()));
     }
     void fermer() { f_.close(); }
+    int descripteur() const { return f_.handle(); }
 
 private:
     QFile f_;
 };
 
+// The run's hold on its two report files, from the moment it empties them to its count line (the
+// files closed): an exclusive lock on the first one's open file. Another run writing the same
+// reports (a second workstation, a scheduled run beside a person's) waits for it, so that each
+// file is always one run's whole report, as two runs one after the other leave it. The wait is
+// said in the log and on the wait window, ends at a stop asked by a signal, and at most after
+// kAttenteRapportsMinutes.
+void tenirRapports(const TFichierRapport& rapport, const QString& chemin,
+                   const std::function<void(const QString&)>& surTexte) {
+    struct flock f {};
+    f.l_type = F_WRLCK;
+    f.l_whence = SEEK_SET;
+    // Taken, or a file system that keeps no lock: the reports are written as they stand.
+    const auto prendre = [&] {
+        return ::fcntl(rapport.descripteur(), F_OFD_SETLK, &f) == 0 || (errno != EAGAIN && errno != EACCES);
+    };
+    if (prendre())
+        return;
+    const QString travail = TravailEnCours();
+    DefinirTravailEnCours(
+        QStringLiteral("l'attente des fichiers de rapport tenus par une autre vérification"));
+    const auto remettre = qScopeGuard([&travail] { DefinirTravailEnCours(travail); });
+    EcrireLigneErreur(QStringLiteral("Fichiers de rapport \"%1\" tenus par une autre vérification en cours : "
+                                     "celle-ci attend qu'elle les rende pour écrire les siens")
+                          .arg(chemin));
+    if (surTexte)
+        surTexte(QStringLiteral("En attente des fichiers de rapport d'une autre vérification..."));
+    QElapsedTimer attente;
+    attente.start();
+    while (!prendre()) {
+        if (!Patienter(100))
+            VerifierInterruption();
+        if (attente.elapsed() > qint64(kAttenteRapportsMinutes) * 60000)
+            throw Exception(
+                QStringLiteral("Fichiers de rapport \"%1\" tenus par une autre vérification depuis "
+                               "%2 minutes : la vérification n'a pas été faite !")
+                    .arg(chemin)
+                    .arg(kAttenteRapportsMinutes));
+    }
+    EcrireLigneErreur(QStringLiteral("Fichiers de rapport \"%1\" rendus par l'autre vérification après %2 s "
+                                     "d'attente")
+                          .arg(chemin)
+                          .arg(attente.elapsed() / 1000));
+}
+
+// A message on one line: each line break one blank.
 QString nettoyer(QString message) {
-    return message.replace(u'\r', u' ').remove(u'\n');
+    return message.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+        .replace(u'\r', u' ')
+        .replace(u'\n', u' ');
 }
 
 // Ends the run on a failure at a dossier's base: the message shown and logged says where the run
@@ -224,6 +285,11 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
     }
 }
 
+void TVerificationDossiers::faire(const QString& travail) {
+    enCours_ = travail;
+    DefinirTravailEnCours(travail);
+}
+
 void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const QString& codeDossier) {
     for (const QString& nom :
          {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
@@ -232,13 +298,14 @@ void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const
             continue;
         // Stopped by a signal: no block begins; one under way ends whole or rolled back.
         VerifierInterruption();
-        enCours_ =
-            QStringLiteral("les corrections de la base %1 du dossier %2 (faites en entier ou pas du tout)")
-                .arg(nom, codeDossier);
+        faire(QStringLiteral("les corrections de la base %1 du dossier %2 (faites en entier ou pas du tout)")
+                  .arg(nom, codeDossier));
         TZuvDataBase& base = Base(nom);
         try {
             // All of a base's repairs apply, or none: a failing statement rolls the block back.
             // A statement's count is known when it runs, or when the server answers its batch.
+            // Its failure is logged once, below, with where the run stopped.
+            const TErreursDALAttendues nommeeCiDessous;
             TBlocTransactionnel bloc(base, false);
             for (const QString& sql : requetes)
                 AccesMoteur::ExecuterSQLCompte(*base.Moteur(), sql, [nom, sql](int lignes) {
@@ -306,9 +373,11 @@ void TVerificationDossiers::lireDossier(const TDossierAVerifier& d, const TParam
                                      ? QStringLiteral(" Aucune correction de ce dossier n'a été faite.")
                                      : QString()),
                             e);
-                EcrireLigneErreur(QStringLiteral("La base D_COMPTA du dossier ") + d.code +
-                                  QStringLiteral(" est protégée par un mot de passe"));
-                // what really kept it closed: held by another process, damaged, a password
+                // what really kept it closed: a password, or held by another process, damaged...
+                const auto* jet = dynamic_cast<const EJetStore*>(&e);
+                if (jet && jet->categorie() == TCategorieJet::MotDePasse)
+                    EcrireLigneErreur(QStringLiteral("La base D_COMPTA du dossier ") + d.code +
+                                      QStringLiteral(" est protégée par un mot de passe"));
                 EcrireLigneErreur(QStringLiteral("La base D_COMPTA du dossier %1 n'a pas pu être ouverte, "
                                                  "elle est laissée de côté : %2")
                                       .arg(d.code, nettoyer(MessageException(e))));
@@ -342,9 +411,11 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     VerifierInterruption();
     EnCours.clear();
     enCours_.clear();
-    const auto direOuArreter = qScopeGuard([this] {
+    const QString travailAvant = TravailEnCours();
+    const auto direOuArreter = qScopeGuard([this, travailAvant] {
         if (InterruptionDemandee())
             EnCours = enCours_;
+        DefinirTravailEnCours(travailAvant);
     });
     ListeRapport = {QStringLiteral("***Liste des enregistrements en anomalie***")};
     ListeLigneAVerif.clear();
@@ -368,6 +439,9 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     const QString reglageRapports = ReglageEnCause(QStringLiteral("RepTemporaire"));
     TFichierRapport log(FichierLog, reglageRapports);
     TFichierRapport aVerifier(FichierLigneAVerif, reglageRapports);
+    tenirRapports(log, FichierLog, SurTexte);
+    log.vider();
+    aVerifier.vider();
     log.ecrire(QStringLiteral("***Liste des enregistrements en anomalie***"));
     aVerifier.ecrire(QStringLiteral("***Liste des lignes à vérifier lien GED Compta***"));
 
@@ -376,7 +450,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
         // The safe points of a stop asked by a signal: each dossier, base, column and row, and each
         // base's repairs. What the dossier found so far is written before the run stops.
         VerifierInterruption();
-        enCours_ = QStringLiteral("la vérification du dossier %1").arg(d.code);
+        faire(QStringLiteral("la vérification du dossier %1").arg(d.code));
         if (SurTexte)
             SurTexte(QStringLiteral("Traitement du dossier ") + d.code + QStringLiteral(" en cours..."));
         TComparaisonDossier comparaison(instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
@@ -415,7 +489,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     }
     aVerifier.fermer();
     log.fermer();
-    enCours_.clear();
+    faire(QString());
     if (LignesIgnorees > 0)
         EcrireLigneErreur(
             QStringLiteral("%1 ligne(s) illisible(s) ignorée(s) par la vérification : chacune est nommée par "

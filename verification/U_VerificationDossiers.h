@@ -62,12 +62,15 @@ public:
     QString EnCours;
 
     // The run. A list of dossiers whose root folder (repCompta) is missing is refused before the
-    // report files are written. Errors that end it (a report file that cannot be created, a D_IMMO
-    // or D_REVISION base that cannot be opened, a failing repair) are raised after both files are
-    // closed; those of a base say at which dossier and base the run stopped (and, for a repair,
-    // that the base's repairs were rolled back) before the failure's own message, and are logged
-    // (EErreurJournalisee: once). A stop asked by a signal (EInterruption, Plateforme.h) ends it at
-    // its next safe point (a dossier, base, column or row, a base's repairs, none begun once it is
+    // report files are written. The two report files are the run's from the moment it empties them
+    // to its count line: a run that finds them held by another (another workstation, a scheduled
+    // run beside a person's) waits for them, saying so in the log (a stop ends the wait; so does
+    // an hour, as a failure), so that each file is always one run's whole report. Errors that end it (a
+    // report file that cannot be created, a D_IMMO or D_REVISION base that cannot be opened, a failing
+    // repair) are raised after both files are closed; those of a base say at which dossier and base the run
+    // stopped (and, for a repair, that the base's repairs were rolled back) before the failure's own message,
+    // and are logged (EErreurJournalisee: once). A stop asked by a signal (EInterruption, Plateforme.h) ends
+    // it at its next safe point (a dossier, base, column or row, a base's repairs, none begun once it is
     // asked): the lines the current dossier found so far are written, both files closed, and
     // EInterruption goes on; a run started after such a stop ends at once, the reports untouched.
     void VerifierDossiers(const QList<TDossierAVerifier>& dossiers, TInstantaneYav& instantane,
@@ -83,6 +86,9 @@ private:
     void chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne, const QString& codeDossier,
                            TComparaisonDossier& comparaison);
     void executerCorrections(const TResultatDossier& resultat, const QString& codeDossier);
+    // What the run is doing from now on, for this run's EnCours and for the platform (a forced end
+    // names it: TravailEnCours).
+    void faire(const QString& travail);
 
     std::unique_ptr<TZuvDataBase> dCompta_, dImmo_, dRevision_;
     QString enCours_; // what the run is doing (EnCours once a signal stopped it)

@@ -1,13 +1,20 @@
 // Entry point of the verification tool.
+#include "platform/Plateforme.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 #include <QtWidgets/QApplication>
 
 int main(int argc, char** argv) {
+    // SIGTERM, SIGINT and SIGHUP are the program's from its first statement to its exit: a stop it
+    // sees and says, never the system's default action.
+    TArretParSignal arret(DelaiFinApresSignal, FinForceeOmbrisel);
+    arret.GarderJusquALaSortie();
+    // The secrets of the command line are taken and blanked before anything else reads it.
+    PrendreArgumentsProgramme(argc, argv);
     if (const int refus = PreparerPlateformeOmbrisel(argc, argv); refus != 0)
         return refus;
     const QtMessageHandler precedent = qInstallMessageHandler(MessageQtAuDemarrage);
     QApplication app(argc, argv);
     qInstallMessageHandler(precedent);
     FinirMessagesQtAuDemarrage();
-    return ExecuterProgrammeOmbrisel(QCoreApplication::arguments().mid(1));
+    return ExecuterProgrammeOmbrisel(ArgumentsProgramme(argc, argv).mid(1));
 }

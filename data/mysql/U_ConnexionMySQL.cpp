@@ -89,6 +89,13 @@ void enregistrerSocket(const TConnexionMySQL* connexion, int socket) {
     sockets()[connexion] = socket;
 }
 
+// Every wait of the client library for the server (the connection being made, its handshake,
+// each answer, each write) goes through this one, so that a stop asked by a signal breaks it
+// within a tenth of a second, even before the connection has a socket to shut down.
+int attendreServeur(my_socket socket, my_bool lecture, int delaiMs) {
+    return AttendreDescripteur(int(socket), lecture != 0, delaiMs);
+}
+
 // Server errors of a value its column refuses (strict mode).
 bool erreurDeValeur(unsigned code) {
     return code == ER_DATA_TOO_LONG || code == ER_WARN_DATA_OUT_OF_RANGE || code == WARN_DATA_TRUNCATED ||
@@ -149,6 +156,7 @@ void AppliquerDelaisServeur(st_mysql* Connexion, unsigned Plafond) {
     mysql_options(Connexion, MYSQL_OPT_CONNECT_TIMEOUT, &connexion);
     mysql_options(Connexion, MYSQL_OPT_READ_TIMEOUT, &lecture);
     mysql_options(Connexion, MYSQL_OPT_WRITE_TIMEOUT, &ecriture);
+    mysql_optionsv(Connexion, MARIADB_OPT_IO_WAIT, attendreServeur);
 }
 
 std::recursive_mutex& VerrouConnexionMySQL(const TConnexionMySQL* connexion) {
@@ -209,6 +217,8 @@ void TConnexionMySQL::Connecter() {
                             static_cast<unsigned>(Port == 0 ? 3306 : Port), nullptr, CLIENT_MULTI_RESULTS)) {
         const QString message = TexteDepuisMySQL(mysql_error(m));
         mysql_close(m);
+        // A connection broken by a stop asked by a signal is no fault of the server.
+        VerifierInterruption();
         noterSilence(debut, DelaisServeur().Connexion);
         throw TZuvDALException(message);
     }

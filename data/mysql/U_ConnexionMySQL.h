@@ -115,7 +115,8 @@ struct TDelaisServeur {
 };
 TDelaisServeur DelaisServeur();
 // Gives a client connection, before it connects, these bounds (each at most Plafond seconds when
-// Plafond is not 0: a quick check of a server).
+// Plafond is not 0: a quick check of a server), and waits that a stop asked by a signal breaks
+// (the connection being made and its handshake included).
 void AppliquerDelaisServeur(st_mysql* Connexion, unsigned Plafond = 0);
 // A real connection attempt to a MySQL/MariaDB server ("host[:port]", "[v6]:port" or a socket
 // path), within 5 s. True when it succeeds; otherwise Erreur gets the client library's message.

@@ -142,11 +142,30 @@ TDataModuleBDDCommun::TDataModuleBDDCommun() {
 TDataModuleBDDCommun::~TDataModuleBDDCommun() {
     try {
         MySQLDataBaseDB_YAV_CLIENT.Close();
-        DatabaseTEMP.Close();
+        // A run stopped by a signal leaves no temporary base behind (the next start would find it,
+        // and its lock file, in the temporary folder).
+        libererBaseTemp(InterruptionDemandee() && baseTempSupprimable());
         DatabaseC_COMMUN.Close();
     } catch (...) {
         // closing at the end of the process: nothing more to do
     }
+}
+
+bool TDataModuleBDDCommun::baseTempSupprimable() const {
+    return FBaseTemp.isEmpty() && !ParametrePresent(QStringLiteral("/NONRAZTEMP"));
+}
+
+void TDataModuleBDDCommun::libererBaseTemp(bool supprimer) {
+    DatabaseTEMP.Close();
+    if (!ficBaseTemp_.isEmpty()) {
+        DesinscrireFichierFinForcee(ficBaseTemp_);
+        DesinscrireFichierFinForcee(cheminLdb(ficBaseTemp_));
+        if (supprimer)
+            QFile::remove(ficBaseTemp_);
+    }
+    // (removed while still held: a run taking the number now finds the base gone, never ours)
+    verrouBaseTemp_.libererEnSupprimant();
+    ficBaseTemp_.clear();
 }
 
 void TDataModuleBDDCommun::Parametrer() {
@@ -386,10 +405,7 @@ void TDataModuleBDDCommun::FermerCommun() {
     if (DatabaseC_COMMUN.Connected())
         TConnexionCommun::DeConnecterUtilisateur();
     DatabaseC_COMMUN.Close();
-    DatabaseTEMP.Close();
-    if (!ficBaseTemp_.isEmpty() && !ParametrePresent(QStringLiteral("/NONRAZTEMP")) && FBaseTemp.isEmpty())
-        QFile::remove(ficBaseTemp_);
-    ficBaseTemp_.clear();
+    libererBaseTemp(baseTempSupprimable());
     AppliEnCours = 0;
     ContexteGestion().EnregCabinet.CAB_CODE.clear();
 }
@@ -407,15 +423,23 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
         // The file of an earlier run is kept and opened again.
         fichier = CheminBaseTemp(RepTemporaire, utilisateur, 0);
     } else {
-        // Each running instance of the user holds its own file open: the first one nobody holds
-        // is emptied and taken.
+        // Each running instance of the user holds its own file: the first number whose lock (the
+        // base's ".ldb" companion, which an open base holds shared) this run takes alone is emptied
+        // and taken, and the lock kept for the run's life. Two runs started together never take
+        // the same file: the second one takes the next number.
+        QDir().mkpath(QFileInfo(CheminBaseTemp(RepTemporaire, utilisateur, 0)).path());
         for (int numero = 0; numero < 10 && fichier.isEmpty(); ++numero) {
             const QString candidat = CheminBaseTemp(RepTemporaire, utilisateur, numero);
-            if (FichierEnUtilisation(cheminLdb(candidat)))
+            VerrouFichier verrou;
+            // (a lock file that cannot be made is no holder: the copy below says what is wrong)
+            if (!verrou.prendre(cheminLdb(candidat), TTypeVerrou::Exclusif, false, true) &&
+                FichierEnUtilisation(cheminLdb(candidat)))
                 continue;
             QFile::remove(candidat);
-            if (!QFileInfo::exists(candidat))
+            if (!QFileInfo::exists(candidat)) {
                 fichier = candidat;
+                verrouBaseTemp_ = std::move(verrou);
+            }
         }
         if (fichier.isEmpty())
             echecBaseTemp(QStringLiteral("Toutes les bases de données temporaires sont utilisées !\r\n\"%1\"")
@@ -445,9 +469,16 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
                     .arg(ValeurReglageCitee(source), ValeurReglageCitee(fichier)) +
                 ReglageEnCause(QStringLiteral("RepTemporaire")));
     }
+    // The base opens with its shared lock beside this run's, which stays shared from now on; a
+    // forced end removes the base (and its lock file) as a stop does.
+    verrouBaseTemp_.changer(TTypeVerrou::Partage);
+    ficBaseTemp_ = fichier;
+    if (verrouBaseTemp_.estPris()) {
+        InscrireFichierFinForcee(fichier);
+        InscrireFichierFinForcee(cheminLdb(fichier));
+    }
     EcrireLigneErreur(QStringLiteral("Connexion au temporaires : \"%1\"").arg(fichier));
     InitBDDLocale(&DatabaseTEMP, fichier, false);
-    ficBaseTemp_ = fichier;
 }
 
 void TDataModuleBDDCommun::RafraichirDBTemp() {

@@ -4,6 +4,7 @@
 #pragma once
 #include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
+#include "platform/Verrous.h"
 
 #include <QtCore/QString>
 #include <functional>
@@ -83,7 +84,10 @@ public:
     void FermerCommun();
 
     // Opens "DB_TEMP" on the per-user temporary base, made from the Base folder's "TEMP.MDB"
-    // when missing. A failure shows its message, asks the program to end and raises EAbort.
+    // when missing: the first of the ten numbers no other running instance holds, taken under a
+    // lock kept until the module closes it (two instances started together take two numbers).
+    // A failure shows its message, asks the program to end and raises EAbort. Freed while a signal
+    // stops the program, the module removes the base (unless kept on purpose).
     void ConnexionDBTemp();
     // After writing into "DB_TEMP": the engine refreshed and the anchored tables reopened.
     void RafraichirDBTemp();
@@ -114,8 +118,14 @@ private:
     void enregistrerVersionProduit();
     void verifierLiaisonXum();
 
+    // Closes "DB_TEMP", removes its file when asked, and lets go of the run's lock on it.
+    void libererBaseTemp(bool supprimer);
+    // The temporary base is the run's own (neither a configured base nor kept by "/NONRAZTEMP").
+    bool baseTempSupprimable() const;
+
     TZuvConnexionSysteme compteSysteme_;
     QString ficBaseTemp_;
+    VerrouFichier verrouBaseTemp_; // the run's hold on its temporary base's number
 };
 
 // The instance, created on first use.

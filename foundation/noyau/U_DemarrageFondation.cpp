@@ -91,7 +91,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     }
 }
 
-void ArreterUtilsDivers() {
+void ArreterUtilsDivers(const std::function<void()>& AvantJournal) {
     LibererMacros();
     LibererDictionnaire();
     LibererTraductionQt();
@@ -102,6 +102,8 @@ void ArreterUtilsDivers() {
     LigneDeCommande.clear();
     MotDePassePDF.clear();
     DefinirSignalementRegistre(nullptr);
+    if (AvantJournal)
+        AvantJournal();
     FermerFichierErreurs();
     ModeTrace = false;
     ModeApplicatif = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
 
 // Hooks that higher layers or later units install before start-up runs; each may stay empty.
 struct TCrochetsDemarrage {
@@ -16,5 +17,6 @@ TCrochetsDemarrage& CrochetsDemarrage();
 // arguments: the process's arguments without the program's own path.
 void DemarrerUtilsDivers(const QStringList& arguments);
 // Frees what start-up created (macro state, dictionary, form factory) and clears the settings
-// (end of the process, before the application object goes; between tests).
-void ArreterUtilsDivers();
+// (end of the process, before the application object goes; between tests). AvantJournal runs
+// last before the error log closes (a program's last line).
+void ArreterUtilsDivers(const std::function<void()>& AvantJournal = {});

@@ -115,8 +115,9 @@ bool prendreVerrou(const QString& chemin, bool& seul) {
     // Another run holds it: this one shares it, once that run's own start (which holds it alone
     // for the moment it empties it) is over; bounded, and shared all the same when it runs out.
     seul = false;
-    for (int i = 0; i < 100 && !verrouiller(fd, F_RDLCK); ++i)
-        ::usleep(50000);
+    // (a stop asked by a signal ends the wait: the run then only says why it stops)
+    for (int i = 0; i < 100 && !verrouiller(fd, F_RDLCK) && Patienter(50); ++i) {
+    }
     return true;
 }
 
@@ -219,8 +220,10 @@ bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichi
     }
     if (g_fichier.isEmpty() && !g_panne)
         return false;
+    // One entry, one dated line: every line break of the text becomes one blank (a CR LF pair as
+    // a bare CR or LF), so that no line of the file is left without its date.
     QString ligne = sansOctetsIndefinis(TexteBorne(texte, LongueurMaxLigneJournal));
-    ligne.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    ligne.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
     if (g_panne) {
         ecrireSurSortieErreur(ligne);
         return false;

@@ -20,7 +20,8 @@
 #include <QtCore/QtMessageHandler>
 
 // Mode 0 or 1 opens the log (Texte is the folder, Fichier the optional file name; an empty folder
-// is a log that cannot be written); mode 2 writes Texte as one line. True when the log is on
+// is a log that cannot be written); mode 2 writes Texte as one dated line, each of its line breaks
+// (CR LF, CR or LF) made one blank. True when the log is on
 // (opening) or the line was written to it (false for a line sent to standard error).
 bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichier);
 bool InitialiserFichierErreurs(const QString& dossier, const QString& fichier, bool forcer);

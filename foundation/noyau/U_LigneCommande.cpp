@@ -111,15 +111,29 @@ QString ArgumentLigneDeCommande(const QString& argument) {
     return decoderBlancs(argument);
 }
 
+namespace {
+
+// The names of secret parameters: passwords (/MDPC=, /PASSCRYPTE=, /MDPC_SQL=, /PASS=,
+// /MOTDEPASSE: and the dash forms) and the portal's session identifiers (/UUID=, /CNX=), with
+// their separator.
+QString nomSecret() {
+    return QStringLiteral("[-/](?:[A-Z0-9_]*(?:MDP|PASS|PWD|MOTDEPASSE)[A-Z0-9_]*|UUID|CNX)[=:]");
+}
+
+} // namespace
+
 QString MasquerParametresSecrets(const QString& texte) {
-    // Arguments such as /MDPC=, /PASSCRYPTE=, /MDPC_SQL=, /PASS=, /MOTDEPASSE: and the dash forms;
-    // the portal's session identifiers /UUID= and /CNX= are secrets as well.
-    static const QRegularExpression re(
-        QStringLiteral(
-            "((?:^|[\\s\\x{00FF}])[-/](?:[A-Z0-9_]*(?:MDP|PASS|PWD|MOTDEPASSE)[A-Z0-9_]*|UUID|CNX)[=:])"
-            "[^\\s]*"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("((?:^|[\\s\\x{00FF}])") + nomSecret() +
+                                           QStringLiteral(")[^\\s]*"),
+                                       QRegularExpression::CaseInsensitiveOption);
     QString r = texte;
     r.replace(re, QStringLiteral("\\1****"));
     return r;
+}
+
+qsizetype DebutValeurSecrete(const QString& argument) {
+    static const QRegularExpression re(QStringLiteral("^") + nomSecret(),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(argument);
+    return m.hasMatch() ? m.capturedEnd() : -1;
 }

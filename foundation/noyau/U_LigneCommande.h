@@ -38,3 +38,7 @@ QString ArgumentLigneDeCommande(const QString& argument);
 // The line with the values of password and session-identifier parameters masked, for the log and
 // the trace.
 QString MasquerParametresSecrets(const QString& texte);
+// Where the value of such a parameter begins in one argument as the process was given it ("/MDPC="
+// and the like, the dash forms, any case): the index after its separator; -1 for any other
+// argument.
+qsizetype DebutValeurSecrete(const QString& argument);

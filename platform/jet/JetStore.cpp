@@ -1,5 +1,6 @@
 #include "platform/jet/JetStore.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 #include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetConnexion.h"
 #include "platform/jet/JetFonctions.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QSet>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -170,12 +172,38 @@ bool VerifierFormatConnexion(sqlite3* db, const QString& chemin) {
     return AnalyserEntete(QByteArray(tampon, sizeof tampon), chemin);
 }
 
+// The wait for a base another process holds (its write under way, a compaction): SQLite's own
+// steps up to the bound, each of at most a tenth of a second, so that a stop asked by a signal
+// ends it at once (the statement then fails as on a base still held; the caller sees the stop).
+int AttendreBaseOccupee(void* borne, int fois) {
+    static constexpr int pas[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int cumuls[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int n = int(std::size(pas));
+    if (InterruptionDemandee())
+        return 0;
+    const int timeOutMs = int(reinterpret_cast<std::intptr_t>(borne));
+    int delai = fois < n ? pas[fois] : pas[n - 1];
+    const int deja = fois < n ? cumuls[fois] : cumuls[n - 1] + pas[n - 1] * (fois - (n - 1));
+    if (deja + delai > timeOutMs) {
+        delai = timeOutMs - deja;
+        if (delai <= 0)
+            return 0;
+    }
+    sqlite3_sleep(delai);
+    return 1;
+}
+
+void DefinirAttenteOccupee(sqlite3* db, int timeOutMs) {
+    sqlite3_busy_handler(db, timeOutMs > 0 ? AttendreBaseOccupee : nullptr,
+                         reinterpret_cast<void*>(std::intptr_t(timeOutMs)));
+}
+
 // fonctions: every Jet function now; otherwise only the text comparisons, the rest when a
 // statement first needs them (TConnexionJet::exigerFonctions).
 void Configurer(sqlite3* db, int timeOutMs, bool fonctions = true) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db, timeOutMs);
+    DefinirAttenteOccupee(db, timeOutMs);
     sqlite3_extended_result_codes(db, 1);
     if (fonctions)
         jet::EnregistrerFonctionsJet(db);
@@ -214,7 +242,7 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
         std::lock_guard<std::recursive_mutex> v(existante->verrou);
         if (!MotDePasseValide(*existante, motDePasse))
             throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, chemin);
-        sqlite3_busy_timeout(existante->db, timeOutMs);
+        DefinirAttenteOccupee(existante->db, timeOutMs);
         return existante;
     }
     auto c = std::make_shared<TConnexionJet>();
@@ -599,7 +627,7 @@ std::recursive_mutex& TJetStore::verrou() const {
 
 void TJetStore::appliquerTimeOut(int millisecondes) {
     std::lock_guard<std::recursive_mutex> v(c().verrou);
-    sqlite3_busy_timeout(c().db, millisecondes);
+    DefinirAttenteOccupee(c().db, millisecondes);
 }
 
 QByteArray TJetStore::traduire(const QString& jet) const {

@@ -92,4 +92,25 @@ BaseTenueAilleurs::~BaseTenueAilleurs() {
     ::close(fd_);
 }
 
+BaseEnEcritureAilleurs::BaseEnEcritureAilleurs(const QString& base) {
+    if (sqlite3_open_v2(QFile::encodeName(base).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+BaseEnEcritureAilleurs::~BaseEnEcritureAilleurs() {
+    relacher();
+}
+
+void BaseEnEcritureAilleurs::relacher() {
+    if (!db_)
+        return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
 } // namespace test

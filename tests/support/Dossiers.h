@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
+struct sqlite3;
+
 namespace test {
 
 class DossierTemporaire {
@@ -44,6 +46,22 @@ public:
 private:
     QByteArray ldb_;
     int fd_ = -1;
+};
+
+// Holds a Jet store base as another workstation does in the middle of its write: an exclusive
+// transaction open on its file, until relacher() or the object goes. A reader meets the store's
+// wait for a busy base.
+class BaseEnEcritureAilleurs {
+public:
+    explicit BaseEnEcritureAilleurs(const QString& base);
+    ~BaseEnEcritureAilleurs();
+    BaseEnEcritureAilleurs(const BaseEnEcritureAilleurs&) = delete;
+    BaseEnEcritureAilleurs& operator=(const BaseEnEcritureAilleurs&) = delete;
+    bool tenue() const { return db_ != nullptr; }
+    void relacher();
+
+private:
+    ::sqlite3* db_ = nullptr;
 };
 
 } // namespace test

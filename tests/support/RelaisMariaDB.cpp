@@ -368,6 +368,12 @@ void TRelaisMariaDB::GelerALaRequete(const QString& Texte, bool Apres) {
     e_->gel.armer(0, Texte, Apres);
 }
 
+void TRelaisMariaDB::Geler() {
+    std::lock_guard verrou(e_->sc);
+    e_->gele = true;
+    e_->reveiller();
+}
+
 void TRelaisMariaDB::Degeler() {
     std::lock_guard verrou(e_->sc);
     if (!e_->gele)

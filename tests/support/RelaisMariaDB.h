@@ -60,6 +60,8 @@ public:
     bool Retenue() const;
     // The held statement goes to the server, its connection on.
     void Relacher();
+    // Freezes the server now (a connection made from now on waits for its greeting).
+    void Geler();
     // The server answers again: what was held goes on.
     void Degeler();
     bool Gele() const;

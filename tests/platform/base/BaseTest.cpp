@@ -3,8 +3,10 @@
 #include "platform/Exception.h"
 #include "platform/Monnaie.h"
 #include "platform/Plateforme.h"
+#include "platform/Verrous.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
@@ -13,12 +15,14 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 TEST(CodePages, CaracteresWindows1252EtCp850) {
     struct Cas {
@@ -191,33 +195,105 @@ TEST(ArretParSignal, UnSignalDevientUnArretQueLeProgrammeVoit) {
     EXPECT_EQ(NomSignal(SIGTERM), QStringLiteral("SIGTERM"));
 }
 
-// A program that has not ended within the bound after the signal (a wait nothing breaks) is ended
-// by the watcher: what it was given to say first, then the status 1. In a child process, whose
-// main thread sleeps past the bound.
-TEST(ArretParSignal, FinForceeApresLeDelai) {
+// A program that has not ended within the bound after the signal (a wait nothing breaks), or that
+// gets the same signal again during its stop, is ended by the watcher: what it was given to say
+// first (and why), the files registered removed, then the status 1 (never the system's default
+// action); another kind of signal meanwhile changes nothing. In a child process, whose main
+// thread sleeps past the bound.
+TEST(ArretParSignal, FinForceeApresLeDelaiOuAuSecondSignal) {
+    const struct {
+        const char* nom;
+        int delai;                // the bound given, in seconds
+        std::vector<int> signaux; // raised in turn, a tenth of a second apart
+        TFinForcee raison;        // what the watcher says
+        int avantMs;              // the child ends within this
+    } cas[] = {
+        {"Delai", 1, {SIGTERM}, TFinForcee::Delai, 8000},
+        {"SecondSignal", 30, {SIGTERM, SIGTERM}, TFinForcee::SecondSignal, 5000},
+        {"SecondSignalSIGINT", 30, {SIGINT, SIGINT}, TFinForcee::SecondSignal, 5000},
+        {"AutreGenreSansEffet", 1, {SIGTERM, SIGHUP}, TFinForcee::Delai, 8000},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        test::DossierTemporaire d;
+        const QByteArray temoin = QFile::encodeName(d.fichier(QStringLiteral("fin-forcee")));
+        const QString base = d.ecrire(QStringLiteral("TEMP(moi_0).MDB"), QByteArray("base"));
+        QElapsedTimer duree;
+        duree.start();
+        const pid_t enfant = ::fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            TArretParSignal arret(c.delai, [&temoin](TFinForcee raison) {
+                const int fd = ::open(temoin.constData(), O_WRONLY | O_CREAT, 0600);
+                const char r = raison == TFinForcee::SecondSignal ? '2' : 'D';
+                [[maybe_unused]] const ssize_t n = ::write(fd, &r, 1);
+                ::close(fd);
+            });
+            InscrireFichierFinForcee(base);
+            for (const int s : c.signaux) {
+                ::raise(s);
+                ::usleep(100000);
+            }
+            ::sleep(40);
+            ::_exit(0);
+        }
+        int statut = 0;
+        pid_t fini = 0;
+        for (int i = 0; i < 1000 && (fini = ::waitpid(enfant, &statut, WNOHANG)) == 0; ++i)
+            QThread::msleep(10);
+        if (fini == 0) {
+            ::kill(enfant, SIGKILL);
+            ::waitpid(enfant, &statut, 0);
+            FAIL() << "the child did not end";
+        }
+        EXPECT_LT(duree.elapsed(), c.avantMs);
+        ASSERT_TRUE(WIFEXITED(statut)) << "ended by signal " << WTERMSIG(statut);
+        EXPECT_EQ(WEXITSTATUS(statut), 1);
+        EXPECT_EQ(test::lireFichier(QString::fromLocal8Bit(temoin)),
+                  QByteArray(c.raison == TFinForcee::SecondSignal ? "2" : "D"));
+        EXPECT_FALSE(QFileInfo::exists(base));
+    }
+}
+
+// The platform's waits end within a tenth of a second or so once a signal asks the program to stop,
+// whatever their own bound: a descriptor that never gets ready, a pause, a lock another holds.
+TEST(ArretParSignal, LesAttentesFinissentAuSignal) {
     test::DossierTemporaire d;
-    const QByteArray temoin = QFile::encodeName(d.fichier(QStringLiteral("fin-forcee")));
-    const pid_t enfant = ::fork();
-    ASSERT_GE(enfant, 0);
-    if (enfant == 0) {
-        TArretParSignal arret(1, [&temoin] {
-            const int fd = ::open(temoin.constData(), O_WRONLY | O_CREAT, 0600);
-            ::close(fd);
+    const QString fichier = d.ecrire(QStringLiteral("verrou"), QByteArray());
+    VerrouFichier autre;
+    ASSERT_TRUE(autre.prendre(fichier, TTypeVerrou::Exclusif));
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const struct {
+        const char* nom;
+        std::function<bool()> attendre; // true: ended as a stop ends it
+    } cas[] = {
+        {"Descripteur", [&] { return AttendreDescripteur(tube[0], true, 60000) == -1 && errno == EINTR; }},
+        {"Pause", [] { return !Patienter(60000); }},
+        {"Verrou",
+         [&] {
+             VerrouFichier v;
+             return !v.prendre(fichier, TTypeVerrou::Exclusif, true) && errno == EINTR;
+         }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        AnnulerFinApplication();
+        TArretParSignal arret;
+        std::thread signal([] {
+            QThread::msleep(300);
+            ::kill(::getpid(), SIGTERM);
         });
-        ::raise(SIGTERM);
-        ::sleep(10);
-        ::_exit(0);
+        QElapsedTimer duree;
+        duree.start();
+        std::future<bool> fin = std::async(std::launch::async, c.attendre);
+        const bool arretee = fin.wait_for(std::chrono::seconds(5)) == std::future_status::ready && fin.get();
+        signal.join();
+        EXPECT_TRUE(arretee);
+        EXPECT_LT(duree.elapsed(), 2000);
+        AnnulerInterruption();
     }
-    int statut = 0;
-    pid_t fini = 0;
-    for (int i = 0; i < 1000 && (fini = ::waitpid(enfant, &statut, WNOHANG)) == 0; ++i)
-        QThread::msleep(10);
-    if (fini == 0) {
-        ::kill(enfant, SIGKILL);
-        ::waitpid(enfant, &statut, 0);
-        FAIL() << "the child did not end";
-    }
-    ASSERT_TRUE(WIFEXITED(statut));
-    EXPECT_EQ(WEXITSTATUS(statut), 1);
-    EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(temoin)));
+    AnnulerFinApplication();
+    ::close(tube[0]);
+    ::close(tube[1]);
 }

@@ -13,8 +13,12 @@
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/RelaisMariaDB.h"
 #include "tests/support/Serveur.h"
 #include "tests/verification/generateur/CabinetSurServeur.h"
+#include "tests/verification/generateur/ReferencesDossiers.h"
+#include "tests/verification/support/AccordsClavier.h"
+#include "verification/U_ProgrammeOmbrisel.h"
 #include "verification/U_VerificationLiensGED.h"
 
 #include <QtCore/QCoreApplication>
@@ -30,6 +34,8 @@
 #include <QtCore/QThread>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -69,6 +75,8 @@ struct TLancement {
     QByteArray registre;
     // Run once the program has started, while it runs (a signal sent to it...).
     std::function<void(QProcess& programme)> pendant;
+    // A command the program is started under (a scheduler's `timeout`), with its arguments.
+    QStringList enveloppe;
 };
 
 // The demo's script, as scheduled jobs copy it.
@@ -107,7 +115,12 @@ void demarrerSansPersonne(QProcess& p, const TCabinetGenere& c, const test::Serv
     if (!lancement.sansScript)
         arguments << (lancement.argumentMacro.isNull() ? QStringLiteral("/MACRO=") + script
                                                        : lancement.argumentMacro);
-    p.start(QStringLiteral(PROGRAMME_OMBRISEL), arguments);
+    if (lancement.enveloppe.isEmpty()) {
+        p.start(QStringLiteral(PROGRAMME_OMBRISEL), arguments);
+        return;
+    }
+    p.start(lancement.enveloppe.first(),
+            lancement.enveloppe.mid(1) + QStringList{QStringLiteral(PROGRAMME_OMBRISEL)} + arguments);
 }
 
 // The end of a run started so, under the watchdog: its status, output and log.
@@ -461,6 +474,8 @@ TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
     verifierExecution(r, k.statut, nomme);
     if (HasFatalFailure())
         return;
+    // A base is named by its real cause only (none of these is a password).
+    EXPECT_EQ(lignesAvec(r, QStringLiteral("est protégée par un mot de passe")), QStringList());
     // The registry's other values were read: trace mode among them.
     if (!k.registre.isEmpty())
         EXPECT_FALSE(lignesAvec(r, QStringLiteral("TRACE|")).isEmpty());
@@ -714,6 +729,20 @@ TEST_F(ExecutionPlanifiee, RepertoireRefuseDitCommeTel) {
              return QStringLiteral(
                         "Répertoire d'exécution \"%1\" (XDG_RUNTIME_DIR) refusé : ses droits sont 0500 "
                         "au lieu de 0700 ; le programme prend \"%2\"")
+                 .arg(session, cache);
+         },
+         false},
+        // A runtime folder that does not exist (a session gone) is said so, not as a parent missing.
+        {"RepertoireDExecutionAbsent",
+         [&](QProcessEnvironment& env, const QString& session) {
+             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session + QStringLiteral("/absent"));
+             avecPersonnel(env);
+         },
+         cache + QStringLiteral("/erreurs_ombrisel.rpt"),
+         [&](const QString& session) {
+             return QStringLiteral(
+                        "Répertoire d'exécution \"%1/absent\" (XDG_RUNTIME_DIR) refusé : il n'existe "
+                        "pas ; le programme prend \"%2\"")
                  .arg(session, cache);
          },
          false},
@@ -1083,6 +1112,391 @@ TEST_F(ArretParSignal, DeuxCabinetsALaFoisSousUnUtilisateur) {
     // and each firm's report is its own run's
     verifierRapportHorsPartLaissee(a, pageEndommagee.laissee);
     verifierRapportHorsPartLaissee(b, baseTenueAilleurs.laissee);
+}
+
+// ---- A stop at any moment of a run
+
+// The arguments the system shows of a process (/proc/<pid>/cmdline: as the process keeps them).
+QByteArray ligneDeCommandeVue(qint64 pid) {
+    return test::lireFichier(QStringLiteral("/proc/%1/cmdline").arg(pid));
+}
+
+// Whether one of the arguments shown holds a secret of the run's command line (the collaborator's
+// password after "/MDPC=", the server's after "/MDPC_SQL=").
+bool secretVisible(qint64 pid, const test::ServeurMariaDB& serveur) {
+    const QByteArray vue = ligneDeCommandeVue(pid);
+    const QByteArray sql = "/MDPC_SQL=" + serveur.motDePasse.toLocal8Bit();
+    return vue.contains("/MDPC=ADMIN") || vue.contains(sql);
+}
+
+// Whether the process still runs (an ended one not yet waited for is a zombie: state "Z").
+bool processusVivant(qint64 pid) {
+    const QByteArray stat = test::lireFichier(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype fin = stat.lastIndexOf(')');
+    return fin > 0 && stat.size() > fin + 2 && stat.at(fin + 2) != 'Z';
+}
+
+// Whether the process has the file open.
+bool fichierOuvertPar(qint64 pid, const QString& fichier) {
+    const QString cible = QFileInfo(fichier).canonicalFilePath();
+    const QDir fd(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& n : fd.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fd.filePath(n)).symLinkTarget() == cible)
+            return true;
+    return false;
+}
+
+// Whether a connection to the loopback port is established (a client waiting for its server).
+bool connexionEtablieVers(int port) {
+    const QStringList lignes = QString::fromLatin1(test::lireFichier(QStringLiteral("/proc/net/tcp")))
+                                   .split(u'\n', Qt::SkipEmptyParts);
+    const QString distante = QStringLiteral("0100007F:%1").arg(port, 4, 16, QChar(u'0')).toUpper();
+    for (const QString& l : lignes) {
+        const QStringList champs = l.simplified().split(u' ');
+        if (champs.size() > 3 && champs[2] == distante && champs[3] == u"01")
+            return true;
+    }
+    return false;
+}
+
+// Waits at most `ms` for the condition, looking again every few milliseconds.
+bool attendreQue(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+enum class TTenue {
+    Aucune,
+    BaseJet, // the first dossier's D_COMPTA in the middle of another workstation's write
+    Serveur, // the dossiers' server frozen (a connection waits for its greeting)
+};
+enum class TMoment {
+    Demarrage,      // as soon as the program runs (its first statements)
+    Attente,        // while the run waits for what is held
+    ApresLeTravail, // once its script is played to its end, as it ends
+    Timeout,        // by a scheduler's `timeout -k 3 5` (SIGTERM at 5 s, SIGKILL 3 s later)
+};
+
+struct TCasArret {
+    const char* nom;
+    TTenue tenue;
+    TMoment moment;
+    int signaux; // SIGTERM, a second apart while the program runs
+    int statut;
+    bool dossierNomme; // the line names the first dossier, whose verification was stopped
+    QString ligne;     // what the one line says (after the dossier's part, when named)
+};
+
+std::ostream& operator<<(std::ostream& os, const TCasArret& c) {
+    return os << c.nom;
+}
+
+const QString finArretVerification = QStringLiteral(
+    " : le travail est arrêté là, les fichiers de rapport gardent les lignes trouvées jusque-là ; fin du "
+    "programme");
+
+const TCasArret casArrets[] = {
+    {"AuDemarrage", TTenue::Aucune, TMoment::Demarrage, 1, 1, false,
+     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le démarrage du programme : fin du "
+                    "programme")},
+    {"ApresLeTravail", TTenue::Aucune, TMoment::ApresLeTravail, 1, 0, false,
+     QStringLiteral(
+         "Programme interrompu par le signal SIGTERM une fois son travail fini : son statut de fin "
+         "(0) est gardé ; fin du programme")},
+    {"BaseJetTenueAilleurs", TTenue::BaseJet, TMoment::Attente, 1, 1, true, finArretVerification},
+    {"DeuxSignauxPendantLArret", TTenue::BaseJet, TMoment::Attente, 2, 1, true, finArretVerification},
+    {"ServeurMuet", TTenue::Serveur, TMoment::Attente, 1, 1, true, finArretVerification},
+    {"TimeoutSurBaseJetTenue", TTenue::BaseJet, TMoment::Timeout, 0, 1, true, finArretVerification},
+};
+
+using ArretAToutMoment = SansPersonne<TCasArret>;
+
+// A scheduled run stopped at any moment (as it starts, in a wait of its own, as it ends) ends with
+// the status of what was done, one log line naming the signal and what the run was doing, within a
+// couple of seconds of the signal (never the system's default action: no status 143 or 137), and
+// no temporary base or lock file left.
+TEST_P(ArretAToutMoment, FinitEtLeDit) {
+    EXIGER_SERVEUR_MARIADB();
+    EnregistrerCoucheDonnees(); // the MySQL engine of the test's own sessions
+    const TCasArret& k = GetParam();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    std::unique_ptr<test::CabinetSurServeur> surServeur;
+    std::unique_ptr<test::TRelaisMariaDB> relais;
+    if (k.tenue == TTenue::Serveur)
+        surServeur =
+            std::make_unique<test::CabinetSurServeur>(dossier.fichier(QStringLiteral("configuration")));
+    const TCabinetGenere cabinet = cabinetDuCas(
+        dossier, serveur, [&k](TOptionsCabinet& o) { o.basesSurServeur = k.tenue == TTenue::Serveur; });
+    const auto schemas = qScopeGuard([&] {
+        if (surServeur)
+            surServeur->supprimerSchemas(test::SchemasDossiers(cabinet));
+    });
+    const QString premier = cabinet.codesDossiers.first();
+    const QString baseTenue = cabinet.repertoiresDossiers.first() + QStringLiteral("/D_COMPTA.MDB");
+    std::unique_ptr<test::BaseEnEcritureAilleurs> ecriture;
+    if (k.tenue == TTenue::BaseJet) {
+        ecriture = std::make_unique<test::BaseEnEcritureAilleurs>(baseTenue);
+        ASSERT_TRUE(ecriture->tenue());
+    } else if (k.tenue == TTenue::Serveur) {
+        relais = std::make_unique<test::TRelaisMariaDB>(serveur.hote, serveur.port);
+        test::ChangerReglage(cabinet, QStringLiteral("AdrSrvDossiers"), relais->Adresse());
+        relais->Geler();
+    }
+    QString session;
+    QElapsedTimer depuisLeSignal;
+    bool signale = false;
+    TLancement lancement;
+    lancement.environnement = [&](QProcessEnvironment& env, const QString& s) {
+        session = s;
+        if (surServeur)
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossier.fichier(QStringLiteral("configuration")));
+    };
+    if (k.moment == TMoment::Timeout)
+        lancement.enveloppe = {QStringLiteral("timeout"), QStringLiteral("--preserve-status"),
+                               QStringLiteral("-k"), QStringLiteral("3"), QStringLiteral("5")};
+    lancement.pendant = [&](QProcess& p) {
+        const qint64 pid = p.processId();
+        switch (k.moment) {
+        case TMoment::Demarrage:
+            // its first statements: its command line shown blanked (the program's own, its secrets
+            // gone; the former program's stayed as it was)
+            EXPECT_TRUE(attendreQue(
+                [&] {
+                    return ligneDeCommandeVue(pid).contains("/MDPC_SQL=") && !secretVisible(pid, serveur);
+                },
+                5000));
+            break;
+        case TMoment::Attente:
+            EXPECT_TRUE(attendreQue(
+                [&] {
+                    return k.tenue == TTenue::BaseJet ? fichierOuvertPar(pid, baseTenue)
+                                                      : connexionEtablieVers(relais->Port());
+                },
+                60000))
+                << "the run never waited for what is held";
+            QThread::msleep(300); // well inside the wait
+            break;
+        case TMoment::ApresLeTravail: {
+            const QString journal = session + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt");
+            EXPECT_TRUE(attendreQue(
+                [&] { return AnsiVersUnicode(test::lireFichier(journal)).contains(joueJusquAuBout); },
+                60000));
+            break;
+        }
+        case TMoment::Timeout:
+            return;
+        }
+        for (int n = 0; n < k.signaux && processusVivant(pid); ++n) {
+            if (n > 0)
+                QThread::msleep(1000);
+            if (n == 0) {
+                depuisLeSignal.start();
+                signale = true;
+            }
+            ::kill(pid_t(pid), SIGTERM);
+        }
+    };
+    const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+    if (relais)
+        relais->Degeler();
+    ecriture.reset();
+    verifierExecution(r, k.statut,
+                      {k.dossierNomme
+                           ? QStringLiteral("Programme interrompu par le signal SIGTERM pendant la "
+                                            "vérification du dossier %1")
+                                     .arg(premier) +
+                                 k.ligne
+                           : k.ligne});
+    if (k.moment == TMoment::Attente) {
+        EXPECT_TRUE(signale);
+        EXPECT_LT(depuisLeSignal.elapsed(), 3000);
+    }
+    // nothing said as a fault of the base or the server
+    EXPECT_TRUE(
+        lignesAvec(r, QStringLiteral("D_COMPTA")).filter(QStringLiteral("laissée de côté")).isEmpty());
+    EXPECT_TRUE(lignesAvec(r, QStringLiteral("Can't connect")).isEmpty());
+    EXPECT_EQ(basesTemporaires(cabinet.repTemporaire), QStringList());
+    QDirIterator it(cabinet.racine, {QStringLiteral("*.ldb")}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList verrous;
+    while (it.hasNext())
+        verrous << it.next();
+    EXPECT_TRUE(verrous.isEmpty()) << verrous.join(u'\n').toStdString();
+    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
+    if (k.moment == TMoment::Demarrage)
+        EXPECT_FALSE(QFileInfo::exists(rapport));
+    if (k.statut == 0)
+        verifierRapportComplet(cabinet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ArretAToutMoment, ::testing::ValuesIn(casArrets),
+                         [](const ::testing::TestParamInfo<TCasArret>& i) {
+                             return std::string(i.param.nom);
+                         });
+
+// While a scheduled run lasts, its command line shows no password ("/MDPC=", "/MDPC_SQL="): read
+// from its first log line to its end, also when it started again without a screen (its arguments
+// handed over, its job done all the same).
+TEST_F(ExecutionPlanifiee, MotsDePasseAbsentsDeLaLigneDeCommande) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const QString affichage = affichageInjoignable();
+    for (const bool ecranInjoignable : {false, true}) {
+        SCOPED_TRACE(ecranInjoignable ? "ecranInjoignable" : "horsEcran");
+        const test::DossierTemporaire ici;
+        const TCabinetGenere cabinet = cabinetDuCas(ici, serveur);
+        QString session;
+        int lectures = 0;
+        bool vu = false;
+        TLancement lancement;
+        lancement.environnement = [&](QProcessEnvironment& env, const QString& s) {
+            session = s;
+            if (ecranInjoignable) {
+                env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+                env.insert(QStringLiteral("DISPLAY"), affichage);
+            }
+        };
+        lancement.pendant = [&](QProcess& p) {
+            const QString journal = session + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt");
+            const qint64 pid = p.processId();
+            attendreQue([&] { return QFileInfo::exists(journal) || !processusVivant(pid); }, 60000);
+            while (processusVivant(pid)) {
+                vu = vu || secretVisible(pid, serveur);
+                ++lectures;
+                QThread::msleep(20);
+            }
+        };
+        const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        verifierExecution(r, 0, {joueJusquAuBout});
+        EXPECT_GT(lectures, 5);
+        EXPECT_FALSE(vu);
+        if (ecranInjoignable)
+            EXPECT_EQ(lignesAvec(r, QStringLiteral("l'exécution programmée se poursuit sans écran")).size(),
+                      1);
+        verifierRapportComplet(cabinet);
+    }
+}
+
+// ---- Two runs of one firm at once
+
+// A run of the program with a person's hidden chords at hand (the script's "EXECUTER CTRLF2"), in a
+// process of its own: this test program started again on this test alone by the tests that need
+// one, the program's arguments in OMBRISEL_PROGRAMME_ARGUMENTS (one a line); its status is the
+// program's, its log follows kJournalSuit on its standard output. Not a test by itself: skipped
+// when run without them.
+const QByteArray kJournalSuit = "---- journal ----\n";
+
+TEST(ProgrammeAuClavier, DISABLED_Executer) {
+    const QString arguments = qEnvironmentVariable("OMBRISEL_PROGRAMME_ARGUMENTS");
+    if (arguments.isEmpty())
+        GTEST_SKIP();
+    test::EnregistrerAccordsClavier();
+    const int statut = ExecuterProgrammeOmbrisel(arguments.split(u'\n'));
+    const QByteArray journal = test::lireFichier(RepertoireTemporairePrive() +
+                                                 QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme()));
+    std::fwrite(kJournalSuit.constData(), 1, size_t(kJournalSuit.size()), stdout);
+    std::fwrite(journal.constData(), 1, size_t(journal.size()), stdout);
+    std::fflush(stdout);
+    std::_Exit(statut);
+}
+
+// Starts the program with a person's chords at hand (ProgrammeAuClavier) on the firm with the script.
+void demarrerAuClavier(QProcess& p, const TCabinetGenere& c, const test::ServeurMariaDB& serveur,
+                       const QString& script) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMBRISEL_PROGRAMME_ARGUMENTS"),
+               QStringList{QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+                           QStringLiteral("/CABINET=") + c.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
+                           QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+                           QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
+                           QStringLiteral("/MACRO=") + script}
+                   .join(u'\n'));
+    for (const QString& v : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")})
+        env.insert(v, env.value(v) + QStringLiteral(":exitcode=%1").arg(StatutSanitiseur));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=ProgrammeAuClavier.DISABLED_Executer"),
+             QStringLiteral("--gtest_also_run_disabled_tests")});
+}
+
+// The end of a run started so: its status and its log.
+TExecution finirAuClavier(QProcess& p) {
+    TExecution r;
+    r.finie = p.waitForFinished(DelaiExecutionMs);
+    if (!r.finie) {
+        p.kill();
+        p.waitForFinished();
+    } else {
+        r.statut = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    const QByteArray sortie = p.readAllStandardOutput();
+    const qsizetype debut = sortie.indexOf(kJournalSuit);
+    r.sortie = QString::fromLocal8Bit(sortie.left(debut < 0 ? sortie.size() : debut)).right(6000) +
+               QString::fromLocal8Bit(p.readAllStandardError()).right(6000);
+    QString journal = debut < 0 ? QString() : AnsiVersUnicode(sortie.mid(debut + kJournalSuit.size()));
+    journal.chop(2);
+    r.journal = journal.isEmpty() ? QStringList() : journal.split(QStringLiteral("\r\n"));
+    return r;
+}
+
+// Two repair runs of one firm started together (two workstations, a scheduled run beside a
+// person's), the first dossier's D_COMPTA held a moment by another workstation's write so that
+// both are under way at once: each takes a temporary base of its own; the one that finds the
+// reports held waits for them (said in its log), so that each report file is one run's whole
+// report, as two runs one after the other leave it (the second finds nothing left to repair); and
+// the bases end as one repair leaves them.
+TEST_F(ExecutionPlanifiee, DeuxReparationsDUnCabinetALaFois) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    QStringList reparees = test::ReferencesDossiers(cabinet);
+    for (const TReferenceFautive& f : cabinet.anomalies)
+        reparees.removeAll(QStringLiteral("%1 %2.%3=%4").arg(f.dossier, f.table, f.colonne, f.valeur));
+    const QString script = dossier.ecrire(
+        QStringLiteral("reparation.macro"),
+        "#FORMOMBRISEL\nDEBUT Réparation\nEXECUTER CTRLF2\nBitBtnTraitement CLIQUER\nCONFIRMATION OUI\n"
+        "XPBitBtnFermer CLIQUER\nFIN Fin\n");
+    const QString baseTenue = cabinet.repertoiresDossiers.first() + QStringLiteral("/D_COMPTA.MDB");
+    test::BaseEnEcritureAilleurs ecriture(baseTenue);
+    ASSERT_TRUE(ecriture.tenue());
+    QProcess a, b;
+    demarrerAuClavier(a, cabinet, serveur, script);
+    demarrerAuClavier(b, cabinet, serveur, script);
+    ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
+    EXPECT_TRUE(attendreQue(
+        [&] {
+            return fichierOuvertPar(a.processId(), baseTenue) || fichierOuvertPar(b.processId(), baseTenue);
+        },
+        60000));
+    QThread::msleep(1500); // the other one reaches its own wait meanwhile
+    ecriture.relacher();
+    const TExecution ra = finirAuClavier(a), rb = finirAuClavier(b);
+    QStringList temporaires;
+    for (const TExecution* r : {&ra, &rb}) {
+        verifierExecution(*r, 0, {QStringLiteral("Macro->Script joué jusqu'au bout")});
+        temporaires << lignesAvec(*r, QStringLiteral("Connexion au temporaires"));
+    }
+    // a temporary base each
+    ASSERT_EQ(temporaires.size(), 2);
+    EXPECT_NE(temporaires[0].section(u' ', 2), temporaires[1].section(u' ', 2))
+        << temporaires.join(u'\n').toStdString();
+    // one of them waited for the other's reports, and said so
+    EXPECT_EQ(lignesAvec(ra, QStringLiteral("tenus par une autre vérification en cours")).size() +
+                  lignesAvec(rb, QStringLiteral("tenus par une autre vérification en cours")).size(),
+              1);
+    // the reports as the second run leaves them whole, the bases as one repair leaves them
+    EXPECT_EQ(lignesRapport(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
+              (QStringList{QStringLiteral("***Liste des enregistrements en anomalie***"),
+                           QStringLiteral("***0 Enregistrement trouvés***")}));
+    EXPECT_EQ(lignesRapport(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
+              (QStringList{QStringLiteral("***Liste des lignes à vérifier lien GED Compta***"),
+                           QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
+    EXPECT_EQ(test::ReferencesDossiers(cabinet), reparees);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "tests/support/Serveur.h"
 #include "tests/verification/generateur/CabinetSurServeur.h"
 #include "tests/verification/generateur/ReferencesDossiers.h"
+#include "tests/verification/support/AccordsClavier.h"
 #include "verification/F_Ombrisel.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 #include "verification/U_VerificationLiensGED.h"
@@ -40,7 +41,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -91,20 +91,6 @@ public:
         if (f->CheckBoxDAAID->isChecked())
             r += f->CheckBoxDAAID->isEnabled() ? QStringLiteral("; DAA_ID") : QStringLiteral("; DAA_ID figé");
         releves() << r;
-    }
-};
-
-// "EXECUTER CTRLF2" / "EXECUTER CTRLF5": the chord pressed as a person presses it, on the control
-// that has the focus (the script's own keys carry no modifier).
-template <int Touche> class TChord : public TExecuter {
-public:
-    void Executer() override {
-        QWidget* cible = QApplication::focusWidget();
-        if (!cible)
-            cible = fenetre()->DBGridDossier;
-        const int touche = Touche == Qt::Key_F2 ? ToucheSuppression : Touche;
-        QKeyEvent appui(QEvent::KeyPress, touche, Qt::ControlModifier);
-        QCoreApplication::sendEvent(cible, &appui);
     }
 };
 
@@ -336,8 +322,7 @@ void supprimerSchemaCentral(const QString& schema) {
 // The scripts' own steps (a name already taken is kept).
 void enregistrerEtapesScript() {
     EnregistrerClasseExecuter<TReleve>(QStringLiteral("RELEVER"));
-    EnregistrerClasseExecuter<TChord<Qt::Key_F2>>(QStringLiteral("CTRLF2"));
-    EnregistrerClasseExecuter<TChord<Qt::Key_F5>>(QStringLiteral("CTRLF5"));
+    test::EnregistrerAccordsClavier(); // "CTRLF2", "CTRLF5"
 }
 
 // The program started on the firm's command line with the script's section of the main window
@@ -706,6 +691,12 @@ TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
     })) << textes.join(u'\n').toStdString();
     const QString journal = AnsiVersUnicode(test::lireFichier(journalProgramme()));
     EXPECT_TRUE(journal.contains(arret)) << journal.toStdString();
+    // Said once, on one dated line (the server's refusal and the statement with it).
+    EXPECT_EQ(journal.count(QStringLiteral("releve verrouille")), 1) << journal.toStdString();
+    static const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
+    for (const QString& l :
+         journal.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")), Qt::SkipEmptyParts))
+        EXPECT_TRUE(date.match(l).hasMatch()) << l.toStdString();
     // The report files are closed as they stand: the lines to verify of the dossier, no count.
     const QStringList aVerifier =
         lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt"));
