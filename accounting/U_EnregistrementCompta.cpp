@@ -3,6 +3,7 @@
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_SauvegardeCompte.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
@@ -10,6 +11,7 @@
 #include "accounting/entries/web/U_IntegrationDonneesWeb.h"
 #include "accounting/fiscal/U_RecupDetail.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "environment/gestion/U_UtilsGestion.h"
 
 void EnregistrerComptabilite() {
@@ -25,6 +27,10 @@ void EnregistrerComptabilite() {
     // before the next road's web statements; the accounting data module reaches it at a published
     // dossier's opening and when it closes the web copy.
     EnregistrerCopieWeb();
+    // The data module's own writes that the web copy follows, made outside the writer's roads (a
+    // balance updated, the publication flag set, by a caller of the module), go through a road of
+    // the writer of their own.
+    CrochetsCopieWeb().Route = &RouteDuModuleCompta;
     // The fillers of tax-form detail files, created by class name, and the generic form of the
     // statement models' grouping codes that the plaquette module looks groupings up by.
     EnregistrerRecuperationsDetail();

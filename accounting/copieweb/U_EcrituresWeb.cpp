@@ -425,6 +425,15 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
     }).detach();
 }
 
+bool RouteDuModuleCompta(const QString& Operation, const QString& Compte,
+                         const std::function<void()>& Ecriture) {
+    TEcrituresWeb route(Operation);
+    // Marked before the module writes: a process that ends after its local write leaves it behind.
+    route.NoterCompte(Compte);
+    Ecriture();
+    return route.Envoyer();
+}
+
 bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL, const QList<TRetardWeb>& Retards) {
     TEcrituresWeb e(Operation);
     e.Ajouter(SQL);

@@ -34,6 +34,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 #include <exception>
+#include <functional>
 
 // The web statements of one road's local write, sent after it. The road under way on this thread
 // (RouteBaseWebEnCours) takes the accounting data module's own statements too (Joindre).
@@ -131,6 +132,13 @@ private:
     QList<TRetardWeb> laisses_;
     TEcrituresWeb* englobante_ = nullptr;
 };
+
+// A write of the accounting data module that the web copy follows, made while no road is under way
+// on this thread (CrochetsCopieWeb().Route, which the accounting registration installs): Ecriture
+// runs inside a road of its own, the account Compte (when given) marked behind before it, and the
+// road sends what joined it (Envoyer). An exception of Ecriture passes on, the account kept behind.
+bool RouteDuModuleCompta(const QString& Operation, const QString& Compte,
+                         const std::function<void()>& Ecriture);
 
 // One statement for a road whose local write is done: TEcrituresWeb with that statement alone,
 // and what it changes (Retards) kept behind when it fails.

@@ -215,7 +215,7 @@ public:
     // raises EGestion.
     TZuvDataBase& _MySQLDatabaseDB_C_COMPTA();
     // The dossier is published for the web accounting module; setting it also writes the mirror
-    // (as MAJBalanceMySQL sends).
+    // through the web copy's writer (as MAJBalanceMySQL sends, no account marked).
     bool ParQuorel() const { return parQuorel_; }
     void SetParQuorel(bool Valeur);
     // Integrates what was entered on the web (the entries layer registers it; EGestion until then).
@@ -233,7 +233,9 @@ public:
     // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
     // its holder, nothing written.
     // Adds an entry line's amounts to its account's balance row (created when missing), resets the
-    // review visas the line invalidates and repeats the change on the web mirror.
+    // review visas the line invalidates and repeats the change on the web mirror: inside the road of
+    // the web copy's writer under way on this thread, else inside a road of its own that the writer
+    // opens (CrochetsCopieWeb().Route), the account marked behind before its row is written.
     void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                     bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
                     bool RazVisasRevCompte);
@@ -242,9 +244,9 @@ public:
     // active there: set, not added, so that a second run changes nothing more and the next update
     // of the account mends an earlier failure. Once the local row is written: inside a road of the
     // web copy's writer under way on this thread (RouteBaseWebEnCours: an entry's write), the
-    // statements join it, the account kept behind until they reach the web copy; else they go to the
-    // mirror at once, in one transaction of their own. False when the mirror refused them (logged,
-    // shown).
+    // statements join it, the account kept behind until they reach the web copy; else the writer
+    // sends them in a road of their own (the account marked, then levelled with them). False when
+    // that road's web part failed (logged, shown; the account stays marked).
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
     // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
@@ -294,8 +296,15 @@ private:
     void connecterBaseWeb();
     // The sends of other threads ended and the writer told, the mirror closed.
     void fermerBaseWeb();
-    // The module's own statements for the mirror (MAJBalanceMySQL, SetParQuorel).
+    // The module's own statements for the mirror (MAJBalanceMySQL, SetParQuorel), through the web
+    // copy's writer only (dansRouteBaseWeb); nothing while the mirror is not connected.
     bool envoyerBaseWeb(const QString& Operation, const QStringList& Requetes, const QString& Compte);
+    // Runs Ecriture inside a road of the web copy's writer: the one under way on this thread, else
+    // one of its own (CrochetsCopieWeb().Route: Compte marked before Ecriture, what joined the road
+    // sent after it; false when that failed). Without the writer installed, EGestion before
+    // anything is written.
+    bool dansRouteBaseWeb(const QString& Operation, const QString& Compte,
+                          const std::function<void()>& Ecriture);
     bool parQuorel_ = false;
     std::unique_ptr<TMemDataSet> fonctionsAccesClient_;
     // Persistent fields of the balance and journal tables for the open dossier's structure (the

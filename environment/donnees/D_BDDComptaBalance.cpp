@@ -10,6 +10,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -235,6 +236,15 @@ QList<std::pair<QString, QVariant>> TDataModuleBDDCompta::balanceStockeeDansBloc
 void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                                       bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
                                       bool RazVisasRevCompte) {
+    // The web copy follows through its writer: a caller outside its roads gets one of its own, the
+    // account marked behind before its rows are written here.
+    if (!IgnorerSynchroMySQL && !RouteBaseWebEnCours() && RepliquerSurBaseWeb(false)) {
+        dansRouteBaseWeb(QStringLiteral("Balance du compte %1").arg(CptCode), CptCode, [&] {
+            MAJBalance(CptCode, Debit, Credit, DateEcr, false, IgnorerRazVisasNp1, ActiverCompte,
+                       RazVisasRevCompte);
+        });
+        return;
+    }
     if (ActiverCompte) {
         TZuvTable* c = TableCOMPTE();
         if (!c->FindKey({QVariant(CptCode)}, false))

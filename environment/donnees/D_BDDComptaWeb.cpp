@@ -8,7 +8,6 @@
 #include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_AccesMoteur.h"
-#include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
@@ -267,42 +266,32 @@ void TDataModuleBDDCompta::FermerDossierMySQL() {
 
 bool TDataModuleBDDCompta::envoyerBaseWeb(const QString& Operation, const QStringList& Requetes,
                                           const QString& Compte) {
-    if (Requetes.isEmpty())
+    if (Requetes.isEmpty() || (!RouteBaseWebEnCours() && !BaseWebDossier()))
         return true;
-    // Inside a road of the web copy's writer: they go with the road's statements, after its local
-    // writes, under the writers' lock.
-    if (TRouteBaseWeb* route = RouteBaseWebEnCours()) {
-        route->Joindre(Operation, Requetes, Compte);
+    // With the statements of a road of the web copy's writer, after its local writes, under the
+    // writers' lock.
+    return dansRouteBaseWeb(Operation, Compte,
+                            [&] { RouteBaseWebEnCours()->Joindre(Operation, Requetes, Compte); });
+}
+
+bool TDataModuleBDDCompta::dansRouteBaseWeb(const QString& Operation, const QString& Compte,
+                                            const std::function<void()>& Ecriture) {
+    if (RouteBaseWebEnCours()) {
+        Ecriture();
         return true;
     }
-    TZuvDataBase* web = BaseWebDossier();
-    if (!web)
-        return true;
-    // The sends of other threads share the mirror's connection: none slips a statement into this
-    // transaction.
-    if (SurThreadPrincipal())
-        AttendreTachesMiroir();
-    QString enCours;
-    try {
-        TBlocTransactionnelImmediat bloc(*web);
-        for (const QString& sql : Requetes) {
-            enCours = sql;
-            ExecuterSQLDAL(*web, sql);
-        }
-        bloc.Valider();
-        return true;
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        // The local write stands; the next update of the account mends the mirror.
-        EcrireLigneErreur(QStringLiteral("Base web du dossier %1, %2 : %3 (%4)")
-                              .arg(CodeDossierCourant(), Operation, MessageException(e), enCours));
-        if (SurThreadPrincipal())
-            _MessageDlg(MessageException(e) +
-                            QStringLiteral("\r\n\r\nDossier %1 : %2.").arg(CodeDossierCourant(), Operation),
-                        mtError, mbOK);
-        return false;
-    }
+    // One writer reaches the web copy: without it, nothing is written that it would not follow.
+    const QString sansEcrivain =
+        QStringLiteral("%1 : l'écrivain de la base web du dossier %2 n'est pas installé, rien n'est écrit !")
+            .arg(Operation, CodeDossierCourant());
+    const auto& route = CrochetsCopieWeb().Route;
+    if (!route)
+        throw EGestion(sansEcrivain);
+    return route(Operation, Compte, [&] {
+        if (!RouteBaseWebEnCours())
+            throw EGestion(sansEcrivain);
+        Ecriture();
+    });
 }
 
 TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {

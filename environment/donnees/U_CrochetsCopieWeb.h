@@ -17,12 +17,25 @@ struct TCrochetsCopieWeb {
     // to keep behind goes into the dossier base (while it is open), and the writers' lock is tried
     // again at once by the next send. Not installed: nothing.
     std::function<void()> Fermeture;
+    // A write of the module that the web copy follows, made while no road is under way on this
+    // thread (a balance updated, the publication flag set, by a caller outside the writer's
+    // operations): the writer runs Ecriture inside a road of its own, the account Compte (when
+    // given) marked behind in the dossier base before it; the module's statements join that road
+    // (RouteBaseWebEnCours), which sends them after Ecriture, followed by the account's levelling,
+    // in one transaction of the web copy under the writers' lock, the mark removed once that
+    // committed. False when the web part failed (logged, shown; the mark stays for the catch-up);
+    // an exception of Ecriture passes on, the account kept behind. Not installed: the module
+    // refuses the write (EGestion), nothing written.
+    std::function<bool(const QString& Operation, const QString& Compte,
+                       const std::function<void()>& Ecriture)>
+        Route;
 };
 TCrochetsCopieWeb& CrochetsCopieWeb();
 
 // A road of the writer (a local write whose statements for the web copy are collected during it
 // and sent after it) under way on this thread. The module's own statements for the web copy (the
-// balance row of an account) join the innermost one.
+// balance row of an account) join the innermost one; with none under way, the writer opens one for
+// them (TCrochetsCopieWeb::Route).
 class TRouteBaseWeb {
 public:
     // Statements for the web copy that the road sends with its own after its local writes, the

@@ -1,14 +1,19 @@
 // The account roads of the web copy's failure tables (FixturePanneWeb): an account created, an
-// account with a line renumbered, through the account window's save.
+// account with a line renumbered, through the account window's save; an account's balance updated
+// by a caller outside the writer's roads.
 #pragma once
 #include "tests/accounting/panneweb/FixturePanneWeb.h"
 
 #include "accounting/accounts/U_SauvegardeCompte.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "data/U_ZuvTable.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "platform/Monnaie.h"
+#include "tests/accounting/support/FixtureCompta.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <gtest/gtest.h>
 
 namespace cas_comptes_web {
@@ -86,6 +91,31 @@ inline const TCasPanne kRenumerotation{
                                      .arg(numero(f.passage, 62700000))),
             QStringList{QStringLiteral("0")});
         EXPECT_FALSE(QFile::exists(RepertoireDossierCourant() + QStringLiteral("/RENUMWEB.TXT")));
+    }};
+
+// A caller of the accounting data module outside the writer's roads (a program of the line that
+// keeps the balance itself) updates an account's balance with a debit and a credit of 30 at once:
+// through a road of the writer of its own, the account marked before its row is written. The
+// account's total stays as its lines; its debit and credit columns grow here, and the web copy
+// follows them whatever it did.
+inline const TCasPanne kBalanceHorsRoute{
+    "BalanceHorsRoute",
+    [](FixturePanneWeb& f) {
+        f.texte = FixturePanneWeb::valeurLocale(QStringLiteral(
+            "SELECT BAL_DEB_N & \"|\" & BAL_CRE_N FROM BALANCE WHERE CPT_CODE = \"60700000\""));
+    },
+    [](FixturePanneWeb& f) {
+        DataModuleBDDCompta().MAJBalance(QStringLiteral("60700000"), test::euros("30"), test::euros("30"),
+                                         test::jourCompta(2025, 5, 15), false, false, false, false);
+        f.toucher(TGenreRetardWeb::Compte, QStringLiteral("60700000"));
+    },
+    [](FixturePanneWeb& f) {
+        const auto plus30 = [&f](int i) {
+            return QString::number(f.texte.section(u'|', i, i).toDouble() + 30);
+        };
+        EXPECT_EQ(FixturePanneWeb::valeurLocale(QStringLiteral(
+                      "SELECT BAL_DEB_N & \"|\" & BAL_CRE_N FROM BALANCE WHERE CPT_CODE = \"60700000\"")),
+                  plus30(0) + u'|' + plus30(1));
     }};
 
 } // namespace cas_comptes_web

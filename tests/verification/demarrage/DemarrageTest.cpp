@@ -5,6 +5,7 @@
 // tools) stay empty and are not listed.
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
@@ -200,6 +201,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
     const TCrochetsYavClient& yav = CrochetsYavClient();
     const TCrochetsParametresCompta& compta = CrochetsParametresCompta();
     const bool loadBalancingConnexions = bool(TFormAProposDetailsConnexions().LireModeLoadBalancing);
+    const auto* routeModule = CrochetsCopieWeb().Route.target<decltype(&RouteDuModuleCompta)>();
     const struct {
         const char* nom;
         bool installe;
@@ -235,6 +237,8 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"base web du dossier", compta.BaseWebDossier != nullptr},
         {"rattrapage de la base web à l'ouverture du dossier", bool(CrochetsCopieWeb().MiseANiveau)},
         {"fermeture de la base web du dossier", bool(CrochetsCopieWeb().Fermeture)},
+        {"écritures du module comptable hors d'une route de la base web",
+         routeModule && *routeModule == &RouteDuModuleCompta},
         {"mise à niveau de la base web par chaque route", NiveauDesRoutesWeb()},
         {"fonctions du client web", bool(CrochetsSecurite().FonctionsAccesClient)},
         {"mise à niveau de la base web du dossier", MiseAJourStructureComptaMySQLDefinie()},

@@ -1,5 +1,6 @@
 // The account window's save with the web copy's server stopped at each of its statements
-// (FixturePanneWeb): an account created, an account with a line renumbered.
+// (FixturePanneWeb): an account created, an account with a line renumbered; an account's balance
+// updated outside the writer's roads.
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 
@@ -21,7 +22,8 @@ TEST_P(PanneComptes, LaRouteResteEntiereEtLaCopieWebLaRattrape) {
     eprouver(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, PanneComptes, ::testing::Values(kCreation, kRenumerotation),
+INSTANTIATE_TEST_SUITE_P(Routes, PanneComptes,
+                         ::testing::Values(kCreation, kRenumerotation, kBalanceHorsRoute),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });

@@ -2,9 +2,13 @@
 // line-by-line updates with their date routing and review visas, the de-reviewed accounts, the
 // balance lock, the rebuild, the accounts' activity and the review cycles.
 #include "data/U_AccesMoteur.h"
+#include "data/U_BlocImmediat.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
@@ -21,6 +25,7 @@
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -497,6 +502,32 @@ TEST(CyclesBalance, TrenteRacinesAuPlusParInstruction) {
 
 namespace {
 
+// A road of the web copy's writer as the module sees it: under way on this thread while it lives,
+// it takes the module's statements (what joined: "operation|account"); sent, they go to the
+// mirror in one transaction.
+class TRouteEssai final : public TRouteBaseWeb {
+public:
+    TRouteEssai() : englobante_(std::exchange(RouteBaseWebEnCours(), this)) {}
+    ~TRouteEssai() { RouteBaseWebEnCours() = englobante_; }
+    TRouteEssai(const TRouteEssai&) = delete;
+    TRouteEssai& operator=(const TRouteEssai&) = delete;
+    void Joindre(const QString& Operation, const QStringList& Requetes, const QString& Compte) override {
+        jointes << Operation + u'|' + Compte;
+        requetes << Requetes;
+    }
+    void envoyer() {
+        TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+        TBlocTransactionnelImmediat bloc(web);
+        for (const QString& sql : std::exchange(requetes, QStringList()))
+            ExecuterSQLDAL(web, sql);
+        bloc.Valider();
+    }
+    QStringList jointes, requetes;
+
+private:
+    TRouteBaseWeb* englobante_;
+};
+
 // The dossier's web mirror on the private MariaDB server.
 class BalanceMiroir : public Balance {
 protected:
@@ -533,6 +564,7 @@ protected:
                 ADD_FAILURE() << e.what();
             }
         }
+        CrochetsCopieWeb() = {};
         Balance::TearDown();
     }
     static QString schema() { return QStringLiteral("d_d1_%1").arg(QCoreApplication::applicationPid()); }
@@ -554,15 +586,44 @@ protected:
     TZuvDAL* moteur = nullptr;
 };
 
-// An absent row is inserted (the account activated), a present one takes the dossier's totals:
-// set, not added, so that sending it again changes nothing. A refused statement leaves the web
-// copy without any of the update, the local row standing; the next send mends it.
+// The module's balance statements for the web copy go through the copy's writer only. An update
+// made outside the writer's roads asks it for a road of its own, naming the account while the row
+// here is still as it was (marked before it is written); without the writer it is refused, nothing
+// written on either base. In the road the statements join it: an absent web row is inserted (the
+// account activated), a present one takes the dossier's totals: set, not added, so that sending
+// them again changes nothing.
 TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
     TDataModuleBDDCompta& m = ouvrir(fin);
     m.MySQLDataBaseDB_D_COMPTA.Open();
     // As the accounting module connects the web copy: literals are escaped by their authors.
     AccesMoteur::SetGestionCaractereEchappement(*m.MySQLDataBaseDB_D_COMPTA.Moteur(), false);
     ASSERT_TRUE(RepliquerSurBaseWeb(false));
+    try {
+        m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Balance du compte 401 : l'écrivain de la base web du dossier D1 n'est pas "
+                                 "installé, rien n'est écrit !"));
+    }
+    EXPECT_THROW(m.MAJBalanceMySQL(QStringLiteral("401"), QStringLiteral("A"), u'G'), EGestion);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM BALANCE WHERE CPT_CODE = '401'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(miroir(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("0"));
+
+    // The writer's road of its own: what the module asked, with the account's debit here then.
+    QStringList routes;
+    CrochetsCopieWeb().Route = [&](const QString& Operation, const QString& Compte,
+                                   const std::function<void()>& Ecriture) {
+        routes << Operation + u'|' + Compte + u'|' +
+                      valeur(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = %1")
+                                 .arg(LitteralTexteJet(Compte)));
+        TRouteEssai route;
+        Ecriture();
+        routes << route.jointes;
+        route.envoyer();
+        return true;
+    };
     m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
     EXPECT_EQ(miroir(QStringLiteral(
                   "SELECT CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = '401'")),
@@ -571,7 +632,18 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
               QStringLiteral("O"));
     m.MAJBalance(QStringLiteral("401"), Monnaie::depuisDixMilliemes(12345), cent, jour(2021, 6, 1), false,
                  false, false, false);
-    m.MAJBalance(QStringLiteral("401"), Monnaie(), cent, jour(2022, 1, 10), false, false, false, false);
+    EXPECT_EQ(routes, QStringList({QStringLiteral("Balance du compte 401|401|<aucune>"),
+                                   QStringLiteral("Balance du compte 401|401"),
+                                   QStringLiteral("Balance du compte 401|401|100"),
+                                   QStringLiteral("Balance du compte 401|401")}));
+    // Inside a road under way (an entry's write), the update joins it: no road of its own.
+    {
+        TRouteEssai route;
+        m.MAJBalance(QStringLiteral("401"), Monnaie(), cent, jour(2022, 1, 10), false, false, false, false);
+        EXPECT_EQ(route.jointes, QStringList(QStringLiteral("Balance du compte 401|401")));
+        route.envoyer();
+    }
+    EXPECT_EQ(routes.size(), 4);
     // The totals are rounded to the cent; a second send sets the same values.
     const QString totaux =
         QStringLiteral("SELECT BAL_DEB_N * 10000, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1 FROM BALANCE WHERE "
@@ -584,24 +656,8 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
     m.MAJBalance(code, cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
     EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N * 100 FROM BALANCE WHERE CPT_CODE <> '401'")),
               code + QStringLiteral("|10000"));
-
-    // A column taken out of the web copy makes the server refuse the next update; put back as the
-    // firm's web base has it, the update goes through again.
-    AccesMoteur::Executer(*moteur,
-                          QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
-    {
-        TInterceptionMessages messages;
-        m.MAJBalance(QStringLiteral("512"), cent, Monnaie(), jour(2022, 5, 1), false, false, false, false);
-        EXPECT_EQ(messages.Textes().size(), 1);
-    }
-    EXPECT_EQ(miroir(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("2"));
-    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")),
-              QStringLiteral("O"));
-    AccesMoteur::Executer(
-        *moteur,
-        // hors-description: the column taken out above, put back as the web copy has it.
-        QStringLiteral("ALTER TABLE %1.BALANCE ADD COLUMN BAL_CRE_NP1 DECIMAL(19,4)").arg(schema()));
-    EXPECT_TRUE(m.MAJBalanceMySQL(QStringLiteral("512"), QStringLiteral("B"), u'G'));
+    // An account's N+1 amounts, its row made there with its cycle.
+    m.MAJBalance(QStringLiteral("512"), cent, Monnaie(), jour(2022, 5, 1), false, false, false, false);
     EXPECT_EQ(miroir(QStringLiteral(
                   "SELECT CYC_CODE, BAL_DEB_N, BAL_DEB_NP1 * 100 FROM BALANCE WHERE CPT_CODE = '512'")),
               QStringLiteral("B|0|10000"));
@@ -696,7 +752,13 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
     ASSERT_TRUE(m.OuvrirDossierMySQL(true)) << messages.Textes().join(u'\n').toStdString();
     EXPECT_TRUE(m.MySQLDataBaseDB_D_COMPTA.Connected());
     EXPECT_EQ(m.MySQLDataBaseDB_D_COMPTA.DatabaseName(), schema());
-    m.SetParQuorel(true);
+    {
+        // Set inside a road of the web copy's writer, whose statements the flag's join.
+        TRouteEssai route;
+        m.SetParQuorel(true);
+        EXPECT_EQ(route.jointes, QStringList(QStringLiteral("Publication du dossier|")));
+        route.envoyer();
+    }
     EXPECT_TRUE(m.ParQuorel());
     EXPECT_EQ(miroir(QStringLiteral("SELECT PAR_QUOREL FROM PARAMETRE")), QStringLiteral("1"));
     // The web user's functions: its own rights when it has some, else every function.
