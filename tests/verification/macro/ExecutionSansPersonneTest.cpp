@@ -1418,6 +1418,10 @@ void demarrerAuClavier(QProcess& p, const TCabinetGenere& c, const test::Serveur
                    .join(u'\n'));
     for (const QString& v : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")})
         env.insert(v, env.value(v) + QStringLiteral(":exitcode=%1").arg(StatutSanitiseur));
+    // The share of the tests this program runs under ctest is not the child's: with it, the one test
+    // the child is started for could fall in another share and not run.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_filter=ProgrammeAuClavier.DISABLED_Executer"),
