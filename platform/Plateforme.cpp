@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -510,6 +511,12 @@ QStringList RefusRepertoiresPrives() {
     return dossierPrive().refus;
 }
 
+namespace {
+// The runtime folder the session gave the process, once AdopterRepertoireExecutionPrive replaced
+// it (absent: not replaced; empty: none was set).
+std::optional<QByteArray> g_repertoireExecutionDonne;
+} // namespace
+
 void AdopterRepertoireExecutionPrive() {
     const QString actuel = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!actuel.isEmpty() && refusRepertoireExecution(actuel).isEmpty())
@@ -517,8 +524,17 @@ void AdopterRepertoireExecutionPrive() {
     // Chosen before the variable changes: the folder stays the one under the cache folder (made
     // again there if it goes, since the variable then names no folder).
     const QString prive = RepertoireTemporairePrive();
-    if (!prive.isEmpty())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(prive));
+    if (prive.isEmpty())
+        return;
+    if (!g_repertoireExecutionDonne)
+        g_repertoireExecutionDonne = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(prive));
+}
+
+bool RepertoireExecutionRemplace(QByteArray* Donne) {
+    if (g_repertoireExecutionDonne && Donne)
+        *Donne = *g_repertoireExecutionDonne;
+    return g_repertoireExecutionDonne.has_value();
 }
 
 bool EstPlainteRepertoireExecutionQt(const QString& Message) {

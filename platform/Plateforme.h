@@ -1,6 +1,7 @@
 // Process-level pieces of the original platform: the silent abort, the terminate-requested flag,
 // the stop asked by a signal, the program's name and the private temporary folder.
 #pragma once
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <exception>
@@ -124,6 +125,10 @@ QStringList RefusRepertoiresPrives();
 // folder as its runtime folder (Qt's own and its children's): Qt then neither complains nor falls
 // back to a folder of the shared /tmp. Run before the application object exists.
 void AdopterRepertoireExecutionPrive();
+// Whether AdopterRepertoireExecutionPrive replaced the runtime folder the session gave; Donne then
+// receives that folder (empty when the variable was not set), which a new start of the program is
+// given back so that it chooses its folders as this one did.
+bool RepertoireExecutionRemplace(QByteArray* Donne);
 // Whether Qt's message is its complaint about the runtime folder ("QStandardPaths: XDG_RUNTIME_DIR
 // not set...", "wrong permissions on runtime directory"...): said by the program itself
 // (RefusRepertoiresPrives), so the message handlers keep it for the trace.

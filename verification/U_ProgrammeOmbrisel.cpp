@@ -12,11 +12,11 @@
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/noyau/U_ArgumentsProgramme.h"
 #include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_ImpressionTexte.h"
 #include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "ged/U_EnregistrementGed.h"
 #include "payroll/D_BDDPaie.h"
@@ -24,23 +24,14 @@
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
 // The text lists print through the editions unless a printer was put in place before the start
@@ -102,27 +93,14 @@ private:
 
 namespace {
 
-// What the start before the application object knows (main's arguments, whether a script runs,
-// the display found unreachable by a first start of this run), and Qt's notes while the
-// application object is made.
-char** g_argv = nullptr;
+// What the start before the application object knows (whether a script runs, the display found
+// unreachable by a first start of this run), and Qt's notes while the application object is made.
 bool g_scripte = false;
 QString g_affichageRefuse;
-// The runtime folder the run was started with (absent: none), handed back to a new start so that
-// it chooses its private folder as this one did.
-std::optional<QByteArray> g_repertoireExecutionDonne;
 QStringList g_messagesDemarrage; // as Qt shows them
 QStringList g_textesDemarrage;   // their texts alone
 // Set for the program started again without a screen: the display that could not be opened.
 constexpr const char* kVariableAffichageRefuse = "OMBRISEL_AFFICHAGE_REFUSE";
-// Set for the program started again without a screen: the descriptor of the pipe that hands it
-// its arguments whole (the secrets its command line no longer shows).
-constexpr const char* kVariableArguments = "OMBRISEL_ARGUMENTS_CONFIES";
-constexpr char kEnteteArguments[] = "ombrisel-arguments";
-
-// The arguments as the process was given them, by the address of each argument in argv (whose
-// secrets are blanked there): what ArgumentsProgramme gives back.
-std::vector<std::pair<const char*, QString>> g_arguments;
 
 // The line that says how a signal stopped the program is said once: by the program as it ends,
 // or by a forced end; in the log, or on standard error where there is no log (yet, or any more).
@@ -181,101 +159,6 @@ QString causeAffichage(const QString& fatal) {
 
 } // namespace
 
-namespace {
-
-// The arguments a former image of the process handed over through its pipe (kVariableArguments),
-// when the descriptor holds them whole, written for this process and as many as argc; else none.
-QStringList argumentsConfies(int argc) {
-    const QByteArray variable = qgetenv(kVariableArguments);
-    qunsetenv(kVariableArguments);
-    bool ok = false;
-    const int fd = variable.toInt(&ok);
-    if (!ok || fd < 0)
-        return {};
-    const auto fermer = qScopeGuard([fd] { ::close(fd); });
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
-        return {};
-    // Written whole before the new image started, the writer's end closed: all of it is there.
-    QByteArray donnees;
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0)
-            return {};
-        char tampon[4096];
-        const ssize_t n = ::read(fd, tampon, sizeof tampon);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        donnees.append(tampon, n);
-    }
-    QList<QByteArray> parties = donnees.split('\0');
-    if (parties.size() < 3 || parties.takeFirst() != kEnteteArguments ||
-        parties.takeFirst() != QByteArray::number(::getpid()))
-        return {};
-    parties.removeLast(); // (after the last argument's end)
-    if (parties.size() != argc)
-        return {};
-    QStringList arguments;
-    for (const QByteArray& a : std::as_const(parties))
-        arguments << QString::fromLocal8Bit(a);
-    return arguments;
-}
-
-// Hands the arguments whole to the image about to execute (a pipe it inherits, named in its
-// environment): a descriptor, or -1 when they cannot all be written at once.
-int confierArguments() {
-    QByteArray donnees = QByteArray(kEnteteArguments) + '\0' + QByteArray::number(::getpid()) + '\0';
-    for (const auto& [adresse, argument] : g_arguments)
-        donnees += argument.toLocal8Bit() + '\0';
-    int tube[2];
-    if (::pipe2(tube, O_CLOEXEC | O_NONBLOCK) != 0)
-        return -1;
-    if (donnees.size() > 65536)
-        ::fcntl(tube[1], F_SETPIPE_SZ, int(donnees.size()));
-    const bool ecrit = ::write(tube[1], donnees.constData(), size_t(donnees.size())) == donnees.size();
-    ::close(tube[1]);
-    if (!ecrit || ::fcntl(tube[0], F_SETFD, 0) != 0) {
-        ::close(tube[0]);
-        return -1;
-    }
-    qputenv(kVariableArguments, QByteArray::number(tube[0]));
-    return tube[0];
-}
-
-} // namespace
-
-void PrendreArgumentsProgramme(int argc, char** argv) {
-    DefinirTravailEnCours(QStringLiteral("le démarrage du programme"));
-    const QStringList confies = argumentsConfies(argc);
-    g_arguments.clear();
-    for (int i = 0; i < argc; ++i) {
-        const QString argument = confies.isEmpty() ? QString::fromLocal8Bit(argv[i]) : confies.at(i);
-        g_arguments.emplace_back(argv[i], argument);
-        // The value blanked where the process's arguments are kept (what /proc/<pid>/cmdline and
-        // ps read), as database clients do; the name stays, the value's bytes become zeros.
-        // (the name is plain ASCII: the value begins at the same byte)
-        if (const qsizetype debut = DebutValeurSecrete(argument); i > 0 && debut >= 0) {
-            const std::size_t longueur = std::strlen(argv[i]);
-            if (std::size_t(debut) < longueur)
-                std::memset(argv[i] + debut, 0, longueur - std::size_t(debut));
-        }
-    }
-}
-
-QStringList ArgumentsProgramme(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        const auto trouve = std::find_if(g_arguments.cbegin(), g_arguments.cend(),
-                                         [a = argv[i]](const auto& paire) { return paire.first == a; });
-        arguments << (trouve != g_arguments.cend() ? trouve->second : QString::fromLocal8Bit(argv[i]));
-    }
-    return arguments;
-}
-
 void FinForceeOmbrisel(TFinForcee Raison) {
     direArret(debutArret() + pendantLeSignal() +
               (Raison == TFinForcee::SecondSignal
@@ -286,16 +169,14 @@ void FinForceeOmbrisel(TFinForcee Raison) {
 }
 
 int PreparerPlateformeOmbrisel(int argc, char** argv) {
-    g_argv = argv;
     const QStringList arguments = ArgumentsProgramme(argc, argv).mid(1);
     g_scripte = ArgumentMacro(arguments);
     // The display that a first start of this run could not open: said once in the log.
     g_affichageRefuse = qEnvironmentVariable(kVariableAffichageRefuse);
     qunsetenv(kVariableAffichageRefuse);
     // A runtime folder Qt can use without complaining, and that is private: the program's own
-    // when the session has none (a scheduler's) or one Qt refuses.
-    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-        g_repertoireExecutionDonne = qgetenv("XDG_RUNTIME_DIR");
+    // when the session has none (a scheduler's) or one Qt refuses (a new start gets the session's
+    // back and chooses as this one did).
     AdopterRepertoireExecutionPrive();
     const bool affichage = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
                            !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -330,25 +211,14 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
     const QString cause = causeAffichage(texte);
     // A scheduled run whose display cannot be opened (a DISPLAY left in a crontab, a session gone)
     // starts again without a screen, as it would have without a display: the new start logs why.
-    // Its arguments are handed over through a pipe, not its command line (their secrets stay
-    // blanked there); a signal coming meanwhile waits, blocked, for the new image's handler, and
-    // one that came before ends the program here.
-    if (g_scripte && g_argv && qEnvironmentVariable("QT_QPA_PLATFORM") != u"offscreen" &&
-        !InterruptionDemandee()) {
+    // Its arguments are handed over whole, not on its command line (ExecuterProgrammeANouveau); a
+    // signal coming meanwhile waits for the new image's handler, and one that came before ends the
+    // program here.
+    if (g_scripte && qEnvironmentVariable("QT_QPA_PLATFORM") != u"offscreen" && !InterruptionDemandee()) {
         qputenv(kVariableAffichageRefuse,
                 QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), cause).toUtf8());
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (g_repertoireExecutionDonne)
-            qputenv("XDG_RUNTIME_DIR", *g_repertoireExecutionDonne);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-        BloquerSignauxArret(true);
-        if (const int tube = InterruptionDemandee() ? -1 : confierArguments(); tube >= 0) {
-            ::execv("/proc/self/exe", g_argv);
-            ::close(tube);
-        }
-        BloquerSignauxArret(false);
-        qunsetenv(kVariableArguments);
+        ExecuterProgrammeANouveau();
         qunsetenv(kVariableAffichageRefuse); // could not start again: ends as below
     }
     if (InterruptionDemandee()) {

@@ -24,29 +24,20 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments);
 // why it was ended at once (the same signal again, or the bound reached).
 inline constexpr int DelaiFinApresSignal = 20;
 void FinForceeOmbrisel(TFinForcee Raison);
-// The program's arguments, read once at the very start of main (after the signals' guard): the
-// values of password and session parameters ("/MDPC=", "/MDPC_SQL=", "/PASSCRYPTE=", see
-// DebutValeurSecrete) are kept here and blanked at once in the process's own arguments (argv: what
-// /proc/<pid>/cmdline and ps show every local user), as database clients do. A start again
-// without a screen hands them to the new image through a pipe it inherits, never on its command
-// line. ArgumentsProgramme gives them back whole, for the arguments argv holds (as the application
-// object left it: Qt takes its own options out), the program's path first.
-void PrendreArgumentsProgramme(int argc, char** argv);
-QStringList ArgumentsProgramme(int argc, char** argv);
-// Before the application object exists (main): the runtime folder (AdopterRepertoireExecutionPrive)
-// and the display. Without a display (no QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY) a run with
-// "/MACRO" runs offscreen; an attended start writes a French message on standard error and in the
-// error log and gets the exit status 1 back (0: go on). The arguments are kept for
-// MessageQtAuDemarrage (after PrendreArgumentsProgramme).
+// Before the application object exists (main, once the arguments are taken, their secrets blanked
+// in argv: PrendreArgumentsProgramme of foundation/noyau/U_ArgumentsProgramme): the runtime folder
+// (AdopterRepertoireExecutionPrive) and the display. Without a display (no QT_QPA_PLATFORM, DISPLAY
+// or WAYLAND_DISPLAY) a run with "/MACRO" runs offscreen; an attended start writes a French message
+// on standard error and in the error log and gets the exit status 1 back (0: go on).
 int PreparerPlateformeOmbrisel(int argc, char** argv);
 // Qt's messages while the application object is made: kept (FinirMessagesQtAuDemarrage shows them
 // as Qt does once it stands), but its complaints of the runtime folder, which the program says
 // itself. A fatal one (the display named cannot be opened: a server gone, a DISPLAY left in a
 // crontab, a plugin missing): a run with "/MACRO" starts again offscreen (the same process,
-// executed anew, its arguments handed over whole through a pipe, a signal coming meanwhile kept
-// for the new image; its log then says which display could not be opened and why), an attended
-// start, or one a signal already stopped, ends with a French message on standard error and in the
-// error log and the status 1, never an abort.
+// executed anew, ExecuterProgrammeANouveau: its arguments handed over whole, a signal coming
+// meanwhile kept for the new image; its log then says which display could not be opened and why),
+// an attended start, or one a signal already stopped, ends with a French message on standard error
+// and in the error log and the status 1, never an abort.
 void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, const QString& texte);
 void FinirMessagesQtAuDemarrage();
 // The start-up alone (libraries, engines, management layer, configuration, central client), and

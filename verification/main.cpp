@@ -1,4 +1,5 @@
 // Entry point of the verification tool.
+#include "foundation/noyau/U_ArgumentsProgramme.h"
 #include "platform/Plateforme.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 #include <QtWidgets/QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     TArretParSignal arret(DelaiFinApresSignal, FinForceeOmbrisel);
     arret.GarderJusquALaSortie();
     // The secrets of the command line are taken and blanked before anything else reads it.
+    DefinirTravailEnCours(QStringLiteral("le démarrage du programme"));
     PrendreArgumentsProgramme(argc, argv);
     if (const int refus = PreparerPlateformeOmbrisel(argc, argv); refus != 0)
         return refus;

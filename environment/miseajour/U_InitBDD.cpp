@@ -12,6 +12,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/fichiers/U_ZuvHachage.h"
+#include "foundation/noyau/U_ArgumentsProgramme.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
@@ -21,11 +22,9 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 
 bool AvertissementStructureAffiche = false;
 
@@ -467,9 +466,14 @@ void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierV
                     "\r\n\r\nUne fois les manipulations effectuées, vous pouvez relancer le logiciel en "
                     "cliquant sur \"Réessayer\"."),
             mtInformation, mbRetry | mbCancel, 0, mrCancel);
-        if (reponse == mrRetry)
-            QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                    QCoreApplication::arguments().mid(1));
+        // The program started again with the arguments it was given, its passwords included
+        // (handed over, never on a command line).
+        QString cause;
+        if (reponse == mrRetry && !RelancerProgramme(&cause)) {
+            const QString message = QStringLiteral("Le logiciel n'a pas pu être relancé (%1) !").arg(cause);
+            EcrireLigneErreur(message);
+            _MessageDlg(message, mtError, mbOK);
+        }
         TerminerApplication();
     }
 }

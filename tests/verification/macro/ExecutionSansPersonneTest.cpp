@@ -77,6 +77,8 @@ struct TLancement {
     std::function<void(QProcess& programme)> pendant;
     // A command the program is started under (a scheduler's `timeout`), with its arguments.
     QStringList enveloppe;
+    // The program started: the program itself, or its stand-in with a person at the screen.
+    QString programme = QStringLiteral(PROGRAMME_OMBRISEL);
 };
 
 // The demo's script, as scheduled jobs copy it.
@@ -116,11 +118,11 @@ void demarrerSansPersonne(QProcess& p, const TCabinetGenere& c, const test::Serv
         arguments << (lancement.argumentMacro.isNull() ? QStringLiteral("/MACRO=") + script
                                                        : lancement.argumentMacro);
     if (lancement.enveloppe.isEmpty()) {
-        p.start(QStringLiteral(PROGRAMME_OMBRISEL), arguments);
+        p.start(lancement.programme, arguments);
         return;
     }
     p.start(lancement.enveloppe.first(),
-            lancement.enveloppe.mid(1) + QStringList{QStringLiteral(PROGRAMME_OMBRISEL)} + arguments);
+            lancement.enveloppe.mid(1) + QStringList{lancement.programme} + arguments);
 }
 
 // The end of a run started so, under the watchdog: its status, output and log.
@@ -1380,6 +1382,89 @@ TEST_F(ExecutionPlanifiee, MotsDePasseAbsentsDeLaLigneDeCommande) {
                       1);
         verifierRapportComplet(cabinet);
     }
+}
+
+// The program with a person at the screen (its stand-in: the person's answers given by the test).
+class PersonneALEcran : public ExecutionPlanifiee {};
+
+// A person at the screen whose temporary base could not be opened repairs it and answers
+// "Réessayer": the program started again gets the arguments it was given whole, its passwords
+// included (its firm opens: the collaborator and the central server's account logged in), while no
+// command line of it shows them.
+TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    // the model of the temporary bases damaged; the person puts a sound one back
+    const QString modele = cabinet.repBase + QStringLiteral("/TEMP.MDB");
+    const QString saine = dossier.fichier(QStringLiteral("TEMP_SAINE.MDB"));
+    ASSERT_TRUE(QFile::copy(modele, saine));
+    {
+        QFile f(modele);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("pas une base Jet");
+    }
+    const QString personne = dossier.fichier(QStringLiteral("personne"));
+    ASSERT_TRUE(QDir().mkpath(personne));
+    const auto lirePersonne = [&](qint64 pid, const char* quoi) {
+        return test::lireFichier(personne + QStringLiteral("/%1.%2").arg(pid).arg(QLatin1String(quoi)));
+    };
+    qint64 premier = 0, relance = 0;
+    int statutPremier = -1, lectures = 0;
+    bool vu = false, nomsVus = false;
+    TLancement lancement;
+    lancement.sansScript = true;
+    lancement.programme = QStringLiteral(PROGRAMME_AVEC_PERSONNE);
+    lancement.environnement = [&](QProcessEnvironment& env, const QString&) {
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE"), personne);
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE_SOURCE"), saine);
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE_CIBLE"), modele);
+    };
+    lancement.pendant = [&](QProcess& p) {
+        premier = p.processId();
+        if (!p.waitForFinished(DelaiExecutionMs))
+            return;
+        statutPremier = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        // the program started again: a process of its own, a child of nobody here
+        attendreQue(
+            [&] {
+                for (const QString& f : QDir(personne).entryList({QStringLiteral("*.arguments")}))
+                    if (const qint64 pid = f.section(u'.', 0, 0).toLongLong(); pid != premier)
+                        relance = pid;
+                return relance != 0;
+            },
+            30000);
+        if (relance == 0)
+            return;
+        QElapsedTimer t;
+        t.start();
+        while (processusVivant(relance) && t.elapsed() < DelaiExecutionMs) {
+            vu = vu || secretVisible(relance, serveur);
+            nomsVus = nomsVus || ligneDeCommandeVue(relance).contains("/MDPC_SQL=");
+            ++lectures;
+            QThread::msleep(20);
+        }
+        if (processusVivant(relance))
+            ::kill(pid_t(relance), SIGKILL);
+    };
+    const TExecution r = executerSansPersonne(cabinet, serveur, QString(), lancement);
+    // the first start: the box answered, the program ended
+    EXPECT_EQ(statutPremier, 1) << r.sortie.toStdString();
+    EXPECT_TRUE(lirePersonne(premier, "boites").contains("Erreur de connexion aux bases de données locales"))
+        << r.journal.join(u'\n').toStdString();
+    ASSERT_NE(relance, 0) << r.journal.join(u'\n').toStdString();
+    const QByteArray arguments = lirePersonne(premier, "arguments");
+    const QByteArray motDePasseServeur = "/MDPC_SQL=" + serveur.motDePasse.toLocal8Bit();
+    EXPECT_TRUE(arguments.contains("/MDPC=ADMIN\n") && arguments.contains(motDePasseServeur))
+        << arguments.toStdString();
+    // the start again: the same arguments, its firm opened, the person closing its window
+    EXPECT_EQ(lirePersonne(relance, "arguments").toStdString(), arguments.toStdString());
+    EXPECT_EQ(lirePersonne(relance, "fin").toStdString(), "0")
+        << lirePersonne(relance, "boites").replace('\0', '\n').toStdString()
+        << r.journal.join(u'\n').toStdString();
+    EXPECT_GT(lectures, 5);
+    EXPECT_TRUE(nomsVus);
+    EXPECT_FALSE(vu);
 }
 
 // ---- Two runs of one firm at once
