@@ -3,11 +3,12 @@
 # the map or to remove from it for a planted knot (whatever the spelling of its include), a planted
 # engine-kind branch (also through a class kept in a variable), a branch taken out of a listed file
 # and a planted pair of rooms that include each other back, and with the exact file and line for
-# an include of a higher floor and for the spellings of a branch it refuses above the data layer;
-# and on small trees made from the project's own cmake/Ombrisel.cmake, finds exactly what the
-# map's definitions call a knot, a pair of rooms and an engine-kind branch, and what breaks the
-# floors (a table of cases: each its files, the map's lists and the lines the check must print,
-# none for a tree and a map that agree).
+# an include of a higher floor or across the engine boundary and for the spellings of a branch it
+# refuses above the data layer; and on small trees made from the project's own
+# cmake/Ombrisel.cmake, finds exactly what the map's definitions call a knot, a pair of rooms and
+# an engine-kind branch, and what breaks the floors and the engine boundary (a table of cases:
+# each its files, the map's lists and the lines the check must print, none for a tree and a map
+# that agree).
 verifier=scripts/verifier-carte
 source "$(dirname "$0")/Commun.sh"
 
@@ -75,6 +76,22 @@ attendre "$copie" 1 \
   "environment/ouverture/U_ZuvDossier.cpp:$ligne : inclut accounting/U_EnregistrementCompta.h, d'un étage plus haut (ombrisel_accounting lie ombrisel_environment)" \
   "inclusion d'un étage plus haut plantée dans une copie du dépôt"
 remettre environment/ouverture/U_ZuvDossier.cpp
+
+# The environment reaches past the engine access into the engines (a library it links: only the
+# engine boundary tells), and the MySQL engine takes the file engines' shared room.
+planter environment/ouverture/U_ZuvDossier.cpp
+printf '%s\n' '#include "data/U_ZuvDAL.h"' '#include <data/jet/U_ZuvMoteurJet.h>' \
+  >>"$copie/environment/ouverture/U_ZuvDossier.cpp"
+ligne=$(wc -l <"$copie/environment/ouverture/U_ZuvDossier.cpp")
+cp "$copie/data/mysql/U_ZuvMoteurMySQL.cpp" "$travail/mysql"
+echo '#include "../fichier/U_ZuvMoteurFichier.h"' >>"$copie/data/mysql/U_ZuvMoteurMySQL.cpp"
+attendre "$copie" 1 \
+  "data/mysql/U_ZuvMoteurMySQL.cpp:$(wc -l <"$copie/data/mysql/U_ZuvMoteurMySQL.cpp") : inclut data/fichier/U_ZuvMoteurFichier.h, que seules data/jet et data/sqlite incluent
+environment/ouverture/U_ZuvDossier.cpp:$((ligne - 1)) : inclut data/U_ZuvDAL.h, l'interface des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)
+environment/ouverture/U_ZuvDossier.cpp:$ligne : inclut data/jet/U_ZuvMoteurJet.h, d'une salle des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)" \
+  "frontière des moteurs franchie dans une copie du dépôt"
+remettre environment/ouverture/U_ZuvDossier.cpp
+cp "$travail/mysql" "$copie/data/mysql/U_ZuvMoteurMySQL.cpp"
 
 # The verification's rules branch on the engine's kind through the genres brought in whole, the
 # engine access brought in whole, a macro and two classes kept in variables: the first three are
@@ -228,6 +245,18 @@ haut/U_H.cpp:2 : inclut alpha/U_A.h, de ombrisel_alpha, que ombrisel_haut ne lie
   data/public/U_Pub.h '#pragma once' alpha/U_A.h '#pragma once' \
   alpha/U_A.cpp $'#include "U_Pub.h"\n#include <alpha/U_Absent.h>\n#include <U_A.h>\n#include <QtCore/QString>\n#include "U_A.moc"' \
   haut/U_H.cpp $'#include "U_Pub.h"\n#include "alpha/U_A.h"\n#include "data/U_Autre.h"' data/U_Autre.h $'#pragma once\n#include "alpha/U_A.h"'
+essai "frontière des moteurs : au-dessus des données, ni leurs salles ni leur interface ; la salle des moteurs de fichiers aux leurs seuls" \
+  "" "" "" \
+  "data/mysql/U_M.cpp:2 : inclut data/fichier/U_MF.h, que seules data/jet et data/sqlite incluent
+haut/U_H.cpp:3 : inclut data/U_ZuvDAL.h, l'interface des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)
+haut/U_H.cpp:4 : inclut data/jet/U_J.h, d'une salle des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)
+haut/sous/U_S.cpp:1 : inclut data/fichier/U_MF.h, d'une salle des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)" \
+  data/U_AccesMoteur.h '#pragma once' data/U_ZuvDAL.h '#pragma once' data/fenetres/U_F.h '#pragma once' \
+  data/fichier/U_MF.h $'#pragma once\n#include "data/U_ZuvDAL.h"' data/jet/U_J.h $'#pragma once\n#include "../fichier/U_MF.h"' \
+  data/mysql/U_M.cpp $'#include "data/U_ZuvDAL.h"\n#include <data/fichier/U_MF.h>' \
+  data/U_Enreg.cpp $'#include "data/U_AccesMoteur.h"\n#include "data/fenetres/U_F.h"' \
+  haut/U_H.cpp $'#include "data/U_AccesMoteur.h"\n#include "data/fenetres/U_F.h"\n#include "data/U_ZuvDAL.h"\n#include "../data/jet/U_J.h"' \
+  haut/sous/U_S.cpp '#include "../../data/fichier/U_MF.h"'
 essai "le genre du moteur écrit autrement au-dessus des données : refusé, ou compté dans une variable ; permis au plancher des données" \
   "" "" "" \
   "haut/U_H.cpp:2 : « using enum TGenreMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
