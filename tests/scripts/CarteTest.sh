@@ -77,6 +77,22 @@ attendre "$copie" 1 \
   "inclusion d'un étage plus haut plantée dans une copie du dépôt"
 remettre environment/ouverture/U_ZuvDossier.cpp
 
+# The verification's rules compare the engine classes two base locations keep (a member of the
+# environment's TEmplacementBase): a branch the map does not list.
+planter verification/U_OmbriselRegles.cpp
+ligne=$(($(wc -l <"$copie/verification/U_OmbriselRegles.cpp") + 4))
+cat >>"$copie/verification/U_OmbriselRegles.cpp" <<'CPP'
+
+#include "environment/miseajour/U_EmplacementBase.h"
+bool memeMoteur(const TEmplacementBase& a, const TEmplacementBase& b) {
+    return a.Classe == b.Classe;
+}
+CPP
+attendre "$copie" 1 \
+  "branches sur le genre du moteur : à ajouter à la carte : - verification/U_OmbriselRegles: <pourquoi le genre du moteur y décide> (verification/U_OmbriselRegles.cpp:$ligne)" \
+  "classes gardées dans un membre, comparées, dans une copie du dépôt"
+remettre verification/U_OmbriselRegles.cpp
+
 # The environment reaches past the engine access into the engines (a library it links: only the
 # engine boundary tells), and the MySQL engine takes the file engines' shared room.
 planter environment/ouverture/U_ZuvDossier.cpp
@@ -293,6 +309,33 @@ bool a(TZuvDAL* m, TTypeMoteurZuv jet, TGenreMoteur autre) {
 }
 CPP
 )"
+essai "une classe ou un genre gardés dans un membre : comparés par un objet, ou dans les fonctions de sa classe ; pas un paramètre, ni un nom pareil ailleurs ; une variable initialisée entre accolades" \
+  "" "" "" \
+  "branches sur le genre du moteur : à ajouter à la carte : - haut/U_M: <pourquoi le genre du moteur y décide> (haut/U_M.cpp:2, haut/U_M.cpp:3, haut/U_M.cpp:4, haut/U_M.cpp:5, haut/U_M.cpp:6, haut/U_M.cpp:8)" \
+  data/U_D.h '#pragma once' \
+  haut/U_M.h "$(cat <<'CPP'
+#pragma once
+#include "data/U_D.h"
+struct TPlace {
+    const TClasseMoteur* Classe = nullptr;
+    TGenreMoteur Genre;
+    bool jet() const;
+    void f(TTypeMoteurZuv parametre = nullptr);
+};
+CPP
+)" \
+  haut/U_M.cpp "$(cat <<'CPP'
+#include "haut/U_M.h"
+bool TPlace::jet() const { return Classe == ClasseMoteurParDefaut(); }
+bool a(const TPlace& p, const TPlace* q) { return p.Classe == q->Classe; }
+bool b(const TPlace& p, TGenreMoteur g) { return p.Classe != nullptr && p.Genre != g; }
+void c(const TPlace& p) { switch (p.Genre) { default: break; } }
+bool d(const TPlace& p, const TPlace& q) { return p.Classe->genre == q.Classe->genre; }
+bool e(const TPlace& p) { return p.Classe == nullptr || !p.Classe; }
+bool g(TZuvDAL& m) { auto c{AccesMoteur::Classe(m)}; return c != ClasseMoteurParDefaut(); }
+CPP
+)" \
+  haut/U_Autre.cpp $'#include "haut/U_M.h"\nbool h(const QString& Genre, int parametre) { return Genre == u"x" || parametre == 2; }\nbool k(const TPlace& p) { return nullptr != p.Classe; }'
 essai "la forme de la carte : une liste sans sa marque, une entrée illisible" \
   $'- alpha: U_X with U_Y' "" "" \
   $'docs/ARCHITECTURE.md:5 : nœud illisible (« - salle: U_A and U_B ») : - alpha: U_X with U_Y' \
