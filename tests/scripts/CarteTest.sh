@@ -273,6 +273,22 @@ haut/sous/U_S.cpp:1 : inclut data/fichier/U_MF.h, d'une salle des moteurs, au-de
   data/U_Enreg.cpp $'#include "data/U_AccesMoteur.h"\n#include "data/fenetres/U_F.h"' \
   haut/U_H.cpp $'#include "data/U_AccesMoteur.h"\n#include "data/fenetres/U_F.h"\n#include "data/U_ZuvDAL.h"\n#include "../data/jet/U_J.h"' \
   haut/sous/U_S.cpp '#include "../../data/fichier/U_MF.h"'
+essai "inclusions écrites autrement : après un commentaire, sur deux lignes, entre commentaires, par une macro (refusée)" \
+  "" "" "" \
+  "haut/U_H.cpp:1 : inclut cote/U_C.h, de ombrisel_cote, que ombrisel_haut ne lie pas
+haut/U_H.cpp:2 : inclut cote/U_C.h, de ombrisel_cote, que ombrisel_haut ne lie pas
+haut/U_H.cpp:5 : inclusion que la vérification ne place pas : #include ENTETE (le fichier s'écrit entre guillemets ou entre chevrons)
+haut/U_H.cpp:6 : inclut cote/U_C.h, de ombrisel_cote, que ombrisel_haut ne lie pas" \
+  cote/U_C.h '#pragma once' \
+  haut/U_H.cpp "$(cat <<'CPP'
+/* first */ #include "cote/U_C.h"
+#include \
+  "cote/U_C.h"
+#define ENTETE "cote/U_C.h"
+#include ENTETE
+#include /* c */ <cote/U_C.h> // end
+CPP
+)"
 essai "le genre du moteur écrit autrement au-dessus des données : refusé, ou compté dans une variable ; permis au plancher des données" \
   "" "" "" \
   "haut/U_H.cpp:2 : « using enum TGenreMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
