@@ -3,12 +3,12 @@
 # the map or to remove from it for a planted knot (whatever the spelling of its include), a planted
 # engine-kind branch (also through a class kept in a variable), a branch taken out of a listed file
 # and a planted pair of rooms that include each other back, and with the exact file and line for
-# an include of a higher floor or across the engine boundary and for the spellings of a branch it
-# refuses above the data layer; and on small trees made from the project's own
-# cmake/Ombrisel.cmake, finds exactly what the map's definitions call a knot, a pair of rooms and
-# an engine-kind branch, and what breaks the floors and the engine boundary (a table of cases:
-# each its files, the map's lists and the lines the check must print, none for a tree and a map
-# that agree).
+# an include of a higher floor, of a higher room or across the engine boundary and for the
+# spellings of a branch it refuses above the data layer; and on small trees made from the
+# project's own cmake/Ombrisel.cmake, finds exactly what the map's definitions call a knot, a pair
+# of rooms and an engine-kind branch, and what breaks the floors, the chains of rooms and the
+# engine boundary (a table of cases: each its files, the map's lists and the lines the check must
+# print, none for a tree and a map that agree).
 verifier=scripts/verifier-carte
 source "$(dirname "$0")/Commun.sh"
 
@@ -135,6 +135,14 @@ verification/U_OmbriselRegles.cpp:$((ligne + 2)) : macro SUR_JET refusée au-des
 branches sur le genre du moteur : à ajouter à la carte : - verification/U_OmbriselRegles: <pourquoi le genre du moteur y décide> (verification/U_OmbriselRegles.cpp:$fin)" \
   "branches sur le genre du moteur écrites autrement dans une copie du dépôt"
 remettre verification/U_OmbriselRegles.cpp
+
+# The print engine includes the rich-text editor, a room above it that does not include it back.
+planter editions/impression/U_MoteurImpression.cpp
+echo '#include "editions/rtf/U_EditeurRTF.h"' >>"$copie/editions/impression/U_MoteurImpression.cpp"
+attendre "$copie" 1 \
+  "editions/impression/U_MoteurImpression.cpp:$(wc -l <"$copie/editions/impression/U_MoteurImpression.cpp") : inclut editions/rtf/U_EditeurRTF.h, d'une salle plus haute (editions/rtf -> editions/cde -> editions/impression)" \
+  "inclusion d'une salle plus haute plantée dans une copie du dépôt"
+remettre editions/impression/U_MoteurImpression.cpp
 
 # The web copy's structure steps include the upgrade root, whose catalogue includes them.
 planter upgrade/comptaweb/U_MajStructureComptaMySQL.h
@@ -352,6 +360,19 @@ bool g(TZuvDAL& m) { auto c{AccesMoteur::Classe(m)}; return c != ClasseMoteurPar
 CPP
 )" \
   haut/U_Autre.cpp $'#include "haut/U_M.h"\nbool h(const QString& Genre, int parametre) { return Genre == u"x" || parametre == 2; }\nbool k(const TPlace& p) { return nullptr != p.Classe; }'
+essai "l'ordre des salles : sans chaîne à la carte, rien" "" "" "" "" \
+  alpha/U_R.h '#pragma once' alpha/U_R.cpp $'#include "alpha/U_R.h"\n#include "alpha/haut/U_H.h"' \
+  alpha/milieu/U_M.h $'#pragma once\n#include "alpha/U_R.h"' alpha/haut/U_H.h '#pragma once' \
+  alpha/haut/U_H.cpp $'#include "alpha/haut/U_H.h"\n#include "../milieu/U_M.h"'
+carte_essai="$travail/essai$cas/docs/ARCHITECTURE.md"
+printf '\nOrder:\n<!-- verifier-carte: ordres -->\n- alpha/haut -> alpha/milieu ->\n  alpha (its reason)\n- alpha/absente -> alpha\n- alpha/haut, alpha\n' \
+  >>"$carte_essai"
+ligne=$(grep -n '^- alpha/absente' "$carte_essai" | cut -d: -f1)
+attendre "$travail/essai$cas" 1 \
+  "alpha/U_R.cpp:2 : inclut alpha/haut/U_H.h, d'une salle plus haute (alpha/haut -> alpha/milieu -> alpha)
+docs/ARCHITECTURE.md:$ligne : salle inconnue « alpha/absente » : - alpha/absente -> alpha
+docs/ARCHITECTURE.md:$((ligne + 1)) : ordre illisible (« - salle -> salle[ -> ...] ») : - alpha/haut, alpha" \
+  "l'ordre des salles : une salle plus haute incluse sans qu'elle inclue l'autre, une chaîne d'une salle inconnue, une chaîne illisible"
 essai "la forme de la carte : une liste sans sa marque, une entrée illisible" \
   $'- alpha: U_X with U_Y' "" "" \
   $'docs/ARCHITECTURE.md:5 : nœud illisible (« - salle: U_A and U_B ») : - alpha: U_X with U_Y' \
