@@ -3,11 +3,12 @@
 # the map or to remove from it for a planted knot (whatever the spelling of its include), a planted
 # engine-kind branch (also through a class kept in a variable), a branch taken out of a listed file
 # and a planted pair of rooms that include each other back, and with the exact file and line for
-# an include of a higher floor and for the spellings of a branch it refuses above the data layer;
-# and on small trees made from the project's own cmake/Ombrisel.cmake, finds exactly what the
-# map's definitions call a knot, a pair of rooms and an engine-kind branch, and what breaks the
-# floors (a table of cases: each its files, the map's lists and the lines the check must print,
-# none for a tree and a map that agree).
+# an include of a higher floor, of a higher room or across the engine boundary and for the
+# spellings of a branch it refuses above the data layer; and on small trees made from the
+# project's own cmake/Ombrisel.cmake, finds exactly what the map's definitions call a knot, a pair
+# of rooms and an engine-kind branch, and what breaks the floors, the chains of rooms and the
+# engine boundary (a table of cases: each its files, the map's lists and the lines the check must
+# print, none for a tree and a map that agree).
 verifier=scripts/verifier-carte
 source "$(dirname "$0")/Commun.sh"
 
@@ -76,6 +77,38 @@ attendre "$copie" 1 \
   "inclusion d'un étage plus haut plantée dans une copie du dépôt"
 remettre environment/ouverture/U_ZuvDossier.cpp
 
+# The verification's rules compare the engine classes two base locations keep (a member of the
+# environment's TEmplacementBase): a branch the map does not list.
+planter verification/U_OmbriselRegles.cpp
+ligne=$(($(wc -l <"$copie/verification/U_OmbriselRegles.cpp") + 4))
+cat >>"$copie/verification/U_OmbriselRegles.cpp" <<'CPP'
+
+#include "environment/miseajour/U_EmplacementBase.h"
+bool memeMoteur(const TEmplacementBase& a, const TEmplacementBase& b) {
+    return a.Classe == b.Classe;
+}
+CPP
+attendre "$copie" 1 \
+  "branches sur le genre du moteur : à ajouter à la carte : - verification/U_OmbriselRegles: <pourquoi le genre du moteur y décide> (verification/U_OmbriselRegles.cpp:$ligne)" \
+  "classes gardées dans un membre, comparées, dans une copie du dépôt"
+remettre verification/U_OmbriselRegles.cpp
+
+# The environment reaches past the engine access into the engines (a library it links: only the
+# engine boundary tells), and the MySQL engine takes the file engines' shared room.
+planter environment/ouverture/U_ZuvDossier.cpp
+printf '%s\n' '#include "data/U_ZuvDAL.h"' '#include <data/jet/U_ZuvMoteurJet.h>' \
+  >>"$copie/environment/ouverture/U_ZuvDossier.cpp"
+ligne=$(wc -l <"$copie/environment/ouverture/U_ZuvDossier.cpp")
+cp "$copie/data/mysql/U_ZuvMoteurMySQL.cpp" "$travail/mysql"
+echo '#include "../fichier/U_ZuvMoteurFichier.h"' >>"$copie/data/mysql/U_ZuvMoteurMySQL.cpp"
+attendre "$copie" 1 \
+  "data/mysql/U_ZuvMoteurMySQL.cpp:$(wc -l <"$copie/data/mysql/U_ZuvMoteurMySQL.cpp") : inclut data/fichier/U_ZuvMoteurFichier.h, que seules data/jet et data/sqlite incluent
+environment/ouverture/U_ZuvDossier.cpp:$((ligne - 1)) : inclut data/U_ZuvDAL.h, l'interface des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)
+environment/ouverture/U_ZuvDossier.cpp:$ligne : inclut data/jet/U_ZuvMoteurJet.h, d'une salle des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)" \
+  "frontière des moteurs franchie dans une copie du dépôt"
+remettre environment/ouverture/U_ZuvDossier.cpp
+cp "$travail/mysql" "$copie/data/mysql/U_ZuvMoteurMySQL.cpp"
+
 # The verification's rules branch on the engine's kind through the genres brought in whole, the
 # engine access brought in whole, a macro and two classes kept in variables: the first three are
 # refused, the last is a branch the map does not list.
@@ -102,6 +135,14 @@ verification/U_OmbriselRegles.cpp:$((ligne + 2)) : macro SUR_JET refusée au-des
 branches sur le genre du moteur : à ajouter à la carte : - verification/U_OmbriselRegles: <pourquoi le genre du moteur y décide> (verification/U_OmbriselRegles.cpp:$fin)" \
   "branches sur le genre du moteur écrites autrement dans une copie du dépôt"
 remettre verification/U_OmbriselRegles.cpp
+
+# The print engine includes the rich-text editor, a room above it that does not include it back.
+planter editions/impression/U_MoteurImpression.cpp
+echo '#include "editions/rtf/U_EditeurRTF.h"' >>"$copie/editions/impression/U_MoteurImpression.cpp"
+attendre "$copie" 1 \
+  "editions/impression/U_MoteurImpression.cpp:$(wc -l <"$copie/editions/impression/U_MoteurImpression.cpp") : inclut editions/rtf/U_EditeurRTF.h, d'une salle plus haute (editions/rtf -> editions/cde -> editions/impression)" \
+  "inclusion d'une salle plus haute plantée dans une copie du dépôt"
+remettre editions/impression/U_MoteurImpression.cpp
 
 # The web copy's structure steps include the upgrade root, whose catalogue includes them.
 planter upgrade/comptaweb/U_MajStructureComptaMySQL.h
@@ -228,6 +269,34 @@ haut/U_H.cpp:2 : inclut alpha/U_A.h, de ombrisel_alpha, que ombrisel_haut ne lie
   data/public/U_Pub.h '#pragma once' alpha/U_A.h '#pragma once' \
   alpha/U_A.cpp $'#include "U_Pub.h"\n#include <alpha/U_Absent.h>\n#include <U_A.h>\n#include <QtCore/QString>\n#include "U_A.moc"' \
   haut/U_H.cpp $'#include "U_Pub.h"\n#include "alpha/U_A.h"\n#include "data/U_Autre.h"' data/U_Autre.h $'#pragma once\n#include "alpha/U_A.h"'
+essai "frontière des moteurs : au-dessus des données, ni leurs salles ni leur interface ; la salle des moteurs de fichiers aux leurs seuls" \
+  "" "" "" \
+  "data/mysql/U_M.cpp:2 : inclut data/fichier/U_MF.h, que seules data/jet et data/sqlite incluent
+haut/U_H.cpp:3 : inclut data/U_ZuvDAL.h, l'interface des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)
+haut/U_H.cpp:4 : inclut data/jet/U_J.h, d'une salle des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)
+haut/sous/U_S.cpp:1 : inclut data/fichier/U_MF.h, d'une salle des moteurs, au-dessus des données (un moteur s'y atteint par AccesMoteur)" \
+  data/U_AccesMoteur.h '#pragma once' data/U_ZuvDAL.h '#pragma once' data/fenetres/U_F.h '#pragma once' \
+  data/fichier/U_MF.h $'#pragma once\n#include "data/U_ZuvDAL.h"' data/jet/U_J.h $'#pragma once\n#include "../fichier/U_MF.h"' \
+  data/mysql/U_M.cpp $'#include "data/U_ZuvDAL.h"\n#include <data/fichier/U_MF.h>' \
+  data/U_Enreg.cpp $'#include "data/U_AccesMoteur.h"\n#include "data/fenetres/U_F.h"' \
+  haut/U_H.cpp $'#include "data/U_AccesMoteur.h"\n#include "data/fenetres/U_F.h"\n#include "data/U_ZuvDAL.h"\n#include "../data/jet/U_J.h"' \
+  haut/sous/U_S.cpp '#include "../../data/fichier/U_MF.h"'
+essai "inclusions écrites autrement : après un commentaire, sur deux lignes, entre commentaires, par une macro (refusée)" \
+  "" "" "" \
+  "haut/U_H.cpp:1 : inclut cote/U_C.h, de ombrisel_cote, que ombrisel_haut ne lie pas
+haut/U_H.cpp:2 : inclut cote/U_C.h, de ombrisel_cote, que ombrisel_haut ne lie pas
+haut/U_H.cpp:5 : inclusion que la vérification ne place pas : #include ENTETE (le fichier s'écrit entre guillemets ou entre chevrons)
+haut/U_H.cpp:6 : inclut cote/U_C.h, de ombrisel_cote, que ombrisel_haut ne lie pas" \
+  cote/U_C.h '#pragma once' \
+  haut/U_H.cpp "$(cat <<'CPP'
+/* first */ #include "cote/U_C.h"
+#include \
+  "cote/U_C.h"
+#define ENTETE "cote/U_C.h"
+#include ENTETE
+#include /* c */ <cote/U_C.h> // end
+CPP
+)"
 essai "le genre du moteur écrit autrement au-dessus des données : refusé, ou compté dans une variable ; permis au plancher des données" \
   "" "" "" \
   "haut/U_H.cpp:2 : « using enum TGenreMoteur » refusé au-dessus des données : une branche sur le genre du moteur s'y écrit TGenreMoteur::... ou AccesMoteur::..., pour que la carte la compte
@@ -264,6 +333,46 @@ bool a(TZuvDAL* m, TTypeMoteurZuv jet, TGenreMoteur autre) {
 }
 CPP
 )"
+essai "une classe ou un genre gardés dans un membre : comparés par un objet, ou dans les fonctions de sa classe ; pas un paramètre, ni un nom pareil ailleurs ; une variable initialisée entre accolades" \
+  "" "" "" \
+  "branches sur le genre du moteur : à ajouter à la carte : - haut/U_M: <pourquoi le genre du moteur y décide> (haut/U_M.cpp:2, haut/U_M.cpp:3, haut/U_M.cpp:4, haut/U_M.cpp:5, haut/U_M.cpp:6, haut/U_M.cpp:8)" \
+  data/U_D.h '#pragma once' \
+  haut/U_M.h "$(cat <<'CPP'
+#pragma once
+#include "data/U_D.h"
+struct TPlace {
+    const TClasseMoteur* Classe = nullptr;
+    TGenreMoteur Genre;
+    bool jet() const;
+    void f(TTypeMoteurZuv parametre = nullptr);
+};
+CPP
+)" \
+  haut/U_M.cpp "$(cat <<'CPP'
+#include "haut/U_M.h"
+bool TPlace::jet() const { return Classe == ClasseMoteurParDefaut(); }
+bool a(const TPlace& p, const TPlace* q) { return p.Classe == q->Classe; }
+bool b(const TPlace& p, TGenreMoteur g) { return p.Classe != nullptr && p.Genre != g; }
+void c(const TPlace& p) { switch (p.Genre) { default: break; } }
+bool d(const TPlace& p, const TPlace& q) { return p.Classe->genre == q.Classe->genre; }
+bool e(const TPlace& p) { return p.Classe == nullptr || !p.Classe; }
+bool g(TZuvDAL& m) { auto c{AccesMoteur::Classe(m)}; return c != ClasseMoteurParDefaut(); }
+CPP
+)" \
+  haut/U_Autre.cpp $'#include "haut/U_M.h"\nbool h(const QString& Genre, int parametre) { return Genre == u"x" || parametre == 2; }\nbool k(const TPlace& p) { return nullptr != p.Classe; }'
+essai "l'ordre des salles : sans chaîne à la carte, rien" "" "" "" "" \
+  alpha/U_R.h '#pragma once' alpha/U_R.cpp $'#include "alpha/U_R.h"\n#include "alpha/haut/U_H.h"' \
+  alpha/milieu/U_M.h $'#pragma once\n#include "alpha/U_R.h"' alpha/haut/U_H.h '#pragma once' \
+  alpha/haut/U_H.cpp $'#include "alpha/haut/U_H.h"\n#include "../milieu/U_M.h"'
+carte_essai="$travail/essai$cas/docs/ARCHITECTURE.md"
+printf '\nOrder:\n<!-- verifier-carte: ordres -->\n- alpha/haut -> alpha/milieu ->\n  alpha (its reason)\n- alpha/absente -> alpha\n- alpha/haut, alpha\n' \
+  >>"$carte_essai"
+ligne=$(grep -n '^- alpha/absente' "$carte_essai" | cut -d: -f1)
+attendre "$travail/essai$cas" 1 \
+  "alpha/U_R.cpp:2 : inclut alpha/haut/U_H.h, d'une salle plus haute (alpha/haut -> alpha/milieu -> alpha)
+docs/ARCHITECTURE.md:$ligne : salle inconnue « alpha/absente » : - alpha/absente -> alpha
+docs/ARCHITECTURE.md:$((ligne + 1)) : ordre illisible (« - salle -> salle[ -> ...] ») : - alpha/haut, alpha" \
+  "l'ordre des salles : une salle plus haute incluse sans qu'elle inclue l'autre, une chaîne d'une salle inconnue, une chaîne illisible"
 essai "la forme de la carte : une liste sans sa marque, une entrée illisible" \
   $'- alpha: U_X with U_Y' "" "" \
   $'docs/ARCHITECTURE.md:5 : nœud illisible (« - salle: U_A and U_B ») : - alpha: U_X with U_Y' \
