@@ -1008,7 +1008,8 @@ TEST_P(Conformite, DatesHorsDeJetRefuseesSurChaqueRoute) {
 }
 
 // A text that is not a value of its field's kind is refused in French, the field keeping its
-// value: through a data module's table, whose fields are each kind.
+// value: through a data module's table, whose fields are each kind, and with the same words when
+// the engine writes it as the field's literal in a statement.
 TEST_P(Conformite, ConversionsRefuseesEnFrancais) {
     CreerSaisies(*ctx);
     executer(QStringLiteral("INSERT INTO SAISIES (ID, D, N, R, M, B) VALUES (1, %1, 7, 2.5, 1.25, FALSE)")
@@ -1038,6 +1039,13 @@ TEST_P(Conformite, ConversionsRefuseesEnFrancais) {
         }
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         EXPECT_EQ(f->AsString(), QLatin1String(c.valeur));
+        message.clear();
+        try {
+            ctx->dal().ValeurChamp(*f, QStringLiteral("abc"), true);
+        } catch (const std::exception& e) {
+            message = MessageException(e);
+        }
+        EXPECT_EQ(message, QString::fromUtf8(c.message)) << "literal";
     }
     t->Cancel();
 }
