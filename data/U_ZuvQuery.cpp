@@ -1,5 +1,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
@@ -327,8 +328,15 @@ QString ValeurParametreSQL(const TParam& p) {
         return MontantEnTexteSQL(Monnaie::depuisDouble(d, Arrondi::AuPlusProchePair));
     }
     default: {
-        const bool jour = (p.DataType == ftDate || p.DataType == ftDateTime) &&
-                          (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int);
+        const bool date = p.DataType == ftDate || p.DataType == ftDateTime;
+        const bool jour = date && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int);
+        // A day no Jet base holds is refused before the statement is sent, as a date literal is.
+        if (jour)
+            VerifierDateAdmise(v.toDouble());
+        else if (date && v.typeId() == QMetaType::QDateTime)
+            VerifierDateAdmise(DateHeureEnJour(v.toDateTime()));
+        else if (date && v.typeId() == QMetaType::QDate)
+            VerifierDateAdmise(DateEnJour(v.toDate()));
         return LitteralTexteJet(ConvertirVariantEnChaine(jour ? QVariant(JourEnDateHeure(v.toDouble())) : v));
     }
     }

@@ -85,7 +85,8 @@ QList<TDeclarationParametre> DeclarationsParametres(const QString& texte, qsizet
 
 // The SQL text of a parameter's value: numbers as such ("NULL" when empty), floats and currency
 // with "." and at most four decimals, everything else as its text between double quotes (inner
-// double quotes doubled). Raises for a parameter without type or a number that is not one.
+// double quotes doubled). Raises for a parameter without type, a number that is not one or a date
+// no Jet base holds.
 QString ValeurParametreSQL(const TParam& parametre);
 
 class TZuvQuery : public TZuvDataSet {

@@ -120,9 +120,15 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
         throw TZuvDALException(TexteValeurIncorrecte(valeur, TGenreValeur::Booleenne));
     }
     case ftFloat:
-    case ftCurrency:
-        return valeur.trimmed().isEmpty() ? QStringLiteral("NULL")
-                                          : FlottantEnTexteSQL(TexteEnFlottant(valeur));
+    case ftCurrency: {
+        if (valeur.trimmed().isEmpty())
+            return QStringLiteral("NULL");
+        double d = 0;
+        if (!EssayerTexteEnFlottant(valeur, d))
+            throw TZuvDALException(TexteValeurIncorrecte(
+                valeur, type == ftCurrency ? TGenreValeur::Monetaire : TGenreValeur::Numerique));
+        return FlottantEnTexteSQL(d);
+    }
     case ftDate:
     case ftDateTime:
     case ftTime: {

@@ -901,8 +901,8 @@ TEST_P(Conformite, CleModifieeParJeuDeplaceLaLigneEtRelie) {
 // A date outside those Jet holds (01/01/0100 to 31/12/9999) is refused on every road the layer
 // writes by, the field named and the row keeping its date: a table dataset, a data module's table,
 // a live query (the date typed, or given as a day number) and a statement with the engine's date
-// literal; the range's ends are kept. Where the base computes dates as Jet does, a day a statement
-// computes beyond them is refused by the base itself, naming the column.
+// literal or a bound date; the range's ends are kept. Where the base computes dates as Jet does, a
+// day a statement computes beyond them is refused by the base itself, naming the column.
 TEST_P(Conformite, DatesHorsDeJetRefuseesSurChaqueRoute) {
     CreerSaisies(*ctx);
     executer(QStringLiteral("INSERT INTO SAISIES (ID, D) VALUES (1, %1)").arg(date(2024, 3, 5)));
@@ -985,6 +985,25 @@ TEST_P(Conformite, DatesHorsDeJetRefuseesSurChaqueRoute) {
                                          .arg(QLatin1String(d.texte)));
         EXPECT_EQ(lire(lireD), stockee);
     }
+    // The same date bound as a statement's parameter: refused before anything is sent.
+    for (const auto& d : dates) {
+        if (d.garde)
+            continue;
+        SCOPED_TRACE(std::string("parametre ") + d.texte);
+        QString message;
+        try {
+            auto q =
+                CreerObjetRequete(nom(), QStringLiteral("UPDATE SAISIES SET D = :D WHERE ID = 1"), false);
+            q->ParamByName(QStringLiteral("D"))->SetAsDateTime(DateEnJour(d.date));
+            q->ExecSQL();
+        } catch (const std::exception& e) {
+            message = MessageException(e);
+        }
+        EXPECT_EQ(message,
+                  QStringLiteral("Valeur \"%1\" hors des dates admises (du 01/01/0100 au 31/12/9999) !")
+                      .arg(QLatin1String(d.texte)));
+        EXPECT_EQ(lire(lireD), stockee);
+    }
     if (!ctx->joursJet)
         return;
     // A day computed beyond the range by the base: refused by it, naming the column.
@@ -1008,7 +1027,8 @@ TEST_P(Conformite, DatesHorsDeJetRefuseesSurChaqueRoute) {
 }
 
 // A text that is not a value of its field's kind is refused in French, the field keeping its
-// value: through a data module's table, whose fields are each kind.
+// value: through a data module's table, whose fields are each kind, and with the same words when
+// the engine writes it as the field's literal in a statement.
 TEST_P(Conformite, ConversionsRefuseesEnFrancais) {
     CreerSaisies(*ctx);
     executer(QStringLiteral("INSERT INTO SAISIES (ID, D, N, R, M, B) VALUES (1, %1, 7, 2.5, 1.25, FALSE)")
@@ -1038,6 +1058,13 @@ TEST_P(Conformite, ConversionsRefuseesEnFrancais) {
         }
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         EXPECT_EQ(f->AsString(), QLatin1String(c.valeur));
+        message.clear();
+        try {
+            ctx->dal().ValeurChamp(*f, QStringLiteral("abc"), true);
+        } catch (const std::exception& e) {
+            message = MessageException(e);
+        }
+        EXPECT_EQ(message, QString::fromUtf8(c.message)) << "literal";
     }
     t->Cancel();
 }
