@@ -547,7 +547,8 @@ protected:
     };
     void VerifierEcritureStockee();
     TLigneVerifiee VerifierLigneStockee(int LeCode);
-    // Every cached line's amounts in or out of the balances at the header's period.
+    // The amounts of every line the base holds for the entry in or out of the balances at the
+    // header's period (read inside the header's transaction; a cached line the base lacks raises).
     void DeplacerLignesBalance(int Signe);
     // Writes one line (creating its account when asked); Ligne takes the row's code. An account
     // another workstation renumbered, removed or created between the checks and the write's local

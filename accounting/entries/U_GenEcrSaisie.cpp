@@ -212,25 +212,42 @@ void TGenererEcriture::compteEnMemoire(const QString& CptCode) {
 
 void TGenererEcriture::DeplacerLignesBalance(int Signe) {
     AttendreThreadBalance();
-    TZuvTable& t = lignesTable();
-    for (const TLigneEcriture& l : lignes_) {
-        if (!localiserLigne(l.LE_CODE)) {
-            if (GetMAJBalance())
+    // The lines as the base holds them inside the header's transaction: their accounts and amounts
+    // as another workstation may have changed them, and the lines it added to the entry, which move
+    // with it. A cached line the base no longer holds leaves everything as it was.
+    const QString lignesStockees =
+        QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_JOUR FROM LIGNE_ECRITURE "
+                       "WHERE ECR_CODE = %1")
+            .arg(ecriture_.ECR_CODE);
+    auto q = RequeteVerrouillee(lignesStockees);
+    if (GetMAJBalance())
+        for (const TLigneEcriture& l : lignes_) {
+            if (!q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE))))
                 ligneNonTrouvee(l.LE_CODE);
-            continue;
         }
-        const int dernier = joursDansMois(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);
-        TField* jour = t.FieldByName(QStringLiteral("LE_JOUR"));
-        if (dernier > 0 && jour->AsInteger() > dernier) {
-            t.Edit();
-            jour->SetAsInteger(dernier);
-            t.Post();
-        }
-        const QString compte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
-        const Monnaie debit = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency() * Signe;
-        const Monnaie credit = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency() * Signe;
-        const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour->AsInteger());
+    // Days beyond the period's last day are brought back to it.
+    const int dernier = joursDansMois(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);
+    bool ramener = false;
+    for (q->First(); !q->Eof() && dernier > 0 && !ramener; q->Next())
+        ramener = q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger() > dernier;
+    if (ramener) {
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_JOUR = %1 WHERE ECR_CODE = %2 AND LE_JOUR > %1")
+                .arg(dernier)
+                .arg(ecriture_.ECR_CODE));
+        RafraichirTables({&lignesTable()});
+        PositionnerEcriture();
+        q = RequeteVerrouillee(lignesStockees);
+    }
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString compte = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+        const Monnaie debit = q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency() * Signe;
+        const Monnaie credit = q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency() * Signe;
+        const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
+                                            q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
         if (GetMAJBalance()) {
+            compteEnMemoire(compte);
             compteRouteTouche(compte);
             Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1,
                                  true, razVisasRevCompte_);

@@ -190,7 +190,14 @@ int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, c
 }
 
 void TIntegrationEcrWeb::rendrePresent(const QString& Cle, const QString& Valeur, TZuvTable& Table) {
-    if (Table.FindKey({QVariant(Valeur)}, false))
+    // The dossier base as it is now, not the table read at the opening: another workstation may
+    // have made the row since (taken, never copied a second time) or renumbered it away.
+    const bool stocke =
+        NbEnregRequete(kDCompta, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = %3")
+                                     .arg(Cle, Table.TableName(), LitteralTexteJet(Valeur))) > 0;
+    if (stocke != Table.FindKey({QVariant(Valeur)}, false))
+        RafraichirTables({&Table});
+    if (stocke)
         return;
     auto q = RequeteBaseWeb(
         QStringLiteral("SELECT * FROM %1 WHERE (%2 = %3)").arg(Table.TableName(), Cle, TexteWeb(Valeur)));
@@ -475,6 +482,15 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
             TZuvTable& detail = *m.TableLIGNE_ECRITURE();
             for (lignes->First(); !lignes->Eof(); lignes->Next()) {
                 const QString compte = lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+                // The account read again inside the copy's transaction (held there until its end):
+                // one another workstation renumbered or removed since it was made present fails
+                // the entry, which a later entry of the run or a later run copies with it.
+                if (RequeteVerrouillee(QStringLiteral("SELECT CPT_CODE FROM COMPTE WHERE CPT_CODE = %1")
+                                           .arg(LitteralTexteJet(compte)))
+                        ->IsEmpty()) {
+                    comptes_.remove(compte);
+                    throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(compte));
+                }
                 if (aReviser.remove(compte))
                     razRevision(compte,
                                 DateDansPeriode(annee, mois,

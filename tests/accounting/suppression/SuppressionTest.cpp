@@ -2,7 +2,7 @@
 // local deletion in one transaction (history rows, links, balances, unlettering) and its failure
 // left without trace, on the Jet store and on a schema of the private MariaDB server; the origin
 // marks of review-generated entries; the web copy; on the server, a line written while another
-// session deletes its entry.
+// session deletes its entry, and a header moved with a line the engine never loaded.
 #include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/accounting/suppression/FixtureSuppression.h"
 
@@ -14,16 +14,22 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/DateJour.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -487,6 +493,44 @@ TEST_P(SaisieSurServeur, UneLigneAttendLaSuppressionDUneAutreSession) {
         colonne(QStringLiteral(
             "SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE NOT IN (SELECT ECR_CODE FROM ECRITURE)")),
         QStringList());
+}
+
+// A header moved to the next year on the dossier base on the server: a line the entry gained after
+// the engine loaded it (another session's) moves with it, its amounts out of the year's balance and
+// into the next one's like the engine's own lines.
+TEST_P(SaisieSurServeur, UnEnteteDeplaceEmporteUneLigneInconnueDuMoteur) {
+    const int ecr = ecriture(5, "OD", QStringLiteral("FAC4"), {{"60700000", "10"}, {"70700000", "0", "10"}});
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecr);
+    const int autre = ecriture(5, "OD", QString(), {{"60700000", "5"}, {"70700000", "0", "5"}});
+    executerDossier(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET ECR_CODE = %1 WHERE ECR_CODE = %2").arg(ecr).arg(autre));
+    executerDossier(QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(autre));
+    // Per account, the year's and the next year's balances (debit less credit).
+    const auto soldes = [] {
+        QMap<QString, QPair<double, double>> r;
+        for (const QString& l : colonne(QStringLiteral(
+                 "SELECT CPT_CODE, BAL_DEB_N - BAL_CRE_N, BAL_DEB_NP1 - BAL_CRE_NP1 FROM BALANCE")))
+            r[l.section(u'|', 0, 0)] = {l.section(u'|', 1, 1).toDouble(), l.section(u'|', 2, 2).toDouble()};
+        return r;
+    };
+    const auto avant = soldes();
+    const QDate suivante = JourEnDate(DateFinExerciceCourant() + 1);
+    {
+        TInterceptionMessages messages;
+        EXPECT_EQ(m.ModifierEcriture(suivante.year(), quint8(suivante.month()), QStringLiteral("OD"), false,
+                                     QString()),
+                  eeOk);
+    }
+    const auto apres = soldes();
+    for (const auto& [compte, montant] : {std::pair{"60700000", 15.0}, std::pair{"70700000", -15.0}}) {
+        SCOPED_TRACE(compte);
+        EXPECT_DOUBLE_EQ(apres.value(QLatin1String(compte)).first - avant.value(QLatin1String(compte)).first,
+                         -montant);
+        EXPECT_DOUBLE_EQ(
+            apres.value(QLatin1String(compte)).second - avant.value(QLatin1String(compte)).second, montant);
+    }
 }
 
 } // namespace

@@ -6,8 +6,9 @@
 // 30 s at most, and the server takes the lock back; an entry the other one deletes takes no more
 // line here. A line never lands on an account number the other one renumbered away, and a number
 // it made is taken from the dossier base; an entry's deletion or cancel takes every line the
-// dossier base holds for it with their balances, never a balance without its line; a line's
-// transfer account reaches the web copy by a levelling and stays through a load.
+// dossier base holds for it with their balances, never a balance without its line, and so does a
+// header moved to another period; a line's transfer account reaches the web copy by a levelling
+// and stays through a load.
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 
@@ -21,8 +22,10 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "foundation/noyau/U_Test.h"
+#include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -60,6 +63,18 @@ protected:
         Moteur.SetAnalytique(false);
         Moteur.ChargerEcriture(ecr);
         return soldes();
+    }
+    // Two lines of 4 added to entry Code (21540000 against F000123) by an engine that loads it, and
+    // saved: whether all went well.
+    static bool ajouterDeuxLignes(int Code) {
+        TGenererEcriture autre;
+        autre.SetAnalytique(false);
+        autre.ChargerEcriture(Code);
+        return autre._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("4"),
+                                   test::euros("0"), QStringLiteral("21540000")) == eeOk &&
+               autre._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("0"),
+                                   test::euros("4"), QStringLiteral("F000123")) == eeOk &&
+               autre.Valider(true) == eeOk;
     }
     // So now, and after one opening of the dossier.
     void verifierANiveauEtRouvrir() {
@@ -534,16 +549,7 @@ TEST_F(DeuxPostes, UneEcritureAnnuleeEmporteLesLignesDUnAutrePoste) {
     const int code = ecr;
     const int statut = autrePoste([code] {
         TInterceptionMessages messages;
-        TGenererEcriture autre;
-        autre.SetAnalytique(false);
-        autre.ChargerEcriture(code);
-        const bool ajoutee =
-            autre._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("4"),
-                                test::euros("0"), QStringLiteral("21540000")) == eeOk &&
-            autre._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("0"),
-                                test::euros("4"), QStringLiteral("F000123")) == eeOk &&
-            autre.Valider(true) == eeOk;
-        return ajoutee && messages.Textes().isEmpty() ? 0 : 1;
+        return ajouterDeuxLignes(code) && messages.Textes().isEmpty() ? 0 : 1;
     });
     ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
     ASSERT_EQ(
@@ -562,6 +568,85 @@ TEST_F(DeuxPostes, UneEcritureAnnuleeEmporteLesLignesDUnAutrePoste) {
     verifierEquilibre(avant, soldes());
     verifierANiveauEtRouvrir();
 }
+
+// ---- A header moved after the other workstation changed the entry
+
+// This one has an entry of May loaded; the other workstation then adds two lines to it on other
+// accounts, or renumbers its account, and saves. This one moves the header to the next year: the
+// lines the dossier base holds leave the year's balances for the next one's, under the accounts
+// the base holds them on; each year's balance follows its lines, and one opening finds both copies
+// equal.
+struct TCasEnteteDeplacee {
+    const char* nom;
+    bool ajout; // the other one adds lines, else renumbers the account
+};
+void PrintTo(const TCasEnteteDeplacee& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class EnteteDeplaceeApresUnAutrePoste : public DeuxPostes,
+                                        public ::testing::WithParamInterface<TCasEnteteDeplacee> {
+protected:
+    // As soldes(), for the current year alone: its balance columns and its entries' lines.
+    static QMap<QString, QString> soldesExercice() {
+        QMap<QString, QString> r;
+        for (const QString& l : local(QStringLiteral(
+                 "SELECT CPT_CODE, CLNG(ROUND((BAL_DEB_N - BAL_CRE_N) * 100, 0)) FROM BALANCE")))
+            r[l.section(u'|', 0, 0)] = l.section(u'|', 1) + QStringLiteral("|0");
+        const QDate fin = JourEnDate(DateFinExerciceCourant());
+        QMap<QString, qint64> lignes;
+        for (const QString& l : local(QStringLiteral(
+                 "SELECT L.CPT_CODE, E.ECR_ANNEE * 100 + E.ECR_MOIS, CLNG(ROUND((L.LE_DEB_PIV - "
+                 "L.LE_CRE_PIV) * 100, 0)) FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON L.ECR_CODE = "
+                 "E.ECR_CODE")))
+            if (l.section(u'|', 1, 1).toInt() <= fin.year() * 100 + fin.month())
+                lignes[l.section(u'|', 0, 0)] += l.section(u'|', 2, 2).toLongLong();
+        for (auto i = lignes.cbegin(); i != lignes.cend(); ++i)
+            r[i.key()] = r.value(i.key(), QStringLiteral("0|0")).section(u'|', 0, 0) + u'|' +
+                         QString::number(i.value());
+        return r;
+    }
+};
+
+TEST_P(EnteteDeplaceeApresUnAutrePoste, LesSoldesSuiventLesLignesDeLaBase) {
+    const TCasEnteteDeplacee& c = GetParam();
+    TGenererEcriture m;
+    const QMap<QString, QString> avant = ecritureChargee(m);
+    const QMap<QString, QString> avantExercice = soldesExercice();
+    const int code = ecr;
+    const int statut = autrePoste([code, &c] {
+        TInterceptionMessages messages;
+        if (!c.ajout) {
+            sauvegarder(QStringLiteral("60700000"), QStringLiteral("60700900"), QStringLiteral("Achats"));
+            return messages.Textes().isEmpty() ? 0 : 1;
+        }
+        return ajouterDeuxLignes(code) && messages.Textes().isEmpty() ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    const QDate suivante = JourEnDate(DateFinExerciceCourant() + 1);
+    {
+        TInterceptionMessages messages;
+        EXPECT_EQ(m.ModifierEcriture(suivante.year(), quint8(suivante.month()), QStringLiteral("OD"), false,
+                                     QString()),
+                  eeOk);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(),
+                  QStringList{QStringLiteral("Passage d'écriture en N+1 ! Etes-vous sûr ?")});
+    }
+    EXPECT_EQ(local(QStringLiteral(
+                  "SELECT CPT_CODE FROM BALANCE WHERE CPT_CODE NOT IN (SELECT CPT_CODE FROM COMPTE)")),
+              QStringList());
+    verifierEquilibre(avantExercice, soldesExercice());
+    verifierEquilibre(avant, soldes());
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(Entetes, EnteteDeplaceeApresUnAutrePoste,
+                         ::testing::Values(TCasEnteteDeplacee{"LignesAjoutees", true},
+                                           TCasEnteteDeplacee{"CompteRenumerote", false}),
+                         [](const ::testing::TestParamInfo<TCasEnteteDeplacee>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 // ---- A line's transfer account
 

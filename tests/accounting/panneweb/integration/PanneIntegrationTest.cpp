@@ -5,6 +5,7 @@
 // rows); one taken is never taken twice. The entry's road also with its process killed at each of
 // its statements (the server frozen there), around the web commit of its links, and with another
 // workstation's catch-up running while its links wait to be sent.
+#include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasIntegrationWeb.h"
 
 #include "accounting/copieweb/U_MarquesWeb.h"
@@ -187,6 +188,34 @@ TEST_F(DeuxPostesIntegration, UneAutreMarqueLaisseLaCopieASaRoute) {
     NoterRetardsWeb({{TGenreRetardWeb::Compte, QStringLiteral("60700000")}}, QStringLiteral("Autre poste"));
     ASSERT_TRUE(BaseWebEnRetard());
     EXPECT_EQ(integrer(ecr), QStringList());
+    verifierCopieUnique();
+}
+
+// The other workstation renumbers an account (the server healthy); the client then enters an entry
+// on the new number on the web. This one, opened before (its chart in memory still shows the
+// former number), integrates the entry: the account is taken from the dossier base, never copied
+// a second time; the line lands on it and the entry is copied once.
+TEST_F(DeuxPostesIntegration, UnCompteRenumeroteAilleursEstPrisDeLaBase) {
+    const QString ancien = QStringLiteral("60700000"), nouveau = QStringLiteral("60700900");
+    const int statut = autrePoste([&] {
+        TInterceptionMessages messages;
+        cas_comptes_web::sauvegarder(ancien, nouveau, QStringLiteral("Achats"));
+        return !BaseWebEnRetard() && messages.Textes().isEmpty() ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    preparerEntree();
+    ASSERT_FALSE(HasFatalFailure());
+    executerWebDirect(QStringLiteral("UPDATE LIGNE_ECRITURE SET CPT_CODE = '%1' WHERE ECR_CODE = %2 AND "
+                                     "CPT_CODE = '%3'")
+                          .arg(nouveau)
+                          .arg(ecr)
+                          .arg(ancien));
+    executerWebDirect(
+        QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = BAL_DEB_N + 10 WHERE CPT_CODE = '%1'").arg(nouveau));
+    EXPECT_EQ(integrer(ecr), QStringList());
+    EXPECT_EQ(local(QStringLiteral(
+                  "SELECT LE_CODE FROM LIGNE_ECRITURE WHERE CPT_CODE NOT IN (SELECT CPT_CODE FROM COMPTE)")),
+              QStringList());
     verifierCopieUnique();
 }
 
