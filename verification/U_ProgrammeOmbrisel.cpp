@@ -344,7 +344,12 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             if (EstExecutionScriptee())
                 finScript = std::make_unique<TFinScript>();
             fenetre.show();
-            DefinirTravailEnCours(QString());
+            // Between its verifications the program is at its window (each verification says its
+            // own dossier): a stop there names that, the reports being those of the last one done.
+            DefinirTravailEnCours(
+                EstExecutionScriptee()
+                    ? QStringLiteral("le jeu de son script, aucune vérification en cours")
+                    : QStringLiteral("l'attente à sa fenêtre, aucune vérification en cours"));
             if (!FinApplicationDemandee())
                 resultat = QApplication::exec();
             enCours = fenetre.Verification().EnCours;

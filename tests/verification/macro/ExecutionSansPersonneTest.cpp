@@ -1179,10 +1179,11 @@ enum class TTenue {
     Serveur, // the dossiers' server frozen (a connection waits for its greeting)
 };
 enum class TMoment {
-    Demarrage,      // as soon as the program runs (its first statements)
-    Attente,        // while the run waits for what is held
-    ApresLeTravail, // once its script is played to its end, as it ends
-    Timeout,        // by a scheduler's `timeout -k 3 5` (SIGTERM at 5 s, SIGKILL 3 s later)
+    Demarrage,       // as soon as the program runs (its first statements)
+    Attente,         // while the run waits for what is held
+    EntreDeuxLignes, // its verification done (the report's count line written), its script not ended
+    ApresLeTravail,  // once its script is played to its end, as it ends
+    Timeout,         // by a scheduler's `timeout -k 3 5` (SIGTERM at 5 s, SIGKILL 3 s later)
 };
 
 struct TCasArret {
@@ -1211,6 +1212,9 @@ const TCasArret casArrets[] = {
      QStringLiteral(
          "Programme interrompu par le signal SIGTERM une fois son travail fini : son statut de fin "
          "(0) est gardé ; fin du programme")},
+    {"ApresLaVerification", TTenue::Aucune, TMoment::EntreDeuxLignes, 1, 1, false,
+     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script, aucune "
+                    "vérification en cours : fin du programme")},
     {"BaseJetTenueAilleurs", TTenue::BaseJet, TMoment::Attente, 1, 1, true, finArretVerification},
     {"DeuxSignauxPendantLArret", TTenue::BaseJet, TMoment::Attente, 2, 1, true, finArretVerification},
     {"ServeurMuet", TTenue::Serveur, TMoment::Attente, 1, 1, true, finArretVerification},
@@ -1219,10 +1223,11 @@ const TCasArret casArrets[] = {
 
 using ArretAToutMoment = SansPersonne<TCasArret>;
 
-// A scheduled run stopped at any moment (as it starts, in a wait of its own, as it ends) ends with
-// the status of what was done, one log line naming the signal and what the run was doing, within a
-// couple of seconds of the signal (never the system's default action: no status 143 or 137), and
-// no temporary base or lock file left.
+// A scheduled run stopped at any moment (as it starts, in a wait of its own, between its script's
+// lines, as it ends) ends with the status of what was done, one log line naming the signal and what
+// the run was doing, within a couple of seconds of the signal (never the system's default action: no
+// status 143 or 137), and no temporary base or lock file left; one stopped once a verification is
+// done leaves that verification's whole reports.
 TEST_P(ArretAToutMoment, FinitEtLeDit) {
     EXIGER_SERVEUR_MARIADB();
     EnregistrerCoucheDonnees(); // the MySQL engine of the test's own sessions
@@ -1250,6 +1255,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
         test::ChangerReglage(cabinet, QStringLiteral("AdrSrvDossiers"), relais->Adresse());
         relais->Geler();
     }
+    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
     QString session;
     QElapsedTimer depuisLeSignal;
     bool signale = false;
@@ -1284,6 +1290,13 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                 << "the run never waited for what is held";
             QThread::msleep(300); // well inside the wait
             break;
+        case TMoment::EntreDeuxLignes:
+            EXPECT_TRUE(attendreQue(
+                [&] {
+                    return AnsiVersUnicode(test::lireFichier(rapport)).contains(u"Enregistrement trouvés***");
+                },
+                60000));
+            break;
         case TMoment::ApresLeTravail: {
             const QString journal = session + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt");
             EXPECT_TRUE(attendreQue(
@@ -1315,7 +1328,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                                      .arg(premier) +
                                  k.ligne
                            : k.ligne});
-    if (k.moment == TMoment::Attente) {
+    if (k.moment == TMoment::Attente || k.moment == TMoment::EntreDeuxLignes) {
         EXPECT_TRUE(signale);
         EXPECT_LT(depuisLeSignal.elapsed(), 3000);
     }
@@ -1329,10 +1342,9 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
     while (it.hasNext())
         verrous << it.next();
     EXPECT_TRUE(verrous.isEmpty()) << verrous.join(u'\n').toStdString();
-    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
     if (k.moment == TMoment::Demarrage)
         EXPECT_FALSE(QFileInfo::exists(rapport));
-    if (k.statut == 0)
+    if (k.statut == 0 || k.moment == TMoment::EntreDeuxLignes)
         verifierRapportComplet(cabinet);
 }
 
