@@ -114,8 +114,8 @@ void direArret(const QString& ligne) {
     }
 }
 
-QString debutArret() {
-    return QStringLiteral("Programme interrompu par le signal %1").arg(NomSignal(SignalInterruption()));
+QString debutArret(int signal = SignalInterruption()) {
+    return QStringLiteral("Programme interrompu par le signal %1").arg(NomSignal(signal));
 }
 
 // " pendant <what the program was doing at the signal>", or nothing.
@@ -402,12 +402,18 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     // The ends; the temporary base goes with the commons module when a signal stopped the
     // program (kept on purpose: "/NONRAZTEMP", a base of the configuration).
     ArreterModulesOmbrisel();
-    // A signal once the job was done (the program ending) keeps the job's status.
+    // A signal once the job was done (the program ending) keeps the job's status, and says so: in
+    // the log when it came before the log closes, on standard error from then on to the end.
     ArreterUtilsDivers([arrete, resultat] {
-        if (!arrete && InterruptionDemandee())
-            direArret(debutArret() + QStringLiteral(" une fois son travail fini : son statut de fin (%1) est "
-                                                    "gardé ; fin du programme")
-                                         .arg(resultat));
+        if (arrete)
+            return;
+        const auto ligne = [resultat](int signal) -> QString {
+            return debutArret(signal) + QStringLiteral(" une fois son travail fini : son statut de fin (%1) "
+                                                       "est gardé ; fin du programme")
+                                            .arg(resultat);
+        };
+        if (ConfierLigneSignalTardif([&ligne](int signal) { return ligne(signal).toLocal8Bit(); }))
+            direArret(ligne(SignalInterruption()));
     });
     qInstallMessageHandler(messagesQtParDefaut);
     return resultat;
