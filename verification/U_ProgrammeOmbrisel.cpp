@@ -344,12 +344,10 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             if (EstExecutionScriptee())
                 finScript = std::make_unique<TFinScript>();
             fenetre.show();
-            // Between its verifications the program is at its window (each verification says its
-            // own dossier): a stop there names that, the reports being those of the last one done.
-            DefinirTravailEnCours(
-                EstExecutionScriptee()
-                    ? QStringLiteral("le jeu de son script, aucune vérification en cours")
-                    : QStringLiteral("l'attente à sa fenêtre, aucune vérification en cours"));
+            // Between the works that name themselves (each dossier's verification) the program is
+            // at its window, a scheduled run playing its script: a stop there names that.
+            DefinirTravailEnCours(EstExecutionScriptee() ? QStringLiteral("le jeu de son script")
+                                                         : QStringLiteral("l'usage de sa fenêtre"));
             if (!FinApplicationDemandee())
                 resultat = QApplication::exec();
             enCours = fenetre.Verification().EnCours;

@@ -1221,8 +1221,8 @@ const TCasArret casArrets[] = {
          "Programme interrompu par le signal SIGTERM une fois son travail fini : son statut de fin "
          "(0) est gardé ; fin du programme")},
     {"ApresLaVerification", TTenue::Aucune, TMoment::EntreDeuxLignes, 1, 1, false,
-     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script, aucune "
-                    "vérification en cours : fin du programme")},
+     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script : fin du "
+                    "programme")},
     {"ApresLeJournal", TTenue::Aucune, TMoment::ApresLeJournal, 1, 0, false,
      QStringLiteral(
          "Programme interrompu par le signal SIGTERM une fois son travail fini : son statut de fin "
