@@ -96,12 +96,32 @@ QStringList& fichiersFinForcee() {
     return f;
 }
 
-// Async-signal-safe: an atomic store and a write to a non-blocking pipe (the signal's number, so
-// that the watcher tells a second signal of the same kind), errno kept.
+// The lines handed over for a signal that comes once the program can no longer say it
+// (ConfierLigneSignalTardif), one a stop signal, made beforehand; said once, by whoever takes
+// g_ligneTardiveDite first.
+struct TLigneTardive {
+    char texte[1024];
+    std::size_t taille;
+};
+TLigneTardive g_lignesTardives[std::size(kSignauxArret)];
+std::atomic<bool> g_lignesTardivesConfiees{false};
+std::atomic<bool> g_ligneTardiveDite{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler exchanges an atomic bool");
+
+// Async-signal-safe: atomic operations, a write to a non-blocking pipe (the signal's number, so
+// that the watcher tells a second signal of the same kind) and, once a line is handed over, one
+// write to standard error; errno kept.
 extern "C" void surSignalArret(int signal) {
     const int erreur = errno;
     int aucun = 0;
-    g_signal.compare_exchange_strong(aucun, signal);
+    if (g_signal.compare_exchange_strong(aucun, signal) && g_lignesTardivesConfiees.load() &&
+        !g_ligneTardiveDite.exchange(true)) {
+        for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
+            if (kSignauxArret[i] == signal) {
+                [[maybe_unused]] const ssize_t n =
+                    ::write(STDERR_FILENO, g_lignesTardives[i].texte, g_lignesTardives[i].taille);
+            }
+    }
     if (const int fd = g_tubeEcriture.load(); fd >= 0) {
         const char c = char(signal);
         [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
@@ -267,9 +287,25 @@ void AjouterInterruptionAttentes(std::function<void()> Interrompre) {
 }
 
 void AnnulerInterruption() {
+    g_lignesTardivesConfiees = false;
+    g_ligneTardiveDite = false;
     g_signal = 0;
     std::lock_guard garde(mutexTravail());
     travailAuSignal().clear();
+}
+
+bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne) {
+    if (!g_lignesTardivesConfiees.load()) {
+        for (std::size_t i = 0; i < std::size(kSignauxArret); ++i) {
+            TLigneTardive& l = g_lignesTardives[i];
+            const QByteArray texte = Ligne(kSignauxArret[i]).left(qsizetype(sizeof l.texte) - 1) + '\n';
+            std::memcpy(l.texte, texte.constData(), std::size_t(texte.size()));
+            l.taille = std::size_t(texte.size());
+        }
+        g_lignesTardivesConfiees = true;
+    }
+    // A signal that came before the handler could see the lines: the caller says it.
+    return g_signal.load() != 0 && !g_ligneTardiveDite.exchange(true);
 }
 
 void DefinirTravailEnCours(const QString& Travail) {

@@ -81,8 +81,13 @@ QString NomSignal(int Signal);
 // Adds, for the rest of the process, what breaks a wait of another thread that a signal does not
 // break; run on the watcher thread at the first signal (never in the signal handler).
 void AjouterInterruptionAttentes(std::function<void()> Interrompre);
-// For tests: forgets the signal received.
+// For tests: forgets the signal received (and a line handed over below).
 void AnnulerInterruption();
+// Hands the line of a stop over to the handler, once the program can no longer say it (its log
+// closing as it ends): from then on to the process's end, the first stop signal, if none came
+// yet, has the handler write Ligne(its signal) on standard error itself. True when a signal came
+// before: its line is then the caller's to say (one of the two says it, never both).
+bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne);
 
 // What the program is doing, as a stop names it ("l'ouverture du cabinet", "la vérification du
 // dossier 0003"; empty: nothing of its job), set by the program as it goes; TravailAuSignal is

@@ -114,8 +114,8 @@ void direArret(const QString& ligne) {
     }
 }
 
-QString debutArret() {
-    return QStringLiteral("Programme interrompu par le signal %1").arg(NomSignal(SignalInterruption()));
+QString debutArret(int signal = SignalInterruption()) {
+    return QStringLiteral("Programme interrompu par le signal %1").arg(NomSignal(signal));
 }
 
 // " pendant <what the program was doing at the signal>", or nothing.
@@ -344,7 +344,10 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             if (EstExecutionScriptee())
                 finScript = std::make_unique<TFinScript>();
             fenetre.show();
-            DefinirTravailEnCours(QString());
+            // Between the works that name themselves (each dossier's verification) the program is
+            // at its window, a scheduled run playing its script: a stop there names that.
+            DefinirTravailEnCours(EstExecutionScriptee() ? QStringLiteral("le jeu de son script")
+                                                         : QStringLiteral("l'usage de sa fenêtre"));
             if (!FinApplicationDemandee())
                 resultat = QApplication::exec();
             enCours = fenetre.Verification().EnCours;
@@ -397,12 +400,18 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     // The ends; the temporary base goes with the commons module when a signal stopped the
     // program (kept on purpose: "/NONRAZTEMP", a base of the configuration).
     ArreterModulesOmbrisel();
-    // A signal once the job was done (the program ending) keeps the job's status.
+    // A signal once the job was done (the program ending) keeps the job's status, and says so: in
+    // the log when it came before the log closes, on standard error from then on to the end.
     ArreterUtilsDivers([arrete, resultat] {
-        if (!arrete && InterruptionDemandee())
-            direArret(debutArret() + QStringLiteral(" une fois son travail fini : son statut de fin (%1) est "
-                                                    "gardé ; fin du programme")
-                                         .arg(resultat));
+        if (arrete)
+            return;
+        const auto ligne = [resultat](int signal) -> QString {
+            return debutArret(signal) + QStringLiteral(" une fois son travail fini : son statut de fin (%1) "
+                                                       "est gardé ; fin du programme")
+                                            .arg(resultat);
+        };
+        if (ConfierLigneSignalTardif([&ligne](int signal) { return ligne(signal).toLocal8Bit(); }))
+            direArret(ligne(SignalInterruption()));
     });
     qInstallMessageHandler(messagesQtParDefaut);
     return resultat;

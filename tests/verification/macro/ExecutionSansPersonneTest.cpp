@@ -1131,11 +1131,18 @@ bool secretVisible(qint64 pid, const test::ServeurMariaDB& serveur) {
     return vue.contains("/MDPC=ADMIN") || vue.contains(sql);
 }
 
-// Whether the process still runs (an ended one not yet waited for is a zombie: state "Z").
-bool processusVivant(qint64 pid) {
+// The process's state as the system shows it ('R', 'S', 'T' stopped, 'Z' ended and not yet waited
+// for...; 0: no such process).
+char etatProcessus(qint64 pid) {
     const QByteArray stat = test::lireFichier(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype fin = stat.lastIndexOf(')');
-    return fin > 0 && stat.size() > fin + 2 && stat.at(fin + 2) != 'Z';
+    return fin > 0 && stat.size() > fin + 2 ? stat.at(fin + 2) : char(0);
+}
+
+// Whether the process still runs.
+bool processusVivant(qint64 pid) {
+    const char etat = etatProcessus(pid);
+    return etat != 0 && etat != 'Z';
 }
 
 // Whether the process has the file open.
@@ -1179,10 +1186,12 @@ enum class TTenue {
     Serveur, // the dossiers' server frozen (a connection waits for its greeting)
 };
 enum class TMoment {
-    Demarrage,      // as soon as the program runs (its first statements)
-    Attente,        // while the run waits for what is held
-    ApresLeTravail, // once its script is played to its end, as it ends
-    Timeout,        // by a scheduler's `timeout -k 3 5` (SIGTERM at 5 s, SIGKILL 3 s later)
+    Demarrage,       // as soon as the program runs (its first statements)
+    Attente,         // while the run waits for what is held
+    EntreDeuxLignes, // its verification done (the report's count line written), its script not ended
+    ApresLeTravail,  // once its script is played to its end, as it ends
+    ApresLeJournal,  // as it ends, its log closed (the process held still for the signal to reach it)
+    Timeout,         // by a scheduler's `timeout -k 3 5` (SIGTERM at 5 s, SIGKILL 3 s later)
 };
 
 struct TCasArret {
@@ -1211,6 +1220,13 @@ const TCasArret casArrets[] = {
      QStringLiteral(
          "Programme interrompu par le signal SIGTERM une fois son travail fini : son statut de fin "
          "(0) est gardé ; fin du programme")},
+    {"ApresLaVerification", TTenue::Aucune, TMoment::EntreDeuxLignes, 1, 1, false,
+     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script : fin du "
+                    "programme")},
+    {"ApresLeJournal", TTenue::Aucune, TMoment::ApresLeJournal, 1, 0, false,
+     QStringLiteral(
+         "Programme interrompu par le signal SIGTERM une fois son travail fini : son statut de fin "
+         "(0) est gardé ; fin du programme")},
     {"BaseJetTenueAilleurs", TTenue::BaseJet, TMoment::Attente, 1, 1, true, finArretVerification},
     {"DeuxSignauxPendantLArret", TTenue::BaseJet, TMoment::Attente, 2, 1, true, finArretVerification},
     {"ServeurMuet", TTenue::Serveur, TMoment::Attente, 1, 1, true, finArretVerification},
@@ -1219,10 +1235,11 @@ const TCasArret casArrets[] = {
 
 using ArretAToutMoment = SansPersonne<TCasArret>;
 
-// A scheduled run stopped at any moment (as it starts, in a wait of its own, as it ends) ends with
-// the status of what was done, one log line naming the signal and what the run was doing, within a
-// couple of seconds of the signal (never the system's default action: no status 143 or 137), and
-// no temporary base or lock file left.
+// A scheduled run stopped at any moment (as it starts, in a wait of its own, between its script's
+// lines, as it ends) ends with the status of what was done, one log line naming the signal and what
+// the run was doing, within a couple of seconds of the signal (never the system's default action: no
+// status 143 or 137), and no temporary base or lock file left; one stopped once a verification is
+// done leaves that verification's whole reports.
 TEST_P(ArretAToutMoment, FinitEtLeDit) {
     EXIGER_SERVEUR_MARIADB();
     EnregistrerCoucheDonnees(); // the MySQL engine of the test's own sessions
@@ -1250,9 +1267,11 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
         test::ChangerReglage(cabinet, QStringLiteral("AdrSrvDossiers"), relais->Adresse());
         relais->Geler();
     }
+    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
     QString session;
     QElapsedTimer depuisLeSignal;
     bool signale = false;
+    bool tenu = false; // held still once its log was closed
     TLancement lancement;
     lancement.environnement = [&](QProcessEnvironment& env, const QString& s) {
         session = s;
@@ -1284,12 +1303,38 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                 << "the run never waited for what is held";
             QThread::msleep(300); // well inside the wait
             break;
+        case TMoment::EntreDeuxLignes:
+            EXPECT_TRUE(attendreQue(
+                [&] {
+                    return AnsiVersUnicode(test::lireFichier(rapport)).contains(u"Enregistrement trouvés***");
+                },
+                60000));
+            break;
         case TMoment::ApresLeTravail: {
             const QString journal = session + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt");
             EXPECT_TRUE(attendreQue(
                 [&] { return AnsiVersUnicode(test::lireFichier(journal)).contains(joueJusquAuBout); },
                 60000));
             break;
+        }
+        case TMoment::ApresLeJournal: {
+            // held still as soon as it lets its log go; the signal reaches it as it goes on
+            const QString journal = session + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt");
+            attendreQue(
+                [&] {
+                    return !processusVivant(pid) ||
+                           (AnsiVersUnicode(test::lireFichier(journal)).contains(joueJusquAuBout) &&
+                            !fichierOuvertPar(pid, journal));
+                },
+                60000);
+            ::kill(pid_t(pid), SIGSTOP);
+            attendreQue([&] { return etatProcessus(pid) == 'T' || !processusVivant(pid); }, 5000);
+            // (ended first: the run is made again)
+            tenu = etatProcessus(pid) == 'T';
+            if (tenu)
+                ::kill(pid_t(pid), SIGTERM);
+            ::kill(pid_t(pid), SIGCONT);
+            return;
         }
         case TMoment::Timeout:
             return;
@@ -1304,10 +1349,22 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
             ::kill(pid_t(pid), SIGTERM);
         }
     };
-    const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+    TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+    // (a run that ended before the test could hold it still once its log was closed is made again)
+    for (int essai = 0; k.moment == TMoment::ApresLeJournal && !tenu && essai < 5; ++essai)
+        r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
     if (relais)
         relais->Degeler();
     ecriture.reset();
+    if (k.moment == TMoment::ApresLeJournal) {
+        // its log whole, its status kept, the line said once on its standard error
+        ASSERT_TRUE(tenu);
+        verifierExecution(r, k.statut, {joueJusquAuBout});
+        EXPECT_EQ(r.sortie.count(k.ligne), 1) << r.sortie.toStdString();
+        EXPECT_TRUE(lignesAvec(r, QStringLiteral("Programme interrompu")).isEmpty());
+        verifierRapportComplet(cabinet);
+        return;
+    }
     verifierExecution(r, k.statut,
                       {k.dossierNomme
                            ? QStringLiteral("Programme interrompu par le signal SIGTERM pendant la "
@@ -1315,7 +1372,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                                      .arg(premier) +
                                  k.ligne
                            : k.ligne});
-    if (k.moment == TMoment::Attente) {
+    if (k.moment == TMoment::Attente || k.moment == TMoment::EntreDeuxLignes) {
         EXPECT_TRUE(signale);
         EXPECT_LT(depuisLeSignal.elapsed(), 3000);
     }
@@ -1329,10 +1386,9 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
     while (it.hasNext())
         verrous << it.next();
     EXPECT_TRUE(verrous.isEmpty()) << verrous.join(u'\n').toStdString();
-    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
     if (k.moment == TMoment::Demarrage)
         EXPECT_FALSE(QFileInfo::exists(rapport));
-    if (k.statut == 0)
+    if (k.statut == 0 || k.moment == TMoment::EntreDeuxLignes)
         verifierRapportComplet(cabinet);
 }
 
