@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,12 @@ void AnnulerFinApplication() {
 namespace {
 
 std::atomic<int> g_signal{0};
+// When the first signal came (CLOCK_MONOTONIC, ns).
+std::atomic<long long> g_instantSignal{0};
+static_assert(std::atomic<long long>::is_always_lock_free, "the signal handler stores into an atomic");
+// The same signal again within this time is the same stop: a time-out's tool sends its signal to
+// the program and then to its process group, and both may come one after the other (ns).
+constexpr long long kMemeArret = 250'000'000;
 // The pipe's end the handler writes to (-1 while no TArretParSignal lives).
 std::atomic<int> g_tubeEcriture{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into an atomic int");
@@ -108,14 +115,26 @@ std::atomic<bool> g_lignesTardivesConfiees{false};
 std::atomic<bool> g_ligneTardiveDite{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler exchanges an atomic bool");
 
-// Async-signal-safe: atomic operations, a write to a non-blocking pipe (the signal's number, so
-// that the watcher tells a second signal of the same kind) and, once a line is handed over, one
+// Async-signal-safe: the clock, atomic operations, a write to a non-blocking pipe (the signal's
+// number, so that the watcher tells a second signal of the same kind, one that came after the
+// first's kMemeArret) and, once a line is handed over, one
 // write to standard error; errno kept.
 extern "C" void surSignalArret(int signal) {
     const int erreur = errno;
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    const long long instant = static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
     int aucun = 0;
-    if (g_signal.compare_exchange_strong(aucun, signal) && g_lignesTardivesConfiees.load() &&
-        !g_ligneTardiveDite.exchange(true)) {
+    const bool premier = g_signal.compare_exchange_strong(aucun, signal);
+    if (premier)
+        g_instantSignal = instant;
+    else if (const long long debut = g_instantSignal.load();
+             aucun == signal && (debut == 0 || instant - debut < kMemeArret)) {
+        // the same stop (debut 0: the first is being noted on another thread)
+        errno = erreur;
+        return;
+    }
+    if (premier && g_lignesTardivesConfiees.load() && !g_ligneTardiveDite.exchange(true)) {
         for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
             if (kSignauxArret[i] == signal) {
                 [[maybe_unused]] const ssize_t n =
@@ -290,6 +309,7 @@ void AnnulerInterruption() {
     g_lignesTardivesConfiees = false;
     g_ligneTardiveDite = false;
     g_signal = 0;
+    g_instantSignal = 0;
     std::lock_guard garde(mutexTravail());
     travailAuSignal().clear();
 }

@@ -196,7 +196,8 @@ TEST(ArretParSignal, UnSignalDevientUnArretQueLeProgrammeVoit) {
 }
 
 // A program that has not ended within the bound after the signal (a wait nothing breaks), or that
-// gets the same signal again during its stop, is ended by the watcher: what it was given to say
+// gets the same signal again during its stop (not at once: a time-out's tool sends it twice), is
+// ended by the watcher: what it was given to say
 // first (and why), the files registered removed, then the status 1 (never the system's default
 // action); another kind of signal meanwhile changes nothing. In a child process, whose main
 // thread sleeps past the bound.
@@ -204,14 +205,17 @@ TEST(ArretParSignal, FinForceeApresLeDelaiOuAuSecondSignal) {
     const struct {
         const char* nom;
         int delai;                // the bound given, in seconds
-        std::vector<int> signaux; // raised in turn, a tenth of a second apart
+        std::vector<int> signaux; // raised in turn
+        int ecartMs;              // between two of them
         TFinForcee raison;        // what the watcher says
         int avantMs;              // the child ends within this
     } cas[] = {
-        {"Delai", 1, {SIGTERM}, TFinForcee::Delai, 8000},
-        {"SecondSignal", 30, {SIGTERM, SIGTERM}, TFinForcee::SecondSignal, 5000},
-        {"SecondSignalSIGINT", 30, {SIGINT, SIGINT}, TFinForcee::SecondSignal, 5000},
-        {"AutreGenreSansEffet", 1, {SIGTERM, SIGHUP}, TFinForcee::Delai, 8000},
+        {"Delai", 1, {SIGTERM}, 0, TFinForcee::Delai, 8000},
+        {"SecondSignal", 30, {SIGTERM, SIGTERM}, 400, TFinForcee::SecondSignal, 5000},
+        {"SecondSignalSIGINT", 30, {SIGINT, SIGINT}, 400, TFinForcee::SecondSignal, 5000},
+        {"AutreGenreSansEffet", 1, {SIGTERM, SIGHUP}, 100, TFinForcee::Delai, 8000},
+        // a time-out's tool signals the program, then its process group: one stop
+        {"MemeSignalDeuxFoisALaFois", 1, {SIGTERM, SIGTERM}, 0, TFinForcee::Delai, 8000},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -232,7 +236,7 @@ TEST(ArretParSignal, FinForceeApresLeDelaiOuAuSecondSignal) {
             InscrireFichierFinForcee(base);
             for (const int s : c.signaux) {
                 ::raise(s);
-                ::usleep(100000);
+                ::usleep(useconds_t(c.ecartMs) * 1000);
             }
             ::sleep(40);
             ::_exit(0);
