@@ -2,6 +2,8 @@
 #include "platform/DateJour.h"
 #include "platform/jet/JetErreur.h"
 #include "platform/jet/JetFonctions.h"
+#include "platform/jet/JetSqlite.h"
+#include "platform/jet/JetTraducteur.h"
 #include <QtCore/QByteArrayView>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>

@@ -2,7 +2,7 @@
 // connection's schema and text rules (JetConnexion.cpp), the opening and the statements
 // (JetStore.cpp), the changes of structure (JetStructure.cpp). Not for the store's callers.
 #pragma once
-#include "platform/jet/JetTraducteur.h"
+#include "platform/jet/JetTraduction.h"
 #include "platform/jet/JetTypes.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>

@@ -1,6 +1,8 @@
 #include "platform/jet/JetJetons.h"
+#include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetDates.h"
 #include "platform/jet/JetErreur.h"
+#include "platform/jet/JetSqlite.h"
 #include <QtCore/QStringList>
 
 namespace jet {
@@ -199,6 +201,85 @@ QList<Item> JoindreVirgules(const QList<QList<Item>>& parties) {
             r.append(it);
         }
         r.append(parties[i]);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items emitted as SQLite text
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+QString NombreSql(double d) {
+    return QString::number(d, 'g', 17);
+}
+
+QString EmettreJeton(const Jeton& j) {
+    switch (j.type) {
+    case TJeton::Nom:
+        return NomSqlite(j.texte);
+    // Jet compares every text without regard to case, also texts that functions return: the
+    // literal brings the collation to any comparison it takes part in.
+    case TJeton::Chaine:
+        return LitteralSqlite(j.texte) + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
+    case TJeton::Date:
+        return NombreSql(j.jour);
+    case TJeton::Mot: {
+        const QString m = j.texte.toUpper();
+        if (m == u"TRUE")
+            return QStringLiteral("-1");
+        if (m == u"FALSE")
+            return QStringLiteral("0");
+        if (m == u"DISTINCTROW")
+            return QStringLiteral("DISTINCT");
+        return j.texte;
+    }
+    case TJeton::Op:
+        if (j.texte == u"!=")
+            return QStringLiteral("<>");
+        // Jet divides as reals whatever its operands: the left one is made real ("*" and "/" bind
+        // alike from the left in SQLite, so "a * b / c" stays "(a * b) / c"). A zero divisor gives
+        // Null, as the server firms' queries give it.
+        if (j.texte == u"/")
+            return QStringLiteral("* 1.0 /");
+        return j.texte;
+    case TJeton::Param:
+        return j.texte + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
+    case TJeton::Nombre:
+        return j.texte;
+    }
+    return j.texte;
+}
+
+} // namespace
+
+QString Emettre(const Item& it) {
+    switch (it.genre) {
+    case Item::Simple:
+        return EmettreJeton(it.jeton);
+    case Item::Groupe:
+        return u'(' + Emettre(it.enfants) + u')';
+    case Item::Appel:
+        return it.nomAppel + u'(' + Emettre(it.enfants) + u')';
+    case Item::Brut:
+        return it.nomAppel;
+    case Item::Qualifie: {
+        QStringList p;
+        for (const Jeton& j : it.parties)
+            p << (j.type == TJeton::Op ? j.texte : NomSqlite(j.texte));
+        return p.join(u'.');
+    }
+    }
+    return QString();
+}
+
+QString Emettre(const QList<Item>& items) {
+    QString r;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString t = Emettre(items[i]);
+        if (i > 0 && !EstOp(items[i], ",") && !EstOp(items[i - 1], "("))
+            r += u' ';
+        r += t;
     }
     return r;
 }

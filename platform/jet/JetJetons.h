@@ -50,4 +50,9 @@ Item Brut(const QString& texte);
 QList<QList<Item>> SeparerVirgules(const QList<Item>& items);
 QList<Item> JoindreVirgules(const QList<QList<Item>>& parties);
 
+// Items as SQLite text: names quoted, literals with the store's collation, TRUE and FALSE as -1 and
+// 0, #dates# as day numbers, "/" dividing as reals; the items of a level separated by blanks.
+QString Emettre(const Item& it);
+QString Emettre(const QList<Item>& items);
+
 } // namespace jet

@@ -4,7 +4,7 @@
 #include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetConnexion.h"
 #include "platform/jet/JetFonctions.h"
-#include "platform/jet/JetTraducteur.h"
+#include "platform/jet/JetSqlite.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

@@ -1,4 +1,5 @@
 #include "platform/jet/JetConnexion.h"
+#include "platform/jet/JetSqlite.h"
 #include "platform/jet/JetStore.h"
 #include <QtCore/QMap>
 #include <algorithm>
