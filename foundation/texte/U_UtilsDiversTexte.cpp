@@ -355,66 +355,6 @@ QString TexteMontant(Monnaie m, QChar separateur) {
     return r;
 }
 
-// Reads [sign] digits [separator digits] [E [sign] digits] into its decimal digits, the position
-// of the point and the sign. False when the text is not written so.
-struct NombreLu {
-    bool negatif = false;
-    QString chiffres; // without leading zeros of no meaning
-    int pointe = 0;   // number of digits before the point (may be negative or beyond the digits)
-};
-
-bool LireNombre(const QString& texte, QChar separateur, NombreLu& lu) {
-    const QString t = Rogner(texte);
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    lu = NombreLu();
-    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-        lu.negatif = t[i] == QLatin1Char('-');
-        ++i;
-    }
-    bool unChiffre = false;
-    int entiers = 0;
-    while (i < n && EstChiffre(t[i])) {
-        lu.chiffres += t[i++];
-        ++entiers;
-        unChiffre = true;
-    }
-    if (i < n && t[i] == separateur) {
-        ++i;
-        while (i < n && EstChiffre(t[i])) {
-            lu.chiffres += t[i++];
-            unChiffre = true;
-        }
-    }
-    if (!unChiffre)
-        return false;
-    qint64 exposant = 0;
-    if (i < n && (t[i] == QLatin1Char('E') || t[i] == QLatin1Char('e'))) {
-        ++i;
-        bool neg = false;
-        if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-            neg = t[i] == QLatin1Char('-');
-            ++i;
-        }
-        if (i >= n || !EstChiffre(t[i]))
-            return false;
-        while (i < n && EstChiffre(t[i])) {
-            exposant = exposant * 10 + (t[i++].unicode() - '0');
-            if (exposant > 100000)
-                return false;
-        }
-        if (neg)
-            exposant = -exposant;
-    }
-    if (i != n)
-        return false;
-    while (lu.chiffres.size() > 1 && lu.chiffres.startsWith(QLatin1Char('0')) && entiers > 0) {
-        lu.chiffres.remove(0, 1);
-        --entiers;
-    }
-    lu.pointe = int(entiers + exposant);
-    return true;
-}
 } // namespace
 
 QString FlottantEnTexte(double Valeur) {
@@ -482,18 +422,10 @@ QString FlottantEnTexteSQL(double Valeur) {
 }
 
 bool EssayerTexteEnFlottant(const QString& Texte, double& Valeur) {
-    NombreLu lu;
-    if (!LireNombre(Texte, FormatSettings().DecimalSeparator, lu))
-        return false;
-    // Rewritten in the C form and read without any locale.
-    const QString c = (lu.negatif ? QStringLiteral("-0.") : QStringLiteral("0.")) + lu.chiffres +
-                      QLatin1Char('e') + QString::number(lu.pointe);
-    bool ok = false;
-    const double v = c.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    Valeur = v;
-    return true;
+    const auto v = NombreDepuisTexte(Texte);
+    if (v)
+        Valeur = *v;
+    return v.has_value();
 }
 
 double TexteEnFlottant(const QString& Texte) {
@@ -505,13 +437,14 @@ double TexteEnFlottant(const QString& Texte) {
 }
 
 Monnaie TexteEnMontant(const QString& Texte) {
-    NombreLu lu;
     const auto erreur = [&Texte]() {
         return EConvertError(QLatin1Char('\'') + Texte +
                              QStringLiteral("' n'est pas une valeur monétaire correcte"));
     };
-    if (!LireNombre(Texte, FormatSettings().DecimalSeparator, lu))
+    const auto nombre = LireNombreEcrit(Texte, FormatSettings().DecimalSeparator);
+    if (!nombre)
         throw erreur();
+    const TNombreEcrit& lu = *nombre;
     // Digits of the amount in ten-thousandths; the first digit dropped decides, ties to even.
     const int garder = lu.pointe + 4;
     QString entier = garder <= 0 ? QString() : lu.chiffres.left(garder);
