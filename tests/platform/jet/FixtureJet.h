@@ -21,6 +21,22 @@ protected:
 
     TJetStore& store() { return *store_; }
 
+    // Four entries of T_ECRITURE: 411A twice (a date, a date and time), 411a, 512 without a date.
+    void remplirEcritures() {
+        const char* lignes[] = {
+            "INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "VALUES (\"411A\", \"Facture\", DATESERIAL(2024,3,5), 0.10, 0, TRUE, 1)",
+            "INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "VALUES (\"411A\", \"Facture\", '05-03-2024 14:05:09', 0.20, 0, TRUE, 2)",
+            "INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "VALUES (\"411a\", \"Règlement\", #3/6/2024#, 0, 0.30, FALSE, 3)",
+            "INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "VALUES (\"512\", \"LE_COMPTE\", 0, 10.01, 0.01, FALSE, 4)",
+        };
+        for (const char* l : lignes)
+            store().executer(QString::fromUtf8(l));
+    }
+
     // First value of the first row.
     QVariant valeur(const QString& jet) {
         const TJetResultat r = store().requete(jet);

@@ -1,0 +1,201 @@
+// Values as a Jet base keeps them, whatever a statement or a bound value wrote: Yes/No as -1 or 0,
+// dates as day numbers, amounts exact to four decimals, fractions rounded into whole-number
+// columns.
+#include "FixtureJet.h"
+#include "platform/Monnaie.h"
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <optional>
+#include <string>
+
+namespace {
+
+class ValeursJet : public BaseJetTest {};
+
+} // namespace
+
+TEST_F(ValeursJet, OuiNonEtDatesNormalises) {
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LETTRE, LE_DATE) VALUES (1, ?)"),
+                     {QStringLiteral("05/03/2024")});
+    store().executer(
+        QStringLiteral("INSERT INTO T_ECRITURE (LE_LETTRE, LE_DATE) VALUES (?, '2024-03-05 12:00:00')"),
+        {true});
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = TRUE AND LE_DATE >= 45356 "
+                               "AND LE_DATE <= 45356.5")),
+        2);
+    store().executer(QStringLiteral("UPDATE T_ECRITURE SET LE_LETTRE = 7, LE_DATE = '06/03/2024'"));
+    EXPECT_EQ(compter(QStringLiteral(
+                  "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = -1 AND LE_DATE = #3/6/2024#")),
+              2);
+    store().executer(QStringLiteral("DELETE FROM T_ECRITURE"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DATE, LE_QTE) VALUES (?, 1), (?, 2)"),
+                     {QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(12, 0))});
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_DATE) FROM T_ECRITURE")).toDouble(), 45356 * 2 + 0.5);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DATE) VALUES (?)"),
+                                  {QStringLiteral("pas une date")}),
+                 EJetStore);
+}
+
+TEST_F(ValeursJet, DatesLuesCommeDates) {
+    remplirEcritures();
+    const TJetResultat r = store().requete(
+        QStringLiteral("SELECT LE_DATE, MAX(LE_DATE) AS DERNIERE, DATESERIAL(2024, 1, 1) AS D, LE_QTE "
+                       "FROM T_ECRITURE WHERE LE_QTE = 2"));
+    ASSERT_EQ(r.colonnes.size(), 4);
+    EXPECT_EQ(r.colonnes[0].type, TTypeJet::DateHeure);
+    EXPECT_EQ(r.colonnes[1].type, TTypeJet::DateHeure);
+    EXPECT_EQ(r.colonnes[2].type, TTypeJet::DateHeure);
+    EXPECT_EQ(r.colonnes[3].type, TTypeJet::EntierLong);
+    EXPECT_NEAR(r.lignes[0][0].toDouble(), 45356 + (14 * 3600 + 5 * 60 + 9) / 86400.0, 1e-9);
+    const TJetResultat ordre =
+        store().requete(QStringLiteral("SELECT LE_QTE FROM T_ECRITURE ORDER BY LE_DATE DESC"));
+    EXPECT_EQ(ordre.lignes[0][0].toLongLong(), 3);
+    EXPECT_EQ(ordre.lignes[3][0].toLongLong(), 4); // no date (0) sorts first
+    EXPECT_EQ(store().requete(QStringLiteral("SELECT * FROM T_ECRITURE")).colonnes[3].type,
+              TTypeJet::DateHeure);
+    // the presence test of the firm's users: texts formatted from dates compared in seconds
+    EXPECT_EQ(
+        compter(QStringLiteral(
+            "SELECT COUNT(*) FROM T_ECRITURE WHERE (DateDiff(\"s\", Format(LE_DATE, \"dd/mm/yyyy hh:mm:ss\"),"
+            "Format(#3/5/2024 14:07:00#, \"dd/mm/yyyy hh:mm:ss\")) <= 135) AND LE_DATE > 0")),
+        2);
+}
+
+TEST_F(ValeursJet, MontantsExacts) {
+    remplirEcritures();
+    // 0,10 + 0,20 - 0,30 is exactly zero
+    const QVariant somme = valeur(
+        QStringLiteral("SELECT SUM(LE_DEB_PIV - LE_CRE_PIV) FROM T_ECRITURE WHERE LE_COMPTE = '411A'"));
+    EXPECT_EQ(somme.toDouble(), 0.0);
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
+                               "HAVING SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")),
+        1);
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
+                               "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 0)")),
+        1);
+    // comparisons of amounts computed row by row or from sums
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV + 0.2 = 0.3")), 1);
+    EXPECT_EQ(compter(QStringLiteral(
+                  "SELECT COUNT(*) FROM T_ECRITURE WHERE 0.3 - LE_DEB_PIV = 0.1 AND LE_QTE = 2")),
+              1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE AS A, T_ECRITURE AS B WHERE "
+                                     "A.LE_DEB_PIV + B.LE_DEB_PIV = 0.3 AND A.LE_QTE < B.LE_QTE")),
+              1);
+    EXPECT_EQ(
+        compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
+                               "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 10)")),
+        1);
+    // the rows of 0,10 three times and -0,30
+    store().executer(QStringLiteral("CREATE TABLE M (V CURRENCY)"));
+    for (const char* v : {"0.1", "0.1", "0.1", "-0.3", "1234567.89", "-1234567.89"})
+        store().executer(QStringLiteral("INSERT INTO M (V) VALUES (%1)").arg(QLatin1String(v)));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(V) FROM M")).toDouble(), 0.0);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT AVG(V) FROM M WHERE V > 0 AND V < 1")).toDouble(), 0.1);
+    const TJetResultat r =
+        store().requete(QStringLiteral("SELECT SUM(V) AS S, CCUR(V * 1.196) FROM M WHERE V > 1"));
+    EXPECT_EQ(r.colonnes[0].type, TTypeJet::Monnaie);
+    EXPECT_EQ(r.colonnes[1].type, TTypeJet::Monnaie);
+    EXPECT_EQ(Monnaie::depuisDouble(r.lignes[0][0].toDouble(), Arrondi::AuPlusProchePair).dixMilliemes(),
+              12345678900LL);
+    EXPECT_EQ(Monnaie::depuisDouble(r.lignes[0][1].toDouble(), Arrondi::AuPlusProchePair).dixMilliemes(),
+              14765431964LL); // 1 476 543,19644 rounded to 4 decimals
+    // a CURRENCY column keeps four decimals, rounded half to even, whatever the statement wrote
+    store().executer(QStringLiteral("DELETE * FROM M"));
+    store().executer(QStringLiteral("INSERT INTO M (V) VALUES (0.123456)"));
+    store().executer(QStringLiteral("INSERT INTO M (V) VALUES (?)"), {QStringLiteral("2,00005")});
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM M WHERE V = 0.1235 OR V = 2")), 2);
+    store().executer(QStringLiteral("UPDATE M SET V = V / 3"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM M WHERE V = 0.0412 OR V = 0.6667")), 2);
+    // SUM of whole numbers stays whole
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_QTE) FROM T_ECRITURE")).typeId(), QMetaType::LongLong);
+}
+
+// A fraction written into a whole-number column is kept rounded half to even, as Jet rounds it,
+// never as a fraction, and refused only when the rounded number is out of the type's range; a
+// counter takes no number beyond a Long. Alike through a literal, a bound value and an update.
+TEST_F(ValeursJet, FractionsArrondiesDansLesEntiers) {
+    store().executer(QStringLiteral("CREATE TABLE N (ID LONG, N_OCTET BYTE, N_ENTIER SHORT, N_LONG LONG)"));
+    store().executer(QStringLiteral("CREATE TABLE C (NUM COUNTER, LIB TEXT(10))"));
+    const struct {
+        const char* table;
+        const char* colonne;
+        const char* valeur;
+        std::optional<qint64> garde;
+    } cas[] = {
+        {"N", "N_OCTET", "254.5", 254},
+        {"N", "N_OCTET", "255.4", 255},
+        {"N", "N_OCTET", "-0.4", 0},
+        {"N", "N_OCTET", "1.5", 2},
+        {"N", "N_OCTET", "255.5", {}},
+        {"N", "N_OCTET", "-0.5", 0},
+        {"N", "N_OCTET", "-0.6", {}},
+        {"N", "N_ENTIER", "-32768.5", -32768},
+        {"N", "N_ENTIER", "32767.5", {}},
+        {"N", "N_LONG", "2.5", 2},
+        {"N", "N_LONG", "7.6", 8},
+        {"N", "N_LONG", "-2.5", -2},
+        {"N", "N_LONG", "2147483647.4", 2147483647},
+        {"N", "N_LONG", "2147483647.5", {}},
+        {"C", "NUM", "3000000000", {}},
+        {"C", "NUM", "-2147483649", {}},
+        {"C", "NUM", "2.5", 2},
+        {"C", "NUM", "7.5", 8},
+    };
+    int id = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.colonne) + " " + c.valeur);
+        const QString table = QLatin1String(c.table), colonne = QLatin1String(c.colonne);
+        const bool compteur = table == u"C";
+        const double valeur = QString::fromLatin1(c.valeur).toDouble();
+        // the stored number, and twice it as the store computes it (a fraction would show there)
+        auto lu = [&](int ligne) {
+            const QString cle =
+                compteur ? QStringLiteral("LIB = '%1'").arg(ligne) : QStringLiteral("ID = %1").arg(ligne);
+            const TJetResultat r = store().requete(
+                QStringLiteral("SELECT %1, %1 * 2 FROM %2 WHERE %3").arg(colonne, table, cle));
+            return r.lignes.isEmpty() ? QVariantList() : r.lignes[0];
+        };
+        for (bool lie : {false, true}) {
+            const int ligne = ++id;
+            const QString sql = compteur ? QStringLiteral("INSERT INTO C (NUM, LIB) VALUES (%1, '%2')")
+                                               .arg(lie ? QStringLiteral("?") : QLatin1String(c.valeur))
+                                               .arg(ligne)
+                                         : QStringLiteral("INSERT INTO N (ID, %1) VALUES (%2, %3)")
+                                               .arg(colonne)
+                                               .arg(ligne)
+                                               .arg(lie ? QStringLiteral("?") : QLatin1String(c.valeur));
+            const QVariantList parametres = lie ? QVariantList{valeur} : QVariantList();
+            if (compteur && c.garde)
+                store().executer(QStringLiteral("DELETE * FROM C")); // the number is free again
+            if (!c.garde) {
+                try {
+                    store().executer(sql, parametres);
+                    ADD_FAILURE() << "accepté " << (lie ? "lié" : "littéral");
+                } catch (const EJetStore& e) {
+                    EXPECT_TRUE(
+                        e.Message().startsWith(QStringLiteral("Erreur de conversion : la valeur dépasse la "
+                                                              "capacité du champ \"%1\"")
+                                                   .arg(colonne)))
+                        << e.Message().toStdString();
+                }
+                EXPECT_TRUE(lu(ligne).isEmpty());
+                continue;
+            }
+            store().executer(sql, parametres);
+            EXPECT_EQ(lu(ligne).value(0).toLongLong(), *c.garde) << (lie ? "lié" : "littéral");
+            EXPECT_EQ(lu(ligne).value(1).toDouble(), double(*c.garde * 2)) << (lie ? "lié" : "littéral");
+            if (compteur)
+                continue;
+            store().executer(QStringLiteral("UPDATE N SET %1 = 0 WHERE ID = %2").arg(colonne).arg(ligne));
+            store().executer(QStringLiteral("UPDATE N SET %1 = ? WHERE ID = %2").arg(colonne).arg(ligne),
+                             {valeur});
+            EXPECT_EQ(lu(ligne).value(1).toDouble(), double(*c.garde * 2)) << "modifié";
+        }
+    }
+    // A counter numbers on from the last number given.
+    store().executer(QStringLiteral("INSERT INTO C (LIB) VALUES ('suivant')"));
+    EXPECT_EQ(store().dernierCompteur(), 9);
+}
