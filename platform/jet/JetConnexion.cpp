@@ -47,6 +47,24 @@ bool TypeEntier(TTypeJet type) {
            type == TTypeJet::Compteur;
 }
 
+// Whether a column of this type holds numbers only (a counter, the table's rowid, takes none but
+// whole numbers by itself).
+bool TypeNombre(TTypeJet type) {
+    switch (type) {
+    case TTypeJet::Octet:
+    case TTypeJet::Entier:
+    case TTypeJet::EntierLong:
+    case TTypeJet::GrandEntier:
+    case TTypeJet::Monnaie:
+    case TTypeJet::ReelSimple:
+    case TTypeJet::Reel:
+    case TTypeJet::Decimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The condition under which a number written into a column of this type is out of its range
 // (empty: every number fits); for a date column, a day number outside the dates Jet holds. Texts
 // and nulls are left to their own rules (a text written for a date becomes its day number first).
@@ -578,6 +596,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QString nomTable; // as the metadata writes it
     QStringList conditions, colonnes, plages, horsPlages, colonnesPlages, fractions, arrondis,
         colonnesEntieres;
+    QList<TColonneJet> nombres;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
@@ -599,6 +618,10 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             horsPlages << u'(' + horsPlage + u')';
             colonnesPlages << NomSqlite(col.nom);
         }
+        // A text written into a number column: read as the firm writes a number, else refused
+        // naming the column (SQLite has already taken the texts it reads as numbers).
+        if (TypeNombre(col.type))
+            nombres.append(col);
         // A counter is the table's rowid, which SQLite keeps whole by itself.
         if (TypeEntier(col.type) && col.type != TTypeJet::Compteur) {
             const QString c = NomSqlite(col.nom);
@@ -627,6 +650,47 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         regle("plage_", "BEFORE", colonnesPlages,
               QStringLiteral(" WHEN %1 BEGIN %2 END;")
                   .arg(horsPlages.join(QStringLiteral(" OR ")), plages.join(u' ')));
+    // Texts written into number columns: refused before anything is written unless they read as
+    // numbers, then kept as those numbers (their range and rounding follow, by the rules of that
+    // change). An update looks at the columns it changes only: a text a base written before holds
+    // in another column of the row stays as it is.
+    if (!nombres.isEmpty()) {
+        QStringList colonnesNombres;
+        QString conditions[2], verifications[2], conversions[2];
+        for (const TColonneJet& col : std::as_const(nombres)) {
+            const QString c = NomSqlite(col.nom);
+            const auto lecture = [&](const QString& valeur) {
+                return QStringLiteral("jet_nombre_colonne(%1, %2, %3, %4)")
+                    .arg(valeur, LitteralSqlite(nomTable), LitteralSqlite(col.nom),
+                         LitteralSqlite(NomTypeJet(col.type)));
+            };
+            colonnesNombres << c;
+            for (int modif = 0; modif < 2; ++modif) {
+                const QString texte =
+                    QStringLiteral("typeof(NEW.%1) = 'text'").arg(c) +
+                    (modif ? QStringLiteral(" AND NEW.%1 IS NOT OLD.%1").arg(c) : QString());
+                const QString ou = conditions[modif].isEmpty() ? QString() : QStringLiteral(" OR ");
+                conditions[modif] += ou + u'(' + texte + u')';
+                verifications[modif] +=
+                    QStringLiteral("SELECT %1 WHERE %2;").arg(lecture(QStringLiteral("NEW.") + c), texte);
+                conversions[modif] +=
+                    (conversions[modif].isEmpty() ? QString() : QStringLiteral(", ")) +
+                    QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(c, texte, lecture(c));
+            }
+        }
+        for (int modif = 0; modif < 2; ++modif) {
+            const QString sur =
+                modif ? QStringLiteral("UPDATE OF %1 ON main.%2").arg(colonnesNombres.join(u','), t)
+                      : QStringLiteral("INSERT ON main.%1").arg(t);
+            const QString sorte = modif ? QStringLiteral("modif_") : QStringLiteral("ajout_");
+            voulu(QStringLiteral("jet_regles_texte_nombre_") + sorte,
+                  QStringLiteral("BEFORE %1 WHEN %2 BEGIN %3 END;")
+                      .arg(sur, conditions[modif], verifications[modif]));
+            voulu(QStringLiteral("jet_regles_nombre_") + sorte,
+                  QStringLiteral("AFTER %1 WHEN %2 BEGIN UPDATE %3 SET %4 WHERE rowid = NEW.rowid; END;")
+                      .arg(sur, conditions[modif], t, conversions[modif]));
+        }
+    }
     // A fraction written into a whole-number column is kept rounded (the range rule above has
     // checked the rounded value).
     if (!fractions.isEmpty())

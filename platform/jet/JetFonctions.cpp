@@ -379,6 +379,29 @@ JET_FONCTION(FnCDate) {
         sqlite3_result_double(ctx, *j);
 }
 
+// jet_nombre_colonne(value, table, column, Jet type): what a number column of the store keeps of a
+// value written into it. A text (SQLite has taken those written in its own form already) is read
+// as the firm writes a number; any other text, a zero-length one included, is refused with Jet's
+// "Type incompatible" naming the column, as a broken rule of the table (the statement writes
+// nothing). Any other value is kept as it is.
+JET_FONCTION(FnNombreColonne) {
+    (void)argc;
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_value(ctx, argv[0]);
+    const QString t = Texte(argv[0]);
+    const auto n = NombreDepuisTexte(t);
+    if (!n) {
+        Erreur(ctx,
+               QStringLiteral("Type incompatible : la valeur \"%1\" n'est pas un nombre pour le champ \"%2\" "
+                              "(%3) de la table \"%4\".")
+                   .arg(t, Texte(argv[2]), Texte(argv[3]), Texte(argv[1])));
+        return sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_TRIGGER);
+    }
+    if (*n == std::trunc(*n) && std::fabs(*n) < 9.2e18)
+        return sqlite3_result_int64(ctx, qint64(*n));
+    sqlite3_result_double(ctx, *n);
+}
+
 // Int (towards minus infinity) and Fix (towards zero)
 template <double (*Operation)(double)> JET_FONCTION(FnPartieEntiere) {
     (void)argc;
@@ -1205,6 +1228,7 @@ int EnregistrerFonctionsAppeleesJet(sqlite3* db) {
         {"jet_ccur", 1, FnCCur, true},
         {"jet_cdate", 1, FnCDate, true},
         {"jet_cvdate", 1, FnCDate, true},
+        {"jet_nombre_colonne", 4, FnNombreColonne, true},
         {"jet_int", 1, FnPartieEntiere<Plancher>, true},
         {"jet_fix", 1, FnPartieEntiere<Tronque>, true},
         {"jet_sgn", 1, FnSgn, true},

@@ -1,16 +1,30 @@
 // Values as a Jet base keeps them, whatever a statement or a bound value wrote: Yes/No as -1 or 0,
-// dates as day numbers, amounts exact to four decimals, fractions rounded into whole-number
-// columns.
+// dates as day numbers, amounts exact to four decimals, fractions
+// rounded into whole-number columns, and a text written into a number column read as the firm
+// writes a number, any other text refused naming the column.
 #include "FixtureJet.h"
 #include "platform/Monnaie.h"
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <cmath>
 #include <optional>
 #include <string>
 
 namespace {
 
-class ValeursJet : public BaseJetTest {};
+class ValeursJet : public BaseJetTest {
+protected:
+    // The message of a refused statement (empty when it ran), its category checked.
+    QString refus(const QString& jet, const QVariantList& parametres = {}) {
+        try {
+            store().executer(jet, parametres);
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte) << e.message().toStdString();
+            return e.message();
+        }
+        return QString();
+    }
+};
 
 } // namespace
 
@@ -198,4 +212,100 @@ TEST_F(ValeursJet, FractionsArrondiesDansLesEntiers) {
     // A counter numbers on from the last number given.
     store().executer(QStringLiteral("INSERT INTO C (LIB) VALUES ('suivant')"));
     EXPECT_EQ(store().dernierCompteur(), 9);
+}
+
+// A text written into a number column, as a literal or a bound value, by an insert or an update:
+// a number typed as the firm types it (decimal ",", blanks around, an exponent) is stored as that
+// number, rounded as its column keeps it and refused when the rounded number is out of its range;
+// any other text, a zero-length one included, is refused with "Type incompatible" naming the column,
+// nothing written.
+TEST_F(ValeursJet, TexteEcritDansUnNombre) {
+    store().executer(QStringLiteral("CREATE TABLE N (ID LONG, N_OCTET BYTE, N_ENTIER SHORT, N_LONG LONG, "
+                                    "N_GRAND BIGINT, N_SIMPLE SINGLE, N_REEL DOUBLE, N_MONNAIE CURRENCY, "
+                                    "N_DECIMAL DECIMAL)"));
+    const QString colonnes =
+        QStringLiteral("N_OCTET, N_ENTIER, N_LONG, N_GRAND, N_SIMPLE, N_REEL, N_MONNAIE, "
+                       "N_DECIMAL");
+    store().executer(
+        QStringLiteral("INSERT INTO N (ID, %1) VALUES (0, 1, 1, 1, 1, 1, 1, 1, 1)").arg(colonnes));
+    const struct {
+        const char* colonne;
+        const char* type;
+        const char* texte;
+        std::optional<double> garde; // else refused
+        bool horsPlage = false;      // refused as out of the column's range
+    } cas[] = {
+        {"N_LONG", "LONG", "12,5", 12},
+        {"N_LONG", "LONG", "13,5", 14},
+        {"N_LONG", "LONG", " -2,5 ", -2},
+        {"N_OCTET", "BYTE", "254,5", 254},
+        {"N_OCTET", "BYTE", "255,5", {}, true},
+        {"N_ENTIER", "SHORT", "-32768,4", -32768},
+        {"N_GRAND", "BIGINT", "-1E3", -1000},
+        {"N_SIMPLE", "SINGLE", "1,5", 1.5},
+        {"N_REEL", "DOUBLE", "-1,5E3", -1500},
+        {"N_REEL", "DOUBLE", "12.5", 12.5}, // as SQL writes it
+        {"N_MONNAIE", "CURRENCY", "1,23456", 1.2346},
+        {"N_DECIMAL", "DECIMAL", "3,25", 3.25},
+        {"N_LONG", "LONG", "abc", {}},
+        {"N_LONG", "LONG", "   ", {}},
+        {"N_REEL", "DOUBLE", "12abc", {}},
+        {"N_MONNAIE", "CURRENCY", "", {}},
+        {"N_ENTIER", "SHORT", "1 234", {}}, // no thousands separator
+        {"N_OCTET", "BYTE", "0x10", {}},
+        {"N_SIMPLE", "SINGLE", "inf", {}},
+        {"N_DECIMAL", "DECIMAL", "12,5,3", {}},
+    };
+    int id = 0;
+    for (const auto& c : cas) {
+        const QString colonne = QLatin1String(c.colonne), texte = QString::fromUtf8(c.texte);
+        const QString litteral = u'\'' + texte + u'\'';
+        const struct {
+            const char* nom;
+            QString jet;
+            QVariantList parametres;
+            int ligne;
+        } ecritures[] = {
+            {"insertion",
+             QStringLiteral("INSERT INTO N (ID, %1) VALUES (%2, %3)").arg(colonne).arg(++id).arg(litteral),
+             {},
+             id},
+            {"insertion liée",
+             QStringLiteral("INSERT INTO N (ID, %1) VALUES (%2, ?)").arg(colonne).arg(++id),
+             {texte},
+             id},
+            {"modification",
+             QStringLiteral("UPDATE N SET %1 = %2 WHERE ID = 0").arg(colonne, litteral),
+             {},
+             0},
+            {"modification liée",
+             QStringLiteral("UPDATE N SET %1 = ? WHERE ID = 0").arg(colonne),
+             {texte},
+             0},
+        };
+        for (const auto& e : ecritures) {
+            SCOPED_TRACE(
+                QStringLiteral("'%1' dans %2 (%3)").arg(texte, colonne, QLatin1String(e.nom)).toStdString());
+            store().executer(QStringLiteral("UPDATE N SET %1 = 1 WHERE ID = 0").arg(colonne));
+            const qint64 lignes = compter(QStringLiteral("SELECT COUNT(*) FROM N"));
+            const QString message = refus(e.jet, e.parametres);
+            if (c.garde) {
+                EXPECT_EQ(message, QString());
+                const QVariant v =
+                    valeur(QStringLiteral("SELECT %1 FROM N WHERE ID = %2").arg(colonne).arg(e.ligne));
+                EXPECT_NEAR(v.toDouble(), *c.garde, std::abs(*c.garde) * 1e-7) << v.toString().toStdString();
+                EXPECT_NE(v.typeId(), QMetaType::QString);
+                continue;
+            }
+            EXPECT_EQ(message,
+                      c.horsPlage ? QStringLiteral("Erreur de conversion : la valeur dépasse la capacité du "
+                                                   "champ \"%1\" (%2) de la table \"N\".")
+                                        .arg(colonne, QLatin1String(c.type))
+                                  : QStringLiteral("Type incompatible : la valeur \"%1\" n'est pas un nombre "
+                                                   "pour le champ \"%2\" (%3) de la table \"N\".")
+                                        .arg(texte, colonne, QLatin1String(c.type)));
+            EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM N")), lignes);
+            EXPECT_EQ(valeur(QStringLiteral("SELECT %1 FROM N WHERE ID = 0").arg(colonne)).toDouble(), 1.0);
+        }
+    }
 }
