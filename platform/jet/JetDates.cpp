@@ -51,6 +51,8 @@ std::optional<double> LireDateHeure(QStringView texte, bool moisEnPremier) {
     if (m.hasCaptured(1)) {
         const QStringView a = m.capturedView(1), b = m.capturedView(2), c = m.capturedView(3);
         int an, mois, j;
+        // A year written with four digits is that year ("0099" is 99, a day no date column holds),
+        // one of one or two digits is read in Jet's window.
         if (a.size() == 4) { // ISO: year first
             an = a.toInt();
             mois = b.toInt();
@@ -58,12 +60,12 @@ std::optional<double> LireDateHeure(QStringView texte, bool moisEnPremier) {
         } else {
             if (c.size() == 3)
                 return std::nullopt;
-            an = AnSurDeuxChiffres(c.toInt());
+            an = c.size() == 4 ? c.toInt() : AnSurDeuxChiffres(c.toInt());
             mois = moisEnPremier ? a.toInt() : b.toInt();
             j = moisEnPremier ? b.toInt() : a.toInt();
         }
         const QDate d(an, mois, j);
-        if (!d.isValid() || an < 100)
+        if (!d.isValid())
             return std::nullopt;
         jour = DateEnJour(d);
     }

@@ -29,7 +29,9 @@ std::optional<double> DateSerialJet(qint64 an, qint64 mois, qint64 jour);
 double TimeSerialJet(qint64 heures, qint64 minutes, qint64 secondes);
 
 // A date written as text: "dd/mm/yyyy", "dd-mm-yyyy", "dd.mm.yyyy" (day first, as the firm's
-// short date format), "yyyy-mm-dd", each optionally followed by "hh:nn[:ss]"; or a time alone.
+// short date format), "yyyy-mm-dd", each optionally followed by "hh:nn[:ss]"; or a time alone. A
+// year of four digits is that year, also below 100 (a day outside the dates a column holds, which
+// its rule refuses); one of one or two digits is read as AnSurDeuxChiffres reads it.
 std::optional<double> TexteEnJour(QStringView texte);
 // The inside of a #...# literal of Jet SQL: month first ("#3/5/2024#" is 5 March), or ISO.
 std::optional<double> LitteralDiesesEnJour(QStringView texte);

@@ -1,9 +1,11 @@
 // Values as a Jet base keeps them, whatever a statement or a bound value wrote: Yes/No as -1 or 0,
-// dates as day numbers, amounts exact to four decimals, fractions
+// dates as day numbers (a typed date's year as written), amounts exact to four decimals, fractions
 // rounded into whole-number columns, and a text written into a number column read as the firm
 // writes a number, any other text refused naming the column.
 #include "FixtureJet.h"
+#include "platform/DateJour.h"
 #include "platform/Monnaie.h"
+#include "platform/jet/JetDates.h"
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <cmath>
@@ -308,4 +310,59 @@ TEST_F(ValeursJet, TexteEcritDansUnNombre) {
             EXPECT_EQ(valeur(QStringLiteral("SELECT %1 FROM N WHERE ID = 0").arg(colonne)).toDouble(), 1.0);
         }
     }
+}
+
+// A date typed with a year of four digits keeps that year, also below 100: written into a date
+// column, a literal, a bound text or a #date#, such a day is refused as the column's rule refuses
+// any day outside 01/01/0100-31/12/9999; read by the store's functions, it is that year. A year of
+// one or two digits is read in Jet's window (0-29: 2000-2029, 30-99: 1930-1999).
+TEST_F(ValeursJet, AnneeTapeeSurQuatreChiffres) {
+    store().executer(QStringLiteral("CREATE TABLE D (ID LONG, D DATETIME)"));
+    store().executer(QStringLiteral("INSERT INTO D (ID, D) VALUES (0, #3/5/2024#)"));
+    const QString refusee = QStringLiteral(
+        "Valeur hors des dates admises pour le champ \"D\" de la table \"D\" (du 01/01/0100 au "
+        "31/12/9999).");
+    const struct {
+        const char* valeur; // a literal, or (without quotes) a bound text
+        QDate garde;        // invalid: refused
+    } cas[] = {
+        {"'31/12/0099'", {}},
+        {"15/06/0050", {}},
+        {"#12/31/0099#", {}},
+        {"'0099-12-31'", {}},
+        {"'01/01/0001 10:00'", {}},
+        {"'31/12/99'", QDate(1999, 12, 31)},
+        {"1/1/29", QDate(2029, 1, 1)},
+        {"'1/1/30'", QDate(1930, 1, 1)},
+        {"'01/01/0100'", QDate(100, 1, 1)},
+        {"#1/1/0100#", QDate(100, 1, 1)},
+    };
+    int id = 0;
+    for (const auto& c : cas) {
+        const QString v = QLatin1String(c.valeur);
+        const bool lie = !v.startsWith(u'\'') && !v.startsWith(u'#');
+        const QVariantList parametres = lie ? QVariantList{v} : QVariantList();
+        const QString ecrite = lie ? QStringLiteral("?") : v;
+        for (const QString& jet :
+             {QStringLiteral("INSERT INTO D (ID, D) VALUES (%1, %2)").arg(++id).arg(ecrite),
+              QStringLiteral("UPDATE D SET D = %1 WHERE ID = 0").arg(ecrite)}) {
+            SCOPED_TRACE(jet.toStdString());
+            const QString message = refus(jet, parametres);
+            const int ligne = jet.startsWith(u"INSERT") ? id : 0;
+            const QVariant lu = valeur(QStringLiteral("SELECT D FROM D WHERE ID = %1").arg(ligne));
+            if (!c.garde.isValid()) {
+                EXPECT_EQ(message, refusee);
+                EXPECT_EQ(lu.toDouble(), ligne == 0 ? DateEnJour(QDate(2024, 3, 5)) : 0.0) << "rien d'écrit";
+                continue;
+            }
+            EXPECT_EQ(message, QString());
+            EXPECT_EQ(lu.toDouble(), DateEnJour(c.garde));
+            store().executer(QStringLiteral("UPDATE D SET D = #3/5/2024# WHERE ID = 0"));
+        }
+    }
+    // The store's functions read a typed date the same way.
+    EXPECT_EQ(valeur(QStringLiteral("SELECT YEAR('31/12/0099') FROM D WHERE ID = 0")).toLongLong(), 99);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT YEAR('31/12/99') FROM D WHERE ID = 0")).toLongLong(), 1999);
+    EXPECT_EQ(jet::TexteEnJour(u"01/01/0000"), std::nullopt); // no year 0
+    EXPECT_EQ(jet::TexteEnJour(u"01/01/099"), std::nullopt);  // nor of three digits
 }
