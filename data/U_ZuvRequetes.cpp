@@ -248,13 +248,27 @@ void TZuvDAL::AttribuerValeurChamp(TField& f, const QString& valeur) {
                          valeur.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0 ||
                          valeur.compare(QStringLiteral("FAUX"), Qt::CaseInsensitive) == 0));
         break;
-    case ftFloat:
-        f.SetAsFloat(valeur.trimmed().isEmpty() ? 0.0 : TexteEnFlottant(QString(valeur).replace(u'.', u',')));
+    // A real or an amount as the engine writes it ("." or the firm's separator); a text that is none
+    // is refused with the layer's one wording, naming the text as the engine gave it.
+    case ftFloat: {
+        double d = 0;
+        if (!valeur.trimmed().isEmpty() &&
+            !EssayerTexteEnFlottant(QString(valeur).replace(u'.', FormatSettings().DecimalSeparator), d))
+            throw EConvertError(TexteValeurIncorrecte(valeur, TGenreValeur::Numerique));
+        f.SetAsFloat(d);
         break;
-    case ftCurrency:
-        f.SetAsCurrency(valeur.trimmed().isEmpty() ? Monnaie()
-                                                   : TexteEnMontant(QString(valeur).replace(u'.', u',')));
+    }
+    case ftCurrency: {
+        Monnaie m;
+        try {
+            if (!valeur.trimmed().isEmpty())
+                m = TexteEnMontant(QString(valeur).replace(u'.', FormatSettings().DecimalSeparator));
+        } catch (const EConvertError&) {
+            throw EConvertError(TexteValeurIncorrecte(valeur, TGenreValeur::Monetaire));
+        }
+        f.SetAsCurrency(m);
         break;
+    }
     case ftDate:
     case ftDateTime:
         if (valeur.trimmed().isEmpty())
