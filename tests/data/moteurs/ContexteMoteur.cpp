@@ -81,6 +81,15 @@ void SQLiteAilleurs(const QString& chemin, const QString& sql) {
     sqlite3_close(db);
 }
 
+// A text written into a column of a base file by another program.
+bool EcrireTexteSQLite(const QString& chemin, const QString& table, const QString& colonne, int id,
+                       const QString& texte) {
+    SQLiteAilleurs(chemin, QStringLiteral("UPDATE \"%1\" SET \"%2\" = %3 WHERE ID = %4")
+                               .arg(table, colonne, LitteralSqliteTest(texte))
+                               .arg(id));
+    return true;
+}
+
 // The column's SQLite declaration as the Jet store writes it.
 QString DeclarationStore(const QString& typeJet) {
     return typeJet == u"LONG" || typeJet == u"BYTE" || typeJet == u"SHORT" ? QStringLiteral("INTEGER")
@@ -129,6 +138,10 @@ public:
     void changerAilleurs(TChangement changement, const QString& table, const QString& colonne,
                          const QString& typeJet) override {
         ChangerStoreAilleurs(chemin_, changement, table, colonne, typeJet);
+    }
+    bool ecrireTexteAilleurs(const QString& table, const QString& colonne, int id,
+                             const QString& texte) override {
+        return EcrireTexteSQLite(chemin_, table, colonne, id, texte);
     }
 
 protected:
@@ -179,6 +192,7 @@ public:
         plagesNumeriques = false;
         joursJet = false;
         arithmetique = TArithmetique::SQLite;
+        textesEcrits = TTextesEcrits::SQLite;
         // Its reference bases keep the structure file's widths.
         largeursBase = false;
     }
@@ -194,6 +208,10 @@ public:
         SQLiteAilleurs(chemin_, changement == TChangement::Supprimer ? supprimer
                                 : changement == TChangement::Ajouter ? ajouter
                                                                      : supprimer + ajouter);
+    }
+    bool ecrireTexteAilleurs(const QString& table, const QString& colonne, int id,
+                             const QString& texte) override {
+        return EcrireTexteSQLite(chemin_, table, colonne, id, texte);
     }
 
 private:
@@ -218,6 +236,7 @@ public:
         arrondiCommeJet = false;
         joursJet = false;
         arithmetique = TArithmetique::MySQL;
+        textesEcrits = TTextesEcrits::MySQL;
     }
     ~ContexteMySQL() override {
         try {
@@ -241,6 +260,8 @@ public:
                       ? QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, colonne, type)
                       : QStringLiteral("ALTER TABLE %1 MODIFY %2 %3").arg(table, colonne, type));
     }
+    // The server keeps a number column's values numbers, whoever writes them.
+    bool ecrireTexteAilleurs(const QString&, const QString&, int, const QString&) override { return false; }
     QString typeNumerique(const QString& typeJet) const override {
         static const QHash<QString, QString> types = {
             {QStringLiteral("BYTE"), QStringLiteral("TINYINT UNSIGNED")},

@@ -53,6 +53,11 @@ public:
     enum class TChangement { Supprimer, Ajouter, Retyper };
     virtual void changerAilleurs(TChangement changement, const QString& table, const QString& colonne,
                                  const QString& typeJet = QString()) = 0;
+    // Writes a text into a column of a row that exists, as another program writes it past the
+    // base's rules (a base written before them); false where the base cannot hold the text (a
+    // server's number column).
+    virtual bool ecrireTexteAilleurs(const QString& table, const QString& colonne, int id,
+                                     const QString& texte) = 0;
 
     // What the engine truly lacks.
     // Rows changed by a statement: the engine's count after ExecuterSQL, or the service's answer
@@ -82,6 +87,12 @@ public:
     // on whole numbers), MariaDB's ("/" a decimal to four places, no "\"), or SQLite's ("/" of
     // whole numbers whole, neither "\" nor MOD).
     enum class TArithmetique { Jet, MySQL, SQLite } arithmetique = TArithmetique::Jet;
+    // What a text written into a number or date column becomes. Jet's: a number written as the firm
+    // writes it ("12,5", " 7 ") is stored as that number, a date's year as written (two digits in
+    // Jet's window), any other text is refused naming the column, nothing written. MariaDB's: its
+    // own number form (" 7 ") and dates year first, any other text refused. SQLite's: the text is
+    // kept (the layer then refuses to read it as its column's kind), only its own number form read.
+    enum class TTextesEcrits { Jet, MySQL, SQLite } textesEcrits = TTextesEcrits::Jet;
 
 protected:
     ContexteMoteur(TMoteurTeste m) : moteur_(m) {}

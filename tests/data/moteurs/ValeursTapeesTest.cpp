@@ -1,0 +1,239 @@
+// Texts written by statements into the number and date columns of every engine: a number typed
+// as the firm types it, a text that is no number, a date whose year is typed with four digits;
+// through an update, an insert of values, an insert of a selection and a query's text parameter.
+// Each engine keeps what its base keeps (ContexteMoteur::textesEcrits), the former value kept when
+// it refuses. And what a base written before holds in a number column reads as it did.
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvQuery.h"
+#include "platform/Formats.h"
+#include "tests/data/moteurs/FixtureConformite.h"
+#include "tests/support/ImpressionQString.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace conformite;
+using TTextesEcrits = ContexteMoteur::TTextesEcrits;
+
+// The roads a statement writes a text by: {T} the table, {C} the column, {N} the row an insert
+// adds (an update changes row 1), {V} the text as a literal ('texte', or as written when it is
+// a #date#); a query's text parameter :V.
+struct TRoute {
+    const char* nom;
+    const char* modele;
+    bool insertion = false;
+    bool parametre = false;
+};
+constexpr TRoute kRoutes[] = {
+    {"modification", "UPDATE {T} SET {C} = {V} WHERE ID = 1"},
+    {"insertion", "INSERT INTO {T} (ID, {C}) VALUES ({N}, {V})", true},
+    {"insertion d'une sélection", "INSERT INTO {T} (ID, {C}) SELECT {N}, {V} FROM {T} WHERE ID = 1", true},
+    {"paramètre", "UPDATE {T} SET {C} = :V WHERE ID = 1", false, true},
+};
+
+class ValeursTapees : public BaseConformite, public testing::WithParamInterface<TMoteurTeste> {
+protected:
+    void SetUp() override { ouvrir(GetParam()); }
+
+    // Writes, then reads the table's count at once: an engine that queues its writes answers a
+    // refused one at the next request. The message of the refusal, empty when none.
+    QString ecrire(const TRoute& route, const QString& table, const QString& colonne, const QString& texte,
+                   int nouvelle) {
+        const QString sql = QString::fromUtf8(route.modele)
+                                .replace(QStringLiteral("{T}"), table)
+                                .replace(QStringLiteral("{C}"), colonne)
+                                .replace(QStringLiteral("{N}"), QString::number(nouvelle))
+                                .replace(QStringLiteral("{V}"),
+                                         texte.startsWith(u'#') ? texte : QStringLiteral("'%1'").arg(texte));
+        try {
+            if (route.parametre) {
+                auto q = CreerObjetRequete(nom(), sql, false);
+                q->ParamByName(QStringLiteral("V"))->SetAsString(texte);
+                q->ExecSQL();
+            } else {
+                executer(sql);
+            }
+            lire(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+        } catch (const std::exception& e) {
+            return MessageException(e);
+        }
+        return QString();
+    }
+
+    // The row the road wrote: the new one for an insert, else row 1.
+    static int ligneEcrite(const TRoute& route, int nouvelle) { return route.insertion ? nouvelle : 1; }
+};
+
+} // namespace
+
+// 'abc', '12abc', '12,5', ' 7 ' and '' written into a Long, a Double and a Currency column. On a Jet
+// base (and the data service in front of one) a number typed as the firm types it is stored as that
+// number, rounded as its column keeps it ('12,5' is 12 in a Long); any other text, a zero-length
+// one included, is refused as Jet refuses it, "Type incompatible", naming the column, and nothing is
+// written. MariaDB reads its own form only; SQLite keeps the text.
+TEST_P(ValeursTapees, TexteEcritDansUnNombre) {
+    ctx->structure(QStringLiteral("CREATE TABLE NOMBRES (ID INTEGER, N_LONG %1, N_REEL %2, N_MONNAIE %3)")
+                       .arg(ctx->typeNumerique(QStringLiteral("LONG")),
+                            ctx->typeNumerique(QStringLiteral("DOUBLE")),
+                            ctx->typeNumerique(QStringLiteral("CURRENCY"))));
+    const struct {
+        const char* colonne;
+        const char* typeJet;
+        TGenreValeur genre; // the layer's refusal to read a text kept there
+    } colonnes[] = {{"N_LONG", "LONG", TGenreValeur::Entiere},
+                    {"N_REEL", "DOUBLE", TGenreValeur::Numerique},
+                    {"N_MONNAIE", "CURRENCY", TGenreValeur::Numerique}};
+    // The value each column reads back, by engine: null when refused; "texte" when the text is kept.
+    const struct {
+        const char* texte;
+        std::vector<const char*> jet, mysql, sqlite; // per column
+    } cas[] = {
+        {"abc", {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}, {"texte", "texte", "texte"}},
+        {"12abc", {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}, {"texte", "texte", "texte"}},
+        {"12,5", {"12", "12,5", "12,5"}, {nullptr, nullptr, nullptr}, {"texte", "texte", "texte"}},
+        {" 7 ", {"7", "7", "7"}, {"7", "7", "7"}, {"7", "7", "7"}},
+        {"", {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}, {"texte", "texte", "texte"}},
+    };
+    int nouvelle = 100;
+    for (const auto& c : cas) {
+        for (std::size_t k = 0; k < std::size(colonnes); ++k) {
+            const QString colonne = QLatin1String(colonnes[k].colonne);
+            const char* attendu = ctx->textesEcrits == TTextesEcrits::Jet     ? c.jet[k]
+                                  : ctx->textesEcrits == TTextesEcrits::MySQL ? c.mysql[k]
+                                                                              : c.sqlite[k];
+            for (const TRoute& r : kRoutes) {
+                SCOPED_TRACE(QStringLiteral("'%1' dans %2 par %3")
+                                 .arg(QLatin1String(c.texte), colonne, QString::fromUtf8(r.nom))
+                                 .toStdString());
+                executer(QStringLiteral("DELETE FROM NOMBRES"));
+                executer(QStringLiteral(
+                    "INSERT INTO NOMBRES (ID, N_LONG, N_REEL, N_MONNAIE) VALUES (1, 3, 3, 3)"));
+                const QString texte = QString::fromUtf8(c.texte);
+                const QString message = ecrire(r, QStringLiteral("NOMBRES"), colonne, texte, ++nouvelle);
+                const QString lireEcrite = QStringLiteral("SELECT %1 FROM NOMBRES WHERE ID = %2")
+                                               .arg(colonne)
+                                               .arg(ligneEcrite(r, nouvelle));
+                if (!attendu) {
+                    EXPECT_TRUE(message.contains(colonne)) << message.toStdString();
+                    if (ctx->textesEcrits == TTextesEcrits::Jet)
+                        EXPECT_TRUE(message.contains(
+                            QStringLiteral("Type incompatible : la valeur \"%1\" n'est pas un nombre pour le "
+                                           "champ \"%2\" (%3) de la table \"NOMBRES\".")
+                                .arg(texte, colonne, QLatin1String(colonnes[k].typeJet))))
+                            << message.toStdString();
+                    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N_LONG, N_REEL, N_MONNAIE FROM NOMBRES")),
+                              QStringLiteral("1|3|3|3"));
+                } else if (qstrcmp(attendu, "texte") == 0) {
+                    EXPECT_EQ(message, QString());
+                    QString lecture;
+                    try {
+                        lire(lireEcrite);
+                    } catch (const std::exception& e) {
+                        lecture = MessageException(e);
+                    }
+                    EXPECT_TRUE(lecture.contains(TexteValeurIncorrecte(texte, colonnes[k].genre)))
+                        << lecture.toStdString();
+                } else {
+                    EXPECT_EQ(message, QString());
+                    EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));
+                }
+            }
+        }
+    }
+}
+
+// A date typed with a four-digit year below 100 ('31/12/0099', '15/06/0050', '01/01/0001', the
+// literal #12/31/0099#) keeps that year: on a Jet base a day no date column holds, refused as the
+// base refuses a day computed outside 01/01/0100-31/12/9999, naming the column, the former date
+// kept. A two-digit year keeps Jet's window. MariaDB reads its own forms (year first: '01/01/0001'
+// is 1 January 2001) and refuses the others and the #date#; SQLite keeps the text.
+TEST_P(ValeursTapees, AnneeTapeeSurQuatreChiffres) {
+    CreerSaisies(*ctx);
+    // The date read back, by engine: null when refused, "texte" when the text is kept.
+    const struct {
+        const char* texte;
+        const char *jet, *mysql, *sqlite;
+    } cas[] = {
+        {"31/12/0099", nullptr, nullptr, "texte"},      {"15/06/0050", nullptr, nullptr, "texte"},
+        {"01/01/0001", nullptr, "01/01/2001", "texte"}, {"#12/31/0099#", nullptr, nullptr, nullptr},
+        {"31/12/99", "31/12/1999", nullptr, "texte"},   {"01/01/0100", "01/01/0100", nullptr, "texte"},
+    };
+    int nouvelle = 100;
+    for (const auto& c : cas) {
+        const char* attendu = ctx->textesEcrits == TTextesEcrits::Jet     ? c.jet
+                              : ctx->textesEcrits == TTextesEcrits::MySQL ? c.mysql
+                                                                          : c.sqlite;
+        const QString texte = QLatin1String(c.texte);
+        for (const TRoute& r : kRoutes) {
+            if (r.parametre && texte.startsWith(u'#'))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 par %2").arg(texte, QString::fromUtf8(r.nom)).toStdString());
+            executer(QStringLiteral("DELETE FROM SAISIES"));
+            executer(QStringLiteral("INSERT INTO SAISIES (ID, D) VALUES (1, %1)").arg(date(2024, 3, 5)));
+            const QString message =
+                ecrire(r, QStringLiteral("SAISIES"), QStringLiteral("D"), texte, ++nouvelle);
+            const QString lireEcrite =
+                QStringLiteral("SELECT D FROM SAISIES WHERE ID = %1").arg(ligneEcrite(r, nouvelle));
+            if (!attendu) {
+                EXPECT_NE(message, QString());
+                if (ctx->textesEcrits == TTextesEcrits::Jet)
+                    EXPECT_TRUE(message.contains(QStringLiteral(
+                        "Valeur hors des dates admises pour le champ \"D\" de la table \"SAISIES\" (du "
+                        "01/01/0100 au 31/12/9999).")))
+                        << message.toStdString();
+                EXPECT_EQ(lire(QStringLiteral("SELECT ID, D FROM SAISIES")), QStringLiteral("1|05/03/2024"));
+            } else if (qstrcmp(attendu, "texte") == 0) {
+                EXPECT_EQ(message, QString());
+                QString lecture;
+                try {
+                    lire(lireEcrite);
+                } catch (const std::exception& e) {
+                    lecture = MessageException(e);
+                }
+                EXPECT_TRUE(lecture.contains(TexteValeurIncorrecte(texte, TGenreValeur::Date)))
+                    << lecture.toStdString();
+            } else {
+                EXPECT_EQ(message, QString());
+                EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));
+            }
+        }
+    }
+}
+
+// A text a base written before the rules holds in its number columns reads as it did: the Jet
+// engine reads it as 0, the data service's reader and SQLite's refuse it with the layer's one
+// wording; and the row's other columns are still written (the text itself stays untouched). A
+// server holds no such text.
+TEST_P(ValeursTapees, TexteDUneBaseAnterieureLuCommeAvant) {
+    ctx->structure(
+        QStringLiteral("CREATE TABLE NOMBRES (ID INTEGER, N_LONG %1, N_REEL %2)")
+            .arg(ctx->typeNumerique(QStringLiteral("LONG")), ctx->typeNumerique(QStringLiteral("DOUBLE"))));
+    executer(QStringLiteral("INSERT INTO NOMBRES (ID, N_LONG, N_REEL) VALUES (1, 3, 3)"));
+    lire(QStringLiteral("SELECT COUNT(*) FROM NOMBRES")); // the row in the base (a queue sent)
+    if (!ctx->ecrireTexteAilleurs(QStringLiteral("NOMBRES"), QStringLiteral("N_REEL"), 1,
+                                  QStringLiteral("abc")))
+        return;
+    ASSERT_TRUE(ctx->ecrireTexteAilleurs(QStringLiteral("NOMBRES"), QStringLiteral("N_LONG"), 1,
+                                         QStringLiteral("7,5")));
+    QString lecture;
+    try {
+        lecture = lire(QStringLiteral("SELECT N_REEL FROM NOMBRES WHERE ID = 1"));
+    } catch (const std::exception& e) {
+        lecture = MessageException(e);
+    }
+    if (ctx->moteur() == TMoteurTeste::Jet)
+        EXPECT_EQ(lecture, QStringLiteral("0"));
+    else
+        EXPECT_TRUE(lecture.endsWith(QStringLiteral("'abc' n'est pas une valeur numérique correcte")))
+            << lecture.toStdString();
+    executer(QStringLiteral("UPDATE NOMBRES SET N_REEL = 5 WHERE ID = 1"));
+    EXPECT_EQ(lire(QStringLiteral("SELECT N_REEL FROM NOMBRES WHERE ID = 1")), QStringLiteral("5"));
+    EXPECT_EQ(lire(QStringLiteral("SELECT COUNT(*) FROM NOMBRES WHERE N_LONG = '7,5'")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moteurs, ValeursTapees,
+                         testing::Values(TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL,
+                                         TMoteurTeste::ServiceWeb),
+                         NomParametre);
