@@ -153,6 +153,7 @@ extern "C" void surSignalArret(int signal) {
 struct TArretParSignal::Etat {
     int tube[2] = {-1, -1};
     struct sigaction anciens[std::size(kSignauxArret)]{};
+    bool installes[std::size(kSignauxArret)]{}; // the guard's handler put in place (not an ignored one)
     std::thread veilleur;
     int delaiFin = 20;
     std::function<void(TFinForcee)> surFinForcee;
@@ -243,8 +244,15 @@ TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> S
     // Calls under way go on (the watcher breaks the waits that matter); the handler stays for
     // every later signal.
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
-        sigaction(kSignauxArret[i], &action, &etat_->anciens[i]);
+    for (std::size_t i = 0; i < std::size(kSignauxArret); ++i) {
+        // SIGHUP and SIGINT ignored by whoever started the process stay so (nohup, a background
+        // job); SIGTERM is the scheduler's stop, always.
+        struct sigaction avant {};
+        if (kSignauxArret[i] != SIGTERM && sigaction(kSignauxArret[i], nullptr, &avant) == 0 &&
+            !(avant.sa_flags & SA_SIGINFO) && avant.sa_handler == SIG_IGN)
+            continue;
+        etat_->installes[i] = sigaction(kSignauxArret[i], &action, &etat_->anciens[i]) == 0;
+    }
     BloquerSignauxArret(false);
 }
 
@@ -252,7 +260,8 @@ TArretParSignal::~TArretParSignal() {
     if (etat_->tube[1] >= 0) {
         if (!garder_) {
             for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
-                sigaction(kSignauxArret[i], &etat_->anciens[i], nullptr);
+                if (etat_->installes[i])
+                    sigaction(kSignauxArret[i], &etat_->anciens[i], nullptr);
         }
         g_tubeEcriture = -1;
         const char q = 'q';

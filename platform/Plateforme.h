@@ -40,6 +40,13 @@ void AnnulerFinApplication();
 // the first signal, is ended by the watcher at once: SurFinForcee first (it says why), then the
 // files registered with InscrireFichierFinForcee removed, then exit status 1; never the system's
 // default action.
+//
+// SIGHUP and SIGINT that the process was started with ignored (SIG_IGN: a run started by nohup,
+// a script's background job) are left ignored: nohup and background jobs keep their meaning. The
+// ignored state stays the process's own disposition, which the system hands unchanged to the
+// program executed anew and to a new process of it, whose guard then finds it as this one did (a
+// handled signal comes back to a new image as the system's default, and is handled there again).
+// SIGTERM is always handled: it is the scheduler's stop.
 class EInterruption : public EAbort {
 public:
     const char* what() const noexcept override { return "Interrupted by a signal"; }
