@@ -1,16 +1,20 @@
 #include "platform/Plateforme.h"
+#include "platform/Verrous.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QThread>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -93,14 +97,70 @@ QString& travailAuSignal() {
     return t;
 }
 
-// The files a forced end removes (mutexFichiers).
-std::mutex& mutexFichiers() {
+// The files a forced end removes (mutexFichiers, recursive: TGardeFinForcee holds it around
+// registrations). A lock file has an entry per holder.
+struct TFichierFinForcee {
+    QString chemin;
+    bool verrou = false;
+};
+std::recursive_mutex& mutexFichiers() {
+    static std::recursive_mutex m;
+    return m;
+}
+QList<TFichierFinForcee>& fichiersFinForcee() {
+    static QList<TFichierFinForcee> f;
+    return f;
+}
+// The TGardeFinForcee the thread holds.
+thread_local int t_gardesFinForcee = 0;
+
+// The tests' hook (mutexCrochet).
+std::mutex& mutexCrochet() {
     static std::mutex m;
     return m;
 }
-QStringList& fichiersFinForcee() {
-    static QStringList f;
-    return f;
+std::function<void(TMomentArret, const QString&)>& crochetArret() {
+    static std::function<void(TMomentArret, const QString&)> c;
+    return c;
+}
+void appelerCrochet(TMomentArret moment, const QString& chemin) {
+    std::function<void(TMomentArret, const QString&)> c;
+    {
+        std::lock_guard garde(mutexCrochet());
+        c = crochetArret();
+    }
+    if (c)
+        c(moment, chemin);
+}
+
+// A lock file removed as its last user removes it: the process's own locks on it dropped (any
+// descriptor of the process that reaches it), the lock made exclusive on a description of its own,
+// and the file removed when that succeeds on the file the path still names; a lock another process
+// holds keeps it.
+void retirerVerrou(const QString& chemin) {
+    const QByteArray c = QFile::encodeName(chemin);
+    struct stat cible {};
+    if (::stat(c.constData(), &cible) != 0)
+        return;
+    struct flock liberer {};
+    liberer.l_type = F_UNLCK;
+    liberer.l_whence = SEEK_SET;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d)) {
+            char* fin = nullptr;
+            const long fd = std::strtol(e->d_name, &fin, 10);
+            struct stat st {};
+            if (fin == e->d_name || *fin != '\0' || fd == ::dirfd(d) || ::fstat(int(fd), &st) != 0)
+                continue;
+            if (st.st_dev == cible.st_dev && st.st_ino == cible.st_ino)
+                ::fcntl(int(fd), F_OFD_SETLK, &liberer);
+        }
+        ::closedir(d);
+    }
+    // (taken at once or not at all: a forced end waits for nobody)
+    VerrouFichier dernier;
+    if (dernier.prendre(chemin, TTypeVerrou::Exclusif))
+        dernier.libererEnSupprimant();
 }
 
 // The lines handed over for a signal that comes once the program can no longer say it
@@ -158,17 +218,18 @@ struct TArretParSignal::Etat {
     int delaiFin = 20;
     std::function<void(TFinForcee)> surFinForcee;
 
-    // Says why (SurFinForcee), removes the files registered, ends the process with status 1.
+    // Says why (SurFinForcee), removes the files registered, ends the process with status 1. The
+    // list is held to the end: from then on nothing is registered, so nothing made, nor taken off.
     [[noreturn]] void finForcee(TFinForcee raison) {
         if (surFinForcee)
             surFinForcee(raison);
-        QStringList fichiers;
-        {
-            std::lock_guard garde(mutexFichiers());
-            fichiers = fichiersFinForcee();
+        mutexFichiers().lock();
+        for (const TFichierFinForcee& f : std::as_const(fichiersFinForcee())) {
+            if (f.verrou)
+                retirerVerrou(f.chemin);
+            else
+                ::unlink(QFile::encodeName(f.chemin).constData());
         }
-        for (const QString& f : std::as_const(fichiers))
-            ::unlink(QFile::encodeName(f).constData());
         ::_exit(1);
     }
 
@@ -202,6 +263,7 @@ struct TArretParSignal::Etat {
                         finForcee(TFinForcee::SecondSignal);
                     continue; // another kind: the first stays the cause
                 }
+                appelerCrochet(TMomentArret::SignalPrisParLeVeilleur, QString());
                 premier = signal;
                 limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiFin);
                 {
@@ -354,13 +416,61 @@ QString TravailAuSignal() {
 
 void InscrireFichierFinForcee(const QString& Chemin) {
     std::lock_guard garde(mutexFichiers());
-    if (!fichiersFinForcee().contains(Chemin))
-        fichiersFinForcee().append(Chemin);
+    QList<TFichierFinForcee>& f = fichiersFinForcee();
+    if (std::none_of(f.cbegin(), f.cend(),
+                     [&Chemin](const TFichierFinForcee& e) { return !e.verrou && e.chemin == Chemin; }))
+        f.append({Chemin, false});
 }
 
-void DesinscrireFichierFinForcee(const QString& Chemin) {
+void InscrireVerrouFinForcee(const QString& Chemin) {
     std::lock_guard garde(mutexFichiers());
-    fichiersFinForcee().removeAll(Chemin);
+    fichiersFinForcee().append({Chemin, true});
+}
+
+namespace {
+// Takes one entry (every entry of a file) off the list; the tests' hook told outside any guard.
+void desinscrire(const QString& chemin, bool verrou) {
+    bool retire = false;
+    {
+        std::lock_guard garde(mutexFichiers());
+        QList<TFichierFinForcee>& f = fichiersFinForcee();
+        for (qsizetype i = 0; i < f.size();) {
+            if (f[i].verrou == verrou && f[i].chemin == chemin) {
+                f.removeAt(i);
+                retire = true;
+                if (verrou)
+                    break;
+            } else {
+                ++i;
+            }
+        }
+    }
+    if (retire && t_gardesFinForcee == 0)
+        appelerCrochet(TMomentArret::FichierRetire, chemin);
+}
+} // namespace
+
+void DesinscrireFichierFinForcee(const QString& Chemin) {
+    desinscrire(Chemin, false);
+}
+
+void DesinscrireVerrouFinForcee(const QString& Chemin) {
+    desinscrire(Chemin, true);
+}
+
+TGardeFinForcee::TGardeFinForcee() {
+    mutexFichiers().lock();
+    ++t_gardesFinForcee;
+}
+
+TGardeFinForcee::~TGardeFinForcee() {
+    --t_gardesFinForcee;
+    mutexFichiers().unlock();
+}
+
+void DefinirCrochetArretPourTests(std::function<void(TMomentArret, const QString&)> Crochet) {
+    std::lock_guard garde(mutexCrochet());
+    crochetArret() = std::move(Crochet);
 }
 
 int AttendreDescripteur(int Descripteur, bool Lecture, int DelaiMs) {

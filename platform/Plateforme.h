@@ -38,8 +38,8 @@ void AnnulerFinApplication();
 // waits of the platform (AttendreDescripteur, Patienter) end within a tenth of a second. A second
 // signal of the same kind during the stop, or a program that has not ended DelaiFin seconds after
 // the first signal, is ended by the watcher at once: SurFinForcee first (it says why), then the
-// files registered with InscrireFichierFinForcee removed, then exit status 1; never the system's
-// default action.
+// files of the forced end removed (InscrireFichierFinForcee, InscrireVerrouFinForcee), then exit
+// status 1; never the system's default action.
 //
 // SIGHUP and SIGINT that the process was started with ignored (SIG_IGN: a run started by nohup,
 // a script's background job) are left ignored: nohup and background jobs keep their meaning. The
@@ -103,10 +103,33 @@ void DefinirTravailEnCours(const QString& Travail);
 QString TravailEnCours();
 QString TravailAuSignal();
 
-// The files a forced end removes (the run's temporary base and its lock file): registered while
-// they are the run's own and would be removed by its stop.
+// The files a forced end removes, whatever the moment it comes: a file registered stays on its
+// list until it is gone (unregistered only once removed, or when it is kept on purpose).
+// InscrireFichierFinForcee: a file of the run's own (its temporary base), removed.
+// InscrireVerrouFinForcee: a lock file the run holds a lock on (a Jet base's ".ldb", the temporary
+// base's number), registered once by each of its holders: removed as its last user removes it,
+// unless another process holds a lock on it (the run's own locks are dropped first).
 void InscrireFichierFinForcee(const QString& Chemin);
 void DesinscrireFichierFinForcee(const QString& Chemin);
+void InscrireVerrouFinForcee(const QString& Chemin);
+void DesinscrireVerrouFinForcee(const QString& Chemin);
+// Holds the forced end's list for its scope (it may be nested): a forced end waits until it is
+// gone, so that a file made and registered inside one is never made after the forced end looked.
+// Keep it short: around the making of a file, never around a wait.
+class TGardeFinForcee {
+public:
+    TGardeFinForcee();
+    ~TGardeFinForcee();
+    TGardeFinForcee(const TGardeFinForcee&) = delete;
+    TGardeFinForcee& operator=(const TGardeFinForcee&) = delete;
+};
+
+// For tests: run at the moments a stop's handling can be overtaken on a loaded machine, so that a
+// test can hold the thread there. SignalPrisParLeVeilleur: on the watcher thread, as it takes a
+// first signal, before it acts on it. FichierRetire: on the thread that unregistered it, each time
+// a file leaves the forced end's list (Chemin; not inside a TGardeFinForcee). Empty: nothing.
+enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire };
+void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 
 // Waits until the descriptor is ready to read (Lecture) or to write, at most DelaiMs milliseconds
 // (negative: no bound), as poll does: > 0 ready, 0 the bound reached, -1 on an error; a stop asked
