@@ -83,7 +83,7 @@ std::vector<std::function<void()>>& interruptions() {
     return v;
 }
 
-// What the program is doing, and what it was doing at the first signal (mutexTravail).
+// What the program is doing, and what it was doing at the first signal once noted (mutexTravail).
 std::mutex& mutexTravail() {
     static std::mutex m;
     return m;
@@ -95,6 +95,15 @@ QString& travailEnCours() {
 QString& travailAuSignal() {
     static QString t;
     return t;
+}
+bool g_travailNote = false;
+
+// The work at the first signal noted, if a signal came and it is not yet (mutexTravail held).
+void noterTravailAuSignal() {
+    if (g_signal.load() != 0 && !g_travailNote) {
+        travailAuSignal() = travailEnCours();
+        g_travailNote = true;
+    }
 }
 
 // The files a forced end removes (mutexFichiers, recursive: TGardeFinForcee holds it around
@@ -233,9 +242,10 @@ struct TArretParSignal::Etat {
         ::_exit(1);
     }
 
-    // The watcher: at the first signal it notes the work under way, breaks the registered waits
-    // and asks the program to end, then gives it DelaiFin seconds; the same signal again ends it
-    // at once; a quit byte ends the watcher.
+    // The watcher: at the first signal it breaks the registered waits and asks the program to end,
+    // then gives it DelaiFin seconds; the same signal again ends it at once; a quit byte ends the
+    // watcher. What the program was doing is not its to note: the thread that says the stop reads
+    // it (TravailAuSignal).
     void veiller() {
         int premier = 0;
         std::chrono::steady_clock::time_point limite;
@@ -266,10 +276,6 @@ struct TArretParSignal::Etat {
                 appelerCrochet(TMomentArret::SignalPrisParLeVeilleur, QString());
                 premier = signal;
                 limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiFin);
-                {
-                    std::lock_guard garde(mutexTravail());
-                    travailAuSignal() = travailEnCours();
-                }
                 std::vector<std::function<void()>> aRompre;
                 {
                     std::lock_guard garde(mutexInterruptions());
@@ -379,10 +385,11 @@ void AjouterInterruptionAttentes(std::function<void()> Interrompre) {
 void AnnulerInterruption() {
     g_lignesTardivesConfiees = false;
     g_ligneTardiveDite = false;
+    std::lock_guard garde(mutexTravail());
     g_signal = 0;
     g_instantSignal = 0;
-    std::lock_guard garde(mutexTravail());
     travailAuSignal().clear();
+    g_travailNote = false;
 }
 
 bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne) {
@@ -401,6 +408,8 @@ bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne
 
 void DefinirTravailEnCours(const QString& Travail) {
     std::lock_guard garde(mutexTravail());
+    // (a signal came before this change: the work it stopped is the one set until now)
+    noterTravailAuSignal();
     travailEnCours() = Travail;
 }
 
@@ -411,7 +420,8 @@ QString TravailEnCours() {
 
 QString TravailAuSignal() {
     std::lock_guard garde(mutexTravail());
-    return travailAuSignal();
+    noterTravailAuSignal();
+    return g_travailNote ? travailAuSignal() : QString();
 }
 
 void InscrireFichierFinForcee(const QString& Chemin) {

@@ -30,16 +30,16 @@ void AnnulerFinApplication();
 //
 // While a TArretParSignal lives, those signals end the program as a failure it sees instead of
 // killing it where it stands: the handler only records the signal and wakes a watcher thread
-// (self-pipe); the watcher notes what the program was doing (TravailAuSignal), breaks the waits the
-// signal itself does not break (each interruption registered with AjouterInterruptionAttentes),
-// then asks the program to end (the terminate-requested flag at once, DemanderFinApplication on
-// its main thread once the application object stands). The work under way stops at its next safe
-// point (VerifierInterruption raises EInterruption there) and unwinds as after a silent abort; the
-// waits of the platform (AttendreDescripteur, Patienter) end within a tenth of a second. A second
-// signal of the same kind during the stop, or a program that has not ended DelaiFin seconds after
-// the first signal, is ended by the watcher at once: SurFinForcee first (it says why), then the
-// files of the forced end removed (InscrireFichierFinForcee, InscrireVerrouFinForcee), then exit
-// status 1; never the system's default action.
+// (self-pipe); the watcher breaks the waits the signal itself does not break (each interruption
+// registered with AjouterInterruptionAttentes), then asks the program to end (the
+// terminate-requested flag at once, DemanderFinApplication on its main thread once the application
+// object stands). The work under way stops at its next safe point (VerifierInterruption raises
+// EInterruption there) and unwinds as after a silent abort; the waits of the platform
+// (AttendreDescripteur, Patienter) end within a tenth of a second. A second signal of the same kind
+// during the stop, or a program that has not ended DelaiFin seconds after the first signal, is
+// ended by the watcher at once: SurFinForcee first (it says why), then the files of the forced end
+// removed (InscrireFichierFinForcee, InscrireVerrouFinForcee), then exit status 1; never the
+// system's default action.
 //
 // SIGHUP and SIGINT that the process was started with ignored (SIG_IGN: a run started by nohup,
 // a script's background job) are left ignored: nohup and background jobs keep their meaning. The
@@ -98,7 +98,9 @@ bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne
 
 // What the program is doing, as a stop names it ("l'ouverture du cabinet", "la vérification du
 // dossier 0003"; empty: nothing of its job), set by the program as it goes; TravailAuSignal is
-// what it was when the first signal came (empty while none did). Any thread.
+// what it was when the first signal came (empty while none did), read by the thread that says the
+// stop: the work set when the signal came is kept by the first change that follows it, or is the
+// work still set. No other thread copies it, so no thread can outrun the copy. Any thread.
 void DefinirTravailEnCours(const QString& Travail);
 QString TravailEnCours();
 QString TravailAuSignal();
