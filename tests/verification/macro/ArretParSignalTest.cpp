@@ -1,7 +1,9 @@
 // Unattended runs stopped by a signal, as a scheduler's time-out, a terminal's end or Ctrl+C stops
 // them: held by a locked table on the dossiers server, at any moment of a run (its start, its waits,
-// between its script's lines, its end, under `timeout`): the status, the one line naming the signal
-// and the work, no temporary base or lock file left.
+// between its script's lines, its end, under `timeout`), started with signals ignored (nohup, a
+// background job), given the same signal again at each moment of the stop's teardown, and with the
+// watcher thread held back: the status, the one line naming the signal and the work, no temporary
+// base or lock file left.
 #include "SansPersonne.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
@@ -126,7 +128,15 @@ struct TCasArret {
     int signaux; // SIGTERM, a second apart while the program runs
     int statut;
     bool dossierNomme; // the line names the first dossier, whose verification was stopped
-    QString ligne;     // what the one line says (after the dossier's part, when named)
+    // What the one line says (after the dossier's part, when named); empty: the signals do not
+    // stop the run, which ends by itself once what is held is given back, and no line says a stop.
+    QString ligne;
+    // The signal the program is started with ignored (nohup: SIGHUP; a script's background job:
+    // SIGINT; 0: none), sent a second before the SIGTERMs; SIGTERM ignored at the start as well.
+    int ignore = 0;
+    bool sigtermIgnore = false;
+    // A DISPLAY nothing serves: the run starts again offscreen (the same process executed anew).
+    bool ecranInjoignable = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const TCasArret& c) {
@@ -156,6 +166,18 @@ const TCasArret casArrets[] = {
     {"DeuxSignauxPendantLArret", TTenue::BaseJet, TMoment::Attente, 2, 1, true, finArretVerification},
     {"ServeurMuet", TTenue::Serveur, TMoment::Attente, 1, 1, true, finArretVerification},
     {"TimeoutSurBaseJetTenue", TTenue::BaseJet, TMoment::Timeout, 0, 1, true, finArretVerification},
+    // Started by nohup: the terminal's end is nothing to it; SIGTERM, even ignored as it started,
+    // stops it.
+    {"SIGHUPIgnoreSurBaseJetTenue", TTenue::BaseJet, TMoment::Attente, 0, 0, false, QString(), SIGHUP},
+    {"SIGHUPIgnorePuisSIGTERM", TTenue::BaseJet, TMoment::Attente, 1, 1, true, finArretVerification, SIGHUP,
+     true},
+    // A script's background job: Ctrl+C at the terminal is nothing to it.
+    {"SIGINTIgnoreSurBaseJetTenue", TTenue::BaseJet, TMoment::Attente, 0, 0, false, QString(), SIGINT},
+    {"SIGINTIgnorePuisSIGTERM", TTenue::BaseJet, TMoment::Attente, 1, 1, true, finArretVerification, SIGINT},
+    // Started by nohup with a display that cannot be reached: started again offscreen, SIGHUP is
+    // still ignored.
+    {"SIGHUPIgnoreApresUnNouveauDemarrage", TTenue::BaseJet, TMoment::Attente, 0, 0, false, QString(), SIGHUP,
+     false, true},
 };
 
 using ArretAToutMoment = SansPersonne<TCasArret>;
@@ -164,7 +186,10 @@ using ArretAToutMoment = SansPersonne<TCasArret>;
 // lines, as it ends) ends with the status of what was done, one log line naming the signal and what
 // the run was doing, within a couple of seconds of the signal (never the system's default action: no
 // status 143 or 137), and no temporary base or lock file left; one stopped once a verification is
-// done leaves that verification's whole reports.
+// done leaves that verification's whole reports. A run started with SIGHUP or SIGINT ignored (nohup,
+// a script's background job) keeps them ignored, also once started again without a screen: given
+// that signal while it waits, it ends by itself once the wait is over, its job done; SIGTERM, even
+// ignored at its start, stops it.
 TEST_P(ArretAToutMoment, FinitEtLeDit) {
     EXIGER_SERVEUR_MARIADB();
     EnregistrerCoucheDonnees(); // the MySQL engine of the test's own sessions
@@ -184,6 +209,8 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
     const QString premier = cabinet.codesDossiers.first();
     const QString baseTenue = cabinet.repertoiresDossiers.first() + QStringLiteral("/D_COMPTA.MDB");
     std::unique_ptr<test::BaseEnEcritureAilleurs> ecriture;
+    // a run the signals do not stop: it ends by itself once the base is given back
+    const bool parLuiMeme = k.ligne.isEmpty();
     if (k.tenue == TTenue::BaseJet) {
         ecriture = std::make_unique<test::BaseEnEcritureAilleurs>(baseTenue);
         ASSERT_TRUE(ecriture->tenue());
@@ -198,10 +225,25 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
     bool signale = false;
     bool tenu = false; // held still once its log was closed
     TLancement lancement;
+    // what the program is started with ignored, and the signals it is sent in turn
+    if (k.ignore != 0)
+        lancement.ignores << k.ignore;
+    if (k.sigtermIgnore)
+        lancement.ignores << SIGTERM;
+    QList<int> signaux;
+    if (k.ignore != 0)
+        signaux << k.ignore;
+    for (int n = 0; n < k.signaux; ++n)
+        signaux << SIGTERM;
+    const QString affichage = affichageInjoignable();
     lancement.environnement = [&](QProcessEnvironment& env, const QString& s) {
         session = s;
         if (surServeur)
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossier.fichier(QStringLiteral("configuration")));
+        if (k.ecranInjoignable) {
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.insert(QStringLiteral("DISPLAY"), affichage);
+        }
     };
     if (k.moment == TMoment::Timeout)
         lancement.enveloppe = {QStringLiteral("timeout"), QStringLiteral("--preserve-status"),
@@ -227,6 +269,9 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                 60000))
                 << "the run never waited for what is held";
             QThread::msleep(300); // well inside the wait
+            // the signals ignored at the start left so, the others the program's
+            for (const int s : {SIGTERM, SIGINT, SIGHUP})
+                EXPECT_EQ(dispositionSignal(pid, s), s == k.ignore ? 'I' : 'C') << NomSignal(s).toStdString();
             break;
         case TMoment::EntreDeuxLignes:
             EXPECT_TRUE(attendreQue(
@@ -264,14 +309,20 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
         case TMoment::Timeout:
             return;
         }
-        for (int n = 0; n < k.signaux && processusVivant(pid); ++n) {
+        for (qsizetype n = 0; n < signaux.size() && processusVivant(pid); ++n) {
             if (n > 0)
                 QThread::msleep(1000);
             if (n == 0) {
                 depuisLeSignal.start();
                 signale = true;
             }
-            ::kill(pid_t(pid), SIGTERM);
+            ::kill(pid_t(pid), signaux[n]);
+        }
+        if (parLuiMeme && ecriture) {
+            // each signal taken (ignored, or seen by the handler) before the base is given back
+            for (const int s : signaux)
+                EXPECT_TRUE(attendreQue([&] { return signalDelivre(pid, s); }, 10000));
+            ecriture->relacher();
         }
     };
     TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
@@ -290,6 +341,18 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
         verifierRapportComplet(cabinet);
         return;
     }
+    if (parLuiMeme) {
+        // its job done, nothing said of a stop, nothing left but its temporary base
+        verifierExecution(r, k.statut, {joueJusquAuBout});
+        EXPECT_TRUE(lignesAvec(r, QStringLiteral("Programme interrompu")).isEmpty())
+            << r.journal.join(u'\n').toStdString();
+        if (k.ecranInjoignable)
+            EXPECT_EQ(lignesAvec(r, QStringLiteral("l'exécution programmée se poursuit sans écran")).size(),
+                      1);
+        verifierRapportComplet(cabinet);
+        EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
+        return;
+    }
     verifierExecution(r, k.statut,
                       {k.dossierNomme
                            ? QStringLiteral("Programme interrompu par le signal SIGTERM pendant la "
@@ -297,7 +360,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                                      .arg(premier) +
                                  k.ligne
                            : k.ligne});
-    if (k.moment == TMoment::Attente || k.moment == TMoment::EntreDeuxLignes) {
+    if (k.ignore == 0 && (k.moment == TMoment::Attente || k.moment == TMoment::EntreDeuxLignes)) {
         EXPECT_TRUE(signale);
         EXPECT_LT(depuisLeSignal.elapsed(), 3000);
     }
@@ -317,6 +380,97 @@ INSTANTIATE_TEST_SUITE_P(Moments, ArretAToutMoment, ::testing::ValuesIn(casArret
                          [](const ::testing::TestParamInfo<TCasArret>& i) {
                              return std::string(i.param.nom);
                          });
+
+// A scheduled run stopped while it waits for a held base, then given the same signal again at each
+// moment of its stop's teardown in turn (held there, on the program's road in this test program,
+// just after the n-th file left the forced end's list): whatever the moment, the forced end leaves
+// no lock file (the commons', the temporary base's, a dossier base's) and no temporary base, and
+// one line says the stop, naming the dossier. The moments run out where the teardown has no file
+// left; there are several (the temporary base, its lock files, the commons' lock file).
+TEST_F(ArretParSignal, SecondSignalAChaqueMomentDeLaFermeture) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    const QString premier = cabinet.codesDossiers.first();
+    const QString baseTenue = cabinet.repertoiresDossiers.first() + QStringLiteral("/D_COMPTA.MDB");
+    QStringList retires; // the file after which each moment came
+    for (int rang = 1; rang <= 20; ++rang) {
+        SCOPED_TRACE(rang);
+        test::BaseEnEcritureAilleurs ecriture(baseTenue);
+        ASSERT_TRUE(ecriture.tenue());
+        const test::DossierTemporaire temoins;
+        const QString temoin = temoins.fichier(QStringLiteral("retire"));
+        TLancement lancement;
+        lancement.dansCeProgramme = true;
+        lancement.retenue = QStringLiteral("fermeture:%1:%2").arg(rang).arg(temoin);
+        lancement.pendant = [&](QProcess& p) {
+            const qint64 pid = p.processId();
+            EXPECT_TRUE(attendreQue([&] { return fichierOuvertPar(pid, baseTenue); }, 60000))
+                << "the run never waited for the held base";
+            QThread::msleep(300); // well inside the wait
+            ::kill(pid_t(pid), SIGTERM);
+        };
+        const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        ecriture.relacher();
+        verifierExecution(
+            r, 1,
+            {QStringLiteral("Programme interrompu par le signal SIGTERM pendant la vérification "
+                            "du dossier %1")
+                 .arg(premier)});
+        EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
+        EXPECT_EQ(basesTemporaires(cabinet.repTemporaire), QStringList());
+        if (!QFileInfo::exists(temoin))
+            break; // no n-th file: the stop ended by itself, every moment seen
+        retires << QFileInfo(QString::fromUtf8(test::lireFichier(temoin))).fileName();
+        EXPECT_EQ(
+            lignesAvec(r, QStringLiteral(", puis une deuxième fois : il est arrêté sur-le-champ")).size() +
+                lignesAvec(r, finArretVerification).size(),
+            1)
+            << r.journal.join(u'\n').toStdString();
+    }
+    // the moments spread over the teardown: after the temporary base and before the commons close
+    EXPECT_GE(retires.size(), 3) << retires.join(u' ').toStdString();
+    EXPECT_FALSE(retires.filter(QStringLiteral("TEMP(")).isEmpty()) << retires.join(u' ').toStdString();
+    EXPECT_EQ(retires.filter(QStringLiteral("C_COMMUN.ldb"), Qt::CaseInsensitive).size(), 1)
+        << retires.join(u' ').toStdString();
+}
+
+// A run stopped between two lines of its script while its watcher thread is held back (as a loaded
+// machine may hold it, on the program's road in this test program, until the run's stop guard goes):
+// the program says its stop alone, and the line names what it was doing (it named nothing when the
+// watcher noted the work and the program ended first).
+TEST_F(ArretParSignal, LeTravailNommeSansLeVeilleur) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    // a pause of the script after its verification, where the signal comes
+    QByteArray lent = test::lireFichier(scriptDemo());
+    lent.replace("BitBtnTraitement CLIQUER",
+                 "BitBtnTraitement CLIQUER\nTIMER 5000\nEditDebut FOCALISER\nTIMER 100");
+    const QString script = dossier.ecrire(QStringLiteral("lent.macro"), lent);
+    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
+    TLancement lancement;
+    lancement.dansCeProgramme = true;
+    lancement.retenue = QStringLiteral("veilleur");
+    lancement.pendant = [&](QProcess& p) {
+        EXPECT_TRUE(attendreQue(
+            [&] {
+                return AnsiVersUnicode(test::lireFichier(rapport)).contains(u"Enregistrement trouvés***");
+            },
+            60000));
+        QThread::msleep(1000); // back in its script
+        ::kill(pid_t(p.processId()), SIGTERM);
+    };
+    const TExecution r = executerSansPersonne(cabinet, serveur, script, lancement);
+    verifierExecution(
+        r, 1,
+        {QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script : "
+                        "fin du programme")});
+    EXPECT_TRUE(lignesAvec(r, QStringLiteral("Programme interrompu par le signal SIGTERM : ")).isEmpty());
+    verifierRapportComplet(cabinet);
+    EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
+    EXPECT_EQ(basesTemporaires(cabinet.repTemporaire), QStringList());
+}
 
 } // namespace
 

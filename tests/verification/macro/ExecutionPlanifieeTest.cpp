@@ -309,7 +309,8 @@ class PersonneALEcran : public ExecutionPlanifiee {};
 // A person at the screen whose temporary base could not be opened repairs it and answers
 // "Réessayer": the program started again gets the arguments it was given whole, its passwords
 // included (its firm opens: the collaborator and the central server's account logged in), while no
-// command line of it shows them.
+// command line of it shows them; started by nohup from a script's background job (SIGHUP and
+// SIGINT ignored), the program started again ignores them as well, SIGTERM its own.
 TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
@@ -331,9 +332,12 @@ TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
     qint64 premier = 0, relance = 0;
     int statutPremier = -1, lectures = 0;
     bool vu = false, nomsVus = false;
+    // how the program started again takes SIGHUP, SIGINT and SIGTERM once its own handler stands
+    QByteArray dispositions;
     TLancement lancement;
     lancement.sansScript = true;
     lancement.programme = QStringLiteral(PROGRAMME_AVEC_PERSONNE);
+    lancement.ignores = {SIGHUP, SIGINT};
     lancement.environnement = [&](QProcessEnvironment& env, const QString&) {
         env.insert(QStringLiteral("OMBRISEL_PERSONNE"), personne);
         env.insert(QStringLiteral("OMBRISEL_PERSONNE_SOURCE"), saine);
@@ -360,6 +364,10 @@ TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
         while (processusVivant(relance) && t.elapsed() < DelaiExecutionMs) {
             vu = vu || secretVisible(relance, serveur);
             nomsVus = nomsVus || ligneDeCommandeVue(relance).contains("/MDPC_SQL=");
+            const char d[] = {dispositionSignal(relance, SIGHUP), dispositionSignal(relance, SIGINT),
+                              dispositionSignal(relance, SIGTERM)};
+            if (d[2] == 'C' && processusVivant(relance))
+                dispositions = QByteArray(d, 3);
             ++lectures;
             QThread::msleep(20);
         }
@@ -383,6 +391,7 @@ TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
         << r.journal.join(u'\n').toStdString();
     EXPECT_GT(lectures, 5);
     EXPECT_TRUE(nomsVus);
+    EXPECT_EQ(dispositions.toStdString(), "IIC");
     EXPECT_FALSE(vu);
 }
 
