@@ -118,7 +118,7 @@ enum class TMoment {
     EntreDeuxLignes, // its verification done (the report's count line written), its script not ended
     ApresLeTravail,  // once its script is played to its end, as it ends
     ApresLeJournal,  // as it ends, its log closed (the process held still for the signal to reach it)
-    Timeout,         // by a scheduler's `timeout -k 3 5` (SIGTERM at 5 s, SIGKILL 3 s later)
+    Timeout,         // by a scheduler's `timeout -k 3 N` while the run waits (SIGTERM, SIGKILL 3 s later)
 };
 
 struct TCasArret {
@@ -146,6 +146,12 @@ std::ostream& operator<<(std::ostream& os, const TCasArret& c) {
 const QString finArretVerification = QStringLiteral(
     " : le travail est arrêté là, les fichiers de rapport gardent les lignes trouvées jusque-là ; fin du "
     "programme");
+
+// The first child of a process (0: none yet), as /proc shows it.
+qint64 enfantDe(qint64 pid) {
+    const QByteArray enfants = test::lireFichier(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    return enfants.trimmed().split(' ').first().toLongLong();
+}
 
 const TCasArret casArrets[] = {
     {"AuDemarrage", TTenue::Aucune, TMoment::Demarrage, 1, 1, false,
@@ -247,7 +253,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
     };
     if (k.moment == TMoment::Timeout)
         lancement.enveloppe = {QStringLiteral("timeout"), QStringLiteral("--preserve-status"),
-                               QStringLiteral("-k"), QStringLiteral("3"), QStringLiteral("5")};
+                               QStringLiteral("-k"), QStringLiteral("3"), QStringLiteral("600")};
     lancement.pendant = [&](QProcess& p) {
         const qint64 pid = p.processId();
         switch (k.moment) {
@@ -306,8 +312,22 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
             ::kill(pid_t(pid), SIGCONT);
             return;
         }
-        case TMoment::Timeout:
+        case TMoment::Timeout: {
+            // The program, the tool's child, waits for the base when the tool's time runs out: the
+            // tool told to end does what its alarm does (the program's signal sent to it, then to
+            // its group, SIGKILL 3 s later), at the moment the test chooses, whatever the load.
+            qint64 programme = 0;
+            EXPECT_TRUE(attendreQue(
+                [&] {
+                    programme = enfantDe(pid);
+                    return programme != 0 && fichierOuvertPar(programme, baseTenue);
+                },
+                60000))
+                << "the run never waited for the held base";
+            QThread::msleep(300); // well inside the wait
+            ::kill(pid_t(pid), SIGTERM);
             return;
+        }
         }
         for (qsizetype n = 0; n < signaux.size() && processusVivant(pid); ++n) {
             if (n > 0)
