@@ -61,13 +61,22 @@ void Remplacer(const QString& source, const QString& base) {
 class TVerrouCompactage {
 public:
     TVerrouCompactage(const QString& ldb, const QString& base) : ldb_(ldb) {
-        if (!verrou_.prendre(ldb, TTypeVerrou::Exclusif, false, true))
+        bool pris = false;
+        {
+            // a lock file of the run: a forced end removes it (Plateforme.h)
+            const TGardeFinForcee garde;
+            pris = verrou_.prendre(ldb, TTypeVerrou::Exclusif, false, true);
+            if (pris)
+                InscrireVerrouFinForcee(ldb);
+        }
+        if (!pris)
             throw EDatabaseError(
                 QStringLiteral("Erreur : compactage impossible : la base %1 est verrouillée !").arg(base));
     }
     ~TVerrouCompactage() {
         QFile::remove(ldb_);
         verrou_.liberer();
+        DesinscrireVerrouFinForcee(ldb_);
     }
     TVerrouCompactage(const TVerrouCompactage&) = delete;
     TVerrouCompactage& operator=(const TVerrouCompactage&) = delete;

@@ -1,16 +1,20 @@
 #include "platform/Plateforme.h"
+#include "platform/Verrous.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QThread>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -79,7 +83,7 @@ std::vector<std::function<void()>>& interruptions() {
     return v;
 }
 
-// What the program is doing, and what it was doing at the first signal (mutexTravail).
+// What the program is doing, and what it was doing at the first signal once noted (mutexTravail).
 std::mutex& mutexTravail() {
     static std::mutex m;
     return m;
@@ -92,15 +96,80 @@ QString& travailAuSignal() {
     static QString t;
     return t;
 }
+bool g_travailNote = false;
 
-// The files a forced end removes (mutexFichiers).
-std::mutex& mutexFichiers() {
+// The work at the first signal noted, if a signal came and it is not yet (mutexTravail held).
+void noterTravailAuSignal() {
+    if (g_signal.load() != 0 && !g_travailNote) {
+        travailAuSignal() = travailEnCours();
+        g_travailNote = true;
+    }
+}
+
+// The files a forced end removes (mutexFichiers, recursive: TGardeFinForcee holds it around
+// registrations). A lock file has an entry per holder.
+struct TFichierFinForcee {
+    QString chemin;
+    bool verrou = false;
+};
+std::recursive_mutex& mutexFichiers() {
+    static std::recursive_mutex m;
+    return m;
+}
+QList<TFichierFinForcee>& fichiersFinForcee() {
+    static QList<TFichierFinForcee> f;
+    return f;
+}
+// The TGardeFinForcee the thread holds.
+thread_local int t_gardesFinForcee = 0;
+
+// The tests' hook (mutexCrochet).
+std::mutex& mutexCrochet() {
     static std::mutex m;
     return m;
 }
-QStringList& fichiersFinForcee() {
-    static QStringList f;
-    return f;
+std::function<void(TMomentArret, const QString&)>& crochetArret() {
+    static std::function<void(TMomentArret, const QString&)> c;
+    return c;
+}
+void appelerCrochet(TMomentArret moment, const QString& chemin) {
+    std::function<void(TMomentArret, const QString&)> c;
+    {
+        std::lock_guard garde(mutexCrochet());
+        c = crochetArret();
+    }
+    if (c)
+        c(moment, chemin);
+}
+
+// A lock file removed as its last user removes it: the process's own locks on it dropped (any
+// descriptor of the process that reaches it), the lock made exclusive on a description of its own,
+// and the file removed when that succeeds on the file the path still names; a lock another process
+// holds keeps it.
+void retirerVerrou(const QString& chemin) {
+    const QByteArray c = QFile::encodeName(chemin);
+    struct stat cible {};
+    if (::stat(c.constData(), &cible) != 0)
+        return;
+    struct flock liberer {};
+    liberer.l_type = F_UNLCK;
+    liberer.l_whence = SEEK_SET;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d)) {
+            char* fin = nullptr;
+            const long fd = std::strtol(e->d_name, &fin, 10);
+            struct stat st {};
+            if (fin == e->d_name || *fin != '\0' || fd == ::dirfd(d) || ::fstat(int(fd), &st) != 0)
+                continue;
+            if (st.st_dev == cible.st_dev && st.st_ino == cible.st_ino)
+                ::fcntl(int(fd), F_OFD_SETLK, &liberer);
+        }
+        ::closedir(d);
+    }
+    // (taken at once or not at all: a forced end waits for nobody)
+    VerrouFichier dernier;
+    if (dernier.prendre(chemin, TTypeVerrou::Exclusif))
+        dernier.libererEnSupprimant();
 }
 
 // The lines handed over for a signal that comes once the program can no longer say it
@@ -153,27 +222,30 @@ extern "C" void surSignalArret(int signal) {
 struct TArretParSignal::Etat {
     int tube[2] = {-1, -1};
     struct sigaction anciens[std::size(kSignauxArret)]{};
+    bool installes[std::size(kSignauxArret)]{}; // the guard's handler put in place (not an ignored one)
     std::thread veilleur;
     int delaiFin = 20;
     std::function<void(TFinForcee)> surFinForcee;
 
-    // Says why (SurFinForcee), removes the files registered, ends the process with status 1.
+    // Says why (SurFinForcee), removes the files registered, ends the process with status 1. The
+    // list is held to the end: from then on nothing is registered, so nothing made, nor taken off.
     [[noreturn]] void finForcee(TFinForcee raison) {
         if (surFinForcee)
             surFinForcee(raison);
-        QStringList fichiers;
-        {
-            std::lock_guard garde(mutexFichiers());
-            fichiers = fichiersFinForcee();
+        mutexFichiers().lock();
+        for (const TFichierFinForcee& f : std::as_const(fichiersFinForcee())) {
+            if (f.verrou)
+                retirerVerrou(f.chemin);
+            else
+                ::unlink(QFile::encodeName(f.chemin).constData());
         }
-        for (const QString& f : std::as_const(fichiers))
-            ::unlink(QFile::encodeName(f).constData());
         ::_exit(1);
     }
 
-    // The watcher: at the first signal it notes the work under way, breaks the registered waits
-    // and asks the program to end, then gives it DelaiFin seconds; the same signal again ends it
-    // at once; a quit byte ends the watcher.
+    // The watcher: at the first signal it breaks the registered waits and asks the program to end,
+    // then gives it DelaiFin seconds; the same signal again ends it at once; a quit byte ends the
+    // watcher. What the program was doing is not its to note: the thread that says the stop reads
+    // it (TravailAuSignal).
     void veiller() {
         int premier = 0;
         std::chrono::steady_clock::time_point limite;
@@ -201,12 +273,9 @@ struct TArretParSignal::Etat {
                         finForcee(TFinForcee::SecondSignal);
                     continue; // another kind: the first stays the cause
                 }
+                appelerCrochet(TMomentArret::SignalPrisParLeVeilleur, QString());
                 premier = signal;
                 limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiFin);
-                {
-                    std::lock_guard garde(mutexTravail());
-                    travailAuSignal() = travailEnCours();
-                }
                 std::vector<std::function<void()>> aRompre;
                 {
                     std::lock_guard garde(mutexInterruptions());
@@ -243,8 +312,15 @@ TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> S
     // Calls under way go on (the watcher breaks the waits that matter); the handler stays for
     // every later signal.
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
-        sigaction(kSignauxArret[i], &action, &etat_->anciens[i]);
+    for (std::size_t i = 0; i < std::size(kSignauxArret); ++i) {
+        // SIGHUP and SIGINT ignored by whoever started the process stay so (nohup, a background
+        // job); SIGTERM is the scheduler's stop, always.
+        struct sigaction avant {};
+        if (kSignauxArret[i] != SIGTERM && sigaction(kSignauxArret[i], nullptr, &avant) == 0 &&
+            !(avant.sa_flags & SA_SIGINFO) && avant.sa_handler == SIG_IGN)
+            continue;
+        etat_->installes[i] = sigaction(kSignauxArret[i], &action, &etat_->anciens[i]) == 0;
+    }
     BloquerSignauxArret(false);
 }
 
@@ -252,7 +328,8 @@ TArretParSignal::~TArretParSignal() {
     if (etat_->tube[1] >= 0) {
         if (!garder_) {
             for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
-                sigaction(kSignauxArret[i], &etat_->anciens[i], nullptr);
+                if (etat_->installes[i])
+                    sigaction(kSignauxArret[i], &etat_->anciens[i], nullptr);
         }
         g_tubeEcriture = -1;
         const char q = 'q';
@@ -308,10 +385,11 @@ void AjouterInterruptionAttentes(std::function<void()> Interrompre) {
 void AnnulerInterruption() {
     g_lignesTardivesConfiees = false;
     g_ligneTardiveDite = false;
+    std::lock_guard garde(mutexTravail());
     g_signal = 0;
     g_instantSignal = 0;
-    std::lock_guard garde(mutexTravail());
     travailAuSignal().clear();
+    g_travailNote = false;
 }
 
 bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne) {
@@ -330,6 +408,8 @@ bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne
 
 void DefinirTravailEnCours(const QString& Travail) {
     std::lock_guard garde(mutexTravail());
+    // (a signal came before this change: the work it stopped is the one set until now)
+    noterTravailAuSignal();
     travailEnCours() = Travail;
 }
 
@@ -340,18 +420,67 @@ QString TravailEnCours() {
 
 QString TravailAuSignal() {
     std::lock_guard garde(mutexTravail());
-    return travailAuSignal();
+    noterTravailAuSignal();
+    return g_travailNote ? travailAuSignal() : QString();
 }
 
 void InscrireFichierFinForcee(const QString& Chemin) {
     std::lock_guard garde(mutexFichiers());
-    if (!fichiersFinForcee().contains(Chemin))
-        fichiersFinForcee().append(Chemin);
+    QList<TFichierFinForcee>& f = fichiersFinForcee();
+    if (std::none_of(f.cbegin(), f.cend(),
+                     [&Chemin](const TFichierFinForcee& e) { return !e.verrou && e.chemin == Chemin; }))
+        f.append({Chemin, false});
 }
 
-void DesinscrireFichierFinForcee(const QString& Chemin) {
+void InscrireVerrouFinForcee(const QString& Chemin) {
     std::lock_guard garde(mutexFichiers());
-    fichiersFinForcee().removeAll(Chemin);
+    fichiersFinForcee().append({Chemin, true});
+}
+
+namespace {
+// Takes one entry (every entry of a file) off the list; the tests' hook told outside any guard.
+void desinscrire(const QString& chemin, bool verrou) {
+    bool retire = false;
+    {
+        std::lock_guard garde(mutexFichiers());
+        QList<TFichierFinForcee>& f = fichiersFinForcee();
+        for (qsizetype i = 0; i < f.size();) {
+            if (f[i].verrou == verrou && f[i].chemin == chemin) {
+                f.removeAt(i);
+                retire = true;
+                if (verrou)
+                    break;
+            } else {
+                ++i;
+            }
+        }
+    }
+    if (retire && t_gardesFinForcee == 0)
+        appelerCrochet(TMomentArret::FichierRetire, chemin);
+}
+} // namespace
+
+void DesinscrireFichierFinForcee(const QString& Chemin) {
+    desinscrire(Chemin, false);
+}
+
+void DesinscrireVerrouFinForcee(const QString& Chemin) {
+    desinscrire(Chemin, true);
+}
+
+TGardeFinForcee::TGardeFinForcee() {
+    mutexFichiers().lock();
+    ++t_gardesFinForcee;
+}
+
+TGardeFinForcee::~TGardeFinForcee() {
+    --t_gardesFinForcee;
+    mutexFichiers().unlock();
+}
+
+void DefinirCrochetArretPourTests(std::function<void(TMomentArret, const QString&)> Crochet) {
+    std::lock_guard garde(mutexCrochet());
+    crochetArret() = std::move(Crochet);
 }
 
 int AttendreDescripteur(int Descripteur, bool Lecture, int DelaiMs) {

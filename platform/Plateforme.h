@@ -30,16 +30,23 @@ void AnnulerFinApplication();
 //
 // While a TArretParSignal lives, those signals end the program as a failure it sees instead of
 // killing it where it stands: the handler only records the signal and wakes a watcher thread
-// (self-pipe); the watcher notes what the program was doing (TravailAuSignal), breaks the waits the
-// signal itself does not break (each interruption registered with AjouterInterruptionAttentes),
-// then asks the program to end (the terminate-requested flag at once, DemanderFinApplication on
-// its main thread once the application object stands). The work under way stops at its next safe
-// point (VerifierInterruption raises EInterruption there) and unwinds as after a silent abort; the
-// waits of the platform (AttendreDescripteur, Patienter) end within a tenth of a second. A second
-// signal of the same kind during the stop, or a program that has not ended DelaiFin seconds after
-// the first signal, is ended by the watcher at once: SurFinForcee first (it says why), then the
-// files registered with InscrireFichierFinForcee removed, then exit status 1; never the system's
-// default action.
+// (self-pipe); the watcher breaks the waits the signal itself does not break (each interruption
+// registered with AjouterInterruptionAttentes), then asks the program to end (the
+// terminate-requested flag at once, DemanderFinApplication on its main thread once the application
+// object stands). The work under way stops at its next safe point (VerifierInterruption raises
+// EInterruption there) and unwinds as after a silent abort; the waits of the platform
+// (AttendreDescripteur, Patienter) end within a tenth of a second. A second signal of the same kind
+// during the stop, or a program that has not ended DelaiFin seconds after the first signal, is
+// ended by the watcher at once: SurFinForcee first (it says why), then the files of the forced end
+// removed (InscrireFichierFinForcee, InscrireVerrouFinForcee), then exit status 1; never the
+// system's default action.
+//
+// SIGHUP and SIGINT that the process was started with ignored (SIG_IGN: a run started by nohup,
+// a script's background job) are left ignored: nohup and background jobs keep their meaning. The
+// ignored state stays the process's own disposition, which the system hands unchanged to the
+// program executed anew and to a new process of it, whose guard then finds it as this one did (a
+// handled signal comes back to a new image as the system's default, and is handled there again).
+// SIGTERM is always handled: it is the scheduler's stop.
 class EInterruption : public EAbort {
 public:
     const char* what() const noexcept override { return "Interrupted by a signal"; }
@@ -91,15 +98,40 @@ bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne
 
 // What the program is doing, as a stop names it ("l'ouverture du cabinet", "la vérification du
 // dossier 0003"; empty: nothing of its job), set by the program as it goes; TravailAuSignal is
-// what it was when the first signal came (empty while none did). Any thread.
+// what it was when the first signal came (empty while none did), read by the thread that says the
+// stop: the work set when the signal came is kept by the first change that follows it, or is the
+// work still set. No other thread copies it, so no thread can outrun the copy. Any thread.
 void DefinirTravailEnCours(const QString& Travail);
 QString TravailEnCours();
 QString TravailAuSignal();
 
-// The files a forced end removes (the run's temporary base and its lock file): registered while
-// they are the run's own and would be removed by its stop.
+// The files a forced end removes, whatever the moment it comes: a file registered stays on its
+// list until it is gone (unregistered only once removed, or when it is kept on purpose).
+// InscrireFichierFinForcee: a file of the run's own (its temporary base), removed.
+// InscrireVerrouFinForcee: a lock file the run holds a lock on (a Jet base's ".ldb", the temporary
+// base's number), registered once by each of its holders: removed as its last user removes it,
+// unless another process holds a lock on it (the run's own locks are dropped first).
 void InscrireFichierFinForcee(const QString& Chemin);
 void DesinscrireFichierFinForcee(const QString& Chemin);
+void InscrireVerrouFinForcee(const QString& Chemin);
+void DesinscrireVerrouFinForcee(const QString& Chemin);
+// Holds the forced end's list for its scope (it may be nested): a forced end waits until it is
+// gone, so that a file made and registered inside one is never made after the forced end looked.
+// Keep it short: around the making of a file, never around a wait.
+class TGardeFinForcee {
+public:
+    TGardeFinForcee();
+    ~TGardeFinForcee();
+    TGardeFinForcee(const TGardeFinForcee&) = delete;
+    TGardeFinForcee& operator=(const TGardeFinForcee&) = delete;
+};
+
+// For tests: run at the moments a stop's handling can be overtaken on a loaded machine, so that a
+// test can hold the thread there. SignalPrisParLeVeilleur: on the watcher thread, as it takes a
+// first signal, before it acts on it. FichierRetire: on the thread that unregistered it, each time
+// a file leaves the forced end's list (Chemin; not inside a TGardeFinForcee). Empty: nothing.
+enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire };
+void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 
 // Waits until the descriptor is ready to read (Lecture) or to write, at most DelaiMs milliseconds
 // (negative: no bound), as poll does: > 0 ready, 0 the bound reached, -1 on an error; a stop asked

@@ -118,7 +118,8 @@ QString debutArret(int signal = SignalInterruption()) {
     return QStringLiteral("Programme interrompu par le signal %1").arg(NomSignal(signal));
 }
 
-// " pendant <what the program was doing at the signal>", or nothing.
+// " pendant <what the program was doing at the signal>", or nothing; read by the thread that says
+// the line (the main thread as the program ends, the watcher at a forced end).
 QString pendantLeSignal() {
     const QString travail = TravailAuSignal();
     return travail.isEmpty() ? QString() : QStringLiteral(" pendant %1").arg(travail);
@@ -385,7 +386,9 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         }
         FenetrePrincipale = nullptr;
     }
-    DefinirTravailEnCours(QString());
+    // What a stop's line names from here on: a forced end of the program's last steps (the stop's
+    // teardown, or a signal once the job is done and a second one).
+    DefinirTravailEnCours(QStringLiteral("la fermeture du programme"));
     // Stopped by a signal before its job was done: a failure, whatever was done before it; one
     // line says so and what the program was doing (the reports hold the lines found up to there).
     if (arrete) {

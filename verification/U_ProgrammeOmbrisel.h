@@ -11,7 +11,8 @@
 // refused, start-up or last run failed, a script that cannot be read, a script stopped before its
 // end: a line it could not play, one no window plays, lines left when the program ended; a script
 // in which no verification ran to its end, whatever it held; a stop asked by SIGTERM, SIGINT or
-// SIGHUP before the job was done), 2 done with rows whose reference could not be read left aside
+// SIGHUP before the job was done, SIGINT and SIGHUP unless the program was started with them
+// ignored), 2 done with rows whose reference could not be read left aside
 // (each one named in the error log). A run started with a script ends once the script has played,
 // whoever closes the window, and at once when its script cannot be read; the log says how the
 // script ended ("joué jusqu'au bout", "arrêté avant sa fin") or which signal stopped the program

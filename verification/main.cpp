@@ -6,7 +6,9 @@
 
 int main(int argc, char** argv) {
     // SIGTERM, SIGINT and SIGHUP are the program's from its first statement to its exit: a stop it
-    // sees and says, never the system's default action.
+    // sees and says, never the system's default action. SIGINT and SIGHUP that the program was
+    // started with ignored (nohup, a script's background job) stay ignored, here and in the program
+    // started again; SIGTERM always stops it.
     TArretParSignal arret(DelaiFinApresSignal, FinForceeOmbrisel);
     arret.GarderJusquALaSortie();
     // The secrets of the command line are taken and blanked before anything else reads it.

@@ -157,14 +157,18 @@ bool TDataModuleBDDCommun::baseTempSupprimable() const {
 
 void TDataModuleBDDCommun::libererBaseTemp(bool supprimer) {
     DatabaseTEMP.Close();
+    // Each file leaves the forced end's list once it is gone (or kept on purpose), never before:
+    // a forced end may come at any moment of this.
     if (!ficBaseTemp_.isEmpty()) {
-        DesinscrireFichierFinForcee(ficBaseTemp_);
-        DesinscrireFichierFinForcee(cheminLdb(ficBaseTemp_));
         if (supprimer)
             QFile::remove(ficBaseTemp_);
+        DesinscrireFichierFinForcee(ficBaseTemp_);
     }
     // (removed while still held: a run taking the number now finds the base gone, never ours)
-    verrouBaseTemp_.libererEnSupprimant();
+    if (verrouBaseTemp_.estPris()) {
+        verrouBaseTemp_.libererEnSupprimant();
+        DesinscrireVerrouFinForcee(cheminLdb(ficBaseTemp_));
+    }
     ficBaseTemp_.clear();
 }
 
@@ -430,15 +434,33 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
         QDir().mkpath(QFileInfo(CheminBaseTemp(RepTemporaire, utilisateur, 0)).path());
         for (int numero = 0; numero < 10 && fichier.isEmpty(); ++numero) {
             const QString candidat = CheminBaseTemp(RepTemporaire, utilisateur, numero);
+            const QString ldb = cheminLdb(candidat);
             VerrouFichier verrou;
+            bool pris = false;
+            {
+                // The number's lock file, as the base it is taken for, is the forced end's from
+                // the moment it is made to the moment it is gone.
+                const TGardeFinForcee garde;
+                pris = verrou.prendre(ldb, TTypeVerrou::Exclusif, false, true);
+                if (pris) {
+                    InscrireVerrouFinForcee(ldb);
+                    InscrireFichierFinForcee(candidat);
+                }
+            }
             // (a lock file that cannot be made is no holder: the copy below says what is wrong)
-            if (!verrou.prendre(cheminLdb(candidat), TTypeVerrou::Exclusif, false, true) &&
-                FichierEnUtilisation(cheminLdb(candidat)))
+            if (!pris && FichierEnUtilisation(ldb))
                 continue;
             QFile::remove(candidat);
             if (!QFileInfo::exists(candidat)) {
                 fichier = candidat;
                 verrouBaseTemp_ = std::move(verrou);
+                // (the run's from now on, also when it cannot be made below)
+                ficBaseTemp_ = fichier;
+            } else if (pris) {
+                // kept by something else than a run: not this run's to remove
+                DesinscrireFichierFinForcee(candidat);
+                verrou.libererEnSupprimant();
+                DesinscrireVerrouFinForcee(ldb);
             }
         }
         if (fichier.isEmpty())
@@ -470,13 +492,10 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
                 ReglageEnCause(QStringLiteral("RepTemporaire")));
     }
     // The base opens with its shared lock beside this run's, which stays shared from now on; a
-    // forced end removes the base (and its lock file) as a stop does.
+    // forced end removes the base (and its lock file) as a stop does: both are on its list since
+    // the number was taken.
     verrouBaseTemp_.changer(TTypeVerrou::Partage);
     ficBaseTemp_ = fichier;
-    if (verrouBaseTemp_.estPris()) {
-        InscrireFichierFinForcee(fichier);
-        InscrireFichierFinForcee(cheminLdb(fichier));
-    }
     EcrireLigneErreur(QStringLiteral("Connexion au temporaires : \"%1\"").arg(fichier));
     InitBDDLocale(&DatabaseTEMP, fichier, false);
 }

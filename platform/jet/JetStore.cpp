@@ -65,22 +65,28 @@ bool MemeFichier(int fd, const QByteArray& chemin) {
 
 // Opens a base's ".ldb" and takes a lock of the given type on it (see FermerLdb): a file removed by
 // the base's last user between the opening and the lock is opened again; the moment that user holds
-// it exclusively to remove it is waited out. -1 with errno set, or 0 and the lock refused.
+// it exclusively to remove it is waited out. -1 with errno set, or 0 and the lock refused. Held, the
+// file is on the list of a forced end (Plateforme.h) until FermerLdb: made and registered together.
 int OuvrirVerrouLdb(const QByteArray& ldb, short type, bool& refuse) {
     refuse = false;
+    const QString chemin = QFile::decodeName(ldb);
     for (int essai = 0; essai < 40; ++essai) {
-        int fd = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0 && type == F_RDLCK)
-            fd = ::open(ldb.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
-        if (Verrouiller(fd, type)) {
-            if (MemeFichier(fd, ldb))
+        {
+            const TGardeFinForcee garde;
+            int fd = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0 && type == F_RDLCK)
+                fd = ::open(ldb.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return -1;
+            InscrireVerrouFinForcee(chemin);
+            const bool verrouille = Verrouiller(fd, type);
+            if (verrouille && MemeFichier(fd, ldb))
                 return fd;
             ::close(fd);
-            continue;
+            DesinscrireVerrouFinForcee(chemin);
+            if (verrouille)
+                continue; // removed meanwhile: the file the path names now
         }
-        ::close(fd);
         if (type != F_RDLCK || essai >= 20)
             break;
         ::usleep(5000);
@@ -307,6 +313,8 @@ void FermerLdb(int fd, const QByteArray& chemin) {
     if (!chemin.isEmpty() && fcntl(fd, F_OFD_SETLK, &fl) == 0 && MemeFichier(fd, chemin))
         ::unlink(chemin.constData());
     ::close(fd);
+    // gone, or another process's to remove
+    DesinscrireVerrouFinForcee(QFile::decodeName(chemin));
 }
 
 TJetStore::TJetStore(const QString& chemin, const QString& motDePasse, int timeOutMs)

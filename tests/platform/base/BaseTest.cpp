@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -146,6 +149,38 @@ bool attendreQue(const std::function<bool()>& condition) {
 std::atomic<int> g_interruptionsRompues{0};
 std::atomic<bool> g_rompueAilleurs{false};
 
+constexpr int kSignauxArret[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The stop signals taken as the system's default, or ignored, for a scope, whatever the test
+// program was started with; put back after.
+class DispositionsArret {
+public:
+    explicit DispositionsArret(std::initializer_list<int> ignores = {}) {
+        for (std::size_t i = 0; i < std::size(kSignauxArret); ++i) {
+            struct sigaction a {};
+            a.sa_handler = std::find(ignores.begin(), ignores.end(), kSignauxArret[i]) != ignores.end()
+                               ? SIG_IGN
+                               : SIG_DFL;
+            sigaction(kSignauxArret[i], &a, &avant_[i]);
+        }
+    }
+    ~DispositionsArret() {
+        for (std::size_t i = 0; i < std::size(kSignauxArret); ++i)
+            sigaction(kSignauxArret[i], &avant_[i], nullptr);
+    }
+    DispositionsArret(const DispositionsArret&) = delete;
+    DispositionsArret& operator=(const DispositionsArret&) = delete;
+
+private:
+    struct sigaction avant_[std::size(kSignauxArret)]{};
+};
+
+void (*gestionnaire(int signal))(int) {
+    struct sigaction a {};
+    sigaction(signal, nullptr, &a);
+    return a.sa_handler;
+}
+
 } // namespace
 
 // SIGTERM, SIGINT and SIGHUP while the guard lives: recorded, the waits registered broken on
@@ -153,6 +188,7 @@ std::atomic<bool> g_rompueAilleurs{false};
 // abort of its own; the first signal is the one kept. Gone, the guard puts the former handlers
 // back.
 TEST(ArretParSignal, UnSignalDevientUnArretQueLeProgrammeVoit) {
+    const DispositionsArret dispositions;
     static std::once_flag inscrite;
     const std::thread::id principal = std::this_thread::get_id();
     std::call_once(inscrite, [principal] {
@@ -195,12 +231,75 @@ TEST(ArretParSignal, UnSignalDevientUnArretQueLeProgrammeVoit) {
     EXPECT_EQ(NomSignal(SIGTERM), QStringLiteral("SIGTERM"));
 }
 
+// SIGHUP and SIGINT ignored when the guard is made (nohup, a background job) stay ignored while it
+// lives: raised, they are nothing; SIGTERM, ignored as well, is handled all the same. Gone, the guard
+// leaves each as it found it.
+TEST(ArretParSignal, LesSignauxIgnoresLeRestentSaufSIGTERM) {
+    const DispositionsArret dispositions({SIGTERM, SIGINT, SIGHUP});
+    AnnulerFinApplication();
+    {
+        TArretParSignal arret;
+        for (const int signal : {SIGINT, SIGHUP}) {
+            SCOPED_TRACE(NomSignal(signal).toStdString());
+            EXPECT_EQ(gestionnaire(signal), SIG_IGN);
+            ASSERT_EQ(::raise(signal), 0);
+            EXPECT_FALSE(InterruptionDemandee());
+        }
+        EXPECT_NE(gestionnaire(SIGTERM), SIG_IGN);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_EQ(SignalInterruption(), SIGTERM);
+        EXPECT_TRUE(attendreQue([] { return FinApplicationDemandee(); }));
+    }
+    for (const int signal : kSignauxArret)
+        EXPECT_EQ(gestionnaire(signal), SIG_IGN) << NomSignal(signal).toStdString();
+    AnnulerInterruption();
+    AnnulerFinApplication();
+}
+
+// What the program was doing at the signal is read by the thread that says the stop, the watcher
+// held back as a loaded machine may hold it: the work set when the signal came, whether it is read
+// before the program moves on to another or after.
+TEST(ArretParSignal, LeTravailAuSignalSeLitSansLeVeilleur) {
+    const DispositionsArret dispositions;
+    for (const bool changerAvant : {false, true}) {
+        SCOPED_TRACE(changerAvant ? "changerAvant" : "lireAvant");
+        AnnulerFinApplication();
+        std::atomic<bool> retenu{false}, relache{false};
+        DefinirCrochetArretPourTests([&](TMomentArret moment, const QString&) {
+            if (moment != TMomentArret::SignalPrisParLeVeilleur)
+                return;
+            retenu = true;
+            for (int i = 0; i < 1000 && !relache; ++i)
+                QThread::msleep(10);
+        });
+        {
+            TArretParSignal arret;
+            DefinirTravailEnCours(QStringLiteral("la vérification du dossier 0001"));
+            EXPECT_EQ(TravailAuSignal(), QString());
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            EXPECT_TRUE(attendreQue([&] { return retenu.load(); }));
+            if (!changerAvant)
+                EXPECT_EQ(TravailAuSignal(), QStringLiteral("la vérification du dossier 0001"));
+            DefinirTravailEnCours(QStringLiteral("le jeu de son script"));
+            DefinirTravailEnCours(QString());
+            EXPECT_EQ(TravailAuSignal(), QStringLiteral("la vérification du dossier 0001"));
+            relache = true;
+            EXPECT_TRUE(attendreQue([] { return FinApplicationDemandee(); }));
+        }
+        DefinirCrochetArretPourTests({});
+        AnnulerInterruption();
+        EXPECT_EQ(TravailAuSignal(), QString());
+    }
+    AnnulerFinApplication();
+}
+
 // A program that has not ended within the bound after the signal (a wait nothing breaks), or that
 // gets the same signal again during its stop (not at once: a time-out's tool sends it twice), is
 // ended by the watcher: what it was given to say
 // first (and why), the files registered removed, then the status 1 (never the system's default
-// action); another kind of signal meanwhile changes nothing. In a child process, whose main
-// thread sleeps past the bound.
+// action); another kind of signal meanwhile changes nothing. A lock file registered goes as its last
+// user removes it: the program's own (held twice by it), not one another process holds a lock on.
+// In a child process, whose main thread sleeps past the bound.
 TEST(ArretParSignal, FinForceeApresLeDelaiOuAuSecondSignal) {
     const struct {
         const char* nom;
@@ -222,11 +321,25 @@ TEST(ArretParSignal, FinForceeApresLeDelaiOuAuSecondSignal) {
         test::DossierTemporaire d;
         const QByteArray temoin = QFile::encodeName(d.fichier(QStringLiteral("fin-forcee")));
         const QString base = d.ecrire(QStringLiteral("TEMP(moi_0).MDB"), QByteArray("base"));
+        const QString propre = d.fichier(QStringLiteral("TEMP(moi_0).ldb"));
+        const QString partage = d.fichier(QStringLiteral("C_COMMUN.ldb"));
+        VerrouFichier autre; // another process's lock, this one's
+        ASSERT_TRUE(autre.prendre(partage, TTypeVerrou::Partage, false, true));
         QElapsedTimer duree;
         duree.start();
         const pid_t enfant = ::fork();
         ASSERT_GE(enfant, 0);
         if (enfant == 0) {
+            autre.liberer(); // (its descriptor closed here only: the lock stays the parent's)
+            const DispositionsArret dispositions;
+            VerrouFichier verrous[3];
+            if (!verrous[0].prendre(propre, TTypeVerrou::Partage, false, true) ||
+                !verrous[1].prendre(propre, TTypeVerrou::Partage) ||
+                !verrous[2].prendre(partage, TTypeVerrou::Partage))
+                ::_exit(3);
+            InscrireVerrouFinForcee(propre);
+            InscrireVerrouFinForcee(propre);
+            InscrireVerrouFinForcee(partage);
             TArretParSignal arret(c.delai, [&temoin](TFinForcee raison) {
                 const int fd = ::open(temoin.constData(), O_WRONLY | O_CREAT, 0600);
                 const char r = raison == TFinForcee::SecondSignal ? '2' : 'D';
@@ -256,6 +369,8 @@ TEST(ArretParSignal, FinForceeApresLeDelaiOuAuSecondSignal) {
         EXPECT_EQ(test::lireFichier(QString::fromLocal8Bit(temoin)),
                   QByteArray(c.raison == TFinForcee::SecondSignal ? "2" : "D"));
         EXPECT_FALSE(QFileInfo::exists(base));
+        EXPECT_FALSE(QFileInfo::exists(propre));
+        EXPECT_TRUE(QFileInfo::exists(partage));
     }
 }
 

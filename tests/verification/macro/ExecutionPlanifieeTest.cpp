@@ -1,0 +1,400 @@
+// Unattended runs in the settings a scheduler gives them, on a sound firm: started as cron starts
+// it (no display, no runtime folder), with a runtime folder or a log that cannot be used, with no
+// display or one that cannot be reached (a scheduled run goes on offscreen, an attended start ends
+// with its message), and the passwords of its command line never shown to other users, also when
+// it starts again; a person at the screen whose local base is repaired starts it again.
+#include "SansPersonne.h"
+#include "platform/CodePages.h"
+#include "platform/Plateforme.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/Serveur.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace execution_sans_personne {
+
+namespace {
+
+// Started as cron starts it: the run needs no display and makes its own private runtime folder
+// (~/.cache/ombrisel, 0700), where its log is; Qt says nothing of the missing runtime folder.
+TEST_F(ExecutionPlanifiee, CommeCronLeLance) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    TLancement cron;
+    cron.environnement = environnementCron;
+    cron.journal = QStringLiteral(".cache/ombrisel/erreurs_ombrisel.rpt");
+    const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), cron);
+    verifierExecution(r, 0, {joueJusquAuBout});
+    EXPECT_EQ(r.dossierJournal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                    QFile::WriteUser | QFile::ExeUser);
+    EXPECT_FALSE(r.sortie.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << r.sortie.toStdString();
+    verifierRapportComplet(cabinet);
+}
+
+// The private folder where the session's is refused: a runtime folder Qt would refuse (not 0700),
+// or an "ombrisel" folder of another user, each said as refused in the log, which the program
+// keeps in its folder under the user's cache instead; a log that cannot be written at all (its name
+// taken by a folder, no home folder to hold a cache): said once on standard error, where its lines
+// go. Qt says nothing of the runtime folder; the job itself is done.
+TEST_F(ExecutionPlanifiee, RepertoireRefuseDitCommeTel) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const test::DossierTemporaire personnel; // the user's home of the rows that use it
+    const QString cache = personnel.chemin() + QStringLiteral("/.cache/ombrisel");
+    const auto avecPersonnel = [&personnel](QProcessEnvironment& env) {
+        env.insert(QStringLiteral("HOME"), personnel.chemin());
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    };
+    const struct {
+        const char* nom;
+        std::function<void(QProcessEnvironment&, const QString&)> gacher;
+        // the log's file (empty: standard error), and what says the place refused
+        QString journal;
+        std::function<QString(const QString& session)> refus;
+        bool rootSeul; // only root can give a folder to another user
+    } cas[] = {
+        {"RepertoireDExecutionEnLectureSeule",
+         [&](QProcessEnvironment& env, const QString& session) {
+             QFile::setPermissions(session, QFile::ReadOwner | QFile::ExeOwner);
+             avecPersonnel(env);
+         },
+         cache + QStringLiteral("/erreurs_ombrisel.rpt"),
+         [&](const QString& session) {
+             return QStringLiteral(
+                        "Répertoire d'exécution \"%1\" (XDG_RUNTIME_DIR) refusé : ses droits sont 0500 "
+                        "au lieu de 0700 ; le programme prend \"%2\"")
+                 .arg(session, cache);
+         },
+         false},
+        // A runtime folder that does not exist (a session gone) is said so, not as a parent missing.
+        {"RepertoireDExecutionAbsent",
+         [&](QProcessEnvironment& env, const QString& session) {
+             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session + QStringLiteral("/absent"));
+             avecPersonnel(env);
+         },
+         cache + QStringLiteral("/erreurs_ombrisel.rpt"),
+         [&](const QString& session) {
+             return QStringLiteral(
+                        "Répertoire d'exécution \"%1/absent\" (XDG_RUNTIME_DIR) refusé : il n'existe "
+                        "pas ; le programme prend \"%2\"")
+                 .arg(session, cache);
+         },
+         false},
+        {"DossierOmbriselDUnAutreUtilisateur",
+         [&](QProcessEnvironment& env, const QString& session) {
+             QDir(session).mkpath(QStringLiteral("ombrisel"));
+             EXPECT_EQ(
+                 ::chown(QFile::encodeName(session + QStringLiteral("/ombrisel")).constData(), 65534, 65534),
+                 0);
+             avecPersonnel(env);
+         },
+         cache + QStringLiteral("/erreurs_ombrisel.rpt"),
+         [&](const QString& session) {
+             return QStringLiteral(
+                        "Répertoire \"%1/ombrisel\" refusé : il appartient à l'utilisateur n° 65534 ; le "
+                        "programme prend \"%2\"")
+                 .arg(session, cache);
+         },
+         true},
+        {"NomDuJournalPrisParUnDossier",
+         [](QProcessEnvironment&, const QString& session) {
+             QDir(session).mkpath(QStringLiteral("ombrisel/erreurs_ombrisel.rpt"));
+         },
+         QString(),
+         {},
+         false},
+        // As a scheduler starts a job whose account names a home that does not exist: no folder
+        // is made for it, the log goes to standard error and says why.
+        {"SansRepertoirePersonnel",
+         [](QProcessEnvironment& env, const QString& session) {
+             environnementCron(env, session + QStringLiteral("/absent"));
+         },
+         QString(),
+         [](const QString& session) {
+             return QStringLiteral(
+                        "Répertoire personnel \"%1/absent\" (HOME) introuvable : le répertoire de cache "
+                        "du programme ne peut pas y être créé")
+                 .arg(session);
+         },
+         false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (c.rootSeul && ::geteuid() != 0)
+            continue;
+        const test::DossierTemporaire ici;
+        const TCabinetGenere cabinet = cabinetDuCas(ici, serveur);
+        QString session;
+        TLancement lancement;
+        lancement.environnement = [&](QProcessEnvironment& env, const QString& s) {
+            session = s;
+            c.gacher(env, s);
+        };
+        lancement.journal = c.journal.isEmpty() ? QStringLiteral("ombrisel/erreurs_ombrisel.rpt") : c.journal;
+        const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        ASSERT_TRUE(r.finie) << r.sortie.toStdString();
+        EXPECT_EQ(r.statut, 0) << r.sortie.toStdString();
+        EXPECT_FALSE(r.sortie.contains(QStringLiteral("QStandardPaths"))) << r.sortie.toStdString();
+        if (c.journal.isEmpty()) {
+            EXPECT_TRUE(r.journal.isEmpty()) << r.journal.join(u'\n').toStdString();
+            EXPECT_EQ(r.sortie.count(QStringLiteral("Ecriture dans le fichier de log impossible")), 1)
+                << r.sortie.toStdString();
+            EXPECT_TRUE(r.sortie.contains(u' ' + joueJusquAuBout + u'\n')) << r.sortie.toStdString();
+            if (c.refus)
+                EXPECT_TRUE(r.sortie.contains(c.refus(session))) << r.sortie.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(session + QStringLiteral("/absent")));
+        } else {
+            verifierExecution(r, 0, {joueJusquAuBout});
+            EXPECT_EQ(lignesAvec(r, c.refus(session)).size(), 1) << r.journal.join(u'\n').toStdString();
+            EXPECT_EQ(r.dossierJournal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+            QDir(cache).removeRecursively();
+        }
+        verifierRapportComplet(cabinet);
+    }
+}
+
+// Started by hand where there is no display: a message in French on standard error and the status
+// 1, not an abort; nothing else is done.
+TEST(ExecutionSansEcran, DemarrageAttenduRefuseSansAbandon) {
+    const test::DossierTemporaire session;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    environnementCron(env, session.chemin());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(PROGRAMME_OMBRISEL), {QStringLiteral("/CABINET=1")});
+    ASSERT_TRUE(p.waitForFinished(DelaiExecutionMs));
+    const QString sortie = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << sortie.toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << sortie.toStdString();
+    EXPECT_TRUE(sortie.startsWith(QStringLiteral("Ombrisel : aucun affichage n'est disponible")))
+        << sortie.toStdString();
+    // said in the log as well
+    EXPECT_TRUE(AnsiVersUnicode(test::lireFichier(session.chemin() +
+                                                  QStringLiteral("/.cache/ombrisel/erreurs_ombrisel.rpt")))
+                    .contains(QStringLiteral("Ombrisel : aucun affichage n'est disponible")));
+}
+
+// A display named that cannot be reached (a DISPLAY left in a crontab, a session gone): a
+// scheduled run goes on without a screen and says so in one log line, its job done; an attended
+// start ends with its French message on standard error and in the log and the status 1. Qt's own
+// English lines are not shown.
+TEST(ExecutionSansEcran, AffichageInjoignable) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const QString affichage = affichageInjoignable();
+    const struct {
+        const char* nom;
+        const char* variable;
+        QString valeur;
+        bool script;
+        QString nomme;     // what the one line says (in the log, and on standard error when attended)
+        bool cron = false; // started as cron starts it (no runtime folder)
+    } cas[] = {
+        {"ProgrammeAvecDISPLAY", "DISPLAY", affichage, true,
+         QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (Qt : could not connect to display %1) : "
+                        "l'exécution programmée se poursuit sans écran")
+             .arg(affichage)},
+        {"ProgrammeAvecDISPLAYCommeCron", "DISPLAY", affichage, true,
+         QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (Qt : could not connect to display %1) : "
+                        "l'exécution programmée se poursuit sans écran")
+             .arg(affichage),
+         true},
+        {"ProgrammeAvecWAYLAND_DISPLAY", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-absent"), true,
+         QStringLiteral("Affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" injoignable (Qt : ")},
+        {"DemarrageAttendu", "DISPLAY", affichage, false,
+         QStringLiteral(
+             "Ombrisel : l'affichage \"DISPLAY=%1\" n'a pas pu être ouvert, le programme s'arrête (Qt : "
+             "could not connect to display %1)")
+             .arg(affichage)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const test::DossierTemporaire ici;
+        const TCabinetGenere cabinet = cabinetDuCas(ici, serveur);
+        TLancement lancement;
+        lancement.sansScript = !c.script;
+        // Started as cron starts it, the run keeps its log in its folder under the user's cache,
+        // also once it has started again without a screen.
+        if (c.cron)
+            lancement.journal = QStringLiteral(".cache/ombrisel/erreurs_ombrisel.rpt");
+        lancement.environnement = [&c](QProcessEnvironment& env, const QString& session) {
+            if (c.cron)
+                environnementCron(env, session);
+            for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(v));
+            env.insert(QLatin1String(c.variable), c.valeur);
+        };
+        const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        EXPECT_FALSE(r.sortie.contains(QStringLiteral("Reinstalling"))) << r.sortie.toStdString();
+        EXPECT_FALSE(r.sortie.contains(QStringLiteral("could not connect to display")) &&
+                     !r.sortie.contains(QStringLiteral("Ombrisel : l'affichage")))
+            << r.sortie.toStdString();
+        if (c.script) {
+            verifierExecution(r, 0, {c.nomme});
+            EXPECT_EQ(lignesAvec(r, joueJusquAuBout).size(), 1);
+            verifierRapportComplet(cabinet);
+        } else {
+            ASSERT_TRUE(r.finie);
+            EXPECT_EQ(r.statut, 1) << r.sortie.toStdString();
+            EXPECT_TRUE(r.sortie.startsWith(c.nomme)) << r.sortie.toStdString();
+            EXPECT_EQ(lignesAvec(r, c.nomme).size(), 1) << r.journal.join(u'\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(cabinet.repTemporaire +
+                                           QStringLiteral("/Vérification lien GED COMPTA.txt")));
+        }
+    }
+}
+
+// While a scheduled run lasts, its command line shows no password ("/MDPC=", "/MDPC_SQL="): read
+// from its first log line to its end, also when it started again without a screen (its arguments
+// handed over, its job done all the same).
+TEST_F(ExecutionPlanifiee, MotsDePasseAbsentsDeLaLigneDeCommande) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const QString affichage = affichageInjoignable();
+    for (const bool ecranInjoignable : {false, true}) {
+        SCOPED_TRACE(ecranInjoignable ? "ecranInjoignable" : "horsEcran");
+        const test::DossierTemporaire ici;
+        const TCabinetGenere cabinet = cabinetDuCas(ici, serveur);
+        QString session;
+        int lectures = 0;
+        bool vu = false;
+        TLancement lancement;
+        lancement.environnement = [&](QProcessEnvironment& env, const QString& s) {
+            session = s;
+            if (ecranInjoignable) {
+                env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+                env.insert(QStringLiteral("DISPLAY"), affichage);
+            }
+        };
+        lancement.pendant = [&](QProcess& p) {
+            const QString journal = session + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt");
+            const qint64 pid = p.processId();
+            attendreQue([&] { return QFileInfo::exists(journal) || !processusVivant(pid); }, 60000);
+            while (processusVivant(pid)) {
+                vu = vu || secretVisible(pid, serveur);
+                ++lectures;
+                QThread::msleep(20);
+            }
+        };
+        const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        verifierExecution(r, 0, {joueJusquAuBout});
+        EXPECT_GT(lectures, 5);
+        EXPECT_FALSE(vu);
+        if (ecranInjoignable)
+            EXPECT_EQ(lignesAvec(r, QStringLiteral("l'exécution programmée se poursuit sans écran")).size(),
+                      1);
+        verifierRapportComplet(cabinet);
+    }
+}
+
+// The program with a person at the screen (its stand-in: the person's answers given by the test).
+class PersonneALEcran : public ExecutionPlanifiee {};
+
+// A person at the screen whose temporary base could not be opened repairs it and answers
+// "Réessayer": the program started again gets the arguments it was given whole, its passwords
+// included (its firm opens: the collaborator and the central server's account logged in), while no
+// command line of it shows them; started by nohup from a script's background job (SIGHUP and
+// SIGINT ignored), the program started again ignores them as well, SIGTERM its own.
+TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    // the model of the temporary bases damaged; the person puts a sound one back
+    const QString modele = cabinet.repBase + QStringLiteral("/TEMP.MDB");
+    const QString saine = dossier.fichier(QStringLiteral("TEMP_SAINE.MDB"));
+    ASSERT_TRUE(QFile::copy(modele, saine));
+    {
+        QFile f(modele);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("pas une base Jet");
+    }
+    const QString personne = dossier.fichier(QStringLiteral("personne"));
+    ASSERT_TRUE(QDir().mkpath(personne));
+    const auto lirePersonne = [&](qint64 pid, const char* quoi) {
+        return test::lireFichier(personne + QStringLiteral("/%1.%2").arg(pid).arg(QLatin1String(quoi)));
+    };
+    qint64 premier = 0, relance = 0;
+    int statutPremier = -1, lectures = 0;
+    bool vu = false, nomsVus = false;
+    // how the program started again takes SIGHUP, SIGINT and SIGTERM once its own handler stands
+    QByteArray dispositions;
+    TLancement lancement;
+    lancement.sansScript = true;
+    lancement.programme = QStringLiteral(PROGRAMME_AVEC_PERSONNE);
+    lancement.ignores = {SIGHUP, SIGINT};
+    lancement.environnement = [&](QProcessEnvironment& env, const QString&) {
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE"), personne);
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE_SOURCE"), saine);
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE_CIBLE"), modele);
+    };
+    lancement.pendant = [&](QProcess& p) {
+        premier = p.processId();
+        if (!p.waitForFinished(DelaiExecutionMs))
+            return;
+        statutPremier = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        // the program started again: a process of its own, a child of nobody here
+        attendreQue(
+            [&] {
+                for (const QString& f : QDir(personne).entryList({QStringLiteral("*.arguments")}))
+                    if (const qint64 pid = f.section(u'.', 0, 0).toLongLong(); pid != premier)
+                        relance = pid;
+                return relance != 0;
+            },
+            30000);
+        if (relance == 0)
+            return;
+        QElapsedTimer t;
+        t.start();
+        while (processusVivant(relance) && t.elapsed() < DelaiExecutionMs) {
+            vu = vu || secretVisible(relance, serveur);
+            nomsVus = nomsVus || ligneDeCommandeVue(relance).contains("/MDPC_SQL=");
+            const char d[] = {dispositionSignal(relance, SIGHUP), dispositionSignal(relance, SIGINT),
+                              dispositionSignal(relance, SIGTERM)};
+            if (d[2] == 'C' && processusVivant(relance))
+                dispositions = QByteArray(d, 3);
+            ++lectures;
+            QThread::msleep(20);
+        }
+        if (processusVivant(relance))
+            ::kill(pid_t(relance), SIGKILL);
+    };
+    const TExecution r = executerSansPersonne(cabinet, serveur, QString(), lancement);
+    // the first start: the box answered, the program ended
+    EXPECT_EQ(statutPremier, 1) << r.sortie.toStdString();
+    EXPECT_TRUE(lirePersonne(premier, "boites").contains("Erreur de connexion aux bases de données locales"))
+        << r.journal.join(u'\n').toStdString();
+    ASSERT_NE(relance, 0) << r.journal.join(u'\n').toStdString();
+    const QByteArray arguments = lirePersonne(premier, "arguments");
+    const QByteArray motDePasseServeur = "/MDPC_SQL=" + serveur.motDePasse.toLocal8Bit();
+    EXPECT_TRUE(arguments.contains("/MDPC=ADMIN\n") && arguments.contains(motDePasseServeur))
+        << arguments.toStdString();
+    // the start again: the same arguments, its firm opened, the person closing its window
+    EXPECT_EQ(lirePersonne(relance, "arguments").toStdString(), arguments.toStdString());
+    EXPECT_EQ(lirePersonne(relance, "fin").toStdString(), "0")
+        << lirePersonne(relance, "boites").replace('\0', '\n').toStdString()
+        << r.journal.join(u'\n').toStdString();
+    EXPECT_GT(lectures, 5);
+    EXPECT_TRUE(nomsVus);
+    EXPECT_EQ(dispositions.toStdString(), "IIC");
+    EXPECT_FALSE(vu);
+}
+
+} // namespace
+
+} // namespace execution_sans_personne
