@@ -605,7 +605,7 @@ protected:
     // "Ecriture %d non trouvée !".
     TEcriture EnteteStocke();
     // The engine's header takes the stored columns of Stocke (period, currency, reversal flag,
-    // reference, journal, document).
+    // reference, journal, document, web date, origin), as EnteteStocke read them.
     void prendreEntete(const TEcriture& Stocke);
     // A line as the base holds it: every column as a load reads it, its pivot amounts, and its
     // date in the period of the engine's header (which the caller took from the base): what its

@@ -272,13 +272,8 @@ TEcriture TGenererEcriture::EnteteStocke() {
 }
 
 void TGenererEcriture::prendreEntete(const TEcriture& Stocke) {
-    ecriture_.ECR_ANNEE = Stocke.ECR_ANNEE;
-    ecriture_.ECR_MOIS = Stocke.ECR_MOIS;
-    ecriture_.ECR_MON = Stocke.ECR_MON;
-    ecriture_.ECR_EXT = Stocke.ECR_EXT;
-    ecriture_.ECR_REF = Stocke.ECR_REF;
-    ecriture_.JNL_CODE = Stocke.JNL_CODE;
-    ecriture_.ECR_GED = Stocke.ECR_GED;
+    // Its codes and carried fields are the engine's (EnteteStocke keeps them).
+    ecriture_ = Stocke;
 }
 
 TGenererEcriture::TLigneVerifiee TGenererEcriture::VerifierLigneStockee(int LeCode) {
