@@ -17,44 +17,58 @@
 #include <QtCore/QSet>
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-// The values of a line in the order of the web insert and update (LE_CODE_MDB and ECR_CODE apart,
-// see InsererLigneWeb).
-struct TValeurWeb {
-    const char* colonne;
-    QString valeur;
+// The columns of a line in the order of the web insert and update (LE_CODE_MDB and ECR_CODE apart,
+// see InsererLigneWeb), each with the form of its value there.
+enum class TFormeWeb { Entier, Texte, Booleen, Date, Montant, Caractere };
+struct TColonneWeb {
+    const char* nom;
+    TFormeWeb forme;
 };
-std::vector<TValeurWeb> valeursLigneWeb(const TLigneWeb& l) {
-    return {{"LE_JOUR", QString::number(l.LE_JOUR)},
-            {"LE_PIECE", TexteWeb(l.LE_PIECE)},
-            {"LE_LIB", TexteWeb(l.LE_LIB)},
-            {"LE_LET", TexteWeb(l.LE_LET)},
-            {"LE_LETP1", BooleenWeb(l.LE_LETP1)},
-            {"LE_ANC", DateWeb(l.LE_ANC)},
-            {"LE_RAPP", DateWeb(l.LE_RAPP)},
-            {"LE_DEB_ORG", MontantEnTexteSQL(l.LE_DEB_ORG)},
-            {"LE_CRE_ORG", MontantEnTexteSQL(l.LE_CRE_ORG)},
-            {"LE_DEB_PIV", MontantEnTexteSQL(l.LE_DEB_PIV)},
-            {"LE_CRE_PIV", MontantEnTexteSQL(l.LE_CRE_PIV)},
-            {"LE_VAL_ECR", QString::number(l.LE_VAL_ECR)},
-            {"LE_FOLIO", QString::number(l.LE_FOLIO)},
-            {"LE_BQE_DOSSIER", QString::number(l.LE_BQE_DOSSIER)},
-            {"LE_BQE_TIERS", QString::number(l.LE_BQE_TIERS)},
-            {"LE_REGL", CaractereWeb(l.LE_REGL)},
-            {"LE_ORDRE", QString::number(l.LE_ORDRE)},
-            {"LE_QTE", MontantEnTexteSQL(l.LE_QTE)},
-            {"UN_CODE", TexteWeb(l.UN_CODE)},
-            {"LE_CPT_TRF", TexteWeb(l.LE_CPT_TRF)},
-            {"CPT_CODE", TexteWeb(l.CPT_CODE)},
-            {"TVA_CODE", TexteWeb(l.TVA_CODE)},
-            {"LE_GED", TexteWeb(l.LE_GED)},
-            {"LE_LET_PARTIEL", BooleenWeb(l.LE_LET_PARTIEL)},
-            {"LE_QTE2", MontantEnTexteSQL(l.LE_QTE2)},
-            {"UN_CODE2", TexteWeb(l.UN_CODE2)},
-            {"LE_DATE_LET", DateWeb(l.LE_DATE_LET)}};
+constexpr TColonneWeb kColonnesLigneWeb[] = {
+    {"LE_JOUR", TFormeWeb::Entier},      {"LE_PIECE", TFormeWeb::Texte},
+    {"LE_LIB", TFormeWeb::Texte},        {"LE_LET", TFormeWeb::Texte},
+    {"LE_LETP1", TFormeWeb::Booleen},    {"LE_ANC", TFormeWeb::Date},
+    {"LE_RAPP", TFormeWeb::Date},        {"LE_DEB_ORG", TFormeWeb::Montant},
+    {"LE_CRE_ORG", TFormeWeb::Montant},  {"LE_DEB_PIV", TFormeWeb::Montant},
+    {"LE_CRE_PIV", TFormeWeb::Montant},  {"LE_VAL_ECR", TFormeWeb::Entier},
+    {"LE_FOLIO", TFormeWeb::Entier},     {"LE_BQE_DOSSIER", TFormeWeb::Entier},
+    {"LE_BQE_TIERS", TFormeWeb::Entier}, {"LE_REGL", TFormeWeb::Caractere},
+    {"LE_ORDRE", TFormeWeb::Entier},     {"LE_QTE", TFormeWeb::Montant},
+    {"UN_CODE", TFormeWeb::Texte},       {"LE_CPT_TRF", TFormeWeb::Texte},
+    {"CPT_CODE", TFormeWeb::Texte},      {"TVA_CODE", TFormeWeb::Texte},
+    {"LE_GED", TFormeWeb::Texte},        {"LE_LET_PARTIEL", TFormeWeb::Booleen},
+    {"LE_QTE2", TFormeWeb::Montant},     {"UN_CODE2", TFormeWeb::Texte},
+    {"LE_DATE_LET", TFormeWeb::Date}};
+
+QChar premierCaractereWeb(const QString& t) {
+    return t.isEmpty() ? QChar() : t.at(0);
+}
+
+// The value of a column of the row Rang stands on, as the web copy's statements write it.
+QString valeurWeb(TMemDataSet& Rang, const TColonneWeb& Colonne) {
+    const TField* f = Rang.FieldByName(QString::fromLatin1(Colonne.nom));
+    switch (Colonne.forme) {
+    case TFormeWeb::Entier:
+        return QString::number(f->AsInteger());
+    case TFormeWeb::Texte:
+        return TexteWeb(f->AsString());
+    case TFormeWeb::Booleen:
+        return BooleenWeb(f->AsBoolean());
+    case TFormeWeb::Date:
+        return DateWeb(f->AsDateTime());
+    case TFormeWeb::Montant:
+        return MontantEnTexteSQL(f->AsCurrency());
+    case TFormeWeb::Caractere:
+        return CaractereWeb(premierCaractereWeb(f->AsString()));
+    }
+    return QString();
+}
+
+int codeLigne(TMemDataSet& Rang) {
+    return Rang.FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
 }
 
 // The web copy has the entry's header (found by the local code it carries).
@@ -68,10 +82,6 @@ QString suppressionWebNonDemandee(int EcrCode) {
         .arg(EcrCode);
 }
 
-QChar premierCaractereWeb(const QString& t) {
-    return t.isEmpty() ? QChar() : t.at(0);
-}
-
 // A due date's day as the web copy's statements write it; 0 gives the day of origin.
 QString expressionDateWeb(double jour) {
     const QDate d = jour == 0 ? DateOrigineJours() : JourEnDate(jour);
@@ -80,47 +90,6 @@ QString expressionDateWeb(double jour) {
 }
 
 } // namespace
-
-TLigneWeb LireLigneStockee(TMemDataSet& t) {
-    const auto champ = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
-    TLigneWeb l;
-    l.LE_CODE = champ("LE_CODE")->AsInteger();
-    l.LE_JOUR = quint8(champ("LE_JOUR")->AsInteger());
-    l.LE_PIECE = champ("LE_PIECE")->AsString();
-    l.LE_FACTURE = champ("LE_FACTURE")->AsString();
-    l.LE_LIB = champ("LE_LIB")->AsString();
-    l.LE_LET = champ("LE_LET")->AsString();
-    l.LE_LETP1 = champ("LE_LETP1")->AsBoolean();
-    l.LE_LET_PARTIEL = champ("LE_LET_PARTIEL")->AsBoolean();
-    l.LE_ANC = champ("LE_ANC")->AsDateTime();
-    l.LE_RAPP = champ("LE_RAPP")->AsDateTime();
-    l.LE_DEB_ORG = champ("LE_DEB_ORG")->AsCurrency();
-    l.LE_CRE_ORG = champ("LE_CRE_ORG")->AsCurrency();
-    l.LE_DEB_PIV = champ("LE_DEB_PIV")->AsCurrency();
-    l.LE_CRE_PIV = champ("LE_CRE_PIV")->AsCurrency();
-    l.LE_VAL_ECR = champ("LE_VAL_ECR")->AsInteger();
-    l.LE_FOLIO = champ("LE_FOLIO")->AsInteger();
-    l.LE_BQE_DOSSIER = champ("LE_BQE_DOSSIER")->AsInteger();
-    l.LE_BQE_TIERS = champ("LE_BQE_TIERS")->AsInteger();
-    l.LE_REGL = premierCaractereWeb(champ("LE_REGL")->AsString());
-    l.LE_ORDRE = champ("LE_ORDRE")->AsInteger();
-    l.LE_QTE = champ("LE_QTE")->AsCurrency();
-    l.LE_CPT_TRF = champ("LE_CPT_TRF")->AsString();
-    l.CPT_CODE = champ("CPT_CODE")->AsString();
-    l.TVA_CODE = champ("TVA_CODE")->AsString();
-    l.LE_GED = champ("LE_GED")->AsString();
-    l.LE_DATE_TVA = champ("LE_DATE_TVA")->AsDateTime();
-    l.UN_CODE = champ("UN_CODE")->AsString();
-    l.LE_TAUX = champ("LE_TAUX")->AsFloat();
-    l.LE_CONV = champ("LE_CONV")->AsBoolean();
-    l.LE_NOTE = champ("LE_NOTE")->AsString();
-    l.LE_CHAMP_LIBRE1 = champ("LE_CHAMP_LIBRE1")->AsString();
-    l.LE_CHAMP_LIBRE2 = champ("LE_CHAMP_LIBRE2")->AsString();
-    l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
-    l.LE_QTE2 = champ("LE_QTE2")->AsCurrency();
-    l.UN_CODE2 = champ("UN_CODE2")->AsString();
-    return l;
-}
 
 bool AnalytiqueActiveStockee() {
     // The table the data module opened the parameter row from.
@@ -150,30 +119,31 @@ QString InsererEcritureWeb(const TEnteteWeb& e, bool AvecDateQuorel, bool Creati
              Creation ? QString() : QStringLiteral(" AND ") + suppressionWebNonDemandee(e.ECR_CODE));
 }
 
-QString InsererLigneWeb(const TLigneWeb& Ligne, int EcrCode) {
+QString InsererLigneWeb(TMemDataSet& Rang, int EcrCode) {
+    const QString code = QString::number(codeLigne(Rang));
     QStringList colonnes, valeurs;
     // The insert's column order: LE_CODE_MDB and ECR_CODE come after LE_LET_PARTIEL.
-    for (const TValeurWeb& c : valeursLigneWeb(Ligne)) {
-        colonnes << QString::fromLatin1(c.colonne);
-        valeurs << c.valeur;
-        if (std::strcmp(c.colonne, "LE_LET_PARTIEL") == 0) {
+    for (const TColonneWeb& c : kColonnesLigneWeb) {
+        colonnes << QString::fromLatin1(c.nom);
+        valeurs << valeurWeb(Rang, c);
+        if (std::strcmp(c.nom, "LE_LET_PARTIEL") == 0) {
             colonnes << QStringLiteral("LE_CODE_MDB") << QStringLiteral("ECR_CODE");
-            valeurs << QString::number(Ligne.LE_CODE) << EcritureWebParCle(EcrCode);
+            valeurs << code << EcritureWebParCle(EcrCode);
         }
     }
     return QStringLiteral(
                "INSERT INTO LIGNE_ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM "
                "LIGNE_ECRITURE WHERE LE_CODE_MDB = %3) AND %4")
-        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")),
-             QString::number(Ligne.LE_CODE), enteteWebExiste(EcrCode));
+        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), code,
+             enteteWebExiste(EcrCode));
 }
 
-QString ModifierLigneWeb(const TLigneWeb& Ligne) {
+QString ModifierLigneWeb(TMemDataSet& Rang) {
     QStringList affectations;
-    for (const TValeurWeb& c : valeursLigneWeb(Ligne))
-        affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
+    for (const TColonneWeb& c : kColonnesLigneWeb)
+        affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.nom), valeurWeb(Rang, c));
     return QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
-        .arg(affectations.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE));
+        .arg(affectations.join(QStringLiteral(", ")), QString::number(codeLigne(Rang)));
 }
 
 QStringList RequetesEnteteWeb(const TEnteteWeb& e, bool AvecDateQuorel, bool Creation) {
@@ -189,14 +159,23 @@ QStringList RequetesEnteteWeb(const TEnteteWeb& e, bool AvecDateQuorel, bool Cre
                  QString::number(e.ECR_CODE))};
 }
 
-QStringList RequetesLigneWeb(const TLigneWeb& Ligne, int EcrCode, bool Analytique) {
+QStringList RequetesLigneWeb(TMemDataSet& Rang, int EcrCode, bool Analytique) {
+    const int code = codeLigne(Rang);
     // The account the line needs, as the dossier base holds it, when the web copy lacks it.
-    QStringList r = RequetesCompteManquantWeb(Ligne.CPT_CODE);
-    r << InsererLigneWeb(Ligne, EcrCode) << ModifierLigneWeb(Ligne);
+    QStringList r = RequetesCompteManquantWeb(Rang.FieldByName(QStringLiteral("CPT_CODE"))->AsString());
+    r << InsererLigneWeb(Rang, EcrCode) << ModifierLigneWeb(Rang);
     if (Analytique)
-        r << RequetesAnalytiqueWeb(Ligne.LE_CODE);
-    r << RequetesEcheancesWeb(Ligne.LE_CODE);
+        r << RequetesAnalytiqueWeb(code);
+    r << RequetesEcheancesWeb(code);
     return r;
+}
+
+QStringList RequetesLigneStockeeWeb(int LeCode, int EcrCode, bool Analytique) {
+    auto rang = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
+    if (rang->IsEmpty())
+        return {};
+    return RequetesLigneWeb(*rang, EcrCode, Analytique);
 }
 
 QStringList RequetesSuppressionLigneWeb(int LeCode) {
@@ -344,10 +323,9 @@ QStringList RequetesNiveauEcritureWeb(int EcrCode) {
         const bool analytique = AnalytiqueActiveStockee();
         QSet<int> locales;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-            const TLigneWeb l = LireLigneStockee(*lignes);
-            r << RequetesLigneWeb(l, EcrCode, analytique);
-            locales.insert(l.LE_CODE);
-            comptes.insert(l.CPT_CODE);
+            r << RequetesLigneWeb(*lignes, EcrCode, analytique);
+            locales.insert(codeLigne(*lignes));
+            comptes.insert(lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString());
         }
         for (int code : std::as_const(lignesWeb))
             if (!locales.contains(code))

@@ -3,8 +3,6 @@
 // found there by the local keys they carry (the "_MDB" columns) and the web server decides what
 // exists, so that they go in one transaction with a road's others and can be sent again.
 #pragma once
-#include "platform/Monnaie.h"
-
 #include <QtCore/QChar>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -23,55 +21,6 @@ struct TEnteteWeb {
     double ECR_QUOREL = 0;
 };
 
-// A line of the dossier's LIGNE_ECRITURE as its row holds it, every column the entry engine and
-// the web copy use (its pivot amounts apart, which the entry engine works out at each write):
-// the entry engine's line (TLigneEcriture) is one, with its due dates and analytic lines.
-struct TLigneStockee {
-    int LE_CODE = -1; // -1 not yet written, -3 in the export mode
-    quint8 LE_JOUR = 0;
-    QString LE_PIECE;
-    QString LE_FACTURE;
-    QString LE_LIB;
-    QString LE_LET;
-    bool LE_LETP1 = false;
-    bool LE_LET_PARTIEL = false;
-    double LE_ANC = 0;
-    double LE_RAPP = 0; // 0 = not reconciled
-    Monnaie LE_DEB_ORG;
-    Monnaie LE_CRE_ORG;
-    int LE_VAL_ECR = 0;
-    int LE_FOLIO = 0;
-    int LE_BQE_DOSSIER = 0;
-    int LE_BQE_TIERS = 0;
-    QChar LE_REGL;
-    int LE_ORDRE = 0; // position in the entry, from 0
-    Monnaie LE_QTE;
-    QString LE_CPT_TRF;
-    QString CPT_CODE;
-    QString TVA_CODE;
-    QString LE_GED;
-    double LE_DATE_TVA = 0;
-    QString UN_CODE;
-    double LE_TAUX = 1.0; // entry currency to dossier currency
-    bool LE_CONV = false; // conversion-difference line
-    QString LE_NOTE;
-    QString LE_CHAMP_LIBRE1;
-    QString LE_CHAMP_LIBRE2;
-    double LE_DATE_LET = 0;
-    Monnaie LE_QTE2;
-    QString UN_CODE2;
-};
-
-// A line as its web row holds it (LE_CODE: its code in the dossier base, which the web row carries
-// in LE_CODE_MDB), with its pivot amounts.
-struct TLigneWeb : TLigneStockee {
-    Monnaie LE_DEB_PIV, LE_CRE_PIV;
-};
-
-// The line of the row Rang stands on, every column as the dossier base holds it (units as stored,
-// the transfer account included), with its pivot amounts: the one reader of a stored line, for the
-// entry engine's load and the web copy's levelling.
-TLigneWeb LireLigneStockee(TMemDataSet& Rang);
 // Whether the dossier keeps analytics, as its parameter row says in the dossier base now (another
 // workstation may have changed it since the data module read it).
 bool AnalytiqueActiveStockee();
@@ -82,18 +31,22 @@ QString EcritureWebParCle(int EcrCode);
 // whose later web steps failed) is kept; unless Creation, a header whose deletion the web side
 // asked for is not put back. With its ECR_QUOREL date (today when it has none) when AvecDateQuorel.
 QString InsererEcritureWeb(const TEnteteWeb& Entete, bool AvecDateQuorel, bool Creation);
+// The statements of a line are made from its row in the dossier base (Rang standing on it, every
+// column as stored: what was written, with its pivot amounts), never from a copy held in memory.
 // The web line's insert under its web header, once: a web line that already carries the local
 // code is kept, and nothing is inserted while the web copy lacks the header.
-QString InsererLigneWeb(const TLigneWeb& Ligne, int EcrCode);
-// The web line that carries the local code set to the line's values (nothing when there is none).
-QString ModifierLigneWeb(const TLigneWeb& Ligne);
+QString InsererLigneWeb(TMemDataSet& Rang, int EcrCode);
+// The web line that carries the local code set to the row's values (nothing when there is none).
+QString ModifierLigneWeb(TMemDataSet& Rang);
 // The header inserted when the web copy lacks it (InsererEcritureWeb), then, unless Creation,
 // set.
 QStringList RequetesEnteteWeb(const TEnteteWeb& Entete, bool AvecDateQuorel, bool Creation);
 // A line with its analytic rows (when Analytique: the dossier keeps analytics) and due dates as the
 // dossier holds them: inserted under its web header when the web copy lacks it, then set; the
 // account a new line needs is put on the web copy first when it lacks it.
-QStringList RequetesLigneWeb(const TLigneWeb& Ligne, int EcrCode, bool Analytique);
+QStringList RequetesLigneWeb(TMemDataSet& Rang, int EcrCode, bool Analytique);
+// The same for the dossier's line LeCode, read from the dossier base now (nothing when it has gone).
+QStringList RequetesLigneStockeeWeb(int LeCode, int EcrCode, bool Analytique);
 // A line gone from the dossier, with its analytic rows and due dates.
 QStringList RequetesSuppressionLigneWeb(int LeCode);
 // The lines (analytic rows, due dates) of an entry gone from the dossier, then its header and the

@@ -11,9 +11,8 @@
 // meaning none. Callers hold the engine (std::unique_ptr) and hand out IGenererEcriture pointers,
 // which never own it.
 #pragma once
-#include "accounting/accounts/U_UtilsTVA.h"           // TTypeTVAEncaissDecaiss
-#include "accounting/copieweb/U_NiveauEcrituresWeb.h" // TLigneStockee
-#include "foundation/texte/U_UtilsGestionGeneral.h"   // TErreurEcriture
+#include "accounting/accounts/U_UtilsTVA.h"         // TTypeTVAEncaissDecaiss
+#include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
 #include "platform/Monnaie.h"
 
 #include <QtCore/QChar>
@@ -82,8 +81,56 @@ struct TAnalytique {
 class IListeEcheances;
 class IListeAnalytique;
 
-// Entry line: its columns as its row holds them (U_NiveauEcrituresWeb), with its due dates and
-// analytic lines.
+// A line of the dossier's LIGNE_ECRITURE as its row holds it, every column the engine reads and
+// writes (its pivot amounts apart, which the engine works out at each write).
+struct TLigneStockee {
+    int LE_CODE = -1; // -1 not yet written, -3 in the export mode
+    quint8 LE_JOUR = 0;
+    QString LE_PIECE;
+    QString LE_FACTURE;
+    QString LE_LIB;
+    QString LE_LET;
+    bool LE_LETP1 = false;
+    bool LE_LET_PARTIEL = false;
+    double LE_ANC = 0;
+    double LE_RAPP = 0; // 0 = not reconciled
+    Monnaie LE_DEB_ORG;
+    Monnaie LE_CRE_ORG;
+    int LE_VAL_ECR = 0;
+    int LE_FOLIO = 0;
+    int LE_BQE_DOSSIER = 0;
+    int LE_BQE_TIERS = 0;
+    QChar LE_REGL;
+    int LE_ORDRE = 0; // position in the entry, from 0
+    Monnaie LE_QTE;
+    QString LE_CPT_TRF;
+    QString CPT_CODE;
+    QString TVA_CODE;
+    QString LE_GED;
+    double LE_DATE_TVA = 0;
+    QString UN_CODE;
+    double LE_TAUX = 1.0; // entry currency to dossier currency
+    bool LE_CONV = false; // conversion-difference line
+    QString LE_NOTE;
+    QString LE_CHAMP_LIBRE1;
+    QString LE_CHAMP_LIBRE2;
+    double LE_DATE_LET = 0;
+    Monnaie LE_QTE2;
+    QString UN_CODE2;
+
+    bool operator==(const TLigneStockee&) const = default;
+};
+
+class TMemDataSet;
+// The line of the row Rang stands on, every column as the dossier base holds it (units as stored,
+// the transfer account included): the one reader of a stored line.
+TLigneStockee LireLigneStockee(TMemDataSet& Rang);
+struct TEcriture;
+// The stored columns of the header of the row Rang stands on (period, currency, reversal flag,
+// reference, journal, document, web date, origin) into Ecriture; its codes are left as they are.
+void LireEntete(TMemDataSet& Rang, TEcriture& Ecriture);
+
+// Entry line: its columns as its row holds them, with its due dates and analytic lines.
 struct TLigneEcriture : TLigneStockee {
     std::shared_ptr<IListeEcheances> ListeEcheances;
     std::shared_ptr<IListeAnalytique> ListeAnalytique;
@@ -389,6 +436,9 @@ public:
     TErreurEcriture _InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode);
     // Rewrites the header (period, journal, reversal flag, reference; the document too in the
     // second form); the balances follow when the period crosses the review date or the exercise end.
+    // What the call leaves as the engine holds it is taken from the base (another workstation's
+    // move or journal stays, and the balances leave the period the base holds); a column it changes
+    // that the base changed too since the engine read it: refused (RefuserEcritureModifiee).
     TErreurEcriture ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode, bool EcrExt,
                                      const QString& EcrRef);
     TErreurEcriture ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode, bool EcrExt,
@@ -416,9 +466,10 @@ public:
     TErreurEcriture AjouterEnregLigne(const TLigneEcriture& EnregLigne, int IndexInsert = -1);
     // Inserts a line before cached line Index; the following lines move one place down.
     TErreurEcriture InsererEnregLigne(int Index, const TLigneEcriture& EnregLigne);
-    // Rewrites cached line Index: a reconciled line whose amount changes loses its reconciliation,
-    // a lettered line whose amount or account changes is unlettered with its group, vouchers
-    // numbered with the former journal take the current one.
+    // Rewrites cached line Index (EnregistrerLigne: what the change leaves as the engine held it is
+    // taken from the row as the base holds it): a reconciled line whose amount changes loses its
+    // reconciliation, a lettered line whose amount or account changes is unlettered with the group
+    // the base holds it in, vouchers numbered with the former journal take the current one.
     TErreurEcriture ModifierEnregLigne(int Index, const TLigneEcriture& EnregLigne);
     // Amounts and account as given.
     TErreurEcriture ModifierLigne(int Index, quint8 LeJour, const QString& LePiece, const QString& LeLib,
@@ -431,7 +482,8 @@ public:
     TErreurEcriture ModifierLibelleLigne(int Index, const QString& LeLibelle);
     TErreurEcriture ModifierGedLigne(int Index, const QString& LeGed);
     TErreurEcriture ModifierReglementLigne(int Index, QChar LeRegl);
-    // Removes line NumLgn: its amounts leave the balances, its lettering and analytic rows go.
+    // Removes line NumLgn: its amounts, account and date as the base holds them leave the balances,
+    // the lettering it holds there and its analytic rows go.
     void SupprimerEnregLigne(int NumLgn);
 
     // The two or three lines of a counterpart: CptCode1, the VAT line when CptTVA is given, and
@@ -444,9 +496,14 @@ public:
                                  Monnaie LeCreOrgTVA);
     // ---- Lettering of the entry's lines
     // Unletters group LeLet of the account, in the cache and (outside the export mode) in the base.
+    // Outside the export mode the cached lines then take the lettering their rows hold.
     void SupprimerLettrage(const QString& CptCode, const QString& LeLet);
+    // Unletters every cached line lettered as its row holds it in the base (in the cache alone in
+    // the export mode), whatever the engine saw of it.
     void SupprimerTousLesLettrages();
-    // Letters the lines (partially with CodeLettrage); the account's last lettering code.
+    // Letters the lines (partially with CodeLettrage); the account's last lettering code. A cached
+    // line whose row another workstation lettered or unlettered since the engine read it is not
+    // lettered over (RefuserEcritureModifiee); the cached lines take what was written.
     QString AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
                             const QString& CodeLettrage, bool LettragePartiel);
 
@@ -483,9 +540,11 @@ public:
     // lettering, analytic rows, web copy), then its header; the references ">" + its reference
     // are cleared and the web header deleted. Outside the export mode all of it is one local
     // transaction, which takes every line the base holds for the entry (those another workstation
-    // added since the load, and the conversion line of the last save, included); a failure leaves
-    // the entry, its lines in the engine and its balances as they were. Table ECRITURE on another
-    // entry raises EGestion "Table écriture désynchronisée !".
+    // added since the load, and the conversion line of the last save, included), each line's
+    // amounts leaving the balances at its date in the period, and under the account, the base
+    // holds, its lettering there undone, and the references of the reference the base holds; a
+    // failure leaves the entry, its lines in the engine and its balances as they were. Table ECRITURE on
+    // another entry raises EGestion "Table écriture désynchronisée !".
     void Annuler();
 
     // ---- Saving an entry and the web mirror (U_GenEcrValidation.cpp)
@@ -533,31 +592,59 @@ protected:
                                       TEcrStatut EcrStatut, bool Creation, bool ControleDate);
     // Table ECRITURE on the entry; missing: EGestion.
     void PositionnerEcriture();
-    // The entry, or one of its lines, still stands in the dossier base (another workstation may
-    // have deleted it since the engine read it): read from the base inside the caller's local
-    // transaction (RequeteVerrouillee, D_BDDCompta.h), before anything of the write, so that no line,
-    // analytic row or balance is written for an entry the base no longer holds. Missing: EGestion "Ecriture
-    // %d non trouvée !" ("Ligne écriture %d non trouvée !" for the line). The line's account, pivot amounts
-    // and date in the entry's period as the base holds them (its account renumbered meanwhile by another
-    // workstation under the new number): what its balances hold of it.
+    // The data module's LIGNE_ECRITURE on line LeCode of the entry (the table read again when it
+    // does not show it); missing: EGestion "Ligne écriture %d non trouvée !".
+    void PositionnerLigne(int LeCode);
+    // ---- The entry as the dossier base holds it. Another workstation may have changed the entry
+    // since this engine loaded or last wrote it (moved it, changed its journal, a line's account,
+    // amounts or lettering) or deleted it: every write that starts from the entry the engine holds
+    // reads, inside its own local transaction (RequeteVerrouillee, D_BDDCompta.h: a locking read
+    // where the base is on a server), what it does not itself change, and writes nothing for an
+    // entry or line the base no longer holds.
+    // The header as the base holds it (its code and web code the engine's); missing: EGestion
+    // "Ecriture %d non trouvée !".
+    TEcriture EnteteStocke();
+    // The engine's header takes the stored columns of Stocke (period, currency, reversal flag,
+    // reference, journal, document, web date, origin), as EnteteStocke read them.
+    void prendreEntete(const TEcriture& Stocke);
+    // A line as the base holds it: every column as a load reads it, its pivot amounts, and its
+    // date in the period of the engine's header (which the caller took from the base): what its
+    // balances hold of it. Missing: EGestion "Ligne écriture %d non trouvée !".
     struct TLigneVerifiee {
-        QString CptCode;
+        TLigneStockee Ligne;
         Monnaie Debit, Credit;
         double Date = 0;
+        bool operator==(const TLigneVerifiee&) const = default;
     };
-    void VerifierEcritureStockee();
     TLigneVerifiee VerifierLigneStockee(int LeCode);
+    // The line of the row Rang stands on as a load puts it in the engine (an empty unit as " ").
+    static TLigneStockee LireLigneMoteur(TMemDataSet& Rang);
+    // The cached lines take the lettering their rows hold (after a lettering or an unlettering).
+    void relireLettrageCache();
+    // A lettering or unlettering of the entry's lines as one road and one local transaction:
+    // ParLigne gets each cached line with its row as the base holds it (a locking read), then
+    // Ensuite runs; the cached lines then take the lettering their rows hold.
+    void lettrageStocke(const QString& Operation,
+                        const std::function<void(const TLigneEcriture&, const TLigneStockee&)>& ParLigne,
+                        const std::function<void()>& Ensuite = {});
     // The amounts of every line the base holds for the entry in or out of the balances at the
     // header's period (read inside the header's transaction; a cached line the base lacks raises).
     void DeplacerLignesBalance(int Signe);
-    // Writes one line (creating its account when asked); Ligne takes the row's code. An account
-    // another workstation renumbered, removed or created between the checks and the write's local
+    // Writes one line (creating its account when asked), dated in the period the base holds and
+    // checked with its journal there; Ligne takes what was written, as the base holds it. A change
+    // of a written line (Vue: the line as the engine held it, which the caller changed into Ligne)
+    // takes from the row as the base holds it every column the caller leaves as it was (its
+    // account, amounts, day, lettering...), and is refused (EGestion, RefuserEcritureModifiee)
+    // when a column it changes was changed there too since; a changed amount or account unletters
+    // the group the row is lettered in there and drops a reconciliation it holds. What the checks
+    // read (the header, the row, the account) changed between them and the write's local
     // transaction (read again inside it) sends the line through the checks again, a few times at
     // most, then raises EGestion with the check's text; nothing is written meanwhile.
-    TErreurEcriture EnregistrerLigne(TLigneEcriture& Ligne);
-    // One pass of it; nothing (the transaction rolled back) when the account changed meanwhile and
-    // Reprendre.
-    std::optional<TErreurEcriture> enregistrerLigne(TLigneEcriture& Ligne, bool Reprendre);
+    TErreurEcriture EnregistrerLigne(TLigneEcriture& Ligne, const TLigneEcriture* Vue = nullptr);
+    // One pass of it; nothing (the transaction rolled back) when something read changed meanwhile
+    // and Reprendre.
+    std::optional<TErreurEcriture> enregistrerLigne(TLigneEcriture& Ligne, const TLigneEcriture* Vue,
+                                                    bool Reprendre);
     // Creates the account when the dossier base has it neither as an account nor as a collective.
     void CreerCompteLigne(const QString& CptCode, const QString& Libelle);
     // An account as the dossier base holds it now (inside a local transaction, a locking read where
@@ -632,12 +719,15 @@ private:
     bool balanceThreadSecondaire_ = false;
     IBalanceEcriture* balance_ = nullptr;
     std::unique_ptr<TThreadBalanceCpt> threadBalance_;
-    // Set by ModifierEnregLigne for the write of a reconciled line whose amount changed.
-    bool effacerRapprochement_ = false;
     TMethodeErreurEcriture methodeErreur_;
     TSurChargerEcriture surChargerEcriture_;
     TEvenementEcriture surAvantValiderEcriture_, surAvantValiderLigne_;
 };
+
+// A change of an entry that another workstation changed since the engine read it, in what the
+// change touches (or a reversal of an entry changed while it was being booked): EGestion "L'écriture
+// N a été modifiée sur un autre poste depuis son chargement : rechargez-la !"; nothing is written.
+[[noreturn]] void RefuserEcritureModifiee(int EcrCode);
 
 // "DATESERIAL(year, month, day)" of a day number (0: the day of origin, which reads back as 0).
 QString DateSerialSQL(double Date);

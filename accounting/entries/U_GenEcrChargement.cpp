@@ -52,16 +52,66 @@ bool positionner(int EcrCode) {
     return e.FindKey({QVariant(qlonglong(EcrCode))}, true);
 }
 
-// A line of its row, every column as stored; an empty unit as a single blank.
-TLigneEcriture ligneDepuisTable(TMemDataSet& t) {
-    TLigneEcriture l;
-    static_cast<TLigneStockee&>(l) = LireLigneStockee(t);
+} // namespace
+
+TLigneStockee LireLigneStockee(TMemDataSet& t) {
+    const auto champ = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
+    TLigneStockee l;
+    l.LE_CODE = champ("LE_CODE")->AsInteger();
+    l.LE_JOUR = quint8(champ("LE_JOUR")->AsInteger());
+    l.LE_PIECE = champ("LE_PIECE")->AsString();
+    l.LE_FACTURE = champ("LE_FACTURE")->AsString();
+    l.LE_LIB = champ("LE_LIB")->AsString();
+    l.LE_LET = champ("LE_LET")->AsString();
+    l.LE_LETP1 = champ("LE_LETP1")->AsBoolean();
+    l.LE_LET_PARTIEL = champ("LE_LET_PARTIEL")->AsBoolean();
+    l.LE_ANC = champ("LE_ANC")->AsDateTime();
+    l.LE_RAPP = champ("LE_RAPP")->AsDateTime();
+    l.LE_DEB_ORG = champ("LE_DEB_ORG")->AsCurrency();
+    l.LE_CRE_ORG = champ("LE_CRE_ORG")->AsCurrency();
+    l.LE_VAL_ECR = champ("LE_VAL_ECR")->AsInteger();
+    l.LE_FOLIO = champ("LE_FOLIO")->AsInteger();
+    l.LE_BQE_DOSSIER = champ("LE_BQE_DOSSIER")->AsInteger();
+    l.LE_BQE_TIERS = champ("LE_BQE_TIERS")->AsInteger();
+    l.LE_REGL = premier(champ("LE_REGL")->AsString());
+    l.LE_ORDRE = champ("LE_ORDRE")->AsInteger();
+    l.LE_QTE = champ("LE_QTE")->AsCurrency();
+    l.LE_CPT_TRF = champ("LE_CPT_TRF")->AsString();
+    l.CPT_CODE = champ("CPT_CODE")->AsString();
+    l.TVA_CODE = champ("TVA_CODE")->AsString();
+    l.LE_GED = champ("LE_GED")->AsString();
+    l.LE_DATE_TVA = champ("LE_DATE_TVA")->AsDateTime();
+    l.UN_CODE = champ("UN_CODE")->AsString();
+    l.LE_TAUX = champ("LE_TAUX")->AsFloat();
+    l.LE_CONV = champ("LE_CONV")->AsBoolean();
+    l.LE_NOTE = champ("LE_NOTE")->AsString();
+    l.LE_CHAMP_LIBRE1 = champ("LE_CHAMP_LIBRE1")->AsString();
+    l.LE_CHAMP_LIBRE2 = champ("LE_CHAMP_LIBRE2")->AsString();
+    l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
+    l.LE_QTE2 = champ("LE_QTE2")->AsCurrency();
+    l.UN_CODE2 = champ("UN_CODE2")->AsString();
+    return l;
+}
+
+void LireEntete(TMemDataSet& t, TEcriture& Ecriture) {
+    const auto champ = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
+    Ecriture.ECR_ANNEE = quint16(champ("ECR_ANNEE")->AsInteger());
+    Ecriture.ECR_MOIS = quint8(champ("ECR_MOIS")->AsInteger());
+    Ecriture.ECR_MON = premier(champ("ECR_MON")->AsString());
+    Ecriture.ECR_EXT = champ("ECR_EXT")->AsBoolean();
+    Ecriture.ECR_REF = champ("ECR_REF")->AsString();
+    Ecriture.JNL_CODE = champ("JNL_CODE")->AsString();
+    Ecriture.ECR_GED = champ("ECR_GED")->AsString();
+    Ecriture.ECR_QUOREL = champ("ECR_QUOREL")->AsDateTime();
+    Ecriture.ECR_STATUT = EcrStatutDepuisEntier(champ("ECR_STATUT")->AsInteger());
+}
+
+TLigneStockee TGenererEcriture::LireLigneMoteur(TMemDataSet& Rang) {
+    TLigneStockee l = LireLigneStockee(Rang);
     l.UN_CODE = unite(l.UN_CODE);
     l.UN_CODE2 = unite(l.UN_CODE2);
     return l;
 }
-
-} // namespace
 
 void RelireTablesModuleCompta(const QString& Contexte) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
@@ -122,16 +172,7 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
         ecriture_.ECR_CODE_MYSQL = codeWeb; // the web state kept goes with its code
     if (!positionner(EcrCode))
         throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
-    TZuvTable& e = tableEcriture();
-    ecriture_.ECR_ANNEE = quint16(e.FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger());
-    ecriture_.ECR_MOIS = quint8(e.FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger());
-    ecriture_.ECR_MON = premier(e.FieldByName(QStringLiteral("ECR_MON"))->AsString());
-    ecriture_.ECR_EXT = e.FieldByName(QStringLiteral("ECR_EXT"))->AsBoolean();
-    ecriture_.ECR_REF = e.FieldByName(QStringLiteral("ECR_REF"))->AsString();
-    ecriture_.JNL_CODE = e.FieldByName(QStringLiteral("JNL_CODE"))->AsString();
-    ecriture_.ECR_GED = e.FieldByName(QStringLiteral("ECR_GED"))->AsString();
-    ecriture_.ECR_QUOREL = e.FieldByName(QStringLiteral("ECR_QUOREL"))->AsDateTime();
-    ecriture_.ECR_STATUT = EcrStatutDepuisEntier(e.FieldByName(QStringLiteral("ECR_STATUT"))->AsInteger());
+    LireEntete(tableEcriture(), ecriture_);
     // The web state read now: a web copy that cannot answer leaves it to be read by the next
     // road, the load goes on.
     if (!Partiel) {
@@ -164,7 +205,8 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
         }
         if (surChargerEcriture_)
             surChargerEcriture_(t.FieldByName(QStringLiteral("LE_CODE"))->AsInteger());
-        TLigneEcriture l = ligneDepuisTable(t);
+        TLigneEcriture l;
+        static_cast<TLigneStockee&>(l) = LireLigneMoteur(t);
         if (!Partiel)
             chargerListesLigne(l, cacheEch, cacheAna);
         ajouterLigneCache(l);
@@ -254,12 +296,15 @@ void TGenererEcriture::Annuler() {
     try {
         TTransactionMarquee bloc;
         route.MarquerAvecEcriture();
+        // The header as the base holds it: its period dates the lines whose amounts leave the
+        // balances, its reference is the one whose references are cleared.
+        prendreEntete(EnteteStocke());
         auto stockees = RequeteVerrouillee(
             QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
                 .arg(ecriture_.ECR_CODE));
         for (stockees->First(); !stockees->Eof(); stockees->Next()) {
             TLigneEcriture l;
-            static_cast<TLigneStockee&>(l) = LireLigneStockee(*stockees);
+            static_cast<TLigneStockee&>(l) = LireLigneMoteur(*stockees);
             if (std::none_of(lignes_.begin(), lignes_.end(),
                              [&l](const TLigneEcriture& c) { return c.LE_CODE == l.LE_CODE; }))
                 ajouterLigneCache(l);

@@ -6,7 +6,6 @@
 #include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "accounting/entries/U_GenEcr.h"
-#include "platform/Monnaie.h"
 
 #include <QtCore/QString>
 #include <set>
@@ -53,7 +52,6 @@ private:
     std::set<QString> comptes_;
 };
 
-// The engine's header and line as their web rows hold them (the line with the pivot amounts
-// given), for the web copy's statements (U_NiveauEcrituresWeb).
+// The engine's header as its web row holds it, for the web copy's statements
+// (U_NiveauEcrituresWeb).
 TEnteteWeb EnteteWeb(const TEcriture& Ecriture);
-TLigneWeb LigneWeb(const TLigneEcriture& Ligne, Monnaie DebPiv, Monnaie CrePiv);

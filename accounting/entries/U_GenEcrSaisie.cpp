@@ -31,6 +31,7 @@
 #include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -68,10 +69,71 @@ TCotes cotes(double date) {
     return {d <= std::floor(DateFinExerciceCourant()), d <= std::floor(DateRevisionDossier())};
 }
 
-void lettrageEffacer(TLigneEcriture& l) {
+// An unlettered line keeps no lettering date.
+void lettrageEffacer(TLigneStockee& l) {
     l.LE_LET.clear();
     l.LE_LETP1 = false;
     l.LE_LET_PARTIEL = false;
+    l.LE_DATE_LET = 0;
+}
+
+// A change made on what the engine held of a record (Vue, changed by the caller into Demande) put
+// together with the record as the base holds it now (Stocke), one group of columns at a time: a
+// group the change leaves as the engine held it takes the stored values; a group it changes keeps
+// the change, unless the base changed it too since, otherwise than the change: then the change
+// cannot be made soundly from the stored record (false).
+template <class T, class... M>
+bool fusionnerGroupe(const T& Vue, const T& Stocke, T& Demande, M T::*... Champs) {
+    const auto egales = [&](const T& a, const T& b) { return ((a.*Champs == b.*Champs) && ...); };
+    if (egales(Demande, Vue)) {
+        ((Demande.*Champs = Stocke.*Champs), ...);
+        return true;
+    }
+    return egales(Stocke, Vue) || egales(Stocke, Demande);
+}
+
+bool fusionnerEntete(const TEcriture& Vue, const TEcriture& Stocke, TEcriture& Demande) {
+    using E = TEcriture;
+    const auto groupe = [&](auto... Champs) { return fusionnerGroupe(Vue, Stocke, Demande, Champs...); };
+    // The period is one: a move in the year and another workstation's move to the next one do not
+    // make a third period.
+    return groupe(&E::ECR_ANNEE, &E::ECR_MOIS) && groupe(&E::ECR_MON) && groupe(&E::ECR_EXT) &&
+           groupe(&E::ECR_REF) && groupe(&E::JNL_CODE) && groupe(&E::ECR_GED);
+}
+
+// The stored columns of two headers are the same.
+bool memeEntete(const TEcriture& a, const TEcriture& b) {
+    return a.ECR_ANNEE == b.ECR_ANNEE && a.ECR_MOIS == b.ECR_MOIS && a.ECR_MON == b.ECR_MON &&
+           a.ECR_EXT == b.ECR_EXT && a.ECR_REF == b.ECR_REF && a.JNL_CODE == b.JNL_CODE &&
+           a.ECR_GED == b.ECR_GED;
+}
+
+bool fusionnerLigne(const TLigneStockee& Vue, const TLigneStockee& Stocke, TLigneStockee& Demande) {
+    using L = TLigneStockee;
+    const auto groupe = [&](auto... Champs) { return fusionnerGroupe(Vue, Stocke, Demande, Champs...); };
+    // The amount is one (its debit and credit), so is the lettering and a quantity with its unit.
+    return groupe(&L::LE_JOUR) && groupe(&L::LE_PIECE) && groupe(&L::LE_FACTURE) && groupe(&L::LE_LIB) &&
+           groupe(&L::LE_LET, &L::LE_LETP1, &L::LE_LET_PARTIEL, &L::LE_DATE_LET) && groupe(&L::LE_ANC) &&
+           groupe(&L::LE_RAPP) && groupe(&L::LE_DEB_ORG, &L::LE_CRE_ORG) && groupe(&L::LE_VAL_ECR) &&
+           groupe(&L::LE_FOLIO) && groupe(&L::LE_BQE_DOSSIER) && groupe(&L::LE_BQE_TIERS) &&
+           groupe(&L::LE_REGL) && groupe(&L::LE_ORDRE) && groupe(&L::LE_QTE, &L::UN_CODE) &&
+           groupe(&L::LE_QTE2, &L::UN_CODE2) && groupe(&L::LE_CPT_TRF) && groupe(&L::CPT_CODE) &&
+           groupe(&L::TVA_CODE) && groupe(&L::LE_GED) && groupe(&L::LE_DATE_TVA) && groupe(&L::LE_TAUX) &&
+           groupe(&L::LE_CONV) && groupe(&L::LE_NOTE) && groupe(&L::LE_CHAMP_LIBRE1) &&
+           groupe(&L::LE_CHAMP_LIBRE2);
+}
+
+// What a change of a written line (Avant, into Ligne) does beyond its columns: a changed amount
+// drops the reconciliation Avant holds; a changed amount or account of a lettered line unletters
+// it. Whether the group Avant is lettered in is to be unlettered.
+bool reglesModification(const TLigneStockee& Avant, TLigneStockee& Ligne) {
+    const bool montantChange = (Ligne.LE_DEB_ORG - Ligne.LE_CRE_ORG) != (Avant.LE_DEB_ORG - Avant.LE_CRE_ORG);
+    if (montantChange && Avant.LE_RAPP != 0)
+        Ligne.LE_RAPP = 0;
+    const bool delettrer = !Avant.LE_LET.isEmpty() && (montantChange || Avant.CPT_CODE != Ligne.CPT_CODE);
+    if (delettrer)
+        lettrageEffacer(Ligne);
+    return delettrer;
 }
 
 TZuvTable& lignesTable() {
@@ -182,27 +244,72 @@ void TGenererEcriture::MettreAJourBalanceCompte(const QString& CptCode, Monnaie 
 
 // ---- Header
 
+void TGenererEcriture::PositionnerLigne(int LeCode) {
+    PositionnerEcriture();
+    if (localiserLigne(LeCode))
+        return;
+    // Read again when it does not show the line the base holds (one another workstation wrote
+    // since the table was read).
+    RafraichirTables({&lignesTable()});
+    PositionnerEcriture();
+    if (!localiserLigne(LeCode))
+        ligneNonTrouvee(LeCode);
+}
+
 void TGenererEcriture::PositionnerEcriture() {
     if (!DataModuleBDDCompta().TableECRITURE()->FindKey({QVariant(qlonglong(ecriture_.ECR_CODE))}, true))
         throw EGestion(QString::asprintf("Ecriture %d non trouvée !", ecriture_.ECR_CODE));
 }
 
-void TGenererEcriture::VerifierEcritureStockee() {
-    if (RequeteVerrouillee(
-            QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE))
-            ->IsEmpty())
+TEcriture TGenererEcriture::EnteteStocke() {
+    auto q = RequeteVerrouillee(
+        QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
+    if (q->IsEmpty())
         throw EGestion(QString::asprintf("Ecriture %d non trouvée !", ecriture_.ECR_CODE));
+    TEcriture e = ecriture_;
+    LireEntete(*q, e);
+    return e;
+}
+
+void TGenererEcriture::prendreEntete(const TEcriture& Stocke) {
+    // Its codes and carried fields are the engine's (EnteteStocke keeps them).
+    ecriture_ = Stocke;
 }
 
 TGenererEcriture::TLigneVerifiee TGenererEcriture::VerifierLigneStockee(int LeCode) {
-    auto q = RequeteVerrouillee(QStringLiteral("SELECT CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_JOUR FROM "
-                                               "LIGNE_ECRITURE WHERE LE_CODE = %1 AND ECR_CODE = %2")
-                                    .arg(LeCode)
-                                    .arg(ecriture_.ECR_CODE));
+    auto q =
+        RequeteVerrouillee(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE LE_CODE = %1 AND ECR_CODE = %2")
+                               .arg(LeCode)
+                               .arg(ecriture_.ECR_CODE));
     if (q->IsEmpty())
         ligneNonTrouvee(LeCode);
-    return {q->Fields(0)->AsString(), q->Fields(1)->AsCurrency(), q->Fields(2)->AsCurrency(),
-            DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, q->Fields(3)->AsInteger())};
+    TLigneVerifiee v;
+    v.Ligne = LireLigneMoteur(*q);
+    v.Debit = q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
+    v.Credit = q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+    v.Date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, v.Ligne.LE_JOUR);
+    return v;
+}
+
+void TGenererEcriture::relireLettrageCache() {
+    if (lignes_.empty())
+        return;
+    auto q = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
+    for (TLigneEcriture& l : lignes_)
+        if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE)))) {
+            const TLigneStockee stockee = LireLigneStockee(*q);
+            l.LE_LET = stockee.LE_LET;
+            l.LE_LETP1 = stockee.LE_LETP1;
+            l.LE_LET_PARTIEL = stockee.LE_LET_PARTIEL;
+            l.LE_DATE_LET = stockee.LE_DATE_LET;
+        }
+}
+
+void RefuserEcritureModifiee(int EcrCode) {
+    throw EGestion(QStringLiteral("L'écriture %1 a été modifiée sur un autre poste depuis son chargement : "
+                                  "rechargez-la !")
+                       .arg(EcrCode));
 }
 
 void TGenererEcriture::compteEnMemoire(const QString& CptCode) {
@@ -260,23 +367,6 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
                                                     const QString& JnlCode, bool EcrExt,
                                                     const QString& EcrRef, const QString& EcrGed,
                                                     TEcrStatut EcrStatut, bool Creation, bool ControleDate) {
-    TErreurEcriture r = eeOk;
-    if (ControleDate && !ExportIN()) {
-        const int dernier = joursDansMois(EcrAnnee, EcrMois);
-        if (dernier == 0)
-            r = eeDateIncorrecte;
-        else if (std::floor(DateBlocageJournal(JnlCode)) < DateEnJour(QDate(EcrAnnee, EcrMois, dernier))) {
-            r = ControlerDate(1, EcrMois, EcrAnnee, JnlCode);
-            if (r == eeInfDateDebEx || r == eeInfDateEdDef)
-                r = ControlerDate(dernier, EcrMois, EcrAnnee, QString());
-        } else
-            r = eeJournalBloque;
-        if (r != eeOk)
-            TraiterErreurEcriture(r);
-        if (r != eeOk)
-            return r;
-    }
-
     TEcriture nouvelle;
     nouvelle.ECR_CODE = ecriture_.ECR_CODE;
     nouvelle.ECR_CODE_MYSQL = ecriture_.ECR_CODE_MYSQL;
@@ -290,6 +380,35 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     nouvelle.ECR_STATUT = EcrStatut;
     nouvelle.ECR_QUOREL = JourAujourdhui();
 
+    // A stored header's change takes what it leaves as the engine holds it from the base as it is
+    // now (another workstation's move to another period, its journal or reference, stay); what it
+    // changes must not have been changed there since.
+    std::optional<TEcriture> stocke;
+    if (!Creation && !ExportIN()) {
+        stocke = EnteteStocke();
+        if (!fusionnerEntete(ecriture_, *stocke, nouvelle))
+            RefuserEcritureModifiee(ecriture_.ECR_CODE);
+    }
+
+    TErreurEcriture r = eeOk;
+    if (ControleDate && !ExportIN()) {
+        const int annee = nouvelle.ECR_ANNEE, mois = nouvelle.ECR_MOIS;
+        const int dernier = joursDansMois(annee, mois);
+        if (dernier == 0)
+            r = eeDateIncorrecte;
+        else if (std::floor(DateBlocageJournal(nouvelle.JNL_CODE)) <
+                 DateEnJour(QDate(annee, mois, dernier))) {
+            r = ControlerDate(1, mois, annee, nouvelle.JNL_CODE);
+            if (r == eeInfDateDebEx || r == eeInfDateEdDef)
+                r = ControlerDate(dernier, mois, annee, QString());
+        } else
+            r = eeJournalBloque;
+        if (r != eeOk)
+            TraiterErreurEcriture(r);
+        if (r != eeOk)
+            return r;
+    }
+
     if (ExportIN()) {
         // Nothing is written: the header only changes in memory.
         if (!Creation)
@@ -301,13 +420,13 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
 
     TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
     const auto ecrireColonnes = [&] {
-        t.FieldByName(QStringLiteral("ECR_ANNEE"))->SetAsInteger(EcrAnnee);
-        t.FieldByName(QStringLiteral("ECR_MOIS"))->SetAsInteger(EcrMois);
-        t.FieldByName(QStringLiteral("ECR_MON"))->SetAsString(QString(EcrMon));
-        t.FieldByName(QStringLiteral("ECR_EXT"))->SetAsBoolean(EcrExt);
-        t.FieldByName(QStringLiteral("ECR_REF"))->SetAsString(EcrRef);
-        t.FieldByName(QStringLiteral("JNL_CODE"))->SetAsString(JnlCode);
-        t.FieldByName(QStringLiteral("ECR_GED"))->SetAsString(EcrGed);
+        t.FieldByName(QStringLiteral("ECR_ANNEE"))->SetAsInteger(nouvelle.ECR_ANNEE);
+        t.FieldByName(QStringLiteral("ECR_MOIS"))->SetAsInteger(nouvelle.ECR_MOIS);
+        t.FieldByName(QStringLiteral("ECR_MON"))->SetAsString(QString(nouvelle.ECR_MON));
+        t.FieldByName(QStringLiteral("ECR_EXT"))->SetAsBoolean(nouvelle.ECR_EXT);
+        t.FieldByName(QStringLiteral("ECR_REF"))->SetAsString(nouvelle.ECR_REF);
+        t.FieldByName(QStringLiteral("JNL_CODE"))->SetAsString(nouvelle.JNL_CODE);
+        t.FieldByName(QStringLiteral("ECR_GED"))->SetAsString(nouvelle.ECR_GED);
         t.FieldByName(QStringLiteral("ECR_COL_SAI"))->SetAsString(CodeCollaborateurCourant());
         t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->SetAsDateTime(JourAujourdhui());
         if (Creation) {
@@ -354,18 +473,24 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         bloc.Valider();
     } else {
         PositionnerEcriture();
-        VerifierEcritureStockee();
-        const int ancienA = ecriture_.ECR_ANNEE, ancienM = ecriture_.ECR_MOIS;
-        if (ancienA == 0 || ancienM == 0 || EcrAnnee == 0 || EcrMois == 0)
-            deplacer = ancienA != EcrAnnee || ancienM != EcrMois;
+        // The header the checks were made on, still as the base holds it; the balances leave the
+        // period it holds.
+        const TEcriture encore = EnteteStocke();
+        if (!memeEntete(encore, *stocke))
+            RefuserEcritureModifiee(ecriture_.ECR_CODE);
+        prendreEntete(encore);
+        const int ancienA = encore.ECR_ANNEE, ancienM = encore.ECR_MOIS;
+        const int annee = nouvelle.ECR_ANNEE, mois = nouvelle.ECR_MOIS;
+        if (ancienA == 0 || ancienM == 0 || annee == 0 || mois == 0)
+            deplacer = ancienA != annee || ancienM != mois;
         else
-            deplacer = !(cotes(DateDansPeriode(ancienA, ancienM, 1)) ==
-                         cotes(DateDansPeriode(EcrAnnee, EcrMois, 1)));
+            deplacer =
+                !(cotes(DateDansPeriode(ancienA, ancienM, 1)) == cotes(DateDansPeriode(annee, mois, 1)));
         if (deplacer)
             DeplacerLignesBalance(-1);
         PositionnerEcriture();
         t.Edit();
-        jnlOrg_ = t.FieldByName(QStringLiteral("JNL_CODE"))->AsString();
+        jnlOrg_ = encore.JNL_CODE;
         ecrireColonnes();
         t.Post();
     }
@@ -580,100 +705,116 @@ constexpr int kPassagesLigne = 3;
 
 } // namespace
 
-TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
+TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne, const TLigneEcriture* Vue) {
     for (int passage = 1;; ++passage)
-        if (const std::optional<TErreurEcriture> r = enregistrerLigne(Ligne, passage < kPassagesLigne))
+        if (const std::optional<TErreurEcriture> r = enregistrerLigne(Ligne, Vue, passage < kPassagesLigne))
             return *r;
 }
 
-std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture& Ligne, bool Reprendre) {
+std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture& Ligne,
+                                                                  const TLigneEcriture* Vue, bool Reprendre) {
     // The account creation and the checks read the account table, which the balance thread
     // updates: they wait for the previous line's update to end (its failure is reported at this
     // line's hand-over).
     if (threadBalance_)
         threadBalance_->AttendreInactif();
+    // The entry as the dossier base holds it: its period dates the line, its journal checks it. A
+    // changed line takes from its row there what the change leaves as the engine held it.
+    const TEcriture entete = EnteteStocke();
+    prendreEntete(entete);
+    const bool nouvelle = Ligne.LE_CODE == -1;
+    TLigneEcriture l = Ligne;
+    std::optional<TLigneVerifiee> avant;
+    bool delettrer = false;
+    if (!nouvelle) {
+        avant = VerifierLigneStockee(Ligne.LE_CODE);
+        if (Vue) {
+            if (!fusionnerLigne(*Vue, avant->Ligne, l))
+                RefuserEcritureModifiee(ecriture_.ECR_CODE);
+            delettrer = reglesModification(avant->Ligne, l);
+        }
+    }
     if (CreerCompte)
-        CreerCompteLigne(Ligne.CPT_CODE, Ligne.LE_LIB);
-    ControlerLigneAvantEcriture(Ligne, ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);
-    const TEtatCompte compteVerifie = EtatCompteStocke(Ligne.CPT_CODE);
-    if (const TErreurEcriture r = controlerLigne(Ligne, compteVerifie); r != eeOk)
+        CreerCompteLigne(l.CPT_CODE, l.LE_LIB);
+    ControlerLigneAvantEcriture(l, ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);
+    const TEtatCompte compteVerifie = EtatCompteStocke(l.CPT_CODE);
+    if (const TErreurEcriture r = controlerLigne(l, compteVerifie); r != eeOk)
         return r;
 
     TRouteWeb route(
-        *this, Ligne.LE_CODE == -1
-                   ? QStringLiteral("Ajout d'une ligne à l'écriture %1").arg(ecriture_.ECR_CODE)
-                   : QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE));
-    PositionnerEcriture();
+        *this, nouvelle ? QStringLiteral("Ajout d'une ligne à l'écriture %1").arg(ecriture_.ECR_CODE)
+                        : QStringLiteral("Ligne %1 de l'écriture %2").arg(l.LE_CODE).arg(ecriture_.ECR_CODE));
     TZuvTable& t = lignesTable();
-    const bool nouvelle = Ligne.LE_CODE == -1;
-    QString ancienCompte;
-    Monnaie ancienDebit, ancienCredit;
-    double ancienneDate = 0;
-    if (nouvelle)
+    if (nouvelle) {
+        PositionnerEcriture();
         ajouterRang(t, -1);
-    else {
-        if (!localiserLigne(Ligne.LE_CODE))
-            ligneNonTrouvee(Ligne.LE_CODE);
+    } else {
+        PositionnerLigne(l.LE_CODE);
         t.Edit();
     }
     const auto champ = [&](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
-    champ("LE_JOUR")->SetAsInteger(Ligne.LE_JOUR);
-    champ("LE_PIECE")->SetAsString(Ligne.LE_PIECE);
-    champ("LE_FACTURE")->SetAsString(Ligne.LE_FACTURE);
-    champ("LE_LIB")->SetAsString(Ligne.LE_LIB);
-    champ("LE_LET")->SetAsString(Ligne.LE_LET);
-    champ("LE_LETP1")->SetAsBoolean(Ligne.LE_LETP1);
-    champ("LE_LET_PARTIEL")->SetAsBoolean(Ligne.LE_LET_PARTIEL);
-    // A reconciliation made meanwhile is kept, unless the line's amount changed.
-    if (champ("LE_RAPP")->AsDateTime() == 0 || effacerRapprochement_)
-        champ("LE_RAPP")->SetAsDateTime(Ligne.LE_RAPP);
-    champ("LE_ANC")->SetAsDateTime(Ligne.LE_ANC);
-    champ("CPT_CODE")->SetAsString(Ligne.CPT_CODE);
-    champ("LE_VAL_ECR")->SetAsInteger(Ligne.LE_VAL_ECR);
-    champ("LE_BQE_DOSSIER")->SetAsInteger(Ligne.LE_BQE_DOSSIER);
-    champ("LE_BQE_TIERS")->SetAsInteger(Ligne.LE_BQE_TIERS);
-    champ("LE_REGL")->SetAsString(Ligne.LE_REGL.isNull() ? QString() : QString(Ligne.LE_REGL));
-    champ("LE_FOLIO")->SetAsInteger(Ligne.LE_FOLIO);
-    champ("LE_ORDRE")->SetAsInteger(Ligne.LE_ORDRE);
-    champ("TVA_CODE")->SetAsString(Ligne.TVA_CODE);
-    champ("LE_QTE")->SetAsCurrency(Ligne.LE_QTE);
-    champ("LE_QTE2")->SetAsCurrency(Ligne.LE_QTE2);
-    champ("LE_CHAMP_LIBRE1")->SetAsString(Ligne.LE_CHAMP_LIBRE1);
-    champ("LE_CHAMP_LIBRE2")->SetAsString(Ligne.LE_CHAMP_LIBRE2);
-    champ("UN_CODE")->SetAsString(Ligne.UN_CODE);
-    champ("UN_CODE2")->SetAsString(Ligne.UN_CODE2);
-    champ("LE_CPT_TRF")->SetAsString(Ligne.LE_CPT_TRF);
-    champ("LE_DEB_ORG")->SetAsCurrency(Ligne.LE_DEB_ORG);
-    champ("LE_CRE_ORG")->SetAsCurrency(Ligne.LE_CRE_ORG);
-    if (champ("LE_NOTE")->AsString() != Ligne.LE_NOTE)
-        champ("LE_NOTE")->SetAsString(Ligne.LE_NOTE);
-    champ("LE_DATE_TVA")->SetAsDateTime(Ligne.LE_DATE_TVA);
-    const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, Ligne.LE_JOUR);
-    Monnaie debit = Ligne.LE_DEB_ORG, credit = Ligne.LE_CRE_ORG;
-    const QChar monnaieDossier = MonnaieDossierCourant();
-    if (ecriture_.ECR_MON == monnaieDossier)
-        champ("LE_TAUX")->SetAsFloat(1.0);
-    else {
-        const auto pivot = [&](Monnaie montant) {
-            return ArrondirMontant(
-                ConvertirMontantMonnaie(monnaieDossier, ecriture_.ECR_MON, date, montant, Ligne.LE_TAUX)
-                    .versDouble());
-        };
-        debit = pivot(debit);
-        credit = pivot(credit);
-        champ("LE_TAUX")->SetAsFloat(Ligne.LE_TAUX);
+    const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, l.LE_JOUR);
+    Monnaie debit = l.LE_DEB_ORG, credit = l.LE_CRE_ORG;
+    try {
+        champ("LE_JOUR")->SetAsInteger(l.LE_JOUR);
+        champ("LE_PIECE")->SetAsString(l.LE_PIECE);
+        champ("LE_FACTURE")->SetAsString(l.LE_FACTURE);
+        champ("LE_LIB")->SetAsString(l.LE_LIB);
+        champ("LE_LET")->SetAsString(l.LE_LET);
+        champ("LE_LETP1")->SetAsBoolean(l.LE_LETP1);
+        champ("LE_LET_PARTIEL")->SetAsBoolean(l.LE_LET_PARTIEL);
+        champ("LE_RAPP")->SetAsDateTime(l.LE_RAPP);
+        champ("LE_ANC")->SetAsDateTime(l.LE_ANC);
+        champ("CPT_CODE")->SetAsString(l.CPT_CODE);
+        champ("LE_VAL_ECR")->SetAsInteger(l.LE_VAL_ECR);
+        champ("LE_BQE_DOSSIER")->SetAsInteger(l.LE_BQE_DOSSIER);
+        champ("LE_BQE_TIERS")->SetAsInteger(l.LE_BQE_TIERS);
+        champ("LE_REGL")->SetAsString(l.LE_REGL.isNull() ? QString() : QString(l.LE_REGL));
+        champ("LE_FOLIO")->SetAsInteger(l.LE_FOLIO);
+        champ("LE_ORDRE")->SetAsInteger(l.LE_ORDRE);
+        champ("TVA_CODE")->SetAsString(l.TVA_CODE);
+        champ("LE_QTE")->SetAsCurrency(l.LE_QTE);
+        champ("LE_QTE2")->SetAsCurrency(l.LE_QTE2);
+        champ("LE_CHAMP_LIBRE1")->SetAsString(l.LE_CHAMP_LIBRE1);
+        champ("LE_CHAMP_LIBRE2")->SetAsString(l.LE_CHAMP_LIBRE2);
+        champ("UN_CODE")->SetAsString(l.UN_CODE);
+        champ("UN_CODE2")->SetAsString(l.UN_CODE2);
+        champ("LE_CPT_TRF")->SetAsString(l.LE_CPT_TRF);
+        champ("LE_DEB_ORG")->SetAsCurrency(l.LE_DEB_ORG);
+        champ("LE_CRE_ORG")->SetAsCurrency(l.LE_CRE_ORG);
+        // The note only when it differs from the stored one.
+        if (nouvelle || avant->Ligne.LE_NOTE != l.LE_NOTE)
+            champ("LE_NOTE")->SetAsString(l.LE_NOTE);
+        champ("LE_DATE_TVA")->SetAsDateTime(l.LE_DATE_TVA);
+        const QChar monnaieDossier = MonnaieDossierCourant();
+        if (ecriture_.ECR_MON == monnaieDossier)
+            champ("LE_TAUX")->SetAsFloat(1.0);
+        else {
+            const auto pivot = [&](Monnaie montant) {
+                return ArrondirMontant(
+                    ConvertirMontantMonnaie(monnaieDossier, ecriture_.ECR_MON, date, montant, l.LE_TAUX)
+                        .versDouble());
+            };
+            debit = pivot(debit);
+            credit = pivot(credit);
+            champ("LE_TAUX")->SetAsFloat(l.LE_TAUX);
+        }
+        champ("LE_DEB_PIV")->SetAsCurrency(debit);
+        champ("LE_CRE_PIV")->SetAsCurrency(credit);
+        champ("LE_CONV")->SetAsBoolean(false);
+        champ("LE_GED")->SetAsString(l.LE_GED);
+        champ("LE_DATE_LET")->SetAsDateTime(l.LE_DATE_LET);
+        champ("ECR_CODE")->SetAsInteger(ecriture_.ECR_CODE);
+        if (surAvantValiderLigne_)
+            surAvantValiderLigne_(*this);
+    } catch (...) {
+        if (t.State() != dsBrowse)
+            t.Cancel();
+        throw;
     }
-    champ("LE_DEB_PIV")->SetAsCurrency(debit);
-    champ("LE_CRE_PIV")->SetAsCurrency(credit);
-    champ("LE_CONV")->SetAsBoolean(false);
-    champ("LE_GED")->SetAsString(Ligne.LE_GED);
-    champ("LE_DATE_LET")->SetAsDateTime(Ligne.LE_DATE_LET);
-    champ("ECR_CODE")->SetAsInteger(ecriture_.ECR_CODE);
-    if (surAvantValiderLigne_)
-        surAvantValiderLigne_(*this);
-    // The line, its analytic rows and its balances are written in one local transaction with a
-    // fresh mark of the entry: once the line is written, a mark written with it stands until a
-    // levelling that saw the line.
+    // The line, its unlettering, analytic rows and balances are written in one local transaction
+    // with a fresh mark of the entry: once the line is written, a mark written with it stands until
+    // a levelling that saw the line.
     std::optional<TTransactionMarquee> bloc(std::in_place);
     const auto enDeuxTemps = [&](const std::function<void()>& Dehors) {
         bloc->Valider();
@@ -683,28 +824,23 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
         route.MarquerAvecEcriture();
     };
     // What the checks read, read again inside the transaction (held there until its end): an entry
-    // another workstation deleted meanwhile, or a changed line it deleted, takes nothing; an
-    // account it renumbered, removed or made a collective meanwhile sends the line through the
-    // checks again (created there when the road creates missing accounts, else refused).
+    // another workstation deleted meanwhile, or a changed line it deleted, takes nothing; a header
+    // or line it changed, or an account it renumbered, removed or made a collective meanwhile,
+    // sends the line through the checks again (its account created there when the road creates
+    // missing accounts, else refused).
     try {
-        VerifierEcritureStockee();
-        // A changed line's former account, amounts and day as the base holds them (its account
-        // renumbered by another workstation meanwhile takes the new number).
-        if (!nouvelle) {
-            const TLigneVerifiee ancienne = VerifierLigneStockee(Ligne.LE_CODE);
-            ancienCompte = ancienne.CptCode;
-            ancienDebit = ancienne.Debit;
-            ancienCredit = ancienne.Credit;
-            ancienneDate = ancienne.Date;
-        }
-        const TEtatCompte compte = EtatCompteStocke(Ligne.CPT_CODE);
-        if (compte != compteVerifie && compte != TEtatCompte::Compte) {
+        const bool enteteChangee = !memeEntete(EnteteStocke(), entete);
+        const bool ligneChangee = !nouvelle && !(VerifierLigneStockee(l.LE_CODE) == *avant);
+        const TEtatCompte compte = EtatCompteStocke(l.CPT_CODE);
+        const bool compteChange = compte != compteVerifie && compte != TEtatCompte::Compte;
+        if (enteteChangee || ligneChangee || compteChange) {
             t.Cancel();
             if (Reprendre)
                 return std::nullopt;
-            const TErreurEcriture refus =
-                compte == TEtatCompte::Collectif ? eeColInterdit : eeCptCodeNonTrouve;
-            throw EGestion(TexteErreurEcriture(refus));
+            if (!compteChange)
+                RefuserEcritureModifiee(ecriture_.ECR_CODE);
+            throw EGestion(
+                TexteErreurEcriture(compte == TEtatCompte::Collectif ? eeColInterdit : eeCptCodeNonTrouve));
         }
     } catch (...) {
         if (t.State() != dsBrowse)
@@ -712,33 +848,47 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
         throw;
     }
     t.Post();
-    Ligne.LE_CODE = champ("LE_CODE")->AsInteger();
+    l.LE_CODE = champ("LE_CODE")->AsInteger();
     route.MarquerAvecEcriture();
+    // The line as the base holds it now: the engine's line from now on, and what the web copy
+    // takes.
+    const auto ecrite =
+        RequeteVerrouillee(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(l.LE_CODE));
+    if (ecrite->IsEmpty())
+        ligneNonTrouvee(l.LE_CODE);
+    static_cast<TLigneStockee&>(l) = LireLigneMoteur(*ecrite);
+    // A changed amount or account leaves the group the base held the line in (its other lines with
+    // it), on the account the base held it on.
+    if (delettrer) {
+        if (avant->Ligne.LE_LET_PARTIEL)
+            TLettrage(avant->Ligne.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
+        else
+            SupprimerLettrage(avant->Ligne.CPT_CODE, avant->Ligne.LE_LET);
+    }
 
-    if (GetAnalytique() && CompteAnalytiqueActif(Ligne.CPT_CODE) && !Ligne.ListeAnalytique &&
-        !NePasCalculerAna) {
-        QString cle = CleRepartitionAutoCompte(Ligne.CPT_CODE);
+    if (GetAnalytique() && CompteAnalytiqueActif(l.CPT_CODE) && !l.ListeAnalytique && !NePasCalculerAna) {
+        QString cle = CleRepartitionAutoCompte(l.CPT_CODE);
         if (cle.isEmpty() && SaisieAnaAuto) {
             CreerCleRepartitionDefaut();
             if (ListMsgGen)
                 ListMsgGen->append(
                     QStringLiteral("Aucune clé de répartition automatique trouvé pour le compte '%1', "
                                    "utilisation de la clé par défaut '%2'")
-                        .arg(Ligne.CPT_CODE, CleRepartitionDefaut));
+                        .arg(l.CPT_CODE, CleRepartitionDefaut));
             cle = CleRepartitionDefaut;
         }
         if (!cle.isEmpty())
-            RepartirLigneSelonCle(Ligne.LE_CODE, cle);
+            RepartirLigneSelonCle(l.LE_CODE, cle);
         else if (AfficherSaisieAna) {
             if (const auto fenetre = CrochetsSaisieEcriture().SaisieAnalytique)
                 // The window waits on the user: no transaction stays open meanwhile.
-                enDeuxTemps([&] { fenetre(*this, Ligne); });
+                enDeuxTemps([&] { fenetre(*this, l); });
             else
                 EcrireLigneErreur(
                     QStringLiteral("Saisie analytique non disponible : ligne %1 du compte %2 sans "
                                    "ventilation")
-                        .arg(Ligne.LE_CODE)
-                        .arg(Ligne.CPT_CODE));
+                        .arg(l.LE_CODE)
+                        .arg(l.CPT_CODE));
         }
     }
 
@@ -750,14 +900,15 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
         } else
             Balance().GererDerevision(compte, d, c, jour, IgnorerRazVisasRevNp1);
     };
+    // A changed line moves the balances from its account, amounts and date as the base held them.
     const auto balances = [&] {
         if (nouvelle)
-            majBalance(Ligne.CPT_CODE, debit, credit, date);
-        else if (ancienCompte != Ligne.CPT_CODE || !(cotes(ancienneDate) == cotes(date))) {
-            majBalance(ancienCompte, -ancienDebit, -ancienCredit, ancienneDate);
-            majBalance(Ligne.CPT_CODE, debit, credit, date);
-        } else if (debit != ancienDebit || credit != ancienCredit)
-            majBalance(Ligne.CPT_CODE, debit - ancienDebit, credit - ancienCredit, date);
+            majBalance(l.CPT_CODE, debit, credit, date);
+        else if (avant->Ligne.CPT_CODE != l.CPT_CODE || !(cotes(avant->Date) == cotes(date))) {
+            majBalance(avant->Ligne.CPT_CODE, -avant->Debit, -avant->Credit, avant->Date);
+            majBalance(l.CPT_CODE, debit, credit, date);
+        } else if (debit != avant->Debit || credit != avant->Credit)
+            majBalance(l.CPT_CODE, debit - avant->Debit, credit - avant->Credit, date);
     };
     // The balance thread shares the base's connection: it must not write inside the transaction,
     // which ends before it (the accounts are marked before their balances are handed to it).
@@ -768,12 +919,12 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
     balances();
     if (bloc)
         bloc->Valider();
+    Ligne = l;
 
     // The web copy follows the written line (with the account it needs) and its balances, after
     // them; a refusal leaves the entry behind there, the line standing here.
     if (route.Active() && EcrQuorelExiste())
-        route.Web().Ajouter(
-            RequetesLigneWeb(LigneWeb(Ligne, debit, credit), ecriture_.ECR_CODE, AnalytiqueActiveStockee()));
+        route.Web().Ajouter(RequetesLigneWeb(*ecrite, ecriture_.ECR_CODE, AnalytiqueActiveStockee()));
     route.Terminer();
     return eeOk;
 }
@@ -816,13 +967,6 @@ TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcrit
 TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcriture& EnregLigne) {
     const TLigneEcriture ancienne = LLignes(Index);
     TLigneEcriture l = EnregLigne;
-    const bool montantChange = (l.LE_DEB_ORG - l.LE_CRE_ORG) != (ancienne.LE_DEB_ORG - ancienne.LE_CRE_ORG);
-    const bool effacerRapp = montantChange && ancienne.LE_RAPP != 0;
-    if (effacerRapp)
-        l.LE_RAPP = 0;
-    const bool delettrer = !ancienne.LE_LET.isEmpty() && (montantChange || ancienne.CPT_CODE != l.CPT_CODE);
-    if (delettrer)
-        lettrageEffacer(l);
 
     // Vouchers numbered with the journal the entry had before its last change take the current one.
     if (!jnlOrg_.isEmpty() && jnlOrg_ != ecriture_.JNL_CODE) {
@@ -848,26 +992,12 @@ TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcri
     // The line's write and its unlettering are one road.
     TRouteWeb route(
         *this, QStringLiteral("Ligne %1 de l'écriture %2").arg(ancienne.LE_CODE).arg(ecriture_.ECR_CODE));
-    if (!ExportIN()) {
-        effacerRapprochement_ = effacerRapp;
-        TErreurEcriture r;
-        try {
-            r = EnregistrerLigne(l);
-        } catch (...) {
-            effacerRapprochement_ = false;
-            throw;
-        }
-        effacerRapprochement_ = false;
-        if (r != eeOk)
-            return r;
-    }
-    if (delettrer) {
-        if (ancienne.LE_LET_PARTIEL) {
-            if (!ExportIN())
-                TLettrage(ancienne.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(ancienne.LE_CODE);
-        } else
+    if (ExportIN()) {
+        // Nothing stored: the rules go by the cached line.
+        if (reglesModification(ancienne, l) && !ancienne.LE_LET_PARTIEL)
             SupprimerLettrage(ancienne.CPT_CODE, ancienne.LE_LET);
-    }
+    } else if (const TErreurEcriture r = EnregistrerLigne(l, &ancienne); r != eeOk)
+        return r;
     ModifierEnregLigneCache(Index, l);
     route.Terminer();
     return eeOk;
@@ -937,43 +1067,29 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         // with a fresh mark of the entry.
         TTransactionMarquee bloc;
         route.MarquerAvecEcriture();
-        PositionnerEcriture();
-        // A line another workstation deleted meanwhile (with its entry) moves no balance again;
-        // its amounts leave the balance of its account as the base holds it.
+        // The line as the base holds it: a line another workstation deleted meanwhile (with its
+        // entry) moves no balance again; its amounts leave the balance of its account at its date
+        // in the entry's period there, and the lettering it holds there is undone.
+        prendreEntete(EnteteStocke());
         const TLigneVerifiee stockee = VerifierLigneStockee(l.LE_CODE);
-        TZuvTable& t = lignesTable();
-        // The data module's table read again when it does not show the line the base holds (one
-        // another workstation wrote since the table was read: a cancel takes it too).
-        const auto localiser = [&] {
-            if (localiserLigne(l.LE_CODE))
-                return;
-            RafraichirTables({&t});
-            PositionnerEcriture();
-            if (!localiserLigne(l.LE_CODE))
-                ligneNonTrouvee(l.LE_CODE);
-        };
-        localiser();
-        const QString compte = stockee.CptCode;
-        const Monnaie debit = -stockee.Debit;
-        const Monnaie credit = -stockee.Credit;
-        const double date = stockee.Date;
+        const QString compte = stockee.Ligne.CPT_CODE;
         if (GetMAJBalance()) {
             compteEnMemoire(compte);
             compteRouteTouche(compte);
-            Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1,
-                                 true, razVisasRevCompte_);
+            Balance().MAJBalance(compte, -stockee.Debit, -stockee.Credit, stockee.Date, ignorerBalanceWeb(),
+                                 IgnorerRazVisasRevNp1, true, razVisasRevCompte_);
         } else
-            Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
-        if (!l.LE_LET.isEmpty()) {
-            if (l.LE_LET_PARTIEL)
+            Balance().GererDerevision(compte, -stockee.Debit, -stockee.Credit, stockee.Date,
+                                      IgnorerRazVisasRevNp1);
+        if (!stockee.Ligne.LE_LET.isEmpty()) {
+            if (stockee.Ligne.LE_LET_PARTIEL)
                 TLettrage(compte, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
             else
-                SupprimerLettrage(compte, l.LE_LET);
+                SupprimerLettrage(compte, stockee.Ligne.LE_LET);
         }
         SupprimerAnalytiqueLigne(l.LE_CODE);
-        PositionnerEcriture();
-        localiser();
-        t.Delete();
+        PositionnerLigne(l.LE_CODE);
+        lignesTable().Delete();
         bloc.Valider();
         if (route.Active() && !IgnorerSynchroMySQL())
             route.Web().Ajouter(RequetesSuppressionLigneWeb(l.LE_CODE));
@@ -1006,32 +1122,93 @@ void TGenererEcriture::SupprimerLettrage(const QString& CptCode, const QString& 
     for (TLigneEcriture& l : lignes_)
         if (l.CPT_CODE == CptCode && l.LE_LET == LeLet)
             lettrageEffacer(l);
-    if (!ExportIN())
-        TLettrage(CptCode, Monnaie(), 0, 0).DelettrerGroupe(LeLet, true);
+    if (ExportIN())
+        return;
+    TLettrage(CptCode, Monnaie(), 0, 0).DelettrerGroupe(LeLet, true);
+    relireLettrageCache();
 }
 
 void TGenererEcriture::SupprimerTousLesLettrages() {
-    for (size_t i = 0; i < lignes_.size(); ++i) {
-        const TLigneEcriture l = lignes_[i];
-        if (l.LE_LET.isEmpty())
-            continue;
-        if (l.LE_LET_PARTIEL) {
-            if (!ExportIN())
-                TLettrage(l.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
-            lettrageEffacer(lignes_[i]);
-        } else
-            SupprimerLettrage(l.CPT_CODE, l.LE_LET);
+    if (ExportIN()) {
+        for (TLigneEcriture& l : lignes_) {
+            if (l.LE_LET.isEmpty())
+                continue;
+            if (l.LE_LET_PARTIEL)
+                lettrageEffacer(l);
+            else
+                SupprimerLettrage(l.CPT_CODE, l.LE_LET);
+        }
+        return;
     }
+    // The lettering each line holds in the base, whatever the engine saw of it (another
+    // workstation may have lettered or unlettered it since).
+    QSet<QString> groupes;
+    lettrageStocke(QStringLiteral("Délettrage"), [&](const TLigneEcriture& l, const TLigneStockee& Stockee) {
+        if (Stockee.LE_LET.isEmpty())
+            return;
+        TLettrage lettrage(Stockee.CPT_CODE, Monnaie(), 0, 0);
+        if (Stockee.LE_LET_PARTIEL)
+            lettrage.DelettrerLignePartiel(l.LE_CODE);
+        else if (const QString groupe = Stockee.CPT_CODE + u'|' + Stockee.LE_LET; !groupes.contains(groupe)) {
+            groupes.insert(groupe);
+            lettrage.DelettrerGroupe(Stockee.LE_LET, true);
+        }
+    });
+}
+
+void TGenererEcriture::lettrageStocke(
+    const QString& Operation,
+    const std::function<void(const TLigneEcriture&, const TLigneStockee&)>& ParLigne,
+    const std::function<void()>& Ensuite) {
+    TRouteWeb route(*this, QStringLiteral("%1 de l'écriture %2").arg(Operation).arg(ecriture_.ECR_CODE));
+    AttendreThreadBalance();
+    {
+        TTransactionMarquee bloc;
+        route.MarquerAvecEcriture();
+        auto q = RequeteVerrouillee(
+            QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
+        for (const TLigneEcriture& l : lignes_)
+            if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE))))
+                ParLigne(l, LireLigneStockee(*q));
+        if (Ensuite)
+            Ensuite();
+        bloc.Valider();
+    }
+    relireLettrageCache();
+    route.Terminer();
 }
 
 QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
                                           const QString& CodeLettrage, bool LettragePartiel) {
     TLettrage lettrage(Compte, Monnaie(), 0, 0);
-    if (LettragePartiel)
-        lettrage.LettrerLignesPartiel(ListeLeCode, CodeLettrage);
-    else {
-        TDictionnaireLeCodeDate liste = ListeLeCode;
-        lettrage.LettrerLignes(liste, Monnaie());
+    const auto lettrer = [&] {
+        if (LettragePartiel)
+            lettrage.LettrerLignesPartiel(ListeLeCode, CodeLettrage);
+        else {
+            TDictionnaireLeCodeDate liste = ListeLeCode;
+            lettrage.LettrerLignes(liste, Monnaie());
+        }
+    };
+    if (ExportIN() || lignes_.empty()) {
+        lettrer();
+        return lettrage.DernierLettrage();
     }
+    // A cached line whose lettering another workstation changed since the engine read it is not
+    // lettered over (its group there would lose it): seen before the road starts, and again inside
+    // its transaction.
+    const auto verifier = [&](const TLigneEcriture& l, const TLigneStockee& Stockee) {
+        if (ListeLeCode.count(l.LE_CODE) > 0 &&
+            (Stockee.LE_LET != l.LE_LET || Stockee.LE_LET_PARTIEL != l.LE_LET_PARTIEL))
+            RefuserEcritureModifiee(ecriture_.ECR_CODE);
+    };
+    {
+        auto q = CreerObjetRequete(
+            kDCompta,
+            QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
+        for (const TLigneEcriture& l : lignes_)
+            if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE))))
+                verifier(l, LireLigneStockee(*q));
+    }
+    lettrageStocke(QStringLiteral("Lettrage"), verifier, lettrer);
     return lettrage.DernierLettrage();
 }

@@ -270,14 +270,6 @@ TEnteteWeb EnteteWeb(const TEcriture& e) {
     return w;
 }
 
-TLigneWeb LigneWeb(const TLigneEcriture& l, Monnaie DebPiv, Monnaie CrePiv) {
-    TLigneWeb w;
-    static_cast<TLigneStockee&>(w) = l;
-    w.LE_DEB_PIV = DebPiv;
-    w.LE_CRE_PIV = CrePiv;
-    return w;
-}
-
 // ---- Saving
 
 QString TGenererEcriture::ClassementEcriture() {
@@ -360,7 +352,7 @@ void TGenererEcriture::GererEcartConversion() {
     TTransactionMarquee bloc;
     if (route_)
         route_->MarquerAvecEcriture();
-    VerifierEcritureStockee();
+    prendreEntete(EnteteStocke());
     TZuvTable& t = *m.TableLIGNE_ECRITURE();
     t.RecordCount(); // a deferred read is made before the row is appended
     AjouterEnreg(t, -1);
@@ -389,16 +381,8 @@ void TGenererEcriture::GererEcartConversion() {
     bloc.Valider();
     ligneEcartConv_ = {leCode, ordre, quint8(jour), compte, libelle, debit, credit};
     // The web copy holds the entry whole: the conversion line goes there with the save.
-    if (route_ && route_->Active() && EcrQuorelExiste()) {
-        TLigneEcriture l;
-        l.LE_CODE = leCode;
-        l.LE_JOUR = quint8(jour);
-        l.LE_ORDRE = ordre;
-        l.LE_LIB = libelle;
-        l.CPT_CODE = compte;
-        route_->Web().Ajouter(
-            RequetesLigneWeb(LigneWeb(l, debit, credit), ecriture_.ECR_CODE, AnalytiqueActiveStockee()));
-    }
+    if (route_ && route_->Active() && EcrQuorelExiste())
+        route_->Web().Ajouter(RequetesLigneStockeeWeb(leCode, ecriture_.ECR_CODE, AnalytiqueActiveStockee()));
 }
 
 TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
@@ -418,8 +402,9 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         {
             TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
             route.MarquerAvecEcriture();
-            // An entry another workstation deleted meanwhile is not saved.
-            VerifierEcritureStockee();
+            // An entry another workstation deleted meanwhile is not saved; the conversion line
+            // is dated in the period the base holds.
+            prendreEntete(EnteteStocke());
             if (MajAutoCollaborateur) {
                 PositionnerEcriture();
                 TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
@@ -463,6 +448,9 @@ void TGenererEcriture::CopierDansQuorel() {
                            "arrêtée (mode photo) !"));
     if (ecriture_.ECR_CODE < 1)
         copieImpossible(QStringLiteral("Ecriture non chargée !"));
+    // The entry as the dossier base holds it now: another workstation may have changed it since
+    // the load.
+    prendreEntete(EnteteStocke());
     if (EnregExisteNumDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
                           QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE) ||
         EcrQuorelExiste())
@@ -479,24 +467,34 @@ void TGenererEcriture::CopierDansQuorel() {
     const QString ecrWeb = EcritureWebParCle(ecriture_.ECR_CODE);
     TEcrituresWeb web(QStringLiteral("Copie de l'écriture %1").arg(ecriture_.ECR_CODE));
     TZuvTable& comptes = *m.TableCOMPTE();
-    for (const TLigneEcriture& ligne : lignes_)
-        if (comptes.Locate(QStringLiteral("CPT_CODE"), ligne.CPT_CODE))
-            web.Ajouter(RequeteAjoutCompteWeb(comptes, ligne.CPT_CODE));
+    auto lignes = CreerObjetRequete(
+        kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
+                      .arg(ecriture_.ECR_CODE));
+    const auto compteLigne = [&lignes] {
+        return lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+    };
+    for (lignes->First(); !lignes->Eof(); lignes->Next())
+        if (comptes.Locate(QStringLiteral("CPT_CODE"), compteLigne()))
+            web.Ajouter(RequeteAjoutCompteWeb(comptes, compteLigne()));
     web.Ajouter(InsererEcritureWeb(EnteteWeb(ecriture_), true, true));
     bool lettrageRetire = false;
-    for (const TLigneEcriture& ligne : lignes_) {
-        TLigneEcriture l = ligne;
-        if (!l.LE_LET.isEmpty()) {
-            l.LE_LET.clear();
-            lettrageRetire = true;
-        }
-        web.Ajouter(InsererLigneWeb(LigneWeb(l, l.LE_DEB_ORG, l.LE_CRE_ORG), ecriture_.ECR_CODE));
-        if (CompteAnalytiqueActif(l.CPT_CODE))
-            web.Ajouter(RequetesAnalytiqueWeb(l.LE_CODE));
+    for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+        const QString compte = compteLigne();
+        const int leCode = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
+        lettrageRetire =
+            lettrageRetire || !lignes->FieldByName(QStringLiteral("LE_LET"))->AsString().isEmpty();
+        // Without its lettering, its pivot amounts those of the entry's currency.
+        web.Ajouter(InsererLigneWeb(*lignes, ecriture_.ECR_CODE));
+        web.Ajouter(
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '', LE_DEB_PIV = LE_DEB_ORG, LE_CRE_PIV = "
+                           "LE_CRE_ORG WHERE (LE_CODE_MDB = %1)")
+                .arg(leCode));
+        if (CompteAnalytiqueActif(compte))
+            web.Ajouter(RequetesAnalytiqueWeb(leCode));
         // The web balance takes the dossier's totals of the account, which hold the line.
         if (m.ParQuorel()) {
-            const QChar categorie = EstCompteTiers(l.CPT_CODE) ? l.CPT_CODE.at(0) : QChar(u'G');
-            web.Ajouter(m.RequetesBalanceMySQL(l.CPT_CODE, m.TrouverCycle(l.CPT_CODE), categorie));
+            const QChar categorie = EstCompteTiers(compte) ? compte.at(0) : QChar(u'G');
+            web.Ajouter(m.RequetesBalanceMySQL(compte, m.TrouverCycle(compte), categorie));
         }
     }
 

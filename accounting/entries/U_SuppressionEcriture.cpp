@@ -358,6 +358,19 @@ bool supprimerStockee(int EcrCode, bool Delettrer, bool MAJBalance,
     }
 }
 
+// The rows of a query, each as the texts of its columns, in the order of their texts.
+QStringList rangsLus(TZuvQuery& q) {
+    QStringList r;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList rang;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            rang << q.Fields(i)->AsString();
+        r << rang.join(QChar(0x1F));
+    }
+    r.sort();
+    return r;
+}
+
 } // namespace
 
 bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
@@ -374,14 +387,14 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
 }
 
 TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
-    auto q = CreerObjetRequete(
-        kDCompta,
-        QStringLiteral(
-            "SELECT ECR_REF, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECRITURE.ECR_CODE, LE_JOUR, "
-            "LE_DEB_ORG, LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_PIECE, LE_LIB, CPT_CODE FROM ECRITURE "
-            "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
-            "(ECRITURE.ECR_CODE = %1) ")
-            .arg(EcrCode));
+    const QString lecture =
+        QStringLiteral("SELECT ECR_REF, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECRITURE.ECR_CODE, "
+                       "LE_JOUR, LE_DEB_ORG, LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_PIECE, LE_LIB, "
+                       "CPT_CODE FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                       "LIGNE_ECRITURE.ECR_CODE WHERE (ECRITURE.ECR_CODE = %1) ")
+            .arg(EcrCode);
+    auto q = CreerObjetRequete(kDCompta, lecture);
+    const QStringList lue = rangsLus(*q);
     if (q->IsEmpty())
         return eeEcritureInexistante;
     const QString reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString();
@@ -444,9 +457,19 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
         // The reversed entry is marked behind before its new reference is written.
         if (RepliquerSurBaseWeb())
             web.NoterEcriture(EcrCode);
+        // Its new reference, in one local transaction with what the reversal was made from, read
+        // again there: an entry another workstation changed or deleted while the reversal was
+        // being booked is not marked reversed, and the reversal goes.
+        TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+        auto encore = RequeteVerrouillee(lecture);
+        if (encore->IsEmpty())
+            ecritureNonTrouvee(EcrCode);
+        if (rangsLus(*encore) != lue)
+            RefuserEcritureModifiee(EcrCode);
         ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
                                   .arg(LitteralTexteJet(referenceExtourne))
                                   .arg(EcrCode));
+        bloc.Valider();
     } catch (...) {
         annuler();
         throw;

@@ -6,6 +6,7 @@
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/U_RelationsComptaVantor.h"
@@ -781,6 +782,12 @@ void installerCreationModuleCompta() {
 }
 
 } // namespace
+
+std::unique_ptr<TZuvQuery> RequeteVerrouillee(const QString& SQL) {
+    if (AccesMoteur::DialecteMySQL(DataModuleBDDCompta().DatabaseD_COMPTA.Moteur()))
+        return CreerObjetRequete(kDCompta, SQL + QStringLiteral(" FOR UPDATE"));
+    return CreerObjetRequete(kDCompta, SQL);
+}
 
 TDataModuleBDDCompta& DataModuleBDDCompta() {
     if (!g_moduleCompta) {

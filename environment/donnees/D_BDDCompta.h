@@ -364,11 +364,6 @@ bool EstBaseWebDossier(const TZuvDataBase& Base);
 TZuvDataBase& BaseWebDossierConnectee();
 // A query opened on the connected web mirror (BaseWebDossierConnectee).
 std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL);
-// A query of the dossier base inside the local transaction open on it, whose rows stay as read
-// until the transaction ends: a locking read (FOR UPDATE) where the base is on a server, which
-// another workstation's writes of those rows, and its own locking reads of them, wait for; on the
-// Jet store the transaction already holds the whole base.
-std::unique_ptr<TZuvQuery> RequeteVerrouillee(const QString& SQL);
 
 // The bound of each exchange with the web mirror's server from the opening on, in seconds (the
 // structure check, the roads, the catch-up, the integration): a person waits no longer on a server
@@ -379,6 +374,12 @@ constexpr unsigned kDelaiBaseWebInteractif = 15;
 // bounds; on the dossier's web mirror the short bound comes back after it, whatever it raised. On
 // another base it just runs it.
 void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement);
+
+// A query of the dossier base inside the local transaction open on it, whose rows stay as read
+// until the transaction ends: a locking read (FOR UPDATE) where the base is on a server, which
+// another workstation's writes of those rows, and its own locking reads of them, wait for; on the
+// Jet store the transaction already holds the whole base.
+std::unique_ptr<TZuvQuery> RequeteVerrouillee(const QString& SQL);
 
 // Reserves a table for the calling thread for its lifetime, so that a worker that ends by an
 // exception never leaves the table reserved.

@@ -128,12 +128,6 @@ std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL) {
     return CreerObjetRequeteDAL(BaseWebDossierConnectee(), SQL);
 }
 
-std::unique_ptr<TZuvQuery> RequeteVerrouillee(const QString& SQL) {
-    if (AccesMoteur::DialecteMySQL(DataModuleBDDCompta().DatabaseD_COMPTA.Moteur()))
-        return CreerObjetRequete(kDCompta, SQL + QStringLiteral(" FOR UPDATE"));
-    return CreerObjetRequete(kDCompta, SQL);
-}
-
 void SousDelaisReglagesBaseWeb(TZuvDataBase& Base, const std::function<void()>& Changement) {
     if (!EstBaseWebDossier(Base)) {
         Changement();

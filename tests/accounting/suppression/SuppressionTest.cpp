@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -437,7 +438,29 @@ TEST_P(SuppressionLignes, EchecSansTrace) {
 // not committed yet; this one then adds a line to the entry it had loaded. Its check of the entry
 // waits for the other's transaction and finds the entry gone ("Ecriture N non trouvée !"):
 // nothing is written, no line is left without its entry.
-class SaisieSurServeur : public SuppressionLignes {};
+class SaisieSurServeur : public SuppressionLignes {
+protected:
+    // Per account, the year's and the next year's balances (debit less credit).
+    static QMap<QString, QPair<double, double>> soldes() {
+        QMap<QString, QPair<double, double>> r;
+        for (const QString& l : colonne(QStringLiteral(
+                 "SELECT CPT_CODE, BAL_DEB_N - BAL_CRE_N, BAL_DEB_NP1 - BAL_CRE_NP1 FROM BALANCE")))
+            r[l.section(u'|', 0, 0)] = {l.section(u'|', 1, 1).toDouble(), l.section(u'|', 2, 2).toDouble()};
+        return r;
+    }
+    // Each account's balances moved by (year, next year) as given.
+    static void
+    verifierMouvements(const QMap<QString, QPair<double, double>>& Avant,
+                       std::initializer_list<std::tuple<const char*, double, double>> Mouvements) {
+        const auto apres = soldes();
+        for (const auto& [compte, n, np1] : Mouvements) {
+            SCOPED_TRACE(compte);
+            const QString c = QLatin1String(compte);
+            EXPECT_DOUBLE_EQ(apres.value(c).first - Avant.value(c).first, n);
+            EXPECT_DOUBLE_EQ(apres.value(c).second - Avant.value(c).second, np1);
+        }
+    }
+};
 INSTANTIATE_TEST_SUITE_P(Bases, SaisieSurServeur, ::testing::Values(true),
                          [](const ::testing::TestParamInfo<bool>&) { return "MariaDB"; });
 
@@ -507,14 +530,6 @@ TEST_P(SaisieSurServeur, UnEnteteDeplaceEmporteUneLigneInconnueDuMoteur) {
     executerDossier(
         QStringLiteral("UPDATE LIGNE_ECRITURE SET ECR_CODE = %1 WHERE ECR_CODE = %2").arg(ecr).arg(autre));
     executerDossier(QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(autre));
-    // Per account, the year's and the next year's balances (debit less credit).
-    const auto soldes = [] {
-        QMap<QString, QPair<double, double>> r;
-        for (const QString& l : colonne(QStringLiteral(
-                 "SELECT CPT_CODE, BAL_DEB_N - BAL_CRE_N, BAL_DEB_NP1 - BAL_CRE_NP1 FROM BALANCE")))
-            r[l.section(u'|', 0, 0)] = {l.section(u'|', 1, 1).toDouble(), l.section(u'|', 2, 2).toDouble()};
-        return r;
-    };
     const auto avant = soldes();
     const QDate suivante = JourEnDate(DateFinExerciceCourant() + 1);
     {
@@ -523,14 +538,42 @@ TEST_P(SaisieSurServeur, UnEnteteDeplaceEmporteUneLigneInconnueDuMoteur) {
                                      QString()),
                   eeOk);
     }
-    const auto apres = soldes();
-    for (const auto& [compte, montant] : {std::pair{"60700000", 15.0}, std::pair{"70700000", -15.0}}) {
-        SCOPED_TRACE(compte);
-        EXPECT_DOUBLE_EQ(apres.value(QLatin1String(compte)).first - avant.value(QLatin1String(compte)).first,
-                         -montant);
-        EXPECT_DOUBLE_EQ(
-            apres.value(QLatin1String(compte)).second - avant.value(QLatin1String(compte)).second, montant);
+    verifierMouvements(avant, {{"60700000", -15.0, 15.0}, {"70700000", 15.0, -15.0}});
+}
+
+// On a dossier base on the server, another engine moves the entry this one loaded to the next year;
+// this one then changes its lines' amounts and saves: the change of the amounts goes to the next
+// year's balances, where the lines are, the year's balances left as they were.
+TEST_P(SaisieSurServeur, UnMontantChangeSuitLaPeriodeDeLaBase) {
+    const int ecr = ecriture(5, "OD", QStringLiteral("FAC5"), {{"60700000", "10"}, {"70700000", "0", "10"}});
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecr);
+    const QDate suivante = JourEnDate(DateFinExerciceCourant() + 1);
+    {
+        TInterceptionMessages messages;
+        TGenererEcriture autre;
+        autre.SetAnalytique(false);
+        autre.ChargerEcriture(ecr);
+        ASSERT_EQ(autre.ModifierEcriture(suivante.year(), quint8(suivante.month()), QStringLiteral("OD"),
+                                         false, QStringLiteral("FAC5")),
+                  eeOk);
     }
+    const auto avant = soldes();
+    {
+        TInterceptionMessages messages;
+        for (int i = 0; i < 2; ++i) {
+            TLigneEcriture l = m.LLignes(i);
+            (l.LE_DEB_ORG != Monnaie() ? l.LE_DEB_ORG : l.LE_CRE_ORG) = test::euros("12");
+            ASSERT_EQ(m.ModifierEnregLigne(i, l), eeOk);
+        }
+        ASSERT_EQ(m.Valider(true), eeOk);
+    }
+    EXPECT_EQ(
+        colonne(QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS FROM ECRITURE WHERE ECR_CODE = %1").arg(ecr)),
+        QStringList{QStringLiteral("%1|%2").arg(suivante.year()).arg(suivante.month())});
+    EXPECT_EQ(m.GetEcriture().ECR_ANNEE, suivante.year());
+    verifierMouvements(avant, {{"60700000", 0, 2}, {"70700000", 0, -2}});
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -75,6 +76,60 @@ protected:
                autre._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("0"),
                                    test::euros("4"), QStringLiteral("F000123")) == eeOk &&
                autre.Valider(true) == eeOk;
+    }
+    // Per account, its balance columns (the exercise and the next one, and both sides of the
+    // review date) and its lines' sums on the same sides, in cents.
+    static QMap<QString, std::array<qint64, 8>> soldesParCote() {
+        QMap<QString, std::array<qint64, 8>> r;
+        for (const QString& l : local(QStringLiteral(
+                 "SELECT CPT_CODE, CLNG(ROUND((NZ(BAL_DEB_N, 0) - NZ(BAL_CRE_N, 0)) * 100, 0)), "
+                 "CLNG(ROUND((NZ(BAL_DEB_NP1, 0) - NZ(BAL_CRE_NP1, 0)) * 100, 0)), "
+                 "CLNG(ROUND((NZ(BAL_DEB_N_REV, 0) - NZ(BAL_CRE_N_REV, 0)) * 100, 0)), "
+                 "CLNG(ROUND((NZ(BAL_DEB_NP1_REV, 0) - NZ(BAL_CRE_NP1_REV, 0)) * 100, 0)) FROM BALANCE"))) {
+            std::array<qint64, 8>& s = r[l.section(u'|', 0, 0)];
+            for (int i = 0; i < 4; ++i)
+                s[size_t(i)] = l.section(u'|', i + 1, i + 1).toLongLong();
+        }
+        const QDate fin = JourEnDate(DateFinExerciceCourant()), revision = JourEnDate(DateRevisionDossier());
+        for (const QString& l : local(QStringLiteral(
+                 "SELECT L.CPT_CODE, E.ECR_ANNEE, E.ECR_MOIS, L.LE_JOUR, CLNG(ROUND((L.LE_DEB_PIV - "
+                 "L.LE_CRE_PIV) * 100, 0)) FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON L.ECR_CODE = "
+                 "E.ECR_CODE"))) {
+            const QDate d(l.section(u'|', 1, 1).toInt(), l.section(u'|', 2, 2).toInt(),
+                          l.section(u'|', 3, 3).toInt());
+            std::array<qint64, 8>& s = r[l.section(u'|', 0, 0)];
+            const qint64 montant = l.section(u'|', 4, 4).toLongLong();
+            s[d <= fin ? 4 : 5] += montant;
+            s[d <= revision ? 6 : 7] += montant;
+        }
+        return r;
+    }
+    // Each balance column moved as the lines on its side did.
+    static void verifierSoldesParCote(const QMap<QString, std::array<qint64, 8>>& Avant) {
+        const QMap<QString, std::array<qint64, 8>> apres = soldesParCote();
+        QStringList comptes = Avant.keys() + apres.keys();
+        comptes.removeDuplicates();
+        for (const QString& c : comptes) {
+            const std::array<qint64, 8> a = Avant.value(c), b = apres.value(c);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_EQ(b[i] - a[i], b[i + 4] - a[i + 4])
+                    << "compte " << c.toStdString() << ", côté " << i << " (N, N+1, révisé, non révisé)";
+        }
+    }
+    // No lettering group on one line, of two kinds, or unbalanced (total) or balanced (partial).
+    static void verifierLettrages() {
+        for (const QString& g : local(QStringLiteral(
+                 "SELECT CPT_CODE, LE_LET, COUNT(*), CLNG(ROUND(SUM(LE_DEB_PIV - LE_CRE_PIV) * 100, 0)), "
+                 "MIN(IIF(LE_LET_PARTIEL, 1, 0)), MAX(IIF(LE_LET_PARTIEL, 1, 0)) FROM LIGNE_ECRITURE WHERE "
+                 "LE_LET <> \"\" GROUP BY CPT_CODE, LE_LET"))) {
+            const QStringList c = g.split(u'|');
+            EXPECT_GE(c[2].toInt(), 2) << "lettrage " << g.toStdString();
+            EXPECT_EQ(c[4], c[5]) << "lettrage " << g.toStdString();
+            if (c[5] == u"1")
+                EXPECT_NE(c[3], QStringLiteral("0")) << "lettrage partiel soldé " << g.toStdString();
+            else
+                EXPECT_EQ(c[3], QStringLiteral("0")) << "lettrage " << g.toStdString();
+        }
     }
     // So now, and after one opening of the dossier.
     void verifierANiveauEtRouvrir() {
@@ -714,6 +769,409 @@ TEST_F(DeuxPostes, LeCompteDeVirementDUneLigneSuitSaMiseANiveau) {
     }
     EXPECT_EQ(transferts(), (QStringList{virement, virement}));
     verifierANiveau();
+}
+
+// ---- An entry loaded here and changed on the other workstation
+
+// This one has an entry loaded (a window open on it); the other workstation then changes it with
+// the server healthy: moves it to the next year (answering yes to the question), changes its
+// journal, moves it in the year past the review date, renumbers its account, letters or unletters
+// one of its lines. This one then changes the entry as it loaded it: what the change does not touch
+// is taken from the dossier base, so that the other's change stays; what it cannot do from there
+// (a move while the other moved the entry too, a lettering over the other's) is refused with the
+// entry's message, nothing written. After each, every account's balance moved as its lines did on
+// each side of the exercise's end and of the review date, no lettering group is left on one line or
+// unbalanced (a partial one neither), this one's engine holds the entry as the base holds it, and
+// one opening finds both copies equal.
+struct TCasEcritureChargee {
+    const char* nom;
+    // The rows this one needs; the code of the entry it loads.
+    int (*preparer)(FixturePanneWeb& F);
+    // The other workstation's change of the entry Code: whether it went as asked.
+    bool (*autre)(const FixturePanneWeb& F, int Code);
+    // This one's change, on its engine holding the entry as loaded before.
+    TErreurEcriture (*cePoste)(const FixturePanneWeb& F, TGenererEcriture& Moteur);
+    // What the dossier base holds afterwards, beyond the table's checks.
+    void (*verifier)(const FixturePanneWeb& F, int Code);
+    bool refusee = false;
+    // This one's web copy's server stopped during its change (the web part kept behind).
+    bool serveurArrete = false;
+};
+void PrintTo(const TCasEcritureChargee& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+const QString kQuestionNp1 = QStringLiteral("Passage d'écriture en N+1 ! Etes-vous sûr ?");
+
+// The other workstation's changes.
+bool deplacerAilleurs(int Code, int Annee, int Mois, const QString& Journal) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(Code);
+    const TEcriture e = m.GetEcriture();
+    return m.ModifierEcriture(Annee, quint8(Mois), Journal, e.ECR_EXT, e.ECR_REF) == eeOk &&
+           messages.Textes().size() <= 1;
+}
+bool versNp1(const FixturePanneWeb&, int Code) {
+    const QDate suivante = JourEnDate(DateFinExerciceCourant() + 1);
+    return deplacerAilleurs(Code, suivante.year(), suivante.month(), QStringLiteral("OD"));
+}
+bool journalBQ(const FixturePanneWeb&, int Code) {
+    return deplacerAilleurs(Code, 2025, 5, QStringLiteral("BQ"));
+}
+bool aout(const FixturePanneWeb&, int Code) {
+    return deplacerAilleurs(Code, 2025, 8, QStringLiteral("OD"));
+}
+bool renumeroter(const FixturePanneWeb&, int) {
+    TInterceptionMessages messages;
+    sauvegarder(QStringLiteral("60700000"), QStringLiteral("60700900"), QStringLiteral("Achats"));
+    return messages.Textes().isEmpty();
+}
+bool lettrerAvec(int Ligne1, int Ligne2) {
+    TInterceptionMessages messages;
+    TDictionnaireLeCodeDate lignes{{Ligne1, 0}, {Ligne2, 0}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
+    return messages.Textes().isEmpty();
+}
+bool lettrer(const FixturePanneWeb& F, int) {
+    return lettrerAvec(F.ecr, F.ecr2);
+}
+bool lettrerAvecLAutreReglement(const FixturePanneWeb& F, int) {
+    return lettrerAvec(F.ecr, F.texte.toInt());
+}
+bool delettrer(const FixturePanneWeb& F, int) {
+    TInterceptionMessages messages;
+    const QString code = FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(F.ecr));
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).DelettrerGroupe(code, true);
+    return !code.isEmpty() && messages.Textes().isEmpty();
+}
+
+// The entries this one loads.
+int ecritureSimple(FixturePanneWeb& F) {
+    F.ecr = FixturePanneWeb::saisir(
+        {{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    return F.ecr;
+}
+int ecritureDeLaLigne(int LeCode) {
+    return FixturePanneWeb::valeurLocale(
+               QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode))
+        .toInt();
+}
+int facture(FixturePanneWeb& F) {
+    cas_lettrage_web::factureEtReglement(F);
+    return ecritureDeLaLigne(F.ecr);
+}
+int reglement(FixturePanneWeb& F) {
+    cas_lettrage_web::factureEtReglement(F);
+    return ecritureDeLaLigne(F.ecr2);
+}
+int factureLettree(FixturePanneWeb& F) {
+    const int code = facture(F);
+    EXPECT_TRUE(lettrer(F, code));
+    return code;
+}
+// An invoice, its payment and a second payment (its line's code in F.texte).
+int factureEtDeuxReglements(FixturePanneWeb& F) {
+    const int code = facture(F);
+    F.texte = QString::number(FixturePanneWeb::premiereLigne(FixturePanneWeb::saisir(
+        {{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}})));
+    return code;
+}
+
+// This one's changes.
+int indexLigne(const TGenererEcriture& Moteur, int LeCode) {
+    for (int i = 0; i < Moteur.GetNbLignes(); ++i)
+        if (Moteur.LLignes(i).LE_CODE == LeCode)
+            return i;
+    ADD_FAILURE() << "ligne " << LeCode << " absente du moteur";
+    return 0;
+}
+TErreurEcriture journalAC(const FixturePanneWeb&, TGenererEcriture& Moteur) {
+    const TEcriture e = Moteur.GetEcriture();
+    return Moteur.ModifierEcriture(e.ECR_ANNEE, e.ECR_MOIS, QStringLiteral("AC"), e.ECR_EXT, e.ECR_REF);
+}
+TErreurEcriture juillet(const FixturePanneWeb&, TGenererEcriture& Moteur) {
+    const TEcriture e = Moteur.GetEcriture();
+    return Moteur.ModifierEcriture(e.ECR_ANNEE, 7, e.JNL_CODE, e.ECR_EXT, e.ECR_REF);
+}
+// Every line's amount becomes Montant, on its side; the entry saved.
+TErreurEcriture montants(TGenererEcriture& Moteur, const char* Montant) {
+    for (int i = 0; i < Moteur.GetNbLignes(); ++i) {
+        TLigneEcriture l = Moteur.LLignes(i);
+        (l.LE_DEB_ORG != Monnaie() ? l.LE_DEB_ORG : l.LE_CRE_ORG) = test::euros(Montant);
+        if (const TErreurEcriture r = Moteur.ModifierEnregLigne(i, l); r != eeOk)
+            return r;
+    }
+    return Moteur.Valider(true);
+}
+TErreurEcriture montants11(const FixturePanneWeb&, TGenererEcriture& Moteur) {
+    return montants(Moteur, "11");
+}
+TErreurEcriture montants60(const FixturePanneWeb&, TGenererEcriture& Moteur) {
+    return montants(Moteur, "60");
+}
+TErreurEcriture ajout(const FixturePanneWeb&, TGenererEcriture& Moteur) {
+    const TErreurEcriture r =
+        Moteur._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("4"),
+                             test::euros("0"), QStringLiteral("21540000"));
+    if (r != eeOk)
+        return r;
+    if (const TErreurEcriture s =
+            Moteur._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("0"),
+                                 test::euros("4"), QStringLiteral("F000123"));
+        s != eeOk)
+        return s;
+    return Moteur.Valider(true);
+}
+TErreurEcriture annulation(const FixturePanneWeb&, TGenererEcriture& Moteur) {
+    Moteur.Annuler();
+    return eeOk;
+}
+TErreurEcriture suppressionDesLignes(const FixturePanneWeb&, TGenererEcriture& Moteur) {
+    while (Moteur.GetNbLignes() > 0)
+        Moteur.SupprimerEnregLigne(Moteur.GetNbLignes() - 1);
+    return eeOk;
+}
+TErreurEcriture libelle(const FixturePanneWeb&, TGenererEcriture& Moteur) {
+    return Moteur.ModifierLibelleLigne(0, QStringLiteral("Libellé corrigé"));
+}
+TErreurEcriture libelleFacture(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
+    return Moteur.ModifierLibelleLigne(indexLigne(Moteur, F.ecr), QStringLiteral("Libellé corrigé"));
+}
+TErreurEcriture libelleReglement(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
+    return Moteur.ModifierLibelleLigne(indexLigne(Moteur, F.ecr2), QStringLiteral("Libellé corrigé"));
+}
+TErreurEcriture jourFacture(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
+    return Moteur.ModifierJourLigne(indexLigne(Moteur, F.ecr), 20);
+}
+TErreurEcriture lettrageFactureReglement(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
+    Moteur.AjouterLettrage(QStringLiteral("C000001"), {{F.ecr, 0}, {F.ecr2, 0}}, QString(), false);
+    return eeOk;
+}
+
+// What the dossier base holds afterwards.
+QString entete(int Code) {
+    return FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, JNL_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(Code));
+}
+QString colonneLigne(int LeCode, const char* Colonne) {
+    return FixturePanneWeb::valeurLocale(QStringLiteral("SELECT %1 FROM LIGNE_ECRITURE WHERE LE_CODE = %2")
+                                             .arg(QLatin1String(Colonne))
+                                             .arg(LeCode));
+}
+void enNp1AvecAC(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code), QStringLiteral("2026|1|AC"));
+}
+void enNp1(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code).section(u'|', 0, 1), QStringLiteral("2026|1"));
+}
+void enNp1AvecAjout(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code).section(u'|', 0, 1), QStringLiteral("2026|1"));
+    EXPECT_EQ(FixturePanneWeb::valeurLocale(
+                  QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(Code)),
+              QStringLiteral("4"));
+}
+void annulee(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code), QString());
+}
+void juilletSurBQ(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code), QStringLiteral("2025|7|BQ"));
+}
+void libelleSurBQ(const FixturePanneWeb& F, int Code) {
+    EXPECT_EQ(entete(Code), QStringLiteral("2025|5|BQ"));
+    EXPECT_EQ(colonneLigne(FixturePanneWeb::premiereLigne(F.ecr), "LE_LIB"),
+              QStringLiteral("Libellé corrigé"));
+}
+void sansLignes(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code), QStringLiteral("2025|8|OD"));
+    EXPECT_EQ(FixturePanneWeb::valeurLocale(
+                  QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(Code)),
+              QStringLiteral("0"));
+}
+void libelleSurLeNouveauNumero(const FixturePanneWeb& F, int) {
+    const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
+    EXPECT_EQ(colonneLigne(ligne, "CPT_CODE"), QStringLiteral("60700900"));
+    EXPECT_EQ(colonneLigne(ligne, "LE_LIB"), QStringLiteral("Libellé corrigé"));
+}
+void paireLettree(const FixturePanneWeb& F, int) {
+    const QString code = colonneLigne(F.ecr, "LE_LET");
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(colonneLigne(F.ecr2, "LE_LET"), code);
+}
+void paireDelettree(const FixturePanneWeb& F, int) {
+    EXPECT_EQ(colonneLigne(F.ecr, "LE_LET"), QString());
+    EXPECT_EQ(colonneLigne(F.ecr2, "LE_LET"), QString());
+}
+void factureAvecLAutreReglement(const FixturePanneWeb& F, int) {
+    const QString code = colonneLigne(F.ecr, "LE_LET");
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(colonneLigne(F.texte.toInt(), "LE_LET"), code);
+    EXPECT_EQ(colonneLigne(F.ecr2, "LE_LET"), QString());
+}
+
+class EcritureChargeeChangeeAilleurs : public DeuxPostes,
+                                       public ::testing::WithParamInterface<TCasEcritureChargee> {
+protected:
+    // The engine holds the entry as the dossier base holds it.
+    static void verifierMoteur(const TGenererEcriture& Moteur) {
+        const TEcriture e = Moteur.GetEcriture();
+        EXPECT_EQ(entete(e.ECR_CODE),
+                  QStringLiteral("%1|%2|%3").arg(e.ECR_ANNEE).arg(e.ECR_MOIS).arg(e.JNL_CODE));
+        const auto centimes = [](Monnaie m) { return QString::number(qRound64(m.versDouble() * 100)); };
+        for (int i = 0; i < Moteur.GetNbLignes(); ++i) {
+            const TLigneEcriture l = Moteur.LLignes(i);
+            EXPECT_EQ(
+                local(QStringLiteral("SELECT CPT_CODE, LE_JOUR, LE_LIB, LE_LET, CLNG(ROUND(LE_DEB_ORG * "
+                                     "100, 0)), CLNG(ROUND(LE_CRE_ORG * 100, 0)) FROM LIGNE_ECRITURE "
+                                     "WHERE LE_CODE = %1")
+                          .arg(l.LE_CODE))
+                    .value(0),
+                QStringList({l.CPT_CODE, QString::number(l.LE_JOUR), l.LE_LIB, l.LE_LET,
+                             centimes(l.LE_DEB_ORG), centimes(l.LE_CRE_ORG)})
+                    .join(u'|'))
+                << "ligne " << l.LE_CODE;
+        }
+    }
+};
+
+TEST_P(EcritureChargeeChangeeAilleurs, PrendDeLaBaseCeQuIlNeChangePas) {
+    const TCasEcritureChargee& c = GetParam();
+    const int code = c.preparer(*this);
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(code);
+    const QMap<QString, std::array<qint64, 8>> avant = soldesParCote();
+    const int statut = autrePoste([this, &c, code] { return c.autre(*this, code) ? 0 : 1; });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    const QStringList avantCePoste = grandLivre(false);
+    if (c.serveurArrete)
+        relais().Arreter();
+    TErreurEcriture r = eeFichier;
+    QString erreur;
+    QStringList boites;
+    {
+        TInterceptionMessages messages;
+        try {
+            r = c.cePoste(*this, m);
+        } catch (const EGestion& e) {
+            erreur = QString::fromUtf8(e.what());
+        }
+        AttendreTachesMiroir();
+        boites = messages.Textes();
+    }
+    relais().Redemarrer();
+    if (c.refusee) {
+        EXPECT_EQ(erreur,
+                  QStringLiteral("L'écriture %1 a été modifiée sur un autre poste depuis son chargement : "
+                                 "rechargez-la !")
+                      .arg(code));
+        EXPECT_EQ(boites, QStringList());
+        EXPECT_EQ(enLignes(grandLivre(false)), enLignes(avantCePoste));
+    } else {
+        EXPECT_EQ(erreur, QString());
+        EXPECT_EQ(r, eeOk);
+        if (c.serveurArrete)
+            EXPECT_EQ(boites.size(), 1) << boites.join(u'\n').toStdString();
+        else
+            for (const QString& b : boites)
+                EXPECT_EQ(b, kQuestionNp1);
+        if (!entete(code).isEmpty())
+            verifierMoteur(m);
+        if (c.verifier)
+            c.verifier(*this, code);
+    }
+    verifierSoldesParCote(avant);
+    verifierLettrages();
+    if (c.serveurArrete)
+        rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveauEtRouvrir();
+    verifierLettrages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ecritures, EcritureChargeeChangeeAilleurs,
+    ::testing::Values(
+        // Moved to the next year there.
+        TCasEcritureChargee{"Np1PuisJournal", ecritureSimple, versNp1, journalAC, enNp1AvecAC},
+        TCasEcritureChargee{"Np1PuisMois", ecritureSimple, versNp1, juillet, nullptr, true},
+        TCasEcritureChargee{"Np1PuisMontants", ecritureSimple, versNp1, montants11, enNp1},
+        TCasEcritureChargee{"Np1PuisAjout", ecritureSimple, versNp1, ajout, enNp1AvecAjout},
+        TCasEcritureChargee{"Np1PuisAnnulation", ecritureSimple, versNp1, annulation, annulee},
+        // Its journal changed, or moved in the year past the review date, there.
+        TCasEcritureChargee{"JournalPuisMois", ecritureSimple, journalBQ, juillet, juilletSurBQ},
+        TCasEcritureChargee{"JournalPuisLibelle", ecritureSimple, journalBQ, libelle, libelleSurBQ},
+        TCasEcritureChargee{"MoisPuisSuppression", ecritureSimple, aout, suppressionDesLignes, sansLignes},
+        // Its account renumbered there.
+        TCasEcritureChargee{"RenumerotationPuisLibelle", ecritureSimple, renumeroter, libelle,
+                            libelleSurLeNouveauNumero},
+        // A line of it lettered or unlettered there.
+        TCasEcritureChargee{"LettragePuisLibelle", facture, lettrer, libelleFacture, paireLettree},
+        TCasEcritureChargee{"LettragePuisJour", facture, lettrer, jourFacture, paireLettree},
+        TCasEcritureChargee{"LettragePuisMontants", facture, lettrer, montants60, paireDelettree},
+        TCasEcritureChargee{"LettragePuisLibelleDuPartenaire", reglement, lettrer, libelleReglement,
+                            paireLettree},
+        TCasEcritureChargee{"DelettragePuisLibelle", factureLettree, delettrer, libelleFacture,
+                            paireDelettree},
+        TCasEcritureChargee{"LettragePuisLibelleServeurRefuse", facture, lettrer, libelleFacture,
+                            paireLettree, false, true},
+        TCasEcritureChargee{"LettrageAilleursPuisLettrage", factureEtDeuxReglements,
+                            lettrerAvecLAutreReglement, lettrageFactureReglement, factureAvecLAutreReglement,
+                            true}),
+    [](const ::testing::TestParamInfo<TCasEcritureChargee>& i) { return std::string(i.param.nom); });
+
+// This one reverses an entry into the next year; while its reversing entry is being made (at the
+// N+1 question, answered yes) the other workstation changes the entry's amounts and saves it. The
+// reversal no longer mirrors the entry: it is refused with the entry's message, the reversing
+// entry taken back and the entry not marked reversed; every balance moved as its lines did and the
+// next opening finds both copies equal.
+TEST_F(DeuxPostes, UneExtourneDUneEcritureChangeeAilleursEstRetiree) {
+    ecr = saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}},
+                 QStringLiteral("REF"));
+    AttendreTachesMiroir();
+    const QMap<QString, std::array<qint64, 8>> avant = soldesParCote();
+    const int code = ecr;
+    int statut = -1;
+    const TGestionnaireMessages precedent =
+        DefinirGestionnaireMessages([&](const QString& Texte, TMsgDlgType, TMsgDlgButtons) {
+            if (Texte == kQuestionNp1 && statut == -1)
+                statut = autrePoste([code] {
+                    TInterceptionMessages messages;
+                    TGenererEcriture m;
+                    m.SetAnalytique(false);
+                    m.ChargerEcriture(code);
+                    return montants(m, "11") == eeOk && messages.Textes().isEmpty() ? 0 : 1;
+                });
+            return int(mrYes);
+        });
+    QString erreur;
+    const double date = DateFinExerciceCourant() + 1;
+    try {
+        ExtournerEcriture(code, date);
+    } catch (const EGestion& e) {
+        erreur = QString::fromUtf8(e.what());
+    }
+    AttendreTachesMiroir();
+    DefinirGestionnaireMessages(precedent);
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    EXPECT_EQ(erreur,
+              QStringLiteral("L'écriture %1 a été modifiée sur un autre poste depuis son chargement : "
+                             "rechargez-la !")
+                  .arg(code));
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_REF LIKE \"EXT-*\"")),
+              QStringList());
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE = %1").arg(code)),
+              QStringLiteral("REF"));
+    verifierSoldesParCote(avant);
+    // The other workstation, forked inside this one's road, left its web part to it: the opening
+    // levels it.
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveauEtRouvrir();
 }
 
 } // namespace deux_postes
