@@ -65,6 +65,13 @@ bool TypeNombre(TTypeJet type) {
     }
 }
 
+// What a number column keeps of a value (Valeur: an SQLite expression): a text read as the firm
+// writes a number, any other text refused naming the column; a number or a null as it is.
+QString LectureNombreColonne(const QString& valeur, const QString& table, const TColonneJet& col) {
+    return QStringLiteral("jet_nombre_colonne(%1, %2, %3, %4)")
+        .arg(valeur, LitteralSqlite(table), LitteralSqlite(col.nom), LitteralSqlite(NomTypeJet(col.type)));
+}
+
 // The condition under which a number written into a column of this type is out of its range
 // (empty: every number fits); for a date column, a day number outside the dates Jet holds. Texts
 // and nulls are left to their own rules (a text written for a date becomes its day number first).
@@ -660,9 +667,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         for (const TColonneJet& col : std::as_const(nombres)) {
             const QString c = NomSqlite(col.nom);
             const auto lecture = [&](const QString& valeur) {
-                return QStringLiteral("jet_nombre_colonne(%1, %2, %3, %4)")
-                    .arg(valeur, LitteralSqlite(nomTable), LitteralSqlite(col.nom),
-                         LitteralSqlite(NomTypeJet(col.type)));
+                return LectureNombreColonne(valeur, nomTable, col);
             };
             colonnesNombres << c;
             for (int modif = 0; modif < 2; ++modif) {
@@ -977,10 +982,27 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
                 sequence = sqlite3_column_int64(q.s, 0);
         }
     }
-    QStringList definitions, noms, normalises;
+    // The columns that hold texts until the rebuild: a number column made of one gets the numbers
+    // its texts write, a text that writes none refusing the change (a number column that already
+    // held a text, from a base written before, keeps it as it is).
+    QSet<QString> colonnesTexte;
+    {
+        TStmt p;
+        sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?) WHERE upper(type) LIKE 'TEXT%'", -1,
+                           &p.s, nullptr);
+        Lier(*this, p.s, {nom}, jet);
+        while (sqlite3_step(p.s) == SQLITE_ROW)
+            colonnesTexte.insert(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p.s, 0))).toUpper());
+    }
+    QStringList definitions, noms, copies, normalises;
     for (const TColonneJet& c : cols) {
         definitions << DefinitionColonneSqlite(c);
         noms << NomSqlite(c.nom);
+        copies << (TypeNombre(c.type) && colonnesTexte.contains(c.nom.toUpper())
+                       ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END")
+                             .arg(NomSqlite(c.nom), LectureNombreColonne(NomSqlite(c.nom), nom, c))
+                       : NomSqlite(c.nom));
         if (c.type == TTypeJet::Monnaie || c.type == TTypeJet::OuiNon || c.type == TTypeJet::DateHeure)
             normalises << QStringLiteral("%1 = %1").arg(NomSqlite(c.nom));
         else if (TypeEntier(c.type) && !c.compteur) // a fraction copied into a whole-number column
@@ -989,10 +1011,10 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
     const QString t = NomSqlite(nom);
     const QString provisoire = QStringLiteral("\"jet_reconstruction\"");
     QString sql =
-        QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 (%3) SELECT %3 FROM %4; DROP TABLE %4; "
-                       "ALTER TABLE %1 RENAME TO %4;")
+        QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 (%3) SELECT %4 FROM %5; DROP TABLE %5; "
+                       "ALTER TABLE %1 RENAME TO %5;")
             .arg(provisoire, (definitions + contraintes).join(QStringLiteral(", ")),
-                 noms.join(QStringLiteral(", ")), t);
+                 noms.join(QStringLiteral(", ")), copies.join(QStringLiteral(", ")), t);
     for (const QString& i : index)
         sql += i + u';';
     declencheursRelations(nom, false, jet);

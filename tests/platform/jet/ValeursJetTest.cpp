@@ -8,9 +8,12 @@
 #include "platform/jet/JetDates.h"
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -365,4 +368,60 @@ TEST_F(ValeursJet, AnneeTapeeSurQuatreChiffres) {
     EXPECT_EQ(valeur(QStringLiteral("SELECT YEAR('31/12/99') FROM D WHERE ID = 0")).toLongLong(), 1999);
     EXPECT_EQ(jet::TexteEnJour(u"01/01/0000"), std::nullopt); // no year 0
     EXPECT_EQ(jet::TexteEnJour(u"01/01/099"), std::nullopt);  // nor of three digits
+}
+
+// A text column made a number column (an upgrade's ALTER COLUMN) keeps the numbers its texts write
+// as the firm writes them, rounded as the new column keeps numbers; a text that writes none refuses
+// the change, naming it and the column, and the table stays as it was. A text a base written before
+// holds in a column that was already a number column stays as it is.
+TEST_F(ValeursJet, ColonneDeTexteChangeeEnNombre) {
+    const struct {
+        const char* type;
+        std::vector<const char*> textes;
+        const char* lus;   // the column read back after the change, rows joined by "|"
+        const char* refus; // else the text refused
+    } cas[] = {
+        {"LONG", {"12,5", " 7 ", "-1,5E3", "13,5"}, "12|7|-1500|14", nullptr},
+        {"DOUBLE", {"2,5", "abc"}, nullptr, "abc"},
+        {"SHORT", {"1", ""}, nullptr, ""},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.type);
+        store().executer(QStringLiteral("CREATE TABLE A (ID LONG, C TEXT(10), ANCIEN LONG)"));
+        int id = 0;
+        for (const char* t : c.textes)
+            store().executer(QStringLiteral("INSERT INTO A (ID, C, ANCIEN) VALUES (?, ?, 1)"),
+                             {++id, QString::fromUtf8(t)});
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "UPDATE A SET ANCIEN = 'x' WHERE ID = 1", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QString message;
+        try {
+            store().executer(QStringLiteral("ALTER TABLE A ALTER COLUMN C %1").arg(QLatin1String(c.type)));
+        } catch (const EJetStore& e) {
+            message = e.message();
+        }
+        QStringList lus;
+        for (const QVariantList& l : store().requete(QStringLiteral("SELECT C FROM A ORDER BY ID")).lignes)
+            lus << l.value(0).toString();
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM A WHERE ANCIEN = 'x'")), 1);
+        if (c.refus) {
+            EXPECT_EQ(message,
+                      QStringLiteral("Type incompatible : la valeur \"%1\" n'est pas un nombre pour le "
+                                     "champ \"C\" (%2) de la table \"A\".")
+                          .arg(QString::fromUtf8(c.refus), QLatin1String(c.type)));
+            QStringList textes;
+            for (const char* t : c.textes)
+                textes << QString::fromUtf8(t);
+            EXPECT_EQ(lus, textes) << "the column still a text column";
+        } else {
+            EXPECT_EQ(message, QString());
+            EXPECT_EQ(lus.join(u'|'), QLatin1String(c.lus));
+        }
+        store().executer(QStringLiteral("DROP TABLE A"));
+    }
 }
