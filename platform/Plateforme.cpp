@@ -483,6 +483,10 @@ void DefinirCrochetArretPourTests(std::function<void(TMomentArret, const QString
     crochetArret() = std::move(Crochet);
 }
 
+void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin) {
+    appelerCrochet(Moment, Chemin);
+}
+
 int AttendreDescripteur(int Descripteur, bool Lecture, int DelaiMs) {
     const auto debut = std::chrono::steady_clock::now();
     for (;;) {

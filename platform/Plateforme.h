@@ -129,9 +129,12 @@ public:
 // For tests: run at the moments a stop's handling can be overtaken on a loaded machine, so that a
 // test can hold the thread there. SignalPrisParLeVeilleur: on the watcher thread, as it takes a
 // first signal, before it acts on it. FichierRetire: on the thread that unregistered it, each time
-// a file leaves the forced end's list (Chemin; not inside a TGardeFinForcee). Empty: nothing.
-enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire };
+// a file leaves the forced end's list (Chemin; not inside a TGardeFinForcee). LigneArretPrise: on
+// the thread that says a stop's line, once it took the saying of it, before it writes it (called by
+// the program, AppelerCrochetArret). Empty: nothing.
+enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire, LigneArretPrise };
 void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
+void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString());
 
 // Waits until the descriptor is ready to read (Lecture) or to write, at most DelaiMs milliseconds
 // (negative: no bound), as poll does: > 0 ready, 0 the bound reached, -1 on an error; a stop asked

@@ -26,10 +26,11 @@
 #include "verification/F_Ombrisel.h"
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -104,14 +105,28 @@ constexpr const char* kVariableAffichageRefuse = "OMBRISEL_AFFICHAGE_REFUSE";
 
 // The line that says how a signal stopped the program is said once: by the program as it ends,
 // or by a forced end; in the log, or on standard error where there is no log (yet, or any more).
-std::atomic<bool> g_arretDit{false};
+// The saying is held until the line is written: a forced end that comes while the program writes
+// it waits for the write (the process would end with the line unsaid), at most
+// kAttenteLigneArret; past that, the forced end says its own line on standard error.
+std::timed_mutex g_mutexArret;
+bool g_arretDit = false; // (g_mutexArret)
+constexpr auto kAttenteLigneArret = std::chrono::seconds(2);
+void ecrireSurSortieErreur(const QString& ligne) {
+    std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 void direArret(const QString& ligne) {
-    if (g_arretDit.exchange(true))
+    std::unique_lock verrou(g_mutexArret, std::defer_lock);
+    if (!verrou.try_lock_for(kAttenteLigneArret)) {
+        ecrireSurSortieErreur(ligne); // the other thread's write stands still
         return;
-    if (!EcrireLigneErreur(ligne) && !JournalSurSortieErreur()) {
-        std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
-        std::fflush(stderr);
     }
+    if (g_arretDit)
+        return;
+    g_arretDit = true;
+    AppelerCrochetArret(TMomentArret::LigneArretPrise);
+    if (!EcrireLigneErreur(ligne) && !JournalSurSortieErreur())
+        ecrireSurSortieErreur(ligne);
 }
 
 QString debutArret(int signal = SignalInterruption()) {

@@ -146,6 +146,13 @@ bool attendreQue(const std::function<bool()>& condition) {
     return condition();
 }
 
+// Forgets a stop asked of the program: an end request a watcher queued for the main thread is
+// delivered first, so that it cannot come back in a later case before that case's own signal.
+void oublierFinDemandee() {
+    QCoreApplication::sendPostedEvents();
+    AnnulerFinApplication();
+}
+
 std::atomic<int> g_interruptionsRompues{0};
 std::atomic<bool> g_rompueAilleurs{false};
 
@@ -201,7 +208,7 @@ TEST(ArretParSignal, UnSignalDevientUnArretQueLeProgrammeVoit) {
         SCOPED_TRACE(NomSignal(signal).toStdString());
         struct sigaction avant {};
         ASSERT_EQ(sigaction(signal, nullptr, &avant), 0);
-        AnnulerFinApplication();
+        oublierFinDemandee();
         g_interruptionsRompues = 0;
         {
             TArretParSignal arret;
@@ -227,7 +234,7 @@ TEST(ArretParSignal, UnSignalDevientUnArretQueLeProgrammeVoit) {
         AnnulerInterruption();
     }
     EXPECT_TRUE(dynamic_cast<const EAbort*>(&static_cast<const std::exception&>(EInterruption())));
-    AnnulerFinApplication();
+    oublierFinDemandee();
     EXPECT_EQ(NomSignal(SIGTERM), QStringLiteral("SIGTERM"));
 }
 
@@ -236,7 +243,7 @@ TEST(ArretParSignal, UnSignalDevientUnArretQueLeProgrammeVoit) {
 // leaves each as it found it.
 TEST(ArretParSignal, LesSignauxIgnoresLeRestentSaufSIGTERM) {
     const DispositionsArret dispositions({SIGTERM, SIGINT, SIGHUP});
-    AnnulerFinApplication();
+    oublierFinDemandee();
     {
         TArretParSignal arret;
         for (const int signal : {SIGINT, SIGHUP}) {
@@ -253,7 +260,7 @@ TEST(ArretParSignal, LesSignauxIgnoresLeRestentSaufSIGTERM) {
     for (const int signal : kSignauxArret)
         EXPECT_EQ(gestionnaire(signal), SIG_IGN) << NomSignal(signal).toStdString();
     AnnulerInterruption();
-    AnnulerFinApplication();
+    oublierFinDemandee();
 }
 
 // What the program was doing at the signal is read by the thread that says the stop, the watcher
@@ -263,7 +270,7 @@ TEST(ArretParSignal, LeTravailAuSignalSeLitSansLeVeilleur) {
     const DispositionsArret dispositions;
     for (const bool changerAvant : {false, true}) {
         SCOPED_TRACE(changerAvant ? "changerAvant" : "lireAvant");
-        AnnulerFinApplication();
+        oublierFinDemandee();
         std::atomic<bool> retenu{false}, relache{false};
         DefinirCrochetArretPourTests([&](TMomentArret moment, const QString&) {
             if (moment != TMomentArret::SignalPrisParLeVeilleur)
@@ -290,7 +297,7 @@ TEST(ArretParSignal, LeTravailAuSignalSeLitSansLeVeilleur) {
         AnnulerInterruption();
         EXPECT_EQ(TravailAuSignal(), QString());
     }
-    AnnulerFinApplication();
+    oublierFinDemandee();
 }
 
 // A program that has not ended within the bound after the signal (a wait nothing breaks), or that
@@ -397,7 +404,7 @@ TEST(ArretParSignal, LesAttentesFinissentAuSignal) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        AnnulerFinApplication();
+        oublierFinDemandee();
         TArretParSignal arret;
         std::thread signal([] {
             QThread::msleep(300);
@@ -412,7 +419,7 @@ TEST(ArretParSignal, LesAttentesFinissentAuSignal) {
         EXPECT_LT(duree.elapsed(), 2000);
         AnnulerInterruption();
     }
-    AnnulerFinApplication();
+    oublierFinDemandee();
     ::close(tube[0]);
     ::close(tube[1]);
 }

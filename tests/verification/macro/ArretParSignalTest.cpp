@@ -25,6 +25,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -401,6 +402,17 @@ INSTANTIATE_TEST_SUITE_P(Moments, ArretAToutMoment, ::testing::ValuesIn(casArret
                              return std::string(i.param.nom);
                          });
 
+// SIGTERM to the run once it waits for the held base.
+std::function<void(QProcess&)> signalerDansLAttente(const QString& baseTenue) {
+    return [baseTenue](QProcess& p) {
+        const qint64 pid = p.processId();
+        EXPECT_TRUE(attendreQue([&] { return fichierOuvertPar(pid, baseTenue); }, 60000))
+            << "the run never waited for the held base";
+        QThread::msleep(300); // well inside the wait
+        ::kill(pid_t(pid), SIGTERM);
+    };
+}
+
 // A scheduled run stopped while it waits for a held base, then given the same signal again at each
 // moment of its stop's teardown in turn (held there, on the program's road in this test program,
 // just after the n-th file left the forced end's list): whatever the moment, the forced end leaves
@@ -423,13 +435,7 @@ TEST_F(ArretParSignal, SecondSignalAChaqueMomentDeLaFermeture) {
         TLancement lancement;
         lancement.dansCeProgramme = true;
         lancement.retenue = QStringLiteral("fermeture:%1:%2").arg(rang).arg(temoin);
-        lancement.pendant = [&](QProcess& p) {
-            const qint64 pid = p.processId();
-            EXPECT_TRUE(attendreQue([&] { return fichierOuvertPar(pid, baseTenue); }, 60000))
-                << "the run never waited for the held base";
-            QThread::msleep(300); // well inside the wait
-            ::kill(pid_t(pid), SIGTERM);
-        };
+        lancement.pendant = signalerDansLAttente(baseTenue);
         const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
         ecriture.relacher();
         verifierExecution(
@@ -453,6 +459,32 @@ TEST_F(ArretParSignal, SecondSignalAChaqueMomentDeLaFermeture) {
     EXPECT_FALSE(retires.filter(QStringLiteral("TEMP(")).isEmpty()) << retires.join(u' ').toStdString();
     EXPECT_EQ(retires.filter(QStringLiteral("C_COMMUN.ldb"), Qt::CaseInsensitive).size(), 1)
         << retires.join(u' ').toStdString();
+}
+
+// A scheduled run stopped while it waits for a held base, given the same signal again while the
+// program writes its stop's line (held there, on the program's road in this test program): the
+// forced end waits for that line rather than end the process with it unsaid (no line at all
+// before), and leaves no lock file and no temporary base.
+TEST_F(ArretParSignal, SecondSignalPendantLaLigneDArret) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    const QString baseTenue = cabinet.repertoiresDossiers.first() + QStringLiteral("/D_COMPTA.MDB");
+    test::BaseEnEcritureAilleurs ecriture(baseTenue);
+    ASSERT_TRUE(ecriture.tenue());
+    TLancement lancement;
+    lancement.dansCeProgramme = true;
+    lancement.retenue = QStringLiteral("ligne");
+    lancement.pendant = signalerDansLAttente(baseTenue);
+    const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+    ecriture.relacher();
+    verifierExecution(r, 1,
+                      {QStringLiteral("Programme interrompu par le signal SIGTERM pendant la vérification "
+                                      "du dossier %1")
+                           .arg(cabinet.codesDossiers.first()),
+                       finArretVerification});
+    EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
+    EXPECT_EQ(basesTemporaires(cabinet.repTemporaire), QStringList());
 }
 
 // A run stopped between two lines of its script while its watcher thread is held back (as a loaded

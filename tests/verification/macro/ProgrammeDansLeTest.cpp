@@ -11,7 +11,9 @@
 //   most a minute): the program says its stop alone;
 //   "fermeture:<n>:<file>": the n-th file that leaves the forced end's list once a signal asked the
 //   stop; the path is written into <file>, then the same signal comes again (a forced end) while
-//   the run stands still there (at most half a minute).
+//   the run stands still there (at most half a minute);
+//   "ligne": the thread that says the stop's line, once it took the saying of it: the same signal
+//   comes again (a forced end) while it stands still there (a second), then it writes the line.
 // Its exit status is the program's. Not a test by itself: skipped when run without them.
 #include "foundation/noyau/U_Test.h"
 #include "platform/Plateforme.h"
@@ -70,6 +72,15 @@ void retenirFermeture(TMomentArret moment, const QString& chemin) {
         QThread::msleep(10);
 }
 
+// The line of the stop held back once taken, while a forced end comes.
+void retenirLigne(TMomentArret moment, const QString&) {
+    if (moment != TMomentArret::LigneArretPrise)
+        return;
+    QThread::msleep(400); // past the moment a time-out's tool would send it twice
+    ::kill(::getpid(), SignalInterruption());
+    QThread::msleep(600);
+}
+
 } // namespace
 
 TEST(ProgrammeDansLeTest, DISABLED_Executer) {
@@ -92,6 +103,8 @@ TEST(ProgrammeDansLeTest, DISABLED_Executer) {
         g_fermeture.rang = retenue.at(1).toInt();
         g_fermeture.temoin = retenue.mid(2).join(u':');
         DefinirCrochetArretPourTests(retenirFermeture);
+    } else if (retenue.first() == u"ligne") {
+        DefinirCrochetArretPourTests(retenirLigne);
     }
     const int statut = ExecuterProgrammeOmbrisel(arguments.split(u'\n'));
     std::fflush(stdout);
