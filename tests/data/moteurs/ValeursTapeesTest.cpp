@@ -62,6 +62,17 @@ protected:
         return QString();
     }
 
+    // A text the engine kept as written is refused by the layer as it reads the row back.
+    void verifierLectureRefusee(const QString& sql, const QString& texte, TGenreValeur genre) {
+        QString lecture;
+        try {
+            lire(sql);
+        } catch (const std::exception& e) {
+            lecture = MessageException(e);
+        }
+        EXPECT_TRUE(lecture.contains(TexteValeurIncorrecte(texte, genre))) << lecture.toStdString();
+    }
+
     // The row the road wrote: the new one for an insert, else row 1.
     static int ligneEcrite(const TRoute& route, int nouvelle) { return route.insertion ? nouvelle : 1; }
 };
@@ -127,14 +138,7 @@ TEST_P(ValeursTapees, TexteEcritDansUnNombre) {
                               QStringLiteral("1|3|3|3"));
                 } else if (qstrcmp(attendu, "texte") == 0) {
                     EXPECT_EQ(message, QString());
-                    QString lecture;
-                    try {
-                        lire(lireEcrite);
-                    } catch (const std::exception& e) {
-                        lecture = MessageException(e);
-                    }
-                    EXPECT_TRUE(lecture.contains(TexteValeurIncorrecte(texte, colonnes[k].genre)))
-                        << lecture.toStdString();
+                    verifierLectureRefusee(lireEcrite, texte, colonnes[k].genre);
                 } else {
                     EXPECT_EQ(message, QString());
                     EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));
@@ -186,14 +190,7 @@ TEST_P(ValeursTapees, AnneeTapeeSurQuatreChiffres) {
                 EXPECT_EQ(lire(QStringLiteral("SELECT ID, D FROM SAISIES")), QStringLiteral("1|05/03/2024"));
             } else if (qstrcmp(attendu, "texte") == 0) {
                 EXPECT_EQ(message, QString());
-                QString lecture;
-                try {
-                    lire(lireEcrite);
-                } catch (const std::exception& e) {
-                    lecture = MessageException(e);
-                }
-                EXPECT_TRUE(lecture.contains(TexteValeurIncorrecte(texte, TGenreValeur::Date)))
-                    << lecture.toStdString();
+                verifierLectureRefusee(lireEcrite, texte, TGenreValeur::Date);
             } else {
                 EXPECT_EQ(message, QString());
                 EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));

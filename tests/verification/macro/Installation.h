@@ -35,4 +35,17 @@ inline void ExecuterSurServeur(const QString& sql) {
     admin.Executer(sql);
 }
 
+// The program's arguments that open the generated firm as ADMIN, with the private server's login
+// (MotDePasseSql in place of its password when given), followed by the script's.
+inline QStringList ArgumentsDuCabinet(const generateur::TCabinetGenere& c, const ServeurMariaDB& s,
+                                      const QString& script, const QString& motDePasseSql = QString()) {
+    return {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+            QStringLiteral("/CABINET=") + c.codeCabinet,
+            QStringLiteral("/UTIL=ADMIN"),
+            QStringLiteral("/MDPC=ADMIN"),
+            QStringLiteral("/UTIL_SQL=") + s.utilisateur,
+            QStringLiteral("/MDPC_SQL=") + (motDePasseSql.isNull() ? s.motDePasse : motDePasseSql),
+            QStringLiteral("/MACRO=") + script};
+}
+
 } // namespace test

@@ -130,12 +130,8 @@ TEST_P(LigneSQLDuScript, EcritCeQueLaBaseGarde) {
     QFile::remove(journalDuProgramme());
     {
         test::GardeFouFenetres gardeFou;
-        ExecuterProgrammeOmbrisel(
-            {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-             QStringLiteral("/CABINET=") + cabinet.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
-             QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-             QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
-             QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())});
+        ExecuterProgrammeOmbrisel(test::ArgumentsDuCabinet(
+            cabinet, serveur, dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())));
         EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
     }
     EXPECT_EQ(etat(), QLatin1String(surServeur ? c.serveur : c.jet));

@@ -333,14 +333,9 @@ void executerScript(const TCabinetGenere& cabinet, const test::ServeurMariaDB& s
                     int statut, QList<QStringList>& comptesRendus) {
     const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Scénario\n") + section +
                            QStringLiteral("XPBitBtnFermer CLIQUER\nFINCR Fin\n");
-    const QStringList arguments = {
-        QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-        QStringLiteral("/CABINET=") + cabinet.codeCabinet,
-        QStringLiteral("/UTIL=ADMIN"),
-        QStringLiteral("/MDPC=ADMIN"),
-        QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-        QStringLiteral("/MDPC_SQL=") + (centraleRefusee ? QStringLiteral("faux") : serveur.motDePasse),
-        QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())};
+    const QStringList arguments = test::ArgumentsDuCabinet(
+        cabinet, serveur, dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8()),
+        centraleRefusee ? QStringLiteral("faux") : QString());
     const TImprimeurTexte precedent = DefinirImprimeurTexte(
         [&comptesRendus](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
     test::GardeFouFenetres gardeFou;
@@ -862,12 +857,8 @@ TEST_P(DemarrageEchoue, NommeLaCauseEtFinitEnEchec) {
     int statut = 0;
     {
         test::GardeFouFenetres gardeFou;
-        statut = ExecuterProgrammeOmbrisel(
-            {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-             QStringLiteral("/CABINET=") + cabinet.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
-             QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-             QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
-             QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())});
+        statut = ExecuterProgrammeOmbrisel(test::ArgumentsDuCabinet(
+            cabinet, serveur, dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())));
         EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
     }
     DefinirImprimeurTexte(precedent);
