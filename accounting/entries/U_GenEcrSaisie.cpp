@@ -291,14 +291,18 @@ TGenererEcriture::TLigneVerifiee TGenererEcriture::VerifierLigneStockee(int LeCo
     return v;
 }
 
-void TGenererEcriture::relireLettrageCache() {
+void TGenererEcriture::relireLignesCache(bool ToutesColonnes) {
     if (lignes_.empty())
         return;
     auto q = CreerObjetRequete(
         kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
     for (TLigneEcriture& l : lignes_)
         if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE)))) {
-            const TLigneStockee stockee = LireLigneStockee(*q);
+            const TLigneStockee stockee = LireLigneMoteur(*q);
+            if (ToutesColonnes) {
+                static_cast<TLigneStockee&>(l) = stockee;
+                continue;
+            }
             l.LE_LET = stockee.LE_LET;
             l.LE_LETP1 = stockee.LE_LETP1;
             l.LE_LET_PARTIEL = stockee.LE_LET_PARTIEL;
@@ -1125,7 +1129,7 @@ void TGenererEcriture::SupprimerLettrage(const QString& CptCode, const QString& 
     if (ExportIN())
         return;
     TLettrage(CptCode, Monnaie(), 0, 0).DelettrerGroupe(LeLet, true);
-    relireLettrageCache();
+    relireLignesCache(false);
 }
 
 void TGenererEcriture::SupprimerTousLesLettrages() {
@@ -1174,7 +1178,7 @@ void TGenererEcriture::lettrageStocke(
             Ensuite();
         bloc.Valider();
     }
-    relireLettrageCache();
+    relireLignesCache(false);
     route.Terminer();
 }
 
