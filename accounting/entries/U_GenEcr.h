@@ -548,8 +548,8 @@ public:
     void Annuler();
 
     // ---- Saving an entry and the web mirror (U_GenEcrValidation.cpp)
-    // Checks the whole entry (outside the export mode its header and the lines the engine holds
-    // as the dossier base holds them, which the engine takes), stamps the collaborator
+    // Checks the whole entry (outside the export mode its header and lines as the dossier base
+    // holds them, which the engine takes), stamps the collaborator
     // (MajAutoCollaborateur), puts the lines in date order, books the conversion difference of a
     // foreign-currency entry and calls SurAvantValiderECRITURE. The stamp and the order are one
     // transaction, rolled back on an exception. Fewer than two lines: EGestion after these steps.
@@ -621,8 +621,10 @@ protected:
     // The line of the row Rang stands on as a load puts it in the engine (an empty unit as " ").
     static TLigneStockee LireLigneMoteur(TMemDataSet& Rang);
     // The cached lines the base holds take their rows' columns as a load reads them (their due
-    // dates and analytic lines kept): every column, or their lettering alone (ToutesColonnes false,
-    // after a lettering or an unlettering).
+    // dates and analytic lines kept): their lettering alone (ToutesColonnes false, after a
+    // lettering or an unlettering), or every column, the engine then holding the entry's lines as
+    // the base holds them (those it no longer holds leave, those another workstation added since
+    // come last, conversion lines apart).
     void relireLignesCache(bool ToutesColonnes);
     // A lettering or unlettering of the entry's lines as one road and one local transaction:
     // ParLigne gets each cached line with its row as the base holds it (a locking read), then
