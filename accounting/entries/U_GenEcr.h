@@ -622,9 +622,9 @@ protected:
     static TLigneStockee LireLigneMoteur(TMemDataSet& Rang);
     // The cached lines the base holds take their rows' columns as a load reads them (their due
     // dates and analytic lines kept): their lettering alone (ToutesColonnes false, after a
-    // lettering or an unlettering), or every column, the engine then holding the entry's lines as
-    // the base holds them (those it no longer holds leave, those another workstation added since
-    // come last, conversion lines apart).
+    // lettering or an unlettering), or every column but their place (LE_ORDRE), the engine then
+    // holding the entry's lines as the base holds them (those it no longer holds leave, those
+    // another workstation added since come last, conversion lines apart).
     void relireLignesCache(bool ToutesColonnes);
     // A lettering or unlettering of the entry's lines as one road and one local transaction:
     // ParLigne gets each cached line with its row as the base holds it (a locking read), then

@@ -309,7 +309,10 @@ void TGenererEcriture::relireLignesCache(bool ToutesColonnes) {
         }
         const TLigneStockee stockee = LireLigneMoteur(*q);
         if (ToutesColonnes) {
+            // Its place in the entry stays the engine's, from which the save orders the lines.
+            const int ordre = l.LE_ORDRE;
             static_cast<TLigneStockee&>(l) = stockee;
+            l.LE_ORDRE = ordre;
             continue;
         }
         l.LE_LET = stockee.LE_LET;
