@@ -548,11 +548,12 @@ public:
     void Annuler();
 
     // ---- Saving an entry and the web mirror (U_GenEcrValidation.cpp)
-    // Checks the whole entry, stamps the collaborator (MajAutoCollaborateur), puts the lines in
-    // date order, books the conversion difference of a foreign-currency entry and calls
-    // SurAvantValiderECRITURE. The stamp and the order are one transaction, rolled back on an
-    // exception. Fewer than two lines: EGestion after these steps. In the export mode the entry
-    // is appended to FichierIN instead.
+    // Checks the whole entry (outside the export mode its header and lines as the dossier base
+    // holds them, which the engine takes), stamps the collaborator
+    // (MajAutoCollaborateur), puts the lines in date order, books the conversion difference of a
+    // foreign-currency entry and calls SurAvantValiderECRITURE. The stamp and the order are one
+    // transaction, rolled back on an exception. Fewer than two lines: EGestion after these steps.
+    // In the export mode the entry is appended to FichierIN instead.
     virtual TErreurEcriture Valider(bool MajAutoCollaborateur);
     // The web state of the entry, computed on first use (false while writes are not replicated):
     // it exists on the web base (its code there becomes ECR_CODE_MYSQL), or the web side asked
@@ -619,8 +620,12 @@ protected:
     TLigneVerifiee VerifierLigneStockee(int LeCode);
     // The line of the row Rang stands on as a load puts it in the engine (an empty unit as " ").
     static TLigneStockee LireLigneMoteur(TMemDataSet& Rang);
-    // The cached lines take the lettering their rows hold (after a lettering or an unlettering).
-    void relireLettrageCache();
+    // The cached lines the base holds take their rows' columns as a load reads them (their due
+    // dates and analytic lines kept): their lettering alone (ToutesColonnes false, after a
+    // lettering or an unlettering), or every column but their place (LE_ORDRE), the engine then
+    // holding the entry's lines as the base holds them (those it no longer holds leave, those
+    // another workstation added since come last, conversion lines apart).
+    void relireLignesCache(bool ToutesColonnes);
     // A lettering or unlettering of the entry's lines as one road and one local transaction:
     // ParLigne gets each cached line with its row as the base holds it (a locking read), then
     // Ensuite runs; the cached lines then take the lettering their rows hold.

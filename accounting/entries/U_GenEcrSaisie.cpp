@@ -291,19 +291,46 @@ TGenererEcriture::TLigneVerifiee TGenererEcriture::VerifierLigneStockee(int LeCo
     return v;
 }
 
-void TGenererEcriture::relireLettrageCache() {
-    if (lignes_.empty())
+void TGenererEcriture::relireLignesCache(bool ToutesColonnes) {
+    if (lignes_.empty() && !ToutesColonnes)
         return;
     auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
-    for (TLigneEcriture& l : lignes_)
-        if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE)))) {
-            const TLigneStockee stockee = LireLigneStockee(*q);
-            l.LE_LET = stockee.LE_LET;
-            l.LE_LETP1 = stockee.LE_LETP1;
-            l.LE_LET_PARTIEL = stockee.LE_LET_PARTIEL;
-            l.LE_DATE_LET = stockee.LE_DATE_LET;
+        kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
+                      .arg(ecriture_.ECR_CODE));
+    const auto localiser = [&q](int LeCode) {
+        return q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(LeCode)));
+    };
+    for (int i = int(lignes_.size()) - 1; i >= 0; --i) {
+        TLigneEcriture& l = lignes_[size_t(i)];
+        if (!localiser(l.LE_CODE)) {
+            if (ToutesColonnes)
+                retirerLigneCache(i);
+            continue;
         }
+        const TLigneStockee stockee = LireLigneMoteur(*q);
+        if (ToutesColonnes) {
+            // Its place in the entry stays the engine's, from which the save orders the lines.
+            const int ordre = l.LE_ORDRE;
+            static_cast<TLigneStockee&>(l) = stockee;
+            l.LE_ORDRE = ordre;
+            continue;
+        }
+        l.LE_LET = stockee.LE_LET;
+        l.LE_LETP1 = stockee.LE_LETP1;
+        l.LE_LET_PARTIEL = stockee.LE_LET_PARTIEL;
+        l.LE_DATE_LET = stockee.LE_DATE_LET;
+    }
+    if (!ToutesColonnes)
+        return;
+    // The lines the engine lacks (written since it read the entry), conversion lines apart (the
+    // engine's own, written by its save).
+    for (q->First(); !q->Eof(); q->Next()) {
+        TLigneEcriture l;
+        static_cast<TLigneStockee&>(l) = LireLigneMoteur(*q);
+        if (!l.LE_CONV && std::none_of(lignes_.begin(), lignes_.end(),
+                                       [&l](const TLigneEcriture& c) { return c.LE_CODE == l.LE_CODE; }))
+            ajouterLigneCache(l);
+    }
 }
 
 void RefuserEcritureModifiee(int EcrCode) {
@@ -1125,7 +1152,7 @@ void TGenererEcriture::SupprimerLettrage(const QString& CptCode, const QString& 
     if (ExportIN())
         return;
     TLettrage(CptCode, Monnaie(), 0, 0).DelettrerGroupe(LeLet, true);
-    relireLettrageCache();
+    relireLignesCache(false);
 }
 
 void TGenererEcriture::SupprimerTousLesLettrages() {
@@ -1174,7 +1201,7 @@ void TGenererEcriture::lettrageStocke(
             Ensuite();
         bloc.Valider();
     }
-    relireLettrageCache();
+    relireLignesCache(false);
     route.Terminer();
 }
 

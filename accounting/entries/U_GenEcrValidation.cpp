@@ -386,6 +386,13 @@ void TGenererEcriture::GererEcartConversion() {
 }
 
 TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
+    // The checks go by the entry as the dossier base holds it: another workstation may have
+    // changed its journal, or its lines (their amounts, added or removed ones), since this engine
+    // read it (a change here wrote only the columns it made).
+    if (!ExportIN() && ecriture_.ECR_CODE > 0) {
+        prendreEntete(EnteteStocke());
+        relireLignesCache(true);
+    }
     const TErreurEcriture r = ControlerEcriture();
     if (r != eeOk)
         return r;

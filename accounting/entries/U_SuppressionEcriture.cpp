@@ -397,6 +397,8 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     const QStringList lue = rangsLus(*q);
     if (q->IsEmpty())
         return eeEcritureInexistante;
+    // The header's columns and the day of the reversal from the first row.
+    q->First();
     const QString reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString();
     const QString referenceExtourne = QStringLiteral("EXT-") + reference;
     // Both entries take this reference: one that does not fit the column is refused before

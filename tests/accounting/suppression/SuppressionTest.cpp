@@ -170,6 +170,18 @@ TEST_F(Suppression, Extourne) {
                     .arg(ecr));
     EXPECT_EQ(lignes, (QStringList{u"2025|5|True|15|60700000|Achat|0|100|R|1"_qs,
                                    u"2025|5|True|15|70700000|Vente|100|0|R|1"_qs}));
+    // Lines on two days: the reversal stands on the first line's day.
+    const int deuxJours =
+        ecriture(5, "OD", QStringLiteral("FAC11"), {{"60700000", "100"}, {"70700000", "0", "100"}});
+    executerDossier(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_JOUR = 3 + 17 * LE_ORDRE WHERE ECR_CODE = %1")
+            .arg(deuxJours));
+    ASSERT_EQ(ExtournerEcriture(deuxJours, 0), eeOk);
+    EXPECT_EQ(colonne(QStringLiteral("SELECT LE_JOUR FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON "
+                                     "ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECR_REF = "
+                                     "\"EXT-FAC11\" AND ECRITURE.ECR_CODE <> %1")
+                          .arg(deuxJours)),
+              (QStringList{u"3"_qs, u"3"_qs}));
 
     // An account that no longer exists refuses the reversing line.
     const int refusee =

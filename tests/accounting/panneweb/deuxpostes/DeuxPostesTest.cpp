@@ -775,9 +775,10 @@ TEST_F(DeuxPostes, LeCompteDeVirementDUneLigneSuitSaMiseANiveau) {
 
 // This one has an entry loaded (a window open on it); the other workstation then changes it with
 // the server healthy: moves it to the next year (answering yes to the question), changes its
-// journal, moves it in the year past the review date, renumbers its account, letters or unletters
-// one of its lines. This one then changes the entry as it loaded it: what the change does not touch
-// is taken from the dossier base, so that the other's change stays; what it cannot do from there
+// journal, moves it in the year past the review date, changes, adds or replaces lines and saves it,
+// renumbers its account, letters or unletters one of its lines. This one then changes the entry as
+// it loaded it: what the change does not touch is taken from the dossier base, so that the other's
+// change stays, and its save checks the entry as the base holds it; what it cannot do from there
 // (a move while the other moved the entry too, a lettering over the other's) is refused with the
 // entry's message, nothing written. After each, every account's balance moved as its lines did on
 // each side of the exercise's end and of the review date, no lettering group is left on one line or
@@ -912,6 +913,38 @@ TErreurEcriture montants11(const FixturePanneWeb&, TGenererEcriture& Moteur) {
 TErreurEcriture montants60(const FixturePanneWeb&, TGenererEcriture& Moteur) {
     return montants(Moteur, "60");
 }
+// The other workstation's change of its amounts, saved.
+bool montantsAilleurs(const FixturePanneWeb&, int Code) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(Code);
+    return montants(m, "11") == eeOk && messages.Textes().isEmpty();
+}
+// The other workstation's lines, saved: the first one raised to 13 with a line of 4 added, or the
+// second one replaced.
+bool ligneAjouteeAilleurs(const FixturePanneWeb&, int Code) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(Code);
+    TLigneEcriture l = m.LLignes(0);
+    l.LE_DEB_ORG = test::euros("13");
+    return m.ModifierEnregLigne(0, l) == eeOk &&
+           m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout ailleurs"), test::euros("0"),
+                           test::euros("4"), QStringLiteral("C000001")) == eeOk &&
+           m.Valider(true) == eeOk && messages.Textes().isEmpty();
+}
+bool ligneRemplaceeAilleurs(const FixturePanneWeb&, int Code) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(Code);
+    m.SupprimerEnregLigne(1);
+    return m._AjouterLigne(15, QString(), QString(), QStringLiteral("Remplacement"), test::euros("0"),
+                           test::euros("9"), QStringLiteral("C000001")) == eeOk &&
+           m.Valider(true) == eeOk && messages.Textes().isEmpty();
+}
 TErreurEcriture ajout(const FixturePanneWeb&, TGenererEcriture& Moteur) {
     const TErreurEcriture r =
         Moteur._AjouterLigne(15, QString(), QString(), QStringLiteral("Ajout"), test::euros("4"),
@@ -936,6 +969,11 @@ TErreurEcriture suppressionDesLignes(const FixturePanneWeb&, TGenererEcriture& M
 }
 TErreurEcriture libelle(const FixturePanneWeb&, TGenererEcriture& Moteur) {
     return Moteur.ModifierLibelleLigne(0, QStringLiteral("Libellé corrigé"));
+}
+TErreurEcriture libelleEtEnregistrement(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
+    if (const TErreurEcriture r = libelle(F, Moteur); r != eeOk)
+        return r;
+    return Moteur.Valider(true);
 }
 TErreurEcriture libelleFacture(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
     return Moteur.ModifierLibelleLigne(indexLigne(Moteur, F.ecr), QStringLiteral("Libellé corrigé"));
@@ -989,6 +1027,31 @@ void sansLignes(const FixturePanneWeb&, int Code) {
     EXPECT_EQ(FixturePanneWeb::valeurLocale(
                   QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(Code)),
               QStringLiteral("0"));
+}
+// Each line's label and amount, in the entry's order.
+QStringList libellesEtMontants(int Code) {
+    return FixturePanneWeb::local(
+        QStringLiteral("SELECT LE_LIB, CLNG(ROUND((LE_DEB_ORG + LE_CRE_ORG) * 100, 0)) FROM LIGNE_ECRITURE "
+                       "WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
+            .arg(Code));
+}
+void libelleSurMontants11(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(libellesEtMontants(Code),
+              QStringList({QStringLiteral("Libellé corrigé|1100"), QStringLiteral("Ligne|1100")}));
+}
+void ajoutSurMontants11(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(libellesEtMontants(Code),
+              QStringList({QStringLiteral("Ligne|1100"), QStringLiteral("Ligne|1100"),
+                           QStringLiteral("Ajout|400"), QStringLiteral("Ajout|400")}));
+}
+void libelleSurLigneAjoutee(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(libellesEtMontants(Code),
+              QStringList({QStringLiteral("Libellé corrigé|1300"), QStringLiteral("Ligne|900"),
+                           QStringLiteral("Ajout ailleurs|400")}));
+}
+void libelleSurLigneRemplacee(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(libellesEtMontants(Code),
+              QStringList({QStringLiteral("Libellé corrigé|900"), QStringLiteral("Remplacement|900")}));
 }
 void libelleSurLeNouveauNumero(const FixturePanneWeb& F, int) {
     const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
@@ -1106,6 +1169,14 @@ INSTANTIATE_TEST_SUITE_P(
         TCasEcritureChargee{"JournalPuisMois", ecritureSimple, journalBQ, juillet, juilletSurBQ},
         TCasEcritureChargee{"JournalPuisLibelle", ecritureSimple, journalBQ, libelle, libelleSurBQ},
         TCasEcritureChargee{"MoisPuisSuppression", ecritureSimple, aout, suppressionDesLignes, sansLignes},
+        // Its lines changed, added or replaced and saved there.
+        TCasEcritureChargee{"MontantsPuisLibelle", ecritureSimple, montantsAilleurs, libelleEtEnregistrement,
+                            libelleSurMontants11},
+        TCasEcritureChargee{"MontantsPuisAjout", ecritureSimple, montantsAilleurs, ajout, ajoutSurMontants11},
+        TCasEcritureChargee{"LigneAjouteePuisLibelle", ecritureSimple, ligneAjouteeAilleurs,
+                            libelleEtEnregistrement, libelleSurLigneAjoutee},
+        TCasEcritureChargee{"LigneRemplaceePuisLibelle", ecritureSimple, ligneRemplaceeAilleurs,
+                            libelleEtEnregistrement, libelleSurLigneRemplacee},
         // Its account renumbered there.
         TCasEcritureChargee{"RenumerotationPuisLibelle", ecritureSimple, renumeroter, libelle,
                             libelleSurLeNouveauNumero},
