@@ -302,8 +302,11 @@ TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> S
         etat_->tube[0] = etat_->tube[1] = -1;
         return; // the signals keep their former effect
     }
-    // The watcher waits in poll: its end of the pipe blocks no read. It is made while the stop
-    // signals may still be blocked (a start again): it never takes them.
+    // The watcher waits in poll: its end of the pipe blocks no read. It is born with the stop
+    // signals blocked and never takes one: while the thread that runs the program blocks them (as
+    // the process executes itself anew) a signal waits for it, or for the new image's handler,
+    // instead of being taken here and lost with this image.
+    BloquerSignauxArret(true);
     etat_->veilleur = std::thread([e = etat_] { e->veiller(); });
     g_tubeEcriture = etat_->tube[1];
     struct sigaction action {};

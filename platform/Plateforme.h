@@ -143,7 +143,8 @@ int AttendreDescripteur(int Descripteur, bool Lecture, int DelaiMs);
 // Sleeps Millisecondes; false at once (within a tenth of a second) when a stop is asked.
 bool Patienter(int Millisecondes);
 // Blocks (true) or unblocks the stop signals in the calling thread: around the moment the process
-// executes itself anew, so that a signal coming then waits for the new image's handler.
+// executes itself anew, so that a signal coming then waits for the new image's handler (no thread
+// of the guard's takes it meanwhile).
 void BloquerSignauxArret(bool Bloquer);
 
 // File name of the running executable without folder and extension, in lower case

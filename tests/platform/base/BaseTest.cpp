@@ -300,6 +300,28 @@ TEST(ArretParSignal, LeTravailAuSignalSeLitSansLeVeilleur) {
     oublierFinDemandee();
 }
 
+// A stop signal sent while the thread that runs the program has it blocked (as the process executes
+// itself anew) waits for that thread, or for the new image: no thread of the guard's takes it and
+// loses it with the former image. In a child process, whose only other thread is the watcher.
+TEST(ArretParSignal, UnSignalBloqueAttendLeFilQuiLeBloque) {
+    const pid_t enfant = ::fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        const DispositionsArret dispositions;
+        TArretParSignal arret;
+        BloquerSignauxArret(true);
+        ::kill(::getpid(), SIGTERM);
+        ::usleep(300000);
+        const bool pris = InterruptionDemandee();
+        BloquerSignauxArret(false);
+        ::_exit(pris ? 2 : SignalInterruption() == SIGTERM ? 0 : 3);
+    }
+    int statut = 0;
+    ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+    ASSERT_TRUE(WIFEXITED(statut)) << "ended by signal " << WTERMSIG(statut);
+    EXPECT_EQ(WEXITSTATUS(statut), 0) << "2: taken while blocked; 3: never taken";
+}
+
 // A program that has not ended within the bound after the signal (a wait nothing breaks), or that
 // gets the same signal again during its stop (not at once: a time-out's tool sends it twice), is
 // ended by the watcher: what it was given to say
