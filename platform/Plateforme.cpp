@@ -293,11 +293,14 @@ struct TArretParSignal::Etat {
     }
 };
 
-TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> SurFinForcee)
+TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> SurFinForcee,
+                                 const QString& Travail)
     : etat_(new Etat) {
     etat_->delaiFin = DelaiFin;
     etat_->surFinForcee = std::move(SurFinForcee);
     AnnulerInterruption();
+    if (!Travail.isNull())
+        DefinirTravailEnCours(Travail);
     if (::pipe2(etat_->tube, O_CLOEXEC | O_NONBLOCK) != 0) {
         etat_->tube[0] = etat_->tube[1] = -1;
         return; // the signals keep their former effect

@@ -60,8 +60,11 @@ enum class TFinForcee {
 class TArretParSignal {
 public:
     // The stop signals a former image of the process blocked before executing this one again
-    // (a signal then pending) are unblocked in the calling thread once handled.
-    explicit TArretParSignal(int DelaiFin = 20, std::function<void(TFinForcee)> SurFinForcee = {});
+    // (a signal then pending) are unblocked in the calling thread once handled. Travail, when
+    // given, is the work under way from before the first signal can come (DefinirTravailEnCours):
+    // the one a signal held so names.
+    explicit TArretParSignal(int DelaiFin = 20, std::function<void(TFinForcee)> SurFinForcee = {},
+                             const QString& Travail = QString());
     // The former handlers put back and the signal received forgotten, unless GarderJusquALaSortie.
     ~TArretParSignal();
     TArretParSignal(const TArretParSignal&) = delete;
@@ -97,10 +100,11 @@ void AnnulerInterruption();
 bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne);
 
 // What the program is doing, as a stop names it ("l'ouverture du cabinet", "la vérification du
-// dossier 0003"; empty: nothing of its job), set by the program as it goes; TravailAuSignal is
-// what it was when the first signal came (empty while none did), read by the thread that says the
-// stop: the work set when the signal came is kept by the first change that follows it, or is the
-// work still set. No other thread copies it, so no thread can outrun the copy. Any thread.
+// dossier 0003"; empty: nothing of its job), set by the program as it goes (the first one given
+// to its TArretParSignal); TravailAuSignal is what it was when the first signal came (empty while
+// none did), read by the thread that says the stop: the work set when the signal came is kept by
+// the first change that follows it, or is the work still set. No other thread copies it, so no
+// thread can outrun the copy. Any thread.
 void DefinirTravailEnCours(const QString& Travail);
 QString TravailEnCours();
 QString TravailAuSignal();
