@@ -419,6 +419,15 @@ void DefinirTravailEnCours(const QString& Travail) {
     travailEnCours() = Travail;
 }
 
+bool DefinirTravailSaufArret(const QString& Travail) {
+    std::lock_guard garde(mutexTravail());
+    noterTravailAuSignal();
+    if (g_signal.load() != 0)
+        return false;
+    travailEnCours() = Travail;
+    return true;
+}
+
 QString TravailEnCours() {
     std::lock_guard garde(mutexTravail());
     return travailEnCours();

@@ -106,6 +106,10 @@ bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne
 // the first change that follows it, or is the work still set. No other thread copies it, so no
 // thread can outrun the copy. Any thread.
 void DefinirTravailEnCours(const QString& Travail);
+// The work changed as DefinirTravailEnCours does, unless a stop was asked before: false then, and
+// the work it stopped stays the one named. For a step that a stop must not find begun: a stop
+// either comes before it (the step not done) or names it.
+bool DefinirTravailSaufArret(const QString& Travail);
 QString TravailEnCours();
 QString TravailAuSignal();
 
@@ -134,9 +138,11 @@ public:
 // test can hold the thread there. SignalPrisParLeVeilleur: on the watcher thread, as it takes a
 // first signal, before it acts on it. FichierRetire: on the thread that unregistered it, each time
 // a file leaves the forced end's list (Chemin; not inside a TGardeFinForcee). LigneArretPrise: on
-// the thread that says a stop's line, once it took the saying of it, before it writes it (called by
-// the program, AppelerCrochetArret). Empty: nothing.
-enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire, LigneArretPrise };
+// the thread that says a stop's line, once it took the saying of it, before it writes it.
+// RapportsEntiers: on the thread of a verification, as its report files got their count lines
+// (Chemin: the first one). The last two are called by the program (AppelerCrochetArret). Empty:
+// nothing.
+enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire, LigneArretPrise, RapportsEntiers };
 void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString());
 

@@ -1,10 +1,9 @@
 // Unattended runs stopped by a signal, as a scheduler's time-out, a terminal's end or Ctrl+C stops
 // them: held by a locked table on the dossiers server, at any moment of a run (its start, its start
-// again without a screen, its waits, between its script's lines, its end, under `timeout`), started
-// with signals ignored (nohup, a
-// background job), given the same signal again at each moment of the stop's teardown, and with the
-// watcher thread held back: the status, the one line naming the signal and the work, no temporary
-// base or lock file left.
+// again without a screen, its waits, its reports' count lines, between its script's lines, its end,
+// under `timeout`), started with signals ignored (nohup, a background job), given the same signal
+// again at each moment of the stop's teardown, and with the watcher thread held back: the status,
+// the one line naming the signal and the work, no temporary base or lock file left.
 #include "SansPersonne.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
@@ -119,6 +118,8 @@ enum class TMoment {
     NouvelleImage,   // started again offscreen, while its new image loads (held still there)
     Attente,         // while the run waits for what is held
     EntreDeuxLignes, // its verification done (the report's count line written), its script not ended
+    RapportsEntiers, // just as its reports got their count lines (on the program's road in this test
+                     // program, which sends itself the signal there)
     ApresLeTravail,  // once its script is played to its end, as it ends
     ApresLeJournal,  // as it ends, its log closed (the process held still for the signal to reach it)
     Timeout,         // by a scheduler's `timeout -k 3 N` while the run waits (SIGTERM, SIGKILL 3 s later)
@@ -194,6 +195,10 @@ const TCasArret casArrets[] = {
     {"ApresLaVerification", TTenue::Aucune, TMoment::EntreDeuxLignes, 1, 1, false,
      QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script : fin du "
                     "programme")},
+    // Its reports whole: the line names what follows them, not the last dossier.
+    {"ApresLesLignesDeCompte", TTenue::Aucune, TMoment::RapportsEntiers, 1, 1, false,
+     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script : fin du "
+                    "programme")},
     // A display that cannot be reached: the signal held across the start again is its start's.
     {"PendantLeNouveauDemarrage", TTenue::Aucune, TMoment::NouvelleImage, 1, 1, false,
      QStringLiteral("Programme interrompu par le signal SIGTERM pendant le démarrage du programme : fin du "
@@ -227,10 +232,11 @@ using ArretAToutMoment = SansPersonne<TCasArret>;
 // of its own, between its script's lines, as it ends) ends with the status of what was done, one log
 // line naming the signal and what the run was doing, within a couple of seconds of the signal (never
 // the system's default action: no status 143 or 137), and no temporary base or lock file left; one
-// stopped once a verification is done leaves that verification's whole reports. A run started with SIGHUP or
-// SIGINT ignored (nohup, a script's background job) keeps them ignored, also once started again without a
-// screen: given that signal while it waits, it ends by itself once the wait is over, its job done; SIGTERM,
-// even ignored at its start, stops it.
+// stopped once a verification's reports got their count lines leaves them whole, and its line names
+// what the run did after them, not a dossier. A run started with SIGHUP or SIGINT ignored (nohup,
+// a script's background job) keeps them ignored, also once started again without a screen: given
+// that signal while it waits, it ends by itself once the wait is over, its job done; SIGTERM, even
+// ignored at its start, stops it.
 TEST_P(ArretAToutMoment, FinitEtLeDit) {
     EXIGER_SERVEUR_MARIADB();
     EnregistrerCoucheDonnees(); // the MySQL engine of the test's own sessions
@@ -286,6 +292,10 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
             env.insert(QStringLiteral("DISPLAY"), affichage);
         }
     };
+    if (k.moment == TMoment::RapportsEntiers) {
+        lancement.dansCeProgramme = true;
+        lancement.retenue = QStringLiteral("rapports");
+    }
     if (k.moment == TMoment::Timeout)
         lancement.enveloppe = {QStringLiteral("timeout"), QStringLiteral("--preserve-status"),
                                QStringLiteral("-k"), QStringLiteral("3"), QStringLiteral("600")};
@@ -309,6 +319,8 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
             ::kill(pid_t(pid), SIGTERM);
             ::kill(pid_t(pid), SIGCONT);
             return;
+        case TMoment::RapportsEntiers:
+            return; // the program signals itself there
         case TMoment::Attente:
             EXPECT_TRUE(attendreQue(
                 [&] {
@@ -434,7 +446,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
     EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
     if (k.moment == TMoment::Demarrage || k.moment == TMoment::NouvelleImage)
         EXPECT_FALSE(QFileInfo::exists(rapport));
-    if (k.statut == 0 || k.moment == TMoment::EntreDeuxLignes)
+    if (k.statut == 0 || k.moment == TMoment::EntreDeuxLignes || k.moment == TMoment::RapportsEntiers)
         verifierRapportComplet(cabinet);
 }
 
