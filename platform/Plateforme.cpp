@@ -293,17 +293,23 @@ struct TArretParSignal::Etat {
     }
 };
 
-TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> SurFinForcee)
+TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> SurFinForcee,
+                                 const QString& Travail)
     : etat_(new Etat) {
     etat_->delaiFin = DelaiFin;
     etat_->surFinForcee = std::move(SurFinForcee);
     AnnulerInterruption();
+    if (!Travail.isNull())
+        DefinirTravailEnCours(Travail);
     if (::pipe2(etat_->tube, O_CLOEXEC | O_NONBLOCK) != 0) {
         etat_->tube[0] = etat_->tube[1] = -1;
         return; // the signals keep their former effect
     }
-    // The watcher waits in poll: its end of the pipe blocks no read. It is made while the stop
-    // signals may still be blocked (a start again): it never takes them.
+    // The watcher waits in poll: its end of the pipe blocks no read. It is born with the stop
+    // signals blocked and never takes one: while the thread that runs the program blocks them (as
+    // the process executes itself anew) a signal waits for it, or for the new image's handler,
+    // instead of being taken here and lost with this image.
+    BloquerSignauxArret(true);
     etat_->veilleur = std::thread([e = etat_] { e->veiller(); });
     g_tubeEcriture = etat_->tube[1];
     struct sigaction action {};
@@ -411,6 +417,15 @@ void DefinirTravailEnCours(const QString& Travail) {
     // (a signal came before this change: the work it stopped is the one set until now)
     noterTravailAuSignal();
     travailEnCours() = Travail;
+}
+
+bool DefinirTravailSaufArret(const QString& Travail) {
+    std::lock_guard garde(mutexTravail());
+    noterTravailAuSignal();
+    if (g_signal.load() != 0)
+        return false;
+    travailEnCours() = Travail;
+    return true;
 }
 
 QString TravailEnCours() {

@@ -60,8 +60,11 @@ enum class TFinForcee {
 class TArretParSignal {
 public:
     // The stop signals a former image of the process blocked before executing this one again
-    // (a signal then pending) are unblocked in the calling thread once handled.
-    explicit TArretParSignal(int DelaiFin = 20, std::function<void(TFinForcee)> SurFinForcee = {});
+    // (a signal then pending) are unblocked in the calling thread once handled. Travail, when
+    // given, is the work under way from before the first signal can come (DefinirTravailEnCours):
+    // the one a signal held so names.
+    explicit TArretParSignal(int DelaiFin = 20, std::function<void(TFinForcee)> SurFinForcee = {},
+                             const QString& Travail = QString());
     // The former handlers put back and the signal received forgotten, unless GarderJusquALaSortie.
     ~TArretParSignal();
     TArretParSignal(const TArretParSignal&) = delete;
@@ -97,11 +100,16 @@ void AnnulerInterruption();
 bool ConfierLigneSignalTardif(const std::function<QByteArray(int Signal)>& Ligne);
 
 // What the program is doing, as a stop names it ("l'ouverture du cabinet", "la vérification du
-// dossier 0003"; empty: nothing of its job), set by the program as it goes; TravailAuSignal is
-// what it was when the first signal came (empty while none did), read by the thread that says the
-// stop: the work set when the signal came is kept by the first change that follows it, or is the
-// work still set. No other thread copies it, so no thread can outrun the copy. Any thread.
+// dossier 0003"; empty: nothing of its job), set by the program as it goes (the first one given
+// to its TArretParSignal); TravailAuSignal is what it was when the first signal came (empty while
+// none did), read by the thread that says the stop: the work set when the signal came is kept by
+// the first change that follows it, or is the work still set. No other thread copies it, so no
+// thread can outrun the copy. Any thread.
 void DefinirTravailEnCours(const QString& Travail);
+// The work changed as DefinirTravailEnCours does, unless a stop was asked before: false then, and
+// the work it stopped stays the one named. For a step that a stop must not find begun: a stop
+// either comes before it (the step not done) or names it.
+bool DefinirTravailSaufArret(const QString& Travail);
 QString TravailEnCours();
 QString TravailAuSignal();
 
@@ -130,9 +138,11 @@ public:
 // test can hold the thread there. SignalPrisParLeVeilleur: on the watcher thread, as it takes a
 // first signal, before it acts on it. FichierRetire: on the thread that unregistered it, each time
 // a file leaves the forced end's list (Chemin; not inside a TGardeFinForcee). LigneArretPrise: on
-// the thread that says a stop's line, once it took the saying of it, before it writes it (called by
-// the program, AppelerCrochetArret). Empty: nothing.
-enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire, LigneArretPrise };
+// the thread that says a stop's line, once it took the saying of it, before it writes it.
+// RapportsEntiers: on the thread of a verification, as its report files got their count lines
+// (Chemin: the first one). The last two are called by the program (AppelerCrochetArret). Empty:
+// nothing.
+enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire, LigneArretPrise, RapportsEntiers };
 void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString());
 
@@ -143,7 +153,8 @@ int AttendreDescripteur(int Descripteur, bool Lecture, int DelaiMs);
 // Sleeps Millisecondes; false at once (within a tenth of a second) when a stop is asked.
 bool Patienter(int Millisecondes);
 // Blocks (true) or unblocks the stop signals in the calling thread: around the moment the process
-// executes itself anew, so that a signal coming then waits for the new image's handler.
+// executes itself anew, so that a signal coming then waits for the new image's handler (no thread
+// of the guard's takes it meanwhile).
 void BloquerSignauxArret(bool Bloquer);
 
 // File name of the running executable without folder and extension, in lower case

@@ -295,11 +295,12 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     g_arretDit = false;
     // SIGTERM, SIGINT, SIGHUP (a scheduler's time-out, Ctrl+C, a session that ends): the work under
     // way stops at its next safe point and the program ends as a failure, said in the log. main
-    // handles them from its first statement; a run without it (inside another program) here.
+    // handles them from its first statement; a run without it (inside another program) here. The
+    // start is what a stop names from the moment the guard stands.
+    DefinirTravailEnCours(QStringLiteral("le démarrage du programme"));
     std::optional<TArretParSignal> arret;
     if (!ArretParSignalActif())
         arret.emplace(DelaiFinApresSignal, FinForceeOmbrisel);
-    DefinirTravailEnCours(QStringLiteral("le démarrage du programme"));
     DemarrerProgrammeOmbrisel(Arguments);
     if (!g_affichageRefuse.isEmpty()) {
         EcrireLigneErreur(QStringLiteral("Affichage %1 : l'exécution programmée se poursuit sans écran")

@@ -17,7 +17,8 @@
 // whoever closes the window, and at once when its script cannot be read; the log says how the
 // script ended ("joué jusqu'au bout", "arrêté avant sa fin") or which signal stopped the program
 // and what it was doing (the start-up, the firm opening, the verification of a dossier: the run
-// stops at its next safe point, TVerificationDossiers::VerifierDossiers); a signal once the job is
+// stops at its next safe point, TVerificationDossiers::VerifierDossiers; once a verification's
+// reports are whole, what the program does after it); a signal once the job is
 // done (the program ending) keeps the job's status, and its line says so.
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments);
 // The bound given to the program to end after a signal, in seconds, and what a forced end says

@@ -480,16 +480,22 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
         if (SurPosition)
             SurPosition(++position);
     }
+    // Past the last dossier the run goes on to what follows it (its script, its window): that is what
+    // a stop names from here on, and it no longer stops the verification, whose reports get their
+    // count lines whole. A stop that came before leaves them without (the last dossier named).
+    if (!DefinirTravailSaufArret(travailAvant))
+        VerifierInterruption();
+    enCours_.clear();
     if (!dossiers.isEmpty()) {
         const QString compte = QStringLiteral("***%1 Enregistrement trouvés***").arg(ListeRapport.size() - 1);
         ListeRapport << compte;
         log.ecrire(compte);
         aVerifier.ecrire(
             QStringLiteral("***%1 Lignes à vérifier lien GED Compta***").arg(ListeLigneAVerif.size()));
+        AppelerCrochetArret(TMomentArret::RapportsEntiers, FichierLog);
     }
     aVerifier.fermer();
     log.fermer();
-    faire(QString());
     if (LignesIgnorees > 0)
         EcrireLigneErreur(
             QStringLiteral("%1 ligne(s) illisible(s) ignorée(s) par la vérification : chacune est nommée par "

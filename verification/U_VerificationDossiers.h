@@ -58,7 +58,7 @@ public:
     int PartiesIgnorees = 0;
     // What the last run was doing when a signal stopped it ("la vérification du dossier 0003", "les
     // corrections de la base D_REVISION du dossier 0003 (faites en entier ou pas du tout)"); empty
-    // when no signal stopped it.
+    // when no signal stopped it before its reports were whole.
     QString EnCours;
 
     // The run. A list of dossiers whose root folder (repCompta) is missing is refused before the
@@ -73,6 +73,8 @@ public:
     // it at its next safe point (a dossier, base, column or row, a base's repairs, none begun once it is
     // asked): the lines the current dossier found so far are written, both files closed, and
     // EInterruption goes on; a run started after such a stop ends at once, the reports untouched.
+    // Past the last dossier a stop no longer ends it: the reports get their count lines whole, and
+    // the work a stop names is again the caller's (TravailEnCours as the run began).
     void VerifierDossiers(const QList<TDossierAVerifier>& dossiers, TInstantaneYav& instantane,
                           const TParametresVerification& parametres);
 

@@ -8,11 +8,12 @@ int main(int argc, char** argv) {
     // SIGTERM, SIGINT and SIGHUP are the program's from its first statement to its exit: a stop it
     // sees and says, never the system's default action. SIGINT and SIGHUP that the program was
     // started with ignored (nohup, a script's background job) stay ignored, here and in the program
-    // started again; SIGTERM always stops it.
-    TArretParSignal arret(DelaiFinApresSignal, FinForceeOmbrisel);
+    // started again; SIGTERM always stops it. A stop names the start from the moment the guard
+    // stands (one held across a start again is taken then).
+    TArretParSignal arret(DelaiFinApresSignal, FinForceeOmbrisel,
+                          QStringLiteral("le démarrage du programme"));
     arret.GarderJusquALaSortie();
     // The secrets of the command line are taken and blanked before anything else reads it.
-    DefinirTravailEnCours(QStringLiteral("le démarrage du programme"));
     PrendreArgumentsProgramme(argc, argv);
     if (const int refus = PreparerPlateformeOmbrisel(argc, argv); refus != 0)
         return refus;

@@ -300,6 +300,51 @@ TEST(ArretParSignal, LeTravailAuSignalSeLitSansLeVeilleur) {
     oublierFinDemandee();
 }
 
+// A step that must not begin once a stop was asked: refused after the signal, the work it stopped
+// named; begun before it, the step is the work named.
+TEST(ArretParSignal, UnTravailNeCommencePasApresLeSignal) {
+    const DispositionsArret dispositions;
+    oublierFinDemandee();
+    for (const bool signalAvant : {false, true}) {
+        SCOPED_TRACE(signalAvant ? "signalAvant" : "signalApres");
+        {
+            TArretParSignal arret(20, {}, QStringLiteral("la vérification du dossier 0001"));
+            if (signalAvant)
+                ASSERT_EQ(::raise(SIGTERM), 0);
+            EXPECT_EQ(DefinirTravailSaufArret(QStringLiteral("le jeu de son script")), !signalAvant);
+            if (!signalAvant)
+                ASSERT_EQ(::raise(SIGTERM), 0);
+            EXPECT_EQ(TravailAuSignal(), signalAvant ? QStringLiteral("la vérification du dossier 0001")
+                                                     : QStringLiteral("le jeu de son script"));
+            EXPECT_TRUE(attendreQue([] { return FinApplicationDemandee(); }));
+        }
+        AnnulerInterruption();
+        oublierFinDemandee();
+    }
+}
+
+// A stop signal sent while the thread that runs the program has it blocked (as the process executes
+// itself anew) waits for that thread, or for the new image: no thread of the guard's takes it and
+// loses it with the former image. In a child process, whose only other thread is the watcher.
+TEST(ArretParSignal, UnSignalBloqueAttendLeFilQuiLeBloque) {
+    const pid_t enfant = ::fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        const DispositionsArret dispositions;
+        TArretParSignal arret;
+        BloquerSignauxArret(true);
+        ::kill(::getpid(), SIGTERM);
+        ::usleep(300000);
+        const bool pris = InterruptionDemandee();
+        BloquerSignauxArret(false);
+        ::_exit(pris ? 2 : SignalInterruption() == SIGTERM ? 0 : 3);
+    }
+    int statut = 0;
+    ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+    ASSERT_TRUE(WIFEXITED(statut)) << "ended by signal " << WTERMSIG(statut);
+    EXPECT_EQ(WEXITSTATUS(statut), 0) << "2: taken while blocked; 3: never taken";
+}
+
 // A program that has not ended within the bound after the signal (a wait nothing breaks), or that
 // gets the same signal again during its stop (not at once: a time-out's tool sends it twice), is
 // ended by the watcher: what it was given to say

@@ -1,9 +1,9 @@
 // Unattended runs stopped by a signal, as a scheduler's time-out, a terminal's end or Ctrl+C stops
-// them: held by a locked table on the dossiers server, at any moment of a run (its start, its waits,
-// between its script's lines, its end, under `timeout`), started with signals ignored (nohup, a
-// background job), given the same signal again at each moment of the stop's teardown, and with the
-// watcher thread held back: the status, the one line naming the signal and the work, no temporary
-// base or lock file left.
+// them: held by a locked table on the dossiers server, at any moment of a run (its start, its start
+// again without a screen, its waits, its reports' count lines, between its script's lines, its end,
+// under `timeout`), started with signals ignored (nohup, a background job), given the same signal
+// again at each moment of the stop's teardown, and with the watcher thread held back: the status,
+// the one line naming the signal and the work, no temporary base or lock file left.
 #include "SansPersonne.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
@@ -115,8 +115,11 @@ enum class TTenue {
 };
 enum class TMoment {
     Demarrage,       // as soon as the program runs (its first statements)
+    NouvelleImage,   // started again offscreen, while its new image loads (held still there)
     Attente,         // while the run waits for what is held
     EntreDeuxLignes, // its verification done (the report's count line written), its script not ended
+    RapportsEntiers, // just as its reports got their count lines (on the program's road in this test
+                     // program, which sends itself the signal there)
     ApresLeTravail,  // once its script is played to its end, as it ends
     ApresLeJournal,  // as it ends, its log closed (the process held still for the signal to reach it)
     Timeout,         // by a scheduler's `timeout -k 3 N` while the run waits (SIGTERM, SIGKILL 3 s later)
@@ -148,6 +151,33 @@ const QString finArretVerification = QStringLiteral(
     " : le travail est arrêté là, les fichiers de rapport gardent les lignes trouvées jusque-là ; fin du "
     "programme");
 
+// A program started again offscreen whose new image loads: the environment it was executed with
+// names the display the former image could not open, and the stop signals are still blocked as that
+// image left them, until its own handler stands.
+bool nouvelleImageEnChargement(qint64 pid) {
+    return test::lireFichier(QStringLiteral("/proc/%1/environ").arg(pid))
+               .contains("OMBRISEL_AFFICHAGE_REFUSE=") &&
+           (masqueSignaux(pid, "SigBlk:") & (quint64(1) << (SIGTERM - 1)));
+}
+
+// Holds the process still (SIGSTOP) at a moment the condition is true, looked at every fraction of
+// a millisecond for at most `ms`: true once held there (SIGCONT lets it go on).
+bool tenirQuand(qint64 pid, const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && processusVivant(pid)) {
+        if (condition()) {
+            ::kill(pid_t(pid), SIGSTOP);
+            attendreQue([&] { return etatProcessus(pid) == 'T' || !processusVivant(pid); }, 5000);
+            if (etatProcessus(pid) == 'T' && condition())
+                return true;
+            ::kill(pid_t(pid), SIGCONT); // gone past it meanwhile
+        }
+        QThread::usleep(200);
+    }
+    return false;
+}
+
 // The first child of a process (0: none yet), as /proc shows it.
 qint64 enfantDe(qint64 pid) {
     const QByteArray enfants = test::lireFichier(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
@@ -165,6 +195,15 @@ const TCasArret casArrets[] = {
     {"ApresLaVerification", TTenue::Aucune, TMoment::EntreDeuxLignes, 1, 1, false,
      QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script : fin du "
                     "programme")},
+    // Its reports whole: the line names what follows them, not the last dossier.
+    {"ApresLesLignesDeCompte", TTenue::Aucune, TMoment::RapportsEntiers, 1, 1, false,
+     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script : fin du "
+                    "programme")},
+    // A display that cannot be reached: the signal held across the start again is its start's.
+    {"PendantLeNouveauDemarrage", TTenue::Aucune, TMoment::NouvelleImage, 1, 1, false,
+     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le démarrage du programme : fin du "
+                    "programme"),
+     0, false, true},
     {"ApresLeJournal", TTenue::Aucune, TMoment::ApresLeJournal, 1, 0, false,
      QStringLiteral(
          "Programme interrompu par le signal SIGTERM une fois son travail fini : son statut de fin "
@@ -189,11 +228,12 @@ const TCasArret casArrets[] = {
 
 using ArretAToutMoment = SansPersonne<TCasArret>;
 
-// A scheduled run stopped at any moment (as it starts, in a wait of its own, between its script's
-// lines, as it ends) ends with the status of what was done, one log line naming the signal and what
-// the run was doing, within a couple of seconds of the signal (never the system's default action: no
-// status 143 or 137), and no temporary base or lock file left; one stopped once a verification is
-// done leaves that verification's whole reports. A run started with SIGHUP or SIGINT ignored (nohup,
+// A scheduled run stopped at any moment (as it starts, or starts again without a screen, in a wait
+// of its own, between its script's lines, as it ends) ends with the status of what was done, one log
+// line naming the signal and what the run was doing, within a couple of seconds of the signal (never
+// the system's default action: no status 143 or 137), and no temporary base or lock file left; one
+// stopped once a verification's reports got their count lines leaves them whole, and its line names
+// what the run did after them, not a dossier. A run started with SIGHUP or SIGINT ignored (nohup,
 // a script's background job) keeps them ignored, also once started again without a screen: given
 // that signal while it waits, it ends by itself once the wait is over, its job done; SIGTERM, even
 // ignored at its start, stops it.
@@ -252,6 +292,10 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
             env.insert(QStringLiteral("DISPLAY"), affichage);
         }
     };
+    if (k.moment == TMoment::RapportsEntiers) {
+        lancement.dansCeProgramme = true;
+        lancement.retenue = QStringLiteral("rapports");
+    }
     if (k.moment == TMoment::Timeout)
         lancement.enveloppe = {QStringLiteral("timeout"), QStringLiteral("--preserve-status"),
                                QStringLiteral("-k"), QStringLiteral("3"), QStringLiteral("600")};
@@ -267,6 +311,16 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                 },
                 5000));
             break;
+        case TMoment::NouvelleImage:
+            // SIGTERM blocked as the former image left it: it waits for the new image's handler
+            EXPECT_TRUE(tenirQuand(
+                pid, [pid] { return nouvelleImageEnChargement(pid); }, 60000))
+                << "the new image was never seen loading";
+            ::kill(pid_t(pid), SIGTERM);
+            ::kill(pid_t(pid), SIGCONT);
+            return;
+        case TMoment::RapportsEntiers:
+            return; // the program signals itself there
         case TMoment::Attente:
             EXPECT_TRUE(attendreQue(
                 [&] {
@@ -362,14 +416,13 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
         verifierRapportComplet(cabinet);
         return;
     }
+    if (k.ecranInjoignable)
+        EXPECT_EQ(lignesAvec(r, QStringLiteral("l'exécution programmée se poursuit sans écran")).size(), 1);
     if (parLuiMeme) {
         // its job done, nothing said of a stop, nothing left but its temporary base
         verifierExecution(r, k.statut, {joueJusquAuBout});
         EXPECT_TRUE(lignesAvec(r, QStringLiteral("Programme interrompu")).isEmpty())
             << r.journal.join(u'\n').toStdString();
-        if (k.ecranInjoignable)
-            EXPECT_EQ(lignesAvec(r, QStringLiteral("l'exécution programmée se poursuit sans écran")).size(),
-                      1);
         verifierRapportComplet(cabinet);
         EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
         return;
@@ -391,9 +444,9 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
     EXPECT_TRUE(lignesAvec(r, QStringLiteral("Can't connect")).isEmpty());
     EXPECT_EQ(basesTemporaires(cabinet.repTemporaire), QStringList());
     EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
-    if (k.moment == TMoment::Demarrage)
+    if (k.moment == TMoment::Demarrage || k.moment == TMoment::NouvelleImage)
         EXPECT_FALSE(QFileInfo::exists(rapport));
-    if (k.statut == 0 || k.moment == TMoment::EntreDeuxLignes)
+    if (k.statut == 0 || k.moment == TMoment::EntreDeuxLignes || k.moment == TMoment::RapportsEntiers)
         verifierRapportComplet(cabinet);
 }
 

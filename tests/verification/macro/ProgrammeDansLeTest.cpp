@@ -13,7 +13,9 @@
 //   stop; the path is written into <file>, then the same signal comes again (a forced end) while
 //   the run stands still there (at most half a minute);
 //   "ligne": the thread that says the stop's line, once it took the saying of it: the same signal
-//   comes again (a forced end) while it stands still there (a second), then it writes the line.
+//   comes again (a forced end) while it stands still there (a second), then it writes the line;
+//   "rapports": the verification, as its report files got their count lines: SIGTERM comes there,
+//   and the run goes on once the signal is taken.
 // Its exit status is the program's. Not a test by itself: skipped when run without them.
 #include "foundation/noyau/U_Test.h"
 #include "platform/Plateforme.h"
@@ -81,6 +83,17 @@ void retenirLigne(TMomentArret moment, const QString&) {
     QThread::msleep(600);
 }
 
+// A stop that comes just as the reports are whole.
+void signalerRapportsEntiers(TMomentArret moment, const QString&) {
+    if (moment != TMomentArret::RapportsEntiers)
+        return;
+    ::kill(::getpid(), SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    while (!InterruptionDemandee() && t.elapsed() < 10000)
+        QThread::msleep(1);
+}
+
 } // namespace
 
 TEST(ProgrammeDansLeTest, DISABLED_Executer) {
@@ -105,6 +118,8 @@ TEST(ProgrammeDansLeTest, DISABLED_Executer) {
         DefinirCrochetArretPourTests(retenirFermeture);
     } else if (retenue.first() == u"ligne") {
         DefinirCrochetArretPourTests(retenirLigne);
+    } else if (retenue.first() == u"rapports") {
+        DefinirCrochetArretPourTests(signalerRapportsEntiers);
     }
     const int statut = ExecuterProgrammeOmbrisel(arguments.split(u'\n'));
     std::fflush(stdout);

@@ -74,8 +74,8 @@ struct TLancement {
     // whatever the test program was started with.
     QList<int> ignores;
     // The program's road run in a process of this test program instead (ProgrammeDansLeTest),
-    // with what it holds back there (retenue: empty, "veilleur" or "fermeture:<n>:<file>", see
-    // ProgrammeDansLeTest.cpp); its log then bears this test program's name.
+    // with what it holds back there (retenue: empty, "veilleur", "fermeture:<n>:<file>", "ligne" or
+    // "rapports", see ProgrammeDansLeTest.cpp); its log then bears this test program's name.
     bool dansCeProgramme = false;
     QString retenue;
 };

@@ -52,9 +52,9 @@ int repondre(const QString& texte, TMsgDlgType, TMsgDlgButtons boutons) {
 } // namespace
 
 int main(int argc, char** argv) {
-    TArretParSignal arret(DelaiFinApresSignal, FinForceeOmbrisel);
+    TArretParSignal arret(DelaiFinApresSignal, FinForceeOmbrisel,
+                          QStringLiteral("le démarrage du programme"));
     arret.GarderJusquALaSortie();
-    DefinirTravailEnCours(QStringLiteral("le démarrage du programme"));
     PrendreArgumentsProgramme(argc, argv);
     ecrire(QStringLiteral("arguments"), ArgumentsProgramme(argc, argv).mid(1).join(u'\n').toLocal8Bit());
     if (const int refus = PreparerPlateformeOmbrisel(argc, argv); refus != 0)
