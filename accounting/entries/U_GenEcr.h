@@ -11,7 +11,8 @@
 // meaning none. Callers hold the engine (std::unique_ptr) and hand out IGenererEcriture pointers,
 // which never own it.
 #pragma once
-#include "accounting/accounts/U_UtilsTVA.h"         // TTypeTVAEncaissDecaiss
+#include "accounting/accounts/U_UtilsTVA.h" // TTypeTVAEncaissDecaiss
+#include "accounting/entries/U_LigneStockee.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
 #include "platform/Monnaie.h"
 
@@ -81,50 +82,7 @@ struct TAnalytique {
 class IListeEcheances;
 class IListeAnalytique;
 
-// A line of the dossier's LIGNE_ECRITURE as its row holds it, every column the engine reads and
-// writes (its pivot amounts apart, which the engine works out at each write).
-struct TLigneStockee {
-    int LE_CODE = -1; // -1 not yet written, -3 in the export mode
-    quint8 LE_JOUR = 0;
-    QString LE_PIECE;
-    QString LE_FACTURE;
-    QString LE_LIB;
-    QString LE_LET;
-    bool LE_LETP1 = false;
-    bool LE_LET_PARTIEL = false;
-    double LE_ANC = 0;
-    double LE_RAPP = 0; // 0 = not reconciled
-    Monnaie LE_DEB_ORG;
-    Monnaie LE_CRE_ORG;
-    int LE_VAL_ECR = 0;
-    int LE_FOLIO = 0;
-    int LE_BQE_DOSSIER = 0;
-    int LE_BQE_TIERS = 0;
-    QChar LE_REGL;
-    int LE_ORDRE = 0; // position in the entry, from 0
-    Monnaie LE_QTE;
-    QString LE_CPT_TRF;
-    QString CPT_CODE;
-    QString TVA_CODE;
-    QString LE_GED;
-    double LE_DATE_TVA = 0;
-    QString UN_CODE;
-    double LE_TAUX = 1.0; // entry currency to dossier currency
-    bool LE_CONV = false; // conversion-difference line
-    QString LE_NOTE;
-    QString LE_CHAMP_LIBRE1;
-    QString LE_CHAMP_LIBRE2;
-    double LE_DATE_LET = 0;
-    Monnaie LE_QTE2;
-    QString UN_CODE2;
-
-    bool operator==(const TLigneStockee&) const = default;
-};
-
 class TMemDataSet;
-// The line of the row Rang stands on, every column as the dossier base holds it (units as stored,
-// the transfer account included): the one reader of a stored line.
-TLigneStockee LireLigneStockee(TMemDataSet& Rang);
 struct TEcriture;
 // The stored columns of the header of the row Rang stands on (period, currency, reversal flag,
 // reference, journal, document, web date, origin) into Ecriture; its codes are left as they are.

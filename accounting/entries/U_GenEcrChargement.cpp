@@ -54,45 +54,6 @@ bool positionner(int EcrCode) {
 
 } // namespace
 
-TLigneStockee LireLigneStockee(TMemDataSet& t) {
-    const auto champ = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
-    TLigneStockee l;
-    l.LE_CODE = champ("LE_CODE")->AsInteger();
-    l.LE_JOUR = quint8(champ("LE_JOUR")->AsInteger());
-    l.LE_PIECE = champ("LE_PIECE")->AsString();
-    l.LE_FACTURE = champ("LE_FACTURE")->AsString();
-    l.LE_LIB = champ("LE_LIB")->AsString();
-    l.LE_LET = champ("LE_LET")->AsString();
-    l.LE_LETP1 = champ("LE_LETP1")->AsBoolean();
-    l.LE_LET_PARTIEL = champ("LE_LET_PARTIEL")->AsBoolean();
-    l.LE_ANC = champ("LE_ANC")->AsDateTime();
-    l.LE_RAPP = champ("LE_RAPP")->AsDateTime();
-    l.LE_DEB_ORG = champ("LE_DEB_ORG")->AsCurrency();
-    l.LE_CRE_ORG = champ("LE_CRE_ORG")->AsCurrency();
-    l.LE_VAL_ECR = champ("LE_VAL_ECR")->AsInteger();
-    l.LE_FOLIO = champ("LE_FOLIO")->AsInteger();
-    l.LE_BQE_DOSSIER = champ("LE_BQE_DOSSIER")->AsInteger();
-    l.LE_BQE_TIERS = champ("LE_BQE_TIERS")->AsInteger();
-    l.LE_REGL = premier(champ("LE_REGL")->AsString());
-    l.LE_ORDRE = champ("LE_ORDRE")->AsInteger();
-    l.LE_QTE = champ("LE_QTE")->AsCurrency();
-    l.LE_CPT_TRF = champ("LE_CPT_TRF")->AsString();
-    l.CPT_CODE = champ("CPT_CODE")->AsString();
-    l.TVA_CODE = champ("TVA_CODE")->AsString();
-    l.LE_GED = champ("LE_GED")->AsString();
-    l.LE_DATE_TVA = champ("LE_DATE_TVA")->AsDateTime();
-    l.UN_CODE = champ("UN_CODE")->AsString();
-    l.LE_TAUX = champ("LE_TAUX")->AsFloat();
-    l.LE_CONV = champ("LE_CONV")->AsBoolean();
-    l.LE_NOTE = champ("LE_NOTE")->AsString();
-    l.LE_CHAMP_LIBRE1 = champ("LE_CHAMP_LIBRE1")->AsString();
-    l.LE_CHAMP_LIBRE2 = champ("LE_CHAMP_LIBRE2")->AsString();
-    l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
-    l.LE_QTE2 = champ("LE_QTE2")->AsCurrency();
-    l.UN_CODE2 = champ("UN_CODE2")->AsString();
-    return l;
-}
-
 void LireEntete(TMemDataSet& t, TEcriture& Ecriture) {
     const auto champ = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
     Ecriture.ECR_ANNEE = quint16(champ("ECR_ANNEE")->AsInteger());

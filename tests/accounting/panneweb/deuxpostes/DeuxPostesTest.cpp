@@ -841,6 +841,18 @@ bool lettrer(const FixturePanneWeb& F, int) {
 bool lettrerAvecLAutreReglement(const FixturePanneWeb& F, int) {
     return lettrerAvec(F.ecr, F.texte.toInt());
 }
+// The first line's note and quantity with its unit, saved.
+bool noteEtQuantiteAilleurs(const FixturePanneWeb&, int Code) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(Code);
+    TLigneEcriture l = m.LLignes(0);
+    l.LE_NOTE = QStringLiteral("Note d'ailleurs");
+    l.LE_QTE = test::euros("3");
+    l.UN_CODE = QStringLiteral("KG");
+    return m.ModifierEnregLigne(0, l) == eeOk && m.Valider(true) == eeOk && messages.Textes().isEmpty();
+}
 bool delettrer(const FixturePanneWeb& F, int) {
     TInterceptionMessages messages;
     const QString code = FixturePanneWeb::valeurLocale(
@@ -1053,6 +1065,14 @@ void libelleSurLigneRemplacee(const FixturePanneWeb&, int Code) {
     EXPECT_EQ(libellesEtMontants(Code),
               QStringList({QStringLiteral("Libellé corrigé|900"), QStringLiteral("Remplacement|900")}));
 }
+void libelleSurNoteEtQuantite(const FixturePanneWeb& F, int) {
+    const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
+    EXPECT_EQ(FixturePanneWeb::valeurLocale(
+                  QStringLiteral("SELECT LE_LIB, LE_NOTE, CLNG(LE_QTE * 100), UN_CODE FROM LIGNE_ECRITURE "
+                                 "WHERE LE_CODE = %1")
+                      .arg(ligne)),
+              QStringLiteral("Libellé corrigé|Note d'ailleurs|300|KG"));
+}
 void libelleSurLeNouveauNumero(const FixturePanneWeb& F, int) {
     const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
     EXPECT_EQ(colonneLigne(ligne, "CPT_CODE"), QStringLiteral("60700900"));
@@ -1192,7 +1212,10 @@ INSTANTIATE_TEST_SUITE_P(
                             paireLettree, false, true},
         TCasEcritureChargee{"LettrageAilleursPuisLettrage", factureEtDeuxReglements,
                             lettrerAvecLAutreReglement, lettrageFactureReglement, factureAvecLAutreReglement,
-                            true}),
+                            true},
+        // A column no other row changes: the other's note and quantity stay beside this one's label.
+        TCasEcritureChargee{"NoteEtQuantitePuisLibelle", ecritureSimple, noteEtQuantiteAilleurs, libelle,
+                            libelleSurNoteEtQuantite}),
     [](const ::testing::TestParamInfo<TCasEcritureChargee>& i) { return std::string(i.param.nom); });
 
 // This one reverses an entry into the next year; while its reversing entry is being made (at the
