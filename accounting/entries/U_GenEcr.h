@@ -482,7 +482,8 @@ public:
     void AttendreThreadBalance();
 
     // ---- Loading and cancelling a stored entry (U_GenEcrChargement.cpp)
-    // Loads the entry: its header, then its lines in the table's order (SurChargerEcriture called
+    // Loads the entry as the dossier base holds it at that moment (never as the data module's
+    // tables read it before): its header, then its lines in their order (SurChargerEcriture called
     // with each LE_CODE first), each with its due dates (a customer or supplier line of a dossier
     // keeping them) and analytic lines (a dossier keeping analytics); an empty unit reads as " ".
     // With GestionEcartConv the stored conversion-difference lines are left out, deleted and taken
@@ -492,7 +493,8 @@ public:
     // The same without due dates or analytic lines (ChargementPartiel); the web state is kept when
     // the same entry is loaded again.
     void ChargerEcriturePartiel(int EcrCode);
-    // Completes a partial load: each cached line takes the lists of the row at its position.
+    // Completes a partial load: the header and the lines as the base holds them then (as
+    // relireLignesCache), each line with the lists of the account its row holds.
     void CplmtChgmtEcr();
     // Deletes the loaded entry (header code above 0): its lines from the last (balances,
     // lettering, analytic rows, web copy), then its header; the references ">" + its reference
@@ -648,6 +650,9 @@ protected:
     void calculerEtatWeb();
     // ChargerEcriture and ChargerEcriturePartiel.
     void chargerEcriture(int EcrCode, bool Partiel);
+    // The conversion-difference lines the base holds for the loaded entry leave it, and their
+    // amounts the balances (one local transaction, their web part after).
+    void retirerLignesConversion();
     // The due-date and analytic lists of a line loaded from its row (caches made on first need).
     void chargerListesLigne(TLigneEcriture& Ligne, std::unique_ptr<TCacheEcriture>& CacheEch,
                             std::unique_ptr<TCacheEcriture>& CacheAna);

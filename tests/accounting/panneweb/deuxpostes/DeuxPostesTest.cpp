@@ -780,10 +780,11 @@ TEST_F(DeuxPostes, LeCompteDeVirementDUneLigneSuitSaMiseANiveau) {
 // it loaded it: what the change does not touch is taken from the dossier base, so that the other's
 // change stays, and its save checks the entry as the base holds it; what it cannot do from there
 // (a move while the other moved the entry too, a lettering over the other's) is refused with the
-// entry's message, nothing written. After each, every account's balance moved as its lines did on
-// each side of the exercise's end and of the review date, no lettering group is left on one line or
-// unbalanced (a partial one neither), this one's engine holds the entry as the base holds it, and
-// one opening finds both copies equal.
+// entry's message, nothing written; loaded again, the entry shows the other's change and the same
+// change goes, and so does a first load made after the other's change. After each, every
+// account's balance moved as its lines did on each side of the exercise's end and of the review date, no
+// lettering group is left on one line or unbalanced (a partial one neither), this one's engine holds the
+// entry as the base holds it, and one opening finds both copies equal.
 struct TCasEcritureChargee {
     const char* nom;
     // The rows this one needs; the code of the entry it loads.
@@ -797,6 +798,10 @@ struct TCasEcritureChargee {
     bool refusee = false;
     // This one's web copy's server stopped during its change (the web part kept behind).
     bool serveurArrete = false;
+    // Refused: this one then loads the entry again and makes the same change, which goes.
+    bool recharger = false;
+    // This one loads the entry only once the other changed it (the dossier open before).
+    bool chargerApres = false;
 };
 void PrintTo(const TCasEcritureChargee& Cas, std::ostream* os) {
     *os << Cas.nom;
@@ -1014,6 +1019,12 @@ QString colonneLigne(int LeCode, const char* Colonne) {
 void enNp1AvecAC(const FixturePanneWeb&, int Code) {
     EXPECT_EQ(entete(Code), QStringLiteral("2026|1|AC"));
 }
+void enJuilletNp1(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code), QStringLiteral("2026|7|OD"));
+}
+void surAC(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code), QStringLiteral("2025|5|AC"));
+}
 void enNp1(const FixturePanneWeb&, int Code) {
     EXPECT_EQ(entete(Code).section(u'|', 0, 1), QStringLiteral("2026|1"));
 }
@@ -1064,6 +1075,10 @@ void libelleSurLigneAjoutee(const FixturePanneWeb&, int Code) {
 void libelleSurLigneRemplacee(const FixturePanneWeb&, int Code) {
     EXPECT_EQ(libellesEtMontants(Code),
               QStringList({QStringLiteral("Libellé corrigé|900"), QStringLiteral("Remplacement|900")}));
+}
+void surMontants60(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(libellesEtMontants(Code),
+              QStringList({QStringLiteral("Ligne|6000"), QStringLiteral("Ligne|6000")}));
 }
 void libelleSurNoteEtQuantite(const FixturePanneWeb& F, int) {
     const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
@@ -1126,41 +1141,56 @@ TEST_P(EcritureChargeeChangeeAilleurs, PrendDeLaBaseCeQuIlNeChangePas) {
     ASSERT_FALSE(BaseWebEnRetard());
     TGenererEcriture m;
     m.SetAnalytique(false);
-    m.ChargerEcriture(code);
+    if (!c.chargerApres)
+        m.ChargerEcriture(code);
     const QMap<QString, std::array<qint64, 8>> avant = soldesParCote();
     const int statut = autrePoste([this, &c, code] { return c.autre(*this, code) ? 0 : 1; });
     ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    if (c.chargerApres)
+        m.ChargerEcriture(code);
     const QStringList avantCePoste = grandLivre(false);
     if (c.serveurArrete)
         relais().Arreter();
-    TErreurEcriture r = eeFichier;
-    QString erreur;
-    QStringList boites;
-    {
+    // This one's change: its answer, the error it raised, the boxes it showed.
+    struct TEssai {
+        TErreurEcriture r = eeFichier;
+        QString erreur;
+        QStringList boites;
+    };
+    const auto essayer = [&] {
+        TEssai e;
         TInterceptionMessages messages;
         try {
-            r = c.cePoste(*this, m);
-        } catch (const EGestion& e) {
-            erreur = QString::fromUtf8(e.what());
+            e.r = c.cePoste(*this, m);
+        } catch (const EGestion& x) {
+            e.erreur = QString::fromUtf8(x.what());
         }
         AttendreTachesMiroir();
-        boites = messages.Textes();
-    }
+        e.boites = messages.Textes();
+        return e;
+    };
+    TEssai essai = essayer();
     relais().Redemarrer();
     if (c.refusee) {
-        EXPECT_EQ(erreur,
+        EXPECT_EQ(essai.erreur,
                   QStringLiteral("L'écriture %1 a été modifiée sur un autre poste depuis son chargement : "
                                  "rechargez-la !")
                       .arg(code));
-        EXPECT_EQ(boites, QStringList());
+        EXPECT_EQ(essai.boites, QStringList());
         EXPECT_EQ(enLignes(grandLivre(false)), enLignes(avantCePoste));
-    } else {
-        EXPECT_EQ(erreur, QString());
-        EXPECT_EQ(r, eeOk);
+        // Loaded again, the entry shows the other's change, and the same change goes.
+        if (c.recharger) {
+            m.ChargerEcriture(code);
+            essai = essayer();
+        }
+    }
+    if (!c.refusee || c.recharger) {
+        EXPECT_EQ(essai.erreur, QString());
+        EXPECT_EQ(essai.r, eeOk);
         if (c.serveurArrete)
-            EXPECT_EQ(boites.size(), 1) << boites.join(u'\n').toStdString();
+            EXPECT_EQ(essai.boites.size(), 1) << essai.boites.join(u'\n').toStdString();
         else
-            for (const QString& b : boites)
+            for (const QString& b : essai.boites)
                 EXPECT_EQ(b, kQuestionNp1);
         if (!entete(code).isEmpty())
             verifierMoteur(m);
@@ -1213,6 +1243,42 @@ INSTANTIATE_TEST_SUITE_P(
         TCasEcritureChargee{"LettrageAilleursPuisLettrage", factureEtDeuxReglements,
                             lettrerAvecLAutreReglement, lettrageFactureReglement, factureAvecLAutreReglement,
                             true},
+        // Refused, then loaded again: the same change goes.
+        TCasEcritureChargee{.nom = "Np1PuisMoisRecharge",
+                            .preparer = ecritureSimple,
+                            .autre = versNp1,
+                            .cePoste = juillet,
+                            .verifier = enJuilletNp1,
+                            .refusee = true,
+                            .recharger = true},
+        TCasEcritureChargee{.nom = "JournalPuisJournalRecharge",
+                            .preparer = ecritureSimple,
+                            .autre = journalBQ,
+                            .cePoste = journalAC,
+                            .verifier = surAC,
+                            .refusee = true,
+                            .recharger = true},
+        TCasEcritureChargee{.nom = "MontantsPuisMontantsRecharge",
+                            .preparer = ecritureSimple,
+                            .autre = montantsAilleurs,
+                            .cePoste = montants60,
+                            .verifier = surMontants60,
+                            .refusee = true,
+                            .recharger = true},
+        TCasEcritureChargee{.nom = "DelettragePuisLettrageRecharge",
+                            .preparer = factureLettree,
+                            .autre = delettrer,
+                            .cePoste = lettrageFactureReglement,
+                            .verifier = paireLettree,
+                            .refusee = true,
+                            .recharger = true},
+        // Loaded only after the other's change: the load shows it.
+        TCasEcritureChargee{.nom = "Np1PuisPremierChargement",
+                            .preparer = ecritureSimple,
+                            .autre = versNp1,
+                            .cePoste = juillet,
+                            .verifier = enJuilletNp1,
+                            .chargerApres = true},
         // A column no other row changes: the other's note and quantity stay beside this one's label.
         TCasEcritureChargee{"NoteEtQuantitePuisLibelle", ecritureSimple, noteEtQuantiteAilleurs, libelle,
                             libelleSurNoteEtQuantite}),
