@@ -461,7 +461,8 @@ public:
     void SupprimerTousLesLettrages();
     // Letters the lines (partially with CodeLettrage); the account's last lettering code. A cached
     // line whose row another workstation lettered or unlettered since the engine read it is not
-    // lettered over (RefuserEcritureModifiee); the cached lines take what was written.
+    // lettered over (RefuserEcritureModifiee), nor is any line of the request that holds another
+    // code in the base (TLettrage::VerifierLignesLibres); the cached lines take what was written.
     QString AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
                             const QString& CodeLettrage, bool LettragePartiel);
 

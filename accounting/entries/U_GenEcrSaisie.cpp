@@ -107,15 +107,20 @@ bool memeEntete(const TEcriture& a, const TEcriture& b) {
 
 // What a change of a written line (Avant, into Ligne) does beyond its columns: a changed amount
 // drops the reconciliation Avant holds; a changed amount or account of a lettered line unletters
-// it. Whether the group Avant is lettered in is to be unlettered.
+// it. Whether the group Avant is lettered in is to be unlettered: then, and also when the caller
+// letters the line otherwise itself (another code, or none), the line leaves that group, which is
+// never left on its other lines unless it is partial and the line only leaves it.
 bool reglesModification(const TLigneStockee& Avant, TLigneStockee& Ligne) {
     const bool montantChange = (Ligne.LE_DEB_ORG - Ligne.LE_CRE_ORG) != (Avant.LE_DEB_ORG - Avant.LE_CRE_ORG);
     if (montantChange && Avant.LE_RAPP != 0)
         Ligne.LE_RAPP = 0;
-    const bool delettrer = !Avant.LE_LET.isEmpty() && (montantChange || Avant.CPT_CODE != Ligne.CPT_CODE);
-    if (delettrer)
+    if (Avant.LE_LET.isEmpty())
+        return false;
+    if (montantChange || Avant.CPT_CODE != Ligne.CPT_CODE) {
         lettrageEffacer(Ligne);
-    return delettrer;
+        return true;
+    }
+    return Avant.LE_LET.compare(Ligne.LE_LET, Qt::CaseInsensitive) != 0;
 }
 
 TZuvTable& lignesTable() {
@@ -832,10 +837,11 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
     if (ecrite->IsEmpty())
         ligneNonTrouvee(l.LE_CODE);
     static_cast<TLigneStockee&>(l) = LireLigneMoteur(*ecrite);
-    // A changed amount or account leaves the group the base held the line in (its other lines with
-    // it), on the account the base held it on.
+    // A changed amount or account, or another lettering the caller gives the line, leaves the group
+    // the base held the line in (its other lines with it; a partial group only loses the line when
+    // the line is left unlettered), on the account the base held it on.
     if (delettrer) {
-        if (avant->Ligne.LE_LET_PARTIEL)
+        if (avant->Ligne.LE_LET_PARTIEL && l.LE_LET.isEmpty())
             TLettrage(avant->Ligne.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
         else
             SupprimerLettrage(avant->Ligne.CPT_CODE, avant->Ligne.LE_LET);
@@ -969,7 +975,7 @@ TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcri
         *this, QStringLiteral("Ligne %1 de l'écriture %2").arg(ancienne.LE_CODE).arg(ecriture_.ECR_CODE));
     if (ExportIN()) {
         // Nothing stored: the rules go by the cached line.
-        if (reglesModification(ancienne, l) && !ancienne.LE_LET_PARTIEL)
+        if (reglesModification(ancienne, l) && !(ancienne.LE_LET_PARTIEL && l.LE_LET.isEmpty()))
             SupprimerLettrage(ancienne.CPT_CODE, ancienne.LE_LET);
     } else if (const TErreurEcriture r = EnregistrerLigne(l, &ancienne); r != eeOk)
         return r;
@@ -1184,6 +1190,8 @@ QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<
             if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE))))
                 verifier(l, LireLigneStockee(*q));
     }
+    // Nor any line of the request, of this entry or another, that holds another group's code there.
+    lettrage.VerifierLignesLibres(ListeLeCode, LettragePartiel ? CodeLettrage : QString());
     lettrageStocke(QStringLiteral("Lettrage"), verifier, lettrer);
     return lettrage.DernierLettrage();
 }

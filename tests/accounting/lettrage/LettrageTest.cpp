@@ -192,6 +192,52 @@ TEST_P(Lettrage, CentVingtLignesTotales) {
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("B"));
 }
 
+// A lettering never takes a line out of another group: a line holding another code (a partial
+// lettering may add to the group it names) or gone from the base is refused, nothing written.
+TEST_P(Lettrage, UneLigneDUnAutreGroupeEstRefusee) {
+    const struct {
+        const char* nom;
+        bool partiel;
+        const char* code;    // the partial lettering's group ("" for a new one)
+        const char* occupee; // the second line's code beforehand
+        bool supprimee;      // the second line deleted beforehand
+        bool refusee;
+    } cas[] = {{"total, ligne lettrée", false, "", "A", false, true},
+               {"partiel, ligne d'un autre groupe", true, "A", "B", false, true},
+               {"partiel, ligne de son groupe", true, "A", "A", false, false},
+               {"total, ligne supprimée", false, "", "", true, true}};
+    for (const auto& c : cas) {
+        executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"B\" WHERE CPT_CODE = \"C000001\""));
+        const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "60"), autre = ligne(kAvril, "0", "40");
+        executerDossier(
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LET_PARTIEL = %2 WHERE "
+                           "LE_CODE IN (%3, %4)")
+                .arg(QLatin1String(c.occupee), c.partiel ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                .arg(b)
+                .arg(autre));
+        if (c.supprimee)
+            executerDossier(QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(b));
+        TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+        TDictionnaireLeCodeDate lignes{{a, 0}, {b, 0}};
+        const QString message = messageEGestion([&] {
+            if (c.partiel)
+                l.LettrerLignesPartiel(lignes, QString::fromLatin1(c.code));
+            else
+                l.LettrerLignes(lignes, Monnaie());
+        });
+        const QString attendu = !c.refusee ? QString()
+                                : c.supprimee
+                                    ? QStringLiteral("Ligne écriture %1 non trouvée !").arg(b)
+                                    : QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !")
+                                          .arg(b)
+                                          .arg(QLatin1String(c.occupee));
+        EXPECT_EQ(message, attendu) << c.nom;
+        EXPECT_EQ(etat(a).section(u'|', 0, 0), c.refusee ? QString() : QString::fromLatin1(c.code)) << c.nom;
+        EXPECT_EQ(etat(autre).section(u'|', 0, 0), QString::fromLatin1(c.occupee)) << c.nom;
+        EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("B")) << c.nom;
+    }
+}
+
 // An empty set of lines changes nothing.
 TEST_P(Lettrage, EnsembleVide) {
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);

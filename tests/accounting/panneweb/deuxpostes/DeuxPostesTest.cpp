@@ -781,10 +781,12 @@ TEST_F(DeuxPostes, LeCompteDeVirementDUneLigneSuitSaMiseANiveau) {
 // change stays, and its save checks the entry as the base holds it; what it cannot do from there
 // (a move while the other moved the entry too, a lettering over the other's) is refused with the
 // entry's message, nothing written; loaded again, the entry shows the other's change and the same
-// change goes, and so does a first load made after the other's change. After each, every
-// account's balance moved as its lines did on each side of the exercise's end and of the review date, no
-// lettering group is left on one line or unbalanced (a partial one neither), this one's engine holds the
-// entry as the base holds it, and one opening finds both copies equal.
+// change goes, and so does a first load made after the other's change. A lettering never takes a
+// line out of the group the other one (or this one before) lettered it in: refused, naming the line
+// and its code, nothing written. After each, every account's balance moved as its lines did on
+// each side of the exercise's end and of the review date, no lettering group is left on one line or
+// unbalanced (a partial one neither), this one's engine holds the entry as the base holds it, and
+// one opening finds both copies equal.
 struct TCasEcritureChargee {
     const char* nom;
     // The rows this one needs; the code of the entry it loads.
@@ -802,6 +804,10 @@ struct TCasEcritureChargee {
     bool recharger = false;
     // This one loads the entry only once the other changed it (the dossier open before).
     bool chargerApres = false;
+    // The other's change made on this workstation.
+    bool memePoste = false;
+    // The refusal's text, when it is not the entry's message.
+    QString (*refus)(const FixturePanneWeb& F) = nullptr;
 };
 void PrintTo(const TCasEcritureChargee& Cas, std::ostream* os) {
     *os << Cas.nom;
@@ -896,6 +902,12 @@ int factureEtDeuxReglements(FixturePanneWeb& F) {
     F.texte = QString::number(FixturePanneWeb::premiereLigne(FixturePanneWeb::saisir(
         {{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}})));
     return code;
+}
+
+// The second payment's entry (its line in F.texte).
+int deuxiemeReglement(FixturePanneWeb& F) {
+    factureEtDeuxReglements(F);
+    return ecritureDeLaLigne(F.texte.toInt());
 }
 
 // This one's changes.
@@ -1005,6 +1017,17 @@ TErreurEcriture lettrageFactureReglement(const FixturePanneWeb& F, TGenererEcrit
     Moteur.AjouterLettrage(QStringLiteral("C000001"), {{F.ecr, 0}, {F.ecr2, 0}}, QString(), false);
     return eeOk;
 }
+// The payment lettered with the second one, by the entry engine holding the second one's entry,
+// or by the lettering engine.
+TErreurEcriture lettrageDesReglementsParLeMoteur(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
+    Moteur.AjouterLettrage(QStringLiteral("C000001"), {{F.ecr2, 0}, {F.texte.toInt(), 0}}, QString(), false);
+    return eeOk;
+}
+TErreurEcriture lettrageDesReglements(const FixturePanneWeb& F, TGenererEcriture&) {
+    TDictionnaireLeCodeDate lignes{{F.ecr2, 0}, {F.texte.toInt(), 0}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
+    return eeOk;
+}
 
 // What the dossier base holds afterwards.
 QString entete(int Code) {
@@ -1088,6 +1111,12 @@ void libelleSurNoteEtQuantite(const FixturePanneWeb& F, int) {
                       .arg(ligne)),
               QStringLiteral("Libellé corrigé|Note d'ailleurs|300|KG"));
 }
+// The payment is in the invoice's group, as the other workstation lettered it.
+QString reglementDejaLettre(const FixturePanneWeb& F) {
+    return QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !")
+        .arg(F.ecr2)
+        .arg(colonneLigne(F.ecr2, "LE_LET"));
+}
 void libelleSurLeNouveauNumero(const FixturePanneWeb& F, int) {
     const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
     EXPECT_EQ(colonneLigne(ligne, "CPT_CODE"), QStringLiteral("60700900"));
@@ -1144,8 +1173,13 @@ TEST_P(EcritureChargeeChangeeAilleurs, PrendDeLaBaseCeQuIlNeChangePas) {
     if (!c.chargerApres)
         m.ChargerEcriture(code);
     const QMap<QString, std::array<qint64, 8>> avant = soldesParCote();
-    const int statut = autrePoste([this, &c, code] { return c.autre(*this, code) ? 0 : 1; });
-    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    if (c.memePoste) {
+        ASSERT_TRUE(c.autre(*this, code));
+        AttendreTachesMiroir();
+    } else {
+        const int statut = autrePoste([this, &c, code] { return c.autre(*this, code) ? 0 : 1; });
+        ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    }
     if (c.chargerApres)
         m.ChargerEcriture(code);
     const QStringList avantCePoste = grandLivre(false);
@@ -1172,10 +1206,10 @@ TEST_P(EcritureChargeeChangeeAilleurs, PrendDeLaBaseCeQuIlNeChangePas) {
     TEssai essai = essayer();
     relais().Redemarrer();
     if (c.refusee) {
-        EXPECT_EQ(essai.erreur,
-                  QStringLiteral("L'écriture %1 a été modifiée sur un autre poste depuis son chargement : "
-                                 "rechargez-la !")
-                      .arg(code));
+        EXPECT_EQ(essai.erreur, c.refus ? c.refus(*this)
+                                        : QStringLiteral("L'écriture %1 a été modifiée sur un autre poste "
+                                                         "depuis son chargement : rechargez-la !")
+                                              .arg(code));
         EXPECT_EQ(essai.boites, QStringList());
         EXPECT_EQ(enLignes(grandLivre(false)), enLignes(avantCePoste));
         // Loaded again, the entry shows the other's change, and the same change goes.
@@ -1279,6 +1313,34 @@ INSTANTIATE_TEST_SUITE_P(
                             .cePoste = juillet,
                             .verifier = enJuilletNp1,
                             .chargerApres = true},
+        // The payment lettered with the invoice there (or here before), then with the second
+        // payment here: refused, naming the line and its group's code, the group whole.
+        TCasEcritureChargee{.nom = "LettrageAilleursPuisLettrageDUneAutreEcriture",
+                            .preparer = deuxiemeReglement,
+                            .autre = lettrer,
+                            .cePoste = lettrageDesReglementsParLeMoteur,
+                            .refusee = true,
+                            .refus = reglementDejaLettre},
+        TCasEcritureChargee{.nom = "LettrageAilleursPuisLettrageDirect",
+                            .preparer = deuxiemeReglement,
+                            .autre = lettrer,
+                            .cePoste = lettrageDesReglements,
+                            .refusee = true,
+                            .refus = reglementDejaLettre},
+        TCasEcritureChargee{.nom = "LettrageIciPuisLettrageDUneAutreEcriture",
+                            .preparer = deuxiemeReglement,
+                            .autre = lettrer,
+                            .cePoste = lettrageDesReglementsParLeMoteur,
+                            .refusee = true,
+                            .memePoste = true,
+                            .refus = reglementDejaLettre},
+        TCasEcritureChargee{.nom = "LettrageIciPuisLettrageDirect",
+                            .preparer = deuxiemeReglement,
+                            .autre = lettrer,
+                            .cePoste = lettrageDesReglements,
+                            .refusee = true,
+                            .memePoste = true,
+                            .refus = reglementDejaLettre},
         // A column no other row changes: the other's note and quantity stay beside this one's label.
         TCasEcritureChargee{"NoteEtQuantitePuisLibelle", ecritureSimple, noteEtQuantiteAilleurs, libelle,
                             libelleSurNoteEtQuantite}),
