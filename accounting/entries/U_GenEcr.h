@@ -11,7 +11,8 @@
 // meaning none. Callers hold the engine (std::unique_ptr) and hand out IGenererEcriture pointers,
 // which never own it.
 #pragma once
-#include "accounting/accounts/U_UtilsTVA.h"         // TTypeTVAEncaissDecaiss
+#include "accounting/accounts/U_UtilsTVA.h" // TTypeTVAEncaissDecaiss
+#include "accounting/entries/U_LigneStockee.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
 #include "platform/Monnaie.h"
 
@@ -81,50 +82,7 @@ struct TAnalytique {
 class IListeEcheances;
 class IListeAnalytique;
 
-// A line of the dossier's LIGNE_ECRITURE as its row holds it, every column the engine reads and
-// writes (its pivot amounts apart, which the engine works out at each write).
-struct TLigneStockee {
-    int LE_CODE = -1; // -1 not yet written, -3 in the export mode
-    quint8 LE_JOUR = 0;
-    QString LE_PIECE;
-    QString LE_FACTURE;
-    QString LE_LIB;
-    QString LE_LET;
-    bool LE_LETP1 = false;
-    bool LE_LET_PARTIEL = false;
-    double LE_ANC = 0;
-    double LE_RAPP = 0; // 0 = not reconciled
-    Monnaie LE_DEB_ORG;
-    Monnaie LE_CRE_ORG;
-    int LE_VAL_ECR = 0;
-    int LE_FOLIO = 0;
-    int LE_BQE_DOSSIER = 0;
-    int LE_BQE_TIERS = 0;
-    QChar LE_REGL;
-    int LE_ORDRE = 0; // position in the entry, from 0
-    Monnaie LE_QTE;
-    QString LE_CPT_TRF;
-    QString CPT_CODE;
-    QString TVA_CODE;
-    QString LE_GED;
-    double LE_DATE_TVA = 0;
-    QString UN_CODE;
-    double LE_TAUX = 1.0; // entry currency to dossier currency
-    bool LE_CONV = false; // conversion-difference line
-    QString LE_NOTE;
-    QString LE_CHAMP_LIBRE1;
-    QString LE_CHAMP_LIBRE2;
-    double LE_DATE_LET = 0;
-    Monnaie LE_QTE2;
-    QString UN_CODE2;
-
-    bool operator==(const TLigneStockee&) const = default;
-};
-
 class TMemDataSet;
-// The line of the row Rang stands on, every column as the dossier base holds it (units as stored,
-// the transfer account included): the one reader of a stored line.
-TLigneStockee LireLigneStockee(TMemDataSet& Rang);
 struct TEcriture;
 // The stored columns of the header of the row Rang stands on (period, currency, reversal flag,
 // reference, journal, document, web date, origin) into Ecriture; its codes are left as they are.
@@ -503,7 +461,8 @@ public:
     void SupprimerTousLesLettrages();
     // Letters the lines (partially with CodeLettrage); the account's last lettering code. A cached
     // line whose row another workstation lettered or unlettered since the engine read it is not
-    // lettered over (RefuserEcritureModifiee); the cached lines take what was written.
+    // lettered over (RefuserEcritureModifiee), nor is any line of the request that holds another
+    // code in the base (TLettrage::VerifierLignesLibres); the cached lines take what was written.
     QString AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
                             const QString& CodeLettrage, bool LettragePartiel);
 
@@ -524,7 +483,8 @@ public:
     void AttendreThreadBalance();
 
     // ---- Loading and cancelling a stored entry (U_GenEcrChargement.cpp)
-    // Loads the entry: its header, then its lines in the table's order (SurChargerEcriture called
+    // Loads the entry as the dossier base holds it at that moment (never as the data module's
+    // tables read it before): its header, then its lines in their order (SurChargerEcriture called
     // with each LE_CODE first), each with its due dates (a customer or supplier line of a dossier
     // keeping them) and analytic lines (a dossier keeping analytics); an empty unit reads as " ".
     // With GestionEcartConv the stored conversion-difference lines are left out, deleted and taken
@@ -534,7 +494,8 @@ public:
     // The same without due dates or analytic lines (ChargementPartiel); the web state is kept when
     // the same entry is loaded again.
     void ChargerEcriturePartiel(int EcrCode);
-    // Completes a partial load: each cached line takes the lists of the row at its position.
+    // Completes a partial load: the header and the lines as the base holds them then (as
+    // relireLignesCache), each line with the lists of the account its row holds.
     void CplmtChgmtEcr();
     // Deletes the loaded entry (header code above 0): its lines from the last (balances,
     // lettering, analytic rows, web copy), then its header; the references ">" + its reference
@@ -690,6 +651,9 @@ protected:
     void calculerEtatWeb();
     // ChargerEcriture and ChargerEcriturePartiel.
     void chargerEcriture(int EcrCode, bool Partiel);
+    // The conversion-difference lines the base holds for the loaded entry leave it, and their
+    // amounts the balances (one local transaction, their web part after).
+    void retirerLignesConversion();
     // The due-date and analytic lists of a line loaded from its row (caches made on first need).
     void chargerListesLigne(TLigneEcriture& Ligne, std::unique_ptr<TCacheEcriture>& CacheEch,
                             std::unique_ptr<TCacheEcriture>& CacheAna);

@@ -44,54 +44,7 @@ QString unite(const QString& s) {
     return s.isEmpty() ? QStringLiteral(" ") : s;
 }
 
-// Table ECRITURE on the entry, searched in the base when it stands elsewhere.
-bool positionner(int EcrCode) {
-    TZuvTable& e = tableEcriture();
-    if (e.Active() && !e.IsEmpty() && e.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() == EcrCode)
-        return true;
-    return e.FindKey({QVariant(qlonglong(EcrCode))}, true);
-}
-
 } // namespace
-
-TLigneStockee LireLigneStockee(TMemDataSet& t) {
-    const auto champ = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
-    TLigneStockee l;
-    l.LE_CODE = champ("LE_CODE")->AsInteger();
-    l.LE_JOUR = quint8(champ("LE_JOUR")->AsInteger());
-    l.LE_PIECE = champ("LE_PIECE")->AsString();
-    l.LE_FACTURE = champ("LE_FACTURE")->AsString();
-    l.LE_LIB = champ("LE_LIB")->AsString();
-    l.LE_LET = champ("LE_LET")->AsString();
-    l.LE_LETP1 = champ("LE_LETP1")->AsBoolean();
-    l.LE_LET_PARTIEL = champ("LE_LET_PARTIEL")->AsBoolean();
-    l.LE_ANC = champ("LE_ANC")->AsDateTime();
-    l.LE_RAPP = champ("LE_RAPP")->AsDateTime();
-    l.LE_DEB_ORG = champ("LE_DEB_ORG")->AsCurrency();
-    l.LE_CRE_ORG = champ("LE_CRE_ORG")->AsCurrency();
-    l.LE_VAL_ECR = champ("LE_VAL_ECR")->AsInteger();
-    l.LE_FOLIO = champ("LE_FOLIO")->AsInteger();
-    l.LE_BQE_DOSSIER = champ("LE_BQE_DOSSIER")->AsInteger();
-    l.LE_BQE_TIERS = champ("LE_BQE_TIERS")->AsInteger();
-    l.LE_REGL = premier(champ("LE_REGL")->AsString());
-    l.LE_ORDRE = champ("LE_ORDRE")->AsInteger();
-    l.LE_QTE = champ("LE_QTE")->AsCurrency();
-    l.LE_CPT_TRF = champ("LE_CPT_TRF")->AsString();
-    l.CPT_CODE = champ("CPT_CODE")->AsString();
-    l.TVA_CODE = champ("TVA_CODE")->AsString();
-    l.LE_GED = champ("LE_GED")->AsString();
-    l.LE_DATE_TVA = champ("LE_DATE_TVA")->AsDateTime();
-    l.UN_CODE = champ("UN_CODE")->AsString();
-    l.LE_TAUX = champ("LE_TAUX")->AsFloat();
-    l.LE_CONV = champ("LE_CONV")->AsBoolean();
-    l.LE_NOTE = champ("LE_NOTE")->AsString();
-    l.LE_CHAMP_LIBRE1 = champ("LE_CHAMP_LIBRE1")->AsString();
-    l.LE_CHAMP_LIBRE2 = champ("LE_CHAMP_LIBRE2")->AsString();
-    l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
-    l.LE_QTE2 = champ("LE_QTE2")->AsCurrency();
-    l.UN_CODE2 = champ("UN_CODE2")->AsString();
-    return l;
-}
 
 void LireEntete(TMemDataSet& t, TEcriture& Ecriture) {
     const auto champ = [&t](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
@@ -170,9 +123,9 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
     ecriture_.ECR_CODE = EcrCode;
     if (etatWebGarde)
         ecriture_.ECR_CODE_MYSQL = codeWeb; // the web state kept goes with its code
-    if (!positionner(EcrCode))
-        throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
-    LireEntete(tableEcriture(), ecriture_);
+    // The entry as the dossier base holds it now, never as the data module's tables read it
+    // before: another workstation may have changed or moved it since.
+    prendreEntete(EnteteStocke());
     // The web state read now: a web copy that cannot answer leaves it to be read by the next
     // road, the load goes on.
     if (!Partiel) {
@@ -189,52 +142,62 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
     }
 
     std::unique_ptr<TCacheEcriture> cacheEch, cacheAna;
-    std::vector<TSvgEcartConv> ecarts;
-    TZuvTable& t = tableLignes();
-    for (t.First(); !t.Eof(); t.Next()) {
-        if (gestionEcartConv_ && t.FieldByName(QStringLiteral("LE_CONV"))->AsBoolean()) {
-            TSvgEcartConv s;
-            s.CPT_CODE = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
-            s.LE_DEB_PIV = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
-            s.LE_CRE_PIV = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
-            s.LE_JOUR = quint8(t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
-            s.ECR_ANNEE = ecriture_.ECR_ANNEE;
-            s.ECR_MOIS = ecriture_.ECR_MOIS;
-            ecarts.push_back(s);
+    bool ecarts = false;
+    auto q = CreerObjetRequete(
+        kDCompta,
+        QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE, LE_CODE")
+            .arg(EcrCode));
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (gestionEcartConv_ && q->FieldByName(QStringLiteral("LE_CONV"))->AsBoolean()) {
+            ecarts = true;
             continue;
         }
         if (surChargerEcriture_)
-            surChargerEcriture_(t.FieldByName(QStringLiteral("LE_CODE"))->AsInteger());
+            surChargerEcriture_(q->FieldByName(QStringLiteral("LE_CODE"))->AsInteger());
         TLigneEcriture l;
-        static_cast<TLigneStockee&>(l) = LireLigneMoteur(t);
+        static_cast<TLigneStockee&>(l) = LireLigneMoteur(*q);
         if (!Partiel)
             chargerListesLigne(l, cacheEch, cacheAna);
         ajouterLigneCache(l);
     }
-    if (ecarts.empty())
-        return;
+    if (ecarts)
+        retirerLignesConversion();
+}
 
+void TGenererEcriture::retirerLignesConversion() {
     // The stored conversion lines leave the entry and the balances together: the next save books
-    // them again from the lines. The web copy follows after (the lines and the balances).
+    // them again from the lines. They are read again inside the transaction, with the header whose
+    // period dates them: what the base holds then goes. The web copy follows after (the lines and
+    // the balances).
+    const int code = ecriture_.ECR_CODE;
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    TRouteWeb route(*this, QStringLiteral("Ecriture %1").arg(EcrCode));
+    TRouteWeb route(*this, QStringLiteral("Ecriture %1").arg(code));
     AttendreThreadBalance();
-    QList<int> lignesConversion;
+    std::vector<std::pair<int, TSvgEcartConv>> ecarts;
     try {
         TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
         route.MarquerAvecEcriture();
-        if (!positionner(EcrCode))
-            throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
-        for (t.First(); !t.Eof();) {
-            if (t.FieldByName(QStringLiteral("LE_CONV"))->AsBoolean()) {
-                lignesConversion << t.FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
-                SupprimerEnreg(t);
-            } else
-                t.Next();
+        prendreEntete(EnteteStocke());
+        auto q =
+            RequeteVerrouillee(QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_JOUR "
+                                              "FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 AND LE_CONV = TRUE")
+                                   .arg(code));
+        for (q->First(); !q->Eof(); q->Next()) {
+            TSvgEcartConv s;
+            s.CPT_CODE = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+            s.LE_DEB_PIV = q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
+            s.LE_CRE_PIV = q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+            s.LE_JOUR = quint8(q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+            s.ECR_ANNEE = ecriture_.ECR_ANNEE;
+            s.ECR_MOIS = ecriture_.ECR_MOIS;
+            ecarts.emplace_back(q->FieldByName(QStringLiteral("LE_CODE"))->AsInteger(), s);
         }
-        for (const TSvgEcartConv& s : ecarts) {
+        for (const auto& [leCode, s] : ecarts) {
+            PositionnerLigne(leCode);
+            SupprimerEnreg(tableLignes());
             const double date = DateDansPeriode(s.ECR_ANNEE, s.ECR_MOIS, s.LE_JOUR);
             if (GetMAJBalance()) {
+                compteEnMemoire(s.CPT_CODE);
                 compteRouteTouche(s.CPT_CODE);
                 Balance().MAJBalance(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, true,
                                      IgnorerRazVisasRevNp1, true, true);
@@ -245,14 +208,14 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
         bloc.Valider();
     } catch (...) {
         route.Web().Abandonner();
-        RelireTablesModuleCompta(QStringLiteral("Ecriture %1").arg(EcrCode));
+        RelireTablesModuleCompta(QStringLiteral("Ecriture %1").arg(code));
         throw;
     }
     if (route.Active()) {
-        for (int leCode : lignesConversion)
+        for (const auto& [leCode, s] : ecarts)
             route.Web().Ajouter(RequetesSuppressionLigneWeb(leCode));
         if (GetMAJBalance())
-            for (const TSvgEcartConv& s : ecarts)
+            for (const auto& [leCode, s] : ecarts)
                 route.Web().Ajouter(m.RequetesBalanceMySQL(s.CPT_CODE));
     }
     route.Terminer();
@@ -260,16 +223,15 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
 
 void TGenererEcriture::CplmtChgmtEcr() {
     chargementPartiel_ = false;
-    if (!positionner(ecriture_.ECR_CODE))
-        throw EGestion(QString::asprintf("Ecriture %d non trouvée !", ecriture_.ECR_CODE));
+    // The header and the lines as the dossier base holds them now (lines another workstation
+    // removed leave, those it added come), each line with the due dates and analytic lines of the
+    // account its row holds.
+    prendreEntete(EnteteStocke());
+    relireLignesCache(true);
     std::unique_ptr<TCacheEcriture> cacheEch, cacheAna;
-    TZuvTable& t = tableLignes();
-    size_t i = 0;
-    for (t.First(); !t.Eof() && i < lignes_.size(); t.Next(), ++i) {
+    for (size_t i = 0; i < lignes_.size(); ++i) {
         TLigneEcriture l = lignes_[i];
-        l.CPT_CODE = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString(); // the row's account decides
         chargerListesLigne(l, cacheEch, cacheAna);
-        l.CPT_CODE = lignes_[i].CPT_CODE;
         ModifierEnregLigneCache(int(i), l);
     }
 }

@@ -71,10 +71,7 @@ TCotes cotes(double date) {
 
 // An unlettered line keeps no lettering date.
 void lettrageEffacer(TLigneStockee& l) {
-    l.LE_LET.clear();
-    l.LE_LETP1 = false;
-    l.LE_LET_PARTIEL = false;
-    l.LE_DATE_LET = 0;
+    CopierGroupeLigne(TGroupeColonne::Lettrage, TLigneStockee(), l);
 }
 
 // A change made on what the engine held of a record (Vue, changed by the caller into Demande) put
@@ -108,32 +105,22 @@ bool memeEntete(const TEcriture& a, const TEcriture& b) {
            a.ECR_GED == b.ECR_GED;
 }
 
-bool fusionnerLigne(const TLigneStockee& Vue, const TLigneStockee& Stocke, TLigneStockee& Demande) {
-    using L = TLigneStockee;
-    const auto groupe = [&](auto... Champs) { return fusionnerGroupe(Vue, Stocke, Demande, Champs...); };
-    // The amount is one (its debit and credit), so is the lettering and a quantity with its unit.
-    return groupe(&L::LE_JOUR) && groupe(&L::LE_PIECE) && groupe(&L::LE_FACTURE) && groupe(&L::LE_LIB) &&
-           groupe(&L::LE_LET, &L::LE_LETP1, &L::LE_LET_PARTIEL, &L::LE_DATE_LET) && groupe(&L::LE_ANC) &&
-           groupe(&L::LE_RAPP) && groupe(&L::LE_DEB_ORG, &L::LE_CRE_ORG) && groupe(&L::LE_VAL_ECR) &&
-           groupe(&L::LE_FOLIO) && groupe(&L::LE_BQE_DOSSIER) && groupe(&L::LE_BQE_TIERS) &&
-           groupe(&L::LE_REGL) && groupe(&L::LE_ORDRE) && groupe(&L::LE_QTE, &L::UN_CODE) &&
-           groupe(&L::LE_QTE2, &L::UN_CODE2) && groupe(&L::LE_CPT_TRF) && groupe(&L::CPT_CODE) &&
-           groupe(&L::TVA_CODE) && groupe(&L::LE_GED) && groupe(&L::LE_DATE_TVA) && groupe(&L::LE_TAUX) &&
-           groupe(&L::LE_CONV) && groupe(&L::LE_NOTE) && groupe(&L::LE_CHAMP_LIBRE1) &&
-           groupe(&L::LE_CHAMP_LIBRE2);
-}
-
 // What a change of a written line (Avant, into Ligne) does beyond its columns: a changed amount
 // drops the reconciliation Avant holds; a changed amount or account of a lettered line unletters
-// it. Whether the group Avant is lettered in is to be unlettered.
+// it. Whether the group Avant is lettered in is to be unlettered: then, and also when the caller
+// letters the line otherwise itself (another code, or none), the line leaves that group, which is
+// never left on its other lines unless it is partial and the line only leaves it.
 bool reglesModification(const TLigneStockee& Avant, TLigneStockee& Ligne) {
     const bool montantChange = (Ligne.LE_DEB_ORG - Ligne.LE_CRE_ORG) != (Avant.LE_DEB_ORG - Avant.LE_CRE_ORG);
     if (montantChange && Avant.LE_RAPP != 0)
         Ligne.LE_RAPP = 0;
-    const bool delettrer = !Avant.LE_LET.isEmpty() && (montantChange || Avant.CPT_CODE != Ligne.CPT_CODE);
-    if (delettrer)
+    if (Avant.LE_LET.isEmpty())
+        return false;
+    if (montantChange || Avant.CPT_CODE != Ligne.CPT_CODE) {
         lettrageEffacer(Ligne);
-    return delettrer;
+        return true;
+    }
+    return Avant.LE_LET.compare(Ligne.LE_LET, Qt::CaseInsensitive) != 0;
 }
 
 TZuvTable& lignesTable() {
@@ -315,10 +302,7 @@ void TGenererEcriture::relireLignesCache(bool ToutesColonnes) {
             l.LE_ORDRE = ordre;
             continue;
         }
-        l.LE_LET = stockee.LE_LET;
-        l.LE_LETP1 = stockee.LE_LETP1;
-        l.LE_LET_PARTIEL = stockee.LE_LET_PARTIEL;
-        l.LE_DATE_LET = stockee.LE_DATE_LET;
+        CopierGroupeLigne(TGroupeColonne::Lettrage, stockee, l);
     }
     if (!ToutesColonnes)
         return;
@@ -756,7 +740,7 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
     if (!nouvelle) {
         avant = VerifierLigneStockee(Ligne.LE_CODE);
         if (Vue) {
-            if (!fusionnerLigne(*Vue, avant->Ligne, l))
+            if (!FusionnerLigneStockee(*Vue, avant->Ligne, l))
                 RefuserEcritureModifiee(ecriture_.ECR_CODE);
             delettrer = reglesModification(avant->Ligne, l);
         }
@@ -783,39 +767,11 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
     const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, l.LE_JOUR);
     Monnaie debit = l.LE_DEB_ORG, credit = l.LE_CRE_ORG;
     try {
-        champ("LE_JOUR")->SetAsInteger(l.LE_JOUR);
-        champ("LE_PIECE")->SetAsString(l.LE_PIECE);
-        champ("LE_FACTURE")->SetAsString(l.LE_FACTURE);
-        champ("LE_LIB")->SetAsString(l.LE_LIB);
-        champ("LE_LET")->SetAsString(l.LE_LET);
-        champ("LE_LETP1")->SetAsBoolean(l.LE_LETP1);
-        champ("LE_LET_PARTIEL")->SetAsBoolean(l.LE_LET_PARTIEL);
-        champ("LE_RAPP")->SetAsDateTime(l.LE_RAPP);
-        champ("LE_ANC")->SetAsDateTime(l.LE_ANC);
-        champ("CPT_CODE")->SetAsString(l.CPT_CODE);
-        champ("LE_VAL_ECR")->SetAsInteger(l.LE_VAL_ECR);
-        champ("LE_BQE_DOSSIER")->SetAsInteger(l.LE_BQE_DOSSIER);
-        champ("LE_BQE_TIERS")->SetAsInteger(l.LE_BQE_TIERS);
-        champ("LE_REGL")->SetAsString(l.LE_REGL.isNull() ? QString() : QString(l.LE_REGL));
-        champ("LE_FOLIO")->SetAsInteger(l.LE_FOLIO);
-        champ("LE_ORDRE")->SetAsInteger(l.LE_ORDRE);
-        champ("TVA_CODE")->SetAsString(l.TVA_CODE);
-        champ("LE_QTE")->SetAsCurrency(l.LE_QTE);
-        champ("LE_QTE2")->SetAsCurrency(l.LE_QTE2);
-        champ("LE_CHAMP_LIBRE1")->SetAsString(l.LE_CHAMP_LIBRE1);
-        champ("LE_CHAMP_LIBRE2")->SetAsString(l.LE_CHAMP_LIBRE2);
-        champ("UN_CODE")->SetAsString(l.UN_CODE);
-        champ("UN_CODE2")->SetAsString(l.UN_CODE2);
-        champ("LE_CPT_TRF")->SetAsString(l.LE_CPT_TRF);
-        champ("LE_DEB_ORG")->SetAsCurrency(l.LE_DEB_ORG);
-        champ("LE_CRE_ORG")->SetAsCurrency(l.LE_CRE_ORG);
-        // The note only when it differs from the stored one.
-        if (nouvelle || avant->Ligne.LE_NOTE != l.LE_NOTE)
-            champ("LE_NOTE")->SetAsString(l.LE_NOTE);
-        champ("LE_DATE_TVA")->SetAsDateTime(l.LE_DATE_TVA);
+        // A line the engine writes is no conversion line; in the dossier's currency its rate is 1.
         const QChar monnaieDossier = MonnaieDossierCourant();
+        l.LE_CONV = false;
         if (ecriture_.ECR_MON == monnaieDossier)
-            champ("LE_TAUX")->SetAsFloat(1.0);
+            l.LE_TAUX = 1.0;
         else {
             const auto pivot = [&](Monnaie montant) {
                 return ArrondirMontant(
@@ -824,13 +780,10 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
             };
             debit = pivot(debit);
             credit = pivot(credit);
-            champ("LE_TAUX")->SetAsFloat(l.LE_TAUX);
         }
+        EcrireLigneStockee(t, l, nouvelle ? nullptr : &avant->Ligne);
         champ("LE_DEB_PIV")->SetAsCurrency(debit);
         champ("LE_CRE_PIV")->SetAsCurrency(credit);
-        champ("LE_CONV")->SetAsBoolean(false);
-        champ("LE_GED")->SetAsString(l.LE_GED);
-        champ("LE_DATE_LET")->SetAsDateTime(l.LE_DATE_LET);
         champ("ECR_CODE")->SetAsInteger(ecriture_.ECR_CODE);
         if (surAvantValiderLigne_)
             surAvantValiderLigne_(*this);
@@ -884,10 +837,11 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
     if (ecrite->IsEmpty())
         ligneNonTrouvee(l.LE_CODE);
     static_cast<TLigneStockee&>(l) = LireLigneMoteur(*ecrite);
-    // A changed amount or account leaves the group the base held the line in (its other lines with
-    // it), on the account the base held it on.
+    // A changed amount or account, or another lettering the caller gives the line, leaves the group
+    // the base held the line in (its other lines with it; a partial group only loses the line when
+    // the line is left unlettered), on the account the base held it on.
     if (delettrer) {
-        if (avant->Ligne.LE_LET_PARTIEL)
+        if (avant->Ligne.LE_LET_PARTIEL && l.LE_LET.isEmpty())
             TLettrage(avant->Ligne.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
         else
             SupprimerLettrage(avant->Ligne.CPT_CODE, avant->Ligne.LE_LET);
@@ -1021,7 +975,7 @@ TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcri
         *this, QStringLiteral("Ligne %1 de l'écriture %2").arg(ancienne.LE_CODE).arg(ecriture_.ECR_CODE));
     if (ExportIN()) {
         // Nothing stored: the rules go by the cached line.
-        if (reglesModification(ancienne, l) && !ancienne.LE_LET_PARTIEL)
+        if (reglesModification(ancienne, l) && !(ancienne.LE_LET_PARTIEL && l.LE_LET.isEmpty()))
             SupprimerLettrage(ancienne.CPT_CODE, ancienne.LE_LET);
     } else if (const TErreurEcriture r = EnregistrerLigne(l, &ancienne); r != eeOk)
         return r;
@@ -1236,6 +1190,8 @@ QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<
             if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE))))
                 verifier(l, LireLigneStockee(*q));
     }
+    // Nor any line of the request, of this entry or another, that holds another group's code there.
+    lettrage.VerifierLignesLibres(ListeLeCode, LettragePartiel ? CodeLettrage : QString());
     lettrageStocke(QStringLiteral("Lettrage"), verifier, lettrer);
     return lettrage.DernierLettrage();
 }

@@ -13,8 +13,10 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QDate>
@@ -192,14 +194,23 @@ void TLettrage::CreerTableTVAEncDec() {
 // ---- Codes
 
 QString TLettrage::DernierLettrage() {
-    TZuvTable* c = DataModuleBDDCompta().TableCOMPTE();
-    if (!c->FindKey({QVariant(cptCode_)}, true))
+    // As the dossier base holds it: another workstation may have lettered on the account since the
+    // data module's table was read.
+    auto q =
+        CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE (CPT_CODE = %1)")
+                                        .arg(LitteralTexteJet(cptCode_)));
+    if (q->IsEmpty())
         throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(cptCode_));
-    return c->FieldByName(QStringLiteral("CPT_DER_LET"))->AsString();
+    return q->Fields(0)->AsString();
 }
 
 QString TLettrage::IncDernierLettrage() {
-    const QString dernier = DernierLettrage();
+    // The account's last code as the base holds it, read locked inside the lettering's transaction:
+    // two workstations lettering on the account at once take its codes one after the other.
+    auto dernier = RequeteVerrouillee(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE (CPT_CODE = %1)")
+                                          .arg(LitteralTexteJet(cptCode_)));
+    if (dernier->IsEmpty())
+        throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(cptCode_));
     // A wrapped sequence, or codes brought from elsewhere, may still stand on lines of the
     // account: taking one of them again would merge two groups.
     QSet<QString> enUsage;
@@ -209,7 +220,7 @@ QString TLettrage::IncDernierLettrage() {
                       .arg(LitteralTexteJet(cptCode_)));
     for (q->First(); !q->Eof(); q->Next())
         enUsage.insert(q->Fields(0)->AsString().trimmed().toUpper());
-    QString code = CodeLettrageSuivant(dernier);
+    QString code = CodeLettrageSuivant(dernier->Fields(0)->AsString());
     for (int essais = 1; enUsage.contains(code); ++essais) {
         if (essais >= kNombreCodes)
             throw EGestion(
@@ -232,6 +243,59 @@ QString TLettrage::IncDernierLettrage() {
     return code;
 }
 
+void TLettrage::VerifierLignesLibres(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
+                                     const QString& CodeAdmis) {
+    verifierLignes(DictionaryLeCodeDateLet, CodeAdmis, false);
+}
+
+void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
+                               bool Verrouiller) {
+    std::set<int> trouvees;
+    for (const QString& condition : conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE"))) {
+        const QString sql =
+            QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE %1 ORDER BY LE_CODE")
+                .arg(condition);
+        auto q = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+        for (q->First(); !q->Eof(); q->Next()) {
+            const int leCode = q->Fields(0)->AsInteger();
+            const QString code = q->Fields(1)->AsString().trimmed();
+            if (!code.isEmpty() && code.compare(CodeAdmis.trimmed(), Qt::CaseInsensitive) != 0)
+                throw EGestion(
+                    QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !").arg(leCode).arg(code));
+            trouvees.insert(leCode);
+        }
+    }
+    // A line another workstation deleted meanwhile is not lettered: the group would hold fewer
+    // lines than asked.
+    for (const auto& [leCode, date] : Dictionnaire)
+        if (trouvees.count(leCode) == 0)
+            throw EGestion(QString::asprintf("Ligne écriture %d non trouvée !", leCode));
+}
+
+void TLettrage::lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
+                                     const std::function<void()>& Ecrire) {
+    bool ecriture = false;
+    try {
+        TTransactionMarquee bloc;
+        // The account's row first: the letterings of one account go one at a time, and each sees
+        // the lines as the one before it left them.
+        if (!cptCode_.isEmpty())
+            RequeteVerrouillee(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE (CPT_CODE = %1)")
+                                   .arg(LitteralTexteJet(cptCode_)));
+        verifierLignes(Dictionnaire, CodeAdmis, true);
+        ecriture = true;
+        Ecrire();
+        bloc.Valider();
+    } catch (...) {
+        // Rolled back: the data module's tables read the base again; refused, nothing was written.
+        if (ecriture)
+            RelireTablesModuleCompta(QStringLiteral("Lettrage du compte %1").arg(cptCode_));
+        else
+            refus_ = true;
+        throw;
+    }
+}
+
 // ---- Lettering and unlettering
 
 void TLettrage::enRoute(const std::function<void()>& Operation) {
@@ -239,6 +303,7 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
         Operation();
         return;
     }
+    const bool englobee = TEcrituresWeb::EnCours() != nullptr;
     TEcrituresWeb web(QStringLiteral("Lettrage du compte %1").arg(cptCode_));
     if (!cptCode_.isEmpty())
         web.Noter(TGenreRetardWeb::Lettrage, cptCode_);
@@ -246,26 +311,47 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
         for (const QString& c : *listeCompte_)
             web.Noter(TGenreRetardWeb::Lettrage, c);
     route_ = &web;
+    refus_ = false;
     const auto fin = qScopeGuard([this] { route_ = nullptr; });
-    Operation();
+    try {
+        Operation();
+    } catch (...) {
+        // Refused before anything was written here: nothing is behind on the web copy.
+        if (refus_ && !englobee)
+            web.Abandonner();
+        throw;
+    }
     web.Envoyer();
 }
 
 void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
+    VerifierLignesLibres(DictionaryLeCodeDateLet, QString());
     enRoute([&] {
-        if (SommeContrepartie != Monnaie())
-            Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie);
-        MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
+        const int contrepartie =
+            SommeContrepartie != Monnaie() ? Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie) : 0;
+        try {
+            lettrerEnTransaction(DictionaryLeCodeDateLet, QString(), [&] {
+                MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
+            });
+        } catch (...) {
+            // The counterpart of a refused lettering is taken back.
+            if (contrepartie > 0 && !retirerContrepartie(contrepartie))
+                refus_ = false; // it stands: the web copy is to take it
+            throw;
+        }
     });
 }
 
 void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
                                      const QString& CodeLettre) {
+    VerifierLignesLibres(DictionaryLeCodeDateLet, CodeLettre);
     enRoute([&] {
-        if (!CodeLettre.isEmpty())
-            MettreAJourLettrage(DictionaryLeCodeDateLet, CodeLettre, true, true);
-        else
-            MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), true, false);
+        lettrerEnTransaction(DictionaryLeCodeDateLet, CodeLettre, [&] {
+            if (!CodeLettre.isEmpty())
+                MettreAJourLettrage(DictionaryLeCodeDateLet, CodeLettre, true, true);
+            else
+                MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), true, false);
+        });
     });
 }
 
@@ -594,13 +680,14 @@ double TLettrage::DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCo
     return date;
 }
 
-void TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
+int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
     // The counterpart entry is saved outside the caller's transactional block, which is started
     // again afterwards (also after a failure).
     TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
     const bool bloc = AccesMoteur::BlocTransactionnelActif(base.Moteur());
     if (bloc)
         base.FinBlocTransactionnel();
+    int ecrCode = 0;
     try {
         const double date = DateContrepartie(Dictionnaire);
         const QDate jour = JourEnDate(date);
@@ -631,6 +718,7 @@ void TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
         if (ecriture.Valider(true) != eeOk)
             throw refusee();
         Dictionnaire[codeContrepartie_] = date;
+        ecrCode = ecriture.GetEcriture().ECR_CODE;
     } catch (...) {
         if (bloc)
             base.DebutBlocTransactionnel();
@@ -638,4 +726,22 @@ void TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
     }
     if (bloc)
         base.DebutBlocTransactionnel();
+    return ecrCode;
+}
+
+bool TLettrage::retirerContrepartie(int EcrCode) {
+    try {
+        TGenererEcriture ecriture;
+        ecriture.SetAnalytique(false);
+        ecriture.ChargerEcriture(EcrCode);
+        ecriture.Annuler();
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(QStringLiteral("Ecriture de contrepartie %1 d'un lettrage refusé : %2")
+                              .arg(EcrCode)
+                              .arg(MessageException(e)));
+        return false;
+    }
 }

@@ -93,11 +93,22 @@ public:
     bool AffecterTVAEncDec();
     void SetAffecterTVAEncDec(bool Affecter) { affecterTVAEncDec_ = Affecter; }
 
-    // CPT_DER_LET of the account ("Compte "%s" non trouvé !").
+    // CPT_DER_LET of the account as the base holds it ("Compte "%s" non trouvé !").
     QString DernierLettrage();
-    // Takes the account's next free code, stores it with CPT_NIV_REL 0 and returns it.
+    // Takes the account's next free code after the one the base holds (read locked), stores it
+    // with CPT_NIV_REL 0 and returns it.
     QString IncDernierLettrage();
-    // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum.
+    // A lettering never takes a line out of another group, whoever lettered it: each line of the
+    // request must hold no lettering code in the dossier base, or CodeAdmis (the partial group a
+    // partial lettering adds to), else EGestion "La ligne N est déjà lettrée avec le code X !";
+    // a line the base no longer holds: EGestion "Ligne écriture N non trouvée !". The lettering
+    // operations check it before anything (no counterpart booked), and again inside their own
+    // local transaction (where the account's row is read locked first), nothing written when
+    // refused.
+    void VerifierLignesLibres(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
+                              const QString& CodeAdmis);
+    // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum
+    // (taken back when the lettering is refused).
     void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
     // The lines added to the partial lettering CodeLettre, or to a new one when it is empty.
     void LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
@@ -126,7 +137,17 @@ private:
     void CompleterLettragePartiel(const QString& Code);
     void NettoyerApresDelettrage();
     void AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire);
-    void Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
+    // Books the counterpart entry: its code.
+    int Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
+    // Takes a counterpart entry back (a failure logged): whether it went.
+    bool retirerContrepartie(int EcrCode);
+    // VerifierLignesLibres, read locked when Verrouiller.
+    void verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
+                        bool Verrouiller);
+    // Ecrire, a lettering's writes, in one local transaction (the caller's when it has one open),
+    // after the account's row is read locked and the lines of the request checked there.
+    void lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
+                              const std::function<void()>& Ecrire);
     // Web: with the texts as literals of the web copy's statements.
     QString ConditionCompte(bool Web = false) const;
     QString ConditionDateFin() const;
@@ -148,4 +169,6 @@ private:
     void enRoute(const std::function<void()>& Operation);
     void delettrerGroupe(const QString& Groupe, bool RafraichirTableLigneEcriture);
     TEcrituresWeb* route_ = nullptr;
+    // The road's lettering was refused before anything was written.
+    bool refus_ = false;
 };

@@ -8,8 +8,11 @@
 #include "platform/Exception.h"
 #include "platform/dataset/TMemDataSet.h"
 
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
+#include <mysql.h>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -102,6 +105,8 @@ protected:
         FixtureLettrageBase<FixtureDossierCompta>::TearDown();
         mariaDB_.reset();
     }
+    // The dossier's schema on the server (empty on the Jet store).
+    QString schema() const { return mariaDB_ ? mariaDB_->schema() : QString(); }
 
 private:
     std::optional<test::DossierMariaDB> mariaDB_;
@@ -190,6 +195,99 @@ TEST_P(Lettrage, CentVingtLignesTotales) {
     l.LettrerLignes(autre, Monnaie());
     EXPECT_EQ(etat(autre.begin()->first), QStringLiteral("B|||30/04/2025"));
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("B"));
+}
+
+// A lettering never takes a line out of another group: a line holding another code (a partial
+// lettering may add to the group it names) or gone from the base is refused, nothing written.
+TEST_P(Lettrage, UneLigneDUnAutreGroupeEstRefusee) {
+    const struct {
+        const char* nom;
+        bool partiel;
+        const char* code;    // the partial lettering's group ("" for a new one)
+        const char* occupee; // the second line's code beforehand
+        bool supprimee;      // the second line deleted beforehand
+        bool refusee;
+    } cas[] = {{"total, ligne lettrée", false, "", "A", false, true},
+               {"partiel, ligne d'un autre groupe", true, "A", "B", false, true},
+               {"partiel, ligne de son groupe", true, "A", "A", false, false},
+               {"total, ligne supprimée", false, "", "", true, true}};
+    for (const auto& c : cas) {
+        executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"B\" WHERE CPT_CODE = \"C000001\""));
+        const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "60"), autre = ligne(kAvril, "0", "40");
+        executerDossier(
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LET_PARTIEL = %2 WHERE "
+                           "LE_CODE IN (%3, %4)")
+                .arg(QLatin1String(c.occupee), c.partiel ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                .arg(b)
+                .arg(autre));
+        if (c.supprimee)
+            executerDossier(QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(b));
+        TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+        TDictionnaireLeCodeDate lignes{{a, 0}, {b, 0}};
+        const QString message = messageEGestion([&] {
+            if (c.partiel)
+                l.LettrerLignesPartiel(lignes, QString::fromLatin1(c.code));
+            else
+                l.LettrerLignes(lignes, Monnaie());
+        });
+        const QString attendu = !c.refusee ? QString()
+                                : c.supprimee
+                                    ? QStringLiteral("Ligne écriture %1 non trouvée !").arg(b)
+                                    : QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !")
+                                          .arg(b)
+                                          .arg(QLatin1String(c.occupee));
+        EXPECT_EQ(message, attendu) << c.nom;
+        EXPECT_EQ(etat(a).section(u'|', 0, 0), c.refusee ? QString() : QString::fromLatin1(c.code)) << c.nom;
+        EXPECT_EQ(etat(autre).section(u'|', 0, 0), QString::fromLatin1(c.occupee)) << c.nom;
+        EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("B")) << c.nom;
+    }
+}
+
+// Another workstation letters on the account at the same moment: its transaction has taken the
+// account's next code and lettered its lines, not yet committed. This one's lettering waits for it
+// and takes the code after, never the same one. (On the Jet store a transaction holds the whole
+// base.)
+TEST_P(Lettrage, DeuxLettragesSimultanesPrennentDeuxCodes) {
+    if (!GetParam())
+        GTEST_SKIP() << "on the Jet store a transaction holds the whole base";
+    const int a = ligne(kMars, "10"), b = ligne(kAvril, "0", "10"), c = ligne(kMars, "20"),
+              d = ligne(kAvril, "0", "20");
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"B\" WHERE CPT_CODE = \"C000001\""));
+    rafraichir({&TDataModuleBDDCompta::TableCOMPTE});
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    MYSQL* autre = mysql_init(nullptr);
+    ASSERT_TRUE(mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
+                                   s.motDePasse.toUtf8().constData(), schema().toUtf8().constData(),
+                                   unsigned(s.port), nullptr, 0))
+        << mysql_error(autre);
+    const auto executer = [autre](const QString& sql) {
+        EXPECT_EQ(mysql_query(autre, sql.toUtf8().constData()), 0) << mysql_error(autre);
+        mysql_free_result(mysql_store_result(autre));
+    };
+    executer(QStringLiteral("START TRANSACTION"));
+    executer(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001' FOR UPDATE"));
+    executer(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = 'C' WHERE CPT_CODE = 'C000001'"));
+    executer(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'C' WHERE LE_CODE IN (%1, %2)").arg(a).arg(b));
+    std::thread validation([autre] {
+        QThread::msleep(1500);
+        mysql_query(autre, "COMMIT");
+    });
+    TDictionnaireLeCodeDate lignes{{c, 0}, {d, 0}};
+    QString message;
+    try {
+        TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    validation.join();
+    mysql_close(autre);
+    EXPECT_EQ(message, QString());
+    QStringList codes;
+    for (int l : {a, b, c, d})
+        codes << etat(l).section(u'|', 0, 0);
+    EXPECT_EQ(codes, (QStringList{u"C"_qs, u"C"_qs, u"D"_qs, u"D"_qs}));
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("D"));
 }
 
 // An empty set of lines changes nothing.

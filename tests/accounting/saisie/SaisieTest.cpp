@@ -379,6 +379,51 @@ TEST_F(Saisie, ModifierUneLigneRapprocheeOuLettree) {
     EXPECT_EQ(colonne(autre, "LE_LET"), QString());
 }
 
+// The caller letters a line of the entry otherwise itself (no code, or the code of another group):
+// the line leaves its group, which is unlettered whole when total; a partial group only loses the
+// line when it is left unlettered.
+TEST_F(Saisie, UneLigneLettreeAutrementQuitteSonGroupe) {
+    const struct {
+        const char* nom;
+        bool partiel;        // the line's group AA (with two lines outside the entry) is partial
+        const char* code;    // the line's code given by the caller
+        const char* restent; // the code the group's other lines keep
+    } cas[] = {{"total, sans code", false, "", ""},
+               {"total, autre groupe", false, "BB", ""},
+               {"partiel, sans code", true, "", "AA"}};
+    for (const auto& c : cas) {
+        ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
+        ASSERT_EQ(ligne(15, "C000001", "100", "0", QString(), 0, QStringLiteral("AA")), eeOk);
+        ASSERT_EQ(ligne(15, "70700000", "0", "100"), eeOk);
+        const int ecr = moteur->GetEcriture().ECR_CODE;
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = %1 WHERE ECR_CODE = %2")
+                            .arg(c.partiel ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                            .arg(ecr));
+        TLigneEcriture l = moteur->LLignes(0);
+        l.LE_LET_PARTIEL = c.partiel;
+        moteur->ModifierEnregLigneCache(0, l);
+        QList<int> autres;
+        for (const char* let : {"AA", "AA", "BB"}) {
+            executerDossier(
+                QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, "
+                               "LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LET_PARTIEL, LE_LETP1, "
+                               "LE_DATE_LET) VALUES (%1, 9, 1, \"C000001\", 0, 50, \"%2\", %3, "
+                               "FALSE, 0)")
+                    .arg(ecr)
+                    .arg(QLatin1String(let))
+                    .arg(c.partiel ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+            autres << valeurDossier(QStringLiteral("SELECT MAX(LE_CODE) FROM LIGNE_ECRITURE")).toInt();
+        }
+        l.LE_LET = QString::fromLatin1(c.code);
+        ASSERT_EQ(moteur->ModifierEnregLigne(0, l), eeOk) << c.nom;
+        EXPECT_EQ(colonne(l.LE_CODE, "LE_LET"), QString::fromLatin1(c.code)) << c.nom;
+        EXPECT_EQ(colonne(autres[0], "LE_LET"), QString::fromLatin1(c.restent)) << c.nom;
+        EXPECT_EQ(colonne(autres[1], "LE_LET"), QString::fromLatin1(c.restent)) << c.nom;
+        EXPECT_EQ(colonne(autres[2], "LE_LET"), QStringLiteral("BB")) << c.nom;
+        EXPECT_EQ(moteur->LLignes(0).LE_LET, QString::fromLatin1(c.code)) << c.nom;
+    }
+}
+
 TEST_F(Saisie, LesPiecesPrennentLeNouveauJournal) {
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
     ASSERT_EQ(ligne(15, "60700000", "100", "0", QStringLiteral("2503-OD  -0001")), eeOk);

@@ -780,7 +780,10 @@ TEST_F(DeuxPostes, LeCompteDeVirementDUneLigneSuitSaMiseANiveau) {
 // it loaded it: what the change does not touch is taken from the dossier base, so that the other's
 // change stays, and its save checks the entry as the base holds it; what it cannot do from there
 // (a move while the other moved the entry too, a lettering over the other's) is refused with the
-// entry's message, nothing written. After each, every account's balance moved as its lines did on
+// entry's message, nothing written; loaded again, the entry shows the other's change and the same
+// change goes, and so does a first load made after the other's change. A lettering never takes a
+// line out of the group the other one (or this one before) lettered it in: refused, naming the line
+// and its code, nothing written. After each, every account's balance moved as its lines did on
 // each side of the exercise's end and of the review date, no lettering group is left on one line or
 // unbalanced (a partial one neither), this one's engine holds the entry as the base holds it, and
 // one opening finds both copies equal.
@@ -797,6 +800,14 @@ struct TCasEcritureChargee {
     bool refusee = false;
     // This one's web copy's server stopped during its change (the web part kept behind).
     bool serveurArrete = false;
+    // Refused: this one then loads the entry again and makes the same change, which goes.
+    bool recharger = false;
+    // This one loads the entry only once the other changed it (the dossier open before).
+    bool chargerApres = false;
+    // The other's change made on this workstation.
+    bool memePoste = false;
+    // The refusal's text, when it is not the entry's message.
+    QString (*refus)(const FixturePanneWeb& F) = nullptr;
 };
 void PrintTo(const TCasEcritureChargee& Cas, std::ostream* os) {
     *os << Cas.nom;
@@ -841,6 +852,18 @@ bool lettrer(const FixturePanneWeb& F, int) {
 bool lettrerAvecLAutreReglement(const FixturePanneWeb& F, int) {
     return lettrerAvec(F.ecr, F.texte.toInt());
 }
+// The first line's note and quantity with its unit, saved.
+bool noteEtQuantiteAilleurs(const FixturePanneWeb&, int Code) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(Code);
+    TLigneEcriture l = m.LLignes(0);
+    l.LE_NOTE = QStringLiteral("Note d'ailleurs");
+    l.LE_QTE = test::euros("3");
+    l.UN_CODE = QStringLiteral("KG");
+    return m.ModifierEnregLigne(0, l) == eeOk && m.Valider(true) == eeOk && messages.Textes().isEmpty();
+}
 bool delettrer(const FixturePanneWeb& F, int) {
     TInterceptionMessages messages;
     const QString code = FixturePanneWeb::valeurLocale(
@@ -879,6 +902,12 @@ int factureEtDeuxReglements(FixturePanneWeb& F) {
     F.texte = QString::number(FixturePanneWeb::premiereLigne(FixturePanneWeb::saisir(
         {{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}})));
     return code;
+}
+
+// The second payment's entry (its line in F.texte).
+int deuxiemeReglement(FixturePanneWeb& F) {
+    factureEtDeuxReglements(F);
+    return ecritureDeLaLigne(F.texte.toInt());
 }
 
 // This one's changes.
@@ -988,6 +1017,17 @@ TErreurEcriture lettrageFactureReglement(const FixturePanneWeb& F, TGenererEcrit
     Moteur.AjouterLettrage(QStringLiteral("C000001"), {{F.ecr, 0}, {F.ecr2, 0}}, QString(), false);
     return eeOk;
 }
+// The payment lettered with the second one, by the entry engine holding the second one's entry,
+// or by the lettering engine.
+TErreurEcriture lettrageDesReglementsParLeMoteur(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
+    Moteur.AjouterLettrage(QStringLiteral("C000001"), {{F.ecr2, 0}, {F.texte.toInt(), 0}}, QString(), false);
+    return eeOk;
+}
+TErreurEcriture lettrageDesReglements(const FixturePanneWeb& F, TGenererEcriture&) {
+    TDictionnaireLeCodeDate lignes{{F.ecr2, 0}, {F.texte.toInt(), 0}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
+    return eeOk;
+}
 
 // What the dossier base holds afterwards.
 QString entete(int Code) {
@@ -1001,6 +1041,12 @@ QString colonneLigne(int LeCode, const char* Colonne) {
 }
 void enNp1AvecAC(const FixturePanneWeb&, int Code) {
     EXPECT_EQ(entete(Code), QStringLiteral("2026|1|AC"));
+}
+void enJuilletNp1(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code), QStringLiteral("2026|7|OD"));
+}
+void surAC(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(entete(Code), QStringLiteral("2025|5|AC"));
 }
 void enNp1(const FixturePanneWeb&, int Code) {
     EXPECT_EQ(entete(Code).section(u'|', 0, 1), QStringLiteral("2026|1"));
@@ -1052,6 +1098,24 @@ void libelleSurLigneAjoutee(const FixturePanneWeb&, int Code) {
 void libelleSurLigneRemplacee(const FixturePanneWeb&, int Code) {
     EXPECT_EQ(libellesEtMontants(Code),
               QStringList({QStringLiteral("Libellé corrigé|900"), QStringLiteral("Remplacement|900")}));
+}
+void surMontants60(const FixturePanneWeb&, int Code) {
+    EXPECT_EQ(libellesEtMontants(Code),
+              QStringList({QStringLiteral("Ligne|6000"), QStringLiteral("Ligne|6000")}));
+}
+void libelleSurNoteEtQuantite(const FixturePanneWeb& F, int) {
+    const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
+    EXPECT_EQ(FixturePanneWeb::valeurLocale(
+                  QStringLiteral("SELECT LE_LIB, LE_NOTE, CLNG(LE_QTE * 100), UN_CODE FROM LIGNE_ECRITURE "
+                                 "WHERE LE_CODE = %1")
+                      .arg(ligne)),
+              QStringLiteral("Libellé corrigé|Note d'ailleurs|300|KG"));
+}
+// The payment is in the invoice's group, as the other workstation lettered it.
+QString reglementDejaLettre(const FixturePanneWeb& F) {
+    return QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !")
+        .arg(F.ecr2)
+        .arg(colonneLigne(F.ecr2, "LE_LET"));
 }
 void libelleSurLeNouveauNumero(const FixturePanneWeb& F, int) {
     const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
@@ -1106,41 +1170,61 @@ TEST_P(EcritureChargeeChangeeAilleurs, PrendDeLaBaseCeQuIlNeChangePas) {
     ASSERT_FALSE(BaseWebEnRetard());
     TGenererEcriture m;
     m.SetAnalytique(false);
-    m.ChargerEcriture(code);
+    if (!c.chargerApres)
+        m.ChargerEcriture(code);
     const QMap<QString, std::array<qint64, 8>> avant = soldesParCote();
-    const int statut = autrePoste([this, &c, code] { return c.autre(*this, code) ? 0 : 1; });
-    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    if (c.memePoste) {
+        ASSERT_TRUE(c.autre(*this, code));
+        AttendreTachesMiroir();
+    } else {
+        const int statut = autrePoste([this, &c, code] { return c.autre(*this, code) ? 0 : 1; });
+        ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    }
+    if (c.chargerApres)
+        m.ChargerEcriture(code);
     const QStringList avantCePoste = grandLivre(false);
     if (c.serveurArrete)
         relais().Arreter();
-    TErreurEcriture r = eeFichier;
-    QString erreur;
-    QStringList boites;
-    {
+    // This one's change: its answer, the error it raised, the boxes it showed.
+    struct TEssai {
+        TErreurEcriture r = eeFichier;
+        QString erreur;
+        QStringList boites;
+    };
+    const auto essayer = [&] {
+        TEssai e;
         TInterceptionMessages messages;
         try {
-            r = c.cePoste(*this, m);
-        } catch (const EGestion& e) {
-            erreur = QString::fromUtf8(e.what());
+            e.r = c.cePoste(*this, m);
+        } catch (const EGestion& x) {
+            e.erreur = QString::fromUtf8(x.what());
         }
         AttendreTachesMiroir();
-        boites = messages.Textes();
-    }
+        e.boites = messages.Textes();
+        return e;
+    };
+    TEssai essai = essayer();
     relais().Redemarrer();
     if (c.refusee) {
-        EXPECT_EQ(erreur,
-                  QStringLiteral("L'écriture %1 a été modifiée sur un autre poste depuis son chargement : "
-                                 "rechargez-la !")
-                      .arg(code));
-        EXPECT_EQ(boites, QStringList());
+        EXPECT_EQ(essai.erreur, c.refus ? c.refus(*this)
+                                        : QStringLiteral("L'écriture %1 a été modifiée sur un autre poste "
+                                                         "depuis son chargement : rechargez-la !")
+                                              .arg(code));
+        EXPECT_EQ(essai.boites, QStringList());
         EXPECT_EQ(enLignes(grandLivre(false)), enLignes(avantCePoste));
-    } else {
-        EXPECT_EQ(erreur, QString());
-        EXPECT_EQ(r, eeOk);
+        // Loaded again, the entry shows the other's change, and the same change goes.
+        if (c.recharger) {
+            m.ChargerEcriture(code);
+            essai = essayer();
+        }
+    }
+    if (!c.refusee || c.recharger) {
+        EXPECT_EQ(essai.erreur, QString());
+        EXPECT_EQ(essai.r, eeOk);
         if (c.serveurArrete)
-            EXPECT_EQ(boites.size(), 1) << boites.join(u'\n').toStdString();
+            EXPECT_EQ(essai.boites.size(), 1) << essai.boites.join(u'\n').toStdString();
         else
-            for (const QString& b : boites)
+            for (const QString& b : essai.boites)
                 EXPECT_EQ(b, kQuestionNp1);
         if (!entete(code).isEmpty())
             verifierMoteur(m);
@@ -1192,7 +1276,74 @@ INSTANTIATE_TEST_SUITE_P(
                             paireLettree, false, true},
         TCasEcritureChargee{"LettrageAilleursPuisLettrage", factureEtDeuxReglements,
                             lettrerAvecLAutreReglement, lettrageFactureReglement, factureAvecLAutreReglement,
-                            true}),
+                            true},
+        // Refused, then loaded again: the same change goes.
+        TCasEcritureChargee{.nom = "Np1PuisMoisRecharge",
+                            .preparer = ecritureSimple,
+                            .autre = versNp1,
+                            .cePoste = juillet,
+                            .verifier = enJuilletNp1,
+                            .refusee = true,
+                            .recharger = true},
+        TCasEcritureChargee{.nom = "JournalPuisJournalRecharge",
+                            .preparer = ecritureSimple,
+                            .autre = journalBQ,
+                            .cePoste = journalAC,
+                            .verifier = surAC,
+                            .refusee = true,
+                            .recharger = true},
+        TCasEcritureChargee{.nom = "MontantsPuisMontantsRecharge",
+                            .preparer = ecritureSimple,
+                            .autre = montantsAilleurs,
+                            .cePoste = montants60,
+                            .verifier = surMontants60,
+                            .refusee = true,
+                            .recharger = true},
+        TCasEcritureChargee{.nom = "DelettragePuisLettrageRecharge",
+                            .preparer = factureLettree,
+                            .autre = delettrer,
+                            .cePoste = lettrageFactureReglement,
+                            .verifier = paireLettree,
+                            .refusee = true,
+                            .recharger = true},
+        // Loaded only after the other's change: the load shows it.
+        TCasEcritureChargee{.nom = "Np1PuisPremierChargement",
+                            .preparer = ecritureSimple,
+                            .autre = versNp1,
+                            .cePoste = juillet,
+                            .verifier = enJuilletNp1,
+                            .chargerApres = true},
+        // The payment lettered with the invoice there (or here before), then with the second
+        // payment here: refused, naming the line and its group's code, the group whole.
+        TCasEcritureChargee{.nom = "LettrageAilleursPuisLettrageDUneAutreEcriture",
+                            .preparer = deuxiemeReglement,
+                            .autre = lettrer,
+                            .cePoste = lettrageDesReglementsParLeMoteur,
+                            .refusee = true,
+                            .refus = reglementDejaLettre},
+        TCasEcritureChargee{.nom = "LettrageAilleursPuisLettrageDirect",
+                            .preparer = deuxiemeReglement,
+                            .autre = lettrer,
+                            .cePoste = lettrageDesReglements,
+                            .refusee = true,
+                            .refus = reglementDejaLettre},
+        TCasEcritureChargee{.nom = "LettrageIciPuisLettrageDUneAutreEcriture",
+                            .preparer = deuxiemeReglement,
+                            .autre = lettrer,
+                            .cePoste = lettrageDesReglementsParLeMoteur,
+                            .refusee = true,
+                            .memePoste = true,
+                            .refus = reglementDejaLettre},
+        TCasEcritureChargee{.nom = "LettrageIciPuisLettrageDirect",
+                            .preparer = deuxiemeReglement,
+                            .autre = lettrer,
+                            .cePoste = lettrageDesReglements,
+                            .refusee = true,
+                            .memePoste = true,
+                            .refus = reglementDejaLettre},
+        // A column no other row changes: the other's note and quantity stay beside this one's label.
+        TCasEcritureChargee{"NoteEtQuantitePuisLibelle", ecritureSimple, noteEtQuantiteAilleurs, libelle,
+                            libelleSurNoteEtQuantite}),
     [](const ::testing::TestParamInfo<TCasEcritureChargee>& i) { return std::string(i.param.nom); });
 
 // This one reverses an entry into the next year; while its reversing entry is being made (at the
