@@ -8,6 +8,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
+#include <algorithm>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <utility>
@@ -112,6 +113,25 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
         return QStringLiteral("(typeof(%1) = 'integer' AND (%2)) OR (typeof(%1) = 'real' AND (%3))")
             .arg(valeur, bornes.arg(valeur), bornes.arg(QStringLiteral("jet_round(%1, 0)").arg(valeur)));
     return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)").arg(valeur, bornes.arg(valeur));
+}
+
+// How a trigger of a table finds the row it fires for: by the rowid, under the first of the names
+// SQLite gives it ("rowid", "_rowid_", "oid") that no column of the table bears, else by the
+// counter, which is the rowid; a table with neither is found by the values NEW holds.
+QString LigneDuDeclencheur(const QList<TColonneJet>& cols) {
+    for (const char* nom : {"rowid", "_rowid_", "oid"}) {
+        const QString n = QLatin1String(nom);
+        if (std::none_of(cols.begin(), cols.end(),
+                         [&](const TColonneJet& c) { return c.nom.compare(n, Qt::CaseInsensitive) == 0; }))
+            return QStringLiteral("%1 = NEW.%1").arg(n);
+    }
+    QStringList egalites;
+    for (const TColonneJet& c : cols) {
+        if (c.compteur)
+            return QStringLiteral("%1 = NEW.%1").arg(NomSqlite(c.nom));
+        egalites << QStringLiteral("%1 IS NEW.%1").arg(NomSqlite(c.nom));
+    }
+    return egalites.join(QStringLiteral(" AND "));
 }
 
 // The assignment that keeps a whole-number column whole: a fraction rounded as Jet rounds it (half
@@ -488,13 +508,17 @@ void TConnexionJet::noterSchema() {
 // Triggers of the table do it within the statement that writes.
 void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
     QStringList conditions, affectations, colonnes;
+    QList<TColonneJet> toutes;
     TStmt s;
-    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet, compteur FROM MSysJetColonnes WHERE nom_table = ?",
+                       -1, &s.s, nullptr);
     Lier(*this, s.s, {table}, jet);
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        const QString col =
-            NomSqlite(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
+        TColonneJet c;
+        c.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+        c.compteur = sqlite3_column_int(s.s, 2) != 0;
+        toutes.append(c);
+        const QString col = NomSqlite(c.nom);
         const TTypeJet type =
             TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
         if (type == TTypeJet::Monnaie) {
@@ -519,9 +543,9 @@ void TConnexionJet::declencheursNormalisation(const QString& table, const QStrin
     supprimerDeclencheurs(table);
     QString sql;
     if (!colonnes.isEmpty()) {
-        const QString corps =
-            QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
-                .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
+        const QString corps = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE %4; END;")
+                                  .arg(conditions.join(QStringLiteral(" OR ")), t,
+                                       affectations.join(QStringLiteral(", ")), LigneDuDeclencheur(toutes));
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(ins, t) + corps;
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) +
                corps;
@@ -595,7 +619,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     TStmt s;
     if (sqlite3_prepare_v2(
             db,
-            "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise FROM MSysJetColonnes "
+            "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise, compteur FROM MSysJetColonnes "
             "WHERE nom_table = ?1 ORDER BY position",
             -1, &s.s, nullptr) != SQLITE_OK)
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
@@ -603,7 +627,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QString nomTable; // as the metadata writes it
     QStringList conditions, colonnes, plages, horsPlages, colonnesPlages, fractions, arrondis,
         colonnesEntieres;
-    QList<TColonneJet> nombres;
+    QList<TColonneJet> nombres, toutes;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
@@ -612,6 +636,8 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
         col.taille = sqlite3_column_int(s.s, 3);
         col.videAutorise = sqlite3_column_int(s.s, 4) != 0;
+        col.compteur = sqlite3_column_int(s.s, 5) != 0;
+        toutes.append(col);
         const QString condition =
             ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), definition);
         if (!condition.isEmpty()) {
@@ -637,6 +663,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             colonnesEntieres << c;
         }
     }
+    const QString ligne = LigneDuDeclencheur(toutes);
     auto voulu = [&](const QString& prefixe, const QString& corps) {
         const QString nom = prefixe + nomTable + u'_' + QString::number(qHash(corps, 0), 36);
         voulus.insert(nom, QStringLiteral("CREATE TEMP TRIGGER %1 ").arg(NomSqlite(nom)) + corps);
@@ -692,16 +719,17 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
                   QStringLiteral("BEFORE %1 WHEN %2 BEGIN %3 END;")
                       .arg(sur, conditions[modif], verifications[modif]));
             voulu(QStringLiteral("jet_regles_nombre_") + sorte,
-                  QStringLiteral("AFTER %1 WHEN %2 BEGIN UPDATE %3 SET %4 WHERE rowid = NEW.rowid; END;")
-                      .arg(sur, conditions[modif], t, conversions[modif]));
+                  QStringLiteral("AFTER %1 WHEN %2 BEGIN UPDATE %3 SET %4 WHERE %5; END;")
+                      .arg(sur, conditions[modif], t, conversions[modif], ligne));
         }
     }
     // A fraction written into a whole-number column is kept rounded (the range rule above has
     // checked the rounded value).
     if (!fractions.isEmpty())
-        regle("arrondi_", "AFTER", colonnesEntieres,
-              QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
-                  .arg(fractions.join(QStringLiteral(" OR ")), t, arrondis.join(QStringLiteral(", "))));
+        regle(
+            "arrondi_", "AFTER", colonnesEntieres,
+            QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE %4; END;")
+                .arg(fractions.join(QStringLiteral(" OR ")), t, arrondis.join(QStringLiteral(", ")), ligne));
     if (!conditions.isEmpty())
         regle(
             "", "BEFORE", colonnes,

@@ -75,7 +75,61 @@ protected:
 
     // The row the road wrote: the new one for an insert, else row 1.
     static int ligneEcrite(const TRoute& route, int nouvelle) { return route.insertion ? nouvelle : 1; }
+
+    // Writes a text into a column by every road, the table holding only the row `ligne` (of ID 1)
+    // before each, and checks what the engine keeps of it: `attendu` read back; "texte" for the
+    // text kept as written, which the layer then refuses to read as `genre`; none for a refusal
+    // naming the column (on a Jet base `refusJet`), the table as it was.
+    void ecrireParChaqueRoute(const QString& table, const QString& colonne, const QString& ligne,
+                              const QString& texte, const char* attendu, const QString& refusJet,
+                              TGenreValeur genre) {
+        for (const TRoute& r : kRoutes) {
+            if (r.parametre && texte.startsWith(u'#'))
+                continue;
+            SCOPED_TRACE(QStringLiteral("'%1' dans %2 par %3")
+                             .arg(texte, colonne, QString::fromUtf8(r.nom))
+                             .toStdString());
+            executer(QStringLiteral("DELETE FROM %1").arg(table));
+            executer(ligne);
+            const QString avant = lire(QStringLiteral("SELECT * FROM %1").arg(table));
+            const QString message = ecrire(r, table, colonne, texte, ++nouvelle_);
+            const QString lireEcrite = QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
+                                           .arg(colonne, table)
+                                           .arg(ligneEcrite(r, nouvelle_));
+            if (!attendu) {
+                // the refusal names the column, but where the engine cannot read the statement (a
+                // #date# on MariaDB or SQLite)
+                EXPECT_TRUE(message.contains(colonne) || (genre == TGenreValeur::Date && !message.isEmpty()))
+                    << message.toStdString();
+                if (ctx->textesEcrits == TTextesEcrits::Jet)
+                    EXPECT_TRUE(message.contains(refusJet)) << message.toStdString();
+                EXPECT_EQ(lire(QStringLiteral("SELECT * FROM %1").arg(table)), avant);
+            } else if (qstrcmp(attendu, "texte") == 0) {
+                EXPECT_EQ(message, QString());
+                verifierLectureRefusee(lireEcrite, texte, genre);
+            } else {
+                EXPECT_EQ(message, QString());
+                EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));
+            }
+        }
+    }
+    // The engine's answer among the three kinds of answers a case declares.
+    const char* reponse(const char* jet, const char* mysql, const char* sqlite) const {
+        return ctx->textesEcrits == TTextesEcrits::Jet     ? jet
+               : ctx->textesEcrits == TTextesEcrits::MySQL ? mysql
+                                                           : sqlite;
+    }
+    int nouvelle_ = 100;
 };
+
+// Jet's refusal of a text that writes no value of its column.
+QString TypeIncompatible(const QString& texte, const QString& colonne, const char* typeJet,
+                         const QString& table) {
+    return QStringLiteral(
+               "Type incompatible : la valeur \"%1\" n'est pas un nombre pour le champ \"%2\" (%3) "
+               "de la table \"%4\".")
+        .arg(texte, colonne, QLatin1String(typeJet), table);
+}
 
 } // namespace
 
@@ -107,43 +161,16 @@ TEST_P(ValeursTapees, TexteEcritDansUnNombre) {
         {" 7 ", {"7", "7", "7"}, {"7", "7", "7"}, {"7", "7", "7"}},
         {"", {nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}, {"texte", "texte", "texte"}},
     };
-    int nouvelle = 100;
     for (const auto& c : cas) {
         for (std::size_t k = 0; k < std::size(colonnes); ++k) {
             const QString colonne = QLatin1String(colonnes[k].colonne);
-            const char* attendu = ctx->textesEcrits == TTextesEcrits::Jet     ? c.jet[k]
-                                  : ctx->textesEcrits == TTextesEcrits::MySQL ? c.mysql[k]
-                                                                              : c.sqlite[k];
-            for (const TRoute& r : kRoutes) {
-                SCOPED_TRACE(QStringLiteral("'%1' dans %2 par %3")
-                                 .arg(QLatin1String(c.texte), colonne, QString::fromUtf8(r.nom))
-                                 .toStdString());
-                executer(QStringLiteral("DELETE FROM NOMBRES"));
-                executer(QStringLiteral(
-                    "INSERT INTO NOMBRES (ID, N_LONG, N_REEL, N_MONNAIE) VALUES (1, 3, 3, 3)"));
-                const QString texte = QString::fromUtf8(c.texte);
-                const QString message = ecrire(r, QStringLiteral("NOMBRES"), colonne, texte, ++nouvelle);
-                const QString lireEcrite = QStringLiteral("SELECT %1 FROM NOMBRES WHERE ID = %2")
-                                               .arg(colonne)
-                                               .arg(ligneEcrite(r, nouvelle));
-                if (!attendu) {
-                    EXPECT_TRUE(message.contains(colonne)) << message.toStdString();
-                    if (ctx->textesEcrits == TTextesEcrits::Jet)
-                        EXPECT_TRUE(message.contains(
-                            QStringLiteral("Type incompatible : la valeur \"%1\" n'est pas un nombre pour le "
-                                           "champ \"%2\" (%3) de la table \"NOMBRES\".")
-                                .arg(texte, colonne, QLatin1String(colonnes[k].typeJet))))
-                            << message.toStdString();
-                    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N_LONG, N_REEL, N_MONNAIE FROM NOMBRES")),
-                              QStringLiteral("1|3|3|3"));
-                } else if (qstrcmp(attendu, "texte") == 0) {
-                    EXPECT_EQ(message, QString());
-                    verifierLectureRefusee(lireEcrite, texte, colonnes[k].genre);
-                } else {
-                    EXPECT_EQ(message, QString());
-                    EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));
-                }
-            }
+            const QString texte = QString::fromUtf8(c.texte);
+            ecrireParChaqueRoute(
+                QStringLiteral("NOMBRES"), colonne,
+                QStringLiteral("INSERT INTO NOMBRES (ID, N_LONG, N_REEL, N_MONNAIE) VALUES (1, 3, 3, 3)"),
+                texte, reponse(c.jet[k], c.mysql[k], c.sqlite[k]),
+                TypeIncompatible(texte, colonne, colonnes[k].typeJet, QStringLiteral("NOMBRES")),
+                colonnes[k].genre);
         }
     }
 }
@@ -164,39 +191,28 @@ TEST_P(ValeursTapees, AnneeTapeeSurQuatreChiffres) {
         {"01/01/0001", nullptr, "01/01/2001", "texte"}, {"#12/31/0099#", nullptr, nullptr, nullptr},
         {"31/12/99", "31/12/1999", nullptr, "texte"},   {"01/01/0100", "01/01/0100", nullptr, "texte"},
     };
-    int nouvelle = 100;
-    for (const auto& c : cas) {
-        const char* attendu = ctx->textesEcrits == TTextesEcrits::Jet     ? c.jet
-                              : ctx->textesEcrits == TTextesEcrits::MySQL ? c.mysql
-                                                                          : c.sqlite;
-        const QString texte = QLatin1String(c.texte);
-        for (const TRoute& r : kRoutes) {
-            if (r.parametre && texte.startsWith(u'#'))
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1 par %2").arg(texte, QString::fromUtf8(r.nom)).toStdString());
-            executer(QStringLiteral("DELETE FROM SAISIES"));
-            executer(QStringLiteral("INSERT INTO SAISIES (ID, D) VALUES (1, %1)").arg(date(2024, 3, 5)));
-            const QString message =
-                ecrire(r, QStringLiteral("SAISIES"), QStringLiteral("D"), texte, ++nouvelle);
-            const QString lireEcrite =
-                QStringLiteral("SELECT D FROM SAISIES WHERE ID = %1").arg(ligneEcrite(r, nouvelle));
-            if (!attendu) {
-                EXPECT_NE(message, QString());
-                if (ctx->textesEcrits == TTextesEcrits::Jet)
-                    EXPECT_TRUE(message.contains(QStringLiteral(
-                        "Valeur hors des dates admises pour le champ \"D\" de la table \"SAISIES\" (du "
-                        "01/01/0100 au 31/12/9999).")))
-                        << message.toStdString();
-                EXPECT_EQ(lire(QStringLiteral("SELECT ID, D FROM SAISIES")), QStringLiteral("1|05/03/2024"));
-            } else if (qstrcmp(attendu, "texte") == 0) {
-                EXPECT_EQ(message, QString());
-                verifierLectureRefusee(lireEcrite, texte, TGenreValeur::Date);
-            } else {
-                EXPECT_EQ(message, QString());
-                EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));
-            }
-        }
-    }
+    for (const auto& c : cas)
+        ecrireParChaqueRoute(
+            QStringLiteral("SAISIES"), QStringLiteral("D"),
+            QStringLiteral("INSERT INTO SAISIES (ID, D) VALUES (1, %1)").arg(date(2024, 3, 5)),
+            QLatin1String(c.texte), reponse(c.jet, c.mysql, c.sqlite),
+            QStringLiteral("Valeur hors des dates admises pour le champ \"D\" de la table \"SAISIES\" (du "
+                           "01/01/0100 au 31/12/9999)."),
+            TGenreValeur::Date);
+}
+
+// A number typed as the firm types it into a table one of whose columns is named ROWID is stored
+// as that number, as in any table.
+TEST_P(ValeursTapees, TableAvecUneColonneRowid) {
+    ctx->structure(QStringLiteral("CREATE TABLE AVEC_ROWID (ID INTEGER, ROWID INTEGER, N %1)")
+                       .arg(ctx->typeNumerique(QStringLiteral("LONG"))));
+    for (const char* texte : {"12,5", "abc"})
+        ecrireParChaqueRoute(
+            QStringLiteral("AVEC_ROWID"), QStringLiteral("N"),
+            QStringLiteral("INSERT INTO AVEC_ROWID (ID, N) VALUES (1, 3)"), QLatin1String(texte),
+            qstrcmp(texte, "abc") == 0 ? reponse(nullptr, nullptr, "texte") : reponse("12", nullptr, "texte"),
+            TypeIncompatible(QLatin1String(texte), QStringLiteral("N"), "LONG", QStringLiteral("AVEC_ROWID")),
+            TGenreValeur::Entiere);
 }
 
 // A text a base written before the rules holds in its number columns reads as it did: the Jet
