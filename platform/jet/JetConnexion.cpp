@@ -66,11 +66,19 @@ bool TypeNombre(TTypeJet type) {
     }
 }
 
+// Whether a column of this type reads the texts written into it (a number column, a Yes/No one).
+bool LitLesTextes(TTypeJet type) {
+    return TypeNombre(type) || type == TTypeJet::OuiNon;
+}
+
 // What a number column keeps of a value (Valeur: an SQLite expression): a text read as the firm
-// writes a number, any other text refused naming the column; a number or a null as it is.
+// writes a number, any other text refused naming the column; a number or a null as it is. A Yes/No
+// column reads a text the same way, and the words Jet reads as Booleans too.
 QString LectureNombreColonne(const QString& valeur, const QString& table, const TColonneJet& col) {
-    return QStringLiteral("jet_nombre_colonne(%1, %2, %3, %4)")
-        .arg(valeur, LitteralSqlite(table), LitteralSqlite(col.nom), LitteralSqlite(NomTypeJet(col.type)));
+    return QStringLiteral("%1(%2, %3, %4, %5)")
+        .arg(col.type == TTypeJet::OuiNon ? QLatin1String("jet_ouinon_colonne")
+                                          : QLatin1String("jet_nombre_colonne"),
+             valeur, LitteralSqlite(table), LitteralSqlite(col.nom), LitteralSqlite(NomTypeJet(col.type)));
 }
 
 // The condition under which a number written into a column of this type is out of its range
@@ -651,9 +659,10 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             horsPlages << u'(' + horsPlage + u')';
             colonnesPlages << NomSqlite(col.nom);
         }
-        // A text written into a number column: read as the firm writes a number, else refused
-        // naming the column (SQLite has already taken the texts it reads as numbers).
-        if (TypeNombre(col.type))
+        // A text written into a number or Yes/No column: read as the firm writes a number (or a
+        // Boolean), else refused naming the column (SQLite has already taken the texts it reads
+        // as numbers).
+        if (LitLesTextes(col.type))
             nombres.append(col);
         // A counter is the table's rowid, which SQLite keeps whole by itself.
         if (TypeEntier(col.type) && col.type != TTypeJet::Compteur) {
@@ -1027,7 +1036,7 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
     for (const TColonneJet& c : cols) {
         definitions << DefinitionColonneSqlite(c);
         noms << NomSqlite(c.nom);
-        copies << (TypeNombre(c.type) && colonnesTexte.contains(c.nom.toUpper())
+        copies << (LitLesTextes(c.type) && colonnesTexte.contains(c.nom.toUpper())
                        ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END")
                              .arg(NomSqlite(c.nom), LectureNombreColonne(NomSqlite(c.nom), nom, c))
                        : NomSqlite(c.nom));

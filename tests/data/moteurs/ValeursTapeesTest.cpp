@@ -201,6 +201,41 @@ TEST_P(ValeursTapees, AnneeTapeeSurQuatreChiffres) {
             TGenreValeur::Date);
 }
 
+// Texts written into a Yes/No column. On a Jet base the words Jet reads as Booleans (True/False,
+// Vrai/Faux, Yes/No, Oui/Non, On/Off, whatever their case and the blanks around them) and a number
+// typed as the firm types it (0 False, any other True) are stored as True or False; any other
+// text, a zero-length one included, is refused naming the column, nothing written. MariaDB takes
+// its own number form only; SQLite keeps the text, which the layer reads as its fields read a
+// Boolean (a blank one as False, "on" and "Off" refused).
+TEST_P(ValeursTapees, TexteEcritDansUnOuiNon) {
+    CreerSaisies(*ctx);
+    // The value read back, by engine: null when refused, "texte" when the text is kept.
+    const struct {
+        const char* texte;
+        const char *jet, *mysql, *sqlite;
+    } cas[] = {
+        {"Faux", "False", nullptr, "False"}, {"false", "False", nullptr, "False"},
+        {"NON", "False", nullptr, "False"},  {" Off ", "False", nullptr, "texte"},
+        {"No", "False", nullptr, "False"},   {"0", "False", "False", "False"},
+        {"Vrai", "True", nullptr, "True"},   {"oui", "True", nullptr, "True"},
+        {" Yes", "True", nullptr, "True"},   {"on", "True", nullptr, "texte"},
+        {"12,5", "True", nullptr, "texte"},  {"-1", "True", "True", "True"},
+        {"", nullptr, nullptr, "False"},     {" ", nullptr, nullptr, "False"},
+        {"abc", nullptr, nullptr, "texte"},  {"31/12/2024", nullptr, nullptr, "texte"},
+    };
+    for (const auto& c : cas) {
+        const QString texte = QString::fromUtf8(c.texte);
+        // the row first holds the other value, False where the text is refused
+        const bool vrai = c.jet && qstrcmp(c.jet, "False") == 0;
+        ecrireParChaqueRoute(QStringLiteral("SAISIES"), QStringLiteral("B"),
+                             QStringLiteral("INSERT INTO SAISIES (ID, B) VALUES (1, %1)")
+                                 .arg(vrai ? QStringLiteral("TRUE") : QStringLiteral("FALSE")),
+                             texte, reponse(c.jet, c.mysql, c.sqlite),
+                             TypeIncompatible(texte, QStringLiteral("B"), "YESNO", QStringLiteral("SAISIES")),
+                             TGenreValeur::Booleenne);
+    }
+}
+
 // A number typed as the firm types it into a table one of whose columns is named ROWID is stored
 // as that number, as in any table.
 TEST_P(ValeursTapees, TableAvecUneColonneRowid) {
