@@ -1072,20 +1072,6 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
             throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(nom), SQLITE_CONSTRAINT_CHECK,
                             jet);
     }
-    // and the numbers their types' ranges (a fraction counted as it will be rounded)
-    for (const TColonneJet& c : cols) {
-        const QString horsPlage = ConditionHorsPlage(c.type, NomSqlite(c.nom));
-        if (horsPlage.isEmpty())
-            continue;
-        TStmt v;
-        const QByteArray verification =
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, horsPlage).toUtf8();
-        if (sqlite3_prepare_v2(db, verification.constData(), -1, &v.s, nullptr) != SQLITE_OK)
-            erreur(sqlite3_extended_errcode(db), jet);
-        if (sqlite3_step(v.s) == SQLITE_ROW)
-            throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(nom, c.nom, c.type),
-                            SQLITE_CONSTRAINT_CHECK, jet);
-    }
     declencheursRelations(nom, true, jet);
     if (sequence >= 0) {
         TStmt q;
@@ -1107,6 +1093,21 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
                          .arg(t, normalises.join(QStringLiteral(", ")))
                          .toUtf8()
                          .constData());
+    // and the values so kept their types' ranges, as a statement's (a date read from a text
+    // included)
+    for (const TColonneJet& c : cols) {
+        const QString horsPlage = ConditionHorsPlage(c.type, NomSqlite(c.nom));
+        if (horsPlage.isEmpty())
+            continue;
+        TStmt v;
+        const QByteArray verification =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, horsPlage).toUtf8();
+        if (sqlite3_prepare_v2(db, verification.constData(), -1, &v.s, nullptr) != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), jet);
+        if (sqlite3_step(v.s) == SQLITE_ROW)
+            throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(nom, c.nom, c.type),
+                            SQLITE_CONSTRAINT_CHECK, jet);
+    }
 }
 
 QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {

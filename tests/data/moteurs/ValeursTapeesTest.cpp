@@ -236,6 +236,49 @@ TEST_P(ValeursTapees, TexteEcritDansUnOuiNon) {
     }
 }
 
+// A text column given a date or Yes/No type keeps, of each row's text, what a statement writing it
+// into the new column keeps, or the change is refused as the statement is, naming the column, the
+// table as it was: '31/12/0099' is no date of a Jet base. MariaDB reads its own forms; SQLite
+// cannot change a column's type.
+TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
+    const struct {
+        const char* typeJet;
+        const char* texte;
+        const char *jet, *mysql, *sqlite; // the value read back, null when refused
+        const char* refusJet;
+    } cas[] = {
+        {"DATETIME", "31/12/2024", "31/12/2024", nullptr, nullptr, ""},
+        {"DATETIME", "31/12/0099", nullptr, nullptr, nullptr,
+         "Valeur hors des dates admises pour le champ \"T\" de la table \"CHANGEE\""},
+        {"BOOLEAN", "Faux", "False", nullptr, nullptr, ""},
+        {"BOOLEAN", " oui", "True", nullptr, nullptr, ""},
+        {"BOOLEAN", "abc", nullptr, nullptr, nullptr,
+         "Type incompatible : la valeur \"abc\" n'est pas un nombre pour le champ \"T\" (YESNO)"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(
+            QStringLiteral("'%1' en %2").arg(QLatin1String(c.texte), QLatin1String(c.typeJet)).toStdString());
+        ctx->structure(QStringLiteral("CREATE TABLE CHANGEE (ID INTEGER, T VARCHAR(20))"));
+        executer(QStringLiteral("INSERT INTO CHANGEE (ID, T) VALUES (1, '%1')").arg(QLatin1String(c.texte)));
+        const char* attendu = reponse(c.jet, c.mysql, c.sqlite);
+        const QString message = ctx->essayerStructure(
+            ctx->changerType(QStringLiteral("CHANGEE"), QStringLiteral("T"), QLatin1String(c.typeJet)));
+        if (attendu) {
+            EXPECT_EQ(message, QString());
+            EXPECT_EQ(lire(QStringLiteral("SELECT T FROM CHANGEE")), QLatin1String(attendu));
+        } else {
+            EXPECT_NE(message, QString());
+            if (ctx->textesEcrits == TTextesEcrits::Jet)
+                EXPECT_TRUE(message.contains(QLatin1String(c.refusJet))) << message.toStdString();
+            // still a text column holding the text
+            executer(QStringLiteral("INSERT INTO CHANGEE (ID, T) VALUES (2, 'xyz')"));
+            EXPECT_EQ(lire(QStringLiteral("SELECT T FROM CHANGEE ORDER BY ID")),
+                      QStringLiteral("%1,xyz").arg(QLatin1String(c.texte)));
+        }
+        ctx->structure(QStringLiteral("DROP TABLE CHANGEE"));
+    }
+}
+
 // A number typed as the firm types it into a table one of whose columns is named ROWID is stored
 // as that number, as in any table.
 TEST_P(ValeursTapees, TableAvecUneColonneRowid) {
