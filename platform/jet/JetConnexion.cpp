@@ -106,8 +106,18 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
         limites = "abs(%1) > 1.7976931348623157e308";
         break;
     case TTypeJet::Monnaie:
-        limites = "%1 < -922337203685477.5808 OR %1 > 922337203685477.5807";
+        // A value is kept as a double: the bounds, read as doubles, would round to the next double
+        // past them (…477.625), whose ten-thousandths no 64-bit count holds. The doubles nearest
+        // inside the bounds are compared instead, exactly.
+        limites = "%1 < -922337203685477.5 OR %1 > 922337203685477.5";
         break;
+    case TTypeJet::Decimal: // 28 digits
+        limites = "abs(%1) > 1e28";
+        break;
+    case TTypeJet::GrandEntier: // a number past a 64-bit integer is a double, infinity included
+        return QStringLiteral("typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR %1 < "
+                              "-9223372036854775808.0)")
+            .arg(valeur);
     case TTypeJet::DateHeure: // the days JourAdmis takes
         return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%1 <= %2 OR %1 >= %3)")
             .arg(valeur)

@@ -78,8 +78,9 @@ protected:
 
     // Writes a text into a column by every road, the table holding only the row `ligne` (of ID 1)
     // before each, and checks what the engine keeps of it: `attendu` read back; "texte" for the
-    // text kept as written, which the layer then refuses to read as `genre`; none for a refusal
-    // naming the column (on a Jet base `refusJet`), the table as it was.
+    // text kept as written, which the layer then refuses to read as `genre`; "garde" for a number
+    // the engine makes of it whatever its type (SQLite's); none for a refusal naming the column (on
+    // a Jet base `refusJet`), the table as it was.
     void ecrireParChaqueRoute(const QString& table, const QString& colonne, const QString& ligne,
                               const QString& texte, const char* attendu, const QString& refusJet,
                               TGenreValeur genre) {
@@ -107,6 +108,8 @@ protected:
             } else if (qstrcmp(attendu, "texte") == 0) {
                 EXPECT_EQ(message, QString());
                 verifierLectureRefusee(lireEcrite, texte, genre);
+            } else if (qstrcmp(attendu, "garde") == 0) {
+                EXPECT_EQ(message, QString());
             } else {
                 EXPECT_EQ(message, QString());
                 EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));
@@ -276,6 +279,56 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
                       QStringLiteral("%1,xyz").arg(QLatin1String(c.texte)));
         }
         ctx->structure(QStringLiteral("DROP TABLE CHANGEE"));
+    }
+}
+
+// The edges of the large number types: a BigInt holds no number past a 64-bit integer, a Decimal
+// none past 28 digits, infinity neither; a Currency none past its bounds, compared exactly
+// (-922337203685477,5808 to 922337203685477,5807). On a Jet base each is refused with the
+// conversion error naming the column, the former value kept. MariaDB refuses past its own types'
+// bounds and reads its own form only (its DECIMAL(19,4) takes what the layer then cannot read as
+// an amount); SQLite keeps what it makes of the text.
+TEST_P(ValeursTapees, BornesDesGrandsNombres) {
+    ctx->structure(
+        QStringLiteral("CREATE TABLE GRANDS (ID INTEGER, N_GRAND BIGINT, N_DECIMAL %1, N_MONNAIE %2)")
+            .arg(ctx->typeNumerique(QStringLiteral("DECIMAL")),
+                 ctx->typeNumerique(QStringLiteral("CURRENCY"))));
+    const struct {
+        const char* colonne;
+        const char* texte;
+        const char *jet, *mysql, *sqlite; // the value read back: null when refused
+    } cas[] = {
+        {"N_GRAND", "1e400", nullptr, nullptr, "garde"},
+        {"N_GRAND", "999999999999999999999", nullptr, nullptr, "garde"},
+        {"N_GRAND", "9223372036854775808", nullptr, nullptr, "garde"},
+        {"N_GRAND", "-1e19", nullptr, nullptr, "garde"},
+        {"N_GRAND", "9223372036854775807", "9223372036854775807", "9223372036854775807",
+         "9223372036854775807"},
+        {"N_DECIMAL", "1e400", nullptr, nullptr, "garde"},
+        {"N_DECIMAL", "3,5E38", nullptr, nullptr, "texte"},
+        {"N_DECIMAL", "-1e29", nullptr, nullptr, "garde"},
+        {"N_MONNAIE", "922337203685477,5808", nullptr, nullptr, "texte"},
+        {"N_MONNAIE", "922337203685477.5808", nullptr, "texte", "garde"},
+        {"N_MONNAIE", "-922337203685477,5809", nullptr, nullptr, "texte"},
+    };
+    for (const auto& c : cas) {
+        const QString colonne = QLatin1String(c.colonne);
+        const bool monnaie = colonne == u"N_MONNAIE";
+        const QString type = colonne == u"N_GRAND" ? QStringLiteral("BIGINT")
+                             : monnaie             ? QStringLiteral("CURRENCY")
+                                                   : QStringLiteral("DECIMAL");
+        // a text kept in an amount column of MariaDB is refused by the layer as an amount
+        const TGenreValeur genre = monnaie && ctx->textesEcrits == TTextesEcrits::MySQL
+                                       ? TGenreValeur::Monetaire
+                                       : TGenreValeur::Numerique;
+        ecrireParChaqueRoute(
+            QStringLiteral("GRANDS"), colonne,
+            QStringLiteral("INSERT INTO GRANDS (ID, N_GRAND, N_DECIMAL, N_MONNAIE) VALUES (1, 3, 3, 3)"),
+            QLatin1String(c.texte), reponse(c.jet, c.mysql, c.sqlite),
+            QStringLiteral("Erreur de conversion : la valeur dépasse la capacité du champ \"%1\" (%2) "
+                           "de la table \"GRANDS\".")
+                .arg(colonne, type),
+            genre);
     }
 }
 
