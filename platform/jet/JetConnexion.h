@@ -100,6 +100,9 @@ struct TConnexionJet {
     // Prepares a statement that may write, the text rules of every table it writes in place
     // first (SQLite's return code, as sqlite3_prepare_v2's).
     int preparerEcriture(const QByteArray& sql, sqlite3_stmt** s);
+    // The default of a column of the table as the column keeps it (a literal read and checked as a
+    // value written into the column; an expression as it is); refused as such a value.
+    QString defautGarde(const QString& table, const TColonneJet& col, const QString& jet);
     // The rule triggers a table needs: name -> statement making it.
     QHash<QString, QString> reglesVoulues(const QString& table);
     // table: only that table's (a null name: every table's).

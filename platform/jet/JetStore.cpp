@@ -684,10 +684,21 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     if (t->ordre == TOrdreJet::SupprimerTable || t->ordre == TOrdreJet::SupprimerColonne)
         cx.declencheursRelations(t->table, false, jet);
     try {
+        // The columns a table is made or widened with keep their defaults as they keep a written
+        // value (a column added gives its own to the rows already there).
+        QList<TColonneJet> colonnes = t->colonnes;
+        QByteArray sql = t->sql;
+        if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable) {
+            for (TColonneJet& col : colonnes) {
+                const QString ecrite = DefinitionColonneSqlite(col);
+                col.defaut = cx.defautGarde(t->table, col, jet);
+                sql.replace(ecrite.toUtf8(), DefinitionColonneSqlite(col).toUtf8());
+            }
+        }
         TStmt s;
         int rc = ddl || t->ordre == TOrdreJet::Select
-                     ? sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr)
-                     : cx.preparerEcriture(t->sql, &s.s);
+                     ? sqlite3_prepare_v2(cx.db, sql.constData(), int(sql.size()), &s.s, nullptr)
+                     : cx.preparerEcriture(sql, &s.s);
         if (rc != SQLITE_OK)
             cx.erreur(rc, jet);
         Lier(cx, s.s, parametres, jet);
@@ -723,7 +734,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                     position = sqlite3_column_int(p.s, 0);
             }
             for (const TColonneJet& col :
-                 t->ordre == TOrdreJet::SupprimerColonne ? QList<TColonneJet>() : t->colonnes)
+                 t->ordre == TOrdreJet::SupprimerColonne ? QList<TColonneJet>() : colonnes)
                 metadonnee("INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, "
                            "taille, compteur, requis, vide_autorise, defaut) VALUES (?,?,?,?,?,?,?,?,?)",
                            {t->table, col.nom, position++, NomTypeJet(col.type), col.taille,

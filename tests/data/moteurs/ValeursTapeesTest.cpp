@@ -1,8 +1,10 @@
-// Texts written by statements into the number and date columns of every engine: a number typed
-// as the firm types it, a text that is no number, a date whose year is typed with four digits;
-// through an update, an insert of values, an insert of a selection and a query's text parameter.
-// Each engine keeps what its base keeps (ContexteMoteur::textesEcrits), the former value kept when
-// it refuses. And what a base written before holds in a number column reads as it did.
+// Texts written by statements into the number, date and Yes/No columns of every engine: a number
+// typed as the firm types it, a text that is no number, a date whose year is typed with four
+// digits, a Boolean in words, numbers at the edges of the large types; through an update, an
+// insert of values, an insert of a selection and a query's text parameter; and the same texts as
+// a column's default or in a text column given another type. Each engine keeps what its base
+// keeps (ContexteMoteur::textesEcrits), the former value kept when it refuses. And what a base
+// written before holds in a number column reads as it did.
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "platform/Formats.h"
@@ -236,6 +238,62 @@ TEST_P(ValeursTapees, TexteEcritDansUnOuiNon) {
                              texte, reponse(c.jet, c.mysql, c.sqlite),
                              TypeIncompatible(texte, QStringLiteral("B"), "YESNO", QStringLiteral("SAISIES")),
                              TGenreValeur::Booleenne);
+    }
+}
+
+// A column's default that the column's type cannot take is refused when the column is made (by
+// CREATE TABLE) or added (by ALTER TABLE), the table as it was; one it takes is read as a value
+// written into the column is: the row already there holds it ('12,5' is 12 in a Long), as does a
+// row added without it. MariaDB takes its own forms only; SQLite keeps the text.
+TEST_P(ValeursTapees, DefautDUneColonne) {
+    ctx->structure(QStringLiteral("CREATE TABLE DEFAUTS (ID INTEGER)"));
+    executer(QStringLiteral("INSERT INTO DEFAUTS (ID) VALUES (1)"));
+    // The rows (1, there before, and 2, added), by engine: null when the statement is refused,
+    // "texte" when the text is kept.
+    const struct {
+        const char* typeJet;
+        TGenreValeur genre;
+        const char* defaut;
+        const char *jet, *mysql, *sqlite;
+    } cas[] = {
+        {"LONG", TGenreValeur::Entiere, "12,5", "1|12,2|12", nullptr, "texte"},
+        {"LONG", TGenreValeur::Entiere, "abc", nullptr, nullptr, "texte"},
+        {"DOUBLE", TGenreValeur::Numerique, "12,5", "1|12,5,2|12,5", nullptr, "texte"},
+        {"DOUBLE", TGenreValeur::Numerique, "", nullptr, nullptr, "texte"},
+        {"DATETIME", TGenreValeur::Date, "31/12/2024", "1|31/12/2024,2|31/12/2024", nullptr, "texte"},
+        {"DATETIME", TGenreValeur::Date, "abc", nullptr, nullptr, "texte"},
+        {"DATETIME", TGenreValeur::Date, "31/12/0099", nullptr, nullptr, "texte"},
+        {"BOOLEAN", TGenreValeur::Booleenne, "Faux", "1|False,2|False", nullptr, "1|False,2|False"},
+        {"BOOLEAN", TGenreValeur::Booleenne, "abc", nullptr, nullptr, "texte"},
+    };
+    for (const auto& c : cas) {
+        const QString type = ctx->typeNumerique(QLatin1String(c.typeJet));
+        const QString defaut = QStringLiteral("'%1'").arg(QLatin1String(c.defaut));
+        SCOPED_TRACE(QStringLiteral("%1 DEFAULT %2").arg(type, defaut).toStdString());
+        const char* attendu = reponse(c.jet, c.mysql, c.sqlite);
+        // made with the table
+        const QString creation = ctx->essayerStructure(
+            QStringLiteral("CREATE TABLE FAITE (ID INTEGER, N %1 DEFAULT %2)").arg(type, defaut));
+        EXPECT_EQ(creation.isEmpty(), attendu != nullptr) << creation.toStdString();
+        if (creation.isEmpty())
+            ctx->structure(QStringLiteral("DROP TABLE FAITE"));
+        // added to a table with a row
+        const QString ajout = ctx->essayerStructure(
+            QStringLiteral("ALTER TABLE DEFAUTS ADD COLUMN N %1 DEFAULT %2").arg(type, defaut));
+        if (!attendu) {
+            EXPECT_NE(ajout, QString());
+            EXPECT_EQ(lire(QStringLiteral("SELECT * FROM DEFAUTS")), QStringLiteral("1"));
+            continue;
+        }
+        ASSERT_EQ(ajout, QString());
+        executer(QStringLiteral("INSERT INTO DEFAUTS (ID) VALUES (2)"));
+        const QString lecture = QStringLiteral("SELECT ID, N FROM DEFAUTS ORDER BY ID");
+        if (qstrcmp(attendu, "texte") == 0)
+            verifierLectureRefusee(lecture, QLatin1String(c.defaut), c.genre);
+        else
+            EXPECT_EQ(lire(lecture), QLatin1String(attendu));
+        executer(QStringLiteral("DELETE FROM DEFAUTS WHERE ID = 2"));
+        ctx->structure(QStringLiteral("ALTER TABLE DEFAUTS DROP COLUMN N"));
     }
 }
 
