@@ -75,6 +75,16 @@ protected:
         EXPECT_TRUE(lecture.contains(TexteValeurIncorrecte(texte, genre))) << lecture.toStdString();
     }
 
+    // The rows a query reads, or its refusal's text: a case the engine answers otherwise than
+    // declared fails alone.
+    QString lireOuRefus(const QString& sql) {
+        try {
+            return lire(sql);
+        } catch (const std::exception& e) {
+            return MessageException(e);
+        }
+    }
+
     // The row the road wrote: the new one for an insert, else row 1.
     static int ligneEcrite(const TRoute& route, int nouvelle) { return route.insertion ? nouvelle : 1; }
 
@@ -106,7 +116,7 @@ protected:
                     << message.toStdString();
                 if (ctx->textesEcrits == TTextesEcrits::Jet)
                     EXPECT_TRUE(message.contains(refusJet)) << message.toStdString();
-                EXPECT_EQ(lire(QStringLiteral("SELECT * FROM %1").arg(table)), avant);
+                EXPECT_EQ(lireOuRefus(QStringLiteral("SELECT * FROM %1").arg(table)), avant);
             } else if (qstrcmp(attendu, "texte") == 0) {
                 EXPECT_EQ(message, QString());
                 verifierLectureRefusee(lireEcrite, texte, genre);
@@ -114,7 +124,7 @@ protected:
                 EXPECT_EQ(message, QString());
             } else {
                 EXPECT_EQ(message, QString());
-                EXPECT_EQ(lire(lireEcrite), QLatin1String(attendu));
+                EXPECT_EQ(lireOuRefus(lireEcrite), QLatin1String(attendu));
             }
         }
     }
@@ -282,7 +292,9 @@ TEST_P(ValeursTapees, DefautDUneColonne) {
             QStringLiteral("ALTER TABLE DEFAUTS ADD COLUMN N %1 DEFAULT %2").arg(type, defaut));
         if (!attendu) {
             EXPECT_NE(ajout, QString());
-            EXPECT_EQ(lire(QStringLiteral("SELECT * FROM DEFAUTS")), QStringLiteral("1"));
+            EXPECT_EQ(lireOuRefus(QStringLiteral("SELECT * FROM DEFAUTS")), QStringLiteral("1"));
+            if (ajout.isEmpty()) // taken all the same: gone for the next case
+                ctx->structure(QStringLiteral("ALTER TABLE DEFAUTS DROP COLUMN N"));
             continue;
         }
         ASSERT_EQ(ajout, QString());
@@ -291,7 +303,7 @@ TEST_P(ValeursTapees, DefautDUneColonne) {
         if (qstrcmp(attendu, "texte") == 0)
             verifierLectureRefusee(lecture, QLatin1String(c.defaut), c.genre);
         else
-            EXPECT_EQ(lire(lecture), QLatin1String(attendu));
+            EXPECT_EQ(lireOuRefus(lecture), QLatin1String(attendu));
         executer(QStringLiteral("DELETE FROM DEFAUTS WHERE ID = 2"));
         ctx->structure(QStringLiteral("ALTER TABLE DEFAUTS DROP COLUMN N"));
     }
@@ -326,15 +338,21 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
             ctx->changerType(QStringLiteral("CHANGEE"), QStringLiteral("T"), QLatin1String(c.typeJet)));
         if (attendu) {
             EXPECT_EQ(message, QString());
-            EXPECT_EQ(lire(QStringLiteral("SELECT T FROM CHANGEE")), QLatin1String(attendu));
+            EXPECT_EQ(lireOuRefus(QStringLiteral("SELECT T FROM CHANGEE")), QLatin1String(attendu));
         } else {
             EXPECT_NE(message, QString());
             if (ctx->textesEcrits == TTextesEcrits::Jet)
                 EXPECT_TRUE(message.contains(QLatin1String(c.refusJet))) << message.toStdString();
-            // still a text column holding the text
-            executer(QStringLiteral("INSERT INTO CHANGEE (ID, T) VALUES (2, 'xyz')"));
-            EXPECT_EQ(lire(QStringLiteral("SELECT T FROM CHANGEE ORDER BY ID")),
-                      QStringLiteral("%1,xyz").arg(QLatin1String(c.texte)));
+            // the text as it was, in a column that takes any text
+            EXPECT_EQ(lireOuRefus(QStringLiteral("SELECT T FROM CHANGEE")), QLatin1String(c.texte));
+            QString ecrit;
+            try {
+                executer(QStringLiteral("UPDATE CHANGEE SET T = 'xyz'"));
+                ecrit = lire(QStringLiteral("SELECT T FROM CHANGEE"));
+            } catch (const std::exception& e) {
+                ecrit = MessageException(e);
+            }
+            EXPECT_EQ(ecrit, QStringLiteral("xyz"));
         }
         ctx->structure(QStringLiteral("DROP TABLE CHANGEE"));
     }
