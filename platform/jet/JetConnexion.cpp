@@ -7,6 +7,7 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <algorithm>
 #include <openssl/crypto.h>
@@ -793,7 +794,7 @@ QString TConnexionJet::defautGarde(const QString& table, const TColonneJet& col,
             return QString::number(qint64(jet::ArrondiPair(v, 0)));
         if (col.type == TTypeJet::Monnaie)
             v = jet::ArrondiPair(v, 4);
-        return QString::number(v, 'g', 17);
+        return QString::number(v, 'g', QLocale::FloatingPointShortest);
     default:
         return col.defaut;
     }
