@@ -758,48 +758,6 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     return voulus;
 }
 
-// A default that is a literal is read by the rules a written value meets: a text as the column
-// reads a written text (a number, a Boolean, a date), a number checked against the type's range,
-// a fraction rounded into a whole-number column, a Yes/No made -1 or 0. What the column then
-// keeps is the default (the metadata's, and that of the rows already there when it is added).
-QString TConnexionJet::defautGarde(const QString& table, const TColonneJet& col, const QString& jet) {
-    const bool date = col.type == TTypeJet::DateHeure;
-    if (col.defaut.isEmpty() || !DefautLitteral(col.defaut) || !(date || LitLesTextes(col.type)))
-        return col.defaut;
-    const QString lecture =
-        date ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN jet_cdate(%1) ELSE %1 END").arg(col.defaut)
-             : LectureNombreColonne(col.defaut, table, col);
-    const QString horsPlage = ConditionHorsPlage(col.type, QStringLiteral("x"));
-    const QByteArray sql = QStringLiteral("SELECT x, %1 FROM (SELECT %2 AS x)")
-                               .arg(horsPlage.isEmpty() ? QStringLiteral("0") : horsPlage, lecture)
-                               .toUtf8();
-    exigerFonctions();
-    TStmt s;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s.s, nullptr) != SQLITE_OK ||
-        sqlite3_step(s.s) != SQLITE_ROW)
-        erreur(sqlite3_extended_errcode(db), jet);
-    if (sqlite3_column_int(s.s, 1) != 0)
-        throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(table, col.nom, col.type),
-                        SQLITE_CONSTRAINT_CHECK, jet);
-    double v = sqlite3_column_double(s.s, 0);
-    switch (sqlite3_column_type(s.s, 0)) {
-    case SQLITE_INTEGER:
-        return QString::number(col.type == TTypeJet::OuiNon && sqlite3_column_int64(s.s, 0) != 0
-                                   ? -1
-                                   : sqlite3_column_int64(s.s, 0));
-    case SQLITE_FLOAT:
-        if (col.type == TTypeJet::OuiNon)
-            return v == 0 ? QStringLiteral("0") : QStringLiteral("-1");
-        if (TypeEntier(col.type))
-            return QString::number(qint64(jet::ArrondiPair(v, 0)));
-        if (col.type == TTypeJet::Monnaie)
-            v = jet::ArrondiPair(v, 4);
-        return QString::number(v, 'g', QLocale::FloatingPointShortest);
-    default:
-        return col.defaut;
-    }
-}
-
 // A statement that may write is prepared once to learn the tables it writes; those whose rules
 // are not known to be in place get them (outdated ones of theirs dropped), and the statement is
 // prepared again with them. After a change of the base's structure every rule is dropped first:
@@ -1201,4 +1159,46 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
         r.append(col);
     }
     return r;
+}
+
+// A default that is a literal is read by the rules a written value meets: a text as the column
+// reads a written text (a number, a Boolean, a date), a number checked against the type's range,
+// a fraction rounded into a whole-number column, a Yes/No made -1 or 0. What the column then
+// keeps is the default (the metadata's, and that of the rows already there when it is added).
+QString TConnexionJet::defautGarde(const QString& table, const TColonneJet& col, const QString& jet) {
+    const bool date = col.type == TTypeJet::DateHeure;
+    if (col.defaut.isEmpty() || !DefautLitteral(col.defaut) || !(date || LitLesTextes(col.type)))
+        return col.defaut;
+    const QString lecture =
+        date ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN jet_cdate(%1) ELSE %1 END").arg(col.defaut)
+             : LectureNombreColonne(col.defaut, table, col);
+    const QString horsPlage = ConditionHorsPlage(col.type, QStringLiteral("x"));
+    const QByteArray sql = QStringLiteral("SELECT x, %1 FROM (SELECT %2 AS x)")
+                               .arg(horsPlage.isEmpty() ? QStringLiteral("0") : horsPlage, lecture)
+                               .toUtf8();
+    exigerFonctions();
+    TStmt s;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(s.s) != SQLITE_ROW)
+        erreur(sqlite3_extended_errcode(db), jet);
+    if (sqlite3_column_int(s.s, 1) != 0)
+        throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(table, col.nom, col.type),
+                        SQLITE_CONSTRAINT_CHECK, jet);
+    double v = sqlite3_column_double(s.s, 0);
+    switch (sqlite3_column_type(s.s, 0)) {
+    case SQLITE_INTEGER:
+        return QString::number(col.type == TTypeJet::OuiNon && sqlite3_column_int64(s.s, 0) != 0
+                                   ? -1
+                                   : sqlite3_column_int64(s.s, 0));
+    case SQLITE_FLOAT:
+        if (col.type == TTypeJet::OuiNon)
+            return v == 0 ? QStringLiteral("0") : QStringLiteral("-1");
+        if (TypeEntier(col.type))
+            return QString::number(qint64(jet::ArrondiPair(v, 0)));
+        if (col.type == TTypeJet::Monnaie)
+            v = jet::ArrondiPair(v, 4);
+        return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    default:
+        return col.defaut;
+    }
 }

@@ -100,15 +100,15 @@ struct TConnexionJet {
     // Prepares a statement that may write, the text rules of every table it writes in place
     // first (SQLite's return code, as sqlite3_prepare_v2's).
     int preparerEcriture(const QByteArray& sql, sqlite3_stmt** s);
-    // The default of a column of the table as the column keeps it (a literal read and checked as a
-    // value written into the column; an expression as it is); refused as such a value.
-    QString defautGarde(const QString& table, const TColonneJet& col, const QString& jet);
     // The rule triggers a table needs: name -> statement making it.
     QHash<QString, QString> reglesVoulues(const QString& table);
     // table: only that table's (a null name: every table's).
     void retirerRegles(const QString& table = QString());
     QStringList nomsRegles(const QString& table = QString());
     QList<TColonneJet> lireColonnes(const QString& table) const;
+    // The default of a column of the table as the column keeps it (a literal read and checked as a
+    // value written into the column; an expression as it is); refused as such a value.
+    QString defautGarde(const QString& table, const TColonneJet& col, const QString& jet);
     QList<TRelationJet> lireRelations(const QString& table = QString()) const;
     void declencheursRelations(const QString& table, bool recreer, const QString& jet);
     // clePrimaire: when given, the table's primary key constraint is replaced by one on these

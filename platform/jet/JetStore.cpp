@@ -23,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using jet::Empreinte;
 using jet::Lier;
@@ -652,7 +653,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     cx.exigerFonctions();
     cx.verifierSchema();
-    const auto t = cx.traduction(jet);
+    auto t = cx.traduction(jet);
     if (t->ordre == TOrdreJet::ModifierColonne) {
         const TColonneJet& col = t->colonnes.value(0);
         const QList<TColonneJet> anciennes = cx.lireColonnes(t->table);
@@ -672,6 +673,17 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         modifierColonnes(t->table, {nouvelle}, jet);
         return 0;
     }
+    // The columns a table is made or widened with keep their defaults as they keep a written
+    // value (a column added gives its own to the rows already there).
+    if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable) {
+        auto gardee = std::make_shared<TTraductionJet>(*t);
+        for (TColonneJet& col : gardee->colonnes) {
+            const QString ecrite = DefinitionColonneSqlite(col);
+            col.defaut = cx.defautGarde(t->table, col, jet);
+            gardee->sql.replace(ecrite.toUtf8(), DefinitionColonneSqlite(col).toUtf8());
+        }
+        t = std::move(gardee);
+    }
     const bool ddl = t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::SupprimerTable ||
                      t->ordre == TOrdreJet::ModifierTable || t->ordre == TOrdreJet::CreerIndex ||
                      t->ordre == TOrdreJet::SupprimerIndex || t->ordre == TOrdreJet::SupprimerColonne;
@@ -684,21 +696,10 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     if (t->ordre == TOrdreJet::SupprimerTable || t->ordre == TOrdreJet::SupprimerColonne)
         cx.declencheursRelations(t->table, false, jet);
     try {
-        // The columns a table is made or widened with keep their defaults as they keep a written
-        // value (a column added gives its own to the rows already there).
-        QList<TColonneJet> colonnes = t->colonnes;
-        QByteArray sql = t->sql;
-        if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable) {
-            for (TColonneJet& col : colonnes) {
-                const QString ecrite = DefinitionColonneSqlite(col);
-                col.defaut = cx.defautGarde(t->table, col, jet);
-                sql.replace(ecrite.toUtf8(), DefinitionColonneSqlite(col).toUtf8());
-            }
-        }
         TStmt s;
         int rc = ddl || t->ordre == TOrdreJet::Select
-                     ? sqlite3_prepare_v2(cx.db, sql.constData(), int(sql.size()), &s.s, nullptr)
-                     : cx.preparerEcriture(sql, &s.s);
+                     ? sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr)
+                     : cx.preparerEcriture(t->sql, &s.s);
         if (rc != SQLITE_OK)
             cx.erreur(rc, jet);
         Lier(cx, s.s, parametres, jet);
@@ -734,7 +735,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                     position = sqlite3_column_int(p.s, 0);
             }
             for (const TColonneJet& col :
-                 t->ordre == TOrdreJet::SupprimerColonne ? QList<TColonneJet>() : colonnes)
+                 t->ordre == TOrdreJet::SupprimerColonne ? QList<TColonneJet>() : t->colonnes)
                 metadonnee("INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, "
                            "taille, compteur, requis, vide_autorise, defaut) VALUES (?,?,?,?,?,?,?,?,?)",
                            {t->table, col.nom, position++, NomTypeJet(col.type), col.taille,
