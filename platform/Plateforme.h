@@ -139,10 +139,16 @@ public:
 // first signal, before it acts on it. FichierRetire: on the thread that unregistered it, each time
 // a file leaves the forced end's list (Chemin; not inside a TGardeFinForcee). LigneArretPrise: on
 // the thread that says a stop's line, once it took the saying of it, before it writes it.
-// RapportsEntiers: on the thread of a verification, as its report files got their count lines
-// (Chemin: the first one). The last two are called by the program (AppelerCrochetArret). Empty:
-// nothing.
-enum class TMomentArret { SignalPrisParLeVeilleur, FichierRetire, LigneArretPrise, RapportsEntiers };
+// RapportsVides, RapportsEntiers: on the thread of a verification, as its report files were emptied
+// and got their headings, before its first dossier, and as they got their count lines (Chemin: the
+// first one). The last three are called by the program (AppelerCrochetArret). Empty: nothing.
+enum class TMomentArret {
+    SignalPrisParLeVeilleur,
+    FichierRetire,
+    LigneArretPrise,
+    RapportsVides,
+    RapportsEntiers
+};
 void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString());
 

@@ -104,6 +104,11 @@ void tenirRapports(const TFichierRapport& rapport, const QString& chemin,
                           .arg(attente.elapsed() / 1000));
 }
 
+// What a stop names while a dossier is being verified.
+QString verificationDuDossier(const QString& code) {
+    return QStringLiteral("la vérification du dossier %1").arg(code);
+}
+
 // A message on one line: each line break one blank.
 QString nettoyer(QString message) {
     return message.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
@@ -440,17 +445,22 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     TFichierRapport log(FichierLog, reglageRapports);
     TFichierRapport aVerifier(FichierLigneAVerif, reglageRapports);
     tenirRapports(log, FichierLog, SurTexte);
+    // From the moment the run empties the reports a stop stops this verification, as at its
+    // dossiers: it names the dossier the run begins with, the reports without their count lines.
+    if (!dossiers.isEmpty())
+        faire(verificationDuDossier(dossiers.first().code));
     log.vider();
     aVerifier.vider();
     log.ecrire(QStringLiteral("***Liste des enregistrements en anomalie***"));
     aVerifier.ecrire(QStringLiteral("***Liste des lignes à vérifier lien GED Compta***"));
+    AppelerCrochetArret(TMomentArret::RapportsVides, FichierLog);
 
     int position = 0;
     for (const TDossierAVerifier& d : dossiers) {
         // The safe points of a stop asked by a signal: each dossier, base, column and row, and each
         // base's repairs. What the dossier found so far is written before the run stops.
         VerifierInterruption();
-        faire(QStringLiteral("la vérification du dossier %1").arg(d.code));
+        faire(verificationDuDossier(d.code));
         if (SurTexte)
             SurTexte(QStringLiteral("Traitement du dossier ") + d.code + QStringLiteral(" en cours..."));
         TComparaisonDossier comparaison(instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);

@@ -1,9 +1,9 @@
 // Unattended runs stopped by a signal, as a scheduler's time-out, a terminal's end or Ctrl+C stops
 // them: held by a locked table on the dossiers server, at any moment of a run (its start, its start
-// again without a screen, its waits, its reports' count lines, between its script's lines, its end,
-// under `timeout`), started with signals ignored (nohup, a background job), given the same signal
-// again at each moment of the stop's teardown, and with the watcher thread held back: the status,
-// the one line naming the signal and the work, no temporary base or lock file left.
+// again without a screen, its waits, its reports' emptying and count lines, between its script's
+// lines, its end, under `timeout`), started with signals ignored (nohup, a background job), given
+// the same signal again at each moment of the stop's teardown, and with the watcher thread held
+// back: the status, the one line naming the signal and the work, no temporary base or lock file left.
 #include "SansPersonne.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
@@ -117,6 +117,8 @@ enum class TMoment {
     Demarrage,       // as soon as the program runs (its first statements)
     NouvelleImage,   // started again offscreen, while its new image loads (held still there)
     Attente,         // while the run waits for what is held
+    RapportsVides,   // just as its verification emptied its reports, before its first dossier (on the
+                     // program's road in this test program, which sends itself the signal there)
     EntreDeuxLignes, // its verification done (the report's count line written), its script not ended
     RapportsEntiers, // just as its reports got their count lines (on the program's road in this test
                      // program, which sends itself the signal there)
@@ -199,6 +201,8 @@ const TCasArret casArrets[] = {
     {"ApresLesLignesDeCompte", TTenue::Aucune, TMoment::RapportsEntiers, 1, 1, false,
      QStringLiteral("Programme interrompu par le signal SIGTERM pendant le jeu de son script : fin du "
                     "programme")},
+    // Its reports emptied: the line names the dossier the verification begins with.
+    {"ApresLeVidageDesRapports", TTenue::Aucune, TMoment::RapportsVides, 1, 1, true, finArretVerification},
     // A display that cannot be reached: the signal held across the start again is its start's.
     {"PendantLeNouveauDemarrage", TTenue::Aucune, TMoment::NouvelleImage, 1, 1, false,
      QStringLiteral("Programme interrompu par le signal SIGTERM pendant le démarrage du programme : fin du "
@@ -233,10 +237,11 @@ using ArretAToutMoment = SansPersonne<TCasArret>;
 // line naming the signal and what the run was doing, within a couple of seconds of the signal (never
 // the system's default action: no status 143 or 137), and no temporary base or lock file left; one
 // stopped once a verification's reports got their count lines leaves them whole, and its line names
-// what the run did after them, not a dossier. A run started with SIGHUP or SIGINT ignored (nohup,
-// a script's background job) keeps them ignored, also once started again without a screen: given
-// that signal while it waits, it ends by itself once the wait is over, its job done; SIGTERM, even
-// ignored at its start, stops it.
+// what the run did after them, not a dossier; one stopped once they were emptied, before their count
+// lines, names a dossier. A run started with SIGHUP or SIGINT ignored (nohup, a script's background
+// job) keeps them ignored, also once started again without a screen: given that signal while it
+// waits, it ends by itself once the wait is over, its job done; SIGTERM, even ignored at its start,
+// stops it.
 TEST_P(ArretAToutMoment, FinitEtLeDit) {
     EXIGER_SERVEUR_MARIADB();
     EnregistrerCoucheDonnees(); // the MySQL engine of the test's own sessions
@@ -292,9 +297,10 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
             env.insert(QStringLiteral("DISPLAY"), affichage);
         }
     };
-    if (k.moment == TMoment::RapportsEntiers) {
+    if (k.moment == TMoment::RapportsEntiers || k.moment == TMoment::RapportsVides) {
         lancement.dansCeProgramme = true;
-        lancement.retenue = QStringLiteral("rapports");
+        lancement.retenue = k.moment == TMoment::RapportsVides ? QStringLiteral("rapports:vides")
+                                                               : QStringLiteral("rapports");
     }
     if (k.moment == TMoment::Timeout)
         lancement.enveloppe = {QStringLiteral("timeout"), QStringLiteral("--preserve-status"),
@@ -319,6 +325,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
             ::kill(pid_t(pid), SIGTERM);
             ::kill(pid_t(pid), SIGCONT);
             return;
+        case TMoment::RapportsVides:
         case TMoment::RapportsEntiers:
             return; // the program signals itself there
         case TMoment::Attente:
@@ -448,6 +455,13 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
         EXPECT_FALSE(QFileInfo::exists(rapport));
     if (k.statut == 0 || k.moment == TMoment::EntreDeuxLignes || k.moment == TMoment::RapportsEntiers)
         verifierRapportComplet(cabinet);
+    if (k.moment == TMoment::RapportsVides) {
+        EXPECT_EQ(lignesRapport(rapport),
+                  QStringList{QStringLiteral("***Liste des enregistrements en anomalie***")});
+        EXPECT_EQ(
+            lignesRapport(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
+            QStringList{QStringLiteral("***Liste des lignes à vérifier lien GED Compta***")});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ArretAToutMoment, ::testing::ValuesIn(casArrets),

@@ -14,8 +14,9 @@
 //   the run stands still there (at most half a minute);
 //   "ligne": the thread that says the stop's line, once it took the saying of it: the same signal
 //   comes again (a forced end) while it stands still there (a second), then it writes the line;
-//   "rapports": the verification, as its report files got their count lines: SIGTERM comes there,
-//   and the run goes on once the signal is taken.
+//   "rapports": the verification, as its report files got their count lines ("rapports:vides": as
+//   they were emptied, before its first dossier): SIGTERM comes there, and the run goes on once the
+//   signal is taken.
 // Its exit status is the program's. Not a test by itself: skipped when run without them.
 #include "foundation/noyau/U_Test.h"
 #include "platform/Plateforme.h"
@@ -83,9 +84,10 @@ void retenirLigne(TMomentArret moment, const QString&) {
     QThread::msleep(600);
 }
 
-// A stop that comes just as the reports are whole.
-void signalerRapportsEntiers(TMomentArret moment, const QString&) {
-    if (moment != TMomentArret::RapportsEntiers)
+// A stop that comes just as the reports are whole, or emptied.
+TMomentArret g_momentSignal = TMomentArret::RapportsEntiers;
+void signalerAuxRapports(TMomentArret moment, const QString&) {
+    if (moment != g_momentSignal)
         return;
     ::kill(::getpid(), SIGTERM);
     QElapsedTimer t;
@@ -119,7 +121,9 @@ TEST(ProgrammeDansLeTest, DISABLED_Executer) {
     } else if (retenue.first() == u"ligne") {
         DefinirCrochetArretPourTests(retenirLigne);
     } else if (retenue.first() == u"rapports") {
-        DefinirCrochetArretPourTests(signalerRapportsEntiers);
+        if (retenue.value(1) == u"vides")
+            g_momentSignal = TMomentArret::RapportsVides;
+        DefinirCrochetArretPourTests(signalerAuxRapports);
     }
     const int statut = ExecuterProgrammeOmbrisel(arguments.split(u'\n'));
     std::fflush(stdout);
