@@ -58,6 +58,10 @@ struct TRafraichirLignes {
     }
 };
 
+[[noreturn]] void dejaLettree(int LeCode, const QString& Code) {
+    throw EGestion(QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !").arg(LeCode).arg(Code));
+}
+
 int valeurEntiere(const QString& sql) {
     auto q = CreerObjetRequete(kDCompta, sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
@@ -260,8 +264,7 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
             const int leCode = q->Fields(0)->AsInteger();
             const QString code = q->Fields(1)->AsString().trimmed();
             if (!code.isEmpty() && code.compare(CodeAdmis.trimmed(), Qt::CaseInsensitive) != 0)
-                throw EGestion(
-                    QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !").arg(leCode).arg(code));
+                dejaLettree(leCode, code);
             trouvees.insert(leCode);
         }
     }
@@ -270,6 +273,16 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
     for (const auto& [leCode, date] : Dictionnaire)
         if (trouvees.count(leCode) == 0)
             throw EGestion(QString::asprintf("Ligne écriture %d non trouvée !", leCode));
+    // The partial group the lettering adds to may have been made total since the caller read it
+    // (balanced by another lettering): a line added then would unbalance it.
+    if (CodeAdmis.trimmed().isEmpty() || cptCode_.isEmpty())
+        return;
+    const QString sql = QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
+                                       "(LE_LET = %2) AND (LE_LET_PARTIEL = FALSE) ORDER BY LE_CODE")
+                            .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(CodeAdmis.trimmed()));
+    auto total = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+    if (!total->IsEmpty())
+        dejaLettree(total->Fields(0)->AsInteger(), total->Fields(1)->AsString().trimmed());
 }
 
 void TLettrage::lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,

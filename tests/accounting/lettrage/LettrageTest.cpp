@@ -198,26 +198,31 @@ TEST_P(Lettrage, CentVingtLignesTotales) {
 }
 
 // A lettering never takes a line out of another group: a line holding another code (a partial
-// lettering may add to the group it names) or gone from the base is refused, nothing written.
+// lettering may add to the group it names, unless that group is total by then) or gone from the
+// base is refused, nothing written.
 TEST_P(Lettrage, UneLigneDUnAutreGroupeEstRefusee) {
     const struct {
         const char* nom;
         bool partiel;
         const char* code;    // the partial lettering's group ("" for a new one)
         const char* occupee; // the second line's code beforehand
+        bool total;          // the second line's group total beforehand (else as the lettering)
         bool supprimee;      // the second line deleted beforehand
         bool refusee;
-    } cas[] = {{"total, ligne lettrée", false, "", "A", false, true},
-               {"partiel, ligne d'un autre groupe", true, "A", "B", false, true},
-               {"partiel, ligne de son groupe", true, "A", "A", false, false},
-               {"total, ligne supprimée", false, "", "", true, true}};
+    } cas[] = {{"total, ligne lettrée", false, "", "A", true, false, true},
+               {"partiel, ligne d'un autre groupe", true, "A", "B", false, false, true},
+               {"partiel, ligne de son groupe", true, "A", "A", false, false, false},
+               {"partiel, son groupe devenu total", true, "A", "A", true, false, true},
+               {"total, ligne supprimée", false, "", "", true, true, true}};
     for (const auto& c : cas) {
+        // Each case on its own groups: the former cases' lines unlettered.
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE"));
         executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"B\" WHERE CPT_CODE = \"C000001\""));
         const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "60"), autre = ligne(kAvril, "0", "40");
         executerDossier(
             QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LET_PARTIEL = %2 WHERE "
                            "LE_CODE IN (%3, %4)")
-                .arg(QLatin1String(c.occupee), c.partiel ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                .arg(QLatin1String(c.occupee), c.total ? QStringLiteral("FALSE") : QStringLiteral("TRUE"))
                 .arg(b)
                 .arg(autre));
         if (c.supprimee)
