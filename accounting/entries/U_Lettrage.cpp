@@ -62,8 +62,16 @@ struct TRafraichirLignes {
     throw EGestion(QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !").arg(LeCode).arg(Code));
 }
 
+// A read of the lines a lettering's writes depend on: as the base holds them once the account's
+// turn came, another workstation's lettering committed meanwhile included (a locking read on a
+// server, whose plain reads in the caller's transaction would show the base as it was at the
+// transaction's first read).
+std::unique_ptr<TZuvQuery> lireLignesAJour(const QString& sql) {
+    return RequeteVerrouillee(sql);
+}
+
 int valeurEntiere(const QString& sql) {
-    auto q = CreerObjetRequete(kDCompta, sql);
+    auto q = lireLignesAJour(sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
 
@@ -218,10 +226,10 @@ QString TLettrage::IncDernierLettrage() {
     // A wrapped sequence, or codes brought from elsewhere, may still stand on lines of the
     // account: taking one of them again would merge two groups.
     QSet<QString> enUsage;
-    auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
-                                 "AND (LE_LET <> \"\")")
-                      .arg(LitteralTexteJet(cptCode_)));
+    auto q =
+        lireLignesAJour(QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
+                                       "AND (LE_LET <> \"\")")
+                            .arg(LitteralTexteJet(cptCode_)));
     for (q->First(); !q->Eof(); q->Next())
         enUsage.insert(q->Fields(0)->AsString().trimmed().toUpper());
     QString code = CodeLettrageSuivant(dernier->Fields(0)->AsString());
@@ -491,22 +499,21 @@ void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnai
 void TLettrage::CompleterLettragePartiel(const QString& Code) {
     const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)")
                                .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
-    auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
-                                 "(LE_LET_PARTIEL = TRUE)")
-                      .arg(groupe));
+    auto q = lireLignesAJour(QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
+                                            "(LE_LET_PARTIEL = TRUE)")
+                                 .arg(groupe));
     int lignes = 0;
     Monnaie solde;
     for (q->First(); !q->Eof(); q->Next(), ++lignes)
         solde = solde + q->Fields(0)->AsCurrency() - q->Fields(1)->AsCurrency();
     if (lignes <= 1 || solde != Monnaie())
         return;
-    auto d = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
-                                 "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                                 "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
-                                 "TRUE AND CPT_CODE = %2")
-                      .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
+    auto d =
+        lireLignesAJour(QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
+                                       "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                                       "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
+                                       "TRUE AND CPT_CODE = %2")
+                            .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
     const double jour = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
     ExecuterSQL(kDCompta,
                 QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
@@ -523,7 +530,7 @@ void TLettrage::NettoyerApresDelettrage() {
     const QString compte = LitteralTexteJet(cptCode_);
     auto codes = [](const QString& sql, int colonne = 0) {
         QStringList r;
-        auto q = CreerObjetRequete(kDCompta, sql);
+        auto q = lireLignesAJour(sql);
         for (q->First(); !q->Eof(); q->Next())
             r << q->Fields(colonne)->AsString();
         return r;
@@ -578,8 +585,7 @@ void TLettrage::NettoyerApresDelettrage() {
     // Partial groups that balance become total, dated on their latest entry.
     std::vector<std::pair<QString, double>> soldes;
     {
-        auto q = CreerObjetRequete(
-            kDCompta,
+        auto q = lireLignesAJour(
             QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
                            "LE_JOUR)) AS DATE_LET FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
                            "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (CPT_CODE = %1) AND "

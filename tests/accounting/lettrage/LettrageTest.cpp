@@ -3,16 +3,20 @@
 #include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
+#include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "data/U_ZuvDAL.h"
 #include "platform/Exception.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QThread>
+#include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mysql.h>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -105,8 +109,40 @@ protected:
         FixtureLettrageBase<FixtureDossierCompta>::TearDown();
         mariaDB_.reset();
     }
-    // The dossier's schema on the server (empty on the Jet store).
-    QString schema() const { return mariaDB_ ? mariaDB_->schema() : QString(); }
+    // Another workstation's transaction on the server base: the account's row read locked, then
+    // Ordres, committed 1.5 s later while Pendant runs here; what Pendant raised.
+    QString pendantAutreTransaction(const QStringList& Ordres, const std::function<void()>& Pendant) {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        MYSQL* autre = mysql_init(nullptr);
+        if (!mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
+                                s.motDePasse.toUtf8().constData(), mariaDB_->schema().toUtf8().constData(),
+                                unsigned(s.port), nullptr, 0)) {
+            ADD_FAILURE() << mysql_error(autre);
+            mysql_close(autre);
+            return QString();
+        }
+        for (const QString& sql :
+             QStringList{
+                 QStringLiteral("START TRANSACTION"),
+                 QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001' FOR UPDATE")} +
+                 Ordres) {
+            EXPECT_EQ(mysql_query(autre, sql.toUtf8().constData()), 0) << mysql_error(autre);
+            mysql_free_result(mysql_store_result(autre));
+        }
+        std::thread validation([autre] {
+            QThread::msleep(1500);
+            mysql_query(autre, "COMMIT");
+        });
+        QString message;
+        try {
+            Pendant();
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        validation.join();
+        mysql_close(autre);
+        return message;
+    }
 
 private:
     std::optional<test::DossierMariaDB> mariaDB_;
@@ -259,40 +295,71 @@ TEST_P(Lettrage, DeuxLettragesSimultanesPrennentDeuxCodes) {
               d = ligne(kAvril, "0", "20");
     executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"B\" WHERE CPT_CODE = \"C000001\""));
     rafraichir({&TDataModuleBDDCompta::TableCOMPTE});
-    const test::ServeurMariaDB s = test::serveurMariaDB();
-    MYSQL* autre = mysql_init(nullptr);
-    ASSERT_TRUE(mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
-                                   s.motDePasse.toUtf8().constData(), schema().toUtf8().constData(),
-                                   unsigned(s.port), nullptr, 0))
-        << mysql_error(autre);
-    const auto executer = [autre](const QString& sql) {
-        EXPECT_EQ(mysql_query(autre, sql.toUtf8().constData()), 0) << mysql_error(autre);
-        mysql_free_result(mysql_store_result(autre));
-    };
-    executer(QStringLiteral("START TRANSACTION"));
-    executer(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001' FOR UPDATE"));
-    executer(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = 'C' WHERE CPT_CODE = 'C000001'"));
-    executer(
-        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'C' WHERE LE_CODE IN (%1, %2)").arg(a).arg(b));
-    std::thread validation([autre] {
-        QThread::msleep(1500);
-        mysql_query(autre, "COMMIT");
-    });
     TDictionnaireLeCodeDate lignes{{c, 0}, {d, 0}};
-    QString message;
-    try {
-        TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    }
-    validation.join();
-    mysql_close(autre);
-    EXPECT_EQ(message, QString());
+    EXPECT_EQ(
+        pendantAutreTransaction(
+            {QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = 'C' WHERE CPT_CODE = 'C000001'"),
+             QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'C' WHERE LE_CODE IN (%1, %2)")
+                 .arg(a)
+                 .arg(b)},
+            [&] { TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie()); }),
+        QString());
     QStringList codes;
     for (int l : {a, b, c, d})
         codes << etat(l).section(u'|', 0, 0);
     EXPECT_EQ(codes, (QStringList{u"C"_qs, u"C"_qs, u"D"_qs, u"D"_qs}));
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("D"));
+}
+
+// Another workstation adds a line to a partial group while this one's entry engine, holding an
+// entry of the account, adds one to it or unletters one of it: once the other's transaction is
+// committed, whether the group balances is judged on every line it then holds, the other's
+// included. (On the Jet store a transaction holds the whole base.)
+TEST_P(Lettrage, UnGroupePartielSeJugeSurLesLignesDeLAutre) {
+    if (!GetParam())
+        GTEST_SKIP() << "on the Jet store a transaction holds the whole base";
+    const struct {
+        const char* nom;
+        // Debit and credit of the group's first two lines, the other's line, this one's line.
+        std::array<std::pair<const char*, const char*>, 4> montants;
+        bool groupeAvecLaLigne; // this one's line is in the group beforehand (and leaves it)
+    } cas[] = {{"ajout", {{{"100", "0"}, {"0", "60"}, {"10", "0"}, {"0", "40"}}}, false},
+               {"délettrage", {{{"100", "0"}, {"0", "100"}, {"7", "0"}, {"0", "5"}}}, true}};
+    for (const auto& c : cas) {
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE"));
+        std::array<int, 4> l{};
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = ligne(kMars, c.montants[i].first, c.montants[i].second);
+        TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0)
+            .LettrerLignesPartiel(c.groupeAvecLaLigne
+                                      ? TDictionnaireLeCodeDate{{l[0], 0}, {l[1], 0}, {l[3], 0}}
+                                      : TDictionnaireLeCodeDate{{l[0], 0}, {l[1], 0}},
+                                  QString());
+        const QString code = etat(l[0]).section(u'|', 0, 0);
+        TGenererEcriture moteur;
+        moteur.SetAnalytique(false);
+        moteur.ChargerEcriturePartiel(
+            valeurDossier(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(l[3]))
+                .toInt());
+        EXPECT_EQ(pendantAutreTransaction(
+                      {QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '%1', LE_LET_PARTIEL = "
+                                      "1 WHERE LE_CODE = %2")
+                           .arg(code)
+                           .arg(l[2])},
+                      [&] {
+                          if (c.groupeAvecLaLigne)
+                              moteur.SupprimerTousLesLettrages();
+                          else
+                              moteur.AjouterLettrage(QStringLiteral("C000001"), {{l[3], 0}}, code, true);
+                      }),
+                  QString())
+            << c.nom;
+        const QString partiel = code + QStringLiteral("|P||");
+        EXPECT_EQ(
+            etats({l[0], l[1], l[2], l[3]}),
+            (QStringList{partiel, partiel, partiel, c.groupeAvecLaLigne ? QStringLiteral("|||") : partiel}))
+            << c.nom;
+    }
 }
 
 // An empty set of lines changes nothing.
