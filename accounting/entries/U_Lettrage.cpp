@@ -707,6 +707,8 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
     if (bloc)
         base.FinBlocTransactionnel();
     int ecrCode = 0;
+    bool enteteRefusee = false;
+    const int codeAvant = codeContrepartie_;
     try {
         const double date = DateContrepartie(Dictionnaire);
         const QDate jour = JourEnDate(date);
@@ -718,8 +720,12 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
         ecriture.AfficherSaisieAna = true;
         if (ecriture.InitEcriture(jour.year(), quint8(jour.month()), u'E',
                                   ParametreDossier(QStringLiteral("PAR_CONTR_JNL")).toString(), false,
-                                  QString(), QString(), tesDefaut) != eeOk)
+                                  QString(), QString(), tesDefaut) != eeOk) {
+            enteteRefusee = true;
             throw refusee();
+        }
+        // The entry stands from here: refused or failed below, it is taken back whole.
+        ecrCode = ecriture.GetEcriture().ECR_CODE;
         const QString libelle = QStringLiteral("Contrepartie lettrage automatique");
         const bool auCredit = S >= Monnaie();
         const Monnaie montant = auCredit ? S : -S;
@@ -737,8 +743,12 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
         if (ecriture.Valider(true) != eeOk)
             throw refusee();
         Dictionnaire[codeContrepartie_] = date;
-        ecrCode = ecriture.GetEcriture().ECR_CODE;
     } catch (...) {
+        // No entry of one line, nor one its checks refused, stays in the base (nor its balances).
+        // Taken back whole, or refused before its header, it leaves the web copy nothing to take.
+        codeContrepartie_ = codeAvant;
+        if (ecrCode > 0 ? retirerContrepartie(ecrCode) : enteteRefusee)
+            refus_ = true;
         if (bloc)
             base.DebutBlocTransactionnel();
         throw;

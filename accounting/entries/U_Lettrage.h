@@ -138,7 +138,8 @@ private:
     void CompleterLettragePartiel(const QString& Code);
     void NettoyerApresDelettrage();
     void AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire);
-    // Books the counterpart entry: its code.
+    // Books the counterpart entry: its code. Refused or failed once its header is written, the
+    // entry is taken back (retirerContrepartie) before the error goes on.
     int Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
     // Takes a counterpart entry back (a failure logged): whether it went.
     bool retirerContrepartie(int EcrCode);

@@ -3,9 +3,11 @@
 #include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "data/U_ZuvDAL.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Exception.h"
 #include "platform/dataset/TMemDataSet.h"
 
@@ -83,6 +85,14 @@ protected:
         FixtureDossierCompta::executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET ") + affectation);
         FixtureDossierCompta::rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
     }
+    // Lines A (5/3/2025) and B (10/4/2025) lettered with a counterpart of 1.50 whose difference
+    // account is missing (its first line written, the second refused): the message raised.
+    static QString lettrerContrepartieRefusee(TLettrage& Moteur, int A, int B) {
+        parametre(QStringLiteral("PAR_CPT_ECART_DEB = \"99999999\", PAR_CPT_ECART_CRE = \"99999999\""));
+        TInterceptionMessages messages;
+        TDictionnaireLeCodeDate lignes{{A, jourCompta(2025, 3, 5)}, {B, jourCompta(2025, 4, 10)}};
+        return messageEGestion([&] { Moteur.LettrerLignes(lignes, test::euros("1.50")); });
+    }
 };
 
 // The same cases on the dossier base as a Jet store and as a schema of the private MariaDB server
@@ -99,11 +109,16 @@ protected:
         mariaDB_.emplace(QStringLiteral("d_compta_let"));
         mariaDB_->deplacer(
             cabinet.repBase,
-            {QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, "
-                            "PAR_CONTR_JNL, PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 1, 'N', 'OD', 0)"),
+            {QStringLiteral(
+                 "INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, "
+                 "PAR_CONTR_JNL, PAR_MODE_PUBLICATION_TESSALD, PAR_ECH) VALUES (1, 1, 'N', 'OD', 0, "
+                 "'N')"),
              QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, "
                             "CPT_NIV_REL) VALUES ('C000001', 'Client', 0, 'O', '', 3), ('F000123', "
-                            "'Fournisseur', 0, 'O', '', 3), ('21540000', 'Matériel', 0, 'N', '', 3)")});
+                            "'Fournisseur', 0, 'O', '', 3), ('21540000', 'Matériel', 0, 'N', '', 3)"),
+             QStringLiteral(
+                 "INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('OD', "
+                 "'Opérations diverses', 4, 0)")});
     }
     void TearDown() override {
         FixtureLettrageBase<FixtureDossierCompta>::TearDown();
@@ -368,6 +383,27 @@ TEST_P(Lettrage, EnsembleVide) {
     TDictionnaireLeCodeDate vide;
     l.LettrerLignesPartiel(vide, QStringLiteral("A"));
     l.DelettrerLignes(vide);
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString());
+}
+
+// A counterpart refused halfway (its difference account missing, its first line written) is taken
+// back whole: no entry of one line stays, the balances and the lines are as before, unlettered.
+TEST_P(Lettrage, ContrepartieRefuseeNeLaisseRien) {
+    const int c = ligne(kMars, "10"), d = ligne(kAvril, "0", "8.50");
+    const auto etatDossier = [] {
+        return QStringList{valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")),
+                           valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE"))} +
+               lignesDossier(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1 "
+                                            "FROM BALANCE WHERE (BAL_DEB_N <> BAL_CRE_N) OR (BAL_DEB_NP1 "
+                                            "<> BAL_CRE_NP1) ORDER BY CPT_CODE"));
+    };
+    const QStringList avant = etatDossier();
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    EXPECT_EQ(lettrerContrepartieRefusee(l, c, d),
+              QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+    EXPECT_EQ(etatDossier(), avant);
+    EXPECT_EQ(etats({c, d}), QStringList(2, QStringLiteral("|||")));
+    EXPECT_EQ(l.CodeContrepartie(), -1);
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString());
 }
 
@@ -711,6 +747,24 @@ TEST_F(LettrageWeb, SansReplication) {
     EXPECT_EQ(etat(a), QStringLiteral("A|||01/05/2025"));
     EXPECT_EQ(etatsWeb({a, b}), QStringList(2, QStringLiteral("|0|0|")));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE")), QString());
+}
+
+// A counterpart refused halfway and taken back leaves the web copy as it was and nothing marked
+// behind: its entry, its line and the lettering never reach it.
+TEST_F(LettrageWeb, ContrepartieRefuseeSansRetard) {
+    const int a = ligneEtCopie(kMars, "10"), b = ligneEtCopie(kAvril, "0", "8.50");
+    const auto copies = []() -> QStringList {
+        return {valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")),
+                valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")),
+                valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE"))};
+    };
+    const QStringList avant = copies();
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    EXPECT_EQ(lettrerContrepartieRefusee(l, a, b),
+              QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+    EXPECT_EQ(copies(), avant);
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(etatsWeb({a, b}), QStringList(2, QStringLiteral("|0|0|")));
 }
 
 } // namespace
