@@ -1377,6 +1377,14 @@ INSTANTIATE_TEST_SUITE_P(
                             .cePoste = ajoutAuPartielParLeMoteur,
                             .refusee = true,
                             .refus = factureDejaLettree},
+        // The invoice's amounts changed there, then the invoice lettered here with its payment by
+        // the engine holding it as loaded before: refused, nothing lettered (lettered into a total
+        // group that did not balance before).
+        TCasEcritureChargee{.nom = "MontantsPuisLettrage",
+                            .preparer = facture,
+                            .autre = montantsAilleurs,
+                            .cePoste = lettrageFactureReglement,
+                            .refusee = true},
         // A column no other row changes: the other's note and quantity stay beside this one's label.
         TCasEcritureChargee{"NoteEtQuantitePuisLibelle", ecritureSimple, noteEtQuantiteAilleurs, libelle,
                             libelleSurNoteEtQuantite}),
