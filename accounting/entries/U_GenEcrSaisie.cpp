@@ -1175,11 +1175,14 @@ QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<
         return lettrage.DernierLettrage();
     }
     // A cached line whose lettering another workstation changed since the engine read it is not
-    // lettered over (its group there would lose it): seen before the road starts, and again inside
-    // its transaction.
+    // lettered over (its group there would lose it), nor one whose account or amount it changed
+    // (the caller matched the lines on what the engine showed: a total group would not balance):
+    // seen before the road starts, and again inside its transaction.
     const auto verifier = [&](const TLigneEcriture& l, const TLigneStockee& Stockee) {
         if (ListeLeCode.count(l.LE_CODE) > 0 &&
-            (Stockee.LE_LET != l.LE_LET || Stockee.LE_LET_PARTIEL != l.LE_LET_PARTIEL))
+            (Stockee.LE_LET != l.LE_LET || Stockee.LE_LET_PARTIEL != l.LE_LET_PARTIEL ||
+             Stockee.CPT_CODE != l.CPT_CODE || Stockee.LE_DEB_ORG != l.LE_DEB_ORG ||
+             Stockee.LE_CRE_ORG != l.LE_CRE_ORG || Stockee.LE_TAUX != l.LE_TAUX))
             RefuserEcritureModifiee(ecriture_.ECR_CODE);
     };
     {

@@ -58,8 +58,20 @@ struct TRafraichirLignes {
     }
 };
 
+[[noreturn]] void dejaLettree(int LeCode, const QString& Code) {
+    throw EGestion(QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !").arg(LeCode).arg(Code));
+}
+
+// A read of the lines a lettering's writes depend on: as the base holds them once the account's
+// turn came, another workstation's lettering committed meanwhile included (a locking read on a
+// server, whose plain reads in the caller's transaction would show the base as it was at the
+// transaction's first read).
+std::unique_ptr<TZuvQuery> lireLignesAJour(const QString& sql) {
+    return RequeteVerrouillee(sql);
+}
+
 int valeurEntiere(const QString& sql) {
-    auto q = CreerObjetRequete(kDCompta, sql);
+    auto q = lireLignesAJour(sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
 
@@ -214,10 +226,10 @@ QString TLettrage::IncDernierLettrage() {
     // A wrapped sequence, or codes brought from elsewhere, may still stand on lines of the
     // account: taking one of them again would merge two groups.
     QSet<QString> enUsage;
-    auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
-                                 "AND (LE_LET <> \"\")")
-                      .arg(LitteralTexteJet(cptCode_)));
+    auto q =
+        lireLignesAJour(QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
+                                       "AND (LE_LET <> \"\")")
+                            .arg(LitteralTexteJet(cptCode_)));
     for (q->First(); !q->Eof(); q->Next())
         enUsage.insert(q->Fields(0)->AsString().trimmed().toUpper());
     QString code = CodeLettrageSuivant(dernier->Fields(0)->AsString());
@@ -260,8 +272,7 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
             const int leCode = q->Fields(0)->AsInteger();
             const QString code = q->Fields(1)->AsString().trimmed();
             if (!code.isEmpty() && code.compare(CodeAdmis.trimmed(), Qt::CaseInsensitive) != 0)
-                throw EGestion(
-                    QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !").arg(leCode).arg(code));
+                dejaLettree(leCode, code);
             trouvees.insert(leCode);
         }
     }
@@ -270,6 +281,16 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
     for (const auto& [leCode, date] : Dictionnaire)
         if (trouvees.count(leCode) == 0)
             throw EGestion(QString::asprintf("Ligne écriture %d non trouvée !", leCode));
+    // The partial group the lettering adds to may have been made total since the caller read it
+    // (balanced by another lettering): a line added then would unbalance it.
+    if (CodeAdmis.trimmed().isEmpty() || cptCode_.isEmpty())
+        return;
+    const QString sql = QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
+                                       "(LE_LET = %2) AND (LE_LET_PARTIEL = FALSE) ORDER BY LE_CODE")
+                            .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(CodeAdmis.trimmed()));
+    auto total = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+    if (!total->IsEmpty())
+        dejaLettree(total->Fields(0)->AsInteger(), total->Fields(1)->AsString().trimmed());
 }
 
 void TLettrage::lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
@@ -478,22 +499,21 @@ void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnai
 void TLettrage::CompleterLettragePartiel(const QString& Code) {
     const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)")
                                .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
-    auto q = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
-                                 "(LE_LET_PARTIEL = TRUE)")
-                      .arg(groupe));
+    auto q = lireLignesAJour(QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
+                                            "(LE_LET_PARTIEL = TRUE)")
+                                 .arg(groupe));
     int lignes = 0;
     Monnaie solde;
     for (q->First(); !q->Eof(); q->Next(), ++lignes)
         solde = solde + q->Fields(0)->AsCurrency() - q->Fields(1)->AsCurrency();
     if (lignes <= 1 || solde != Monnaie())
         return;
-    auto d = CreerObjetRequete(
-        kDCompta, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
-                                 "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                                 "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
-                                 "TRUE AND CPT_CODE = %2")
-                      .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
+    auto d =
+        lireLignesAJour(QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
+                                       "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                                       "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
+                                       "TRUE AND CPT_CODE = %2")
+                            .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
     const double jour = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
     ExecuterSQL(kDCompta,
                 QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
@@ -510,7 +530,7 @@ void TLettrage::NettoyerApresDelettrage() {
     const QString compte = LitteralTexteJet(cptCode_);
     auto codes = [](const QString& sql, int colonne = 0) {
         QStringList r;
-        auto q = CreerObjetRequete(kDCompta, sql);
+        auto q = lireLignesAJour(sql);
         for (q->First(); !q->Eof(); q->Next())
             r << q->Fields(colonne)->AsString();
         return r;
@@ -565,8 +585,7 @@ void TLettrage::NettoyerApresDelettrage() {
     // Partial groups that balance become total, dated on their latest entry.
     std::vector<std::pair<QString, double>> soldes;
     {
-        auto q = CreerObjetRequete(
-            kDCompta,
+        auto q = lireLignesAJour(
             QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
                            "LE_JOUR)) AS DATE_LET FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
                            "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (CPT_CODE = %1) AND "
@@ -688,6 +707,8 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
     if (bloc)
         base.FinBlocTransactionnel();
     int ecrCode = 0;
+    bool enteteRefusee = false;
+    const int codeAvant = codeContrepartie_;
     try {
         const double date = DateContrepartie(Dictionnaire);
         const QDate jour = JourEnDate(date);
@@ -699,8 +720,12 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
         ecriture.AfficherSaisieAna = true;
         if (ecriture.InitEcriture(jour.year(), quint8(jour.month()), u'E',
                                   ParametreDossier(QStringLiteral("PAR_CONTR_JNL")).toString(), false,
-                                  QString(), QString(), tesDefaut) != eeOk)
+                                  QString(), QString(), tesDefaut) != eeOk) {
+            enteteRefusee = true;
             throw refusee();
+        }
+        // The entry stands from here: refused or failed below, it is taken back whole.
+        ecrCode = ecriture.GetEcriture().ECR_CODE;
         const QString libelle = QStringLiteral("Contrepartie lettrage automatique");
         const bool auCredit = S >= Monnaie();
         const Monnaie montant = auCredit ? S : -S;
@@ -718,8 +743,12 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
         if (ecriture.Valider(true) != eeOk)
             throw refusee();
         Dictionnaire[codeContrepartie_] = date;
-        ecrCode = ecriture.GetEcriture().ECR_CODE;
     } catch (...) {
+        // No entry of one line, nor one its checks refused, stays in the base (nor its balances).
+        // Taken back whole, or refused before its header, it leaves the web copy nothing to take.
+        codeContrepartie_ = codeAvant;
+        if (ecrCode > 0 ? retirerContrepartie(ecrCode) : enteteRefusee)
+            refus_ = true;
         if (bloc)
             base.DebutBlocTransactionnel();
         throw;

@@ -100,7 +100,8 @@ public:
     QString IncDernierLettrage();
     // A lettering never takes a line out of another group, whoever lettered it: each line of the
     // request must hold no lettering code in the dossier base, or CodeAdmis (the partial group a
-    // partial lettering adds to), else EGestion "La ligne N est déjà lettrée avec le code X !";
+    // partial lettering adds to, which must not have become total on the account meanwhile), else
+    // EGestion "La ligne N est déjà lettrée avec le code X !" (N a line of the total group there);
     // a line the base no longer holds: EGestion "Ligne écriture N non trouvée !". The lettering
     // operations check it before anything (no counterpart booked), and again inside their own
     // local transaction (where the account's row is read locked first), nothing written when
@@ -137,7 +138,8 @@ private:
     void CompleterLettragePartiel(const QString& Code);
     void NettoyerApresDelettrage();
     void AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire);
-    // Books the counterpart entry: its code.
+    // Books the counterpart entry: its code. Refused or failed once its header is written, the
+    // entry is taken back (retirerContrepartie) before the error goes on.
     int Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
     // Takes a counterpart entry back (a failure logged): whether it went.
     bool retirerContrepartie(int EcrCode);

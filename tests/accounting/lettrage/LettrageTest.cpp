@@ -3,16 +3,22 @@
 #include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
+#include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "data/U_ZuvDAL.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Exception.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QThread>
+#include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mysql.h>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -79,6 +85,14 @@ protected:
         FixtureDossierCompta::executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET ") + affectation);
         FixtureDossierCompta::rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
     }
+    // Lines A (5/3/2025) and B (10/4/2025) lettered with a counterpart of 1.50 whose difference
+    // account is missing (its first line written, the second refused): the message raised.
+    static QString lettrerContrepartieRefusee(TLettrage& Moteur, int A, int B) {
+        parametre(QStringLiteral("PAR_CPT_ECART_DEB = \"99999999\", PAR_CPT_ECART_CRE = \"99999999\""));
+        TInterceptionMessages messages;
+        TDictionnaireLeCodeDate lignes{{A, jourCompta(2025, 3, 5)}, {B, jourCompta(2025, 4, 10)}};
+        return messageEGestion([&] { Moteur.LettrerLignes(lignes, test::euros("1.50")); });
+    }
 };
 
 // The same cases on the dossier base as a Jet store and as a schema of the private MariaDB server
@@ -95,18 +109,55 @@ protected:
         mariaDB_.emplace(QStringLiteral("d_compta_let"));
         mariaDB_->deplacer(
             cabinet.repBase,
-            {QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, "
-                            "PAR_CONTR_JNL, PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 1, 'N', 'OD', 0)"),
+            {QStringLiteral(
+                 "INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, "
+                 "PAR_CONTR_JNL, PAR_MODE_PUBLICATION_TESSALD, PAR_ECH) VALUES (1, 1, 'N', 'OD', 0, "
+                 "'N')"),
              QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, "
                             "CPT_NIV_REL) VALUES ('C000001', 'Client', 0, 'O', '', 3), ('F000123', "
-                            "'Fournisseur', 0, 'O', '', 3), ('21540000', 'Matériel', 0, 'N', '', 3)")});
+                            "'Fournisseur', 0, 'O', '', 3), ('21540000', 'Matériel', 0, 'N', '', 3)"),
+             QStringLiteral(
+                 "INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('OD', "
+                 "'Opérations diverses', 4, 0)")});
     }
     void TearDown() override {
         FixtureLettrageBase<FixtureDossierCompta>::TearDown();
         mariaDB_.reset();
     }
-    // The dossier's schema on the server (empty on the Jet store).
-    QString schema() const { return mariaDB_ ? mariaDB_->schema() : QString(); }
+    // Another workstation's transaction on the server base: the account's row read locked, then
+    // Ordres, committed 1.5 s later while Pendant runs here; what Pendant raised.
+    QString pendantAutreTransaction(const QStringList& Ordres, const std::function<void()>& Pendant) {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        MYSQL* autre = mysql_init(nullptr);
+        if (!mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
+                                s.motDePasse.toUtf8().constData(), mariaDB_->schema().toUtf8().constData(),
+                                unsigned(s.port), nullptr, 0)) {
+            ADD_FAILURE() << mysql_error(autre);
+            mysql_close(autre);
+            return QString();
+        }
+        for (const QString& sql :
+             QStringList{
+                 QStringLiteral("START TRANSACTION"),
+                 QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001' FOR UPDATE")} +
+                 Ordres) {
+            EXPECT_EQ(mysql_query(autre, sql.toUtf8().constData()), 0) << mysql_error(autre);
+            mysql_free_result(mysql_store_result(autre));
+        }
+        std::thread validation([autre] {
+            QThread::msleep(1500);
+            mysql_query(autre, "COMMIT");
+        });
+        QString message;
+        try {
+            Pendant();
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        validation.join();
+        mysql_close(autre);
+        return message;
+    }
 
 private:
     std::optional<test::DossierMariaDB> mariaDB_;
@@ -198,26 +249,31 @@ TEST_P(Lettrage, CentVingtLignesTotales) {
 }
 
 // A lettering never takes a line out of another group: a line holding another code (a partial
-// lettering may add to the group it names) or gone from the base is refused, nothing written.
+// lettering may add to the group it names, unless that group is total by then) or gone from the
+// base is refused, nothing written.
 TEST_P(Lettrage, UneLigneDUnAutreGroupeEstRefusee) {
     const struct {
         const char* nom;
         bool partiel;
         const char* code;    // the partial lettering's group ("" for a new one)
         const char* occupee; // the second line's code beforehand
+        bool total;          // the second line's group total beforehand (else as the lettering)
         bool supprimee;      // the second line deleted beforehand
         bool refusee;
-    } cas[] = {{"total, ligne lettrée", false, "", "A", false, true},
-               {"partiel, ligne d'un autre groupe", true, "A", "B", false, true},
-               {"partiel, ligne de son groupe", true, "A", "A", false, false},
-               {"total, ligne supprimée", false, "", "", true, true}};
+    } cas[] = {{"total, ligne lettrée", false, "", "A", true, false, true},
+               {"partiel, ligne d'un autre groupe", true, "A", "B", false, false, true},
+               {"partiel, ligne de son groupe", true, "A", "A", false, false, false},
+               {"partiel, son groupe devenu total", true, "A", "A", true, false, true},
+               {"total, ligne supprimée", false, "", "", true, true, true}};
     for (const auto& c : cas) {
+        // Each case on its own groups: the former cases' lines unlettered.
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE"));
         executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"B\" WHERE CPT_CODE = \"C000001\""));
         const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "60"), autre = ligne(kAvril, "0", "40");
         executerDossier(
             QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LET_PARTIEL = %2 WHERE "
                            "LE_CODE IN (%3, %4)")
-                .arg(QLatin1String(c.occupee), c.partiel ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                .arg(QLatin1String(c.occupee), c.total ? QStringLiteral("FALSE") : QStringLiteral("TRUE"))
                 .arg(b)
                 .arg(autre));
         if (c.supprimee)
@@ -254,40 +310,71 @@ TEST_P(Lettrage, DeuxLettragesSimultanesPrennentDeuxCodes) {
               d = ligne(kAvril, "0", "20");
     executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"B\" WHERE CPT_CODE = \"C000001\""));
     rafraichir({&TDataModuleBDDCompta::TableCOMPTE});
-    const test::ServeurMariaDB s = test::serveurMariaDB();
-    MYSQL* autre = mysql_init(nullptr);
-    ASSERT_TRUE(mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
-                                   s.motDePasse.toUtf8().constData(), schema().toUtf8().constData(),
-                                   unsigned(s.port), nullptr, 0))
-        << mysql_error(autre);
-    const auto executer = [autre](const QString& sql) {
-        EXPECT_EQ(mysql_query(autre, sql.toUtf8().constData()), 0) << mysql_error(autre);
-        mysql_free_result(mysql_store_result(autre));
-    };
-    executer(QStringLiteral("START TRANSACTION"));
-    executer(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001' FOR UPDATE"));
-    executer(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = 'C' WHERE CPT_CODE = 'C000001'"));
-    executer(
-        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'C' WHERE LE_CODE IN (%1, %2)").arg(a).arg(b));
-    std::thread validation([autre] {
-        QThread::msleep(1500);
-        mysql_query(autre, "COMMIT");
-    });
     TDictionnaireLeCodeDate lignes{{c, 0}, {d, 0}};
-    QString message;
-    try {
-        TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    }
-    validation.join();
-    mysql_close(autre);
-    EXPECT_EQ(message, QString());
+    EXPECT_EQ(
+        pendantAutreTransaction(
+            {QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = 'C' WHERE CPT_CODE = 'C000001'"),
+             QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'C' WHERE LE_CODE IN (%1, %2)")
+                 .arg(a)
+                 .arg(b)},
+            [&] { TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie()); }),
+        QString());
     QStringList codes;
     for (int l : {a, b, c, d})
         codes << etat(l).section(u'|', 0, 0);
     EXPECT_EQ(codes, (QStringList{u"C"_qs, u"C"_qs, u"D"_qs, u"D"_qs}));
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("D"));
+}
+
+// Another workstation adds a line to a partial group while this one's entry engine, holding an
+// entry of the account, adds one to it or unletters one of it: once the other's transaction is
+// committed, whether the group balances is judged on every line it then holds, the other's
+// included. (On the Jet store a transaction holds the whole base.)
+TEST_P(Lettrage, UnGroupePartielSeJugeSurLesLignesDeLAutre) {
+    if (!GetParam())
+        GTEST_SKIP() << "on the Jet store a transaction holds the whole base";
+    const struct {
+        const char* nom;
+        // Debit and credit of the group's first two lines, the other's line, this one's line.
+        std::array<std::pair<const char*, const char*>, 4> montants;
+        bool groupeAvecLaLigne; // this one's line is in the group beforehand (and leaves it)
+    } cas[] = {{"ajout", {{{"100", "0"}, {"0", "60"}, {"10", "0"}, {"0", "40"}}}, false},
+               {"délettrage", {{{"100", "0"}, {"0", "100"}, {"7", "0"}, {"0", "5"}}}, true}};
+    for (const auto& c : cas) {
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE"));
+        std::array<int, 4> l{};
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = ligne(kMars, c.montants[i].first, c.montants[i].second);
+        TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0)
+            .LettrerLignesPartiel(c.groupeAvecLaLigne
+                                      ? TDictionnaireLeCodeDate{{l[0], 0}, {l[1], 0}, {l[3], 0}}
+                                      : TDictionnaireLeCodeDate{{l[0], 0}, {l[1], 0}},
+                                  QString());
+        const QString code = etat(l[0]).section(u'|', 0, 0);
+        TGenererEcriture moteur;
+        moteur.SetAnalytique(false);
+        moteur.ChargerEcriturePartiel(
+            valeurDossier(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(l[3]))
+                .toInt());
+        EXPECT_EQ(pendantAutreTransaction(
+                      {QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '%1', LE_LET_PARTIEL = "
+                                      "1 WHERE LE_CODE = %2")
+                           .arg(code)
+                           .arg(l[2])},
+                      [&] {
+                          if (c.groupeAvecLaLigne)
+                              moteur.SupprimerTousLesLettrages();
+                          else
+                              moteur.AjouterLettrage(QStringLiteral("C000001"), {{l[3], 0}}, code, true);
+                      }),
+                  QString())
+            << c.nom;
+        const QString partiel = code + QStringLiteral("|P||");
+        EXPECT_EQ(
+            etats({l[0], l[1], l[2], l[3]}),
+            (QStringList{partiel, partiel, partiel, c.groupeAvecLaLigne ? QStringLiteral("|||") : partiel}))
+            << c.nom;
+    }
 }
 
 // An empty set of lines changes nothing.
@@ -296,6 +383,27 @@ TEST_P(Lettrage, EnsembleVide) {
     TDictionnaireLeCodeDate vide;
     l.LettrerLignesPartiel(vide, QStringLiteral("A"));
     l.DelettrerLignes(vide);
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString());
+}
+
+// A counterpart refused halfway (its difference account missing, its first line written) is taken
+// back whole: no entry of one line stays, the balances and the lines are as before, unlettered.
+TEST_P(Lettrage, ContrepartieRefuseeNeLaisseRien) {
+    const int c = ligne(kMars, "10"), d = ligne(kAvril, "0", "8.50");
+    const auto etatDossier = [] {
+        return QStringList{valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")),
+                           valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE"))} +
+               lignesDossier(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1 "
+                                            "FROM BALANCE WHERE (BAL_DEB_N <> BAL_CRE_N) OR (BAL_DEB_NP1 "
+                                            "<> BAL_CRE_NP1) ORDER BY CPT_CODE"));
+    };
+    const QStringList avant = etatDossier();
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    EXPECT_EQ(lettrerContrepartieRefusee(l, c, d),
+              QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+    EXPECT_EQ(etatDossier(), avant);
+    EXPECT_EQ(etats({c, d}), QStringList(2, QStringLiteral("|||")));
+    EXPECT_EQ(l.CodeContrepartie(), -1);
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString());
 }
 
@@ -639,6 +747,24 @@ TEST_F(LettrageWeb, SansReplication) {
     EXPECT_EQ(etat(a), QStringLiteral("A|||01/05/2025"));
     EXPECT_EQ(etatsWeb({a, b}), QStringList(2, QStringLiteral("|0|0|")));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE")), QString());
+}
+
+// A counterpart refused halfway and taken back leaves the web copy as it was and nothing marked
+// behind: its entry, its line and the lettering never reach it.
+TEST_F(LettrageWeb, ContrepartieRefuseeSansRetard) {
+    const int a = ligneEtCopie(kMars, "10"), b = ligneEtCopie(kAvril, "0", "8.50");
+    const auto copies = []() -> QStringList {
+        return {valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")),
+                valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")),
+                valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE"))};
+    };
+    const QStringList avant = copies();
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    EXPECT_EQ(lettrerContrepartieRefusee(l, a, b),
+              QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+    EXPECT_EQ(copies(), avant);
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    EXPECT_EQ(etatsWeb({a, b}), QStringList(2, QStringLiteral("|0|0|")));
 }
 
 } // namespace

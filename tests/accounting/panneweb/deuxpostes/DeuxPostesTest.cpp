@@ -815,6 +815,9 @@ void PrintTo(const TCasEcritureChargee& Cas, std::ostream* os) {
 
 const QString kQuestionNp1 = QStringLiteral("Passage d'écriture en N+1 ! Etes-vous sûr ?");
 
+// A column of a line as the dossier base holds it.
+QString colonneLigne(int LeCode, const char* Colonne);
+
 // The other workstation's changes.
 bool deplacerAilleurs(int Code, int Annee, int Mois, const QString& Journal) {
     TInterceptionMessages messages;
@@ -851,6 +854,13 @@ bool lettrer(const FixturePanneWeb& F, int) {
 }
 bool lettrerAvecLAutreReglement(const FixturePanneWeb& F, int) {
     return lettrerAvec(F.ecr, F.texte.toInt());
+}
+// The payment added to the invoice's partial group, which it balances.
+bool solderLePartiel(const FixturePanneWeb& F, int) {
+    TInterceptionMessages messages;
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0)
+        .LettrerLignesPartiel({{F.ecr2, 0}}, colonneLigne(F.ecr, "LE_LET"));
+    return messages.Textes().isEmpty();
 }
 // The first line's note and quantity with its unit, saved.
 bool noteEtQuantiteAilleurs(const FixturePanneWeb&, int Code) {
@@ -908,6 +918,12 @@ int factureEtDeuxReglements(FixturePanneWeb& F) {
 int deuxiemeReglement(FixturePanneWeb& F) {
     factureEtDeuxReglements(F);
     return ecritureDeLaLigne(F.texte.toInt());
+}
+// The same, the invoice alone in a partial group.
+int deuxiemeReglementFactureEnPartiel(FixturePanneWeb& F) {
+    const int code = deuxiemeReglement(F);
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignesPartiel({{F.ecr, 0}}, QString());
+    return code;
 }
 
 // This one's changes.
@@ -1023,6 +1039,12 @@ TErreurEcriture lettrageDesReglementsParLeMoteur(const FixturePanneWeb& F, TGene
     Moteur.AjouterLettrage(QStringLiteral("C000001"), {{F.ecr2, 0}, {F.texte.toInt(), 0}}, QString(), false);
     return eeOk;
 }
+// The second payment added to the invoice's partial group, by the entry engine holding its entry.
+TErreurEcriture ajoutAuPartielParLeMoteur(const FixturePanneWeb& F, TGenererEcriture& Moteur) {
+    Moteur.AjouterLettrage(QStringLiteral("C000001"), {{F.texte.toInt(), 0}}, colonneLigne(F.ecr, "LE_LET"),
+                           true);
+    return eeOk;
+}
 TErreurEcriture lettrageDesReglements(const FixturePanneWeb& F, TGenererEcriture&) {
     TDictionnaireLeCodeDate lignes{{F.ecr2, 0}, {F.texte.toInt(), 0}};
     TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
@@ -1116,6 +1138,12 @@ QString reglementDejaLettre(const FixturePanneWeb& F) {
     return QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !")
         .arg(F.ecr2)
         .arg(colonneLigne(F.ecr2, "LE_LET"));
+}
+// The invoice's group is total, as the other workstation made it.
+QString factureDejaLettree(const FixturePanneWeb& F) {
+    return QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !")
+        .arg(F.ecr)
+        .arg(colonneLigne(F.ecr, "LE_LET"));
 }
 void libelleSurLeNouveauNumero(const FixturePanneWeb& F, int) {
     const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
@@ -1341,6 +1369,22 @@ INSTANTIATE_TEST_SUITE_P(
                             .refusee = true,
                             .memePoste = true,
                             .refus = reglementDejaLettre},
+        // The invoice's partial group balanced there by the payment, then the second payment added
+        // to it here: refused, naming the group's first line and its code, the group left total.
+        TCasEcritureChargee{.nom = "PartielSoldeAilleursPuisAjout",
+                            .preparer = deuxiemeReglementFactureEnPartiel,
+                            .autre = solderLePartiel,
+                            .cePoste = ajoutAuPartielParLeMoteur,
+                            .refusee = true,
+                            .refus = factureDejaLettree},
+        // The invoice's amounts changed there, then the invoice lettered here with its payment by
+        // the engine holding it as loaded before: refused, nothing lettered (lettered into a total
+        // group that did not balance before).
+        TCasEcritureChargee{.nom = "MontantsPuisLettrage",
+                            .preparer = facture,
+                            .autre = montantsAilleurs,
+                            .cePoste = lettrageFactureReglement,
+                            .refusee = true},
         // A column no other row changes: the other's note and quantity stay beside this one's label.
         TCasEcritureChargee{"NoteEtQuantitePuisLibelle", ecritureSimple, noteEtQuantiteAilleurs, libelle,
                             libelleSurNoteEtQuantite}),
