@@ -7,7 +7,9 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
+#include <algorithm>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <utility>
@@ -65,11 +67,19 @@ bool TypeNombre(TTypeJet type) {
     }
 }
 
+// Whether a column of this type reads the texts written into it (a number column, a Yes/No one).
+bool LitLesTextes(TTypeJet type) {
+    return TypeNombre(type) || type == TTypeJet::OuiNon;
+}
+
 // What a number column keeps of a value (Valeur: an SQLite expression): a text read as the firm
-// writes a number, any other text refused naming the column; a number or a null as it is.
+// writes a number, any other text refused naming the column; a number or a null as it is. A Yes/No
+// column reads a text the same way, and the words Jet reads as Booleans too.
 QString LectureNombreColonne(const QString& valeur, const QString& table, const TColonneJet& col) {
-    return QStringLiteral("jet_nombre_colonne(%1, %2, %3, %4)")
-        .arg(valeur, LitteralSqlite(table), LitteralSqlite(col.nom), LitteralSqlite(NomTypeJet(col.type)));
+    return QStringLiteral("%1(%2, %3, %4, %5)")
+        .arg(col.type == TTypeJet::OuiNon ? QLatin1String("jet_ouinon_colonne")
+                                          : QLatin1String("jet_nombre_colonne"),
+             valeur, LitteralSqlite(table), LitteralSqlite(col.nom), LitteralSqlite(NomTypeJet(col.type)));
 }
 
 // The condition under which a number written into a column of this type is out of its range
@@ -97,8 +107,18 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
         limites = "abs(%1) > 1.7976931348623157e308";
         break;
     case TTypeJet::Monnaie:
-        limites = "%1 < -922337203685477.5808 OR %1 > 922337203685477.5807";
+        // A value is kept as a double: the bounds, read as doubles, would round to the next double
+        // past them (…477.625), whose ten-thousandths no 64-bit count holds. The doubles nearest
+        // inside the bounds are compared instead, exactly.
+        limites = "%1 < -922337203685477.5 OR %1 > 922337203685477.5";
         break;
+    case TTypeJet::Decimal: // 28 digits
+        limites = "abs(%1) > 1e28";
+        break;
+    case TTypeJet::GrandEntier: // a number past a 64-bit integer is a double, infinity included
+        return QStringLiteral("typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR %1 < "
+                              "-9223372036854775808.0)")
+            .arg(valeur);
     case TTypeJet::DateHeure: // the days JourAdmis takes
         return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%1 <= %2 OR %1 >= %3)")
             .arg(valeur)
@@ -112,6 +132,25 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
         return QStringLiteral("(typeof(%1) = 'integer' AND (%2)) OR (typeof(%1) = 'real' AND (%3))")
             .arg(valeur, bornes.arg(valeur), bornes.arg(QStringLiteral("jet_round(%1, 0)").arg(valeur)));
     return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)").arg(valeur, bornes.arg(valeur));
+}
+
+// How a trigger of a table finds the row it fires for: by the rowid, under the first of the names
+// SQLite gives it ("rowid", "_rowid_", "oid") that no column of the table bears, else by the
+// counter, which is the rowid; a table with neither is found by the values NEW holds.
+QString LigneDuDeclencheur(const QList<TColonneJet>& cols) {
+    for (const char* nom : {"rowid", "_rowid_", "oid"}) {
+        const QString n = QLatin1String(nom);
+        if (std::none_of(cols.begin(), cols.end(),
+                         [&](const TColonneJet& c) { return c.nom.compare(n, Qt::CaseInsensitive) == 0; }))
+            return QStringLiteral("%1 = NEW.%1").arg(n);
+    }
+    QStringList egalites;
+    for (const TColonneJet& c : cols) {
+        if (c.compteur)
+            return QStringLiteral("%1 = NEW.%1").arg(NomSqlite(c.nom));
+        egalites << QStringLiteral("%1 IS NEW.%1").arg(NomSqlite(c.nom));
+    }
+    return egalites.join(QStringLiteral(" AND "));
 }
 
 // The assignment that keeps a whole-number column whole: a fraction rounded as Jet rounds it (half
@@ -451,13 +490,17 @@ void TConnexionJet::noterSchema() {
 // Triggers of the table do it within the statement that writes.
 void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
     QStringList conditions, affectations, colonnes;
+    QList<TColonneJet> toutes;
     TStmt s;
-    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet, compteur FROM MSysJetColonnes WHERE nom_table = ?",
+                       -1, &s.s, nullptr);
     Lier(*this, s.s, {table}, jet);
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        const QString col =
-            NomSqlite(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
+        TColonneJet c;
+        c.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+        c.compteur = sqlite3_column_int(s.s, 2) != 0;
+        toutes.append(c);
+        const QString col = NomSqlite(c.nom);
         const TTypeJet type =
             TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
         if (type == TTypeJet::Monnaie) {
@@ -482,9 +525,9 @@ void TConnexionJet::declencheursNormalisation(const QString& table, const QStrin
     supprimerDeclencheurs(table);
     QString sql;
     if (!colonnes.isEmpty()) {
-        const QString corps =
-            QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
-                .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
+        const QString corps = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE %4; END;")
+                                  .arg(conditions.join(QStringLiteral(" OR ")), t,
+                                       affectations.join(QStringLiteral(", ")), LigneDuDeclencheur(toutes));
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(ins, t) + corps;
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) +
                corps;
@@ -565,7 +608,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     TStmt s;
     if (sqlite3_prepare_v2(
             db,
-            "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise FROM MSysJetColonnes "
+            "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise, compteur FROM MSysJetColonnes "
             "WHERE nom_table = ?1 ORDER BY position",
             -1, &s.s, nullptr) != SQLITE_OK)
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
@@ -573,7 +616,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QString nomTable; // as the metadata writes it
     QStringList conditions, colonnes, plages, horsPlages, colonnesPlages, fractions, arrondis,
         colonnesEntieres;
-    QList<TColonneJet> nombres;
+    QList<TColonneJet> nombres, toutes;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
@@ -582,6 +625,8 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
         col.taille = sqlite3_column_int(s.s, 3);
         col.videAutorise = sqlite3_column_int(s.s, 4) != 0;
+        col.compteur = sqlite3_column_int(s.s, 5) != 0;
+        toutes.append(col);
         const QString condition =
             ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), definition);
         if (!condition.isEmpty()) {
@@ -595,9 +640,10 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             horsPlages << u'(' + horsPlage + u')';
             colonnesPlages << NomSqlite(col.nom);
         }
-        // A text written into a number column: read as the firm writes a number, else refused
-        // naming the column (SQLite has already taken the texts it reads as numbers).
-        if (TypeNombre(col.type))
+        // A text written into a number or Yes/No column: read as the firm writes a number (or a
+        // Boolean), else refused naming the column (SQLite has already taken the texts it reads
+        // as numbers).
+        if (LitLesTextes(col.type))
             nombres.append(col);
         // A counter is the table's rowid, which SQLite keeps whole by itself.
         if (TypeEntier(col.type) && col.type != TTypeJet::Compteur) {
@@ -607,6 +653,7 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
             colonnesEntieres << c;
         }
     }
+    const QString ligne = LigneDuDeclencheur(toutes);
     auto voulu = [&](const QString& prefixe, const QString& corps) {
         const QString nom = prefixe + nomTable + u'_' + QString::number(qHash(corps, 0), 36);
         voulus.insert(nom, QStringLiteral("CREATE TEMP TRIGGER %1 ").arg(NomSqlite(nom)) + corps);
@@ -662,16 +709,17 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
                   QStringLiteral("BEFORE %1 WHEN %2 BEGIN %3 END;")
                       .arg(sur, conditions[modif], verifications[modif]));
             voulu(QStringLiteral("jet_regles_nombre_") + sorte,
-                  QStringLiteral("AFTER %1 WHEN %2 BEGIN UPDATE %3 SET %4 WHERE rowid = NEW.rowid; END;")
-                      .arg(sur, conditions[modif], t, conversions[modif]));
+                  QStringLiteral("AFTER %1 WHEN %2 BEGIN UPDATE %3 SET %4 WHERE %5; END;")
+                      .arg(sur, conditions[modif], t, conversions[modif], ligne));
         }
     }
     // A fraction written into a whole-number column is kept rounded (the range rule above has
     // checked the rounded value).
     if (!fractions.isEmpty())
-        regle("arrondi_", "AFTER", colonnesEntieres,
-              QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
-                  .arg(fractions.join(QStringLiteral(" OR ")), t, arrondis.join(QStringLiteral(", "))));
+        regle(
+            "arrondi_", "AFTER", colonnesEntieres,
+            QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE %4; END;")
+                .arg(fractions.join(QStringLiteral(" OR ")), t, arrondis.join(QStringLiteral(", ")), ligne));
     if (!conditions.isEmpty())
         regle(
             "", "BEFORE", colonnes,
@@ -987,7 +1035,7 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
     for (const TColonneJet& c : cols) {
         definitions << DefinitionColonneSqlite(c);
         noms << NomSqlite(c.nom);
-        copies << (TypeNombre(c.type) && colonnesTexte.contains(c.nom.toUpper())
+        copies << (LitLesTextes(c.type) && colonnesTexte.contains(c.nom.toUpper())
                        ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END")
                              .arg(NomSqlite(c.nom), LectureNombreColonne(NomSqlite(c.nom), nom, c))
                        : NomSqlite(c.nom));
@@ -1023,20 +1071,6 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
             throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(nom), SQLITE_CONSTRAINT_CHECK,
                             jet);
     }
-    // and the numbers their types' ranges (a fraction counted as it will be rounded)
-    for (const TColonneJet& c : cols) {
-        const QString horsPlage = ConditionHorsPlage(c.type, NomSqlite(c.nom));
-        if (horsPlage.isEmpty())
-            continue;
-        TStmt v;
-        const QByteArray verification =
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, horsPlage).toUtf8();
-        if (sqlite3_prepare_v2(db, verification.constData(), -1, &v.s, nullptr) != SQLITE_OK)
-            erreur(sqlite3_extended_errcode(db), jet);
-        if (sqlite3_step(v.s) == SQLITE_ROW)
-            throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(nom, c.nom, c.type),
-                            SQLITE_CONSTRAINT_CHECK, jet);
-    }
     declencheursRelations(nom, true, jet);
     if (sequence >= 0) {
         TStmt q;
@@ -1058,6 +1092,21 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
                          .arg(t, normalises.join(QStringLiteral(", ")))
                          .toUtf8()
                          .constData());
+    // and the values so kept their types' ranges, as a statement's (a date read from a text
+    // included)
+    for (const TColonneJet& c : cols) {
+        const QString horsPlage = ConditionHorsPlage(c.type, NomSqlite(c.nom));
+        if (horsPlage.isEmpty())
+            continue;
+        TStmt v;
+        const QByteArray verification =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, horsPlage).toUtf8();
+        if (sqlite3_prepare_v2(db, verification.constData(), -1, &v.s, nullptr) != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), jet);
+        if (sqlite3_step(v.s) == SQLITE_ROW)
+            throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(nom, c.nom, c.type),
+                            SQLITE_CONSTRAINT_CHECK, jet);
+    }
 }
 
 QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
@@ -1098,4 +1147,46 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
         r.append(col);
     }
     return r;
+}
+
+// A default that is a literal is read by the rules a written value meets: a text as the column
+// reads a written text (a number, a Boolean, a date), a number checked against the type's range,
+// a fraction rounded into a whole-number column, a Yes/No made -1 or 0. What the column then
+// keeps is the default (the metadata's, and that of the rows already there when it is added).
+QString TConnexionJet::defautGarde(const QString& table, const TColonneJet& col, const QString& jet) {
+    const bool date = col.type == TTypeJet::DateHeure;
+    if (col.defaut.isEmpty() || !DefautLitteral(col.defaut) || !(date || LitLesTextes(col.type)))
+        return col.defaut;
+    const QString lecture =
+        date ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN jet_cdate(%1) ELSE %1 END").arg(col.defaut)
+             : LectureNombreColonne(col.defaut, table, col);
+    const QString horsPlage = ConditionHorsPlage(col.type, QStringLiteral("x"));
+    const QByteArray sql = QStringLiteral("SELECT x, %1 FROM (SELECT %2 AS x)")
+                               .arg(horsPlage.isEmpty() ? QStringLiteral("0") : horsPlage, lecture)
+                               .toUtf8();
+    exigerFonctions();
+    TStmt s;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(s.s) != SQLITE_ROW)
+        erreur(sqlite3_extended_errcode(db), jet);
+    if (sqlite3_column_int(s.s, 1) != 0)
+        throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(table, col.nom, col.type),
+                        SQLITE_CONSTRAINT_CHECK, jet);
+    double v = sqlite3_column_double(s.s, 0);
+    switch (sqlite3_column_type(s.s, 0)) {
+    case SQLITE_INTEGER:
+        return QString::number(col.type == TTypeJet::OuiNon && sqlite3_column_int64(s.s, 0) != 0
+                                   ? -1
+                                   : sqlite3_column_int64(s.s, 0));
+    case SQLITE_FLOAT:
+        if (col.type == TTypeJet::OuiNon)
+            return v == 0 ? QStringLiteral("0") : QStringLiteral("-1");
+        if (TypeEntier(col.type))
+            return QString::number(qint64(jet::ArrondiPair(v, 0)));
+        if (col.type == TTypeJet::Monnaie)
+            v = jet::ArrondiPair(v, 4);
+        return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    default:
+        return col.defaut;
+    }
 }

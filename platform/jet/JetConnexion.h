@@ -131,6 +131,9 @@ struct TConnexionJet {
     void retirerRegles(const QString& table = QString());
     QStringList nomsRegles(const QString& table = QString());
     QList<TColonneJet> lireColonnes(const QString& table) const;
+    // The default of a column of the table as the column keeps it (a literal read and checked as a
+    // value written into the column; an expression as it is); refused as such a value.
+    QString defautGarde(const QString& table, const TColonneJet& col, const QString& jet);
     QList<TRelationJet> lireRelations(const QString& table = QString()) const;
     void declencheursRelations(const QString& table, bool recreer, const QString& jet);
     // clePrimaire: when given, the table's primary key constraint is replaced by one on these

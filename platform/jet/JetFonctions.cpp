@@ -384,22 +384,49 @@ JET_FONCTION(FnCDate) {
 // as the firm writes a number; any other text, a zero-length one included, is refused with Jet's
 // "Type incompatible" naming the column, as a broken rule of the table (the statement writes
 // nothing). Any other value is kept as it is.
+void RefuserTexteColonne(sqlite3_context* ctx, const QString& texte, sqlite3_value** argv) {
+    Erreur(ctx,
+           QStringLiteral("Type incompatible : la valeur \"%1\" n'est pas un nombre pour le champ \"%2\" "
+                          "(%3) de la table \"%4\".")
+               .arg(texte, Texte(argv[2]), Texte(argv[3]), Texte(argv[1])));
+    sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_TRIGGER);
+}
+
 JET_FONCTION(FnNombreColonne) {
     (void)argc;
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
         return sqlite3_result_value(ctx, argv[0]);
     const QString t = Texte(argv[0]);
     const auto n = NombreDepuisTexte(t);
-    if (!n) {
-        Erreur(ctx,
-               QStringLiteral("Type incompatible : la valeur \"%1\" n'est pas un nombre pour le champ \"%2\" "
-                              "(%3) de la table \"%4\".")
-                   .arg(t, Texte(argv[2]), Texte(argv[3]), Texte(argv[1])));
-        return sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_TRIGGER);
-    }
+    if (!n)
+        return RefuserTexteColonne(ctx, t, argv);
     if (*n == std::trunc(*n) && std::fabs(*n) < 9.2e18)
         return sqlite3_result_int64(ctx, qint64(*n));
     sqlite3_result_double(ctx, *n);
+}
+
+// jet_ouinon_colonne(value, table, column, Jet type): what a Yes/No column of the store keeps of a
+// text written into it: True (-1) or False (0) for the words Jet reads as Booleans (True/False,
+// Vrai/Faux, Yes/No, Oui/Non, On/Off, case and blanks around aside) and for a number written as
+// the firm writes one (0 is False, any other True); any other text, a zero-length one included,
+// is refused as by jet_nombre_colonne. Any other value is kept as it is (the column's own rule
+// makes a number -1 or 0).
+JET_FONCTION(FnOuiNonColonne) {
+    (void)argc;
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_value(ctx, argv[0]);
+    const QString t = Texte(argv[0]);
+    const QString mot = t.trimmed();
+    for (const char* vrai : {"True", "Vrai", "Yes", "Oui", "On"})
+        if (mot.compare(QLatin1String(vrai), Qt::CaseInsensitive) == 0)
+            return sqlite3_result_int(ctx, -1);
+    for (const char* faux : {"False", "Faux", "No", "Non", "Off"})
+        if (mot.compare(QLatin1String(faux), Qt::CaseInsensitive) == 0)
+            return sqlite3_result_int(ctx, 0);
+    const auto n = NombreDepuisTexte(t);
+    if (!n)
+        return RefuserTexteColonne(ctx, t, argv);
+    sqlite3_result_int(ctx, *n == 0 ? 0 : -1);
 }
 
 // Int (towards minus infinity) and Fix (towards zero)
@@ -1229,6 +1256,7 @@ int EnregistrerFonctionsAppeleesJet(sqlite3* db) {
         {"jet_cdate", 1, FnCDate, true},
         {"jet_cvdate", 1, FnCDate, true},
         {"jet_nombre_colonne", 4, FnNombreColonne, true},
+        {"jet_ouinon_colonne", 4, FnOuiNonColonne, true},
         {"jet_int", 1, FnPartieEntiere<Plancher>, true},
         {"jet_fix", 1, FnPartieEntiere<Tronque>, true},
         {"jet_sgn", 1, FnSgn, true},

@@ -12,9 +12,6 @@ QString LitteralSqlite(const QString& texte) {
     return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-namespace {
-
-// A default written as a literal (text or number) stays one; anything else is an expression.
 bool DefautLitteral(const QString& d) {
     if (d.startsWith(u'\'') && d.endsWith(u'\'') && d.size() >= 2)
         return true;
@@ -22,7 +19,6 @@ bool DefautLitteral(const QString& d) {
     d.toDouble(&ok);
     return ok;
 }
-} // namespace
 
 QString DefinitionColonneSqlite(const TColonneJet& col) {
     QString sql = NomSqlite(col.nom) + u' ';

@@ -9,6 +9,8 @@ QString NomSqlite(const QString& nom);
 // A text as a single-quoted SQLite literal, its single quotes doubled.
 QString LitteralSqlite(const QString& texte);
 
+// Whether a column's default is a literal (a text or a number); anything else is an expression.
+bool DefautLitteral(const QString& defaut);
 // The SQLite definition of a column of the store, from its Jet description.
 QString DefinitionColonneSqlite(const TColonneJet& col);
 // The SQLite condition that a value (an SQL expression) breaks the column's text rules: longer than

@@ -23,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using jet::Empreinte;
 using jet::Lier;
@@ -652,7 +653,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     cx.exigerFonctions();
     cx.verifierSchema();
-    const auto t = cx.traduction(jet);
+    auto t = cx.traduction(jet);
     if (t->ordre == TOrdreJet::ModifierColonne) {
         const TColonneJet& col = t->colonnes.value(0);
         const QList<TColonneJet> anciennes = cx.lireColonnes(t->table);
@@ -671,6 +672,17 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         nouvelle.videAutorise = ancienne->videAutorise;
         modifierColonnes(t->table, {nouvelle}, jet);
         return 0;
+    }
+    // The columns a table is made or widened with keep their defaults as they keep a written
+    // value (a column added gives its own to the rows already there).
+    if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable) {
+        auto gardee = std::make_shared<TTraductionJet>(*t);
+        for (TColonneJet& col : gardee->colonnes) {
+            const QString ecrite = DefinitionColonneSqlite(col);
+            col.defaut = cx.defautGarde(t->table, col, jet);
+            gardee->sql.replace(ecrite.toUtf8(), DefinitionColonneSqlite(col).toUtf8());
+        }
+        t = std::move(gardee);
     }
     const bool ddl = t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::SupprimerTable ||
                      t->ordre == TOrdreJet::ModifierTable || t->ordre == TOrdreJet::CreerIndex ||

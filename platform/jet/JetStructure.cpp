@@ -112,7 +112,8 @@ void TJetStore::modifierColonnes(const QString& table, const QList<TColonneJet>&
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     EnBloc(cx, {table}, [&] {
-        for (const TColonneJet& col : cols) {
+        for (TColonneJet col : cols) {
+            col.defaut = cx.defautGarde(table, col, contexte);
             TStmt m;
             sqlite3_prepare_v2(
                 cx.db,
@@ -369,6 +370,7 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
             contexte);
     TColonneJet col = champ;
     col.defaut = DefautSqlite(champ.defaut, contexte);
+    col.defaut = cx.defautGarde(table, col, contexte);
     // A Yes/No column is never Null, whatever its Required property says: False in the rows
     // already there and in new rows left without it, as when it comes with the table.
     const bool ouiNon = col.type == TTypeJet::OuiNon;

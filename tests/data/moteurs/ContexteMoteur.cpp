@@ -2,6 +2,8 @@
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "platform/Exception.h"
 #include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Serveur.h"
@@ -10,6 +12,7 @@
 #include <QtCore/QHash>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -172,6 +175,15 @@ public:
     ~ContexteServiceWeb() override {
         base_.reset(); // the engine closes before its service
     }
+    // The engine takes a refusal for a connection problem and asks the person at the screen
+    // whether to try again: asked as a program without a screen, it gives the refusal back.
+    QString essayerStructure(const QString& sql) override {
+        auto& moteur = static_cast<TZuvMoteurWebService&>(dal());
+        const auto dialogue = std::exchange(moteur.DialogueErreur, nullptr);
+        const QString refus = ContexteMoteur::essayerStructure(sql);
+        moteur.DialogueErreur = dialogue;
+        return refus;
+    }
 
 private:
     std::unique_ptr<test::ServiceWebTest> service_;
@@ -262,8 +274,12 @@ public:
     }
     // The server keeps a number column's values numbers, whoever writes them.
     bool ecrireTexteAilleurs(const QString&, const QString&, int, const QString&) override { return false; }
+    QString changerType(const QString& table, const QString& colonne, const QString& typeJet) const override {
+        return QStringLiteral("ALTER TABLE %1 MODIFY %2 %3").arg(table, colonne, typeNumerique(typeJet));
+    }
     QString typeNumerique(const QString& typeJet) const override {
         static const QHash<QString, QString> types = {
+            {QStringLiteral("DECIMAL"), QStringLiteral("DECIMAL(28,4)")},
             {QStringLiteral("BYTE"), QStringLiteral("TINYINT UNSIGNED")},
             {QStringLiteral("SHORT"), QStringLiteral("SMALLINT")},
             {QStringLiteral("LONG"), QStringLiteral("INT")},
@@ -316,6 +332,15 @@ std::unique_ptr<ContexteMoteur> ContexteMoteur::Ouvrir(TMoteurTeste moteur, QStr
 
 void ContexteMoteur::structure(const QString& sql) {
     ExecuterSQLDAL(*base_, sql);
+}
+
+QString ContexteMoteur::essayerStructure(const QString& sql) {
+    try {
+        structure(sql);
+    } catch (const std::exception& e) {
+        return MessageException(e);
+    }
+    return QString();
 }
 
 void ContexteMoteur::ecrireOctets(const QString& table, const QString& colonne, int id,

@@ -40,13 +40,20 @@ public:
     // Column types that differ between engines, for the statements that create tables.
     virtual QString typeOctets() const = 0;
     virtual QString colonneCompteur(const QString& nom) const = 0;
-    // The engine's type of a Jet numeric type (BYTE, SHORT, LONG, SINGLE, DOUBLE, CURRENCY).
+    // The engine's type of a Jet numeric type (BYTE, SHORT, LONG, SINGLE, DOUBLE, CURRENCY, DECIMAL).
     virtual QString typeNumerique(const QString& typeJet) const { return typeJet; }
     // Writes bytes into a column of a row that exists: Jet has no literal for bytes; SQLite and
     // MySQL read X'<hex>'.
     virtual void ecrireOctets(const QString& table, const QString& colonne, int id, const QByteArray& octets);
     // A structure statement (CREATE, DROP), as the layer sends them: straight to the engine.
     void structure(const QString& sql);
+    // A structure statement the base may refuse: the refusal's text, empty when it ran.
+    virtual QString essayerStructure(const QString& sql);
+    // The statement that gives a column another Jet type, its values kept (SQLite has none: the
+    // Jet form is refused).
+    virtual QString changerType(const QString& table, const QString& colonne, const QString& typeJet) const {
+        return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 %3").arg(table, colonne, typeJet);
+    }
     // A change of a table's structure made through another connection to the base (another
     // workstation or program), this one staying open: a column dropped, a column added with a
     // Jet type, a column given another Jet type (its values lost).

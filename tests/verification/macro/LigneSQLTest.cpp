@@ -1,8 +1,10 @@
 // A scheduled job's script whose SQL line writes into the firm's common base, run by the program on
 // the firm's command line: a number typed as the firm types it into a number column, a text that
-// is no number, a date typed with a four-digit year before 100. On a Jet-store firm the base keeps
-// numbers in its number columns and refuses the text and the date naming the column, nothing
-// written; a firm whose bases live on the server refuses all three as the server does.
+// is no number, a date typed with a four-digit year before 100, a Boolean typed in words into a
+// Yes/No column and a text that is none. On a Jet-store firm the base keeps numbers in its number
+// columns and True or False in its Yes/No columns, and refuses the other texts and the date naming
+// the column, nothing written; a firm whose bases live on the server refuses them as the server
+// does.
 #include "Installation.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "generateur/GenerateurCabinet.h"
@@ -29,8 +31,9 @@ using namespace generateur;
 struct CasLigneSQL {
     const char* nom;
     const char* ligne; // the script's line
-    // What the base then holds: "<NIV_CODE>|<NIV_ANC_CODE>" of the function TSVG, then the exit
-    // date of the firm's first dossier ("NULL" when none), on a Jet-store firm and on the server.
+    // What the base then holds: "<NIV_CODE>|<NIV_ANC_CODE>" of the function TSVG, the exit date of
+    // the firm's first dossier ("NULL" when none), then the number of functions open to clients
+    // (TGED alone at first), on a Jet-store firm and on the server.
     const char *jet, *serveur;
     // The refusal the log says on a Jet-store firm (the script reads its lines upper-cased and its
     // report keeps no double quotes); none when the line runs.
@@ -38,17 +41,25 @@ struct CasLigneSQL {
 };
 
 const CasLigneSQL kCas[] = {
-    {"NombreTape", "SQL DB_C_COMMUN UPDATE INST_FONCTION SET NIV_CODE = '12,5'", "12|NULL|NULL",
-     "NULL|NULL|NULL", nullptr},
+    {"NombreTape", "SQL DB_C_COMMUN UPDATE INST_FONCTION SET NIV_CODE = '12,5'", "12|NULL|NULL|1",
+     "NULL|NULL|NULL|1", nullptr},
     {"TexteDansUnNombre", "SQL DB_C_COMMUN UPDATE INST_FONCTION SET NIV_CODE = '12,5', NIV_ANC_CODE = 'abc'",
-     "NULL|NULL|NULL", "NULL|NULL|NULL",
+     "NULL|NULL|NULL|1", "NULL|NULL|NULL|1",
      "Type incompatible : la valeur ABC n'est pas un nombre pour le champ NIV_ANC_CODE (LONG) de la table "
      "INST_FONCTION."},
     {"AnneeSurQuatreChiffres",
      "SQL DB_C_COMMUN UPDATE DOSSIER SET DOS_DAT_SORTIE = '31/12/0099' WHERE DOS_CODE = '%1'",
-     "NULL|NULL|NULL", "NULL|NULL|NULL",
+     "NULL|NULL|NULL|1", "NULL|NULL|NULL|1",
      "Valeur hors des dates admises pour le champ DOS_DAT_SORTIE de la table DOSSIER (du 01/01/0100 au "
      "31/12/9999)."},
+    {"OuiNonEnToutesLettres",
+     "SQL DB_C_COMMUN UPDATE INST_FONCTION SET FONC_ACCESCLIENT = 'Faux' WHERE FONC_CODE = 'TGED'",
+     "NULL|NULL|NULL|0", "NULL|NULL|NULL|1", nullptr},
+    {"TexteDansUnOuiNon",
+     "SQL DB_C_COMMUN UPDATE INST_FONCTION SET FONC_ACCESCLIENT = 'abc' WHERE FONC_CODE = 'TSVG'",
+     "NULL|NULL|NULL|1", "NULL|NULL|NULL|1",
+     "Type incompatible : la valeur ABC n'est pas un nombre pour le champ FONC_ACCESCLIENT (YESNO) de la "
+     "table INST_FONCTION."},
 };
 
 void PrintTo(const CasLigneSQL& c, std::ostream* os) {
@@ -97,7 +108,8 @@ protected:
             QStringLiteral("SELECT NIV_CODE, NIV_ANC_CODE FROM %1INST_FONCTION WHERE FONC_CODE = 'TSVG'")
                 .arg(prefixe),
             QStringLiteral("SELECT DOS_DAT_SORTIE FROM %1DOSSIER WHERE DOS_CODE = '%2'")
-                .arg(prefixe, cabinet.codesDossiers[0])};
+                .arg(prefixe, cabinet.codesDossiers[0]),
+            QStringLiteral("SELECT COUNT(*) FROM %1INST_FONCTION WHERE FONC_ACCESCLIENT <> 0").arg(prefixe)};
         QStringList valeurs;
         for (const QString& sql : lectures) {
             if (surServeur) {
@@ -122,7 +134,7 @@ protected:
 // closed: the base as the line leaves it, and a refusal said in the log, naming the column.
 TEST_P(LigneSQLDuScript, EcritCeQueLaBaseGarde) {
     const CasLigneSQL& c = std::get<0>(GetParam());
-    ASSERT_EQ(etat(), QStringLiteral("NULL|NULL|NULL"));
+    ASSERT_EQ(etat(), QStringLiteral("NULL|NULL|NULL|1"));
     const QString ligne = QString::fromUtf8(c.ligne).replace(QStringLiteral("%1"), cabinet.codesDossiers[0]);
     const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Ligne SQL\n") + ligne +
                            QStringLiteral("\nXPBitBtnFermer CLIQUER\nFINCR Fin\n");
