@@ -15,24 +15,12 @@
 // the cent against the engine's; a difference stops the run. OMBRISEL_BENCH_LIGNES changes the
 // number of lines (default 1,000,000).
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
-#include "data/U_EnregistrementDonnees.h"
-#include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/D_BDDCompta.h"
-#include "environment/gestion/U_ContexteGestion.h"
-#include "environment/ouverture/U_BasesDossier.h"
-#include "foundation/fenetres/F_Attente.h"
-#include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/noyau/U_LigneCommande.h"
-#include "foundation/noyau/U_UtilsDivers.h"
-#include "generateur/GenerateurCabinet.h"
+#include "bench/accounting/DossierBench.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetStore.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -76,54 +64,12 @@ void executerSqlite(sqlite3* db, const char* sql) {
 }
 
 // A generated firm with one dossier, its entries added, opened as the program opens it.
-struct Dossier {
-    QTemporaryDir temporaire;
-    QString base;
+struct Dossier : CabinetBench {
     int lignes = nbLignes();
 
-    Dossier() {
-        const QString racine = temporaire.path();
-        EnregistrerCoucheDonnees();
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
-        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-        const QString repBase = racine + QStringLiteral("/Base");
-        QDir().mkpath(repBase);
-        TJetStore::creer(repBase + QStringLiteral("/TEMP.MDB"))
-            .executer(QStringLiteral("CREATE TABLE MODELE (X INTEGER)"));
-        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
-        InitialiserFichierErreurs(racine, QStringLiteral("balance.rpt"), true);
-        RepTemporaire = racine + QStringLiteral("/tmp");
-        RepCommun = racine + QStringLiteral("/Commun");
-        RepCompta = racine + QStringLiteral("/Compta");
-        RepPaie = racine + QStringLiteral("/Paie");
-        for (const QString& r : {RepTemporaire, RepCommun, RepCompta, RepPaie})
-            QDir().mkpath(r);
-        ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("1");
-        EnregistrerBasesDossier();
-
-        generateur::TOptionsCabinet options;
-        options.racine = racine + QStringLiteral("/cabinet");
-        options.nbDossiers = 1;
-        options.referencesParColonne = 0;
-        options.documentsNonReferences = 0;
-        options.anomalies = false;
-        const generateur::TCabinetGenere cabinet = generateur::GenererCabinet(options);
-        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
-        TDataModuleBDDCommun& commun = DataModuleBDDCommun();
-        commun.InitialiserCommun();
-        {
-            TAttente attente;
-            commun.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
-        }
-        const QString code = QStringLiteral("0001");
-        base = RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) +
-               QStringLiteral("/D_COMPTA.MDB");
+    Dossier() : CabinetBench(QStringLiteral("balance.rpt")) {
         remplir();
-        DataModuleBDDCompta().OuvrirCommun();
-        OuvrirDossierGeneral(code, aCompta);
-        if (!DossierOuvert())
-            echec(QStringLiteral("Le dossier ne s'est pas ouvert."));
+        OuvrirDossierBench();
     }
 
     // The accounts, one journal, and the entries: ten lines per entry, the entries spread over
@@ -335,25 +281,10 @@ BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitio
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The settings of the run stay in a folder of its own, never the user's.
-    QTemporaryDir registre;
-    qputenv("OMBRISEL_REGISTRE", QFile::encodeName(registre.path()));
-    // Both sides with SQLite's memory statistics off, as the store sets them before any base opens.
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The dossier closes while the application still runs.
-    if (DossierOuvertParLeBanc()) {
-        FermerDossierGeneral(aCompta);
-        LibererDataModuleBDDCompta();
-        LibererDataModuleBDDCommun();
-        DossierOuvertParLeBanc().reset();
-    }
-    return 0;
+    return ExecuterBancs(argc, argv, [] {
+        if (DossierOuvertParLeBanc()) {
+            FermerDossierBench();
+            DossierOuvertParLeBanc().reset();
+        }
+    });
 }

@@ -248,44 +248,7 @@ void Lier(const TConnexionJet& c, sqlite3_stmt* s, const QVariantList& parametre
                             .arg(parametres.size()),
                         0, jet);
     for (int i = 0; i < n; ++i) {
-        const QVariant& v = parametres[i];
-        int rc = SQLITE_OK;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(s, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(s, i + 1, v.toBool() ? -1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Long:
-            case QMetaType::Short:
-                rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(s, i + 1, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDate:
-                rc = sqlite3_bind_double(s, i + 1, DateEnJour(v.toDate()));
-                break;
-            case QMetaType::QDateTime:
-                rc = sqlite3_bind_double(s, i + 1, DateHeureEnJour(v.toDateTime()));
-                break;
-            default: {
-                const QByteArray u = v.toString().toUtf8();
-                rc = sqlite3_bind_text(s, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-            }
-            }
-        }
+        const int rc = LierValeur(s, i + 1, ValeurLiee(parametres[i]), true);
         if (rc != SQLITE_OK)
             c.erreur(rc, jet);
     }
@@ -603,12 +566,19 @@ namespace {
 // The authorizer of a Jet connection: while a write is prepared, notes the tables of the base it
 // writes, those its triggers write included (their programs are compiled with the statement).
 int NoterTablesEcrites(void* donnees, int action, const char* table, const char*, const char* base,
-                       const char*) {
+                       const char* declencheur) {
     auto* cx = static_cast<TConnexionJet*>(donnees);
-    if (cx->tablesEcrites && table &&
+    if (cx->ecrituresNotees && table &&
         (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
-        (!base || qstrcmp(base, "main") == 0))
-        cx->tablesEcrites->insert(QString::fromUtf8(table).toUpper());
+        (!base || qstrcmp(base, "main") == 0)) {
+        TEcrituresNotees& n = *cx->ecrituresNotees;
+        const QString nom = QString::fromUtf8(table).toUpper();
+        n.toutes.insert(nom);
+        if (action != SQLITE_DELETE && !declencheur)
+            n.directes.insert(nom);
+        else if (action != SQLITE_DELETE)
+            n.parDeclencheurs.append({nom, QString::fromUtf8(declencheur)});
+    }
     return SQLITE_OK;
 }
 
@@ -765,27 +735,48 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
 // those they need. The temporary schema itself tells which rules are in place (a rollback
 // included).
 int TConnexionJet::preparerEcriture(const QByteArray& sql, sqlite3_stmt** s) {
+    verifierRegles();
+    TEcrituresNotees notees;
+    int rc = preparerNotant(sql, s, notees);
+    if (rc != SQLITE_OK)
+        return rc; // the engine's message stays the connection's last, for the caller
+    if (mettreReglesEnPlace(notees.toutes)) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+        rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), s, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    versions(versionRegles);
+    return rc;
+}
+
+void TConnexionJet::verifierRegles() {
     terminerLecture();
     qint64 v[2];
     versions(v);
     if (v[0] != versionRegles[0]) {
         retirerRegles();
-        versions(v);
     } else if (v[1] != versionRegles[1]) {
         tablesReglees.clear();
+        ecritures.vider();
     }
+}
+
+int TConnexionJet::preparerNotant(const QByteArray& sql, sqlite3_stmt** s, TEcrituresNotees& notees) {
     if (!noteEcritures) {
         sqlite3_set_authorizer(db, NoterTablesEcrites, this);
         noteEcritures = true;
     }
-    QSet<QString> ecrites;
-    tablesEcrites = &ecrites;
-    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), s, nullptr);
-    tablesEcrites = nullptr;
-    if (rc != SQLITE_OK)
-        return rc; // the engine's message stays the connection's last, for the caller
+    ecrituresNotees = &notees;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), s, nullptr);
+    ecrituresNotees = nullptr;
+    return rc;
+}
+
+bool TConnexionJet::mettreReglesEnPlace(const QSet<QString>& tables) {
     QString ddl;
-    for (const QString& table : std::as_const(ecrites)) {
+    for (const QString& table : tables) {
         if (tablesReglees.contains(table))
             continue;
         QHash<QString, QString> voulus = reglesVoulues(table);
@@ -797,21 +788,15 @@ int TConnexionJet::preparerEcriture(const QByteArray& sql, sqlite3_stmt** s) {
             ddl += creation;
         tablesReglees.insert(table);
     }
-    if (!ddl.isEmpty()) {
-        sqlite3_finalize(*s);
-        *s = nullptr;
-        try {
-            executerBrut(ddl.toUtf8().constData());
-        } catch (...) {
-            tablesReglees.clear();
-            throw;
-        }
-        rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), s, nullptr);
-        if (rc != SQLITE_OK)
-            return rc;
+    if (ddl.isEmpty())
+        return false;
+    try {
+        executerBrut(ddl.toUtf8().constData());
+    } catch (...) {
+        tablesReglees.clear();
+        throw;
     }
-    versions(versionRegles);
-    return rc;
+    return true;
 }
 
 // The temporary triggers of the text rules in place, all of them or those of one table.
@@ -838,6 +823,7 @@ QStringList TConnexionJet::nomsRegles(const QString& table) {
 void TConnexionJet::retirerRegles(const QString& table) {
     versionRegles[0] = versionRegles[1] = -1;
     tablesReglees.clear();
+    ecritures.vider();
     QString sql;
     for (const QString& nom : nomsRegles(table))
         sql += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;").arg(NomSqlite(nom));
@@ -851,7 +837,9 @@ std::shared_ptr<const TTraductionJet> TConnexionJet::traduction(const QString& j
     const auto it = p.traductions.constFind(jet);
     if (it != p.traductions.constEnd())
         return *it;
-    auto t = std::make_shared<const TTraductionJet>(TraduireJet(jet, p.schema));
+    TTraductionJet nouvelle = TraduireJet(jet, p.schema);
+    parametrer(nouvelle);
+    auto t = std::make_shared<const TTraductionJet>(std::move(nouvelle));
     if (p.traductions.size() > 2000)
         p.traductions.clear();
     p.traductions.insert(jet, t);

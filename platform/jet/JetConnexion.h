@@ -2,6 +2,7 @@
 // connection's schema and text rules (JetConnexion.cpp), the opening and the statements
 // (JetStore.cpp), the changes of structure (JetStructure.cpp). Not for the store's callers.
 #pragma once
+#include "platform/jet/JetInstructions.h"
 #include "platform/jet/JetTraduction.h"
 #include "platform/jet/JetTypes.h"
 #include <QtCore/QByteArray>
@@ -52,9 +53,9 @@ struct TConnexionJet {
     // the base's structure: the tables whose rules are in place, as long as the schema versions of
     // the base and of the temporary triggers stay those recorded (a rollback changes them too).
     qint64 versionRegles[2] = {-1, -1};
-    QSet<QString> tablesReglees;            // upper-cased names
-    QSet<QString>* tablesEcrites = nullptr; // while a write is prepared: the tables it writes
-    bool noteEcritures = false;             // the authorizer that fills tablesEcrites is set
+    QSet<QString> tablesReglees;                 // upper-cased names
+    TEcrituresNotees* ecrituresNotees = nullptr; // while a write is prepared: what it writes
+    bool noteEcritures = false;                  // the authorizer that fills tablesEcrites is set
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
     // Grouped readings (TJetStore::debutLecture) open on this connection, and whether the read
     // transaction they share is open. A write, a change of structure or a transaction ends it first.
@@ -66,8 +67,17 @@ struct TConnexionJet {
     bool unite = false;
     int savepoints = 0;
     sqlite3_stmt* lectureVersions[2] = {nullptr, nullptr};
+    // The statements that write, kept prepared while the structure and the rules they were
+    // compiled with hold: emptied with the rules (retirerRegles), and when the schema versions
+    // are no longer those the rules were made at (preparerEcriture). SQLite prepares a kept
+    // statement again by itself after a change of structure, but with the triggers in place
+    // then: rules dropped and not yet made again would be missing from it.
+    TInstructionsPreparees ecritures{32};
+    sqlite3_stmt* lectureReel = nullptr; // a real literal read as SQLite reads it (lireReels)
 
     ~TConnexionJet() {
+        ecritures.vider();
+        sqlite3_finalize(lectureReel);
         for (sqlite3_stmt* s : lectureVersions)
             sqlite3_finalize(s);
         if (db)
@@ -100,6 +110,21 @@ struct TConnexionJet {
     // Prepares a statement that may write, the text rules of every table it writes in place
     // first (SQLite's return code, as sqlite3_prepare_v2's).
     int preparerEcriture(const QByteArray& sql, sqlite3_stmt** s);
+    // Before a write: the rules known to be in place and the kept statements forgotten when the
+    // schema versions moved since the rules were made (every rule dropped when the base's did).
+    void verifierRegles();
+    // Prepares a statement noting what it writes.
+    int preparerNotant(const QByteArray& sql, sqlite3_stmt** s, TEcrituresNotees& notees);
+    // The rules of these tables (upper-cased names) put in place where they are not known to be;
+    // whether the temporary schema changed. The caller records the versions (versionRegles).
+    bool mettreReglesEnPlace(const QSet<QString>& tables);
+    // JetEcritures.cpp: a translated INSERT, UPDATE or DELETE run with its parameters through
+    // the kept statements (rows changed); the kept or newly prepared statement of a text; the
+    // literal values of a translated write as parameters (t.instruction), real numbers read as
+    // SQLite reads them.
+    int executerEcriture(const TTraductionJet& t, const QVariantList& parametres, const QString& jet);
+    TInstructionGardee instructionEcriture(const QByteArray& sql, TOrdreJet ordre, const QString& jet);
+    void parametrer(TTraductionJet& t);
     // The rule triggers a table needs: name -> statement making it.
     QHash<QString, QString> reglesVoulues(const QString& table);
     // table: only that table's (a null name: every table's).

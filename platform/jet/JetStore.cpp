@@ -696,6 +696,8 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     if (t->ordre == TOrdreJet::SupprimerTable || t->ordre == TOrdreJet::SupprimerColonne)
         cx.declencheursRelations(t->table, false, jet);
     try {
+        if (t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete)
+            return cx.executerEcriture(*t, parametres, jet);
         TStmt s;
         int rc = ddl || t->ordre == TOrdreJet::Select
                      ? sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr)

@@ -1,6 +1,7 @@
 // What the translator of the Jet store reads and gives: the Jet types of a base's columns, and one
 // statement translated into SQLite's dialect with what it changes.
 #pragma once
+#include "platform/jet/JetInstructions.h"
 #include "platform/jet/JetTypes.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
@@ -41,4 +42,7 @@ struct TTraductionJet {
     QString table;
     QList<TColonneJet> colonnes;
     QStringList colonnesCle; // CREATE INDEX ... WITH PRIMARY / ADD CONSTRAINT ... PRIMARY KEY: its columns
+    // INSERT, UPDATE, DELETE: the text with its literal values as parameters, under which the
+    // connection keeps the statement prepared (set by the connection, see JetInstructions.h).
+    TInstructionParametree instruction;
 };

@@ -1,6 +1,7 @@
 // The text rules of a base opened anew: in place for every table a statement writes, itself or
 // through the triggers of a relation, and again after a rollback or a change of structure made by
-// another connection took them away.
+// another connection took them away, or a change of structure made by this one changed a column
+// that a statement the connection keeps prepared writes.
 #include "FixtureJet.h"
 #include "platform/jet/JetFonctions.h"
 #include <QtCore/QFile>
@@ -55,6 +56,14 @@ const CasRegles kCasRegles[] = {
      },
      "INSERT INTO LIGNE (LI_TEXTE) VALUES ('abcd')", "INSERT INTO LIGNE (LI_TEXTE) VALUES ('abc')",
      "SELECT COUNT(*) FROM LIGNE WHERE LI_TEXTE <> 'a'"},
+    {"InstructionGardeeApresUnChangementDeStructure",
+     [](TJetStore& s, const QString&) {
+         // kept with LI_LIB of 6 characters, where its value needs no rule
+         s.executer(QStringLiteral("UPDATE LIGNE SET LI_LIB = 'bcdef' WHERE LI_LIB = 'z'"));
+         s.executer(QStringLiteral("ALTER TABLE LIGNE ALTER COLUMN LI_LIB TEXT(3)"));
+     },
+     "UPDATE LIGNE SET LI_LIB = 'abcd' WHERE LI_LIB = 'a'",
+     "UPDATE LIGNE SET LI_LIB = 'abc' WHERE LI_LIB = 'a'", "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB = 'abc'"},
 };
 
 void PrintTo(const CasRegles& c, std::ostream* os) {

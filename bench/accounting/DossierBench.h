@@ -1,0 +1,109 @@
+// The accounting benchmarks' firm: generated in a folder of its own with one dossier "0001" (its
+// chart, journals and entries of 2025), its commons opened for the accounting as the program
+// opens them. The dossier itself is opened by the benchmark (OuvrirDossierBench), once it has
+// written what it needs into its base, and closed at the end of the run (ExecuterBancs).
+#pragma once
+#include "data/U_EnregistrementDonnees.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "generateur/GenerateurCabinet.h"
+#include "platform/jet/JetStore.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sqlite3.h>
+
+struct CabinetBench {
+    QTemporaryDir temporaire;
+    QString codeCabinet;
+    QString base; // the dossier's D_COMPTA.MDB
+
+    // journal: the name of the run's error log in the folder.
+    explicit CabinetBench(const QString& journal) {
+        const QString racine = temporaire.path();
+        EnregistrerCoucheDonnees();
+        NbDecimalesMonnaie = 2; // as the program's start-up sets it
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        const QString repBase = racine + QStringLiteral("/Base");
+        QDir().mkpath(repBase);
+        TJetStore::creer(repBase + QStringLiteral("/TEMP.MDB"))
+            .executer(QStringLiteral("CREATE TABLE MODELE (X INTEGER)"));
+        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+        InitialiserFichierErreurs(racine, journal, true);
+        RepTemporaire = racine + QStringLiteral("/tmp");
+        RepCommun = racine + QStringLiteral("/Commun");
+        RepCompta = racine + QStringLiteral("/Compta");
+        RepPaie = racine + QStringLiteral("/Paie");
+        for (const QString& r : {RepTemporaire, RepCommun, RepCompta, RepPaie})
+            QDir().mkpath(r);
+        ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("1");
+        EnregistrerBasesDossier();
+
+        generateur::TOptionsCabinet options;
+        options.racine = racine + QStringLiteral("/cabinet");
+        options.nbDossiers = 1;
+        options.referencesParColonne = 0;
+        options.documentsNonReferences = 0;
+        options.anomalies = false;
+        const generateur::TCabinetGenere cabinet = generateur::GenererCabinet(options);
+        codeCabinet = cabinet.codeCabinet;
+        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
+        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
+        TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+        commun.InitialiserCommun();
+        {
+            TAttente attente;
+            commun.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+        }
+        base = RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, QStringLiteral("0001")) +
+               QStringLiteral("/D_COMPTA.MDB");
+    }
+
+    // The dossier opened in the accounting data module, as the program opens it.
+    void OuvrirDossierBench() {
+        DataModuleBDDCompta().OuvrirCommun();
+        OuvrirDossierGeneral(QStringLiteral("0001"), aCompta);
+        if (!DossierOuvert()) {
+            std::fprintf(stderr, "Le dossier ne s'est pas ouvert.\n");
+            std::abort();
+        }
+    }
+};
+
+// A benchmark program's main: the run in an application, its settings in a folder of its own
+// (never the user's), SQLite's memory statistics off as the store sets them before any base opens;
+// `fin` after the benchmarks while the application still runs (where a dossier closes:
+// FermerDossierBench).
+inline int ExecuterBancs(int argc, char** argv, const std::function<void()>& fin) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir registre;
+    qputenv("OMBRISEL_REGISTRE", QFile::encodeName(registre.path()));
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fin();
+    return 0;
+}
+
+inline void FermerDossierBench() {
+    FermerDossierGeneral(aCompta);
+    LibererDataModuleBDDCompta();
+    LibererDataModuleBDDCommun();
+}
