@@ -115,8 +115,11 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
     case TTypeJet::Decimal: // 28 digits
         limites = "abs(%1) > 1e28";
         break;
-    case TTypeJet::GrandEntier: // a number past a 64-bit integer is a double, infinity included
-        return QStringLiteral("typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR %1 < "
+    // A number past a 64-bit integer is a double, infinity included. So is one just below the
+    // least integer, rounded to it as a double: the least integer itself is written as an integer
+    // (SQLite never makes that double one), so the double at that bound is past it too.
+    case TTypeJet::GrandEntier:
+        return QStringLiteral("typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR %1 <= "
                               "-9223372036854775808.0)")
             .arg(valeur);
     case TTypeJet::DateHeure: // the days JourAdmis takes

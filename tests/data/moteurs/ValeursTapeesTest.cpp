@@ -358,12 +358,12 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
     }
 }
 
-// The edges of the large number types: a BigInt holds no number past a 64-bit integer, a Decimal
-// none past 28 digits, infinity neither; a Currency none past its bounds, compared exactly
-// (-922337203685477,5808 to 922337203685477,5807). On a Jet base each is refused with the
-// conversion error naming the column, the former value kept. MariaDB refuses past its own types'
-// bounds and reads its own form only (its DECIMAL(19,4) takes what the layer then cannot read as
-// an amount); SQLite keeps what it makes of the text.
+// The edges of the large number types: a BigInt holds no number past a 64-bit integer at either
+// end (its least one kept), a Decimal none past 28 digits, infinity neither; a Currency none past
+// its bounds, compared exactly (-922337203685477,5808 to 922337203685477,5807). On a Jet base
+// each is refused with the conversion error naming the column, the former value kept. MariaDB
+// refuses past its own types' bounds and reads its own form only (its DECIMAL(19,4) takes what the
+// layer then cannot read as an amount); SQLite keeps what it makes of the text.
 TEST_P(ValeursTapees, BornesDesGrandsNombres) {
     ctx->structure(
         QStringLiteral("CREATE TABLE GRANDS (ID INTEGER, N_GRAND BIGINT, N_DECIMAL %1, N_MONNAIE %2)")
@@ -378,6 +378,9 @@ TEST_P(ValeursTapees, BornesDesGrandsNombres) {
         {"N_GRAND", "999999999999999999999", nullptr, nullptr, "garde"},
         {"N_GRAND", "9223372036854775808", nullptr, nullptr, "garde"},
         {"N_GRAND", "-1e19", nullptr, nullptr, "garde"},
+        {"N_GRAND", "-9223372036854775809", nullptr, nullptr, "garde"},
+        {"N_GRAND", "-9223372036854775808", "-9223372036854775808", "-9223372036854775808",
+         "-9223372036854775808"},
         {"N_GRAND", "9223372036854775807", "9223372036854775807", "9223372036854775807",
          "9223372036854775807"},
         {"N_DECIMAL", "1e400", nullptr, nullptr, "garde"},
