@@ -1152,6 +1152,24 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
     return r;
 }
 
+// A default that is a literal text must keep the column's text rules as a written text: one
+// longer than the column would be refused to every row that goes without it, and held by the rows
+// a column added with it is given to.
+void TConnexionJet::verifierDefautTexte(const QString& table, const TColonneJet& col, const QString& jet) {
+    if (col.defaut.isEmpty() || !DefautLitteral(col.defaut))
+        return;
+    const QString condition = ConditionReglesTexte(col, col.defaut);
+    if (condition.isEmpty())
+        return;
+    const QByteArray sql = QStringLiteral("SELECT %1").arg(condition).toUtf8();
+    TStmt s;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(s.s) != SQLITE_ROW)
+        erreur(sqlite3_extended_errcode(db), jet);
+    if (sqlite3_column_int(s.s, 0) != 0)
+        throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(table), SQLITE_CONSTRAINT_CHECK, jet);
+}
+
 // A default that is a literal is read by the rules a written value meets: a text as the column
 // reads a written text (a number, a Boolean, a date), a number checked against the type's range,
 // a fraction rounded into a whole-number column, a Yes/No made -1 or 0. What the column then
