@@ -1038,10 +1038,14 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
     for (const TColonneJet& c : cols) {
         definitions << DefinitionColonneSqlite(c);
         noms << NomSqlite(c.nom);
-        copies << (LitLesTextes(c.type) && colonnesTexte.contains(c.nom.toUpper())
-                       ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END")
-                             .arg(NomSqlite(c.nom), LectureNombreColonne(NomSqlite(c.nom), nom, c))
-                       : NomSqlite(c.nom));
+        QString copie = LitLesTextes(c.type) && colonnesTexte.contains(c.nom.toUpper())
+                            ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END")
+                                  .arg(NomSqlite(c.nom), LectureNombreColonne(NomSqlite(c.nom), nom, c))
+                            : NomSqlite(c.nom);
+        // a Yes/No column is never Null: an empty value of the column it is made of is False
+        if (c.type == TTypeJet::OuiNon)
+            copie = QStringLiteral("ifnull(%1, 0)").arg(copie);
+        copies << copie;
         if (c.type == TTypeJet::Monnaie || c.type == TTypeJet::OuiNon || c.type == TTypeJet::DateHeure)
             normalises << QStringLiteral("%1 = %1").arg(NomSqlite(c.nom));
         else if (TypeEntier(c.type) && !c.compteur) // a fraction copied into a whole-number column

@@ -311,8 +311,9 @@ TEST_P(ValeursTapees, DefautDUneColonne) {
 
 // A text column given a date or Yes/No type keeps, of each row's text, what a statement writing it
 // into the new column keeps, or the change is refused as the statement is, naming the column, the
-// table as it was: '31/12/0099' is no date of a Jet base. MariaDB reads its own forms; SQLite
-// cannot change a column's type.
+// table as it was: '31/12/0099' is no date of a Jet base. A row without a value is False in the
+// Yes/No column of a Jet base, which is never Null. MariaDB reads its own forms; SQLite cannot
+// change a column's type.
 TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
     const struct {
         const char* typeJet;
@@ -327,12 +328,16 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
         {"BOOLEAN", " oui", "True", nullptr, nullptr, ""},
         {"BOOLEAN", "abc", nullptr, nullptr, nullptr,
          "Type incompatible : la valeur \"abc\" n'est pas un nombre pour le champ \"T\" (YESNO)"},
+        {"BOOLEAN", nullptr, "False", "NULL", nullptr, ""}, // a row without a value
     };
     for (const auto& c : cas) {
-        SCOPED_TRACE(
-            QStringLiteral("'%1' en %2").arg(QLatin1String(c.texte), QLatin1String(c.typeJet)).toStdString());
+        // the value as a statement writes it, and as the row reads before the change
+        const QString valeur =
+            c.texte ? QStringLiteral("'%1'").arg(QLatin1String(c.texte)) : QStringLiteral("NULL");
+        const QString avant = c.texte ? QString::fromUtf8(c.texte) : valeur;
+        SCOPED_TRACE(QStringLiteral("%1 en %2").arg(valeur, QLatin1String(c.typeJet)).toStdString());
         ctx->structure(QStringLiteral("CREATE TABLE CHANGEE (ID INTEGER, T VARCHAR(20))"));
-        executer(QStringLiteral("INSERT INTO CHANGEE (ID, T) VALUES (1, '%1')").arg(QLatin1String(c.texte)));
+        executer(QStringLiteral("INSERT INTO CHANGEE (ID, T) VALUES (1, %1)").arg(valeur));
         const char* attendu = reponse(c.jet, c.mysql, c.sqlite);
         const QString message = ctx->essayerStructure(
             ctx->changerType(QStringLiteral("CHANGEE"), QStringLiteral("T"), QLatin1String(c.typeJet)));
@@ -344,7 +349,7 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
             if (ctx->textesEcrits == TTextesEcrits::Jet)
                 EXPECT_TRUE(message.contains(QLatin1String(c.refusJet))) << message.toStdString();
             // the text as it was, in a column that takes any text
-            EXPECT_EQ(lireOuRefus(QStringLiteral("SELECT T FROM CHANGEE")), QLatin1String(c.texte));
+            EXPECT_EQ(lireOuRefus(QStringLiteral("SELECT T FROM CHANGEE")), avant);
             QString ecrit;
             try {
                 executer(QStringLiteral("UPDATE CHANGEE SET T = 'xyz'"));
