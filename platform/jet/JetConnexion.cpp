@@ -46,7 +46,7 @@ QString TexteErreurConversion(const QString& table, const QString& colonne, TTyp
 // Whether Jet keeps whole numbers only in a column of this type (a fraction is rounded into it).
 bool TypeEntier(TTypeJet type) {
     return type == TTypeJet::Octet || type == TTypeJet::Entier || type == TTypeJet::EntierLong ||
-           type == TTypeJet::Compteur;
+           type == TTypeJet::GrandEntier || type == TTypeJet::Compteur;
 }
 
 // Whether a column of this type holds numbers only (a counter, the table's rowid, takes none but

@@ -388,6 +388,7 @@ TEST_P(ValeursTapees, BornesDesGrandsNombres) {
          "-9223372036854775808"},
         {"N_GRAND", "9223372036854775807", "9223372036854775807", "9223372036854775807",
          "9223372036854775807"},
+        {"N_GRAND", "2,5", "2", nullptr, "texte"}, // a whole number, rounded half to even
         {"N_DECIMAL", "1e400", nullptr, nullptr, "garde"},
         {"N_DECIMAL", "3,5E38", nullptr, nullptr, "texte"},
         {"N_DECIMAL", "-1e29", nullptr, nullptr, "garde"},
@@ -401,8 +402,10 @@ TEST_P(ValeursTapees, BornesDesGrandsNombres) {
         const QString type = colonne == u"N_GRAND" ? QStringLiteral("BIGINT")
                              : monnaie             ? QStringLiteral("CURRENCY")
                                                    : QStringLiteral("DECIMAL");
-        // a text kept in an amount column of MariaDB is refused by the layer as an amount
-        const TGenreValeur genre = monnaie && ctx->textesEcrits == TTextesEcrits::MySQL
+        // a text kept in an amount column of MariaDB is refused by the layer as an amount, one in a
+        // BigInt as a whole number
+        const TGenreValeur genre = colonne == u"N_GRAND" ? TGenreValeur::Entiere
+                                   : monnaie && ctx->textesEcrits == TTextesEcrits::MySQL
                                        ? TGenreValeur::Monetaire
                                        : TGenreValeur::Numerique;
         ecrireParChaqueRoute(
