@@ -596,10 +596,12 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QHash<QString, QString> voulus;
     QString definition;
     {
+        // found as Jet finds a table's name, whatever the case of its letters, accented ones
+        // included (the writes name their tables upper-cased)
         TStmt t;
         sqlite3_prepare_v2(
-            db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
-            &t.s, nullptr);
+            db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE JET", -1, &t.s,
+            nullptr);
         const QByteArray nom = table.toUtf8();
         if (t.s &&
             sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
@@ -809,7 +811,7 @@ QStringList TConnexionJet::nomsRegles(const QString& table) {
     sqlite3_prepare_v2(
         db,
         "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*' "
-        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE NOCASE)",
+        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE JET)",
         -1, &t.s, nullptr);
     if (t.s && !table.isNull()) {
         const QByteArray nom = table.toUtf8();

@@ -65,6 +65,13 @@ const CasRegles kCasRegles[] = {
      },
      "UPDATE LIGNE SET LI_LIB = 'abcd' WHERE LI_LIB = 'a'",
      "UPDATE LIGNE SET LI_LIB = 'abc' WHERE LI_LIB = 'a'", "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB = 'abc'"},
+    // a table whose name holds an accented small letter, which the writes name upper-cased
+    {"TableAuNomAccentue",
+     [](TJetStore& s, const QString&) {
+         s.executer(QStringLiteral("CREATE TABLE [Opérations] (OP_LIB TEXT(3))"));
+     },
+     "INSERT INTO [Opérations] (OP_LIB) VALUES ('abcd')", "INSERT INTO [Opérations] (OP_LIB) VALUES ('abc')",
+     "SELECT COUNT(*) FROM [Opérations]"},
     // the row already there would hold the default of the column added
     {"DefautDUnChampAjoute", [](TJetStore&, const QString&) {},
      "ALTER TABLE LIGNE ADD COLUMN LI_CODE TEXT(2) DEFAULT 'abc'",
