@@ -157,10 +157,12 @@ QString LigneDuDeclencheur(const QList<TColonneJet>& cols) {
 }
 
 // The assignment that keeps a whole-number column whole: a fraction rounded as Jet rounds it (half
-// to even), anything else left as it is. Colonne: the column's name as SQLite reads it.
+// to even), anything else left as it is. A double past a 64-bit integer stays as it is too (a cast
+// would make it the nearest bound), for the range rule to refuse. Colonne: the column's name as
+// SQLite reads it.
 QString AffectationEntierArrondi(const QString& Colonne) {
-    return QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(jet_round(%1, 0) AS INTEGER) ELSE "
-                          "%1 END")
+    return QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' AND abs(%1) < 9223372036854775808.0 THEN "
+                          "CAST(jet_round(%1, 0) AS INTEGER) ELSE %1 END")
         .arg(Colonne);
 }
 

@@ -329,6 +329,7 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
         {"BOOLEAN", "abc", nullptr, nullptr, nullptr,
          "Type incompatible : la valeur \"abc\" n'est pas un nombre pour le champ \"T\" (YESNO)"},
         {"BOOLEAN", nullptr, "False", "NULL", nullptr, ""}, // a row without a value
+        {"BIGINT", "1e19", nullptr, nullptr, nullptr, "champ \"T\" (BIGINT) de la table \"CHANGEE\""},
     };
     for (const auto& c : cas) {
         // the value as a statement writes it, and as the row reads before the change
