@@ -46,7 +46,7 @@ QString TexteErreurConversion(const QString& table, const QString& colonne, TTyp
 // Whether Jet keeps whole numbers only in a column of this type (a fraction is rounded into it).
 bool TypeEntier(TTypeJet type) {
     return type == TTypeJet::Octet || type == TTypeJet::Entier || type == TTypeJet::EntierLong ||
-           type == TTypeJet::Compteur;
+           type == TTypeJet::GrandEntier || type == TTypeJet::Compteur;
 }
 
 // Whether a column of this type holds numbers only (a counter, the table's rowid, takes none but
@@ -115,8 +115,11 @@ QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
     case TTypeJet::Decimal: // 28 digits
         limites = "abs(%1) > 1e28";
         break;
-    case TTypeJet::GrandEntier: // a number past a 64-bit integer is a double, infinity included
-        return QStringLiteral("typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR %1 < "
+    // A number past a 64-bit integer is a double, infinity included. So is one just below the
+    // least integer, rounded to it as a double: the least integer itself is written as an integer
+    // (SQLite never makes that double one), so the double at that bound is past it too.
+    case TTypeJet::GrandEntier:
+        return QStringLiteral("typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR %1 <= "
                               "-9223372036854775808.0)")
             .arg(valeur);
     case TTypeJet::DateHeure: // the days JourAdmis takes
@@ -154,10 +157,12 @@ QString LigneDuDeclencheur(const QList<TColonneJet>& cols) {
 }
 
 // The assignment that keeps a whole-number column whole: a fraction rounded as Jet rounds it (half
-// to even), anything else left as it is. Colonne: the column's name as SQLite reads it.
+// to even), anything else left as it is. A double past a 64-bit integer stays as it is too (a cast
+// would make it the nearest bound), for the range rule to refuse. Colonne: the column's name as
+// SQLite reads it.
 QString AffectationEntierArrondi(const QString& Colonne) {
-    return QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN CAST(jet_round(%1, 0) AS INTEGER) ELSE "
-                          "%1 END")
+    return QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' AND abs(%1) < 9223372036854775808.0 THEN "
+                          "CAST(jet_round(%1, 0) AS INTEGER) ELSE %1 END")
         .arg(Colonne);
 }
 
@@ -593,10 +598,12 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QHash<QString, QString> voulus;
     QString definition;
     {
+        // found as Jet finds a table's name, whatever the case of its letters, accented ones
+        // included (the writes name their tables upper-cased)
         TStmt t;
         sqlite3_prepare_v2(
-            db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
-            &t.s, nullptr);
+            db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE JET", -1, &t.s,
+            nullptr);
         const QByteArray nom = table.toUtf8();
         if (t.s &&
             sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
@@ -806,7 +813,7 @@ QStringList TConnexionJet::nomsRegles(const QString& table) {
     sqlite3_prepare_v2(
         db,
         "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*' "
-        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE NOCASE)",
+        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE JET)",
         -1, &t.s, nullptr);
     if (t.s && !table.isNull()) {
         const QByteArray nom = table.toUtf8();
@@ -1035,10 +1042,14 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
     for (const TColonneJet& c : cols) {
         definitions << DefinitionColonneSqlite(c);
         noms << NomSqlite(c.nom);
-        copies << (LitLesTextes(c.type) && colonnesTexte.contains(c.nom.toUpper())
-                       ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END")
-                             .arg(NomSqlite(c.nom), LectureNombreColonne(NomSqlite(c.nom), nom, c))
-                       : NomSqlite(c.nom));
+        QString copie = LitLesTextes(c.type) && colonnesTexte.contains(c.nom.toUpper())
+                            ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END")
+                                  .arg(NomSqlite(c.nom), LectureNombreColonne(NomSqlite(c.nom), nom, c))
+                            : NomSqlite(c.nom);
+        // a Yes/No column is never Null: an empty value of the column it is made of is False
+        if (c.type == TTypeJet::OuiNon)
+            copie = QStringLiteral("ifnull(%1, 0)").arg(copie);
+        copies << copie;
         if (c.type == TTypeJet::Monnaie || c.type == TTypeJet::OuiNon || c.type == TTypeJet::DateHeure)
             normalises << QStringLiteral("%1 = %1").arg(NomSqlite(c.nom));
         else if (TypeEntier(c.type) && !c.compteur) // a fraction copied into a whole-number column
@@ -1147,6 +1158,24 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
         r.append(col);
     }
     return r;
+}
+
+// A default that is a literal text must keep the column's text rules as a written text: one
+// longer than the column would be refused to every row that goes without it, and held by the rows
+// a column added with it is given to.
+void TConnexionJet::verifierDefautTexte(const QString& table, const TColonneJet& col, const QString& jet) {
+    if (col.defaut.isEmpty() || !DefautLitteral(col.defaut))
+        return;
+    const QString condition = ConditionReglesTexte(col, col.defaut);
+    if (condition.isEmpty())
+        return;
+    const QByteArray sql = QStringLiteral("SELECT %1").arg(condition).toUtf8();
+    TStmt s;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(s.s) != SQLITE_ROW)
+        erreur(sqlite3_extended_errcode(db), jet);
+    if (sqlite3_column_int(s.s, 0) != 0)
+        throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(table), SQLITE_CONSTRAINT_CHECK, jet);
 }
 
 // A default that is a literal is read by the rules a written value meets: a text as the column

@@ -134,6 +134,8 @@ struct TConnexionJet {
     // The default of a column of the table as the column keeps it (a literal read and checked as a
     // value written into the column; an expression as it is); refused as such a value.
     QString defautGarde(const QString& table, const TColonneJet& col, const QString& jet);
+    // Refuses a literal text default that breaks the column's text rules (too long for it).
+    void verifierDefautTexte(const QString& table, const TColonneJet& col, const QString& jet);
     QList<TRelationJet> lireRelations(const QString& table = QString()) const;
     void declencheursRelations(const QString& table, bool recreer, const QString& jet);
     // clePrimaire: when given, the table's primary key constraint is replaced by one on these

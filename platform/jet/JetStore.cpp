@@ -679,6 +679,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         auto gardee = std::make_shared<TTraductionJet>(*t);
         for (TColonneJet& col : gardee->colonnes) {
             const QString ecrite = DefinitionColonneSqlite(col);
+            cx.verifierDefautTexte(t->table, col, jet);
             col.defaut = cx.defautGarde(t->table, col, jet);
             gardee->sql.replace(ecrite.toUtf8(), DefinitionColonneSqlite(col).toUtf8());
         }

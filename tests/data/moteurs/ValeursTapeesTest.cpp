@@ -311,8 +311,9 @@ TEST_P(ValeursTapees, DefautDUneColonne) {
 
 // A text column given a date or Yes/No type keeps, of each row's text, what a statement writing it
 // into the new column keeps, or the change is refused as the statement is, naming the column, the
-// table as it was: '31/12/0099' is no date of a Jet base. MariaDB reads its own forms; SQLite
-// cannot change a column's type.
+// table as it was: '31/12/0099' is no date of a Jet base. A row without a value is False in the
+// Yes/No column of a Jet base, which is never Null. MariaDB reads its own forms; SQLite cannot
+// change a column's type.
 TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
     const struct {
         const char* typeJet;
@@ -327,12 +328,17 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
         {"BOOLEAN", " oui", "True", nullptr, nullptr, ""},
         {"BOOLEAN", "abc", nullptr, nullptr, nullptr,
          "Type incompatible : la valeur \"abc\" n'est pas un nombre pour le champ \"T\" (YESNO)"},
+        {"BOOLEAN", nullptr, "False", "NULL", nullptr, ""}, // a row without a value
+        {"BIGINT", "1e19", nullptr, nullptr, nullptr, "champ \"T\" (BIGINT) de la table \"CHANGEE\""},
     };
     for (const auto& c : cas) {
-        SCOPED_TRACE(
-            QStringLiteral("'%1' en %2").arg(QLatin1String(c.texte), QLatin1String(c.typeJet)).toStdString());
+        // the value as a statement writes it, and as the row reads before the change
+        const QString valeur =
+            c.texte ? QStringLiteral("'%1'").arg(QLatin1String(c.texte)) : QStringLiteral("NULL");
+        const QString avant = c.texte ? QString::fromUtf8(c.texte) : valeur;
+        SCOPED_TRACE(QStringLiteral("%1 en %2").arg(valeur, QLatin1String(c.typeJet)).toStdString());
         ctx->structure(QStringLiteral("CREATE TABLE CHANGEE (ID INTEGER, T VARCHAR(20))"));
-        executer(QStringLiteral("INSERT INTO CHANGEE (ID, T) VALUES (1, '%1')").arg(QLatin1String(c.texte)));
+        executer(QStringLiteral("INSERT INTO CHANGEE (ID, T) VALUES (1, %1)").arg(valeur));
         const char* attendu = reponse(c.jet, c.mysql, c.sqlite);
         const QString message = ctx->essayerStructure(
             ctx->changerType(QStringLiteral("CHANGEE"), QStringLiteral("T"), QLatin1String(c.typeJet)));
@@ -344,7 +350,7 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
             if (ctx->textesEcrits == TTextesEcrits::Jet)
                 EXPECT_TRUE(message.contains(QLatin1String(c.refusJet))) << message.toStdString();
             // the text as it was, in a column that takes any text
-            EXPECT_EQ(lireOuRefus(QStringLiteral("SELECT T FROM CHANGEE")), QLatin1String(c.texte));
+            EXPECT_EQ(lireOuRefus(QStringLiteral("SELECT T FROM CHANGEE")), avant);
             QString ecrit;
             try {
                 executer(QStringLiteral("UPDATE CHANGEE SET T = 'xyz'"));
@@ -358,12 +364,12 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
     }
 }
 
-// The edges of the large number types: a BigInt holds no number past a 64-bit integer, a Decimal
-// none past 28 digits, infinity neither; a Currency none past its bounds, compared exactly
-// (-922337203685477,5808 to 922337203685477,5807). On a Jet base each is refused with the
-// conversion error naming the column, the former value kept. MariaDB refuses past its own types'
-// bounds and reads its own form only (its DECIMAL(19,4) takes what the layer then cannot read as
-// an amount); SQLite keeps what it makes of the text.
+// The edges of the large number types: a BigInt holds no number past a 64-bit integer at either
+// end (its least one kept), a Decimal none past 28 digits, infinity neither; a Currency none past
+// its bounds, compared exactly (-922337203685477,5808 to 922337203685477,5807). On a Jet base
+// each is refused with the conversion error naming the column, the former value kept. MariaDB
+// refuses past its own types' bounds and reads its own form only (its DECIMAL(19,4) takes what the
+// layer then cannot read as an amount); SQLite keeps what it makes of the text.
 TEST_P(ValeursTapees, BornesDesGrandsNombres) {
     ctx->structure(
         QStringLiteral("CREATE TABLE GRANDS (ID INTEGER, N_GRAND BIGINT, N_DECIMAL %1, N_MONNAIE %2)")
@@ -378,8 +384,12 @@ TEST_P(ValeursTapees, BornesDesGrandsNombres) {
         {"N_GRAND", "999999999999999999999", nullptr, nullptr, "garde"},
         {"N_GRAND", "9223372036854775808", nullptr, nullptr, "garde"},
         {"N_GRAND", "-1e19", nullptr, nullptr, "garde"},
+        {"N_GRAND", "-9223372036854775809", nullptr, nullptr, "garde"},
+        {"N_GRAND", "-9223372036854775808", "-9223372036854775808", "-9223372036854775808",
+         "-9223372036854775808"},
         {"N_GRAND", "9223372036854775807", "9223372036854775807", "9223372036854775807",
          "9223372036854775807"},
+        {"N_GRAND", "2,5", "2", nullptr, "texte"}, // a whole number, rounded half to even
         {"N_DECIMAL", "1e400", nullptr, nullptr, "garde"},
         {"N_DECIMAL", "3,5E38", nullptr, nullptr, "texte"},
         {"N_DECIMAL", "-1e29", nullptr, nullptr, "garde"},
@@ -393,8 +403,10 @@ TEST_P(ValeursTapees, BornesDesGrandsNombres) {
         const QString type = colonne == u"N_GRAND" ? QStringLiteral("BIGINT")
                              : monnaie             ? QStringLiteral("CURRENCY")
                                                    : QStringLiteral("DECIMAL");
-        // a text kept in an amount column of MariaDB is refused by the layer as an amount
-        const TGenreValeur genre = monnaie && ctx->textesEcrits == TTextesEcrits::MySQL
+        // a text kept in an amount column of MariaDB is refused by the layer as an amount, one in a
+        // BigInt as a whole number
+        const TGenreValeur genre = colonne == u"N_GRAND" ? TGenreValeur::Entiere
+                                   : monnaie && ctx->textesEcrits == TTextesEcrits::MySQL
                                        ? TGenreValeur::Monetaire
                                        : TGenreValeur::Numerique;
         ecrireParChaqueRoute(

@@ -1,7 +1,8 @@
 // The text rules of a base opened anew: in place for every table a statement writes, itself or
 // through the triggers of a relation, and again after a rollback or a change of structure made by
 // another connection took them away, or a change of structure made by this one changed a column
-// that a statement the connection keeps prepared writes.
+// that a statement the connection keeps prepared writes; and kept by the default of a column a
+// table is widened with.
 #include "FixtureJet.h"
 #include "platform/jet/JetFonctions.h"
 #include <QtCore/QFile>
@@ -64,6 +65,18 @@ const CasRegles kCasRegles[] = {
      },
      "UPDATE LIGNE SET LI_LIB = 'abcd' WHERE LI_LIB = 'a'",
      "UPDATE LIGNE SET LI_LIB = 'abc' WHERE LI_LIB = 'a'", "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB = 'abc'"},
+    // a table whose name holds an accented small letter, which the writes name upper-cased
+    {"TableAuNomAccentue",
+     [](TJetStore& s, const QString&) {
+         s.executer(QStringLiteral("CREATE TABLE [Opérations] (OP_LIB TEXT(3))"));
+     },
+     "INSERT INTO [Opérations] (OP_LIB) VALUES ('abcd')", "INSERT INTO [Opérations] (OP_LIB) VALUES ('abc')",
+     "SELECT COUNT(*) FROM [Opérations]"},
+    // the row already there would hold the default of the column added
+    {"DefautDUnChampAjoute", [](TJetStore&, const QString&) {},
+     "ALTER TABLE LIGNE ADD COLUMN LI_CODE TEXT(2) DEFAULT 'abc'",
+     "ALTER TABLE LIGNE ADD COLUMN LI_CODE TEXT(3) DEFAULT 'abc'",
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_CODE = 'abc'"},
 };
 
 void PrintTo(const CasRegles& c, std::ostream* os) {
