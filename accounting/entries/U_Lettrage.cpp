@@ -70,6 +70,27 @@ std::unique_ptr<TZuvQuery> lireLignesAJour(const QString& sql) {
     return RequeteVerrouillee(sql);
 }
 
+// A read of the dossier base: locked (as above) inside a lettering's transaction, plain before it.
+std::unique_ptr<TZuvQuery> lireLettrage(const QString& sql, bool Verrouiller) {
+    return Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+}
+
+// The account's row with its last lettering code as the dossier base holds it (another
+// workstation may have lettered on it since the data module's table was read); read locked, the
+// row is held until the transaction ends.
+std::unique_ptr<TZuvQuery> lireCompte(const QString& CptCode, bool Verrouiller) {
+    return lireLettrage(
+        QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE (CPT_CODE = %1)").arg(LitteralTexteJet(CptCode)),
+        Verrouiller);
+}
+
+QString dernierCodeDuCompte(const QString& CptCode, bool Verrouiller) {
+    auto q = lireCompte(CptCode, Verrouiller);
+    if (q->IsEmpty())
+        throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(CptCode));
+    return q->Fields(0)->AsString();
+}
+
 int valeurEntiere(const QString& sql) {
     auto q = lireLignesAJour(sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
@@ -206,23 +227,13 @@ void TLettrage::CreerTableTVAEncDec() {
 // ---- Codes
 
 QString TLettrage::DernierLettrage() {
-    // As the dossier base holds it: another workstation may have lettered on the account since the
-    // data module's table was read.
-    auto q =
-        CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE (CPT_CODE = %1)")
-                                        .arg(LitteralTexteJet(cptCode_)));
-    if (q->IsEmpty())
-        throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(cptCode_));
-    return q->Fields(0)->AsString();
+    return dernierCodeDuCompte(cptCode_, false);
 }
 
 QString TLettrage::IncDernierLettrage() {
-    // The account's last code as the base holds it, read locked inside the lettering's transaction:
-    // two workstations lettering on the account at once take its codes one after the other.
-    auto dernier = RequeteVerrouillee(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE (CPT_CODE = %1)")
-                                          .arg(LitteralTexteJet(cptCode_)));
-    if (dernier->IsEmpty())
-        throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(cptCode_));
+    // Read locked inside the lettering's transaction: two workstations lettering on the account at
+    // once take its codes one after the other.
+    const QString dernier = dernierCodeDuCompte(cptCode_, true);
     // A wrapped sequence, or codes brought from elsewhere, may still stand on lines of the
     // account: taking one of them again would merge two groups.
     QSet<QString> enUsage;
@@ -232,7 +243,7 @@ QString TLettrage::IncDernierLettrage() {
                             .arg(LitteralTexteJet(cptCode_)));
     for (q->First(); !q->Eof(); q->Next())
         enUsage.insert(q->Fields(0)->AsString().trimmed().toUpper());
-    QString code = CodeLettrageSuivant(dernier->Fields(0)->AsString());
+    QString code = CodeLettrageSuivant(dernier);
     for (int essais = 1; enUsage.contains(code); ++essais) {
         if (essais >= kNombreCodes)
             throw EGestion(
@@ -267,7 +278,7 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
         const QString sql =
             QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE %1 ORDER BY LE_CODE")
                 .arg(condition);
-        auto q = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+        auto q = lireLettrage(sql, Verrouiller);
         for (q->First(); !q->Eof(); q->Next()) {
             const int leCode = q->Fields(0)->AsInteger();
             const QString code = q->Fields(1)->AsString().trimmed();
@@ -288,7 +299,7 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
     const QString sql = QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
                                        "(LE_LET = %2) AND (LE_LET_PARTIEL = FALSE) ORDER BY LE_CODE")
                             .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(CodeAdmis.trimmed()));
-    auto total = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+    auto total = lireLettrage(sql, Verrouiller);
     if (!total->IsEmpty())
         dejaLettree(total->Fields(0)->AsInteger(), total->Fields(1)->AsString().trimmed());
 }
@@ -301,8 +312,7 @@ void TLettrage::lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire
         // The account's row first: the letterings of one account go one at a time, and each sees
         // the lines as the one before it left them.
         if (!cptCode_.isEmpty())
-            RequeteVerrouillee(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE (CPT_CODE = %1)")
-                                   .arg(LitteralTexteJet(cptCode_)));
+            lireCompte(cptCode_, true);
         verifierLignes(Dictionnaire, CodeAdmis, true);
         ecriture = true;
         Ecrire();
