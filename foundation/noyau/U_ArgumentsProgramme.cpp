@@ -202,25 +202,6 @@ QStringList ArgumentsProgramme(int argc, char** argv) {
     return arguments;
 }
 
-void ExecuterProgrammeANouveau() {
-    if (g_arguments.empty())
-        return;
-    // A signal coming meanwhile waits, blocked, for the new image's handler; one that came
-    // before is this image's to handle.
-    BloquerSignauxArret(true);
-    const auto debloquer = qScopeGuard([] { BloquerSignauxArret(false); });
-    if (InterruptionDemandee())
-        return;
-    // The descriptor the new image reads: a free one, taken now so that it can be named.
-    const int lecture = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (lecture < 0)
-        return;
-    TNouveauDemarrage d;
-    if (preparer(d, lecture) && ecrireTube(d, ::getpid(), lecture) == 0)
-        ::execve(kProgramme, d.argv.data(), d.envp.data());
-    ::close(lecture);
-}
-
 bool RelancerProgramme(QString* Erreur) {
     const auto echec = [Erreur](const QString& cause) {
         if (Erreur)

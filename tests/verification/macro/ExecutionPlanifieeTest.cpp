@@ -230,7 +230,7 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
         TLancement lancement;
         lancement.sansScript = !c.script;
         // Started as cron starts it, the run keeps its log in its folder under the user's cache,
-        // also once it has started again without a screen.
+        // also once it has gone on without a screen.
         if (c.cron)
             lancement.journal = QStringLiteral(".cache/ombrisel/erreurs_ombrisel.rpt");
         lancement.environnement = [&c](QProcessEnvironment& env, const QString& session) {
@@ -261,8 +261,8 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
 }
 
 // While a scheduled run lasts, its command line shows no password ("/MDPC=", "/MDPC_SQL="): read
-// from its first log line to its end, also when it started again without a screen (its arguments
-// handed over, its job done all the same).
+// from its first log line to its end, also when its display cannot be reached (its job done all
+// the same, offscreen).
 TEST_F(ExecutionPlanifiee, MotsDePasseAbsentsDeLaLigneDeCommande) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
