@@ -307,8 +307,8 @@ TArretParSignal::TArretParSignal(int DelaiFin, std::function<void(TFinForcee)> S
     }
     // The watcher waits in poll: its end of the pipe blocks no read. It is born with the stop
     // signals blocked and never takes one: while the thread that runs the program blocks them (as
-    // the process executes itself anew) a signal waits for it, or for the new image's handler,
-    // instead of being taken here and lost with this image.
+    // the program starts itself again) a signal waits for it, or for the new image's handler,
+    // instead of being taken here and lost.
     BloquerSignauxArret(true);
     etat_->veilleur = std::thread([e = etat_] { e->veiller(); });
     g_tubeEcriture = etat_->tube[1];

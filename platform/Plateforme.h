@@ -43,9 +43,9 @@ void AnnulerFinApplication();
 //
 // SIGHUP and SIGINT that the process was started with ignored (SIG_IGN: a run started by nohup,
 // a script's background job) are left ignored: nohup and background jobs keep their meaning. The
-// ignored state stays the process's own disposition, which the system hands unchanged to the
-// program executed anew and to a new process of it, whose guard then finds it as this one did (a
-// handled signal comes back to a new image as the system's default, and is handled there again).
+// ignored state stays the process's own disposition, which the system hands unchanged to a new
+// process of the program, whose guard then finds it as this one did (a handled signal comes back to
+// a new image as the system's default, and is handled there again).
 // SIGTERM is always handled: it is the scheduler's stop.
 class EInterruption : public EAbort {
 public:
@@ -158,9 +158,9 @@ void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString())
 int AttendreDescripteur(int Descripteur, bool Lecture, int DelaiMs);
 // Sleeps Millisecondes; false at once (within a tenth of a second) when a stop is asked.
 bool Patienter(int Millisecondes);
-// Blocks (true) or unblocks the stop signals in the calling thread: around the moment the process
-// executes itself anew, so that a signal coming then waits for the new image's handler (no thread
-// of the guard's takes it meanwhile).
+// Blocks (true) or unblocks the stop signals in the calling thread: around the moment the program
+// starts itself again, so that a signal coming then waits for this thread, and one the new process
+// inherits blocked waits for its image's handler (no thread of the guard's takes it meanwhile).
 void BloquerSignauxArret(bool Bloquer);
 
 // File name of the running executable without folder and extension, in lower case

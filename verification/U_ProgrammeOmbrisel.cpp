@@ -24,7 +24,11 @@
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayList>
+#include <QtCore/QList>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <chrono>
 #include <cstdio>
@@ -94,14 +98,19 @@ private:
 
 namespace {
 
-// What the start before the application object knows (whether a script runs, the display found
-// unreachable by a first start of this run), and Qt's notes while the application object is made.
+// What the start before the application object knows (whether a script runs, the platforms a
+// scheduled run tries before the offscreen one, and what QT_QPA_PLATFORM held before), Qt's notes
+// while the application object is made, and the display that could not be opened.
 bool g_scripte = false;
+bool g_repliHorsEcran = false;
+QByteArray g_plateformeDeLaSession;
+struct TMessageDemarrage {
+    QString forme;        // as Qt shows it
+    QString texte;        // its text alone
+    QByteArray categorie; // its category ("qt.qpa.xcb"...)
+};
+QList<TMessageDemarrage> g_messagesDemarrage;
 QString g_affichageRefuse;
-QStringList g_messagesDemarrage; // as Qt shows them
-QStringList g_textesDemarrage;   // their texts alone
-// Set for the program started again without a screen: the display that could not be opened.
-constexpr const char* kVariableAffichageRefuse = "OMBRISEL_AFFICHAGE_REFUSE";
 
 // The line that says how a signal stopped the program is said once: by the program as it ends,
 // or by a forced end; in the log, or on standard error where there is no log (yet, or any more).
@@ -166,11 +175,31 @@ void direAvantDemarrage(const QString& message) {
 // Qt's own cause of a display that could not be opened (its first note on the display), else its
 // fatal message's first line.
 QString causeAffichage(const QString& fatal) {
-    for (const QString& m : std::as_const(g_textesDemarrage))
-        if (m.contains(QLatin1String("connect to display")) || m.contains(QLatin1String("Wayland")) ||
-            m.contains(QLatin1String("wayland")))
-            return m;
+    for (const TMessageDemarrage& m : std::as_const(g_messagesDemarrage))
+        if (m.texte.contains(QLatin1String("connect to display")) ||
+            m.texte.contains(QLatin1String("Wayland")) || m.texte.contains(QLatin1String("wayland")))
+            return m.texte;
     return fatal.section(u'\n', 0, 0);
+}
+
+// The platforms of the displays the session names, for QT_QPA_PLATFORM where it names none:
+// Wayland first, as the display is named (affichageNomme), then X11 (Qt's own default, also where
+// DISPLAY is not set).
+QByteArray plateformesDeLaSession() {
+    QByteArrayList plateformes;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        plateformes << "wayland";
+    plateformes << "xcb";
+    return plateformes.join(';');
+}
+
+// Whether a list of platforms (QT_QPA_PLATFORM's form: names separated by ";", each with its
+// arguments after ":") holds the offscreen one.
+bool tenteHorsEcran(const QByteArray& plateformes) {
+    for (const QByteArray& p : plateformes.split(';'))
+        if (p.split(':').constFirst().trimmed().toLower() == "offscreen")
+            return true;
+    return false;
 }
 
 } // namespace
@@ -187,18 +216,25 @@ void FinForceeOmbrisel(TFinForcee Raison) {
 int PreparerPlateformeOmbrisel(int argc, char** argv) {
     const QStringList arguments = ArgumentsProgramme(argc, argv).mid(1);
     g_scripte = ArgumentMacro(arguments);
-    // The display that a first start of this run could not open: said once in the log.
-    g_affichageRefuse = qEnvironmentVariable(kVariableAffichageRefuse);
-    qunsetenv(kVariableAffichageRefuse);
     // A runtime folder Qt can use without complaining, and that is private: the program's own
-    // when the session has none (a scheduler's) or one Qt refuses (a new start gets the session's
+    // when the session has none (a scheduler's) or one Qt refuses (a start again gets the session's
     // back and chooses as this one did).
     AdopterRepertoireExecutionPrive();
-    const bool affichage = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-                           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+    g_plateformeDeLaSession = qgetenv("QT_QPA_PLATFORM");
+    const bool affichage = !g_plateformeDeLaSession.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
                            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (affichage)
+    if (affichage) {
+        // A scheduled run whose display cannot be opened (a DISPLAY left in a crontab, a session
+        // gone, a plugin missing) goes on without a screen, as it would have without a display:
+        // Qt tries the offscreen platform after the session's, in this one start of the program.
+        const QByteArray plateformes =
+            g_plateformeDeLaSession.isEmpty() ? plateformesDeLaSession() : g_plateformeDeLaSession;
+        if (g_scripte && !tenteHorsEcran(plateformes)) {
+            g_repliHorsEcran = true;
+            qputenv("QT_QPA_PLATFORM", plateformes + ";offscreen");
+        }
         return 0;
+    }
     if (g_scripte) {
         // Nobody watches a scheduled run: it runs without a screen.
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -218,31 +254,18 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
         // Kept until the application object stands (a display that cannot be opened is told in
         // French, not in Qt's notes); the program's own folder says what Qt would of the runtime
         // folder.
-        if (!EstPlainteRepertoireExecutionQt(texte)) {
-            g_messagesDemarrage << qFormatLogMessage(type, contexte, texte);
-            g_textesDemarrage << texte;
-        }
+        if (!EstPlainteRepertoireExecutionQt(texte))
+            g_messagesDemarrage.append({qFormatLogMessage(type, contexte, texte), texte,
+                                        QByteArray(contexte.category ? contexte.category : "")});
         return;
     }
     const QString cause = causeAffichage(texte);
-    // A scheduled run whose display cannot be opened (a DISPLAY left in a crontab, a session gone)
-    // starts again without a screen, as it would have without a display: the new start logs why.
-    // Its arguments are handed over whole, not on its command line (ExecuterProgrammeANouveau); a
-    // signal coming meanwhile waits for the new image's handler, and one that came before ends the
-    // program here.
-    if (g_scripte && qEnvironmentVariable("QT_QPA_PLATFORM") != u"offscreen" && !InterruptionDemandee()) {
-        qputenv(kVariableAffichageRefuse,
-                QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), cause).toUtf8());
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        ExecuterProgrammeANouveau();
-        qunsetenv(kVariableAffichageRefuse); // could not start again: ends as below
-    }
     if (InterruptionDemandee()) {
         direAvantDemarrage(debutArret() +
                            QStringLiteral(" pendant le démarrage du programme : fin du programme"));
         std::_Exit(1);
     }
-    // An attended start: said in French, and an ordinary failure rather than an abort.
+    // Said in French, and an ordinary failure rather than an abort.
     direAvantDemarrage(
         QStringLiteral(
             "Ombrisel : l'affichage \"%1\" n'a pas pu être ouvert, le programme s'arrête (Qt : %2)")
@@ -251,10 +274,25 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
 }
 
 void FinirMessagesQtAuDemarrage() {
-    for (const QString& m : std::as_const(g_messagesDemarrage))
-        std::fprintf(stderr, "%s\n", qUtf8Printable(m));
+    const bool horsEcran = g_repliHorsEcran && QGuiApplication::platformName() == u"offscreen";
+    if (horsEcran) {
+        // The display could not be opened: said once in the log, not in Qt's notes of the
+        // platforms it tried; the programs the run starts inherit the platform it runs on.
+        g_affichageRefuse =
+            QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), causeAffichage({}));
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (g_repliHorsEcran) {
+        // (the session's setting given back to the programs the run starts)
+        if (g_plateformeDeLaSession.isEmpty())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", g_plateformeDeLaSession);
+    }
+    for (const TMessageDemarrage& m : std::as_const(g_messagesDemarrage))
+        if (!horsEcran || !m.categorie.startsWith("qt.qpa."))
+            std::fprintf(stderr, "%s\n", qUtf8Printable(m.forme));
     g_messagesDemarrage.clear();
-    g_textesDemarrage.clear();
+    g_repliHorsEcran = false;
 }
 
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {

@@ -29,18 +29,20 @@ void FinForceeOmbrisel(TFinForcee Raison);
 // Before the application object exists (main, once the arguments are taken, their secrets blanked
 // in argv: PrendreArgumentsProgramme of foundation/noyau/U_ArgumentsProgramme): the runtime folder
 // (AdopterRepertoireExecutionPrive) and the display. Without a display (no QT_QPA_PLATFORM, DISPLAY
-// or WAYLAND_DISPLAY) a run with "/MACRO" runs offscreen; an attended start writes a French message
-// on standard error and in the error log and gets the exit status 1 back (0: go on).
+// or WAYLAND_DISPLAY) a run with "/MACRO" runs offscreen; with one, it tries the session's
+// platforms, then the offscreen one, in this one start of the program (no second image to load: a
+// stop at its start is taken as at any start); an attended start without a display writes a French
+// message on standard error and in the error log and gets the exit status 1 back (0: go on).
 int PreparerPlateformeOmbrisel(int argc, char** argv);
 // Qt's messages while the application object is made: kept (FinirMessagesQtAuDemarrage shows them
 // as Qt does once it stands), but its complaints of the runtime folder, which the program says
-// itself. A fatal one (the display named cannot be opened: a server gone, a DISPLAY left in a
-// crontab, a plugin missing): a run with "/MACRO" starts again offscreen (the same process,
-// executed anew, ExecuterProgrammeANouveau: its arguments handed over whole, a signal coming
-// meanwhile kept for the new image; its log then says which display could not be opened and why),
-// an attended start, or one a signal already stopped, ends with a French message on standard error
-// and in the error log and the status 1, never an abort.
+// itself. A fatal one (no platform could be opened: an attended start whose display is gone, a
+// DISPLAY left in a crontab, a plugin missing) ends the program with a French message on standard
+// error and in the error log and the status 1, never an abort (a signal already there: its line).
 void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, const QString& texte);
+// Once the application object stands: a scheduled run that went on offscreen because its display
+// could not be opened says so in its log once started (which display and Qt's cause), not in Qt's
+// notes, and the programs it starts inherit the offscreen platform; Qt's other notes are shown.
 void FinirMessagesQtAuDemarrage();
 // The start-up alone (libraries, engines, management layer, configuration, central client), and
 // the ends that undo it (the modules, then the foundation and its log); ExecuterProgrammeOmbrisel

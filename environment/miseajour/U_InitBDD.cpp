@@ -460,12 +460,22 @@ void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierV
         throw;
     } catch (const std::exception& e) {
         signalerEchecConnexion(Chemin, e);
-        const int reponse = _MessageDlg(
+        int reponse = _MessageDlg(
             QStringLiteral("Erreur de connexion aux bases de données locales\r\n\r\n") + MessageException(e) +
                 QStringLiteral(
                     "\r\n\r\nUne fois les manipulations effectuées, vous pouvez relancer le logiciel en "
                     "cliquant sur \"Réessayer\"."),
             mtInformation, mbRetry | mbCancel, 0, mrCancel);
+        // "Réessayer" is for a person who mended the base meanwhile; a script mends nothing between
+        // two starts. A scheduled run starts again once: the same answer of its script in the run
+        // started again is taken as "Annuler", so that the run ends.
+        if (reponse == mrRetry && EstExecutionScriptee() && ProgrammeRelance()) {
+            EcrireLigneScriptMacro(QStringLiteral(
+                " : \"Réessayer\" répondu à nouveau par le script dans le programme qu'il a déjà relancé, "
+                "pris comme \"Annuler\" : la base locale ne s'ouvre toujours pas, le traitement "
+                "programmé n'a pas été fait !"));
+            reponse = mrCancel;
+        }
         // The program started again with the arguments it was given, its passwords included
         // (handed over, never on a command line).
         QString cause;

@@ -66,8 +66,9 @@ void InitBDDAvecMiseAJour(TZuvDataBase* DataBase, const QString& Chemin);
 void InitBDDOuQuitter(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion);
 // A local Jet base: "Connexion JET !" in the error log, then InitBDD; failures pass on.
 void InitBDDJet(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion);
-// A local Jet base with the recovery dialog on failure (retry starts the program again; both
-// answers end this run).
+// A local Jet base with the recovery dialog on failure (retry starts the program again,
+// RelancerProgramme; both answers end this run). A scheduled run started again so takes its
+// script's second "Réessayer" as "Annuler", the log saying why: it starts again at most once.
 void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion);
 
 // Runs the SQL on the named base (unless the caller already did), then, when the commons are a

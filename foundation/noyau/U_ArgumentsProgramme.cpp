@@ -1,11 +1,13 @@
 #include "foundation/noyau/U_ArgumentsProgramme.h"
 #include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QList>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QtGlobal>
+#include <QtGui/QGuiApplication>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -34,6 +36,8 @@ constexpr char kProgramme[] = "/proc/self/exe";
 // The arguments as the process was given them (their bytes), by the address of each argument in
 // argv (whose secrets are blanked there).
 std::vector<std::pair<const char*, QByteArray>> g_arguments;
+// Whether they came whole through the pipe of a start again.
+bool g_relance = false;
 
 // The arguments a former start handed over through its pipe, when the descriptor holds them
 // whole, written for this process and as many as argc; else none.
@@ -175,6 +179,7 @@ int ecrireTube(const TNouveauDemarrage& d, pid_t pid, int lecture) {
 
 void PrendreArgumentsProgramme(int argc, char** argv) {
     const QList<QByteArray> confies = argumentsConfies(argc);
+    g_relance = !confies.isEmpty();
     g_arguments.clear();
     for (int i = 0; i < argc; ++i) {
         const QByteArray argument = confies.isEmpty() ? QByteArray(argv[i]) : confies.at(i);
@@ -202,23 +207,8 @@ QStringList ArgumentsProgramme(int argc, char** argv) {
     return arguments;
 }
 
-void ExecuterProgrammeANouveau() {
-    if (g_arguments.empty())
-        return;
-    // A signal coming meanwhile waits, blocked, for the new image's handler; one that came
-    // before is this image's to handle.
-    BloquerSignauxArret(true);
-    const auto debloquer = qScopeGuard([] { BloquerSignauxArret(false); });
-    if (InterruptionDemandee())
-        return;
-    // The descriptor the new image reads: a free one, taken now so that it can be named.
-    const int lecture = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (lecture < 0)
-        return;
-    TNouveauDemarrage d;
-    if (preparer(d, lecture) && ecrireTube(d, ::getpid(), lecture) == 0)
-        ::execve(kProgramme, d.argv.data(), d.envp.data());
-    ::close(lecture);
+bool ProgrammeRelance() {
+    return g_relance;
 }
 
 bool RelancerProgramme(QString* Erreur) {
@@ -248,12 +238,19 @@ bool RelancerProgramme(QString* Erreur) {
     const auto signaler = [](int fd, int erreur) {
         ecrireSansAllouer(fd, reinterpret_cast<const char*>(&erreur), sizeof erreur);
     };
+    // A run nobody watches keeps the new process where its scheduler reaches it: a time-out, or the
+    // end of the run's process group, stops it as it would have stopped this run.
+    const QString plateforme = QGuiApplication::platformName();
+    const bool sansPersonne = EstExecutionScriptee() || plateforme.isEmpty() || plateforme == u"offscreen" ||
+                              plateforme == u"minimal";
     const pid_t intermediaire = ::fork();
     if (intermediaire == 0) {
         // Between the fork and the execution, only calls safe in a child of a process of several
-        // threads. A session of its own; its child, once this one ends, a child of nobody here.
+        // threads. A person's program in a session of its own; its child, once this one ends, a
+        // child of nobody here.
         ::close(compteRendu[0]);
-        ::setsid();
+        if (!sansPersonne)
+            ::setsid();
         const pid_t enfant = ::fork();
         if (enfant < 0)
             signaler(compteRendu[1], errno);

@@ -2,12 +2,12 @@
 //
 // The values of password and session parameters ("/MDPC=", "/MDPC_SQL=", "/PASSCRYPTE=", see
 // DebutValeurSecrete) are kept here and blanked at once in the process's own arguments (argv: what
-// /proc/<pid>/cmdline and ps show every local user), as database clients do. A new start of the
-// program gets them whole without putting them back on any command line: through a pipe it
-// inherits, written for its own process id before it executes, and named in its environment
-// (OMBRISEL_ARGUMENTS_CONFIES, which it removes at once); its command line holds the arguments
-// with those values blanked. Both starts go through this one road: the program executed anew in
-// its own process (ExecuterProgrammeANouveau) and a new process of it (RelancerProgramme).
+// /proc/<pid>/cmdline and ps show every local user), as database clients do. The program started
+// again (RelancerProgramme) gets them whole without putting them back on any command line: through
+// a pipe it inherits, written for its own process id before it executes, and named in its
+// environment (OMBRISEL_ARGUMENTS_CONFIES, which it removes at once); its command line holds the
+// arguments with those values blanked. That pipe is also how it knows it is a start again
+// (ProgrammeRelance).
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -20,14 +20,16 @@ void PrendreArgumentsProgramme(int argc, char** argv);
 // given back whole, the program's path first; argv's own text for those not kept.
 QStringList ArgumentsProgramme(int argc, char** argv);
 
-// Executes the program anew in this process (the same process id: whoever waits for the program
-// sees the new image's end) with the arguments it was given and the environment as it stands, but
-// the runtime folder as the session gave it (AdopterRepertoireExecutionPrive). Returns only when it
-// could not: nothing kept, a stop asked by a signal already, the pipe or the execution refused.
-void ExecuterProgrammeANouveau();
-// Starts the program again in a new process of its own, detached from this one (a session of its
-// own, a child of nobody that waits), with the arguments this one was given (argv's when none were
-// kept) and the environment as ExecuterProgrammeANouveau gives it. True once the new process runs
-// the program; false when nothing could be started, Erreur then saying why (a stop asked by a
-// signal already, nothing to start with, or the system's cause).
+// Starts the program again in a new process, a child of nobody that waits, with the arguments this
+// one was given (argv's when none were kept) and the environment as it stands, but the runtime
+// folder as the session gave it (AdopterRepertoireExecutionPrive). A run nobody watches (one from a
+// script, EstExecutionScriptee, or without a screen: the offscreen platform) starts it in its own
+// process group and session, where whoever started the run reaches it still (a scheduler's
+// time-out, the end of its group); a person's program starts it in a session of its own, which
+// outlives the terminal or the program it was started from. True once the new process runs the
+// program; false when nothing could be started, Erreur then saying why (a stop asked by a signal
+// already, nothing to start with, or the system's cause).
 bool RelancerProgramme(QString* Erreur = nullptr);
+// True in a program that RelancerProgramme started (its arguments taken whole from the pipe it
+// inherited), whoever asked for it.
+bool ProgrammeRelance();

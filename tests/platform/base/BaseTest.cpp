@@ -323,9 +323,9 @@ TEST(ArretParSignal, UnTravailNeCommencePasApresLeSignal) {
     }
 }
 
-// A stop signal sent while the thread that runs the program has it blocked (as the process executes
-// itself anew) waits for that thread, or for the new image: no thread of the guard's takes it and
-// loses it with the former image. In a child process, whose only other thread is the watcher.
+// A stop signal sent while the thread that runs the program has it blocked (as the program starts
+// itself again) waits for that thread, or for the new image: no thread of the guard's takes it and
+// loses it. In a child process, whose only other thread is the watcher.
 TEST(ArretParSignal, UnSignalBloqueAttendLeFilQuiLeBloque) {
     const pid_t enfant = ::fork();
     ASSERT_GE(enfant, 0);

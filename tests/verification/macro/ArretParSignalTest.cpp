@@ -1,6 +1,6 @@
 // Unattended runs stopped by a signal, as a scheduler's time-out, a terminal's end or Ctrl+C stops
-// them: held by a locked table on the dossiers server, at any moment of a run (its start, its start
-// again without a screen, its waits, its reports' emptying and count lines, between its script's
+// them: held by a locked table on the dossiers server, at any moment of a run (its start, with a
+// display or without one it can reach, its waits, its reports' emptying and count lines, between its script's
 // lines, its end, under `timeout`), started with signals ignored (nohup, a background job), given
 // the same signal again at each moment of the stop's teardown, and with the watcher thread held
 // back: the status, the one line naming the signal and the work, no temporary base or lock file left.
@@ -115,7 +115,6 @@ enum class TTenue {
 };
 enum class TMoment {
     Demarrage,       // as soon as the program runs (its first statements)
-    NouvelleImage,   // started again offscreen, while its new image loads (held still there)
     Attente,         // while the run waits for what is held
     RapportsVides,   // just as its verification emptied its reports, before its first dossier (on the
                      // program's road in this test program, which sends itself the signal there)
@@ -141,7 +140,7 @@ struct TCasArret {
     // SIGINT; 0: none), sent a second before the SIGTERMs; SIGTERM ignored at the start as well.
     int ignore = 0;
     bool sigtermIgnore = false;
-    // A DISPLAY nothing serves: the run starts again offscreen (the same process executed anew).
+    // A DISPLAY nothing serves: the run goes on offscreen.
     bool ecranInjoignable = false;
 };
 
@@ -152,33 +151,6 @@ std::ostream& operator<<(std::ostream& os, const TCasArret& c) {
 const QString finArretVerification = QStringLiteral(
     " : le travail est arrêté là, les fichiers de rapport gardent les lignes trouvées jusque-là ; fin du "
     "programme");
-
-// A program started again offscreen whose new image loads: the environment it was executed with
-// names the display the former image could not open, and the stop signals are still blocked as that
-// image left them, until its own handler stands.
-bool nouvelleImageEnChargement(qint64 pid) {
-    return test::lireFichier(QStringLiteral("/proc/%1/environ").arg(pid))
-               .contains("OMBRISEL_AFFICHAGE_REFUSE=") &&
-           (masqueSignaux(pid, "SigBlk:") & (quint64(1) << (SIGTERM - 1)));
-}
-
-// Holds the process still (SIGSTOP) at a moment the condition is true, looked at every fraction of
-// a millisecond for at most `ms`: true once held there (SIGCONT lets it go on).
-bool tenirQuand(qint64 pid, const std::function<bool()>& condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && processusVivant(pid)) {
-        if (condition()) {
-            ::kill(pid_t(pid), SIGSTOP);
-            attendreQue([&] { return etatProcessus(pid) == 'T' || !processusVivant(pid); }, 5000);
-            if (etatProcessus(pid) == 'T' && condition())
-                return true;
-            ::kill(pid_t(pid), SIGCONT); // gone past it meanwhile
-        }
-        QThread::usleep(200);
-    }
-    return false;
-}
 
 // The first child of a process (0: none yet), as /proc shows it.
 qint64 enfantDe(qint64 pid) {
@@ -203,8 +175,9 @@ const TCasArret casArrets[] = {
                     "programme")},
     // Its reports emptied: the line names the dossier the verification begins with.
     {"ApresLeVidageDesRapports", TTenue::Aucune, TMoment::RapportsVides, 1, 1, true, finArretVerification},
-    // A display that cannot be reached: the signal held across the start again is its start's.
-    {"PendantLeNouveauDemarrage", TTenue::Aucune, TMoment::NouvelleImage, 1, 1, false,
+    // A display that cannot be reached: its start goes on offscreen before the stop is taken, and
+    // the log names that display too.
+    {"AuDemarrageEcranInjoignable", TTenue::Aucune, TMoment::Demarrage, 1, 1, false,
      QStringLiteral("Programme interrompu par le signal SIGTERM pendant le démarrage du programme : fin du "
                     "programme"),
      0, false, true},
@@ -224,22 +197,22 @@ const TCasArret casArrets[] = {
     // A script's background job: Ctrl+C at the terminal is nothing to it.
     {"SIGINTIgnoreSurBaseJetTenue", TTenue::BaseJet, TMoment::Attente, 0, 0, false, QString(), SIGINT},
     {"SIGINTIgnorePuisSIGTERM", TTenue::BaseJet, TMoment::Attente, 1, 1, true, finArretVerification, SIGINT},
-    // Started by nohup with a display that cannot be reached: started again offscreen, SIGHUP is
-    // still ignored.
-    {"SIGHUPIgnoreApresUnNouveauDemarrage", TTenue::BaseJet, TMoment::Attente, 0, 0, false, QString(), SIGHUP,
-     false, true},
+    // Started by nohup with a display that cannot be reached: gone on offscreen, SIGHUP is still
+    // ignored.
+    {"SIGHUPIgnoreEcranInjoignable", TTenue::BaseJet, TMoment::Attente, 0, 0, false, QString(), SIGHUP, false,
+     true},
 };
 
 using ArretAToutMoment = SansPersonne<TCasArret>;
 
-// A scheduled run stopped at any moment (as it starts, or starts again without a screen, in a wait
-// of its own, between its script's lines, as it ends) ends with the status of what was done, one log
+// A scheduled run stopped at any moment (as it starts, with a display it cannot reach or none, in a
+// wait of its own, between its script's lines, as it ends) ends with the status of what was done, one log
 // line naming the signal and what the run was doing, within a couple of seconds of the signal (never
 // the system's default action: no status 143 or 137), and no temporary base or lock file left; one
 // stopped once a verification's reports got their count lines leaves them whole, and its line names
 // what the run did after them, not a dossier; one stopped once they were emptied, before their count
 // lines, names a dossier. A run started with SIGHUP or SIGINT ignored (nohup, a script's background
-// job) keeps them ignored, also once started again without a screen: given that signal while it
+// job) keeps them ignored, also once gone on without a screen: given that signal while it
 // waits, it ends by itself once the wait is over, its job done; SIGTERM, even ignored at its start,
 // stops it.
 TEST_P(ArretAToutMoment, FinitEtLeDit) {
@@ -317,14 +290,6 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                 },
                 5000));
             break;
-        case TMoment::NouvelleImage:
-            // SIGTERM blocked as the former image left it: it waits for the new image's handler
-            EXPECT_TRUE(tenirQuand(
-                pid, [pid] { return nouvelleImageEnChargement(pid); }, 60000))
-                << "the new image was never seen loading";
-            ::kill(pid_t(pid), SIGTERM);
-            ::kill(pid_t(pid), SIGCONT);
-            return;
         case TMoment::RapportsVides:
         case TMoment::RapportsEntiers:
             return; // the program signals itself there
@@ -451,7 +416,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
     EXPECT_TRUE(lignesAvec(r, QStringLiteral("Can't connect")).isEmpty());
     EXPECT_EQ(basesTemporaires(cabinet.repTemporaire), QStringList());
     EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
-    if (k.moment == TMoment::Demarrage || k.moment == TMoment::NouvelleImage)
+    if (k.moment == TMoment::Demarrage)
         EXPECT_FALSE(QFileInfo::exists(rapport));
     if (k.statut == 0 || k.moment == TMoment::EntreDeuxLignes || k.moment == TMoment::RapportsEntiers)
         verifierRapportComplet(cabinet);

@@ -2,27 +2,35 @@
 // it (no display, no runtime folder), with a runtime folder or a log that cannot be used, with no
 // display or one that cannot be reached (a scheduled run goes on offscreen, an attended start ends
 // with its message), and the passwords of its command line never shown to other users, also when
-// it starts again; a person at the screen whose local base is repaired starts it again.
+// it starts again; a script that answers "Réessayer" to a local base that cannot be opened starts it
+// again once, where its scheduler reaches it; a person whose local base is repaired starts it again.
 #include "SansPersonne.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 
 namespace execution_sans_personne {
 
@@ -230,7 +238,7 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
         TLancement lancement;
         lancement.sansScript = !c.script;
         // Started as cron starts it, the run keeps its log in its folder under the user's cache,
-        // also once it has started again without a screen.
+        // also once it has gone on without a screen.
         if (c.cron)
             lancement.journal = QStringLiteral(".cache/ombrisel/erreurs_ombrisel.rpt");
         lancement.environnement = [&c](QProcessEnvironment& env, const QString& session) {
@@ -261,8 +269,8 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
 }
 
 // While a scheduled run lasts, its command line shows no password ("/MDPC=", "/MDPC_SQL="): read
-// from its first log line to its end, also when it started again without a screen (its arguments
-// handed over, its job done all the same).
+// from its first log line to its end, also when its display cannot be reached (its job done all
+// the same, offscreen).
 TEST_F(ExecutionPlanifiee, MotsDePasseAbsentsDeLaLigneDeCommande) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
@@ -303,33 +311,186 @@ TEST_F(ExecutionPlanifiee, MotsDePasseAbsentsDeLaLigneDeCommande) {
     }
 }
 
-// The program with a person at the screen (its stand-in: the person's answers given by the test).
-class PersonneALEcran : public ExecutionPlanifiee {};
+// The model of the firm's temporary bases damaged (the local base of every start cannot be
+// opened); returns a sound copy of it, kept in the folder.
+QString endommagerModeleTemporaire(const TCabinetGenere& cabinet, const test::DossierTemporaire& dossier) {
+    const QString modele = cabinet.repBase + QStringLiteral("/TEMP.MDB");
+    const QString saine = dossier.fichier(QStringLiteral("TEMP_SAINE.MDB"));
+    EXPECT_TRUE(QFile::copy(modele, saine));
+    QFile f(modele);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("pas une base Jet");
+    return saine;
+}
 
-// A person at the screen whose temporary base could not be opened repairs it and answers
-// "Réessayer": the program started again gets the arguments it was given whole, its passwords
-// included (its firm opens: the collaborator and the central server's account logged in), while no
-// command line of it shows them; started by nohup from a script's background job (SIGHUP and
-// SIGINT ignored), the program started again ignores them as well, SIGTERM its own.
-TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
+// The processes running a program on the firm (the program's executable, the firm's environment
+// file on its command line), and those of them a start again began (executed with the pipe of its
+// arguments named in their environment).
+struct TProcessusDuCabinet {
+    QList<qint64> tous;
+    QList<qint64> relances;
+};
+TProcessusDuCabinet processusDuCabinet(const TCabinetGenere& cabinet, const QString& programme) {
+    TProcessusDuCabinet r;
+    const QByteArray configuration =
+        QFile::encodeName(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
+    for (const QString& nom : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool nombre = false;
+        const qint64 pid = nom.toLongLong(&nombre);
+        if (!nombre || !processusVivant(pid) ||
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != programme ||
+            !ligneDeCommandeVue(pid).contains(configuration))
+            continue;
+        r.tous << pid;
+        if (test::lireFichier(QStringLiteral("/proc/%1/environ").arg(pid))
+                .contains("OMBRISEL_ARGUMENTS_CONFIES="))
+            r.relances << pid;
+    }
+    return r;
+}
+
+// Ends every process of the program on the firm by its id, until none has been seen for two
+// seconds (a chain of starts again included; at most half a minute).
+void arreterProcessusDuCabinet(const TCabinetGenere& cabinet, const QString& programme) {
+    QElapsedTimer t, calme;
+    t.start();
+    calme.start();
+    while (t.elapsed() < 30000 && calme.elapsed() < 2000) {
+        const QList<qint64> restants = processusDuCabinet(cabinet, programme).tous;
+        for (const qint64 pid : restants)
+            ::kill(pid_t(pid), SIGKILL);
+        if (!restants.isEmpty())
+            calme.restart();
+        QThread::msleep(50);
+    }
+}
+
+// A scheduled run whose temporary base cannot be opened, its script answering the box
+// "Réessayer", started under a scheduler's time-out: the program starts again once, in the run's
+// process group and session (where the time-out or the group's end reaches it), and there the
+// script's same answer is taken as "Annuler": the run ends by itself, its job not done (status 1),
+// the log saying why, and no process of the program is left. (Before, each start started the next
+// in a session of its own, for ever.)
+TEST_F(ExecutionPlanifiee, ReessayerDuScriptRelanceUneSeuleFois) {
     EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    endommagerModeleTemporaire(cabinet, dossier);
+    const QString script = dossier.ecrire(QStringLiteral("reessayer.macro"),
+                                          "CONFIRMATION RECOMMENCER\n" + test::lireFichier(scriptDemo()));
+    const QString programme = QFileInfo(QStringLiteral(PROGRAMME_OMBRISEL)).canonicalFilePath();
+    const auto sansReste = qScopeGuard([&] { arreterProcessusDuCabinet(cabinet, programme); });
+    std::pair<qint64, qint64> placePremier{0, 0};
+    QList<qint64> relances;
+    QList<std::pair<qint64, qint64>> places; // each start again's process group and session
+    bool finis = false;
+    TLancement lancement;
+    lancement.enveloppe = {QStringLiteral("timeout"), QStringLiteral("-k"), QStringLiteral("3"),
+                           QStringLiteral("120")};
+    lancement.pendant = [&](QProcess& p) {
+        const qint64 delai = p.processId();
+        // until the time-out's program has ended and no process of the program is left
+        finis = attendreQue(
+            [&] {
+                const TProcessusDuCabinet l = processusDuCabinet(cabinet, programme);
+                for (const qint64 pid : l.tous) {
+                    if (!l.relances.contains(pid)) {
+                        if (placePremier.first == 0)
+                            placePremier = groupeEtSession(pid);
+                    } else if (!relances.contains(pid)) {
+                        relances << pid;
+                        places << groupeEtSession(pid);
+                    }
+                }
+                return !processusVivant(delai) && l.tous.isEmpty();
+            },
+            90000);
+    };
+    const TExecution r = executerSansPersonne(cabinet, serveur, script, lancement);
+    EXPECT_TRUE(finis) << "processes of the program were still running";
+    verifierExecution(r, 1,
+                      {QStringLiteral("Macro->Script \"%1\" : \"Réessayer\" répondu à nouveau").arg(script),
+                       QStringLiteral("pris comme \"Annuler\""), QStringLiteral("n'a pas été fait !")});
+    EXPECT_EQ(relances.size(), 1) << r.journal.join(u'\n').toStdString();
+    EXPECT_NE(placePremier.first, 0);
+    for (const auto& place : std::as_const(places)) {
+        EXPECT_EQ(place.first, placePremier.first);
+        EXPECT_EQ(place.second, placePremier.second);
+    }
+    EXPECT_EQ(placePremier.second, qint64(::getsid(0)));
+    EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
+}
+
+// A person's screen for a row: none (the offscreen platform), or a virtual one of its own (Xvfb on
+// a free display number, stopped with the row).
+class TEcranVirtuel {
+public:
+    TEcranVirtuel() {
+        serveur_.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        // the display's number, written once the server listens
+        QByteArray lu;
+        while (!lu.contains('\n') && serveur_.waitForReadyRead(30000))
+            lu += serveur_.readAllStandardOutput();
+        if (lu.contains('\n'))
+            affichage_ = u':' + QString::fromLatin1(lu.trimmed());
+    }
+    ~TEcranVirtuel() {
+        serveur_.terminate();
+        if (!serveur_.waitForFinished(5000))
+            serveur_.kill();
+        serveur_.waitForFinished();
+    }
+    TEcranVirtuel(const TEcranVirtuel&) = delete;
+    TEcranVirtuel& operator=(const TEcranVirtuel&) = delete;
+    QString affichage() const { return affichage_; } // empty: the server did not start
+
+private:
+    QProcess serveur_;
+    QString affichage_;
+};
+
+struct TEcranPersonne {
+    const char* nom;
+    bool ecran; // a screen (Xvfb); else the offscreen platform
+};
+
+std::ostream& operator<<(std::ostream& os, const TEcranPersonne& e) {
+    return os << e.nom;
+}
+
+// The program with a person at the screen (its stand-in: the person's answers given by the test).
+using PersonneALEcran = SansPersonne<TEcranPersonne>;
+
+// A person whose temporary base could not be opened repairs it and answers "Réessayer": the program
+// started again gets the arguments it was given whole, its passwords included (its firm opens: the
+// collaborator and the central server's account logged in), while no command line of it shows
+// them; started by nohup from a script's background job (SIGHUP and SIGINT ignored), the program
+// started again ignores them as well, SIGTERM its own. At a screen it starts in a session of its
+// own (it outlives the terminal it was started from); without one, nobody watching, it stays in
+// the process group and session of the run it replaces.
+TEST_P(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
+    EXIGER_SERVEUR_MARIADB();
+    const TEcranPersonne& k = GetParam();
+    std::unique_ptr<TEcranVirtuel> ecran;
+    if (k.ecran) {
+        ecran = std::make_unique<TEcranVirtuel>();
+        ASSERT_FALSE(ecran->affichage().isEmpty()) << "Xvfb did not start";
+    }
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
     const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
     // the model of the temporary bases damaged; the person puts a sound one back
     const QString modele = cabinet.repBase + QStringLiteral("/TEMP.MDB");
-    const QString saine = dossier.fichier(QStringLiteral("TEMP_SAINE.MDB"));
-    ASSERT_TRUE(QFile::copy(modele, saine));
-    {
-        QFile f(modele);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("pas une base Jet");
-    }
+    const QString saine = endommagerModeleTemporaire(cabinet, dossier);
     const QString personne = dossier.fichier(QStringLiteral("personne"));
     ASSERT_TRUE(QDir().mkpath(personne));
     const auto lirePersonne = [&](qint64 pid, const char* quoi) {
         return test::lireFichier(personne + QStringLiteral("/%1.%2").arg(pid).arg(QLatin1String(quoi)));
     };
     qint64 premier = 0, relance = 0;
+    std::pair<qint64, qint64> placePremier{0, 0}, placeRelance{0, 0};
     int statutPremier = -1, lectures = 0;
     bool vu = false, nomsVus = false;
     // how the program started again takes SIGHUP, SIGINT and SIGTERM once its own handler stands
@@ -342,13 +503,18 @@ TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
         env.insert(QStringLiteral("OMBRISEL_PERSONNE"), personne);
         env.insert(QStringLiteral("OMBRISEL_PERSONNE_SOURCE"), saine);
         env.insert(QStringLiteral("OMBRISEL_PERSONNE_CIBLE"), modele);
+        if (ecran) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), ecran->affichage());
+        }
     };
     lancement.pendant = [&](QProcess& p) {
         premier = p.processId();
+        placePremier = groupeEtSession(premier);
         if (!p.waitForFinished(DelaiExecutionMs))
             return;
         statutPremier = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        // the program started again: a process of its own, a child of nobody here
+        // the program started again: a child of nobody here
         attendreQue(
             [&] {
                 for (const QString& f : QDir(personne).entryList({QStringLiteral("*.arguments")}))
@@ -359,6 +525,7 @@ TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
             30000);
         if (relance == 0)
             return;
+        placeRelance = groupeEtSession(relance);
         QElapsedTimer t;
         t.start();
         while (processusVivant(relance) && t.elapsed() < DelaiExecutionMs) {
@@ -393,7 +560,22 @@ TEST_F(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
     EXPECT_TRUE(nomsVus);
     EXPECT_EQ(dispositions.toStdString(), "IIC");
     EXPECT_FALSE(vu);
+    // where it stands: a session of its own at a screen, the first one's group and session without
+    ASSERT_NE(placeRelance.second, 0);
+    if (k.ecran) {
+        EXPECT_NE(placeRelance.second, placePremier.second);
+        EXPECT_NE(placeRelance.first, placePremier.first);
+    } else {
+        EXPECT_EQ(placeRelance, placePremier);
+    }
 }
+
+const TEcranPersonne ecransPersonne[] = {{"SansEcran", false}, {"AvecEcran", true}};
+
+INSTANTIATE_TEST_SUITE_P(Ecrans, PersonneALEcran, ::testing::ValuesIn(ecransPersonne),
+                         [](const ::testing::TestParamInfo<TEcranPersonne>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 } // namespace
 

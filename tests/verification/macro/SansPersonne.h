@@ -14,12 +14,14 @@
 #include "tests/support/Serveur.h"
 #include "verification/U_VerificationLiensGED.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
@@ -33,6 +35,7 @@
 #include <ostream>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 
 namespace execution_sans_personne {
 using namespace generateur;
@@ -500,6 +503,18 @@ inline char etatProcessus(qint64 pid) {
     const QByteArray stat = test::lireFichier(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype fin = stat.lastIndexOf(')');
     return fin > 0 && stat.size() > fin + 2 ? stat.at(fin + 2) : char(0);
+}
+
+// The process group and the session of a process as the system shows them ({0, 0}: no such
+// process).
+inline std::pair<qint64, qint64> groupeEtSession(qint64 pid) {
+    const QByteArray stat = test::lireFichier(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype fin = stat.lastIndexOf(')');
+    // after the name: state, parent, process group, session
+    const QList<QByteArray> champs = fin > 0 ? stat.mid(fin + 2).split(' ') : QList<QByteArray>();
+    if (champs.size() < 4)
+        return {0, 0};
+    return {champs[2].toLongLong(), champs[3].toLongLong()};
 }
 
 // Whether the process still runs.
