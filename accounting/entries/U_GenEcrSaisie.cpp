@@ -1184,15 +1184,21 @@ QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<
     // request's lines, before the road starts and again inside its transaction, serve this check
     // too. Nor is any line of the request lettered that holds another group's code there, that is
     // on another account, or whose amounts no longer balance the group (TLettrage::VerifierDemande).
-    lettrage.SetControleLigne([this](TMemDataSet& Ligne) {
-        const TLigneStockee stockee = LireLigneStockee(Ligne);
-        for (const TLigneEcriture& l : lignes_)
-            if (l.LE_CODE == stockee.LE_CODE &&
-                (stockee.LE_LET != l.LE_LET || stockee.LE_LET_PARTIEL != l.LE_LET_PARTIEL ||
-                 stockee.CPT_CODE != l.CPT_CODE || stockee.LE_DEB_ORG != l.LE_DEB_ORG ||
-                 stockee.LE_CRE_ORG != l.LE_CRE_ORG || stockee.LE_TAUX != l.LE_TAUX))
-                RefuserEcritureModifiee(ecriture_.ECR_CODE);
-    });
+    lettrage.SetControleLigne(
+        {QStringLiteral("LE_LET_PARTIEL"), QStringLiteral("LE_DEB_ORG"), QStringLiteral("LE_CRE_ORG"),
+         QStringLiteral("LE_TAUX")},
+        [this](TMemDataSet& Ligne) {
+            const auto champ = [&Ligne](const char* Nom) { return Ligne.FieldByName(QLatin1String(Nom)); };
+            const int leCode = champ("LE_CODE")->AsInteger();
+            for (const TLigneEcriture& l : lignes_)
+                if (l.LE_CODE == leCode && (champ("LE_LET")->AsString() != l.LE_LET ||
+                                            champ("LE_LET_PARTIEL")->AsBoolean() != l.LE_LET_PARTIEL ||
+                                            champ("CPT_CODE")->AsString() != l.CPT_CODE ||
+                                            champ("LE_DEB_ORG")->AsCurrency() != l.LE_DEB_ORG ||
+                                            champ("LE_CRE_ORG")->AsCurrency() != l.LE_CRE_ORG ||
+                                            champ("LE_TAUX")->AsFloat() != l.LE_TAUX))
+                    RefuserEcritureModifiee(ecriture_.ECR_CODE);
+        });
     lettrage.VerifierDemande(ListeLeCode, LettragePartiel, CodeLettrage);
     lettrageStocke(QStringLiteral("Lettrage"), nullptr, lettrer);
     return lettrage.DernierLettrage();

@@ -267,18 +267,26 @@ QString TLettrage::IncDernierLettrage() {
     return code;
 }
 
+void TLettrage::SetControleLigne(const QStringList& Colonnes,
+                                 std::function<void(TMemDataSet& Ligne)> Controle) {
+    for (const QString& c : Colonnes)
+        if (!colonnesLues_.contains(c, Qt::CaseInsensitive))
+            colonnesLues_ << c;
+    controleLigne_ = std::move(Controle);
+}
+
 void TLettrage::VerifierDemande(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, bool Partiel,
                                 const QString& CodeLettre, Monnaie SommeContrepartie) {
     demandeVerifiee_.reset();
     verifierLignes(DictionaryLeCodeDateLet, Partiel ? CodeLettre : QString(), false,
                    Partiel ? nullptr : &SommeContrepartie);
-    demandeVerifiee_ = TDemandeVerifiee{DictionaryLeCodeDateLet, Partiel, CodeLettre, SommeContrepartie};
+    demandeVerifiee_ = TDemandeVerifiee::De(DictionaryLeCodeDateLet, Partiel, CodeLettre, SommeContrepartie);
 }
 
 void TLettrage::verifierAvant(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
                               const QString& CodeLettre, Monnaie SommeContrepartie) {
     if (!demandeVerifiee_ ||
-        !(*demandeVerifiee_ == TDemandeVerifiee{Dictionnaire, Partiel, CodeLettre, SommeContrepartie}))
+        !(*demandeVerifiee_ == TDemandeVerifiee::De(Dictionnaire, Partiel, CodeLettre, SommeContrepartie)))
         VerifierDemande(Dictionnaire, Partiel, CodeLettre, SommeContrepartie);
     demandeVerifiee_.reset();
 }
@@ -287,9 +295,7 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
                                bool Verrouiller, const Monnaie* Solde) {
     std::set<int> trouvees;
     Monnaie somme;
-    const QString colonnes = controleLigne_
-                                 ? QStringLiteral("*")
-                                 : QStringLiteral("LE_CODE, CPT_CODE, LE_LET, LE_DEB_PIV, LE_CRE_PIV");
+    const QString colonnes = colonnesLues_.join(QStringLiteral(", "));
     for (const QString& condition : conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE"))) {
         const QString sql = QStringLiteral("SELECT %1 FROM LIGNE_ECRITURE WHERE %2 ORDER BY LE_CODE")
                                 .arg(colonnes, condition);

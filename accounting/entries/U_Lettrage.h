@@ -117,10 +117,9 @@ public:
     void VerifierDemande(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, bool Partiel,
                          const QString& CodeLettre, Monnaie SommeContrepartie = Monnaie());
     // A caller's own check of each line of a request, wherever the lettering reads them (its row
-    // of LIGNE_ECRITURE with every column, before the lettering's checks of that line).
-    void SetControleLigne(std::function<void(TMemDataSet& Ligne)> Controle) {
-        controleLigne_ = std::move(Controle);
-    }
+    // of LIGNE_ECRITURE, read with the lettering's columns, LE_CODE among them, and Colonnes,
+    // before the lettering's checks of that line).
+    void SetControleLigne(const QStringList& Colonnes, std::function<void(TMemDataSet& Ligne)> Controle);
     // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum
     // (taken back when the lettering is refused).
     void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
@@ -192,13 +191,21 @@ private:
     // The road's lettering was refused before anything was written.
     bool refus_ = false;
     std::function<void(TMemDataSet&)> controleLigne_;
-    // The request VerifierDemande found sound, until a lettering takes it.
+    // The columns verifierLignes reads.
+    QStringList colonnesLues_{QStringLiteral("LE_CODE"), QStringLiteral("CPT_CODE"), QStringLiteral("LE_LET"),
+                              QStringLiteral("LE_DEB_PIV"), QStringLiteral("LE_CRE_PIV")};
+    // The request VerifierDemande found sound, until a lettering takes it (a total one's code and a
+    // partial one's counterpart play no part).
     struct TDemandeVerifiee {
         TDictionnaireLeCodeDate Lignes;
         bool Partiel;
         QString CodeLettre;
         Monnaie SommeContrepartie;
         bool operator==(const TDemandeVerifiee&) const = default;
+        static TDemandeVerifiee De(const TDictionnaireLeCodeDate& Lignes, bool Partiel, const QString& Code,
+                                   Monnaie Somme) {
+            return {Lignes, Partiel, Partiel ? Code.trimmed() : QString(), Partiel ? Monnaie() : Somme};
+        }
     };
     std::optional<TDemandeVerifiee> demandeVerifiee_;
     // The account's last code as the lettering's transaction read it with the account's row.
