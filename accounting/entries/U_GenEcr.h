@@ -460,9 +460,10 @@ public:
     // the export mode), whatever the engine saw of it.
     void SupprimerTousLesLettrages();
     // Letters the lines (partially with CodeLettrage); the account's last lettering code. A cached
-    // line whose row another workstation lettered or unlettered since the engine read it is not
-    // lettered over (RefuserEcritureModifiee), nor is any line of the request that holds another
-    // code in the base (TLettrage::VerifierLignesLibres); the cached lines take what was written.
+    // line whose row another workstation lettered, unlettered, moved or changed the amounts of
+    // since the engine read it is not lettered (RefuserEcritureModifiee), nor is any line of the
+    // request that holds another code in the base, is on another account, or leaves a total group
+    // unbalanced there (TLettrage::VerifierDemande); the cached lines take what was written.
     QString AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
                             const QString& CodeLettrage, bool LettragePartiel);
 

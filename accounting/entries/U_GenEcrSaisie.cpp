@@ -11,6 +11,7 @@
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "accounting/entries/U_Lettrage.h"
+#include "accounting/entries/U_LigneStockee.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -29,6 +30,7 @@
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
+#include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QSet>
@@ -1146,11 +1148,13 @@ void TGenererEcriture::lettrageStocke(
     {
         TTransactionMarquee bloc;
         route.MarquerAvecEcriture();
-        auto q = RequeteVerrouillee(
-            QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
-        for (const TLigneEcriture& l : lignes_)
-            if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE))))
-                ParLigne(l, LireLigneStockee(*q));
+        if (ParLigne) {
+            auto q = RequeteVerrouillee(
+                QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
+            for (const TLigneEcriture& l : lignes_)
+                if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE))))
+                    ParLigne(l, LireLigneStockee(*q));
+        }
         if (Ensuite)
             Ensuite();
         bloc.Valider();
@@ -1176,25 +1180,26 @@ QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<
     }
     // A cached line whose lettering another workstation changed since the engine read it is not
     // lettered over (its group there would lose it), nor one whose account or amount it changed
-    // (the caller matched the lines on what the engine showed: a total group would not balance):
-    // seen before the road starts, and again inside its transaction.
-    const auto verifier = [&](const TLigneEcriture& l, const TLigneStockee& Stockee) {
-        if (ListeLeCode.count(l.LE_CODE) > 0 &&
-            (Stockee.LE_LET != l.LE_LET || Stockee.LE_LET_PARTIEL != l.LE_LET_PARTIEL ||
-             Stockee.CPT_CODE != l.CPT_CODE || Stockee.LE_DEB_ORG != l.LE_DEB_ORG ||
-             Stockee.LE_CRE_ORG != l.LE_CRE_ORG || Stockee.LE_TAUX != l.LE_TAUX))
-            RefuserEcritureModifiee(ecriture_.ECR_CODE);
-    };
-    {
-        auto q = CreerObjetRequete(
-            kDCompta,
-            QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecriture_.ECR_CODE));
-        for (const TLigneEcriture& l : lignes_)
-            if (q->Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(l.LE_CODE))))
-                verifier(l, LireLigneStockee(*q));
-    }
-    // Nor any line of the request, of this entry or another, that holds another group's code there.
-    lettrage.VerifierLignesLibres(ListeLeCode, LettragePartiel ? CodeLettrage : QString());
-    lettrageStocke(QStringLiteral("Lettrage"), verifier, lettrer);
+    // (the caller matched the lines on what the engine showed): the lettering's own reads of the
+    // request's lines, before the road starts and again inside its transaction, serve this check
+    // too. Nor is any line of the request lettered that holds another group's code there, that is
+    // on another account, or whose amounts no longer balance the group (TLettrage::VerifierDemande).
+    lettrage.SetControleLigne(
+        {QStringLiteral("LE_LET_PARTIEL"), QStringLiteral("LE_DEB_ORG"), QStringLiteral("LE_CRE_ORG"),
+         QStringLiteral("LE_TAUX")},
+        [this](TMemDataSet& Ligne) {
+            const auto champ = [&Ligne](const char* Nom) { return Ligne.FieldByName(QLatin1String(Nom)); };
+            const int leCode = champ("LE_CODE")->AsInteger();
+            for (const TLigneEcriture& l : lignes_)
+                if (l.LE_CODE == leCode && (champ("LE_LET")->AsString() != l.LE_LET ||
+                                            champ("LE_LET_PARTIEL")->AsBoolean() != l.LE_LET_PARTIEL ||
+                                            champ("CPT_CODE")->AsString() != l.CPT_CODE ||
+                                            champ("LE_DEB_ORG")->AsCurrency() != l.LE_DEB_ORG ||
+                                            champ("LE_CRE_ORG")->AsCurrency() != l.LE_CRE_ORG ||
+                                            champ("LE_TAUX")->AsFloat() != l.LE_TAUX))
+                    RefuserEcritureModifiee(ecriture_.ECR_CODE);
+        });
+    lettrage.VerifierDemande(ListeLeCode, LettragePartiel, CodeLettrage);
+    lettrageStocke(QStringLiteral("Lettrage"), nullptr, lettrer);
     return lettrage.DernierLettrage();
 }

@@ -13,6 +13,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
@@ -233,7 +234,7 @@ QString TLettrage::DernierLettrage() {
 QString TLettrage::IncDernierLettrage() {
     // Read locked inside the lettering's transaction: two workstations lettering on the account at
     // once take its codes one after the other.
-    const QString dernier = dernierCodeDuCompte(cptCode_, true);
+    const QString dernier = dernierLu_ ? *dernierLu_ : dernierCodeDuCompte(cptCode_, true);
     // A wrapped sequence, or codes brought from elsewhere, may still stand on lines of the
     // account: taking one of them again would merge two groups.
     QSet<QString> enUsage;
@@ -266,24 +267,61 @@ QString TLettrage::IncDernierLettrage() {
     return code;
 }
 
-void TLettrage::VerifierLignesLibres(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
-                                     const QString& CodeAdmis) {
-    verifierLignes(DictionaryLeCodeDateLet, CodeAdmis, false);
+void TLettrage::SetControleLigne(const QStringList& Colonnes,
+                                 std::function<void(TMemDataSet& Ligne)> Controle) {
+    for (const QString& c : Colonnes)
+        if (!colonnesLues_.contains(c, Qt::CaseInsensitive))
+            colonnesLues_ << c;
+    controleLigne_ = std::move(Controle);
+}
+
+void TLettrage::VerifierDemande(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, bool Partiel,
+                                const QString& CodeLettre, Monnaie SommeContrepartie) {
+    demandeVerifiee_.reset();
+    verifierLignes(DictionaryLeCodeDateLet, Partiel ? CodeLettre : QString(), false,
+                   Partiel ? nullptr : &SommeContrepartie);
+    demandeVerifiee_ = TDemandeVerifiee::De(DictionaryLeCodeDateLet, Partiel, CodeLettre, SommeContrepartie);
+}
+
+void TLettrage::verifierAvant(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
+                              const QString& CodeLettre, Monnaie SommeContrepartie) {
+    if (!demandeVerifiee_ ||
+        !(*demandeVerifiee_ == TDemandeVerifiee::De(Dictionnaire, Partiel, CodeLettre, SommeContrepartie)))
+        VerifierDemande(Dictionnaire, Partiel, CodeLettre, SommeContrepartie);
+    demandeVerifiee_.reset();
 }
 
 void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
-                               bool Verrouiller) {
+                               bool Verrouiller, const Monnaie* Solde) {
     std::set<int> trouvees;
+    Monnaie somme;
+    const QString colonnes = colonnesLues_.join(QStringLiteral(", "));
     for (const QString& condition : conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE"))) {
-        const QString sql =
-            QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE %1 ORDER BY LE_CODE")
-                .arg(condition);
+        const QString sql = QStringLiteral("SELECT %1 FROM LIGNE_ECRITURE WHERE %2 ORDER BY LE_CODE")
+                                .arg(colonnes, condition);
         auto q = lireLettrage(sql, Verrouiller);
+        TField* champCode = q->FieldByName(QStringLiteral("LE_CODE"));
+        TField* champCompte = q->FieldByName(QStringLiteral("CPT_CODE"));
+        TField* champLettre = q->FieldByName(QStringLiteral("LE_LET"));
+        TField* champDebit = q->FieldByName(QStringLiteral("LE_DEB_PIV"));
+        TField* champCredit = q->FieldByName(QStringLiteral("LE_CRE_PIV"));
         for (q->First(); !q->Eof(); q->Next()) {
-            const int leCode = q->Fields(0)->AsInteger();
-            const QString code = q->Fields(1)->AsString().trimmed();
+            if (controleLigne_)
+                controleLigne_(*q);
+            const int leCode = champCode->AsInteger();
+            const QString code = champLettre->AsString().trimmed();
             if (!code.isEmpty() && code.compare(CodeAdmis.trimmed(), Qt::CaseInsensitive) != 0)
                 dejaLettree(leCode, code);
+            // A line moved to another account (by another workstation, or given so) would carry
+            // there a code of this account's sequence, and leave its group here without it.
+            const QString compte = champCompte->AsString().trimmed();
+            if (!cptCode_.isEmpty() && compte.compare(cptCode_.trimmed(), Qt::CaseInsensitive) != 0)
+                throw EGestion(
+                    QStringLiteral("La ligne %1 est sur le compte %2 : elle ne peut pas être lettrée sur le "
+                                   "compte %3 !")
+                        .arg(leCode)
+                        .arg(compte, cptCode_));
+            somme = somme + champDebit->AsCurrency() - champCredit->AsCurrency();
             trouvees.insert(leCode);
         }
     }
@@ -292,6 +330,12 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
     for (const auto& [leCode, date] : Dictionnaire)
         if (trouvees.count(leCode) == 0)
             throw EGestion(QString::asprintf("Ligne écriture %d non trouvée !", leCode));
+    // A total group balances by the amounts the base holds, whatever the caller's screen showed of
+    // them (another workstation may have changed a line since).
+    if (Solde && somme != *Solde)
+        throw EGestion(QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de %1) : elles ont pu "
+                                      "être modifiées sur un autre poste, rechargez-les !")
+                           .arg(FormaterNombre(tcMonnetaire, (somme - *Solde).versDouble())));
     // The partial group the lettering adds to may have been made total since the caller read it
     // (balanced by another lettering): a line added then would unbalance it.
     if (CodeAdmis.trimmed().isEmpty() || cptCode_.isEmpty())
@@ -304,16 +348,18 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
         dejaLettree(total->Fields(0)->AsInteger(), total->Fields(1)->AsString().trimmed());
 }
 
-void TLettrage::lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
-                                     const std::function<void()>& Ecrire) {
+void TLettrage::lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
+                                     const QString& CodeAdmis, const std::function<void()>& Ecrire) {
     bool ecriture = false;
+    const auto oublier = qScopeGuard([this] { dernierLu_.reset(); });
     try {
         TTransactionMarquee bloc;
         // The account's row first: the letterings of one account go one at a time, and each sees
         // the lines as the one before it left them.
         if (!cptCode_.isEmpty())
-            lireCompte(cptCode_, true);
-        verifierLignes(Dictionnaire, CodeAdmis, true);
+            dernierLu_ = dernierCodeDuCompte(cptCode_, true);
+        const Monnaie solde;
+        verifierLignes(Dictionnaire, CodeAdmis, true, Partiel ? nullptr : &solde);
         ecriture = true;
         Ecrire();
         bloc.Valider();
@@ -356,12 +402,12 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
 }
 
 void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
-    VerifierLignesLibres(DictionaryLeCodeDateLet, QString());
+    verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie);
     enRoute([&] {
         const int contrepartie =
             SommeContrepartie != Monnaie() ? Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie) : 0;
         try {
-            lettrerEnTransaction(DictionaryLeCodeDateLet, QString(), [&] {
+            lettrerEnTransaction(DictionaryLeCodeDateLet, false, QString(), [&] {
                 MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
             });
         } catch (...) {
@@ -375,9 +421,9 @@ void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, 
 
 void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
                                      const QString& CodeLettre) {
-    VerifierLignesLibres(DictionaryLeCodeDateLet, CodeLettre);
+    verifierAvant(DictionaryLeCodeDateLet, true, CodeLettre, Monnaie());
     enRoute([&] {
-        lettrerEnTransaction(DictionaryLeCodeDateLet, CodeLettre, [&] {
+        lettrerEnTransaction(DictionaryLeCodeDateLet, true, CodeLettre, [&] {
             if (!CodeLettre.isEmpty())
                 MettreAJourLettrage(DictionaryLeCodeDateLet, CodeLettre, true, true);
             else

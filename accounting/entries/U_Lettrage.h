@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -98,16 +99,27 @@ public:
     // Takes the account's next free code after the one the base holds (read locked), stores it
     // with CPT_NIV_REL 0 and returns it.
     QString IncDernierLettrage();
-    // A lettering never takes a line out of another group, whoever lettered it: each line of the
-    // request must hold no lettering code in the dossier base, or CodeAdmis (the partial group a
-    // partial lettering adds to, which must not have become total on the account meanwhile), else
-    // EGestion "La ligne N est déjà lettrée avec le code X !" (N a line of the total group there);
-    // a line the base no longer holds: EGestion "Ligne écriture N non trouvée !". The lettering
-    // operations check it before anything (no counterpart booked), and again inside their own
-    // local transaction (where the account's row is read locked first), nothing written when
-    // refused.
-    void VerifierLignesLibres(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
-                              const QString& CodeAdmis);
+    // A lettering is judged by its lines as the dossier base holds them, whoever changed them:
+    // - it never takes a line out of another group: each line must hold no lettering code, or
+    //   CodeLettre for a partial lettering adding to that group (which must not have become total
+    //   on the account meanwhile), else EGestion "La ligne N est déjà lettrée avec le code X !"
+    //   (N a line of the total group there); a line the base no longer holds: EGestion "Ligne
+    //   écriture N non trouvée !";
+    // - each line is on the account lettered, else EGestion "La ligne N est sur le compte X : elle
+    //   ne peut pas être lettrée sur le compte Y !";
+    // - a total lettering balances: its lines by the amounts the base holds, less the counterpart
+    //   SommeContrepartie books, sum to zero, else EGestion "Les lignes à lettrer ne sont pas
+    //   soldées (écart de D) : ...rechargez-les !" (D the lines' debit less credit left over).
+    // The lettering operations check it before anything (no counterpart booked: a request the
+    // caller checked here just before is not read again), and again inside their own local
+    // transaction, where the account's row is read locked first and the counterpart's line counts
+    // in the sum; nothing is written when refused.
+    void VerifierDemande(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, bool Partiel,
+                         const QString& CodeLettre, Monnaie SommeContrepartie = Monnaie());
+    // A caller's own check of each line of a request, wherever the lettering reads them (its row
+    // of LIGNE_ECRITURE, read with the lettering's columns, LE_CODE among them, and Colonnes,
+    // before the lettering's checks of that line).
+    void SetControleLigne(const QStringList& Colonnes, std::function<void(TMemDataSet& Ligne)> Controle);
     // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum
     // (taken back when the lettering is refused).
     void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
@@ -143,13 +155,18 @@ private:
     int Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
     // Takes a counterpart entry back (a failure logged): whether it went.
     bool retirerContrepartie(int EcrCode);
-    // VerifierLignesLibres, read locked when Verrouiller.
+    // VerifierDemande's checks, read locked when Verrouiller; Solde: the sum of debit less credit
+    // the lines must make (a total lettering), none for a partial one.
     void verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
-                        bool Verrouiller);
+                        bool Verrouiller, const Monnaie* Solde);
+    // Before a lettering: its checks unless the caller's VerifierDemande just made them.
+    void verifierAvant(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel, const QString& CodeLettre,
+                       Monnaie SommeContrepartie);
     // Ecrire, a lettering's writes, in one local transaction (the caller's when it has one open),
-    // after the account's row is read locked and the lines of the request checked there.
-    void lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
-                              const std::function<void()>& Ecrire);
+    // after the account's row is read locked and the lines of the request checked there (a total
+    // lettering's, its counterpart's line among them, to balance).
+    void lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
+                              const QString& CodeAdmis, const std::function<void()>& Ecrire);
     // Web: with the texts as literals of the web copy's statements.
     QString ConditionCompte(bool Web = false) const;
     QString ConditionDateFin() const;
@@ -173,4 +190,24 @@ private:
     TEcrituresWeb* route_ = nullptr;
     // The road's lettering was refused before anything was written.
     bool refus_ = false;
+    std::function<void(TMemDataSet&)> controleLigne_;
+    // The columns verifierLignes reads.
+    QStringList colonnesLues_{QStringLiteral("LE_CODE"), QStringLiteral("CPT_CODE"), QStringLiteral("LE_LET"),
+                              QStringLiteral("LE_DEB_PIV"), QStringLiteral("LE_CRE_PIV")};
+    // The request VerifierDemande found sound, until a lettering takes it (a total one's code and a
+    // partial one's counterpart play no part).
+    struct TDemandeVerifiee {
+        TDictionnaireLeCodeDate Lignes;
+        bool Partiel;
+        QString CodeLettre;
+        Monnaie SommeContrepartie;
+        bool operator==(const TDemandeVerifiee&) const = default;
+        static TDemandeVerifiee De(const TDictionnaireLeCodeDate& Lignes, bool Partiel, const QString& Code,
+                                   Monnaie Somme) {
+            return {Lignes, Partiel, Partiel ? Code.trimmed() : QString(), Partiel ? Monnaie() : Somme};
+        }
+    };
+    std::optional<TDemandeVerifiee> demandeVerifiee_;
+    // The account's last code as the lettering's transaction read it with the account's row.
+    std::optional<QString> dernierLu_;
 };

@@ -1,5 +1,6 @@
 #include "accounting/entries/web/U_SynchroWeb.h"
 
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -12,10 +13,13 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/fenetres/F_IntErreurs.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_CreerFiches.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/DateJour.h"
+#include "platform/Monnaie.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
@@ -24,6 +28,9 @@
 #include <QtCore/QPair>
 #include <QtCore/QSet>
 #include <QtWidgets/QListWidget>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -345,6 +352,70 @@ void SynchroniserTiersWeb(TAttente* Attente) {
     FormIntErreurs->AfficherFeuille();
 }
 
+namespace {
+
+// A lettering group of the web base: its account, its letter, whether it is partial there (every
+// line of it), and its lines not lettered so here (local code and "+1" flag).
+struct TGroupeLettrageWeb {
+    QString compte;
+    QString lettre;
+    bool partiel = true;
+    std::vector<std::pair<int, bool>> lignes;
+};
+
+// Gives the web group's letter to its local lines that have none, judged in one local transaction
+// by the lines as the dossier base holds them: each of them must be on the group's account, and a
+// group total on the web must balance here, the group's lines already lettered here counted;
+// otherwise nothing is written and the refusal is logged (the web keeps the letter, and the next
+// synchronisation tries again). A local line that already carries another letter keeps it.
+void reprendreLettrageWeb(const TGroupeLettrageWeb& Groupe) {
+    TTransactionMarquee bloc;
+    std::set<int> aReprendre;
+    QStringList codes;
+    for (const auto& [code, p1] : Groupe.lignes)
+        codes << QString::number(code);
+    auto q = RequeteVerrouillee(
+        QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_LET, LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE "
+                       "(LE_CODE IN (%1)) OR ((CPT_CODE = %2) AND (LE_LET = %3))")
+            .arg(codes.join(u','), LitteralTexteJet(Groupe.compte), LitteralTexteJet(Groupe.lettre)));
+    const auto refuser = [&](const QString& Raison) {
+        EcrireLigneErreur(QStringLiteral("Lettrage %1 du compte %2 de la base web non repris : %3")
+                              .arg(Groupe.lettre, Groupe.compte, Raison));
+    };
+    Monnaie solde;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int code = q->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
+        const QString compte = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString().trimmed();
+        const QString lettre = q->FieldByName(QStringLiteral("LE_LET"))->AsString().trimmed();
+        const bool duCompte = compte.compare(Groupe.compte, Qt::CaseInsensitive) == 0;
+        if (lettre.isEmpty()) {
+            if (!duCompte)
+                return refuser(QStringLiteral("la ligne %1 est sur le compte %2 !").arg(code).arg(compte));
+            aReprendre.insert(code);
+        } else if (!duCompte || lettre.compare(Groupe.lettre, Qt::CaseInsensitive) != 0)
+            continue;
+        solde = solde + q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency() -
+                q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+    }
+    if (aReprendre.empty())
+        return;
+    if (!Groupe.partiel && solde != Monnaie())
+        return refuser(QStringLiteral("ses lignes ne sont pas soldées (écart de %1) !")
+                           .arg(FormaterNombre(tcMonnetaire, solde.versDouble())));
+    for (const auto& [code, p1] : Groupe.lignes)
+        if (aReprendre.count(code))
+            ExecuterSQL(
+                kDCompta,
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LETP1 = %2, LE_LET_PARTIEL = "
+                               "%3 WHERE ((LE_CODE = %4) AND ((LE_LET = \"\") OR (LE_LET IS NULL)))")
+                    .arg(EntourerDeGuillemets(Groupe.lettre), BooleenEnTexteAnglais(p1),
+                         BooleenEnTexteAnglais(Groupe.partiel))
+                    .arg(code));
+    bloc.Valider();
+}
+
+} // namespace
+
 void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
     Progression.SetIntituleLettrage(QStringLiteral("Synchronisation du lettrage..."));
     QSet<QPair<int, QString>> locales;
@@ -361,24 +432,34 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
         }
     }
     Progression.SetIntituleLettrage(QStringLiteral("Récupération du lettrage..."));
-    auto web = RequeteBaseWeb(QStringLiteral("SELECT LE_CODE_MDB, LE_LET, LE_LETP1 FROM LIGNE_ECRITURE WHERE "
-                                             "((LE_CODE_MDB <> 0) AND (LE_LET <> \"\"))"));
+    auto web = RequeteBaseWeb(
+        QStringLiteral("SELECT LE_CODE_MDB, CPT_CODE, LE_LET, LE_LETP1, LE_LET_PARTIEL FROM LIGNE_ECRITURE "
+                       "WHERE ((LE_CODE_MDB <> 0) AND (LE_LET <> \"\"))"));
     Progression.SetPositionBarreLet(0);
     Progression.SetMaxBarreLet(web->RecordCount());
+    // The web lines by group, each group in the order the web gives its first line.
+    std::vector<TGroupeLettrageWeb> groupes;
+    QHash<QPair<QString, QString>, size_t> index;
     int n = 0;
     for (web->First(); !web->Eof(); web->Next()) {
         const int code = web->FieldByName(QStringLiteral("LE_CODE_MDB"))->AsInteger();
         const QString lettre = web->FieldByName(QStringLiteral("LE_LET"))->AsString();
+        const QString compte = web->FieldByName(QStringLiteral("CPT_CODE"))->AsString().trimmed();
+        const QPair<QString, QString> cle{compte.toUpper(), lettre.trimmed().toUpper()};
+        auto i = index.find(cle);
+        if (i == index.end()) {
+            i = index.insert(cle, groupes.size());
+            groupes.push_back({compte, lettre.trimmed(), true, {}});
+        }
+        TGroupeLettrageWeb& groupe = groupes[*i];
+        groupe.partiel = groupe.partiel && booleen(*web->FieldByName(QStringLiteral("LE_LET_PARTIEL")));
         if (!locales.contains({code, lettre}))
-            ExecuterSQL(
-                kDCompta,
-                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LETP1 = %2 WHERE ((LE_CODE = "
-                               "%3) AND ((LE_LET = \"\") OR (LE_LET IS NULL)))")
-                    .arg(EntourerDeGuillemets(lettre),
-                         BooleenEnTexteAnglais(booleen(*web->FieldByName(QStringLiteral("LE_LETP1")))))
-                    .arg(code));
+            groupe.lignes.emplace_back(code, booleen(*web->FieldByName(QStringLiteral("LE_LETP1"))));
         Progression.SetPositionBarreLet(++n);
     }
+    for (const TGroupeLettrageWeb& groupe : groupes)
+        if (!groupe.lignes.empty())
+            reprendreLettrageWeb(groupe);
 }
 
 void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {

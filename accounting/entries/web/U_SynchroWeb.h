@@ -16,7 +16,9 @@ void SynchroniserTachesWeb();
 // one. Attente, when given, is the wait window whose maximum and position follow the web third
 // parties.
 void SynchroniserTiersWeb(TAttente* Attente);
-// The web letters of integrated lines given to the local lines that have none.
+// The web letters of integrated lines given to the local lines that have none, a web group at a
+// time and only when its lines, as the dossier base holds them, are on its account and, for a
+// group total on the web, balance (else logged, nothing written for that group).
 void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression);
 // The web reconciliation dates of integrated lines (and of history lines when the dossier has a
 // start of exercise 1) given to the local lines that have none, and the web reconciliation

@@ -235,14 +235,15 @@ TEST_P(Lettrage, CompteLettrable) {
 TEST_P(Lettrage, CentVingtLignesTotales) {
     TDictionnaireLeCodeDate lignes;
     for (int i = 0; i < 120; ++i)
-        lignes[ligne(kMars, "1")] = jourCompta(2025, 5, 1) + (i * 7) % 120;
+        lignes[i % 2 ? ligne(kMars, "0", "1") : ligne(kMars, "1")] = jourCompta(2025, 5, 1) + (i * 7) % 120;
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     l.LettrerLignes(lignes, Monnaie());
     EXPECT_EQ(valeurDossier(QStringLiteral(
                   "SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_LET = \"A\" AND LE_LET_PARTIEL = "
                   "FALSE AND LE_DATE_LET = DATESERIAL(2025, 8, 28)")),
               QStringLiteral("120"));
-    TDictionnaireLeCodeDate autre{{ligne(kAvril, "2"), jourCompta(2025, 4, 30)}};
+    TDictionnaireLeCodeDate autre{{ligne(kAvril, "2"), jourCompta(2025, 4, 30)},
+                                  {ligne(kAvril, "0", "2"), jourCompta(2025, 4, 30)}};
     l.LettrerLignes(autre, Monnaie());
     EXPECT_EQ(etat(autre.begin()->first), QStringLiteral("B|||30/04/2025"));
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("B"));
@@ -296,6 +297,103 @@ TEST_P(Lettrage, UneLigneDUnAutreGroupeEstRefusee) {
         EXPECT_EQ(etat(a).section(u'|', 0, 0), c.refusee ? QString() : QString::fromLatin1(c.code)) << c.nom;
         EXPECT_EQ(etat(autre).section(u'|', 0, 0), QString::fromLatin1(c.occupee)) << c.nom;
         EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("B")) << c.nom;
+    }
+}
+
+// A lettering is judged by its lines as the base holds them: each on the account lettered (a
+// partial lettering too), a total group balanced with the counterpart it books; refused, nothing
+// is written, no code taken, no counterpart left. (The second line is on F000123, or its credit
+// does not match the first line's debit of 100.)
+TEST_P(Lettrage, LignesJugeesSurLaBase) {
+    const struct {
+        const char* nom;
+        bool partiel;
+        const char* compteB; // the second line's account
+        const char* creditB;
+        const char* contrepartie;
+        const char* refus; // "" when it goes
+    } cas[] = {
+        {"total, ligne d'un autre compte", false, "F000123", "100", "0",
+         "La ligne %2 est sur le compte F000123 : elle ne peut pas être lettrée sur le compte C000001 !"},
+        {"partiel, ligne d'un autre compte", true, "F000123", "100", "0",
+         "La ligne %2 est sur le compte F000123 : elle ne peut pas être lettrée sur le compte C000001 !"},
+        {"total, non soldé", false, "C000001", "60", "0",
+         "Les lignes à lettrer ne sont pas soldées (écart de 40,00) : elles ont pu être modifiées sur un "
+         "autre poste, rechargez-les !"},
+        {"total, la contrepartie ne solde pas", false, "C000001", "60", "30",
+         "Les lignes à lettrer ne sont pas soldées (écart de 10,00) : elles ont pu être modifiées sur un "
+         "autre poste, rechargez-les !"},
+        {"total, soldé par la contrepartie", false, "C000001", "60", "40", ""},
+        {"total, soldé", false, "C000001", "100", "0", ""},
+        {"partiel, non soldé", true, "C000001", "60", "0", ""}};
+    parametre(QStringLiteral("PAR_CPT_ECART_DEB = \"F000123\", PAR_CPT_ECART_CRE = \"F000123\""));
+    for (const auto& c : cas) {
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE"));
+        executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"\""));
+        const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", c.creditB, QString::fromLatin1(c.compteB));
+        const QString ecritures = valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
+        TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+        TDictionnaireLeCodeDate lignes{{a, 0}, {b, 0}};
+        const QString message = messageEGestion([&] {
+            if (c.partiel)
+                l.LettrerLignesPartiel(lignes, QString());
+            else
+                l.LettrerLignes(lignes, test::euros(c.contrepartie));
+        });
+        const bool refuse = *c.refus != 0;
+        EXPECT_EQ(message, QString::fromUtf8(c.refus).replace(QStringLiteral("%2"), QString::number(b)))
+            << c.nom;
+        // Code and partial mark of each line.
+        const QString attendu = refuse      ? QStringLiteral("|")
+                                : c.partiel ? QStringLiteral("A|P")
+                                            : QStringLiteral("A|");
+        EXPECT_EQ(etat(a).section(u'|', 0, 1), attendu) << c.nom;
+        EXPECT_EQ(etat(b).section(u'|', 0, 1), attendu) << c.nom;
+        EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), refuse ? QString() : QStringLiteral("A")) << c.nom;
+        const bool contrepartie = !refuse && QLatin1String(c.contrepartie) != QLatin1String("0");
+        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(),
+                  ecritures.toInt() + (contrepartie ? 1 : 0))
+            << c.nom;
+        if (contrepartie)
+            EXPECT_EQ(etat(l.CodeContrepartie()).section(u'|', 0, 0), QStringLiteral("A")) << c.nom;
+    }
+}
+
+// Another workstation changes the amount of a line while this one letters it: this one's
+// lettering checked the lines before, then waits for the other's transaction, and judges the
+// group on the amounts the base then holds: refused, nothing lettered, its counterpart taken back.
+// (On the Jet store a transaction holds the whole base.)
+TEST_P(Lettrage, UnLettrageSeJugeSurLesMontantsDeLAutre) {
+    if (!GetParam())
+        GTEST_SKIP() << "on the Jet store a transaction holds the whole base";
+    parametre(QStringLiteral("PAR_CPT_ECART_DEB = \"F000123\", PAR_CPT_ECART_CRE = \"F000123\""));
+    const struct {
+        const char* nom;
+        const char* credit;       // of the second line, against a debit of 10
+        const char* contrepartie; // that balances the two
+        const char* creditAutre;  // the other's change of the second line
+        const char* ecart;
+    } cas[] = {{"sans contrepartie", "10", "0", "11", "-1,00"},
+               {"avec contrepartie", "8.50", "1.50", "8.60", "-0,10"}};
+    for (const auto& c : cas) {
+        const int a = ligne(kMars, "10"), b = ligne(kAvril, "0", c.credit);
+        const QString ecritures = valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
+        TDictionnaireLeCodeDate lignes{{a, 0}, {b, 0}};
+        EXPECT_EQ(pendantAutreTransaction(
+                      {QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CRE_PIV = %1 WHERE LE_CODE = %2")
+                           .arg(QLatin1String(c.creditAutre))
+                           .arg(b)},
+                      [&] {
+                          TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0)
+                              .LettrerLignes(lignes, test::euros(c.contrepartie));
+                      }),
+                  QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de %1) : elles ont pu être "
+                                 "modifiées sur un autre poste, rechargez-les !")
+                      .arg(QLatin1String(c.ecart)))
+            << c.nom;
+        EXPECT_EQ(etats({a, b}), QStringList(2, QStringLiteral("|||"))) << c.nom;
+        EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString()) << c.nom;
+        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), ecritures) << c.nom;
     }
 }
 
@@ -642,7 +740,7 @@ TEST_P(Lettrage, LettrageContinu) {
 
 // A total lettering links the invoices of the VAT-on-receipts table to its single payment.
 TEST_P(Lettrage, TVASurEncaissements) {
-    const int f1 = ligne(kMars, "100"), f2 = ligne(kMars, "50"), r = ligne(kAvril, "0", "150"),
+    const int f1 = ligne(kMars, "100"), f2 = ligne(kMars, "50"), r = ligne(kAvril, "0", "151"),
               autre = ligne(kAvril, "1");
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     EXPECT_FALSE(l.AffecterTVAEncDec());

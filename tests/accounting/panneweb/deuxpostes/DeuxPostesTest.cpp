@@ -783,7 +783,9 @@ TEST_F(DeuxPostes, LeCompteDeVirementDUneLigneSuitSaMiseANiveau) {
 // entry's message, nothing written; loaded again, the entry shows the other's change and the same
 // change goes, and so does a first load made after the other's change. A lettering never takes a
 // line out of the group the other one (or this one before) lettered it in: refused, naming the line
-// and its code, nothing written. After each, every account's balance moved as its lines did on
+// and its code, nothing written; nor does it letter a line the other one moved to another account
+// (refused naming the line and that account) or into a total group its amounts no longer balance
+// (refused naming the difference). After each, every account's balance moved as its lines did on
 // each side of the exercise's end and of the review date, no lettering group is left on one line or
 // unbalanced (a partial one neither), this one's engine holds the entry as the base holds it, and
 // one opening finds both copies equal.
@@ -1050,6 +1052,38 @@ TErreurEcriture lettrageDesReglements(const FixturePanneWeb& F, TGenererEcriture
     TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
     return eeOk;
 }
+// The invoice lettered with its payment by the lettering engine.
+TErreurEcriture lettrageFactureReglementDirect(const FixturePanneWeb& F, TGenererEcriture&) {
+    TDictionnaireLeCodeDate lignes{{F.ecr, 0}, {F.ecr2, 0}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
+    return eeOk;
+}
+// The other workstation's change of the payment's line (not in this one's entry), saved: Changer
+// gets the line.
+bool changerLeReglement(const FixturePanneWeb& F, void (*Changer)(TLigneEcriture& Ligne)) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecritureDeLaLigne(F.ecr2));
+    const int i = indexLigne(m, F.ecr2);
+    TLigneEcriture l = m.LLignes(i);
+    Changer(l);
+    return m.ModifierEnregLigne(i, l) == eeOk && m.Valider(true) == eeOk && messages.Textes().isEmpty();
+}
+// Its amounts 51 (both lines), its line moved to F000123, its label.
+bool reglementA51(const FixturePanneWeb& F, int) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecritureDeLaLigne(F.ecr2));
+    return montants(m, "51") == eeOk && messages.Textes().isEmpty();
+}
+bool reglementSurF000123(const FixturePanneWeb& F, int) {
+    return changerLeReglement(F, [](TLigneEcriture& l) { l.CPT_CODE = QStringLiteral("F000123"); });
+}
+bool libelleDuReglement(const FixturePanneWeb& F, int) {
+    return changerLeReglement(F, [](TLigneEcriture& l) { l.LE_LIB = QStringLiteral("Règlement corrigé"); });
+}
 
 // What the dossier base holds afterwards.
 QString entete(int Code) {
@@ -1144,6 +1178,17 @@ QString factureDejaLettree(const FixturePanneWeb& F) {
     return QStringLiteral("La ligne %1 est déjà lettrée avec le code %2 !")
         .arg(F.ecr)
         .arg(colonneLigne(F.ecr, "LE_LET"));
+}
+// The payment is on F000123 now.
+QString reglementSurUnAutreCompte(const FixturePanneWeb& F) {
+    return QStringLiteral("La ligne %1 est sur le compte F000123 : elle ne peut pas être lettrée sur le "
+                          "compte C000001 !")
+        .arg(F.ecr2);
+}
+// The payment of 51 leaves the invoice of 50 a credit of 1.
+QString ecartDUnEuro(const FixturePanneWeb&) {
+    return QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de -1,00) : elles ont pu être "
+                          "modifiées sur un autre poste, rechargez-les !");
 }
 void libelleSurLeNouveauNumero(const FixturePanneWeb& F, int) {
     const int ligne = FixturePanneWeb::premiereLigne(F.ecr);
@@ -1385,6 +1430,38 @@ INSTANTIATE_TEST_SUITE_P(
                             .autre = montantsAilleurs,
                             .cePoste = lettrageFactureReglement,
                             .refusee = true},
+        // The payment's amounts changed (50 to 51), or its line moved to another account, there;
+        // then the invoice lettered with it here, by the engine holding the invoice as loaded
+        // before or by the lettering engine: refused, naming the difference or the line and its
+        // account, nothing lettered (a total group of -1.00, or the invoice alone in its group and
+        // the payment lettered on F000123 with C000001's code, before). The payment's label changed
+        // there leaves the amounts balanced: the lettering goes.
+        TCasEcritureChargee{.nom = "MontantsDuReglementPuisLettrage",
+                            .preparer = facture,
+                            .autre = reglementA51,
+                            .cePoste = lettrageFactureReglement,
+                            .refusee = true,
+                            .refus = ecartDUnEuro},
+        TCasEcritureChargee{.nom = "MontantsDuReglementPuisLettrageDirect",
+                            .preparer = facture,
+                            .autre = reglementA51,
+                            .cePoste = lettrageFactureReglementDirect,
+                            .refusee = true,
+                            .refus = ecartDUnEuro},
+        TCasEcritureChargee{.nom = "CompteDuReglementPuisLettrage",
+                            .preparer = facture,
+                            .autre = reglementSurF000123,
+                            .cePoste = lettrageFactureReglement,
+                            .refusee = true,
+                            .refus = reglementSurUnAutreCompte},
+        TCasEcritureChargee{.nom = "CompteDuReglementPuisLettrageDirect",
+                            .preparer = facture,
+                            .autre = reglementSurF000123,
+                            .cePoste = lettrageFactureReglementDirect,
+                            .refusee = true,
+                            .refus = reglementSurUnAutreCompte},
+        TCasEcritureChargee{"LibelleDuReglementPuisLettrage", facture, libelleDuReglement,
+                            lettrageFactureReglement, paireLettree},
         // A column no other row changes: the other's note and quantity stay beside this one's label.
         TCasEcritureChargee{"NoteEtQuantitePuisLibelle", ecritureSimple, noteEtQuantiteAilleurs, libelle,
                             libelleSurNoteEtQuantite}),

@@ -22,13 +22,15 @@ protected:
     }
     void web(const QString& sql) { executerSchemaWeb(sql); }
     // A local entry of a journal with its lines (code, account, letter, letter +1, reconciliation
-    // date as a Jet expression).
+    // date as a Jet expression, amounts).
     struct Ligne {
         int code;
         const char* compte;
         const char* lettre; // nullptr for null
         bool lettreP1;
         const char* rapp; // Jet expression
+        const char* debit = "10";
+        const char* credit = "0";
     };
     static void ecritureLocale(int ecrCode, const char* jnl, std::initializer_list<Ligne> lignes) {
         executerDossier(
@@ -41,11 +43,11 @@ protected:
             executerDossier(
                 QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, "
                                "LE_LIB, LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1, LE_RAPP) VALUES (%1, %2, "
-                               "%3, 5, \"%4\", \"Ligne\", 10, 0, %5, %6, %7)")
+                               "%3, 5, \"%4\", \"Ligne\", %5, %6, %7, %8, %9)")
                     .arg(l.code)
                     .arg(ecrCode)
                     .arg(++ordre)
-                    .arg(QLatin1String(l.compte),
+                    .arg(QLatin1String(l.compte), QLatin1String(l.debit), QLatin1String(l.credit),
                          l.lettre ? u'"' + QLatin1String(l.lettre) + u'"' : QStringLiteral("NULL"),
                          l.lettreP1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
                          QLatin1String(l.rapp)));
@@ -102,7 +104,7 @@ TEST_F(SynchroWeb, Taches) {
 
 // Lettering: a web letter goes to the local line only when it has none (empty or null), with its
 // "+1" flag; a local letter is kept even when the web one differs; a pair already known changes
-// nothing.
+// nothing. (The web's groups are partial ones of one line.)
 TEST_F(SynchroWeb, Lettrage) {
     ecritureLocale(1006, "OD",
                    {{1021, "60700000", "AB", false, "NULL"},
@@ -110,8 +112,11 @@ TEST_F(SynchroWeb, Lettrage) {
                     {1023, "60700000", nullptr, false, "NULL"},
                     {1024, "60700000", "IJ", true, "NULL"},
                     {1025, "60700000", "", false, "NULL"}});
-    web(S("INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, LE_LET, LE_LETP1) VALUES (1, 1021, 'CD', 1), "
-          "(1, 1022, 'EF', 1), (1, 1023, 'GH', 0), (1, 1024, 'IJ', 0), (1, 0, 'ZZ', 1), (1, 1025, '', 1)"));
+    web(S(
+        "INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, CPT_CODE, LE_LET, LE_LETP1, LE_LET_PARTIEL) "
+        "VALUES (1, 1021, '60700000', 'CD', 1, 1), (1, 1022, '60700000', 'EF', 1, 1), (1, 1023, '60700000', "
+        "'GH', 0, 1), (1, 1024, '60700000', 'IJ', 0, 1), (1, 0, '60700000', 'ZZ', 1, 1), (1, 1025, "
+        "'60700000', '', 1, 1)"));
     TFormProgressionRecupEcrWeb progression;
 
     SynchroniserLettrageWeb(progression);
@@ -124,6 +129,47 @@ TEST_F(SynchroWeb, Lettrage) {
     EXPECT_EQ(progression.IntituleLettrage(), S("Récupération du lettrage..."));
     EXPECT_EQ(progression.MaxBarreLet(), 4);
     EXPECT_EQ(progression.PositionBarreLet(), 4);
+}
+
+// A web group's letter goes to its local lines as the dossier base holds them: each on the group's
+// account, a group total on the web balanced here (its lines already lettered here counted), else
+// none of its lines takes it and the refusal is logged; a partial group need not balance and its
+// lines are lettered partially.
+TEST_F(SynchroWeb, LettrageJugeSurLesLignesLocales) {
+    ecritureLocale(1007, "OD",
+                   {{1031, "C000001", "", false, "NULL", "10", "0"}, // A: balanced
+                    {1032, "C000001", "", false, "NULL", "0", "10"},
+                    {1033, "C000001", "", false, "NULL", "10", "0"}, // B: 11 against 10 here
+                    {1034, "C000001", "", false, "NULL", "0", "11"},
+                    {1035, "C000001", "", false, "NULL", "10", "0"}, // C: a line moved to F000123 here
+                    {1036, "F000123", "", false, "NULL", "0", "10"},
+                    {1037, "C000001", "", false, "NULL", "10", "0"},  // D: partial on the web
+                    {1038, "C000001", "E", false, "NULL", "10", "0"}, // E: one line lettered here
+                    {1039, "C000001", "", false, "NULL", "0", "10"}});
+    web(S(
+        "INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, CPT_CODE, LE_LET, LE_LETP1, LE_LET_PARTIEL) "
+        "VALUES (1, 1031, 'C000001', 'A', 0, 0), (1, 1032, 'C000001', 'A', 0, 0), (1, 1033, 'C000001', 'B', "
+        "0, 0), (1, 1034, 'C000001', 'B', 0, 0), (1, 1035, 'C000001', 'C', 0, 0), (1, 1036, 'C000001', 'C', "
+        "0, 0), (1, 1037, 'C000001', 'D', 1, 1), (1, 1038, 'C000001', 'E', 0, 0), (1, 1039, 'C000001', 'E', "
+        "0, 0)"));
+    TFormProgressionRecupEcrWeb progression;
+
+    SynchroniserLettrageWeb(progression);
+
+    EXPECT_EQ(lignesDossier(S("SELECT LE_CODE, LE_LET, LE_LET_PARTIEL, LE_LETP1 FROM LIGNE_ECRITURE WHERE "
+                              "ECR_CODE = 1007 ORDER BY LE_CODE")),
+              QStringList({S("1031|A|False|False"), S("1032|A|False|False"), S("1033||False|False"),
+                           S("1034||False|False"), S("1035||False|False"), S("1036||False|False"),
+                           S("1037|D|True|True"), S("1038|E|False|False"), S("1039|E|False|False")}));
+    const QString log = journal();
+    EXPECT_TRUE(log.contains(
+        S("Lettrage B du compte C000001 de la base web non repris : ses lignes ne sont pas soldées (écart "
+          "de -1,00) !")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(
+        S("Lettrage C du compte C000001 de la base web non repris : la ligne 1036 est sur le compte "
+          "F000123 !")))
+        << log.toStdString();
 }
 
 // Reconciliation dates: a web date goes to the local line whose date is not set (0 or null); a
