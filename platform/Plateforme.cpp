@@ -547,6 +547,19 @@ void BloquerSignauxArret(bool Bloquer) {
     pthread_sigmask(Bloquer ? SIG_BLOCK : SIG_UNBLOCK, &ensemble, nullptr);
 }
 
+int SignalArretRecuOuEnAttente() {
+    if (const int recu = g_signal.load())
+        return recu;
+    sigset_t enAttente;
+    sigemptyset(&enAttente);
+    if (sigpending(&enAttente) != 0)
+        return 0;
+    for (const int s : kSignauxArret)
+        if (sigismember(&enAttente, s) == 1)
+            return s;
+    return 0;
+}
+
 QString NomProgramme() {
     QString chemin = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     if (chemin.isEmpty()) {

@@ -141,13 +141,16 @@ public:
 // the thread that says a stop's line, once it took the saying of it, before it writes it.
 // RapportsVides, RapportsEntiers: on the thread of a verification, as its report files were emptied
 // and got their headings, before its first dossier, and as they got their count lines (Chemin: the
-// first one). The last three are called by the program (AppelerCrochetArret). Empty: nothing.
+// first one). NouveauDemarrage: on the thread that starts the program again, its stop signals held,
+// before the new process is made. The last four are called by the program (AppelerCrochetArret).
+// Empty: nothing.
 enum class TMomentArret {
     SignalPrisParLeVeilleur,
     FichierRetire,
     LigneArretPrise,
     RapportsVides,
-    RapportsEntiers
+    RapportsEntiers,
+    NouveauDemarrage
 };
 void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString());
@@ -162,6 +165,9 @@ bool Patienter(int Millisecondes);
 // starts itself again, so that a signal coming then waits for this thread, and one the new process
 // inherits blocked waits for its image's handler (no thread of the guard's takes it meanwhile).
 void BloquerSignauxArret(bool Bloquer);
+// The stop signal that asked the program to stop, else one that came while the calling thread
+// blocks them (BloquerSignauxArret) and waits to be taken; 0: none.
+int SignalArretRecuOuEnAttente();
 
 // File name of the running executable without folder and extension, in lower case
 // ("ombrisel" for /usr/bin/ombrisel).
