@@ -70,6 +70,14 @@ constexpr long long kMemeArret = 250'000'000;
 std::atomic<int> g_tubeEcriture{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into an atomic int");
 
+// How many TSansPointSur stand (the watcher ends the program at once while one does); the byte
+// that wakes the watcher for one made once a signal had come.
+std::atomic<int> g_sansPointSur{0};
+constexpr char kReveilSansPointSur = 'r';
+// What such a step is given to end by itself once a stop came (it then goes on to a safe point, as
+// the making of the application object does in a moment when the display answers or is refused).
+constexpr auto kDelaiSansPointSur = std::chrono::seconds(1);
+
 constexpr int kSignauxArret[] = {SIGTERM, SIGINT, SIGHUP};
 // The platform's waits look at the stop this often (ms).
 constexpr int kPasAttente = 50;
@@ -247,26 +255,47 @@ struct TArretParSignal::Etat {
     // watcher. What the program was doing is not its to note: the thread that says the stop reads
     // it (TravailAuSignal).
     void veiller() {
+        using horloge = std::chrono::steady_clock;
         int premier = 0;
-        std::chrono::steady_clock::time_point limite;
+        horloge::time_point limite;
+        // Once a stop came while a TSansPointSur stands: when the program is ended if that step
+        // is not over by then (horloge::time_point::max(): no such stop).
+        horloge::time_point limiteSansPointSur = horloge::time_point::max();
+        const auto surveillerSansPointSur = [&limiteSansPointSur] {
+            if (g_sansPointSur.load() > 0 && limiteSansPointSur == horloge::time_point::max())
+                limiteSansPointSur = horloge::now() + kDelaiSansPointSur;
+        };
         for (;;) {
             int attente = -1;
             if (premier != 0) {
                 const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    limite - std::chrono::steady_clock::now());
+                    std::min(limite, limiteSansPointSur) - horloge::now());
                 attente = int(std::max<qint64>(reste.count(), 0));
             }
             pollfd p{tube[0], POLLIN, 0};
             const int n = ::poll(&p, 1, attente);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n == 0 && premier != 0)
-                finForcee(TFinForcee::Delai); // a wait nothing could break
+            if (n == 0 && premier != 0) {
+                const auto maintenant = horloge::now();
+                if (maintenant >= limiteSansPointSur) {
+                    if (g_sansPointSur.load() > 0)
+                        finForcee(TFinForcee::SansPointSur);
+                    limiteSansPointSur = horloge::time_point::max(); // the step was over in time
+                }
+                if (maintenant >= limite)
+                    finForcee(TFinForcee::Delai); // a wait nothing could break
+            }
             char octets[16];
             const ssize_t lus = ::read(tube[0], octets, sizeof octets);
             for (ssize_t i = 0; i < lus; ++i) {
                 if (octets[i] == 'q')
                     return;
+                if (octets[i] == kReveilSansPointSur) {
+                    if (premier != 0)
+                        surveillerSansPointSur();
+                    continue;
+                }
                 const int signal = octets[i];
                 if (premier != 0) {
                     if (signal == premier)
@@ -275,7 +304,7 @@ struct TArretParSignal::Etat {
                 }
                 appelerCrochet(TMomentArret::SignalPrisParLeVeilleur, QString());
                 premier = signal;
-                limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiFin);
+                limite = horloge::now() + std::chrono::seconds(delaiFin);
                 std::vector<std::function<void()>> aRompre;
                 {
                     std::lock_guard garde(mutexInterruptions());
@@ -288,6 +317,7 @@ struct TArretParSignal::Etat {
                 if (QCoreApplication* app = QCoreApplication::instance())
                     QMetaObject::invokeMethod(
                         app, [] { DemanderFinApplication(); }, Qt::QueuedConnection);
+                surveillerSansPointSur();
             }
         }
     }
@@ -381,6 +411,20 @@ QString NomSignal(int Signal) {
     default:
         return QStringLiteral("signal %1").arg(Signal);
     }
+}
+
+TSansPointSur::TSansPointSur() {
+    ++g_sansPointSur;
+    // A stop that came before: the watcher, which took it already, is woken to end the program.
+    if (g_signal.load() != 0)
+        if (const int fd = g_tubeEcriture.load(); fd >= 0) {
+            const char c = kReveilSansPointSur;
+            [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
+        }
+}
+
+TSansPointSur::~TSansPointSur() {
+    --g_sansPointSur;
 }
 
 void AjouterInterruptionAttentes(std::function<void()> Interrompre) {

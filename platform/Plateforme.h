@@ -37,9 +37,10 @@ void AnnulerFinApplication();
 // EInterruption there) and unwinds as after a silent abort; the waits of the platform
 // (AttendreDescripteur, Patienter) end within a tenth of a second. A second signal of the same kind
 // during the stop, or a program that has not ended DelaiFin seconds after the first signal, is
-// ended by the watcher at once: SurFinForcee first (it says why), then the files of the forced end
-// removed (InscrireFichierFinForcee, InscrireVerrouFinForcee), then exit status 1; never the
-// system's default action.
+// ended by the watcher at once (so is one whose TSansPointSur step a stop finds, past a second):
+// SurFinForcee first (it says why), then the files of the forced end removed
+// (InscrireFichierFinForcee, InscrireVerrouFinForcee), then exit status 1; never the system's
+// default action.
 //
 // SIGHUP and SIGINT that the process was started with ignored (SIG_IGN: a run started by nohup,
 // a script's background job) are left ignored: nohup and background jobs keep their meaning. The
@@ -55,6 +56,7 @@ public:
 enum class TFinForcee {
     Delai,        // the program had not ended DelaiFin seconds after the signal
     SecondSignal, // the same signal came again during the stop
+    SansPointSur, // the step of a TSansPointSur not over a second after the signal
 };
 
 class TArretParSignal {
@@ -77,6 +79,20 @@ private:
     struct Etat;
     Etat* etat_;
     bool garder_ = false;
+};
+
+// Marks, for its scope, a step of the program's start that has no safe point and nothing to undo,
+// and that may wait for ever (the making of the application object: Qt's connection to a display
+// whose server takes it and never answers): a stop that comes then, or that came before, ends the
+// program as a forced end (TFinForcee::SansPointSur) when the step is not over a second later,
+// instead of leaving it DelaiFin seconds to reach a safe point. Not around anything a forced end
+// would leave half done.
+class TSansPointSur {
+public:
+    TSansPointSur();
+    ~TSansPointSur();
+    TSansPointSur(const TSansPointSur&) = delete;
+    TSansPointSur& operator=(const TSansPointSur&) = delete;
 };
 
 // Whether a TArretParSignal lives (a run inside a program that made its own makes none).

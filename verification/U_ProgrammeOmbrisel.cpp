@@ -124,7 +124,9 @@ void ecrireSurSortieErreur(const QString& ligne) {
     std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
     std::fflush(stderr);
 }
-void direArret(const QString& ligne) {
+void direAvantDemarrage(const QString& message);
+// (AvantDemarrage: before the program's own start-up, said as direAvantDemarrage says it)
+void direArret(const QString& ligne, bool AvantDemarrage = false) {
     std::unique_lock verrou(g_mutexArret, std::defer_lock);
     if (!verrou.try_lock_for(kAttenteLigneArret)) {
         ecrireSurSortieErreur(ligne); // the other thread's write stands still
@@ -134,7 +136,9 @@ void direArret(const QString& ligne) {
         return;
     g_arretDit = true;
     AppelerCrochetArret(TMomentArret::LigneArretPrise);
-    if (!EcrireLigneErreur(ligne) && !JournalSurSortieErreur())
+    if (AvantDemarrage)
+        direAvantDemarrage(ligne);
+    else if (!EcrireLigneErreur(ligne) && !JournalSurSortieErreur())
         ecrireSurSortieErreur(ligne);
 }
 
@@ -205,12 +209,21 @@ bool tenteHorsEcran(const QByteArray& plateformes) {
 } // namespace
 
 void FinForceeOmbrisel(TFinForcee Raison) {
+    switch (Raison) {
+    case TFinForcee::SansPointSur:
+        // (the start before the application object stands: nothing of the run is under way)
+        direArret(debutArret() + pendantLeSignal() + QStringLiteral(" : fin du programme"), true);
+        return;
+    case TFinForcee::SecondSignal:
+        direArret(debutArret() + pendantLeSignal() +
+                  QStringLiteral(", puis une deuxième fois : il est arrêté sur-le-champ"));
+        return;
+    case TFinForcee::Delai:
+        break;
+    }
     direArret(debutArret() + pendantLeSignal() +
-              (Raison == TFinForcee::SecondSignal
-                   ? QStringLiteral(", puis une deuxième fois : il est arrêté sur-le-champ")
-                   : QStringLiteral(" : il ne s'est pas arrêté dans les %1 secondes, il est arrêté "
-                                    "sur-le-champ")
-                         .arg(DelaiFinApresSignal)));
+              QStringLiteral(" : il ne s'est pas arrêté dans les %1 secondes, il est arrêté sur-le-champ")
+                  .arg(DelaiFinApresSignal));
 }
 
 int PreparerPlateformeOmbrisel(int argc, char** argv) {
@@ -261,8 +274,8 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
     }
     const QString cause = causeAffichage(texte);
     if (InterruptionDemandee()) {
-        direAvantDemarrage(debutArret() +
-                           QStringLiteral(" pendant le démarrage du programme : fin du programme"));
+        direArret(debutArret() + QStringLiteral(" pendant le démarrage du programme : fin du programme"),
+                  true);
         std::_Exit(1);
     }
     // Said in French, and an ordinary failure rather than an abort.
