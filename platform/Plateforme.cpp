@@ -1,5 +1,6 @@
 #include "platform/Plateforme.h"
 #include "platform/Verrous.h"
+#include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,7 +23,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -602,6 +606,47 @@ int SignalArretRecuOuEnAttente() {
         if (sigismember(&enAttente, s) == 1)
             return s;
     return 0;
+}
+
+bool ServeurX11Repond(const QByteArray& Affichage, int DelaiMs) {
+    // "[host]:number[.screen]": only a display of this machine (no host, or "unix") is tried.
+    const qsizetype deuxPoints = Affichage.lastIndexOf(':');
+    if (deuxPoints < 0)
+        return true;
+    const QByteArray hote = Affichage.left(deuxPoints);
+    if (!hote.isEmpty() && hote != "unix")
+        return true;
+    bool nombre = false;
+    const int numero = Affichage.mid(deuxPoints + 1).split('.').constFirst().toInt(&nombre);
+    if (!nombre || numero < 0)
+        return true;
+    // Where the X client library looks: the abstract socket, then the file.
+    const QByteArray chemin = QByteArrayLiteral("/tmp/.X11-unix/X") + QByteArray::number(numero);
+    for (const bool abstrait : {true, false}) {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (s < 0)
+            return true;
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        const std::size_t debut = abstrait ? 1 : 0;
+        std::memcpy(adresse.sun_path + debut, chemin.constData(), std::size_t(chemin.size()));
+        const auto taille = socklen_t(offsetof(sockaddr_un, sun_path) + debut + std::size_t(chemin.size()));
+        if (::connect(s, reinterpret_cast<const sockaddr*>(&adresse), taille) != 0) {
+            const int erreur = errno;
+            ::close(s);
+            if (erreur == EAGAIN)
+                return false; // its queue of connections full: nothing takes them
+            continue;         // nothing listens there
+        }
+        // The opening of a connection (little-endian, protocol 11.0, no authorisation): any reply
+        // (a refusal too) or the connection closed is an answer.
+        const char ouverture[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        const bool ecrit = ::send(s, ouverture, sizeof ouverture, MSG_NOSIGNAL) == ssize_t(sizeof ouverture);
+        const int pret = ecrit ? AttendreDescripteur(s, true, DelaiMs) : 1;
+        ::close(s);
+        return pret > 0;
+    }
+    return true; // nothing listens: the connection is refused at once
 }
 
 QString NomProgramme() {

@@ -198,14 +198,16 @@ TEST(ExecutionSansEcran, DemarrageAttenduRefuseSansAbandon) {
                     .contains(QStringLiteral("Ombrisel : aucun affichage n'est disponible")));
 }
 
-// A display named that cannot be reached (a DISPLAY left in a crontab, a session gone): a
-// scheduled run goes on without a screen and says so in one log line, its job done; an attended
-// start ends with its French message on standard error and in the log and the status 1. Qt's own
-// English lines are not shown.
+// A display named that cannot be reached (a DISPLAY left in a crontab, a session gone, an X server
+// frozen that takes the connection and never answers): a scheduled run goes on without a screen
+// and says so in one log line, its job done; an attended start ends with its French message on
+// standard error and in the log and the status 1. Qt's own English lines are not shown.
 TEST(ExecutionSansEcran, AffichageInjoignable) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
     const QString affichage = affichageInjoignable();
+    const TAffichageMuet muet;
+    ASSERT_FALSE(muet.affichage().isEmpty()) << "no display socket could be made";
     const struct {
         const char* nom;
         const char* variable;
@@ -223,6 +225,11 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
                         "l'exécution programmée se poursuit sans écran")
              .arg(affichage),
          true},
+        // (before, the run stood in Qt's connection for ever)
+        {"ProgrammeAvecDISPLAYMuet", "DISPLAY", muet.affichage(), true,
+         QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (son serveur n'a pas répondu en 5 secondes) : "
+                        "l'exécution programmée se poursuit sans écran")
+             .arg(muet.affichage())},
         {"ProgrammeAvecWAYLAND_DISPLAY", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-absent"), true,
          QStringLiteral("Affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" injoignable (Qt : ")},
         {"DemarrageAttendu", "DISPLAY", affichage, false,
