@@ -1,5 +1,6 @@
 #include "platform/Plateforme.h"
 #include "platform/Verrous.h"
+#include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,7 +23,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -69,6 +73,14 @@ constexpr long long kMemeArret = 250'000'000;
 // The pipe's end the handler writes to (-1 while no TArretParSignal lives).
 std::atomic<int> g_tubeEcriture{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into an atomic int");
+
+// How many TSansPointSur stand (the watcher ends the program at once while one does); the byte
+// that wakes the watcher for one made once a signal had come.
+std::atomic<int> g_sansPointSur{0};
+constexpr char kReveilSansPointSur = 'r';
+// What such a step is given to end by itself once a stop came (it then goes on to a safe point, as
+// the making of the application object does in a moment when the display answers or is refused).
+constexpr auto kDelaiSansPointSur = std::chrono::seconds(1);
 
 constexpr int kSignauxArret[] = {SIGTERM, SIGINT, SIGHUP};
 // The platform's waits look at the stop this often (ms).
@@ -247,26 +259,47 @@ struct TArretParSignal::Etat {
     // watcher. What the program was doing is not its to note: the thread that says the stop reads
     // it (TravailAuSignal).
     void veiller() {
+        using horloge = std::chrono::steady_clock;
         int premier = 0;
-        std::chrono::steady_clock::time_point limite;
+        horloge::time_point limite;
+        // Once a stop came while a TSansPointSur stands: when the program is ended if that step
+        // is not over by then (horloge::time_point::max(): no such stop).
+        horloge::time_point limiteSansPointSur = horloge::time_point::max();
+        const auto surveillerSansPointSur = [&limiteSansPointSur] {
+            if (g_sansPointSur.load() > 0 && limiteSansPointSur == horloge::time_point::max())
+                limiteSansPointSur = horloge::now() + kDelaiSansPointSur;
+        };
         for (;;) {
             int attente = -1;
             if (premier != 0) {
                 const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    limite - std::chrono::steady_clock::now());
+                    std::min(limite, limiteSansPointSur) - horloge::now());
                 attente = int(std::max<qint64>(reste.count(), 0));
             }
             pollfd p{tube[0], POLLIN, 0};
             const int n = ::poll(&p, 1, attente);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n == 0 && premier != 0)
-                finForcee(TFinForcee::Delai); // a wait nothing could break
+            if (n == 0 && premier != 0) {
+                const auto maintenant = horloge::now();
+                if (maintenant >= limiteSansPointSur) {
+                    if (g_sansPointSur.load() > 0)
+                        finForcee(TFinForcee::SansPointSur);
+                    limiteSansPointSur = horloge::time_point::max(); // the step was over in time
+                }
+                if (maintenant >= limite)
+                    finForcee(TFinForcee::Delai); // a wait nothing could break
+            }
             char octets[16];
             const ssize_t lus = ::read(tube[0], octets, sizeof octets);
             for (ssize_t i = 0; i < lus; ++i) {
                 if (octets[i] == 'q')
                     return;
+                if (octets[i] == kReveilSansPointSur) {
+                    if (premier != 0)
+                        surveillerSansPointSur();
+                    continue;
+                }
                 const int signal = octets[i];
                 if (premier != 0) {
                     if (signal == premier)
@@ -275,7 +308,7 @@ struct TArretParSignal::Etat {
                 }
                 appelerCrochet(TMomentArret::SignalPrisParLeVeilleur, QString());
                 premier = signal;
-                limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiFin);
+                limite = horloge::now() + std::chrono::seconds(delaiFin);
                 std::vector<std::function<void()>> aRompre;
                 {
                     std::lock_guard garde(mutexInterruptions());
@@ -288,6 +321,7 @@ struct TArretParSignal::Etat {
                 if (QCoreApplication* app = QCoreApplication::instance())
                     QMetaObject::invokeMethod(
                         app, [] { DemanderFinApplication(); }, Qt::QueuedConnection);
+                surveillerSansPointSur();
             }
         }
     }
@@ -381,6 +415,20 @@ QString NomSignal(int Signal) {
     default:
         return QStringLiteral("signal %1").arg(Signal);
     }
+}
+
+TSansPointSur::TSansPointSur() {
+    ++g_sansPointSur;
+    // A stop that came before: the watcher, which took it already, is woken to end the program.
+    if (g_signal.load() != 0)
+        if (const int fd = g_tubeEcriture.load(); fd >= 0) {
+            const char c = kReveilSansPointSur;
+            [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
+        }
+}
+
+TSansPointSur::~TSansPointSur() {
+    --g_sansPointSur;
 }
 
 void AjouterInterruptionAttentes(std::function<void()> Interrompre) {
@@ -545,6 +593,60 @@ void BloquerSignauxArret(bool Bloquer) {
     for (const int s : kSignauxArret)
         sigaddset(&ensemble, s);
     pthread_sigmask(Bloquer ? SIG_BLOCK : SIG_UNBLOCK, &ensemble, nullptr);
+}
+
+int SignalArretRecuOuEnAttente() {
+    if (const int recu = g_signal.load())
+        return recu;
+    sigset_t enAttente;
+    sigemptyset(&enAttente);
+    if (sigpending(&enAttente) != 0)
+        return 0;
+    for (const int s : kSignauxArret)
+        if (sigismember(&enAttente, s) == 1)
+            return s;
+    return 0;
+}
+
+bool ServeurX11Repond(const QByteArray& Affichage, int DelaiMs) {
+    // "[host]:number[.screen]": only a display of this machine (no host, or "unix") is tried.
+    const qsizetype deuxPoints = Affichage.lastIndexOf(':');
+    if (deuxPoints < 0)
+        return true;
+    const QByteArray hote = Affichage.left(deuxPoints);
+    if (!hote.isEmpty() && hote != "unix")
+        return true;
+    bool nombre = false;
+    const int numero = Affichage.mid(deuxPoints + 1).split('.').constFirst().toInt(&nombre);
+    if (!nombre || numero < 0)
+        return true;
+    // Where the X client library looks: the abstract socket, then the file.
+    const QByteArray chemin = QByteArrayLiteral("/tmp/.X11-unix/X") + QByteArray::number(numero);
+    for (const bool abstrait : {true, false}) {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (s < 0)
+            return true;
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        const std::size_t debut = abstrait ? 1 : 0;
+        std::memcpy(adresse.sun_path + debut, chemin.constData(), std::size_t(chemin.size()));
+        const auto taille = socklen_t(offsetof(sockaddr_un, sun_path) + debut + std::size_t(chemin.size()));
+        if (::connect(s, reinterpret_cast<const sockaddr*>(&adresse), taille) != 0) {
+            const int erreur = errno;
+            ::close(s);
+            if (erreur == EAGAIN)
+                return false; // its queue of connections full: nothing takes them
+            continue;         // nothing listens there
+        }
+        // The opening of a connection (little-endian, protocol 11.0, no authorisation): any reply
+        // (a refusal too) or the connection closed is an answer.
+        const char ouverture[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        const bool ecrit = ::send(s, ouverture, sizeof ouverture, MSG_NOSIGNAL) == ssize_t(sizeof ouverture);
+        const int pret = ecrit ? AttendreDescripteur(s, true, DelaiMs) : 1;
+        ::close(s);
+        return pret > 0;
+    }
+    return true; // nothing listens: the connection is refused at once
 }
 
 QString NomProgramme() {

@@ -37,9 +37,10 @@ void AnnulerFinApplication();
 // EInterruption there) and unwinds as after a silent abort; the waits of the platform
 // (AttendreDescripteur, Patienter) end within a tenth of a second. A second signal of the same kind
 // during the stop, or a program that has not ended DelaiFin seconds after the first signal, is
-// ended by the watcher at once: SurFinForcee first (it says why), then the files of the forced end
-// removed (InscrireFichierFinForcee, InscrireVerrouFinForcee), then exit status 1; never the
-// system's default action.
+// ended by the watcher at once (so is one whose TSansPointSur step a stop finds, past a second):
+// SurFinForcee first (it says why), then the files of the forced end removed
+// (InscrireFichierFinForcee, InscrireVerrouFinForcee), then exit status 1; never the system's
+// default action.
 //
 // SIGHUP and SIGINT that the process was started with ignored (SIG_IGN: a run started by nohup,
 // a script's background job) are left ignored: nohup and background jobs keep their meaning. The
@@ -55,6 +56,7 @@ public:
 enum class TFinForcee {
     Delai,        // the program had not ended DelaiFin seconds after the signal
     SecondSignal, // the same signal came again during the stop
+    SansPointSur, // the step of a TSansPointSur not over a second after the signal
 };
 
 class TArretParSignal {
@@ -77,6 +79,20 @@ private:
     struct Etat;
     Etat* etat_;
     bool garder_ = false;
+};
+
+// Marks, for its scope, a step of the program's start that has no safe point and nothing to undo,
+// and that may wait for ever (the making of the application object: Qt's connection to a display
+// whose server takes it and never answers): a stop that comes then, or that came before, ends the
+// program as a forced end (TFinForcee::SansPointSur) when the step is not over a second later,
+// instead of leaving it DelaiFin seconds to reach a safe point. Not around anything a forced end
+// would leave half done.
+class TSansPointSur {
+public:
+    TSansPointSur();
+    ~TSansPointSur();
+    TSansPointSur(const TSansPointSur&) = delete;
+    TSansPointSur& operator=(const TSansPointSur&) = delete;
 };
 
 // Whether a TArretParSignal lives (a run inside a program that made its own makes none).
@@ -141,13 +157,16 @@ public:
 // the thread that says a stop's line, once it took the saying of it, before it writes it.
 // RapportsVides, RapportsEntiers: on the thread of a verification, as its report files were emptied
 // and got their headings, before its first dossier, and as they got their count lines (Chemin: the
-// first one). The last three are called by the program (AppelerCrochetArret). Empty: nothing.
+// first one). NouveauDemarrage: on the thread that starts the program again, its stop signals held,
+// before the new process is made. The last four are called by the program (AppelerCrochetArret).
+// Empty: nothing.
 enum class TMomentArret {
     SignalPrisParLeVeilleur,
     FichierRetire,
     LigneArretPrise,
     RapportsVides,
-    RapportsEntiers
+    RapportsEntiers,
+    NouveauDemarrage
 };
 void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString());
@@ -162,6 +181,17 @@ bool Patienter(int Millisecondes);
 // starts itself again, so that a signal coming then waits for this thread, and one the new process
 // inherits blocked waits for its image's handler (no thread of the guard's takes it meanwhile).
 void BloquerSignauxArret(bool Bloquer);
+// The stop signal that asked the program to stop, else one that came while the calling thread
+// blocks them (BloquerSignauxArret) and waits to be taken; 0: none.
+int SignalArretRecuOuEnAttente();
+
+// Whether the X server of a display of this machine (DISPLAY ":N" or "unix:N", a screen after a
+// dot or not) answers the opening of a connection within DelaiMs, where the X client library
+// waits for it without a bound. False when it took the connection and said nothing by then (a
+// server frozen), or when a stop was asked meanwhile; true when it answers (an authorisation
+// refused is an answer), when nothing listens (a connection refused at once), and for a display
+// of another machine, which is not tried.
+bool ServeurX11Repond(const QByteArray& Affichage, int DelaiMs);
 
 // File name of the running executable without folder and extension, in lower case
 // ("ombrisel" for /usr/bin/ombrisel).

@@ -111,6 +111,8 @@ struct TMessageDemarrage {
 };
 QList<TMessageDemarrage> g_messagesDemarrage;
 QString g_affichageRefuse;
+// The X display whose server did not answer, left aside before Qt tried it.
+QString g_affichageMuet;
 
 // The line that says how a signal stopped the program is said once: by the program as it ends,
 // or by a forced end; in the log, or on standard error where there is no log (yet, or any more).
@@ -124,7 +126,9 @@ void ecrireSurSortieErreur(const QString& ligne) {
     std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
     std::fflush(stderr);
 }
-void direArret(const QString& ligne) {
+void direAvantDemarrage(const QString& message);
+// (AvantDemarrage: before the program's own start-up, said as direAvantDemarrage says it)
+void direArret(const QString& ligne, bool AvantDemarrage = false) {
     std::unique_lock verrou(g_mutexArret, std::defer_lock);
     if (!verrou.try_lock_for(kAttenteLigneArret)) {
         ecrireSurSortieErreur(ligne); // the other thread's write stands still
@@ -134,7 +138,9 @@ void direArret(const QString& ligne) {
         return;
     g_arretDit = true;
     AppelerCrochetArret(TMomentArret::LigneArretPrise);
-    if (!EcrireLigneErreur(ligne) && !JournalSurSortieErreur())
+    if (AvantDemarrage)
+        direAvantDemarrage(ligne);
+    else if (!EcrireLigneErreur(ligne) && !JournalSurSortieErreur())
         ecrireSurSortieErreur(ligne);
 }
 
@@ -193,24 +199,47 @@ QByteArray plateformesDeLaSession() {
     return plateformes.join(';');
 }
 
-// Whether a list of platforms (QT_QPA_PLATFORM's form: names separated by ";", each with its
-// arguments after ":") holds the offscreen one.
-bool tenteHorsEcran(const QByteArray& plateformes) {
+// A list of platforms (QT_QPA_PLATFORM's form: names separated by ";", each with its arguments
+// after ":"): whether it holds the one named, and the list without it.
+QByteArray nomPlateforme(const QByteArray& plateforme) {
+    return plateforme.split(':').constFirst().trimmed().toLower();
+}
+bool tentePlateforme(const QByteArray& plateformes, const QByteArray& nom) {
     for (const QByteArray& p : plateformes.split(';'))
-        if (p.split(':').constFirst().trimmed().toLower() == "offscreen")
+        if (nomPlateforme(p) == nom)
             return true;
     return false;
 }
+QByteArray sansPlateforme(const QByteArray& plateformes, const QByteArray& nom) {
+    QByteArrayList gardees;
+    for (const QByteArray& p : plateformes.split(';'))
+        if (nomPlateforme(p) != nom)
+            gardees << p;
+    return gardees.join(';');
+}
+
+// How long a scheduled run waits for the X server of its display to answer before it goes on
+// without a screen (a server that answers does so in a moment).
+constexpr int kDelaiReponseAffichageS = 5;
 
 } // namespace
 
 void FinForceeOmbrisel(TFinForcee Raison) {
+    switch (Raison) {
+    case TFinForcee::SansPointSur:
+        // (the start before the application object stands: nothing of the run is under way)
+        direArret(debutArret() + pendantLeSignal() + QStringLiteral(" : fin du programme"), true);
+        return;
+    case TFinForcee::SecondSignal:
+        direArret(debutArret() + pendantLeSignal() +
+                  QStringLiteral(", puis une deuxième fois : il est arrêté sur-le-champ"));
+        return;
+    case TFinForcee::Delai:
+        break;
+    }
     direArret(debutArret() + pendantLeSignal() +
-              (Raison == TFinForcee::SecondSignal
-                   ? QStringLiteral(", puis une deuxième fois : il est arrêté sur-le-champ")
-                   : QStringLiteral(" : il ne s'est pas arrêté dans les %1 secondes, il est arrêté "
-                                    "sur-le-champ")
-                         .arg(DelaiFinApresSignal)));
+              QStringLiteral(" : il ne s'est pas arrêté dans les %1 secondes, il est arrêté sur-le-champ")
+                  .arg(DelaiFinApresSignal));
 }
 
 int PreparerPlateformeOmbrisel(int argc, char** argv) {
@@ -229,9 +258,20 @@ int PreparerPlateformeOmbrisel(int argc, char** argv) {
         // Qt tries the offscreen platform after the session's, in this one start of the program.
         const QByteArray plateformes =
             g_plateformeDeLaSession.isEmpty() ? plateformesDeLaSession() : g_plateformeDeLaSession;
-        if (g_scripte && !tenteHorsEcran(plateformes)) {
+        if (g_scripte && !tentePlateforme(plateformes, "offscreen")) {
             g_repliHorsEcran = true;
-            qputenv("QT_QPA_PLATFORM", plateformes + ";offscreen");
+            // Qt's connection to an X server that takes it and never answers (a server frozen)
+            // waits for ever: one that has not answered within a bound is left aside, as a display
+            // that cannot be reached is (unless a stop cut the wait short).
+            QByteArray essayees = plateformes;
+            if (tentePlateforme(plateformes, "xcb") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
+                !ServeurX11Repond(qgetenv("DISPLAY"), kDelaiReponseAffichageS * 1000) &&
+                !InterruptionDemandee()) {
+                essayees = sansPlateforme(plateformes, "xcb");
+                g_affichageMuet = QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY");
+            }
+            qputenv("QT_QPA_PLATFORM",
+                    essayees.isEmpty() ? QByteArray("offscreen") : essayees + ";offscreen");
         }
         return 0;
     }
@@ -261,8 +301,8 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
     }
     const QString cause = causeAffichage(texte);
     if (InterruptionDemandee()) {
-        direAvantDemarrage(debutArret() +
-                           QStringLiteral(" pendant le démarrage du programme : fin du programme"));
+        direArret(debutArret() + QStringLiteral(" pendant le démarrage du programme : fin du programme"),
+                  true);
         std::_Exit(1);
     }
     // Said in French, and an ordinary failure rather than an abort.
@@ -279,7 +319,11 @@ void FinirMessagesQtAuDemarrage() {
         // The display could not be opened: said once in the log, not in Qt's notes of the
         // platforms it tried; the programs the run starts inherit the platform it runs on.
         g_affichageRefuse =
-            QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), causeAffichage({}));
+            g_affichageMuet.isEmpty()
+                ? QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), causeAffichage({}))
+                : QStringLiteral("\"%1\" injoignable (son serveur n'a pas répondu en %2 secondes)")
+                      .arg(g_affichageMuet)
+                      .arg(kDelaiReponseAffichageS);
         qputenv("QT_QPA_PLATFORM", "offscreen");
     } else if (g_repliHorsEcran) {
         // (the session's setting given back to the programs the run starts)

@@ -3,6 +3,7 @@
 #include "platform/Plateforme.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 #include <QtWidgets/QApplication>
+#include <memory>
 
 int main(int argc, char** argv) {
     // SIGTERM, SIGINT and SIGHUP are the program's from its first statement to its exit: a stop it
@@ -18,7 +19,11 @@ int main(int argc, char** argv) {
     if (const int refus = PreparerPlateformeOmbrisel(argc, argv); refus != 0)
         return refus;
     const QtMessageHandler precedent = qInstallMessageHandler(MessageQtAuDemarrage);
+    // Qt's connection to a display waits for its server without a bound: a stop there ends the
+    // program within a second (nothing of the run is under way yet).
+    auto sansPointSur = std::make_unique<TSansPointSur>();
     QApplication app(argc, argv);
+    sansPointSur.reset();
     qInstallMessageHandler(precedent);
     FinirMessagesQtAuDemarrage();
     return ExecuterProgrammeOmbrisel(ArgumentsProgramme(argc, argv).mid(1));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -221,6 +222,7 @@ bool RelancerProgramme(QString* Erreur) {
     const auto debloquer = qScopeGuard([] { BloquerSignauxArret(false); });
     if (InterruptionDemandee())
         return echec(QStringLiteral("arrêt demandé par %1").arg(NomSignal(SignalInterruption())));
+    AppelerCrochetArret(TMomentArret::NouveauDemarrage);
     // The descriptor the new image reads, free in this process (kept, close-on-exec, until the
     // start is done) and so in the new one; the pipe is made by the new process itself, which
     // alone holds its writing end and knows its process id.
@@ -238,6 +240,20 @@ bool RelancerProgramme(QString* Erreur) {
     const auto signaler = [](int fd, int erreur) {
         ecrireSansAllouer(fd, reinterpret_cast<const char*>(&erreur), sizeof erreur);
     };
+    // The new process waits, before it executes, for this one's word. A stop sent to the run's
+    // group before the new process was made reached this process alone: it cancels the start (the
+    // new process ends without executing), else the program would start again unstopped, out of
+    // the reach of the stop that came for it. From the moment the new process is made, such a stop
+    // reaches it too, held until its own handler stands. (A socket: a word to a process gone is a
+    // failed send, never SIGPIPE.)
+    int feu[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, feu) != 0)
+        return echec(qt_error_string(errno));
+    const auto fermerFeu = qScopeGuard([&feu] {
+        ::close(feu[0]);
+        if (feu[1] >= 0)
+            ::close(feu[1]);
+    });
     // A run nobody watches keeps the new process where its scheduler reaches it: a time-out, or the
     // end of the run's process group, stops it as it would have stopped this run.
     const QString plateforme = QGuiApplication::platformName();
@@ -256,6 +272,13 @@ bool RelancerProgramme(QString* Erreur) {
             signaler(compteRendu[1], errno);
         if (enfant != 0)
             ::_exit(0);
+        ::close(feu[1]);
+        char mot = 0;
+        ssize_t lu;
+        while ((lu = ::read(feu[0], &mot, 1)) < 0 && errno == EINTR) {
+        }
+        if (lu != 1 || mot != 'o')
+            ::_exit(0);
         struct sigaction defaut {};
         defaut.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &defaut, nullptr);
@@ -273,6 +296,13 @@ bool RelancerProgramme(QString* Erreur) {
         return echec(qt_error_string(errno));
     while (::waitpid(intermediaire, nullptr, 0) < 0 && errno == EINTR) {
     }
+    // The new process is made (or could not be, which its report below says).
+    if (const int arret = SignalArretRecuOuEnAttente(); arret != 0)
+        return echec(QStringLiteral("arrêt demandé par %1").arg(NomSignal(arret)));
+    if (::send(feu[1], "o", 1, MSG_NOSIGNAL) != 1)
+        return echec(qt_error_string(errno));
+    ::close(feu[1]);
+    feu[1] = -1;
     // The new process executes at once: its end of the pipe closes then, or it says why it could
     // not (the wait bounded all the same).
     int erreur = 0;

@@ -28,7 +28,9 @@ QStringList ArgumentsProgramme(int argc, char** argv);
 // time-out, the end of its group); a person's program starts it in a session of its own, which
 // outlives the terminal or the program it was started from. True once the new process runs the
 // program; false when nothing could be started, Erreur then saying why (a stop asked by a signal
-// already, nothing to start with, or the system's cause).
+// before the new process was made: it is then ended before it executes, so that a stop sent to the
+// run's group always reaches the run or the program it starts; nothing to start with, or the
+// system's cause).
 bool RelancerProgramme(QString* Erreur = nullptr);
 // True in a program that RelancerProgramme started (its arguments taken whole from the pipe it
 // inherited), whoever asked for it.

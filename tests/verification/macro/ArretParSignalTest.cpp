@@ -126,6 +126,12 @@ enum class TMoment {
     Timeout,         // by a scheduler's `timeout -k 3 N` while the run waits (SIGTERM, SIGKILL 3 s later)
 };
 
+enum class TEcran {
+    Aucun,       // none: the offscreen platform
+    Injoignable, // a DISPLAY nothing serves: the run goes on offscreen
+    Muet,        // a DISPLAY whose server takes the connection and never answers
+};
+
 struct TCasArret {
     const char* nom;
     TTenue tenue;
@@ -140,8 +146,7 @@ struct TCasArret {
     // SIGINT; 0: none), sent a second before the SIGTERMs; SIGTERM ignored at the start as well.
     int ignore = 0;
     bool sigtermIgnore = false;
-    // A DISPLAY nothing serves: the run goes on offscreen.
-    bool ecranInjoignable = false;
+    TEcran ecran = TEcran::Aucun;
 };
 
 std::ostream& operator<<(std::ostream& os, const TCasArret& c) {
@@ -180,7 +185,13 @@ const TCasArret casArrets[] = {
     {"AuDemarrageEcranInjoignable", TTenue::Aucune, TMoment::Demarrage, 1, 1, false,
      QStringLiteral("Programme interrompu par le signal SIGTERM pendant le démarrage du programme : fin du "
                     "programme"),
-     0, false, true},
+     0, false, TEcran::Injoignable},
+    // A display server that never answers holds the making of the application object, where the
+    // program has no safe point and nothing to undo: the stop is taken there at once.
+    {"AuDemarrageEcranMuet", TTenue::Aucune, TMoment::Demarrage, 1, 1, false,
+     QStringLiteral("Programme interrompu par le signal SIGTERM pendant le démarrage du programme : fin du "
+                    "programme"),
+     0, false, TEcran::Muet},
     {"ApresLeJournal", TTenue::Aucune, TMoment::ApresLeJournal, 1, 0, false,
      QStringLiteral(
          "Programme interrompu par le signal SIGTERM une fois son travail fini : son statut de fin "
@@ -200,14 +211,15 @@ const TCasArret casArrets[] = {
     // Started by nohup with a display that cannot be reached: gone on offscreen, SIGHUP is still
     // ignored.
     {"SIGHUPIgnoreEcranInjoignable", TTenue::BaseJet, TMoment::Attente, 0, 0, false, QString(), SIGHUP, false,
-     true},
+     TEcran::Injoignable},
 };
 
 using ArretAToutMoment = SansPersonne<TCasArret>;
 
-// A scheduled run stopped at any moment (as it starts, with a display it cannot reach or none, in a
-// wait of its own, between its script's lines, as it ends) ends with the status of what was done, one log
-// line naming the signal and what the run was doing, within a couple of seconds of the signal (never
+// A scheduled run stopped at any moment (as it starts, with a display it cannot reach, one whose
+// server never answers, or none, in a wait of its own, between its script's lines, as it ends) ends
+// with the status of what was done, one log line naming the signal and what the run was doing,
+// within a couple of seconds of the signal (never
 // the system's default action: no status 143 or 137), and no temporary base or lock file left; one
 // stopped once a verification's reports got their count lines leaves them whole, and its line names
 // what the run did after them, not a dossier; one stopped once they were emptied, before their count
@@ -260,12 +272,17 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
         signaux << k.ignore;
     for (int n = 0; n < k.signaux; ++n)
         signaux << SIGTERM;
-    const QString affichage = affichageInjoignable();
+    std::unique_ptr<TAffichageMuet> muet;
+    if (k.ecran == TEcran::Muet) {
+        muet = std::make_unique<TAffichageMuet>();
+        ASSERT_FALSE(muet->affichage().isEmpty()) << "no display socket could be made";
+    }
+    const QString affichage = muet ? muet->affichage() : affichageInjoignable();
     lancement.environnement = [&](QProcessEnvironment& env, const QString& s) {
         session = s;
         if (surServeur)
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), dossier.fichier(QStringLiteral("configuration")));
-        if (k.ecranInjoignable) {
+        if (k.ecran != TEcran::Aucun) {
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
             env.insert(QStringLiteral("DISPLAY"), affichage);
         }
@@ -388,7 +405,7 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
         verifierRapportComplet(cabinet);
         return;
     }
-    if (k.ecranInjoignable)
+    if (k.ecran == TEcran::Injoignable)
         EXPECT_EQ(lignesAvec(r, QStringLiteral("l'exécution programmée se poursuit sans écran")).size(), 1);
     if (parLuiMeme) {
         // its job done, nothing said of a stop, nothing left but its temporary base
@@ -406,7 +423,8 @@ TEST_P(ArretAToutMoment, FinitEtLeDit) {
                                      .arg(premier) +
                                  k.ligne
                            : k.ligne});
-    if (k.ignore == 0 && (k.moment == TMoment::Attente || k.moment == TMoment::EntreDeuxLignes)) {
+    if (k.ignore == 0 &&
+        (k.moment == TMoment::Attente || k.moment == TMoment::EntreDeuxLignes || k.ecran == TEcran::Muet)) {
         EXPECT_TRUE(signale);
         EXPECT_LT(depuisLeSignal.elapsed(), 3000);
     }

@@ -198,14 +198,16 @@ TEST(ExecutionSansEcran, DemarrageAttenduRefuseSansAbandon) {
                     .contains(QStringLiteral("Ombrisel : aucun affichage n'est disponible")));
 }
 
-// A display named that cannot be reached (a DISPLAY left in a crontab, a session gone): a
-// scheduled run goes on without a screen and says so in one log line, its job done; an attended
-// start ends with its French message on standard error and in the log and the status 1. Qt's own
-// English lines are not shown.
+// A display named that cannot be reached (a DISPLAY left in a crontab, a session gone, an X server
+// frozen that takes the connection and never answers): a scheduled run goes on without a screen
+// and says so in one log line, its job done; an attended start ends with its French message on
+// standard error and in the log and the status 1. Qt's own English lines are not shown.
 TEST(ExecutionSansEcran, AffichageInjoignable) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
     const QString affichage = affichageInjoignable();
+    const TAffichageMuet muet;
+    ASSERT_FALSE(muet.affichage().isEmpty()) << "no display socket could be made";
     const struct {
         const char* nom;
         const char* variable;
@@ -223,6 +225,11 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
                         "l'exécution programmée se poursuit sans écran")
              .arg(affichage),
          true},
+        // (before, the run stood in Qt's connection for ever)
+        {"ProgrammeAvecDISPLAYMuet", "DISPLAY", muet.affichage(), true,
+         QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (son serveur n'a pas répondu en 5 secondes) : "
+                        "l'exécution programmée se poursuit sans écran")
+             .arg(muet.affichage())},
         {"ProgrammeAvecWAYLAND_DISPLAY", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-absent"), true,
          QStringLiteral("Affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" injoignable (Qt : ")},
         {"DemarrageAttendu", "DISPLAY", affichage, false,
@@ -365,6 +372,26 @@ void arreterProcessusDuCabinet(const TCabinetGenere& cabinet, const QString& pro
     }
 }
 
+// A person at the program (its stand-in with a person at the screen, without a script) on a firm
+// whose model of the temporary bases is damaged: the person puts the sound one back and answers
+// "Réessayer". Returns the folder where each start of the program says what it was given and saw.
+QString personneQuiRepare(const TCabinetGenere& cabinet, const test::DossierTemporaire& dossier,
+                          TLancement& lancement) {
+    const QString modele = cabinet.repBase + QStringLiteral("/TEMP.MDB");
+    const QString saine = endommagerModeleTemporaire(cabinet, dossier);
+    const QString personne = dossier.fichier(QStringLiteral("personne"));
+    EXPECT_TRUE(QDir().mkpath(personne));
+    lancement.sansScript = true;
+    lancement.programme = QStringLiteral(PROGRAMME_AVEC_PERSONNE);
+    lancement.journal = QStringLiteral("ombrisel/erreurs_ombrisel_avec_personne.rpt");
+    lancement.environnement = [=](QProcessEnvironment& env, const QString&) {
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE"), personne);
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE_SOURCE"), saine);
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE_CIBLE"), modele);
+    };
+    return personne;
+}
+
 // A scheduled run whose temporary base cannot be opened, its script answering the box
 // "Réessayer", started under a scheduler's time-out: the program starts again once, in the run's
 // process group and session (where the time-out or the group's end reaches it), and there the
@@ -419,6 +446,36 @@ TEST_F(ExecutionPlanifiee, ReessayerDuScriptRelanceUneSeuleFois) {
     }
     EXPECT_EQ(placePremier.second, qint64(::getsid(0)));
     EXPECT_EQ(verrousLaisses(cabinet.racine), QStringList());
+}
+
+// A stop that comes as the program starts itself again after "Réessayer", before the new process
+// is made (a time-out sent to the run's group then reaches the run alone): the start again is
+// given up, the run ends stopped (status 1, the log saying why the program was not started again,
+// and the stop's line), and no program runs after the stop. (Before, the new process started
+// unstopped and did the job, out of the reach of the stop that came for it.)
+TEST_F(ExecutionPlanifiee, SignalAuNouveauDemarrageLeDefait) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    TLancement lancement;
+    const QString personne = personneQuiRepare(cabinet, dossier, lancement);
+    const auto personneSeule = lancement.environnement;
+    lancement.environnement = [personneSeule](QProcessEnvironment& env, const QString& session) {
+        personneSeule(env, session);
+        env.insert(QStringLiteral("OMBRISEL_PERSONNE_SIGNAL_RELANCE"), QStringLiteral("1"));
+    };
+    const QString programme = QFileInfo(QStringLiteral(PROGRAMME_AVEC_PERSONNE)).canonicalFilePath();
+    const auto sansReste = qScopeGuard([&] { arreterProcessusDuCabinet(cabinet, programme); });
+    const auto demarrages = [&] { return QDir(personne).entryList({QStringLiteral("*.arguments")}); };
+    const TExecution r = executerSansPersonne(cabinet, serveur, QString(), lancement);
+    verifierExecution(r, 1,
+                      {QStringLiteral("Le logiciel n'a pas pu être relancé (arrêt demandé par SIGTERM) !")});
+    EXPECT_EQ(lignesAvec(r, QStringLiteral("Programme interrompu par le signal SIGTERM")).size(), 1)
+        << r.journal.join(u'\n').toStdString();
+    // no start again, now or a little later
+    EXPECT_FALSE(attendreQue([&] { return demarrages().size() > 1; }, 5000))
+        << demarrages().join(u' ').toStdString();
+    EXPECT_EQ(processusDuCabinet(cabinet, programme).tous, QList<qint64>());
 }
 
 // A person's screen for a row: none (the offscreen platform), or a virtual one of its own (Xvfb on
@@ -482,10 +539,8 @@ TEST_P(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
     const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
     // the model of the temporary bases damaged; the person puts a sound one back
-    const QString modele = cabinet.repBase + QStringLiteral("/TEMP.MDB");
-    const QString saine = endommagerModeleTemporaire(cabinet, dossier);
-    const QString personne = dossier.fichier(QStringLiteral("personne"));
-    ASSERT_TRUE(QDir().mkpath(personne));
+    TLancement lancement;
+    const QString personne = personneQuiRepare(cabinet, dossier, lancement);
     const auto lirePersonne = [&](qint64 pid, const char* quoi) {
         return test::lireFichier(personne + QStringLiteral("/%1.%2").arg(pid).arg(QLatin1String(quoi)));
     };
@@ -495,14 +550,10 @@ TEST_P(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
     bool vu = false, nomsVus = false;
     // how the program started again takes SIGHUP, SIGINT and SIGTERM once its own handler stands
     QByteArray dispositions;
-    TLancement lancement;
-    lancement.sansScript = true;
-    lancement.programme = QStringLiteral(PROGRAMME_AVEC_PERSONNE);
     lancement.ignores = {SIGHUP, SIGINT};
-    lancement.environnement = [&](QProcessEnvironment& env, const QString&) {
-        env.insert(QStringLiteral("OMBRISEL_PERSONNE"), personne);
-        env.insert(QStringLiteral("OMBRISEL_PERSONNE_SOURCE"), saine);
-        env.insert(QStringLiteral("OMBRISEL_PERSONNE_CIBLE"), modele);
+    const auto personneSeule = lancement.environnement;
+    lancement.environnement = [&, personneSeule](QProcessEnvironment& env, const QString& session) {
+        personneSeule(env, session);
         if (ecran) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             env.insert(QStringLiteral("DISPLAY"), ecran->affichage());

@@ -28,12 +28,15 @@
 #include <QtCore/QThread>
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -425,6 +428,44 @@ inline QString affichageInjoignable() {
         if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
             return QStringLiteral(":%1").arg(n);
 }
+
+// A display whose server takes the connection and never answers (an X server frozen, or gone
+// still): the system accepts the connection on its socket, in the abstract namespace where the X
+// client library looks first, and nothing reads it. Empty display: no socket could be made.
+class TAffichageMuet {
+public:
+    TAffichageMuet() {
+        for (int n = 5000 + int(::getpid() % 1000); n < 7000 && affichage_.isEmpty(); ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (s < 0)
+                return;
+            sockaddr_un adresse{};
+            adresse.sun_family = AF_UNIX;
+            const QByteArray nom = QByteArrayLiteral("/tmp/.X11-unix/X") + QByteArray::number(n);
+            std::memcpy(adresse.sun_path + 1, nom.constData(), std::size_t(nom.size()));
+            const auto taille = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(nom.size()));
+            if (::bind(s, reinterpret_cast<const sockaddr*>(&adresse), taille) == 0 && ::listen(s, 16) == 0) {
+                socket_ = s;
+                affichage_ = QStringLiteral(":%1").arg(n);
+            } else {
+                ::close(s);
+            }
+        }
+    }
+    ~TAffichageMuet() {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+    TAffichageMuet(const TAffichageMuet&) = delete;
+    TAffichageMuet& operator=(const TAffichageMuet&) = delete;
+    QString affichage() const { return affichage_; }
+
+private:
+    int socket_ = -1;
+    QString affichage_;
+};
 
 // The sessions of the server that wait for a table's lock in a statement holding the text (a run
 // stopped meanwhile leaves its own waiting on the server until the lock goes).

@@ -6,7 +6,9 @@
 //   and "<pid>.fin" (its exit status) as it ends;
 // - OMBRISEL_PERSONNE_SOURCE, OMBRISEL_PERSONNE_CIBLE: the person's manipulations before answering
 //   "Réessayer" to the failure of a local base: the source file copied over the target; when the
-//   target already is the source, there is nothing to repair and the person answers "Annuler".
+//   target already is the source, there is nothing to repair and the person answers "Annuler";
+// - OMBRISEL_PERSONNE_SIGNAL_RELANCE: when set, the program sends itself SIGTERM as it starts itself
+//   again, before the new process is made (as a stop sent to the run's group then reaches it alone).
 // Other boxes get the answer of a box nobody reads; once the main window stands idle, the person
 // closes it.
 #include "environment/gestion/U_UtilsGestion.h"
@@ -20,6 +22,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +52,15 @@ int repondre(const QString& texte, TMsgDlgType, TMsgDlgButtons boutons) {
     return mrRetry;
 }
 
+// The stop held by the program as it starts itself again (taken by another thread, or waiting).
+void signalerAuNouveauDemarrage(TMomentArret moment, const QString&) {
+    if (moment != TMomentArret::NouveauDemarrage)
+        return;
+    ::kill(::getpid(), SIGTERM);
+    for (int n = 0; n < 5000 && SignalArretRecuOuEnAttente() == 0; ++n)
+        ::usleep(1000);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +73,8 @@ int main(int argc, char** argv) {
         return refus;
     QApplication app(argc, argv);
     DefinirGestionnaireMessages(repondre);
+    if (!qEnvironmentVariableIsEmpty("OMBRISEL_PERSONNE_SIGNAL_RELANCE"))
+        DefinirCrochetArretPourTests(signalerAuNouveauDemarrage);
     QTimer fermer;
     QObject::connect(&fermer, &QTimer::timeout, [] {
         if (FenetrePrincipale && FenetrePrincipale->isVisible() && !QApplication::activeModalWidget())
