@@ -577,7 +577,7 @@ int NoterTablesEcrites(void* donnees, int action, const char* table, const char*
         (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
         (!base || qstrcmp(base, "main") == 0)) {
         TEcrituresNotees& n = *cx->ecrituresNotees;
-        const QString nom = QString::fromUtf8(table).toUpper();
+        const QString nom = QString::fromUtf8(table); // the name the base holds
         n.toutes.insert(nom);
         if (action != SQLITE_DELETE && !declencheur)
             n.directes.insert(nom);
@@ -598,12 +598,10 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QHash<QString, QString> voulus;
     QString definition;
     {
-        // found as Jet finds a table's name, whatever the case of its letters, accented ones
-        // included (the writes name their tables upper-cased)
+        // the name as the base holds it (the authorizer gives it so)
         TStmt t;
-        sqlite3_prepare_v2(
-            db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE JET", -1, &t.s,
-            nullptr);
+        sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                           &t.s, nullptr);
         const QByteArray nom = table.toUtf8();
         if (t.s &&
             sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
@@ -615,24 +613,23 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     TStmt s;
     if (sqlite3_prepare_v2(
             db,
-            "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise, compteur FROM MSysJetColonnes "
+            "SELECT nom_colonne, type_jet, taille, vide_autorise, compteur FROM MSysJetColonnes "
             "WHERE nom_table = ?1 ORDER BY position",
             -1, &s.s, nullptr) != SQLITE_OK)
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
     Lier(*this, s.s, {table}, table);
-    QString nomTable; // as the metadata writes it
+    const QString& nomTable = table;
     QStringList conditions, colonnes, plages, horsPlages, colonnesPlages, fractions, arrondis,
         colonnesEntieres;
     QList<TColonneJet> nombres, toutes;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
-        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         col.type =
-            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
-        col.taille = sqlite3_column_int(s.s, 3);
-        col.videAutorise = sqlite3_column_int(s.s, 4) != 0;
-        col.compteur = sqlite3_column_int(s.s, 5) != 0;
+            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        col.taille = sqlite3_column_int(s.s, 2);
+        col.videAutorise = sqlite3_column_int(s.s, 3) != 0;
+        col.compteur = sqlite3_column_int(s.s, 4) != 0;
         toutes.append(col);
         const QString condition =
             ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), definition);
@@ -813,7 +810,7 @@ QStringList TConnexionJet::nomsRegles(const QString& table) {
     sqlite3_prepare_v2(
         db,
         "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*' "
-        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE JET)",
+        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE NOCASE)",
         -1, &t.s, nullptr);
     if (t.s && !table.isNull()) {
         const QByteArray nom = table.toUtf8();
@@ -1175,7 +1172,11 @@ void TConnexionJet::verifierDefautTexte(const QString& table, const TColonneJet&
         sqlite3_step(s.s) != SQLITE_ROW)
         erreur(sqlite3_extended_errcode(db), jet);
     if (sqlite3_column_int(s.s, 0) != 0)
-        throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(table), SQLITE_CONSTRAINT_CHECK, jet);
+        throw EJetStore(
+            TCategorieJet::Contrainte,
+            TexteChampTropPetit(
+                QStringLiteral("valeur par défaut du champ \"%1\" de la table \"%2\"").arg(col.nom, table)),
+            SQLITE_CONSTRAINT_CHECK, jet);
 }
 
 // A default that is a literal is read by the rules a written value meets: a text as the column

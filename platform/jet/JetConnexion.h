@@ -53,7 +53,7 @@ struct TConnexionJet {
     // the base's structure: the tables whose rules are in place, as long as the schema versions of
     // the base and of the temporary triggers stay those recorded (a rollback changes them too).
     qint64 versionRegles[2] = {-1, -1};
-    QSet<QString> tablesReglees;                 // upper-cased names
+    QSet<QString> tablesReglees;                 // names as the base holds them
     TEcrituresNotees* ecrituresNotees = nullptr; // while a write is prepared: what it writes
     bool noteEcritures = false;                  // the authorizer that fills tablesEcrites is set
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
@@ -115,7 +115,8 @@ struct TConnexionJet {
     void verifierRegles();
     // Prepares a statement noting what it writes.
     int preparerNotant(const QByteArray& sql, sqlite3_stmt** s, TEcrituresNotees& notees);
-    // The rules of these tables (upper-cased names) put in place where they are not known to be;
+    // The rules of these tables (names as the base holds them, as the authorizer gives them) put
+    // in place where they are not known to be;
     // whether the temporary schema changed. The caller records the versions (versionRegles).
     bool mettreReglesEnPlace(const QSet<QString>& tables);
     // JetEcritures.cpp: a translated INSERT, UPDATE or DELETE run with its parameters through

@@ -6,6 +6,16 @@
 #include <algorithm>
 #include <sqlite3.h>
 
+namespace {
+
+// Whether two names are one table's (or trigger's), as SQLite compares them: ASCII letters without
+// regard to case, every other character as it is.
+bool MemeNomDeTable(const QString& a, const QString& b) {
+    return sqlite3_stricmp(a.toUtf8().constData(), b.toUtf8().constData()) == 0;
+}
+
+} // namespace
+
 void TConnexionJet::parametrer(TTraductionJet& t) {
     if (t.ordre != TOrdreJet::Insert && t.ordre != TOrdreJet::Update && t.ordre != TOrdreJet::Delete)
         return;
@@ -64,7 +74,7 @@ TInstructionGardee TConnexionJet::instructionEcriture(const QByteArray& sql, TOr
         table = *notees.directes.constBegin();
         const TCiblesEcriture cibles = AnalyserCibles(sql);
         const QList<TColonneJet> colonnes = lireColonnes(table);
-        differer = cibles.valide && cibles.table.toUpper() == table && !colonnes.isEmpty();
+        differer = cibles.valide && MemeNomDeTable(cibles.table, table) && !colonnes.isEmpty();
         QSet<QString> donnees;
         for (qsizetype i = 0; differer && i < cibles.colonnes.size(); ++i) {
             const auto c = std::find_if(colonnes.begin(), colonnes.end(), [&](const TColonneJet& col) {
@@ -88,11 +98,10 @@ TInstructionGardee TConnexionJet::instructionEcriture(const QByteArray& sql, TOr
         const bool dates = std::any_of(colonnes.begin(), colonnes.end(),
                                        [](const TColonneJet& c) { return c.type == TTypeJet::DateHeure; });
         for (const auto& [ecrite, declencheur] : std::as_const(notees.parDeclencheurs)) {
-            const bool normalisation = ecrite == table && (ordre == TOrdreJet::Insert || !dates) &&
-                                       (declencheur.compare(QStringLiteral("jet_normalise_ajout_") + table,
-                                                            Qt::CaseInsensitive) == 0 ||
-                                        declencheur.compare(QStringLiteral("jet_normalise_modif_") + table,
-                                                            Qt::CaseInsensitive) == 0);
+            const bool normalisation =
+                ecrite == table && (ordre == TOrdreJet::Insert || !dates) &&
+                (MemeNomDeTable(declencheur, QStringLiteral("jet_normalise_ajout_") + table) ||
+                 MemeNomDeTable(declencheur, QStringLiteral("jet_normalise_modif_") + table));
             if (!normalisation)
                 voulues.insert(ecrite);
         }

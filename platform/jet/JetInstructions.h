@@ -69,7 +69,7 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql);
 // The table of a kept statement whose rules wait until a value they act on is written: its
 // columns given a value, and where each parameter goes.
 struct TReglesDifferees {
-    QString table; // upper-cased
+    QString table; // as the base holds its name
     QList<TColonneJet> colonnes;
     QList<TCiblesEcriture::TCible> cibles;
 };
@@ -81,8 +81,8 @@ bool ValeurSansRegle(const TColonneJet& colonne, const TLitteralSqlite& valeur);
 // A column's default (as the metadata writes it) as a value; false when it is not a literal.
 bool ValeurDefaut(const QString& defaut, TLitteralSqlite& valeur);
 
-// What the authorizer notes while a statement that writes is prepared (upper-cased table names of
-// the base): every table written (inserted, changed or deleted), those the statement itself
+// What the authorizer notes while a statement that writes is prepared (table names of the base,
+// as it holds them): every table written (inserted, changed or deleted), those the statement itself
 // inserts into or changes, and those a trigger inserts into or changes, with its name.
 struct TEcrituresNotees {
     QSet<QString> toutes;

@@ -113,6 +113,7 @@ void TJetStore::modifierColonnes(const QString& table, const QList<TColonneJet>&
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     EnBloc(cx, {table}, [&] {
         for (TColonneJet col : cols) {
+            cx.verifierDefautTexte(table, col, contexte);
             col.defaut = cx.defautGarde(table, col, contexte);
             TStmt m;
             sqlite3_prepare_v2(
@@ -370,6 +371,7 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
             contexte);
     TColonneJet col = champ;
     col.defaut = DefautSqlite(champ.defaut, contexte);
+    cx.verifierDefautTexte(table, col, contexte);
     col.defaut = cx.defautGarde(table, col, contexte);
     // A Yes/No column is never Null, whatever its Required property says: False in the rows
     // already there and in new rows left without it, as when it comes with the table.

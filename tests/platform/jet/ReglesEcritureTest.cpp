@@ -29,33 +29,67 @@ void ChangerAilleurs(const QString& chemin) {
     sqlite3_close(db);
 }
 
+// A statement, or a change made through the DAO face.
+using TEcriture = std::function<void(TJetStore&)>;
+TEcriture Jet(const char* jet) {
+    return [jet](TJetStore& s) { s.executer(QString::fromUtf8(jet)); };
+}
+// A row added without LI_LIB nor LI_CODE, which takes their defaults.
+void AjouterLigneParDefaut(TJetStore& s) {
+    s.executer(QStringLiteral("INSERT INTO LIGNE (LI_COMPTE) VALUES ('411')"));
+}
+TColonneJet ChampTexte(const char* nom, int taille, const char* defaut) {
+    TColonneJet c;
+    c.nom = QLatin1String(nom);
+    c.type = TTypeJet::Texte;
+    c.taille = taille;
+    c.defaut = QLatin1String(defaut);
+    return c;
+}
+
 struct CasRegles {
     const char* nom;
     std::function<void(TJetStore&, const QString&)> preparer;
-    const char* refusee;  // too long for a column it writes
-    const char* acceptee; // then runs
-    const char* controle; // counts 1 when only the accepted statement wrote
+    TEcriture refusee;           // too long for a column it writes
+    TEcriture acceptee;          // then runs
+    std::string controle;        // counts 1 when only the accepted statement wrote
+    const char* nomme = nullptr; // what the refusal names, besides the rule broken
 };
+
+// A table whose name holds an accented small letter, or a letter that upper-cases into others (ß
+// into SS, ı into I, a ligature into its letters), made under one name and written under another
+// that SQLite takes for it: its own rules, never another table's.
+CasRegles TableNommee(const char* nom, const char* creee, const char* ecrite) {
+    const QString c = QString::fromUtf8(creee), e = QString::fromUtf8(ecrite);
+    return {
+        nom,
+        [c](TJetStore& s, const QString&) {
+            s.executer(QStringLiteral("CREATE TABLE [%1] (N_LIB TEXT(3))").arg(c));
+        },
+        [e](TJetStore& s) { s.executer(QStringLiteral("INSERT INTO [%1] (N_LIB) VALUES ('abcd')").arg(e)); },
+        [e](TJetStore& s) { s.executer(QStringLiteral("INSERT INTO [%1] (N_LIB) VALUES ('abc')").arg(e)); },
+        "SELECT COUNT(*) FROM [" + std::string(creee) + "]"};
+}
 
 const CasRegles kCasRegles[] = {
     {"ParLaCascadeDUneRelation", [](TJetStore&, const QString&) {},
-     "UPDATE T_COMPTE SET CPT_CODE = '41100' WHERE CPT_CODE = '411'",
-     "UPDATE T_COMPTE SET CPT_CODE = '4110' WHERE CPT_CODE = '411'",
+     Jet("UPDATE T_COMPTE SET CPT_CODE = '41100' WHERE CPT_CODE = '411'"),
+     Jet("UPDATE T_COMPTE SET CPT_CODE = '4110' WHERE CPT_CODE = '411'"),
      "SELECT COUNT(*) FROM LIGNE WHERE LI_COMPTE = '4110'"},
     {"ApresUneAnnulation",
      [](TJetStore& s, const QString&) {
          TJetTransaction t(s); // rolled back with the rules it made
          s.executer(QStringLiteral("INSERT INTO LIGNE (LI_LIB) VALUES ('b')"));
      },
-     "INSERT INTO LIGNE (LI_LIB) VALUES ('abcdefg')", "INSERT INTO LIGNE (LI_LIB) VALUES ('abcdef')",
-     "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB <> 'a'"},
+     Jet("INSERT INTO LIGNE (LI_LIB) VALUES ('abcdefg')"),
+     Jet("INSERT INTO LIGNE (LI_LIB) VALUES ('abcdef')"), "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB <> 'a'"},
     {"StructureChangeeParUneAutreConnexion",
      [](TJetStore& s, const QString& chemin) {
          s.executer(QStringLiteral("INSERT INTO LIGNE (LI_LIB) VALUES ('b')")); // rules naming LI_LIB
          s.executer(QStringLiteral("DELETE FROM LIGNE WHERE LI_LIB = 'b'"));
          ChangerAilleurs(chemin);
      },
-     "INSERT INTO LIGNE (LI_TEXTE) VALUES ('abcd')", "INSERT INTO LIGNE (LI_TEXTE) VALUES ('abc')",
+     Jet("INSERT INTO LIGNE (LI_TEXTE) VALUES ('abcd')"), Jet("INSERT INTO LIGNE (LI_TEXTE) VALUES ('abc')"),
      "SELECT COUNT(*) FROM LIGNE WHERE LI_TEXTE <> 'a'"},
     {"InstructionGardeeApresUnChangementDeStructure",
      [](TJetStore& s, const QString&) {
@@ -63,20 +97,57 @@ const CasRegles kCasRegles[] = {
          s.executer(QStringLiteral("UPDATE LIGNE SET LI_LIB = 'bcdef' WHERE LI_LIB = 'z'"));
          s.executer(QStringLiteral("ALTER TABLE LIGNE ALTER COLUMN LI_LIB TEXT(3)"));
      },
-     "UPDATE LIGNE SET LI_LIB = 'abcd' WHERE LI_LIB = 'a'",
-     "UPDATE LIGNE SET LI_LIB = 'abc' WHERE LI_LIB = 'a'", "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB = 'abc'"},
-    // a table whose name holds an accented small letter, which the writes name upper-cased
-    {"TableAuNomAccentue",
+     Jet("UPDATE LIGNE SET LI_LIB = 'abcd' WHERE LI_LIB = 'a'"),
+     Jet("UPDATE LIGNE SET LI_LIB = 'abc' WHERE LI_LIB = 'a'"),
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB = 'abc'"},
+    TableNommee("TableAuNomAccentue", "Opérations", "OPéRATIONS"),
+    TableNommee("TableAuNomAvecEszett", "Maß", "Maß"),
+    TableNommee("TableAuNomAvecEszettEcritAutrement", "Straße", "STRAßE"),
+    TableNommee("TableAuNomAvecIPointe", "ıd", "ıD"),
+    TableNommee("TableAuNomAvecLigature", "ﬁn", "ﬁN"),
+    // two tables whose names upper-case alike: the rules made for one are not the other's
+    {"DeuxTablesAuxNomsVoisins",
      [](TJetStore& s, const QString&) {
-         s.executer(QStringLiteral("CREATE TABLE [Opérations] (OP_LIB TEXT(3))"));
+         s.executer(QStringLiteral("CREATE TABLE MASS (N_LIB TEXT(10))"));
+         s.executer(QStringLiteral("CREATE TABLE [Maß] (N_LIB TEXT(3))"));
+         try { // makes the rules of MASS
+             s.executer(QStringLiteral("INSERT INTO MASS (N_LIB) VALUES ('abcdefghijk')"));
+         } catch (const EJetStore&) {
+         }
      },
-     "INSERT INTO [Opérations] (OP_LIB) VALUES ('abcd')", "INSERT INTO [Opérations] (OP_LIB) VALUES ('abc')",
-     "SELECT COUNT(*) FROM [Opérations]"},
+     Jet("INSERT INTO [Maß] (N_LIB) VALUES ('abcd')"), Jet("INSERT INTO MASS (N_LIB) VALUES ('abcd')"),
+     "SELECT COUNT(*) FROM MASS"},
     // the row already there would hold the default of the column added
     {"DefautDUnChampAjoute", [](TJetStore&, const QString&) {},
-     "ALTER TABLE LIGNE ADD COLUMN LI_CODE TEXT(2) DEFAULT 'abc'",
-     "ALTER TABLE LIGNE ADD COLUMN LI_CODE TEXT(3) DEFAULT 'abc'",
-     "SELECT COUNT(*) FROM LIGNE WHERE LI_CODE = 'abc'"},
+     Jet("ALTER TABLE LIGNE ADD COLUMN LI_CODE TEXT(2) DEFAULT 'abc'"),
+     Jet("ALTER TABLE LIGNE ADD COLUMN LI_CODE TEXT(3) DEFAULT 'abc'"),
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_CODE = 'abc'", "LI_CODE"},
+    // every row added without the column would break its rule
+    {"DefautDUnChampModifie", [](TJetStore&, const QString&) {},
+     Jet("ALTER TABLE LIGNE ALTER COLUMN LI_LIB TEXT(3) DEFAULT 'abcd'"),
+     [](TJetStore& s) {
+         s.executer(QStringLiteral("ALTER TABLE LIGNE ALTER COLUMN LI_LIB TEXT(4) DEFAULT 'abcd'"));
+         AjouterLigneParDefaut(s);
+     },
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB = 'abcd'", "LI_LIB"},
+    {"DefautDonneParLaFaceDAO", [](TJetStore&, const QString&) {},
+     [](TJetStore& s) {
+         s.modifierProprietesChamp(QStringLiteral("LIGNE"), QStringLiteral("LI_LIB"),
+                                   QStringLiteral("\"abcdefg\""), false, true);
+     },
+     [](TJetStore& s) {
+         s.modifierProprietesChamp(QStringLiteral("LIGNE"), QStringLiteral("LI_LIB"),
+                                   QStringLiteral("\"abcdef\""), false, true);
+         AjouterLigneParDefaut(s);
+     },
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB = 'abcdef'", "LI_LIB"},
+    {"ChampAjouteParLaFaceDAO", [](TJetStore&, const QString&) {},
+     [](TJetStore& s) { s.ajouterChamp(QStringLiteral("LIGNE"), ChampTexte("LI_CODE", 2, "\"abc\"")); },
+     [](TJetStore& s) {
+         s.ajouterChamp(QStringLiteral("LIGNE"), ChampTexte("LI_CODE", 3, "\"abc\""));
+         AjouterLigneParDefaut(s);
+     },
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_CODE = 'abc'", "LI_CODE"},
 };
 
 void PrintTo(const CasRegles& c, std::ostream* os) {
@@ -109,15 +180,17 @@ TEST_P(ReglesEcriture, EnPlaceAvantLEcriture) {
     const CasRegles& c = GetParam();
     c.preparer(store(), chemin_);
     try {
-        store().executer(QString::fromUtf8(c.refusee));
-        ADD_FAILURE() << "accepté : " << c.refusee;
+        c.refusee(store());
+        ADD_FAILURE() << "accepté";
     } catch (const EJetStore& e) {
         EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte) << e.message().toStdString();
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Le champ est trop petit")))
             << e.message().toStdString();
+        if (c.nomme)
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.nomme))) << e.message().toStdString();
     }
-    store().executer(QString::fromUtf8(c.acceptee));
-    EXPECT_EQ(compter(QString::fromUtf8(c.controle)), 1);
+    c.acceptee(store());
+    EXPECT_EQ(compter(QString::fromStdString(c.controle)), 1);
 }
 
 // A write that cannot be prepared reports the engine's own reason, in the store's words.
