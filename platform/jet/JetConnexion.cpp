@@ -45,31 +45,14 @@ QString TexteErreurConversion(const QString& table, const QString& colonne, TTyp
 
 // Whether Jet keeps whole numbers only in a column of this type (a fraction is rounded into it).
 bool TypeEntier(TTypeJet type) {
-    return type == TTypeJet::Octet || type == TTypeJet::Entier || type == TTypeJet::EntierLong ||
-           type == TTypeJet::GrandEntier || type == TTypeJet::Compteur;
-}
-
-// Whether a column of this type holds numbers only (a counter, the table's rowid, takes none but
-// whole numbers by itself).
-bool TypeNombre(TTypeJet type) {
-    switch (type) {
-    case TTypeJet::Octet:
-    case TTypeJet::Entier:
-    case TTypeJet::EntierLong:
-    case TTypeJet::GrandEntier:
-    case TTypeJet::Monnaie:
-    case TTypeJet::ReelSimple:
-    case TTypeJet::Reel:
-    case TTypeJet::Decimal:
-        return true;
-    default:
-        return false;
-    }
+    return ReglesTypeJet(type).entier;
 }
 
 // Whether a column of this type reads the texts written into it (a number column, a Yes/No one).
 bool LitLesTextes(TTypeJet type) {
-    return TypeNombre(type) || type == TTypeJet::OuiNon;
+    const TReglesTypeJet::Genre g = ReglesTypeJet(type).genre;
+    return (g == TReglesTypeJet::Genre::Nombre && type != TTypeJet::Compteur) ||
+           g == TReglesTypeJet::Genre::OuiNon;
 }
 
 // What a number column keeps of a value (Valeur: an SQLite expression): a text read as the firm
@@ -82,59 +65,42 @@ QString LectureNombreColonne(const QString& valeur, const QString& table, const 
              valeur, LitteralSqlite(table), LitteralSqlite(col.nom), LitteralSqlite(NomTypeJet(col.type)));
 }
 
+// A bound of a range as an SQL literal that SQLite reads back into the same double.
+QString LitteralBorne(double borne) {
+    if (borne == std::trunc(borne) && std::fabs(borne) < 1e15)
+        return QString::number(qint64(borne));
+    return QString::number(borne, 'g', 17);
+}
+
+// The condition under which a value (an SQLite expression) is outside the bounds.
+QString HorsBornes(const QString& valeur, const TReglesTypeJet::TBornes& b) {
+    return QStringLiteral("%1 %2 %3 OR %1 %4 %5")
+        .arg(valeur, b.exclues ? QLatin1String("<=") : QLatin1String("<"), LitteralBorne(b.min),
+             b.exclues ? QLatin1String(">=") : QLatin1String(">"), LitteralBorne(b.max));
+}
+
 // The condition under which a number written into a column of this type is out of its range
-// (empty: every number fits); for a date column, a day number outside the dates Jet holds. Texts
-// and nulls are left to their own rules (a text written for a date becomes its day number first).
-// A whole-number column holds the fraction rounded half to even, as Jet rounds it: the rounded
-// value must fit.
+// (empty: every number fits), as the type's description (ReglesTypeJet) sets it; for a date
+// column, a day number outside the dates Jet holds. Texts and nulls are left to their own rules
+// (a text written for a date becomes its day number first). A whole-number column holds the
+// fraction rounded half to even, as Jet rounds it: the rounded value must fit.
 QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
-    const char* limites = nullptr;
-    switch (type) {
-    case TTypeJet::Octet:
-        limites = "%1 < 0 OR %1 > 255";
-        break;
-    case TTypeJet::Entier:
-        limites = "%1 < -32768 OR %1 > 32767";
-        break;
-    case TTypeJet::EntierLong:
-    case TTypeJet::Compteur:
-        limites = "%1 < -2147483648 OR %1 > 2147483647";
-        break;
-    case TTypeJet::ReelSimple:
-        limites = "abs(%1) > 3.4028234663852886e38";
-        break;
-    case TTypeJet::Reel:
-        limites = "abs(%1) > 1.7976931348623157e308";
-        break;
-    case TTypeJet::Monnaie:
-        // A value is kept as a double: the bounds, read as doubles, would round to the next double
-        // past them (…477.625), whose ten-thousandths no 64-bit count holds. The doubles nearest
-        // inside the bounds are compared instead, exactly.
-        limites = "%1 < -922337203685477.5 OR %1 > 922337203685477.5";
-        break;
-    case TTypeJet::Decimal: // 28 digits
-        limites = "abs(%1) > 1e28";
-        break;
-    // A number past a 64-bit integer is a double, infinity included. So is one just below the
-    // least integer, rounded to it as a double: the least integer itself is written as an integer
-    // (SQLite never makes that double one), so the double at that bound is past it too.
-    case TTypeJet::GrandEntier:
-        return QStringLiteral("typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR %1 <= "
-                              "-9223372036854775808.0)")
-            .arg(valeur);
-    case TTypeJet::DateHeure: // the days JourAdmis takes
-        return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%1 <= %2 OR %1 >= %3)")
-            .arg(valeur)
-            .arg(JourMinAdmis - 1, 0, 'f', 0)
-            .arg(JourMaxAdmis + 1, 0, 'f', 0);
-    default:
+    const TReglesTypeJet& r = ReglesTypeJet(type);
+    if (!r.borne)
         return QString();
-    }
-    const QString bornes = QString::fromLatin1(limites);
-    if (TypeEntier(type))
-        return QStringLiteral("(typeof(%1) = 'integer' AND (%2)) OR (typeof(%1) = 'real' AND (%3))")
-            .arg(valeur, bornes.arg(valeur), bornes.arg(QStringLiteral("jet_round(%1, 0)").arg(valeur)));
-    return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)").arg(valeur, bornes.arg(valeur));
+    constexpr double deux63 = 9223372036854775808.0;
+    const bool tousLesEntiers =
+        (r.entiers.min < -deux63 || (r.entiers.min == -deux63 && !r.entiers.exclues)) &&
+        r.entiers.max >= deux63;
+    const QString reel = r.entier ? QStringLiteral("jet_round(%1, 0)").arg(valeur) : valeur;
+    const QString reels = HorsBornes(reel, r.reels);
+    if (tousLesEntiers)
+        return QStringLiteral("typeof(%1) = 'real' AND (%2)").arg(valeur, reels);
+    if (!r.entier && r.entiers.min == r.reels.min && r.entiers.max == r.reels.max &&
+        r.entiers.exclues == r.reels.exclues)
+        return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)").arg(valeur, reels);
+    return QStringLiteral("(typeof(%1) = 'integer' AND (%2)) OR (typeof(%1) = 'real' AND (%3))")
+        .arg(valeur, HorsBornes(valeur, r.entiers), reels);
 }
 
 // How a trigger of a table finds the row it fires for: by the rowid, under the first of the names
@@ -183,18 +149,6 @@ QByteArray EmpreinteRapide(const QString& motDePasse, const QByteArray& sel) {
 
 bool Egales(const QByteArray& a, const QByteArray& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
-}
-
-TTypeJet TypeDepuisNom(const QString& nom) {
-    static const TTypeJet tous[] = {TTypeJet::Texte,   TTypeJet::Memo,       TTypeJet::Octet,
-                                    TTypeJet::Entier,  TTypeJet::EntierLong, TTypeJet::Compteur,
-                                    TTypeJet::Monnaie, TTypeJet::ReelSimple, TTypeJet::Reel,
-                                    TTypeJet::Decimal, TTypeJet::DateHeure,  TTypeJet::OuiNon,
-                                    TTypeJet::Binaire, TTypeJet::GrandEntier};
-    for (TTypeJet t : tous)
-        if (NomTypeJet(t) == nom)
-            return t;
-    return TTypeJet::Inconnu;
 }
 
 } // namespace
