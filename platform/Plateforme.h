@@ -141,13 +141,16 @@ public:
 // the thread that says a stop's line, once it took the saying of it, before it writes it.
 // RapportsVides, RapportsEntiers: on the thread of a verification, as its report files were emptied
 // and got their headings, before its first dossier, and as they got their count lines (Chemin: the
-// first one). The last three are called by the program (AppelerCrochetArret). Empty: nothing.
+// first one). The last three are called by the program (AppelerCrochetArret). BaseAttendue: on the
+// thread of a statement of the Jet store that waits for a base another connection or process
+// holds, at each turn of its wait (Chemin empty). Empty: nothing.
 enum class TMomentArret {
     SignalPrisParLeVeilleur,
     FichierRetire,
     LigneArretPrise,
     RapportsVides,
-    RapportsEntiers
+    RapportsEntiers,
+    BaseAttendue
 };
 void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString());

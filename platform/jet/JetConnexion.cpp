@@ -350,6 +350,50 @@ void TConnexionJet::terminerLecture() {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // nothing was written in it
 }
 
+namespace {
+
+// Runs one of the connection's kept transaction statements (0 begin, 1 commit, 2 roll back).
+int TransactionEcriture(TConnexionJet& c, int i) {
+    static const char* const textes[3] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    sqlite3_stmt*& s = c.transactionEcriture[i];
+    if (!s) {
+        if (const int rc = sqlite3_prepare_v2(c.db, textes[i], -1, &s, nullptr); rc != SQLITE_OK)
+            return rc;
+    }
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(c.db);
+}
+
+} // namespace
+
+TVerrouEcriture::TVerrouEcriture(TConnexionJet& c) : c_(c) {
+    c.terminerLecture();
+    if (!sqlite3_get_autocommit(c.db))
+        return;
+    if (const int rc = TransactionEcriture(c, 0); rc != SQLITE_OK)
+        c.erreur(rc, c.chemin);
+    pris_ = true;
+}
+
+TVerrouEcriture::~TVerrouEcriture() {
+    if (pris_ && !sqlite3_get_autocommit(c_.db))
+        TransactionEcriture(c_, 2);
+}
+
+void TVerrouEcriture::valider() {
+    if (!pris_)
+        return;
+    if (sqlite3_get_autocommit(c_.db)) { // SQLite took it back by itself (a full disk...)
+        pris_ = false;
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0,
+                        c_.chemin);
+    }
+    if (const int rc = TransactionEcriture(c_, 1); rc != SQLITE_OK)
+        c_.erreur(rc, c_.chemin); // taken back when the guard goes
+    pris_ = false;
+}
+
 void TConnexionJet::executerBrut(const char* sql) {
     terminerLecture();
     exigerFonctions();

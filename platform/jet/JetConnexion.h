@@ -74,10 +74,15 @@ struct TConnexionJet {
     // then: rules dropped and not yet made again would be missing from it.
     TInstructionsPreparees ecritures{32};
     sqlite3_stmt* lectureReel = nullptr; // a real literal read as SQLite reads it (lireReels)
+    // "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK": the transaction of a write run outside any (see
+    // TVerrouEcriture), prepared once.
+    sqlite3_stmt* transactionEcriture[3] = {nullptr, nullptr, nullptr};
 
     ~TConnexionJet() {
         ecritures.vider();
         sqlite3_finalize(lectureReel);
+        for (sqlite3_stmt* s : transactionEcriture)
+            sqlite3_finalize(s);
         for (sqlite3_stmt* s : lectureVersions)
             sqlite3_finalize(s);
         if (db)
@@ -143,6 +148,29 @@ struct TConnexionJet {
     // fields (none when empty).
     void reconstruireTable(const QString& table, const QString& jet,
                            const QStringList* clePrimaire = nullptr);
+};
+
+// A statement that writes or changes the structure, run outside any transaction of the
+// connection, holds the base's write lock from before the structure it runs on is looked at until
+// it ends: its own transaction (BEGIN IMMEDIATE), committed by valider, taken back when the guard
+// goes without. Its translation and its rules are then those of the structure it runs on: no other
+// program can change that structure meanwhile, where SQLite would otherwise prepare the statement
+// again on a structure changed while it waited for the lock, without the rules chosen for it.
+// Inside a transaction or a unit (which hold the lock already) it does nothing. The statement
+// lock of the connection must be held.
+class TVerrouEcriture {
+public:
+    explicit TVerrouEcriture(TConnexionJet& c);
+    ~TVerrouEcriture();
+    TVerrouEcriture(const TVerrouEcriture&) = delete;
+    TVerrouEcriture& operator=(const TVerrouEcriture&) = delete;
+    // Whether this guard took the lock (and the structure may have changed since it was looked at).
+    bool pris() const { return pris_; }
+    void valider();
+
+private:
+    TConnexionJet& c_;
+    bool pris_ = false;
 };
 
 namespace jet {

@@ -89,7 +89,9 @@ QList<TIndexJet> TJetStore::index(const QString& table) const {
 namespace {
 
 // Runs a structural change of the tables named inside a savepoint: all of it or nothing.
+// Outside a transaction it holds the base's write lock from its start (TVerrouEcriture).
 template <class Fonction> void EnBloc(TConnexionJet& cx, const QStringList& tables, Fonction&& fonction) {
+    TVerrouEcriture verrou(cx);
     cx.executerBrut("SAVEPOINT jet_ddl");
     for (const QString& table : tables)
         cx.retirerRegles(table);
@@ -102,6 +104,7 @@ template <class Fonction> void EnBloc(TConnexionJet& cx, const QStringList& tabl
         cx.chargerSchema();
         throw;
     }
+    verrou.valider();
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 // that a statement the connection keeps prepared writes; and kept by the default of a column a
 // table is widened with.
 #include "FixtureJet.h"
+#include "platform/Plateforme.h"
 #include "platform/jet/JetFonctions.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QFile>
+#include <csignal>
 #include <functional>
 #include <sqlite3.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -212,6 +217,164 @@ TEST_F(TablesReliees, EcritureImpossibleDitPourquoi) {
 
 INSTANTIATE_TEST_SUITE_P(Cas, ReglesEcriture, ::testing::ValuesIn(kCasRegles),
                          [](const ::testing::TestParamInfo<CasRegles>& i) {
+                             return std::string(i.param.nom);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// A write that waits for another process's change of structure
+// ---------------------------------------------------------------------------------------------
+// Another process on the base, forked before this one opens it: on demand it changes the structure
+// in a unit (statements separated by "; ") and holds the unit, then commits it.
+class AutreProcessus {
+public:
+    AutreProcessus(const QString& chemin, const QString& changement) {
+        int ordres[2], reponses[2];
+        if (pipe(ordres) != 0 || pipe(reponses) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ordres[1]);
+            close(reponses[0]);
+            TJetStore s(chemin);
+            char ordre = 0;
+            while (read(ordres[0], &ordre, 1) == 1) {
+                char reponse = 'p';
+                try {
+                    if (ordre == 'c') {
+                        s.debutUnite();
+                        for (const QString& instruction : changement.split(QStringLiteral("; ")))
+                            s.executer(instruction);
+                    } else {
+                        s.validerUnite();
+                    }
+                } catch (const EJetStore&) {
+                    reponse = 'e';
+                }
+                if (write(reponses[1], &reponse, 1) != 1)
+                    _exit(3);
+            }
+            _exit(0);
+        }
+        close(ordres[0]);
+        close(reponses[1]);
+        ordres_ = ordres[1];
+        reponses_ = reponses[0];
+    }
+    ~AutreProcessus() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(ordres_);
+        close(reponses_);
+    }
+    // The change made, its unit held; true when it went through.
+    bool changer() { return ordonner('c'); }
+    // The unit committed.
+    void lacher() {
+        const char v = 'v';
+        if (write(ordres_, &v, 1) != 1)
+            ADD_FAILURE() << "l'autre processus ne répond plus";
+    }
+    bool lache() {
+        char r = 0;
+        return read(reponses_, &r, 1) == 1 && r == 'p';
+    }
+
+private:
+    bool ordonner(char ordre) { return write(ordres_, &ordre, 1) == 1 && lache(); }
+    pid_t pid_ = -1;
+    int ordres_ = -1, reponses_ = -1;
+};
+
+struct CasChangementAttendu {
+    const char* nom;
+    const char* structure;  // T, with the row K = 'a'
+    const char* changement; // by the other process
+    const char* avant;      // by this one before the change: kept, or its rules made (refused)
+    const char* ecriture;   // waits for the change
+    const char* refus;      // what its refusal says (null: written)
+    const char* lecture;    // T's row 'a' read back after it
+};
+
+const CasChangementAttendu kCasChangement[] = {
+    {"TexteRenduNombreInstructionGardee", "CREATE TABLE T (K TEXT(10), X TEXT(10))",
+     "ALTER TABLE T ALTER COLUMN X LONG", "UPDATE T SET X = 'xyz' WHERE K = 'b'",
+     "UPDATE T SET X = 'abc' WHERE K = 'a'",
+     "Type incompatible : la valeur \"abc\" n'est pas un nombre pour le champ \"X\" (LONG)", "a|5"},
+    {"TexteRenduNombreConnexionNeuve", "CREATE TABLE T (K TEXT(10), X TEXT(10))",
+     "ALTER TABLE T ALTER COLUMN X LONG", nullptr, "UPDATE T SET X = '12,5' WHERE K = 'a'", nullptr, "a|12"},
+    {"TableRefaiteReglesFaites", "CREATE TABLE T (K TEXT(10), X TEXT(10))",
+     "DROP TABLE T; CREATE TABLE T (K TEXT(10), X YESNO); INSERT INTO T (K) VALUES ('a')",
+     "INSERT INTO T (K, X) VALUES ('b', 'abcdefghijk')", "UPDATE T SET X = 'abc' WHERE K = 'a'",
+     "Type incompatible : la valeur \"abc\" n'est pas un nombre pour le champ \"X\" (YESNO)", "a|false"},
+    {"ColonneRetireeReglesFaites", "CREATE TABLE T (K TEXT(10), X TEXT(3), Z TEXT(5))",
+     "ALTER TABLE T DROP COLUMN Z", "UPDATE T SET X = 'abcd' WHERE K = 'b'",
+     "UPDATE T SET X = 'abcd' WHERE K = 'a'", "Le champ est trop petit", "a|5"},
+    {"ColonneRetireeNombre", "CREATE TABLE T (K TEXT(10), X TEXT(3), N LONG, Z LONG)",
+     "ALTER TABLE T DROP COLUMN Z", "UPDATE T SET N = 'abc' WHERE K = 'b'",
+     "UPDATE T SET N = '76,5' WHERE K = 'a'", nullptr, "a|5|76"},
+};
+
+void PrintTo(const CasChangementAttendu& c, std::ostream* os) {
+    *os << c.nom;
+}
+
+class ChangementAttendu : public BaseJetTest, public ::testing::WithParamInterface<CasChangementAttendu> {
+protected:
+    void TearDown() override { DefinirCrochetArretPourTests({}); }
+};
+
+// Judged by the new structure's rules: refused with their text, naming a column it writes, or
+// converted as they convert; never written by the rules of the structure it was first looked at
+// on (a text in a number column), never refused by a rule naming a column gone.
+TEST_P(ChangementAttendu, JugeeSurLaNouvelleStructure) {
+    const CasChangementAttendu& c = GetParam();
+    store().executer(QString::fromUtf8(c.structure));
+    store().executer(QStringLiteral("INSERT INTO T (K, X) VALUES ('a', '5')"));
+    if (QString::fromUtf8(c.structure).contains(QLatin1String(" N LONG")))
+        store().executer(QStringLiteral("UPDATE T SET N = 5"));
+    store_.reset();
+    AutreProcessus autre(chemin_, QString::fromUtf8(c.changement));
+    store_.emplace(chemin_);
+    if (c.avant) {
+        try {
+            store().executer(QString::fromUtf8(c.avant));
+        } catch (const EJetStore&) { // its rules made
+        }
+    }
+    ASSERT_TRUE(autre.changer());
+    // the other process lets its change go once this write waits for it
+    bool attendue = false;
+    DefinirCrochetArretPourTests([&](TMomentArret moment, const QString&) {
+        if (moment == TMomentArret::BaseAttendue && !attendue) {
+            attendue = true;
+            autre.lacher();
+        }
+    });
+    QString refus;
+    try {
+        store().executer(QString::fromUtf8(c.ecriture));
+    } catch (const EJetStore& e) {
+        refus = e.message();
+    }
+    DefinirCrochetArretPourTests({});
+    EXPECT_TRUE(attendue);
+    EXPECT_TRUE(autre.lache());
+    if (c.refus)
+        EXPECT_TRUE(refus.startsWith(QString::fromUtf8(c.refus))) << refus.toStdString();
+    else
+        EXPECT_EQ(refus, QString());
+    const TJetResultat r = store().requete(QStringLiteral("SELECT * FROM T WHERE K = 'a'"));
+    ASSERT_EQ(r.lignes.size(), 1);
+    QStringList valeurs;
+    for (const QVariant& v : r.lignes[0])
+        valeurs << v.toString();
+    EXPECT_EQ(valeurs.join(u'|'), QString::fromUtf8(c.lecture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ChangementAttendu, ::testing::ValuesIn(kCasChangement),
+                         [](const ::testing::TestParamInfo<CasChangementAttendu>& i) {
                              return std::string(i.param.nom);
                          });
 
