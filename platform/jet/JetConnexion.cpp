@@ -43,6 +43,12 @@ QString TexteErreurConversion(const QString& table, const QString& colonne, TTyp
         .arg(colonne, NomTypeJet(type), table);
 }
 
+// The sort of the rule that keeps a table's dates among those Jet holds, which stands apart from
+// the number columns' ranges: a change of a table's other columns writes its dates only when its
+// normalisation converts a text a base written before holds there, and that rule alone is then
+// made (TConnexionJet::mettreReglesEnPlace), compiled into the normalisation's program only.
+constexpr char RegleDesDates[] = "dates_";
+
 // Whether Jet keeps whole numbers only in a column of this type (a fraction is rounded into it).
 bool TypeEntier(TTypeJet type) {
     return ReglesTypeJet(type).entier;
@@ -617,8 +623,9 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
     Lier(*this, s.s, {table}, table);
     const QString& nomTable = table;
-    QStringList conditions, colonnes, plages, horsPlages, colonnesPlages, fractions, arrondis,
-        colonnesEntieres;
+    // [0]: the number columns, [1]: the date columns (a rule of their own, see RegleDesDates)
+    QStringList plages[2], horsPlages[2], colonnesPlages[2];
+    QStringList conditions, colonnes, fractions, arrondis, colonnesEntieres;
     QList<TColonneJet> nombres, toutes;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         TColonneJet col;
@@ -637,10 +644,12 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         }
         const QString horsPlage = ConditionHorsPlage(col.type, QStringLiteral("NEW.") + NomSqlite(col.nom));
         if (!horsPlage.isEmpty()) {
-            plages << QStringLiteral("SELECT RAISE(ABORT, %1) WHERE %2;")
-                          .arg(LitteralSqlite(TexteErreurConversion(nomTable, col.nom, col.type)), horsPlage);
-            horsPlages << u'(' + horsPlage + u')';
-            colonnesPlages << NomSqlite(col.nom);
+            const int date = col.type == TTypeJet::DateHeure ? 1 : 0;
+            plages[date] << QStringLiteral("SELECT RAISE(ABORT, %1) WHERE %2;")
+                                .arg(LitteralSqlite(TexteErreurConversion(nomTable, col.nom, col.type)),
+                                     horsPlage);
+            horsPlages[date] << u'(' + horsPlage + u')';
+            colonnesPlages[date] << NomSqlite(col.nom);
         }
         // A text written into a number or Yes/No column: read as the firm writes a number (or a
         // Boolean), else refused naming the column (SQLite has already taken the texts it reads
@@ -672,10 +681,12 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     };
     // Numbers out of their column's range: one statement per column, so that the message names it,
     // run only when some number is out of range.
-    if (!plages.isEmpty())
-        regle("plage_", "BEFORE", colonnesPlages,
-              QStringLiteral(" WHEN %1 BEGIN %2 END;")
-                  .arg(horsPlages.join(QStringLiteral(" OR ")), plages.join(u' ')));
+    // The dates' own: a change of other columns leaves them out of its program.
+    for (int date = 0; date < 2; ++date)
+        if (!plages[date].isEmpty())
+            regle(date ? RegleDesDates : "plage_", "BEFORE", colonnesPlages[date],
+                  QStringLiteral(" WHEN %1 BEGIN %2 END;")
+                      .arg(horsPlages[date].join(QStringLiteral(" OR ")), plages[date].join(u' ')));
     // Texts written into number columns: refused before anything is written unless they read as
     // numbers, then kept as those numbers (their range and rounding follow, by the rules of that
     // change). An update looks at the columns it changes only: a text a base written before holds
@@ -761,6 +772,7 @@ void TConnexionJet::verifierRegles() {
         retirerRegles();
     } else if (v[1] != versionRegles[1]) {
         tablesReglees.clear();
+        tablesDatesReglees.clear();
         ecritures.vider();
     }
 }
@@ -776,7 +788,8 @@ int TConnexionJet::preparerNotant(const QByteArray& sql, sqlite3_stmt** s, TEcri
     return rc;
 }
 
-bool TConnexionJet::mettreReglesEnPlace(const QSet<QString>& tables) {
+bool TConnexionJet::mettreReglesEnPlace(const QSet<QString>& tables, const QSet<QString>& datesSeules) {
+    const QString prefixeDates = QStringLiteral("jet_regles_") + QLatin1String(RegleDesDates);
     QString ddl;
     for (const QString& table : tables) {
         if (tablesReglees.contains(table))
@@ -790,12 +803,24 @@ bool TConnexionJet::mettreReglesEnPlace(const QSet<QString>& tables) {
             ddl += creation;
         tablesReglees.insert(table);
     }
+    // the date rule alone, beside any rule already there
+    for (const QString& table : datesSeules) {
+        if (tablesReglees.contains(table) || tablesDatesReglees.contains(table))
+            continue;
+        const QStringList existants = nomsRegles(table);
+        const QHash<QString, QString> voulus = reglesVoulues(table);
+        for (auto it = voulus.constBegin(); it != voulus.constEnd(); ++it)
+            if (it.key().startsWith(prefixeDates) && !existants.contains(it.key()))
+                ddl += it.value();
+        tablesDatesReglees.insert(table);
+    }
     if (ddl.isEmpty())
         return false;
     try {
         executerBrut(ddl.toUtf8().constData());
     } catch (...) {
         tablesReglees.clear();
+        tablesDatesReglees.clear();
         throw;
     }
     return true;
@@ -825,6 +850,8 @@ QStringList TConnexionJet::nomsRegles(const QString& table) {
 void TConnexionJet::retirerRegles(const QString& table) {
     versionRegles[0] = versionRegles[1] = -1;
     tablesReglees.clear();
+    tablesDatesReglees.clear();
+    colonnesEcrites.clear();
     ecritures.vider();
     QString sql;
     for (const QString& nom : nomsRegles(table))
@@ -1113,6 +1140,13 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
             throw EJetStore(TCategorieJet::Contrainte, TexteErreurConversion(nom, c.nom, c.type),
                             SQLITE_CONSTRAINT_CHECK, jet);
     }
+}
+
+const QList<TColonneJet>& TConnexionJet::colonnesDeLEcriture(const QString& table) {
+    auto it = colonnesEcrites.find(table);
+    if (it == colonnesEcrites.end())
+        it = colonnesEcrites.insert(table, lireColonnes(table));
+    return *it;
 }
 
 QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {

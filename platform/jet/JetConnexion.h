@@ -53,7 +53,11 @@ struct TConnexionJet {
     // the base's structure: the tables whose rules are in place, as long as the schema versions of
     // the base and of the temporary triggers stay those recorded (a rollback changes them too).
     qint64 versionRegles[2] = {-1, -1};
-    QSet<QString> tablesReglees;                 // names as the base holds them
+    QSet<QString> tablesReglees;      // names as the base holds them
+    QSet<QString> tablesDatesReglees; // those whose date rule alone is in place
+    // The columns of the tables the writes were judged on, read once for as long as the rules:
+    // dropped with them (retirerRegles), whenever the base's structure changed.
+    QHash<QString, QList<TColonneJet>> colonnesEcrites;
     TEcrituresNotees* ecrituresNotees = nullptr; // while a write is prepared: what it writes
     bool noteEcritures = false;                  // the authorizer that fills tablesEcrites is set
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
@@ -121,9 +125,10 @@ struct TConnexionJet {
     // Prepares a statement noting what it writes.
     int preparerNotant(const QByteArray& sql, sqlite3_stmt** s, TEcrituresNotees& notees);
     // The rules of these tables (names as the base holds them, as the authorizer gives them) put
-    // in place where they are not known to be;
-    // whether the temporary schema changed. The caller records the versions (versionRegles).
-    bool mettreReglesEnPlace(const QSet<QString>& tables);
+    // in place where they are not known to be, and the date rule alone of those of datesSeules
+    // (see RegleDesDates in JetConnexion.cpp); whether the temporary schema changed. The caller
+    // records the versions (versionRegles).
+    bool mettreReglesEnPlace(const QSet<QString>& tables, const QSet<QString>& datesSeules = {});
     // JetEcritures.cpp: a translated INSERT, UPDATE or DELETE run with its parameters through
     // the kept statements (rows changed); the kept or newly prepared statement of a text; the
     // literal values of a translated write as parameters (t.instruction), real numbers read as
@@ -137,6 +142,8 @@ struct TConnexionJet {
     void retirerRegles(const QString& table = QString());
     QStringList nomsRegles(const QString& table = QString());
     QList<TColonneJet> lireColonnes(const QString& table) const;
+    // lireColonnes, kept in colonnesEcrites (for the writes, under the structure of their rules).
+    const QList<TColonneJet>& colonnesDeLEcriture(const QString& table);
     // The default of a column of the table as the column keeps it (a literal read and checked as a
     // value written into the column; an expression as it is); refused as such a value.
     QString defautGarde(const QString& table, const TColonneJet& col, const QString& jet);

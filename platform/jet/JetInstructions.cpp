@@ -324,8 +324,8 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql) {
         return true;
     };
     const auto fin = [&](const TJetonSql& j) { return j.genre == G::Fin || EstCaractere(sql, j, ';'); };
-    // One value of column `colonne`: "?" (its collation after it), "- ?", NULL or
-    // jet_dateserial(?, ?, ?).
+    // One value of column `colonne`: "?" (its collation after it), "- ?", NULL,
+    // jet_dateserial(?, ?, ?), jet_now() or jet_date().
     const auto valeur = [&](int colonne) {
         TJetonSql j = l.suivant();
         const auto parametreSeul = [&](const TJetonSql& p) {
@@ -348,6 +348,10 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql) {
                 return false;
             r.cibles.append({colonne, TCiblesEcriture::Opposee});
             return true;
+        }
+        if (EstMot(sql, j, "jet_now") || EstMot(sql, j, "jet_date")) {
+            r.colonnesDuJour[colonne] = true;
+            return EstCaractere(sql, l.suivant(), '(') && EstCaractere(sql, l.suivant(), ')');
         }
         if (EstMot(sql, j, "jet_dateserial") && EstCaractere(sql, l.suivant(), '(')) {
             for (const TCiblesEcriture::Forme f :
@@ -379,6 +383,7 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql) {
             !EstCaractere(sql, l.suivant(), '('))
             return {};
         r.colonnesNul = QList<bool>(r.colonnes.size(), false);
+        r.colonnesDuJour = r.colonnesNul;
         for (int c = 0; c < r.colonnes.size(); ++c) {
             if (!valeur(c))
                 return {};
@@ -404,6 +409,7 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql) {
                 return {};
             r.colonnes << c;
             r.colonnesNul << false;
+            r.colonnesDuJour << false;
             if (!valeur(int(r.colonnes.size()) - 1))
                 return {};
             j = l.suivant();
@@ -558,7 +564,15 @@ bool ValeursSansRegle(const TReglesDifferees& d, const QList<TLitteralSqlite>& v
         case TCiblesEcriture::Annee:
         case TCiblesEcriture::Mois:
         case TCiblesEcriture::Jour: {
-            if (v.genre != TLitteralSqlite::Entier || colonne.type != TTypeJet::DateHeure)
+            if (colonne.type != TTypeJet::DateHeure) {
+                // a day number written into another column, as a real would be
+                TLitteralSqlite jour;
+                jour.genre = TLitteralSqlite::Reel;
+                if (!ValeurSansRegle(colonne, jour))
+                    return false;
+                break;
+            }
+            if (v.genre != TLitteralSqlite::Entier)
                 return false;
             const qint64 n = v.entier;
             if (cible.forme == TCiblesEcriture::Annee) {

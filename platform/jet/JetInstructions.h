@@ -50,7 +50,8 @@ TInstructionParametree ParametrerLitteraux(const QByteArray& sql, int maxParamet
 
 // Where the values of an INSERT ... VALUES or an UPDATE ... SET go, each a parameter ("?") or
 // Null: INSERT INTO t (c, ...) VALUES (v, ...) and UPDATE t SET c = v, ... [WHERE ...], where v is
-// "?" (with a collation), "- ?", NULL or jet_dateserial(?, ?, ?). Anything else: not valide.
+// "?" (with a collation), "- ?", NULL, jet_dateserial(?, ?, ?), jet_now() or jet_date(). Anything
+// else: not valide.
 struct TCiblesEcriture {
     enum Forme { Valeur, Opposee, Annee, Mois, Jour };
     struct TCible {
@@ -60,9 +61,10 @@ struct TCiblesEcriture {
     bool valide = false;
     bool insertion = false;
     QString table;
-    QStringList colonnes;    // the columns given a value, as the statement names them
-    QList<TCible> cibles;    // per parameter, in order
-    QList<bool> colonnesNul; // per column: given Null
+    QStringList colonnes;       // the columns given a value, as the statement names them
+    QList<TCible> cibles;       // per parameter, in order
+    QList<bool> colonnesNul;    // per column: given Null
+    QList<bool> colonnesDuJour; // per column: given the moment or the day (Now(), Date()), a real
 };
 TCiblesEcriture AnalyserCibles(const QByteArray& sql);
 

@@ -122,6 +122,10 @@ const CasRegles kCasRegles[] = {
      },
      Jet("INSERT INTO [Maß] (N_LIB) VALUES ('abcd')"), Jet("INSERT INTO MASS (N_LIB) VALUES ('abcd')"),
      "SELECT COUNT(*) FROM MASS"},
+    // the moment as a text of more than 6 characters
+    {"MaintenantDansUnTexteCourt", [](TJetStore&, const QString&) {},
+     Jet("INSERT INTO LIGNE (LI_LIB) VALUES (Now())"), Jet("INSERT INTO LIGNE (LI_LIB) VALUES ('abcdef')"),
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB = 'abcdef'"},
     // the row already there would hold the default of the column added
     {"DefautDUnChampAjoute", [](TJetStore&, const QString&) {},
      Jet("ALTER TABLE LIGNE ADD COLUMN LI_CODE TEXT(2) DEFAULT 'abc'"),
