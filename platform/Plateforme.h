@@ -158,15 +158,17 @@ public:
 // RapportsVides, RapportsEntiers: on the thread of a verification, as its report files were emptied
 // and got their headings, before its first dossier, and as they got their count lines (Chemin: the
 // first one). NouveauDemarrage: on the thread that starts the program again, its stop signals held,
-// before the new process is made. The last four are called by the program (AppelerCrochetArret).
-// Empty: nothing.
+// before the new process is made. BaseAttendue: on the thread of a statement of the Jet store that
+// waits for a base another connection or process holds, at each turn of its wait (Chemin empty).
+// The last five are called by the program (AppelerCrochetArret). Empty: nothing.
 enum class TMomentArret {
     SignalPrisParLeVeilleur,
     FichierRetire,
     LigneArretPrise,
     RapportsVides,
     RapportsEntiers,
-    NouveauDemarrage
+    NouveauDemarrage,
+    BaseAttendue
 };
 void DefinirCrochetArretPourTests(std::function<void(TMomentArret Moment, const QString& Chemin)> Crochet);
 void AppelerCrochetArret(TMomentArret Moment, const QString& Chemin = QString());

@@ -15,11 +15,11 @@ par() { # filter divisor -> instructions per unit
   read -r n m < <(compter "$1")
   awk -v n="$n" -v m="$m" -v d="$2" 'BEGIN { printf "%.0f", n / m / d }'
 }
-for cas in Insertion MiseAJour PremiereEcriture MiseAJourMassive; do
+for cas in Insertion MiseAJour PremiereEcriture MiseAJourMassive MiseAJourDatee PremiereInsertionDatee EcritureNonGardee; do
   d=1
   [ "$cas" = MiseAJourMassive ] && d=10000
   nombres=$(par "BM_$cas/Nombres/" "$d")
   textes=$(par "BM_$cas/Textes/" "$d")
-  awk -v c="$cas" -v a="$nombres" -v b="$textes" 'BEGIN { printf "%-18s nombres %9d  textes %9d  rapport %.2f\n", c, a, b, a / b }'
+  awk -v c="$cas" -v a="$nombres" -v b="$textes" 'BEGIN { printf "%-22s nombres %9d  textes %9d  rapport %.2f\n", c, a, b, a / b }'
 done
-printf "%-18s %d instructions par ligne\n" SaisieEcriture "$(par BM_SaisieEcriture 20)"
+printf "%-22s %d instructions par ligne\n" SaisieEcriture "$(par BM_SaisieEcriture 20)"

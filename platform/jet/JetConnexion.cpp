@@ -43,33 +43,22 @@ QString TexteErreurConversion(const QString& table, const QString& colonne, TTyp
         .arg(colonne, NomTypeJet(type), table);
 }
 
+// The sort of the rule that keeps a table's dates among those Jet holds, which stands apart from
+// the number columns' ranges: a change of a table's other columns writes its dates only when its
+// normalisation converts a text a base written before holds there, and that rule alone is then
+// made (TConnexionJet::mettreReglesEnPlace), compiled into the normalisation's program only.
+constexpr char RegleDesDates[] = "dates_";
+
 // Whether Jet keeps whole numbers only in a column of this type (a fraction is rounded into it).
 bool TypeEntier(TTypeJet type) {
-    return type == TTypeJet::Octet || type == TTypeJet::Entier || type == TTypeJet::EntierLong ||
-           type == TTypeJet::GrandEntier || type == TTypeJet::Compteur;
-}
-
-// Whether a column of this type holds numbers only (a counter, the table's rowid, takes none but
-// whole numbers by itself).
-bool TypeNombre(TTypeJet type) {
-    switch (type) {
-    case TTypeJet::Octet:
-    case TTypeJet::Entier:
-    case TTypeJet::EntierLong:
-    case TTypeJet::GrandEntier:
-    case TTypeJet::Monnaie:
-    case TTypeJet::ReelSimple:
-    case TTypeJet::Reel:
-    case TTypeJet::Decimal:
-        return true;
-    default:
-        return false;
-    }
+    return ReglesTypeJet(type).entier;
 }
 
 // Whether a column of this type reads the texts written into it (a number column, a Yes/No one).
 bool LitLesTextes(TTypeJet type) {
-    return TypeNombre(type) || type == TTypeJet::OuiNon;
+    const TReglesTypeJet::Genre g = ReglesTypeJet(type).genre;
+    return (g == TReglesTypeJet::Genre::Nombre && type != TTypeJet::Compteur) ||
+           g == TReglesTypeJet::Genre::OuiNon;
 }
 
 // What a number column keeps of a value (Valeur: an SQLite expression): a text read as the firm
@@ -82,59 +71,42 @@ QString LectureNombreColonne(const QString& valeur, const QString& table, const 
              valeur, LitteralSqlite(table), LitteralSqlite(col.nom), LitteralSqlite(NomTypeJet(col.type)));
 }
 
+// A bound of a range as an SQL literal that SQLite reads back into the same double.
+QString LitteralBorne(double borne) {
+    if (borne == std::trunc(borne) && std::fabs(borne) < 1e15)
+        return QString::number(qint64(borne));
+    return QString::number(borne, 'g', 17);
+}
+
+// The condition under which a value (an SQLite expression) is outside the bounds.
+QString HorsBornes(const QString& valeur, const TReglesTypeJet::TBornes& b) {
+    return QStringLiteral("%1 %2 %3 OR %1 %4 %5")
+        .arg(valeur, b.exclues ? QLatin1String("<=") : QLatin1String("<"), LitteralBorne(b.min),
+             b.exclues ? QLatin1String(">=") : QLatin1String(">"), LitteralBorne(b.max));
+}
+
 // The condition under which a number written into a column of this type is out of its range
-// (empty: every number fits); for a date column, a day number outside the dates Jet holds. Texts
-// and nulls are left to their own rules (a text written for a date becomes its day number first).
-// A whole-number column holds the fraction rounded half to even, as Jet rounds it: the rounded
-// value must fit.
+// (empty: every number fits), as the type's description (ReglesTypeJet) sets it; for a date
+// column, a day number outside the dates Jet holds. Texts and nulls are left to their own rules
+// (a text written for a date becomes its day number first). A whole-number column holds the
+// fraction rounded half to even, as Jet rounds it: the rounded value must fit.
 QString ConditionHorsPlage(TTypeJet type, const QString& valeur) {
-    const char* limites = nullptr;
-    switch (type) {
-    case TTypeJet::Octet:
-        limites = "%1 < 0 OR %1 > 255";
-        break;
-    case TTypeJet::Entier:
-        limites = "%1 < -32768 OR %1 > 32767";
-        break;
-    case TTypeJet::EntierLong:
-    case TTypeJet::Compteur:
-        limites = "%1 < -2147483648 OR %1 > 2147483647";
-        break;
-    case TTypeJet::ReelSimple:
-        limites = "abs(%1) > 3.4028234663852886e38";
-        break;
-    case TTypeJet::Reel:
-        limites = "abs(%1) > 1.7976931348623157e308";
-        break;
-    case TTypeJet::Monnaie:
-        // A value is kept as a double: the bounds, read as doubles, would round to the next double
-        // past them (…477.625), whose ten-thousandths no 64-bit count holds. The doubles nearest
-        // inside the bounds are compared instead, exactly.
-        limites = "%1 < -922337203685477.5 OR %1 > 922337203685477.5";
-        break;
-    case TTypeJet::Decimal: // 28 digits
-        limites = "abs(%1) > 1e28";
-        break;
-    // A number past a 64-bit integer is a double, infinity included. So is one just below the
-    // least integer, rounded to it as a double: the least integer itself is written as an integer
-    // (SQLite never makes that double one), so the double at that bound is past it too.
-    case TTypeJet::GrandEntier:
-        return QStringLiteral("typeof(%1) = 'real' AND (%1 >= 9223372036854775808.0 OR %1 <= "
-                              "-9223372036854775808.0)")
-            .arg(valeur);
-    case TTypeJet::DateHeure: // the days JourAdmis takes
-        return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%1 <= %2 OR %1 >= %3)")
-            .arg(valeur)
-            .arg(JourMinAdmis - 1, 0, 'f', 0)
-            .arg(JourMaxAdmis + 1, 0, 'f', 0);
-    default:
+    const TReglesTypeJet& r = ReglesTypeJet(type);
+    if (!r.borne)
         return QString();
-    }
-    const QString bornes = QString::fromLatin1(limites);
-    if (TypeEntier(type))
-        return QStringLiteral("(typeof(%1) = 'integer' AND (%2)) OR (typeof(%1) = 'real' AND (%3))")
-            .arg(valeur, bornes.arg(valeur), bornes.arg(QStringLiteral("jet_round(%1, 0)").arg(valeur)));
-    return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)").arg(valeur, bornes.arg(valeur));
+    constexpr double deux63 = 9223372036854775808.0;
+    const bool tousLesEntiers =
+        (r.entiers.min < -deux63 || (r.entiers.min == -deux63 && !r.entiers.exclues)) &&
+        r.entiers.max >= deux63;
+    const QString reel = r.entier ? QStringLiteral("jet_round(%1, 0)").arg(valeur) : valeur;
+    const QString reels = HorsBornes(reel, r.reels);
+    if (tousLesEntiers)
+        return QStringLiteral("typeof(%1) = 'real' AND (%2)").arg(valeur, reels);
+    if (!r.entier && r.entiers.min == r.reels.min && r.entiers.max == r.reels.max &&
+        r.entiers.exclues == r.reels.exclues)
+        return QStringLiteral("typeof(%1) IN ('integer', 'real') AND (%2)").arg(valeur, reels);
+    return QStringLiteral("(typeof(%1) = 'integer' AND (%2)) OR (typeof(%1) = 'real' AND (%3))")
+        .arg(valeur, HorsBornes(valeur, r.entiers), reels);
 }
 
 // How a trigger of a table finds the row it fires for: by the rowid, under the first of the names
@@ -183,18 +155,6 @@ QByteArray EmpreinteRapide(const QString& motDePasse, const QByteArray& sel) {
 
 bool Egales(const QByteArray& a, const QByteArray& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
-}
-
-TTypeJet TypeDepuisNom(const QString& nom) {
-    static const TTypeJet tous[] = {TTypeJet::Texte,   TTypeJet::Memo,       TTypeJet::Octet,
-                                    TTypeJet::Entier,  TTypeJet::EntierLong, TTypeJet::Compteur,
-                                    TTypeJet::Monnaie, TTypeJet::ReelSimple, TTypeJet::Reel,
-                                    TTypeJet::Decimal, TTypeJet::DateHeure,  TTypeJet::OuiNon,
-                                    TTypeJet::Binaire, TTypeJet::GrandEntier};
-    for (TTypeJet t : tous)
-        if (NomTypeJet(t) == nom)
-            return t;
-    return TTypeJet::Inconnu;
 }
 
 } // namespace
@@ -396,6 +356,50 @@ void TConnexionJet::terminerLecture() {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // nothing was written in it
 }
 
+namespace {
+
+// Runs one of the connection's kept transaction statements (0 begin, 1 commit, 2 roll back).
+int TransactionEcriture(TConnexionJet& c, int i) {
+    static const char* const textes[3] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    sqlite3_stmt*& s = c.transactionEcriture[i];
+    if (!s) {
+        if (const int rc = sqlite3_prepare_v2(c.db, textes[i], -1, &s, nullptr); rc != SQLITE_OK)
+            return rc;
+    }
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(c.db);
+}
+
+} // namespace
+
+TVerrouEcriture::TVerrouEcriture(TConnexionJet& c) : c_(c) {
+    c.terminerLecture();
+    if (!sqlite3_get_autocommit(c.db))
+        return;
+    if (const int rc = TransactionEcriture(c, 0); rc != SQLITE_OK)
+        c.erreur(rc, c.chemin);
+    pris_ = true;
+}
+
+TVerrouEcriture::~TVerrouEcriture() {
+    if (pris_ && !sqlite3_get_autocommit(c_.db))
+        TransactionEcriture(c_, 2);
+}
+
+void TVerrouEcriture::valider() {
+    if (!pris_)
+        return;
+    if (sqlite3_get_autocommit(c_.db)) { // SQLite took it back by itself (a full disk...)
+        pris_ = false;
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0,
+                        c_.chemin);
+    }
+    if (const int rc = TransactionEcriture(c_, 1); rc != SQLITE_OK)
+        c_.erreur(rc, c_.chemin); // taken back when the guard goes
+    pris_ = false;
+}
+
 void TConnexionJet::executerBrut(const char* sql) {
     terminerLecture();
     exigerFonctions();
@@ -577,7 +581,7 @@ int NoterTablesEcrites(void* donnees, int action, const char* table, const char*
         (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
         (!base || qstrcmp(base, "main") == 0)) {
         TEcrituresNotees& n = *cx->ecrituresNotees;
-        const QString nom = QString::fromUtf8(table).toUpper();
+        const QString nom = QString::fromUtf8(table); // the name the base holds
         n.toutes.insert(nom);
         if (action != SQLITE_DELETE && !declencheur)
             n.directes.insert(nom);
@@ -598,12 +602,10 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     QHash<QString, QString> voulus;
     QString definition;
     {
-        // found as Jet finds a table's name, whatever the case of its letters, accented ones
-        // included (the writes name their tables upper-cased)
+        // the name as the base holds it (the authorizer gives it so)
         TStmt t;
-        sqlite3_prepare_v2(
-            db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE JET", -1, &t.s,
-            nullptr);
+        sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                           &t.s, nullptr);
         const QByteArray nom = table.toUtf8();
         if (t.s &&
             sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
@@ -615,24 +617,24 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     TStmt s;
     if (sqlite3_prepare_v2(
             db,
-            "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise, compteur FROM MSysJetColonnes "
+            "SELECT nom_colonne, type_jet, taille, vide_autorise, compteur FROM MSysJetColonnes "
             "WHERE nom_table = ?1 ORDER BY position",
             -1, &s.s, nullptr) != SQLITE_OK)
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
     Lier(*this, s.s, {table}, table);
-    QString nomTable; // as the metadata writes it
-    QStringList conditions, colonnes, plages, horsPlages, colonnesPlages, fractions, arrondis,
-        colonnesEntieres;
+    const QString& nomTable = table;
+    // [0]: the number columns, [1]: the date columns (a rule of their own, see RegleDesDates)
+    QStringList plages[2], horsPlages[2], colonnesPlages[2];
+    QStringList conditions, colonnes, fractions, arrondis, colonnesEntieres;
     QList<TColonneJet> nombres, toutes;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
-        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         col.type =
-            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
-        col.taille = sqlite3_column_int(s.s, 3);
-        col.videAutorise = sqlite3_column_int(s.s, 4) != 0;
-        col.compteur = sqlite3_column_int(s.s, 5) != 0;
+            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        col.taille = sqlite3_column_int(s.s, 2);
+        col.videAutorise = sqlite3_column_int(s.s, 3) != 0;
+        col.compteur = sqlite3_column_int(s.s, 4) != 0;
         toutes.append(col);
         const QString condition =
             ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), definition);
@@ -642,10 +644,12 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         }
         const QString horsPlage = ConditionHorsPlage(col.type, QStringLiteral("NEW.") + NomSqlite(col.nom));
         if (!horsPlage.isEmpty()) {
-            plages << QStringLiteral("SELECT RAISE(ABORT, %1) WHERE %2;")
-                          .arg(LitteralSqlite(TexteErreurConversion(nomTable, col.nom, col.type)), horsPlage);
-            horsPlages << u'(' + horsPlage + u')';
-            colonnesPlages << NomSqlite(col.nom);
+            const int date = col.type == TTypeJet::DateHeure ? 1 : 0;
+            plages[date] << QStringLiteral("SELECT RAISE(ABORT, %1) WHERE %2;")
+                                .arg(LitteralSqlite(TexteErreurConversion(nomTable, col.nom, col.type)),
+                                     horsPlage);
+            horsPlages[date] << u'(' + horsPlage + u')';
+            colonnesPlages[date] << NomSqlite(col.nom);
         }
         // A text written into a number or Yes/No column: read as the firm writes a number (or a
         // Boolean), else refused naming the column (SQLite has already taken the texts it reads
@@ -677,10 +681,12 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
     };
     // Numbers out of their column's range: one statement per column, so that the message names it,
     // run only when some number is out of range.
-    if (!plages.isEmpty())
-        regle("plage_", "BEFORE", colonnesPlages,
-              QStringLiteral(" WHEN %1 BEGIN %2 END;")
-                  .arg(horsPlages.join(QStringLiteral(" OR ")), plages.join(u' ')));
+    // The dates' own: a change of other columns leaves them out of its program.
+    for (int date = 0; date < 2; ++date)
+        if (!plages[date].isEmpty())
+            regle(date ? RegleDesDates : "plage_", "BEFORE", colonnesPlages[date],
+                  QStringLiteral(" WHEN %1 BEGIN %2 END;")
+                      .arg(horsPlages[date].join(QStringLiteral(" OR ")), plages[date].join(u' ')));
     // Texts written into number columns: refused before anything is written unless they read as
     // numbers, then kept as those numbers (their range and rounding follow, by the rules of that
     // change). An update looks at the columns it changes only: a text a base written before holds
@@ -766,6 +772,7 @@ void TConnexionJet::verifierRegles() {
         retirerRegles();
     } else if (v[1] != versionRegles[1]) {
         tablesReglees.clear();
+        tablesDatesReglees.clear();
         ecritures.vider();
     }
 }
@@ -781,7 +788,8 @@ int TConnexionJet::preparerNotant(const QByteArray& sql, sqlite3_stmt** s, TEcri
     return rc;
 }
 
-bool TConnexionJet::mettreReglesEnPlace(const QSet<QString>& tables) {
+bool TConnexionJet::mettreReglesEnPlace(const QSet<QString>& tables, const QSet<QString>& datesSeules) {
+    const QString prefixeDates = QStringLiteral("jet_regles_") + QLatin1String(RegleDesDates);
     QString ddl;
     for (const QString& table : tables) {
         if (tablesReglees.contains(table))
@@ -795,12 +803,24 @@ bool TConnexionJet::mettreReglesEnPlace(const QSet<QString>& tables) {
             ddl += creation;
         tablesReglees.insert(table);
     }
+    // the date rule alone, beside any rule already there
+    for (const QString& table : datesSeules) {
+        if (tablesReglees.contains(table) || tablesDatesReglees.contains(table))
+            continue;
+        const QStringList existants = nomsRegles(table);
+        const QHash<QString, QString> voulus = reglesVoulues(table);
+        for (auto it = voulus.constBegin(); it != voulus.constEnd(); ++it)
+            if (it.key().startsWith(prefixeDates) && !existants.contains(it.key()))
+                ddl += it.value();
+        tablesDatesReglees.insert(table);
+    }
     if (ddl.isEmpty())
         return false;
     try {
         executerBrut(ddl.toUtf8().constData());
     } catch (...) {
         tablesReglees.clear();
+        tablesDatesReglees.clear();
         throw;
     }
     return true;
@@ -813,7 +833,7 @@ QStringList TConnexionJet::nomsRegles(const QString& table) {
     sqlite3_prepare_v2(
         db,
         "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*' "
-        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE JET)",
+        "AND (?1 IS NULL OR tbl_name = ?1 COLLATE NOCASE)",
         -1, &t.s, nullptr);
     if (t.s && !table.isNull()) {
         const QByteArray nom = table.toUtf8();
@@ -830,6 +850,8 @@ QStringList TConnexionJet::nomsRegles(const QString& table) {
 void TConnexionJet::retirerRegles(const QString& table) {
     versionRegles[0] = versionRegles[1] = -1;
     tablesReglees.clear();
+    tablesDatesReglees.clear();
+    colonnesEcrites.clear();
     ecritures.vider();
     QString sql;
     for (const QString& nom : nomsRegles(table))
@@ -1120,6 +1142,13 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet,
     }
 }
 
+const QList<TColonneJet>& TConnexionJet::colonnesDeLEcriture(const QString& table) {
+    auto it = colonnesEcrites.find(table);
+    if (it == colonnesEcrites.end())
+        it = colonnesEcrites.insert(table, lireColonnes(table));
+    return *it;
+}
+
 QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
     QList<TColonneJet> r;
     TStmt s;
@@ -1175,7 +1204,11 @@ void TConnexionJet::verifierDefautTexte(const QString& table, const TColonneJet&
         sqlite3_step(s.s) != SQLITE_ROW)
         erreur(sqlite3_extended_errcode(db), jet);
     if (sqlite3_column_int(s.s, 0) != 0)
-        throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(table), SQLITE_CONSTRAINT_CHECK, jet);
+        throw EJetStore(
+            TCategorieJet::Contrainte,
+            TexteChampTropPetit(
+                QStringLiteral("valeur par défaut du champ \"%1\" de la table \"%2\"").arg(col.nom, table)),
+            SQLITE_CONSTRAINT_CHECK, jet);
 }
 
 // A default that is a literal is read by the rules a written value meets: a text as the column

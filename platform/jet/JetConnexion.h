@@ -53,7 +53,11 @@ struct TConnexionJet {
     // the base's structure: the tables whose rules are in place, as long as the schema versions of
     // the base and of the temporary triggers stay those recorded (a rollback changes them too).
     qint64 versionRegles[2] = {-1, -1};
-    QSet<QString> tablesReglees;                 // upper-cased names
+    QSet<QString> tablesReglees;      // names as the base holds them
+    QSet<QString> tablesDatesReglees; // those whose date rule alone is in place
+    // The columns of the tables the writes were judged on, read once for as long as the rules:
+    // dropped with them (retirerRegles), whenever the base's structure changed.
+    QHash<QString, QList<TColonneJet>> colonnesEcrites;
     TEcrituresNotees* ecrituresNotees = nullptr; // while a write is prepared: what it writes
     bool noteEcritures = false;                  // the authorizer that fills tablesEcrites is set
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
@@ -74,10 +78,15 @@ struct TConnexionJet {
     // then: rules dropped and not yet made again would be missing from it.
     TInstructionsPreparees ecritures{32};
     sqlite3_stmt* lectureReel = nullptr; // a real literal read as SQLite reads it (lireReels)
+    // "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK": the transaction of a write run outside any (see
+    // TVerrouEcriture), prepared once.
+    sqlite3_stmt* transactionEcriture[3] = {nullptr, nullptr, nullptr};
 
     ~TConnexionJet() {
         ecritures.vider();
         sqlite3_finalize(lectureReel);
+        for (sqlite3_stmt* s : transactionEcriture)
+            sqlite3_finalize(s);
         for (sqlite3_stmt* s : lectureVersions)
             sqlite3_finalize(s);
         if (db)
@@ -115,9 +124,11 @@ struct TConnexionJet {
     void verifierRegles();
     // Prepares a statement noting what it writes.
     int preparerNotant(const QByteArray& sql, sqlite3_stmt** s, TEcrituresNotees& notees);
-    // The rules of these tables (upper-cased names) put in place where they are not known to be;
-    // whether the temporary schema changed. The caller records the versions (versionRegles).
-    bool mettreReglesEnPlace(const QSet<QString>& tables);
+    // The rules of these tables (names as the base holds them, as the authorizer gives them) put
+    // in place where they are not known to be, and the date rule alone of those of datesSeules
+    // (see RegleDesDates in JetConnexion.cpp); whether the temporary schema changed. The caller
+    // records the versions (versionRegles).
+    bool mettreReglesEnPlace(const QSet<QString>& tables, const QSet<QString>& datesSeules = {});
     // JetEcritures.cpp: a translated INSERT, UPDATE or DELETE run with its parameters through
     // the kept statements (rows changed); the kept or newly prepared statement of a text; the
     // literal values of a translated write as parameters (t.instruction), real numbers read as
@@ -131,6 +142,8 @@ struct TConnexionJet {
     void retirerRegles(const QString& table = QString());
     QStringList nomsRegles(const QString& table = QString());
     QList<TColonneJet> lireColonnes(const QString& table) const;
+    // lireColonnes, kept in colonnesEcrites (for the writes, under the structure of their rules).
+    const QList<TColonneJet>& colonnesDeLEcriture(const QString& table);
     // The default of a column of the table as the column keeps it (a literal read and checked as a
     // value written into the column; an expression as it is); refused as such a value.
     QString defautGarde(const QString& table, const TColonneJet& col, const QString& jet);
@@ -142,6 +155,29 @@ struct TConnexionJet {
     // fields (none when empty).
     void reconstruireTable(const QString& table, const QString& jet,
                            const QStringList* clePrimaire = nullptr);
+};
+
+// A statement that writes or changes the structure, run outside any transaction of the
+// connection, holds the base's write lock from before the structure it runs on is looked at until
+// it ends: its own transaction (BEGIN IMMEDIATE), committed by valider, taken back when the guard
+// goes without. Its translation and its rules are then those of the structure it runs on: no other
+// program can change that structure meanwhile, where SQLite would otherwise prepare the statement
+// again on a structure changed while it waited for the lock, without the rules chosen for it.
+// Inside a transaction or a unit (which hold the lock already) it does nothing. The statement
+// lock of the connection must be held.
+class TVerrouEcriture {
+public:
+    explicit TVerrouEcriture(TConnexionJet& c);
+    ~TVerrouEcriture();
+    TVerrouEcriture(const TVerrouEcriture&) = delete;
+    TVerrouEcriture& operator=(const TVerrouEcriture&) = delete;
+    // Whether this guard took the lock (and the structure may have changed since it was looked at).
+    bool pris() const { return pris_; }
+    void valider();
+
+private:
+    TConnexionJet& c_;
+    bool pris_ = false;
 };
 
 namespace jet {

@@ -6,6 +6,16 @@
 #include <algorithm>
 #include <sqlite3.h>
 
+namespace {
+
+// Whether two names are one table's (or trigger's), as SQLite compares them: ASCII letters without
+// regard to case, every other character as it is.
+bool MemeNomDeTable(const QString& a, const QString& b) {
+    return sqlite3_stricmp(a.toUtf8().constData(), b.toUtf8().constData()) == 0;
+}
+
+} // namespace
+
 void TConnexionJet::parametrer(TTraductionJet& t) {
     if (t.ordre != TOrdreJet::Insert && t.ordre != TOrdreJet::Update && t.ordre != TOrdreJet::Delete)
         return;
@@ -32,9 +42,9 @@ void TConnexionJet::parametrer(TTraductionJet& t) {
 }
 
 // A statement that writes, kept or prepared now. Prepared, it is read as the authorizer notes what
-// it writes: the tables a trigger writes get their rules now (but a table's own normalisation of
-// the values an insert writes, or an update of a table without dates writes: those values are
-// the statement's), and so does the table the statement writes unless its values are parameters
+// it writes: the tables a trigger writes get their rules now (but a table's own normalisation,
+// which writes the statement's values again, the row's dates aside: an update gets the date rule
+// alone for those), and so does the table the statement writes unless its values are parameters
 // or Null (AnalyserCibles), whose defaults for the columns an insert leaves out take no rule:
 // that table's rules then wait for a value they act on (executerEcriture).
 TInstructionGardee TConnexionJet::instructionEcriture(const QByteArray& sql, TOrdreJet ordre,
@@ -56,15 +66,15 @@ TInstructionGardee TConnexionJet::instructionEcriture(const QByteArray& sql, TOr
     int rc = preparerNotant(sql, &g.s, notees);
     if (rc != SQLITE_OK)
         erreur(rc, jet);
-    QSet<QString> voulues;
+    QSet<QString> voulues, datesSeules;
     QString table;
     auto differees = std::make_shared<TReglesDifferees>();
     bool differer = notees.directes.size() == 1;
     if (differer) {
         table = *notees.directes.constBegin();
         const TCiblesEcriture cibles = AnalyserCibles(sql);
-        const QList<TColonneJet> colonnes = lireColonnes(table);
-        differer = cibles.valide && cibles.table.toUpper() == table && !colonnes.isEmpty();
+        const QList<TColonneJet> colonnes = colonnesDeLEcriture(table); // shared, not copied
+        differer = cibles.valide && MemeNomDeTable(cibles.table, table) && !colonnes.isEmpty();
         QSet<QString> donnees;
         for (qsizetype i = 0; differer && i < cibles.colonnes.size(); ++i) {
             const auto c = std::find_if(colonnes.begin(), colonnes.end(), [&](const TColonneJet& col) {
@@ -75,8 +85,13 @@ TInstructionGardee TConnexionJet::instructionEcriture(const QByteArray& sql, TOr
                 break;
             differees->colonnes.append(*c);
             donnees.insert(c->nom.toUpper());
-            if (cibles.colonnesNul[i])
+            if (cibles.colonnesNul[i]) {
                 differer = ValeurSansRegle(*c, TLitteralSqlite());
+            } else if (cibles.colonnesDuJour[i]) { // a day of these centuries, as a real
+                TLitteralSqlite jour;
+                jour.genre = TLitteralSqlite::Reel;
+                differer = ValeurSansRegle(*c, jour);
+            }
         }
         // the defaults an insert writes
         for (const TColonneJet& c : colonnes) {
@@ -88,13 +103,14 @@ TInstructionGardee TConnexionJet::instructionEcriture(const QByteArray& sql, TOr
         const bool dates = std::any_of(colonnes.begin(), colonnes.end(),
                                        [](const TColonneJet& c) { return c.type == TTypeJet::DateHeure; });
         for (const auto& [ecrite, declencheur] : std::as_const(notees.parDeclencheurs)) {
-            const bool normalisation = ecrite == table && (ordre == TOrdreJet::Insert || !dates) &&
-                                       (declencheur.compare(QStringLiteral("jet_normalise_ajout_") + table,
-                                                            Qt::CaseInsensitive) == 0 ||
-                                        declencheur.compare(QStringLiteral("jet_normalise_modif_") + table,
-                                                            Qt::CaseInsensitive) == 0);
+            const bool normalisation =
+                ecrite == table &&
+                (MemeNomDeTable(declencheur, QStringLiteral("jet_normalise_ajout_") + table) ||
+                 MemeNomDeTable(declencheur, QStringLiteral("jet_normalise_modif_") + table));
             if (!normalisation)
                 voulues.insert(ecrite);
+            else if (ordre != TOrdreJet::Insert && dates) // a text date of the row made a day
+                datesSeules.insert(table);
         }
         differees->table = table;
         differees->cibles = cibles.cibles;
@@ -107,7 +123,7 @@ TInstructionGardee TConnexionJet::instructionEcriture(const QByteArray& sql, TOr
         for (const auto& ecrite : std::as_const(notees.parDeclencheurs))
             voulues.insert(ecrite.first);
     }
-    if (mettreReglesEnPlace(voulues)) {
+    if (mettreReglesEnPlace(voulues, datesSeules)) {
         sqlite3_finalize(g.s);
         g.s = nullptr;
         rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &g.s, nullptr);

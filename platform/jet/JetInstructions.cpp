@@ -324,8 +324,8 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql) {
         return true;
     };
     const auto fin = [&](const TJetonSql& j) { return j.genre == G::Fin || EstCaractere(sql, j, ';'); };
-    // One value of column `colonne`: "?" (its collation after it), "- ?", NULL or
-    // jet_dateserial(?, ?, ?).
+    // One value of column `colonne`: "?" (its collation after it), "- ?", NULL,
+    // jet_dateserial(?, ?, ?), jet_now() or jet_date().
     const auto valeur = [&](int colonne) {
         TJetonSql j = l.suivant();
         const auto parametreSeul = [&](const TJetonSql& p) {
@@ -348,6 +348,10 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql) {
                 return false;
             r.cibles.append({colonne, TCiblesEcriture::Opposee});
             return true;
+        }
+        if (EstMot(sql, j, "jet_now") || EstMot(sql, j, "jet_date")) {
+            r.colonnesDuJour[colonne] = true;
+            return EstCaractere(sql, l.suivant(), '(') && EstCaractere(sql, l.suivant(), ')');
         }
         if (EstMot(sql, j, "jet_dateserial") && EstCaractere(sql, l.suivant(), '(')) {
             for (const TCiblesEcriture::Forme f :
@@ -379,6 +383,7 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql) {
             !EstCaractere(sql, l.suivant(), '('))
             return {};
         r.colonnesNul = QList<bool>(r.colonnes.size(), false);
+        r.colonnesDuJour = r.colonnesNul;
         for (int c = 0; c < r.colonnes.size(); ++c) {
             if (!valeur(c))
                 return {};
@@ -404,6 +409,7 @@ TCiblesEcriture AnalyserCibles(const QByteArray& sql) {
                 return {};
             r.colonnes << c;
             r.colonnesNul << false;
+            r.colonnesDuJour << false;
             if (!valeur(int(r.colonnes.size()) - 1))
                 return {};
             j = l.suivant();
@@ -451,30 +457,59 @@ bool ValeurDefaut(const QString& defaut, TLitteralSqlite& v) {
     return ok;
 }
 
-// The rules of the store's columns act on: a text longer than its column or empty where a zero
-// length is refused; in a number column a text, a fraction where whole numbers are kept and a
-// number out of the type's range; in a date column a text and a day outside the dates held; in a
-// yes/no column anything but -1, 0 and Null. What is let through here is what none of them refuses
-// or changes, judged with margins (a DECIMAL takes whole numbers of up to 15 digits, a real
-// needs a column of 25 characters to be kept as a text...).
+namespace {
+
+// Whether a whole number is inside the bounds, compared exactly (a bound past a 64-bit integer
+// holds every one on its side).
+bool EntierDansBornes(qint64 v, const TReglesTypeJet::TBornes& b) {
+    constexpr double deux63 = 9223372036854775808.0;
+    const auto auDessus = [&](double borne) { // v above the bound (at it when it is excluded)
+        if (borne >= deux63)
+            return false;
+        if (borne < -deux63)
+            return true;
+        const double f = std::floor(borne);
+        const auto e = qint64(f);
+        return v > e || (b.exclues && f == borne && v == e);
+    };
+    const auto auDessous = [&](double borne) {
+        if (borne < -deux63)
+            return false;
+        if (borne >= deux63)
+            return true;
+        const double c = std::ceil(borne);
+        const auto e = qint64(c);
+        return v < e || (b.exclues && c == borne && v == e);
+    };
+    return !auDessous(b.min) && !auDessus(b.max);
+}
+
+bool ReelDansBornes(double x, const TReglesTypeJet::TBornes& b) {
+    return b.exclues ? x > b.min && x < b.max : x >= b.min && x <= b.max;
+}
+
+} // namespace
+
+// What the rules of the store's columns act on, as each type's description (ReglesTypeJet) says:
+// a text longer than its column or empty where a zero length is refused; in a number column a
+// text, a fraction where whole numbers are kept and a number out of the type's range; in a date
+// column a text and a day outside the dates held; in a Yes/No column anything but -1, 0 and Null.
+// What is let through here is what none of them refuses or changes (a real needs a text column of
+// 25 characters to be kept as a text).
 bool ValeurSansRegle(const TColonneJet& c, const TLitteralSqlite& v) {
     using L = TLitteralSqlite;
+    using G = TReglesTypeJet::Genre;
     if (v.genre == L::Nul)
         return true;
-    const bool nombre = v.genre == L::Entier || (v.genre == L::Reel && std::isfinite(v.reel));
-    const double x = v.genre == L::Entier ? double(v.entier) : v.reel;
-    const auto entre = [&](qint64 min, qint64 max) {
-        return v.genre == L::Entier && v.entier >= min && v.entier <= max;
-    };
-    switch (c.type) {
-    case TTypeJet::Texte:
-    case TTypeJet::Memo: {
+    const TReglesTypeJet& r = ReglesTypeJet(c.type);
+    switch (r.genre) {
+    case G::Texte: {
         qsizetype longueur = 0;
         if (v.genre == L::Texte)
             longueur = CaracteresUtf8(v.texte);
         else if (v.genre == L::Entier)
             longueur = QByteArray::number(v.entier).size();
-        else if (nombre)
+        else if (v.genre == L::Reel && std::isfinite(v.reel))
             longueur = 25;
         else
             return false;
@@ -482,30 +517,19 @@ bool ValeurSansRegle(const TColonneJet& c, const TLitteralSqlite& v) {
             return false;
         return c.type == TTypeJet::Memo || longueur <= c.taille;
     }
-    case TTypeJet::Octet:
-        return entre(0, 255);
-    case TTypeJet::Entier:
-        return entre(-32768, 32767);
-    case TTypeJet::EntierLong:
-    case TTypeJet::Compteur:
-        return entre(INT_MIN, INT_MAX);
-    case TTypeJet::GrandEntier:
-        return v.genre == L::Entier;
-    case TTypeJet::Decimal:
-        return entre(-999999999999999, 999999999999999);
-    case TTypeJet::Reel:
-        return nombre;
-    case TTypeJet::ReelSimple:
-        return nombre && std::fabs(x) <= 3.4028234663852886e38;
-    case TTypeJet::Monnaie:
-        return nombre && std::fabs(x) <= 922337203685477.0;
-    case TTypeJet::DateHeure:
-        return nombre && x >= JourMinAdmis && x <= JourMaxAdmis;
-    case TTypeJet::OuiNon:
-        return entre(-1, 0);
-    default:
-        return false;
+    case G::Nombre:
+    case G::Date:
+        if (v.genre == L::Entier)
+            return !r.borne || EntierDansBornes(v.entier, r.entiers);
+        // a real into a whole-number column is rounded by its rule
+        return v.genre == L::Reel && !r.entier && std::isfinite(v.reel) &&
+               (!r.borne || ReelDansBornes(v.reel, r.reels));
+    case G::OuiNon:
+        return v.genre == L::Entier && (v.entier == -1 || v.entier == 0);
+    case G::Autre:
+        break;
     }
+    return false;
 }
 
 bool ValeursSansRegle(const TReglesDifferees& d, const QList<TLitteralSqlite>& valeurs) {
@@ -540,7 +564,15 @@ bool ValeursSansRegle(const TReglesDifferees& d, const QList<TLitteralSqlite>& v
         case TCiblesEcriture::Annee:
         case TCiblesEcriture::Mois:
         case TCiblesEcriture::Jour: {
-            if (v.genre != TLitteralSqlite::Entier || colonne.type != TTypeJet::DateHeure)
+            if (colonne.type != TTypeJet::DateHeure) {
+                // a day number written into another column, as a real would be
+                TLitteralSqlite jour;
+                jour.genre = TLitteralSqlite::Reel;
+                if (!ValeurSansRegle(colonne, jour))
+                    return false;
+                break;
+            }
+            if (v.genre != TLitteralSqlite::Entier)
                 return false;
             const qint64 n = v.entier;
             if (cible.forme == TCiblesEcriture::Annee) {

@@ -50,7 +50,8 @@ TInstructionParametree ParametrerLitteraux(const QByteArray& sql, int maxParamet
 
 // Where the values of an INSERT ... VALUES or an UPDATE ... SET go, each a parameter ("?") or
 // Null: INSERT INTO t (c, ...) VALUES (v, ...) and UPDATE t SET c = v, ... [WHERE ...], where v is
-// "?" (with a collation), "- ?", NULL or jet_dateserial(?, ?, ?). Anything else: not valide.
+// "?" (with a collation), "- ?", NULL, jet_dateserial(?, ?, ?), jet_now() or jet_date(). Anything
+// else: not valide.
 struct TCiblesEcriture {
     enum Forme { Valeur, Opposee, Annee, Mois, Jour };
     struct TCible {
@@ -60,16 +61,17 @@ struct TCiblesEcriture {
     bool valide = false;
     bool insertion = false;
     QString table;
-    QStringList colonnes;    // the columns given a value, as the statement names them
-    QList<TCible> cibles;    // per parameter, in order
-    QList<bool> colonnesNul; // per column: given Null
+    QStringList colonnes;       // the columns given a value, as the statement names them
+    QList<TCible> cibles;       // per parameter, in order
+    QList<bool> colonnesNul;    // per column: given Null
+    QList<bool> colonnesDuJour; // per column: given the moment or the day (Now(), Date()), a real
 };
 TCiblesEcriture AnalyserCibles(const QByteArray& sql);
 
 // The table of a kept statement whose rules wait until a value they act on is written: its
 // columns given a value, and where each parameter goes.
 struct TReglesDifferees {
-    QString table; // upper-cased
+    QString table; // as the base holds its name
     QList<TColonneJet> colonnes;
     QList<TCiblesEcriture::TCible> cibles;
 };
@@ -81,8 +83,8 @@ bool ValeurSansRegle(const TColonneJet& colonne, const TLitteralSqlite& valeur);
 // A column's default (as the metadata writes it) as a value; false when it is not a literal.
 bool ValeurDefaut(const QString& defaut, TLitteralSqlite& valeur);
 
-// What the authorizer notes while a statement that writes is prepared (upper-cased table names of
-// the base): every table written (inserted, changed or deleted), those the statement itself
+// What the authorizer notes while a statement that writes is prepared (table names of the base,
+// as it holds them): every table written (inserted, changed or deleted), those the statement itself
 // inserts into or changes, and those a trigger inserts into or changes, with its name.
 struct TEcrituresNotees {
     QSet<QString> toutes;

@@ -19,6 +19,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
@@ -188,6 +189,7 @@ int AttendreBaseOccupee(void* borne, int fois) {
     constexpr int n = int(std::size(pas));
     if (InterruptionDemandee())
         return 0;
+    AppelerCrochetArret(TMomentArret::BaseAttendue);
     const int timeOutMs = int(reinterpret_cast<std::intptr_t>(borne));
     int delai = fois < n ? pas[fois] : pas[n - 1];
     const int deja = fois < n ? cumuls[fois] : cumuls[n - 1] + pas[n - 1] * (fois - (n - 1));
@@ -654,6 +656,25 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     cx.exigerFonctions();
     cx.verifierSchema();
     auto t = cx.traduction(jet);
+    if (t->ordre == TOrdreJet::Select)
+        return executerSous(jet, parametres, std::move(t));
+    // A write or a change of structure: translated, judged and run on the structure it holds the
+    // write lock on.
+    TVerrouEcriture verrou(cx);
+    if (verrou.pris()) {
+        const qint64 version = cx.versionSchema;
+        cx.verifierSchema();
+        if (cx.versionSchema != version)
+            t = cx.traduction(jet);
+    }
+    const int lignes = executerSous(jet, parametres, std::move(t));
+    verrou.valider();
+    return lignes;
+}
+
+int TJetStore::executerSous(const QString& jet, const QVariantList& parametres,
+                            std::shared_ptr<const TTraductionJet> t) {
+    TConnexionJet& cx = c();
     if (t->ordre == TOrdreJet::ModifierColonne) {
         const TColonneJet& col = t->colonnes.value(0);
         const QList<TColonneJet> anciennes = cx.lireColonnes(t->table);
@@ -775,16 +796,24 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
 TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametres) {
     TConnexionJet& cx = c();
     std::unique_lock<std::recursive_mutex> v(cx.verrou);
+    std::optional<TVerrouEcriture> verrou;
     for (int essai = 0;; ++essai) {
         // The statement is translated with the columns of the structure it runs on: read again when
         // another connection or program changed it.
         cx.verifierSchema();
         const qint64 versionTraduite = cx.versionSchema;
-        const auto t = cx.traduction(jet);
+        auto t = cx.traduction(jet);
         if (t->ordre != TOrdreJet::Select)
             cx.exigerFonctions();
         const bool ecriture =
             t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete;
+        // a write, as through executer: on the structure it holds the write lock on
+        if (ecriture) {
+            verrou.emplace(cx);
+            cx.verifierSchema();
+            if (cx.versionSchema != versionTraduite)
+                t = cx.traduction(jet);
+        }
         TStmt s;
         int rc = ecriture ? cx.preparerEcriture(t->sql, &s.s)
                           : sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
@@ -802,6 +831,10 @@ TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametre
         rc = sqlite3_step(s.s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             cx.erreur(sqlite3_extended_errcode(cx.db), jet);
+        if (verrou && rc == SQLITE_DONE) {
+            sqlite3_reset(s.s); // the write ended: its transaction can end
+            verrou->valider();
+        }
         // A change of structure between the check above and the step: a reading starts again
         // with the new columns' types (its first row holds the reading's view of the base).
         if (rc == SQLITE_ROW && essai < 3 && !cx.lectureOuverte && sqlite3_stmt_readonly(s.s) &&

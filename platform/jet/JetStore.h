@@ -24,6 +24,7 @@
 
 struct sqlite3_stmt;
 struct TConnexionJet;
+struct TTraductionJet;
 
 struct TColonneResultat {
     QString nom;
@@ -193,6 +194,9 @@ public:
 private:
     TJetStore() = default;
     void modifierColonnes(const QString& table, const QList<TColonneJet>& cols, const QString& contexte);
+    // executer's statement once translated, run under the write lock where it writes.
+    int executerSous(const QString& jet, const QVariantList& parametres,
+                     std::shared_ptr<const TTraductionJet> t);
     TConnexionJet& c() const;
     std::shared_ptr<TConnexionJet> c_;
 };

@@ -89,7 +89,9 @@ QList<TIndexJet> TJetStore::index(const QString& table) const {
 namespace {
 
 // Runs a structural change of the tables named inside a savepoint: all of it or nothing.
+// Outside a transaction it holds the base's write lock from its start (TVerrouEcriture).
 template <class Fonction> void EnBloc(TConnexionJet& cx, const QStringList& tables, Fonction&& fonction) {
+    TVerrouEcriture verrou(cx);
     cx.executerBrut("SAVEPOINT jet_ddl");
     for (const QString& table : tables)
         cx.retirerRegles(table);
@@ -102,6 +104,7 @@ template <class Fonction> void EnBloc(TConnexionJet& cx, const QStringList& tabl
         cx.chargerSchema();
         throw;
     }
+    verrou.valider();
 }
 
 } // namespace
@@ -113,6 +116,7 @@ void TJetStore::modifierColonnes(const QString& table, const QList<TColonneJet>&
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     EnBloc(cx, {table}, [&] {
         for (TColonneJet col : cols) {
+            cx.verifierDefautTexte(table, col, contexte);
             col.defaut = cx.defautGarde(table, col, contexte);
             TStmt m;
             sqlite3_prepare_v2(
@@ -370,6 +374,7 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
             contexte);
     TColonneJet col = champ;
     col.defaut = DefautSqlite(champ.defaut, contexte);
+    cx.verifierDefautTexte(table, col, contexte);
     col.defaut = cx.defautGarde(table, col, contexte);
     // A Yes/No column is never Null, whatever its Required property says: False in the rows
     // already there and in new rows left without it, as when it comes with the table.

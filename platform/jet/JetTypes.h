@@ -23,6 +23,32 @@ enum class TTypeJet {
 
 // Jet name of a type ("TEXT", "CURRENCY"...).
 QString NomTypeJet(TTypeJet type);
+// The type of a Jet name as NomTypeJet writes it; Inconnu for any other.
+TTypeJet TypeDepuisNom(const QString& nom);
+
+// What the store's rules hold the values of a column of a type to. It is the one description both
+// the rules a table's writes run with (SQL triggers of the connection) and the check that lets a
+// write run without them (ValeurSansRegle) are made from: a bound changed here changes both.
+struct TReglesTypeJet {
+    // Texte: a text, of at most its column's size (a MEMO has none); Nombre: a number, a text
+    // written read as the firm writes one; Date: a day number, a text written read as a date;
+    // OuiNon: -1 or 0, a text written read as a Boolean; Autre: kept as written.
+    enum class Genre { Texte, Nombre, Date, OuiNon, Autre };
+    // A range of the values kept: a value below min or above max is refused (at a bound too when
+    // the bounds are excluded). Bounds past a 64-bit integer hold every whole number.
+    struct TBornes {
+        double min = 0, max = 0;
+        bool exclues = false;
+    };
+    Genre genre = Genre::Autre;
+    // Whole numbers only: a fraction is kept rounded half to even (a counter, the table's rowid,
+    // takes whole numbers only by itself), and the rounded value must be in range.
+    bool entier = false;
+    bool borne = false; // a range below
+    TBornes entiers;    // of a whole number written
+    TBornes reels;      // of a real written (rounded first into a whole-number type)
+};
+const TReglesTypeJet& ReglesTypeJet(TTypeJet type);
 
 struct TColonneJet {
     QString nom;

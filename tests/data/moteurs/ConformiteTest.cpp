@@ -366,106 +366,163 @@ TEST_P(Conformite, ColonnesHomonymesNommeesParLeurTable) {
     EXPECT_EQ(q->Fields(1)->AsInteger(), 10);
 }
 
-// A number its column's type cannot hold is refused, written by a statement or by a table
-// dataset, and nothing of it is stored; each type's extremes are kept. SQLite keeps any number.
+// A number its column's type cannot hold is refused, written by a statement (a literal or a bound
+// number) or by a table dataset, and nothing of it is stored; each type's extremes are kept. Every
+// type's bounds are tried on a table of its own, each write on a table made for it: on the Jet
+// store the first number a table's rules act on is the one that makes them, so each bound's check
+// is tried alone. The Jet store holds Jet's ranges (an amount to ±922337203685477,5807, a decimal
+// below 10^28), MariaDB its own types'; SQLite keeps any number.
 TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
-    const struct {
-        const char* colonne;
-        const char* type; // Jet's
-        std::vector<const char*> refuses, gardes;
-    } cas[] = {
-        {"N_OCTET", "BYTE", {"256", "-1", "300"}, {"255", "0"}},
-        {"N_ENTIER", "SHORT", {"32768", "-32769"}, {"32767", "-32768"}},
-        {"N_LONG", "LONG", {"99999999999", "2147483648", "-2147483649"}, {"2147483647", "-2147483648"}},
-        {"N_SIMPLE", "SINGLE", {"3.5E38", "-3.5E38"}, {"3.4E38"}},
-        {"N_REEL", "DOUBLE", {"1E309", "-1E309"}, {"1.7E308"}},
-        {"N_MONNAIE", "CURRENCY", {"1E16", "-1E16"}, {"922337203685477"}},
+    constexpr unsigned Jet = BitMoteur(TMoteurTeste::Jet) | BitMoteur(TMoteurTeste::ServiceWeb);
+    constexpr unsigned Tous = Jet | BitMoteur(TMoteurTeste::MySQL); // every engine that holds ranges
+    // A number and the engines that refuse it; the others keep it.
+    struct TNombre {
+        const char* texte;
+        unsigned refuse;
     };
-    QStringList colonnes;
-    for (const auto& c : cas)
-        colonnes << QLatin1String(c.colonne) + u' ' + ctx->typeNumerique(QLatin1String(c.type));
-    ctx->structure(QStringLiteral("CREATE TABLE PLAGES (ID INTEGER, %1)").arg(colonnes.join(u',')));
-    executer(QStringLiteral("INSERT INTO PLAGES (ID) VALUES (0)"));
-    const QString compte = QStringLiteral("SELECT COUNT(*) FROM PLAGES");
-    int id = 0, lignes = 1;
-    for (const auto& c : cas) {
-        const QString colonne = QLatin1String(c.colonne);
-        for (const char* v : c.refuses) {
-            SCOPED_TRACE(std::string(c.type) + " " + v);
-            const QString inserer = QStringLiteral("INSERT INTO PLAGES (ID, %1) VALUES (%2, %3)")
-                                        .arg(colonne)
-                                        .arg(++id)
-                                        .arg(QLatin1String(v));
-            const QString modifier =
-                QStringLiteral("UPDATE PLAGES SET %1 = %2 WHERE ID = 0").arg(colonne, QLatin1String(v));
-            if (!ctx->plagesNumeriques) {
-                executer(inserer);
-                ++lignes;
-                continue;
-            }
-            // refused when it runs, or at the next request of an engine that queues its writes
-            EXPECT_ANY_THROW({
-                executer(inserer);
-                lire(compte);
-            });
-            EXPECT_ANY_THROW({
-                executer(modifier);
-                lire(compte);
-            });
-        }
-        for (const char* v : c.gardes) {
-            SCOPED_TRACE(std::string(c.type) + " " + v);
-            executer(QStringLiteral("INSERT INTO PLAGES (ID, %1) VALUES (%2, %3)")
-                         .arg(colonne)
-                         .arg(++id)
-                         .arg(QLatin1String(v)));
-            ++lignes;
-        }
-    }
-    EXPECT_EQ(lire(compte), QString::number(lignes));
-    if (ctx->plagesNumeriques)
-        EXPECT_EQ(lire(QStringLiteral("SELECT N_OCTET, N_ENTIER, N_LONG, N_SIMPLE, N_REEL, N_MONNAIE FROM "
-                                      "PLAGES WHERE ID = 0")),
-                  QStringLiteral("NULL|NULL|NULL|NULL|NULL|NULL"));
-    if (ctx->plagesNumeriques)
-        EXPECT_EQ(lire(QStringLiteral("SELECT N_ENTIER, N_LONG FROM PLAGES WHERE N_ENTIER < 0 OR N_LONG < 0 "
-                                      "ORDER BY ID")),
-                  QStringLiteral("-32768|NULL,NULL|-2147483648"));
-
-    // The same through a table dataset, whose fields hold the number.
     const struct {
-        const char* champ;
+        const char* type; // Jet's
+        std::vector<TNombre> nombres;
+    } cas[] = {
+        {"BYTE", {{"256", Tous}, {"-1", Tous}, {"255.5", Tous}, {"-0.6", Tous}, {"255", 0}, {"0", 0}}},
+        {"SHORT", {{"32768", Tous}, {"-32769", Tous}, {"32767", 0}, {"-32768", 0}}},
+        {"LONG",
+         {{"2147483648", Tous},
+          {"-2147483649", Tous},
+          {"2147483647.5", Tous},
+          {"2147483647", 0},
+          {"-2147483648", 0}}},
+        {"BIGINT",
+         {{"9223372036854775808", Tous},
+          {"-9223372036854775809", Tous},
+          {"9223372036854775807", 0},
+          {"-9223372036854775808", 0}}},
+        {"SINGLE", {{"3.41E38", Tous}, {"-3.41E38", Tous}, {"3.4E38", 0}, {"-3.4E38", 0}}},
+        {"DOUBLE", {{"1E309", Tous}, {"-1E309", Tous}, {"1.7E308", 0}, {"-1.7E308", 0}}},
+        {"CURRENCY",
+         {{"922337203685477.6", Jet},
+          {"-922337203685477.6", Jet},
+          {"1E16", Tous},
+          {"922337203685477.5", 0},
+          {"-922337203685477.5", 0}}},
+        {"DECIMAL",
+         {{"1E28", Tous},
+          {"-1E28", Tous},
+          {"9999999999999999999999999999", Tous},
+          {"9.999999999999998E27", BitMoteur(TMoteurTeste::MySQL)},
+          {"1E23", 0}}},
+    };
+    int table = 0;
+    // A new table of the type, with the row ID 0 (its number null); its name.
+    auto nouvelleTable = [&](const char* type) {
+        const QString t = QStringLiteral("PLAGE_%1").arg(++table);
+        ctx->structure(QStringLiteral("CREATE TABLE %1 (ID INTEGER, N_VALEUR %2)")
+                           .arg(t, ctx->typeNumerique(QLatin1String(type))));
+        executer(QStringLiteral("INSERT INTO %1 (ID) VALUES (0)").arg(t));
+        return t;
+    };
+    const std::pair<const char*, const char*> ecritures[] = {
+        {"insertion", "INSERT INTO {T} (ID, N_VALEUR) VALUES (1, {V})"},
+        {"modification", "UPDATE {T} SET N_VALEUR = {V} WHERE ID = 0"},
+        {"paramètre", "INSERT INTO {T} (ID, N_VALEUR) VALUES (1, :V)"},
+    };
+    // Through a table dataset, whose fields hold the number: a table of each type, as the
+    // structure file names it.
+    const struct {
+        const char* table;
+        const char* type;
         double valeur;
-    } parJeu[] = {{"N_OCTET", 300},
-                  {"N_ENTIER", 40000},
-                  {"N_LONG", 99999999999.0},
-                  {"N_SIMPLE", 1E39},
-                  {"N_MONNAIE", 1E16}};
-    std::unique_ptr<TZuvTable> t =
-        CreerObjetTable(nom(), QStringLiteral("PLAGES"), QString(), true, mcComplet);
+    } parJeu[] = {{"PLAGES_OCTET", "BYTE", 300},
+                  {"PLAGES_ENTIER", "SHORT", 40000},
+                  {"PLAGES_LONG", "LONG", 99999999999.0},
+                  {"PLAGES_SIMPLE", "SINGLE", 1E39},
+                  {"PLAGES_MONNAIE", "CURRENCY", 1E16}};
     for (const auto& c : parJeu) {
-        SCOPED_TRACE(c.champ);
-        t->Append();
-        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(++id);
-        TField* f = t->FieldByName(QLatin1String(c.champ));
+        SCOPED_TRACE(c.type);
+        const QString t = QLatin1String(c.table);
+        ctx->structure(QStringLiteral("CREATE TABLE %1 (ID INTEGER, N_VALEUR %2)")
+                           .arg(t, ctx->typeNumerique(QLatin1String(c.type))));
+        std::unique_ptr<TZuvTable> jeu = CreerObjetTable(nom(), t, QString(), true, mcComplet);
+        jeu->Append();
+        jeu->FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+        TField* f = jeu->FieldByName(QStringLiteral("N_VALEUR"));
         if (f->DataType() == ftFloat)
             f->SetAsFloat(c.valeur);
         else
             f->SetAsLargeInt(qint64(c.valeur));
-        if (!ctx->plagesNumeriques) {
-            t->Post();
-            ++lignes;
-            continue;
+        if (ctx->plagesNumeriques) {
+            EXPECT_ANY_THROW({
+                jeu->Post();
+                lire(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t));
+            });
+            if (jeu->State() == dsInsert)
+                jeu->Cancel();
+        } else {
+            jeu->Post();
         }
-        EXPECT_ANY_THROW({
-            t->Post();
-            lire(compte);
-        });
-        if (t->State() == dsInsert)
-            t->Cancel();
+        jeu->Close();
+        EXPECT_EQ(lire(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)),
+                  ctx->plagesNumeriques ? QStringLiteral("0") : QStringLiteral("1"));
     }
-    t->Close();
-    EXPECT_EQ(lire(compte), QString::number(lignes));
+
+    // A number a parameter sends as it is: a whole one of 64 bits, or a finite real of 15 digits
+    // at most.
+    auto parParametre = [](const char* texte) {
+        bool entier = false, reel = false;
+        QByteArray(texte).toLongLong(&entier);
+        const double x = QByteArray(texte).toDouble(&reel);
+        const QByteArray mantisse = QByteArray(texte).split('E').value(0);
+        return entier ||
+               (reel && std::isfinite(x) && std::count_if(mantisse.begin(), mantisse.end(), [](char ch) {
+                                                return ch >= '0' && ch <= '9';
+                                            }) <= 15);
+    };
+    for (const auto& c : cas) {
+        for (const TNombre& n : c.nombres) {
+            const bool refuse = (n.refuse & BitMoteur(ctx->moteur())) != 0;
+            for (const auto& [route, modele] : ecritures) {
+                QString sql = QString::fromUtf8(modele);
+                const bool parametre = sql.contains(u':');
+                if (parametre && !parParametre(n.texte))
+                    continue;
+                SCOPED_TRACE(std::string(c.type) + " " + n.texte + " par " + route);
+                const QString t = nouvelleTable(c.type);
+                sql.replace(QStringLiteral("{T}"), t);
+                QString message;
+                try {
+                    if (parametre) {
+                        auto q = CreerObjetRequete(nom(), sql, false);
+                        bool entier = false;
+                        const qint64 e = QByteArray(n.texte).toLongLong(&entier);
+                        if (entier)
+                            q->ParamByName(QStringLiteral("V"))->SetAsLargeInt(e);
+                        else
+                            q->ParamByName(QStringLiteral("V"))->SetAsFloat(QByteArray(n.texte).toDouble());
+                        q->ExecSQL();
+                    } else {
+                        executer(sql.replace(QStringLiteral("{V}"), QLatin1String(n.texte)));
+                    }
+                    // refused when it runs, or at the next request of an engine that queues them
+                    lire(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t));
+                } catch (const std::exception& e) {
+                    message = MessageException(e);
+                }
+                const QString lignes =
+                    lire(QStringLiteral("SELECT COUNT(*), COUNT(N_VALEUR) FROM %1").arg(t));
+                if (!refuse) {
+                    EXPECT_EQ(message, QString());
+                    EXPECT_EQ(lignes, sql.startsWith(u'U') ? QStringLiteral("1|1") : QStringLiteral("2|1"));
+                    continue;
+                }
+                EXPECT_NE(message, QString());
+                if (ctx->textesEcrits == ContexteMoteur::TTextesEcrits::Jet)
+                    EXPECT_TRUE(
+                        message.contains(QStringLiteral("\"N_VALEUR\" (%1)").arg(QLatin1String(c.type))))
+                        << message.toStdString();
+                EXPECT_EQ(lignes, QStringLiteral("1|0"));
+            }
+        }
+    }
 }
 
 // Numbers at and beyond their column's capacity, per Jet type, through a table dataset's fields,

@@ -365,7 +365,8 @@ TEST_P(ValeursTapees, ColonneDeTexteChangeeDeType) {
 }
 
 // The edges of the large number types: a BigInt holds no number past a 64-bit integer at either
-// end (its least one kept), a Decimal none past 28 digits, infinity neither; a Currency none past
+// end (its least one kept), a Decimal none of 28 digits or more as it keeps it (10^28 and 28 nines
+// both become the double read back as 1E+28), infinity neither; a Currency none past
 // its bounds, compared exactly (-922337203685477,5808 to 922337203685477,5807). On a Jet base
 // each is refused with the conversion error naming the column, the former value kept. MariaDB
 // refuses past its own types' bounds and reads its own form only (its DECIMAL(19,4) takes what the
@@ -393,6 +394,9 @@ TEST_P(ValeursTapees, BornesDesGrandsNombres) {
         {"N_DECIMAL", "1e400", nullptr, nullptr, "garde"},
         {"N_DECIMAL", "3,5E38", nullptr, nullptr, "texte"},
         {"N_DECIMAL", "-1e29", nullptr, nullptr, "garde"},
+        // 10^28 and 28 nines, which a Decimal kept as a double holds as the one double 1E+28
+        {"N_DECIMAL", "1e28", nullptr, nullptr, "garde"},
+        {"N_DECIMAL", "9999999999999999999999999999", nullptr, nullptr, "garde"},
         {"N_MONNAIE", "922337203685477,5808", nullptr, nullptr, "texte"},
         {"N_MONNAIE", "922337203685477.5808", nullptr, "texte", "garde"},
         {"N_MONNAIE", "-922337203685477,5809", nullptr, nullptr, "texte"},

@@ -5,6 +5,7 @@
 #include "FixtureJet.h"
 #include "platform/DateJour.h"
 #include "platform/Monnaie.h"
+#include "platform/jet/JetComparaisons.h"
 #include "platform/jet/JetDates.h"
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -424,4 +425,41 @@ TEST_F(ValeursJet, ColonneDeTexteChangeeEnNombre) {
         }
         store().executer(QStringLiteral("DROP TABLE A"));
     }
+}
+
+// A text a base written before holds in a date column becomes its day when another column of the
+// row changes and the row is normalised, under the dates' rule: a day outside the dates Jet holds
+// refuses the change, naming the date column, the row as it was.
+TEST_F(ValeursJet, DateDUneBaseAnterieureJugeeAuChangementDUneAutreColonne) {
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE, LE_DATE) VALUES ('411', 1)"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE, LE_DATE) VALUES ('512', 1)"));
+    store_.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &db), SQLITE_OK);
+        jet::EnregistrerComparaisonsJet(db);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr); // as written before them
+        EXPECT_EQ(sqlite3_exec(db,
+                               "UPDATE T_ECRITURE SET LE_DATE = '31/12/0099' WHERE LE_COMPTE = '411';"
+                               "UPDATE T_ECRITURE SET LE_DATE = '15/06/2024' WHERE LE_COMPTE = '512'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    store_.emplace(chemin_);
+    try {
+        store().executer(QStringLiteral("UPDATE T_ECRITURE SET LE_DEB_PIV = 2 WHERE LE_COMPTE = '411'"));
+        ADD_FAILURE() << "accepté";
+    } catch (const EJetStore& e) {
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Valeur hors des dates admises pour le champ \"LE_DATE\"")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(compter(QStringLiteral(
+                  "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV IS NULL AND LE_COMPTE = '411'")),
+              1);
+    store().executer(QStringLiteral("UPDATE T_ECRITURE SET LE_DEB_PIV = 3 WHERE LE_COMPTE = '512'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV = 3 AND LE_DATE = "
+                                     "DATESERIAL(2024, 6, 15)")),
+              1);
 }
