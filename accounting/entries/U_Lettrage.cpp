@@ -404,6 +404,7 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
 void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
     verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie);
     enRoute([&] {
+        const int codeAvant = codeContrepartie_;
         const int contrepartie =
             SommeContrepartie != Monnaie() ? Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie) : 0;
         try {
@@ -411,9 +412,15 @@ void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, 
                 MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
             });
         } catch (...) {
-            // The counterpart of a refused lettering is taken back.
-            if (contrepartie > 0 && !retirerContrepartie(contrepartie))
-                refus_ = false; // it stands: the web copy is to take it
+            // The counterpart of a refused lettering is taken back, and its line leaves the request:
+            // the request stays as the caller gave it (a queued one is tried again as it was).
+            if (contrepartie > 0) {
+                if (retirerContrepartie(contrepartie)) {
+                    DictionaryLeCodeDateLet.erase(codeContrepartie_);
+                    codeContrepartie_ = codeAvant;
+                } else
+                    refus_ = false; // it stands: the web copy is to take it
+            }
             throw;
         }
     });

@@ -120,8 +120,9 @@ public:
     // of LIGNE_ECRITURE, read with the lettering's columns, LE_CODE among them, and Colonnes,
     // before the lettering's checks of that line).
     void SetControleLigne(const QStringList& Colonnes, std::function<void(TMemDataSet& Ligne)> Controle);
-    // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum
-    // (taken back when the lettering is refused).
+    // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum,
+    // whose account line joins DictionaryLeCodeDateLet. Refused, the counterpart is taken back and
+    // the dictionary and CodeContrepartie are left as they were.
     void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
     // The lines added to the partial lettering CodeLettre, or to a new one when it is empty.
     void LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,

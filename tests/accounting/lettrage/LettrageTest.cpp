@@ -170,9 +170,9 @@ class TLettrageFile : public TLettrage {
 public:
     using TLettrage::TLettrage;
     void mettreEnFile(const QString& compte, const TDictionnaireLeCodeDate& lignes, bool partiel,
-                      const QString& code) {
+                      const QString& code, Monnaie contrepartie = Monnaie()) {
         ListeLettrage.emplace_back(compte,
-                                   std::make_unique<TListeALettrer>(lignes, Monnaie(), partiel, code));
+                                   std::make_unique<TListeALettrer>(lignes, contrepartie, partiel, code));
     }
     int enFile() const { return int(ListeLettrage.size()); }
 };
@@ -395,6 +395,34 @@ TEST_P(Lettrage, UnLettrageSeJugeSurLesMontantsDeLAutre) {
         EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString()) << c.nom;
         EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), ecritures) << c.nom;
     }
+}
+
+// A queued lettering with its counterpart, refused because another workstation changed a line's
+// amount while it ran, stays queued as it was asked: its counterpart taken back, not its line in
+// the request. Once the other puts the amount back, the next run letters it with a new
+// counterpart. (On the Jet store a transaction holds the whole base.)
+TEST_P(Lettrage, UneDemandeEnFileRefuseeSeRejoueTelleQuelle) {
+    if (!GetParam())
+        GTEST_SKIP() << "on the Jet store a transaction holds the whole base";
+    parametre(QStringLiteral("PAR_CPT_ECART_DEB = \"F000123\", PAR_CPT_ECART_CRE = \"F000123\""));
+    const int a = ligne(kMars, "10"), b = ligne(kAvril, "0", "8.50");
+    const QString ecritures = valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
+    TLettrageFile l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.mettreEnFile(QStringLiteral("C000001"), {{a, 0}, {b, 0}}, false, {}, test::euros("1.50"));
+    EXPECT_EQ(pendantAutreTransaction(
+                  {QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CRE_PIV = 8.60 WHERE LE_CODE = %1").arg(b)},
+                  [&] { l.LettrageContinu(); }),
+              QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de -0,10) : elles ont pu être "
+                             "modifiées sur un autre poste, rechargez-les !"));
+    EXPECT_EQ(l.enFile(), 1);
+    EXPECT_EQ(l.CodeContrepartie(), -1);
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), ecritures);
+
+    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CRE_PIV = 8.50 WHERE LE_CODE = %1").arg(b));
+    EXPECT_EQ(messageEGestion([&] { l.LettrageContinu(); }), QString());
+    EXPECT_EQ(l.enFile(), 0);
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures.toInt() + 1);
+    EXPECT_EQ(etats({a, b, l.CodeContrepartie()}), QStringList(3, QStringLiteral("A|||10/04/2025")));
 }
 
 // Another workstation letters on the account at the same moment: its transaction has taken the
