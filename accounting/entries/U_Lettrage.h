@@ -105,6 +105,8 @@ public:
     //   on the account meanwhile), else EGestion "La ligne N est déjà lettrée avec le code X !"
     //   (N a line of the total group there); a line the base no longer holds: EGestion "Ligne
     //   écriture N non trouvée !";
+    // - the partial group CodeLettre a partial lettering adds lines to still holds a line of the
+    //   account, else EGestion "Le lettrage partiel X du compte Y n'existe plus : ...rechargez-le !";
     // - each line is on the account lettered, else EGestion "La ligne N est sur le compte X : elle
     //   ne peut pas être lettrée sur le compte Y !";
     // - a total lettering balances: its lines by the amounts the base holds, less the counterpart
