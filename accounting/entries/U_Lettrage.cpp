@@ -336,16 +336,25 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
         throw EGestion(QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de %1) : elles ont pu "
                                       "être modifiées sur un autre poste, rechargez-les !")
                            .arg(FormaterNombre(tcMonnetaire, (somme - *Solde).versDouble())));
-    // The partial group the lettering adds to may have been made total since the caller read it
-    // (balanced by another lettering): a line added then would unbalance it.
-    if (CodeAdmis.trimmed().isEmpty() || cptCode_.isEmpty())
+    // The partial group the lettering adds to must still stand on the account as the caller read
+    // it. Made total since (balanced by another lettering), a line added would unbalance it; gone
+    // since (its lines unlettered elsewhere, the group dissolved), the lines would stand apart
+    // under a code the group they were meant for no longer holds.
+    const QString code = CodeAdmis.trimmed();
+    if (code.isEmpty() || cptCode_.isEmpty())
         return;
-    const QString sql = QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
-                                       "(LE_LET = %2) AND (LE_LET_PARTIEL = FALSE) ORDER BY LE_CODE")
-                            .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(CodeAdmis.trimmed()));
-    auto total = lireLettrage(sql, Verrouiller);
-    if (!total->IsEmpty())
-        dejaLettree(total->Fields(0)->AsInteger(), total->Fields(1)->AsString().trimmed());
+    const QString sql = QStringLiteral("SELECT LE_CODE, LE_LET, LE_LET_PARTIEL FROM LIGNE_ECRITURE WHERE "
+                                       "(CPT_CODE = %1) AND (LE_LET = %2) ORDER BY LE_CODE")
+                            .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(code));
+    auto groupe = lireLettrage(sql, Verrouiller);
+    for (groupe->First(); !groupe->Eof(); groupe->Next())
+        if (const TField* partiel = groupe->Fields(2); !partiel->IsNull() && !partiel->AsBoolean())
+            dejaLettree(groupe->Fields(0)->AsInteger(), groupe->Fields(1)->AsString().trimmed());
+    if (groupe->IsEmpty() && !Dictionnaire.empty())
+        throw EGestion(
+            QStringLiteral("Le lettrage partiel %1 du compte %2 n'existe plus : il a pu être modifié "
+                           "sur un autre poste, rechargez-le !")
+                .arg(code, cptCode_));
 }
 
 void TLettrage::lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
@@ -404,6 +413,7 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
 void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
     verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie);
     enRoute([&] {
+        const int codeAvant = codeContrepartie_;
         const int contrepartie =
             SommeContrepartie != Monnaie() ? Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie) : 0;
         try {
@@ -411,9 +421,15 @@ void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, 
                 MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
             });
         } catch (...) {
-            // The counterpart of a refused lettering is taken back.
-            if (contrepartie > 0 && !retirerContrepartie(contrepartie))
-                refus_ = false; // it stands: the web copy is to take it
+            // The counterpart of a refused lettering is taken back, and its line leaves the request:
+            // the request stays as the caller gave it (a queued one is tried again as it was).
+            if (contrepartie > 0) {
+                if (retirerContrepartie(contrepartie)) {
+                    DictionaryLeCodeDateLet.erase(codeContrepartie_);
+                    codeContrepartie_ = codeAvant;
+                } else
+                    refus_ = false; // it stands: the web copy is to take it
+            }
             throw;
         }
     });

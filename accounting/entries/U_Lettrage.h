@@ -105,6 +105,8 @@ public:
     //   on the account meanwhile), else EGestion "La ligne N est déjà lettrée avec le code X !"
     //   (N a line of the total group there); a line the base no longer holds: EGestion "Ligne
     //   écriture N non trouvée !";
+    // - the partial group CodeLettre a partial lettering adds lines to still holds a line of the
+    //   account, else EGestion "Le lettrage partiel X du compte Y n'existe plus : ...rechargez-le !";
     // - each line is on the account lettered, else EGestion "La ligne N est sur le compte X : elle
     //   ne peut pas être lettrée sur le compte Y !";
     // - a total lettering balances: its lines by the amounts the base holds, less the counterpart
@@ -120,8 +122,9 @@ public:
     // of LIGNE_ECRITURE, read with the lettering's columns, LE_CODE among them, and Colonnes,
     // before the lettering's checks of that line).
     void SetControleLigne(const QStringList& Colonnes, std::function<void(TMemDataSet& Ligne)> Controle);
-    // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum
-    // (taken back when the lettering is refused).
+    // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum,
+    // whose account line joins DictionaryLeCodeDateLet. Refused, the counterpart is taken back and
+    // the dictionary and CodeContrepartie are left as they were.
     void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
     // The lines added to the partial lettering CodeLettre, or to a new one when it is empty.
     void LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,

@@ -170,9 +170,9 @@ class TLettrageFile : public TLettrage {
 public:
     using TLettrage::TLettrage;
     void mettreEnFile(const QString& compte, const TDictionnaireLeCodeDate& lignes, bool partiel,
-                      const QString& code) {
+                      const QString& code, Monnaie contrepartie = Monnaie()) {
         ListeLettrage.emplace_back(compte,
-                                   std::make_unique<TListeALettrer>(lignes, Monnaie(), partiel, code));
+                                   std::make_unique<TListeALettrer>(lignes, contrepartie, partiel, code));
     }
     int enFile() const { return int(ListeLettrage.size()); }
 };
@@ -300,6 +300,54 @@ TEST_P(Lettrage, UneLigneDUnAutreGroupeEstRefusee) {
     }
 }
 
+// The other workstation unletters a line of the partial group this one's screen shows, and a
+// group left on one line is dissolved. This one then adds a line to the group by its code,
+// directly or through the entry engine holding that line's entry: refused, nothing written (the
+// line stood alone under the code before). A group still standing on two lines takes it.
+TEST_P(Lettrage, UnGroupePartielDissousAilleursNePrendPlusDeLigne) {
+    const struct {
+        const char* nom;
+        bool moteur;      // through the entry engine, else the lettering engine
+        bool troisLignes; // the group held three lines: still standing after the other's change
+    } cas[] = {{"lettrage", false, false},
+               {"moteur", true, false},
+               {"groupe debout", false, true},
+               {"groupe debout, moteur", true, true}};
+    for (const auto& c : cas) {
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE"));
+        executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"\""));
+        const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "30"), d = ligne(kAvril, "0", "10"),
+                  e = ligne(kAvril, "0", "20");
+        TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0)
+            .LettrerLignesPartiel(c.troisLignes ? TDictionnaireLeCodeDate{{a, 0}, {b, 0}, {d, 0}}
+                                                : TDictionnaireLeCodeDate{{a, 0}, {b, 0}},
+                                  QString());
+        TGenererEcriture moteur;
+        moteur.SetAnalytique(false);
+        moteur.ChargerEcriturePartiel(
+            valeurDossier(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(e))
+                .toInt());
+        // The other workstation's unlettering.
+        TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).DelettrerLignePartiel(b);
+        const QString message = messageEGestion([&] {
+            if (c.moteur)
+                moteur.AjouterLettrage(QStringLiteral("C000001"), {{e, 0}}, QStringLiteral("A"), true);
+            else
+                TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0)
+                    .LettrerLignesPartiel({{e, 0}}, QStringLiteral("A"));
+        });
+        EXPECT_EQ(message, c.troisLignes ? QString()
+                                         : QStringLiteral("Le lettrage partiel A du compte C000001 n'existe "
+                                                          "plus : il a pu être modifié sur un autre poste, "
+                                                          "rechargez-le !"))
+            << c.nom;
+        EXPECT_EQ(etats({a, d, e}),
+                  QStringList(3, c.troisLignes ? QStringLiteral("A|P||") : QStringLiteral("|||")))
+            << c.nom;
+        EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("A")) << c.nom;
+    }
+}
+
 // A lettering is judged by its lines as the base holds them: each on the account lettered (a
 // partial lettering too), a total group balanced with the counterpart it books; refused, nothing
 // is written, no code taken, no counterpart left. (The second line is on F000123, or its credit
@@ -395,6 +443,34 @@ TEST_P(Lettrage, UnLettrageSeJugeSurLesMontantsDeLAutre) {
         EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString()) << c.nom;
         EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), ecritures) << c.nom;
     }
+}
+
+// A queued lettering with its counterpart, refused because another workstation changed a line's
+// amount while it ran, stays queued as it was asked: its counterpart taken back, not its line in
+// the request. Once the other puts the amount back, the next run letters it with a new
+// counterpart. (On the Jet store a transaction holds the whole base.)
+TEST_P(Lettrage, UneDemandeEnFileRefuseeSeRejoueTelleQuelle) {
+    if (!GetParam())
+        GTEST_SKIP() << "on the Jet store a transaction holds the whole base";
+    parametre(QStringLiteral("PAR_CPT_ECART_DEB = \"F000123\", PAR_CPT_ECART_CRE = \"F000123\""));
+    const int a = ligne(kMars, "10"), b = ligne(kAvril, "0", "8.50");
+    const QString ecritures = valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
+    TLettrageFile l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.mettreEnFile(QStringLiteral("C000001"), {{a, 0}, {b, 0}}, false, {}, test::euros("1.50"));
+    EXPECT_EQ(pendantAutreTransaction(
+                  {QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CRE_PIV = 8.60 WHERE LE_CODE = %1").arg(b)},
+                  [&] { l.LettrageContinu(); }),
+              QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de -0,10) : elles ont pu être "
+                             "modifiées sur un autre poste, rechargez-les !"));
+    EXPECT_EQ(l.enFile(), 1);
+    EXPECT_EQ(l.CodeContrepartie(), -1);
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), ecritures);
+
+    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CRE_PIV = 8.50 WHERE LE_CODE = %1").arg(b));
+    EXPECT_EQ(messageEGestion([&] { l.LettrageContinu(); }), QString());
+    EXPECT_EQ(l.enFile(), 0);
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures.toInt() + 1);
+    EXPECT_EQ(etats({a, b, l.CodeContrepartie()}), QStringList(3, QStringLiteral("A|||10/04/2025")));
 }
 
 // Another workstation letters on the account at the same moment: its transaction has taken the
