@@ -612,7 +612,9 @@ TEST_P(PersonneALEcran, ReessayerRelanceAvecLesMotsDePasse) {
     EXPECT_EQ(dispositions.toStdString(), "IIC");
     EXPECT_FALSE(vu);
     // where it stands: a session of its own at a screen, the first one's group and session without
-    ASSERT_NE(placeRelance.second, 0);
+    // (a session whose leader runs outside this machine's view of processes, as in a container,
+    // shows as 0: the group tells the process was read)
+    ASSERT_NE(placeRelance.first, 0);
     if (k.ecran) {
         EXPECT_NE(placeRelance.second, placePremier.second);
         EXPECT_NE(placeRelance.first, placePremier.first);
