@@ -313,7 +313,7 @@ QString ValeurParametreSQL(const TParam& p) {
             return QStringLiteral("NULL");
         if (v.metaType() == QMetaType::fromType<Monnaie>())
             return p.DataType == ftCurrency ? MontantEnTexteSQL(v.value<Monnaie>())
-                                            : FlottantEnTexteSQL(v.value<Monnaie>().versDouble());
+                                            : FlottantEnTexteSQLExact(v.value<Monnaie>().versDouble());
         bool ok = false;
         double d = 0;
         if (v.typeId() == QMetaType::QString)
@@ -322,9 +322,9 @@ QString ValeurParametreSQL(const TParam& p) {
             d = v.toDouble(&ok);
         if (!ok)
             return incorrect();
-        // An amount has at most four decimals; a real is no amount and keeps its magnitude.
+        // An amount has at most four decimals; a real is no amount and keeps its value.
         if (p.DataType == ftFloat)
-            return FlottantEnTexteSQL(d);
+            return FlottantEnTexteSQLExact(d);
         return MontantEnTexteSQL(Monnaie::depuisDouble(d, Arrondi::AuPlusProchePair));
     }
     default: {

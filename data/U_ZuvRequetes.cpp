@@ -71,8 +71,19 @@ QStringList champsCle(TZuvDataSet& ds) {
     return cles.split(u';', Qt::SkipEmptyParts);
 }
 
+// The text of a value a statement writes: a real with every digit that tells it from its
+// neighbours (the 15 of its usual text would make another number of some, past a type's bound for
+// its largest values), anything else as the process writes it.
 QString texteVariant(const QVariant& v) {
-    return v.isNull() ? QString() : ConvertirVariantEnChaine(v);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return FlottantEnTexteExact(v.toDouble());
+    return ConvertirVariantEnChaine(v);
+}
+
+QString texteChamp(const TField& f) {
+    return f.DataType() == ftFloat && !f.IsNull() ? FlottantEnTexteExact(f.AsFloat()) : f.AsString();
 }
 
 // A date-time text read with the process's format settings (day number; conversion errors raise).
@@ -127,7 +138,7 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
         if (!EssayerTexteEnFlottant(valeur, d))
             throw TZuvDALException(TexteValeurIncorrecte(
                 valeur, type == ftCurrency ? TGenreValeur::Monetaire : TGenreValeur::Numerique));
-        return FlottantEnTexteSQL(d);
+        return FlottantEnTexteSQLExact(d);
     }
     case ftDate:
     case ftDateTime:
@@ -191,7 +202,7 @@ QString TZuvDAL::ValeurChamp(const TField& f, const QString& valeur, bool gererC
 }
 
 QString TZuvDAL::RecupererValeurChamp(const TField& f, bool gererCaractereEchap) {
-    return ValeurChamp(f, f.AsString(), gererCaractereEchap);
+    return ValeurChamp(f, texteChamp(f), gererCaractereEchap);
 }
 
 QString TZuvDAL::ValeurChampVariant(const TField& f, const QVariant& element) {
@@ -440,7 +451,7 @@ QString TZuvDAL::ClauseWhereModification(TZuvDataSet& ds, const QStringList& cle
                 f->Index() >= valeurs.size())
                 throw TZuvDALException(QStringLiteral("Champ clé \"%1\" n'est pas présent dans la requête !")
                                            .arg(f->FieldName()));
-            valeur = element.isValid() && !element.isNull() ? texteVariant(element) : f->AsString();
+            valeur = element.isValid() && !element.isNull() ? texteVariant(element) : texteChamp(*f);
         }
         conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()),
                                                     ValeurChamp(*f, valeur, true));

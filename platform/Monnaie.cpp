@@ -27,14 +27,25 @@ qint64 puissance10(int n) {
     return p;
 }
 
+[[noreturn]] void DepassementMonnaie() {
+    throw Exception(QStringLiteral("Dépassement de capacité de la valeur monétaire !"));
+}
+
 } // namespace
 
 Monnaie Monnaie::depuisDouble(double valeur, Arrondi regle) {
     const double mis = arrondirEntier(valeur * double(Echelle), regle);
     // 2^63 is the first value a 64-bit count cannot hold (the empty marker sits just below it).
     if (!(mis > -9223372036854775808.0 && mis < 9223372036854775807.0))
-        throw Exception(QStringLiteral("Dépassement de capacité de la valeur monétaire !"));
+        DepassementMonnaie();
     return Monnaie(static_cast<qint64>(mis));
+}
+
+Monnaie Monnaie::depuisUnitesBornees(qint64 v) {
+    constexpr qint64 maximum = std::numeric_limits<qint64>::max() / Echelle;
+    if (v > maximum || v < -maximum)
+        DepassementMonnaie();
+    return Monnaie(v * Echelle);
 }
 
 Monnaie Monnaie::arrondie(int decimales, Arrondi regle) const {

@@ -18,6 +18,8 @@ public:
     static constexpr Monnaie depuisDixMilliemes(qint64 v) { return Monnaie(v); }
     // Whole units (euros): 12 gives 12,0000.
     static constexpr Monnaie depuisUnites(qint64 v) { return Monnaie(v * Echelle); }
+    // The same for any whole number, refused past what an amount holds (as depuisDouble refuses).
+    static Monnaie depuisUnitesBornees(qint64 v);
     static Monnaie depuisDouble(double valeur, Arrondi regle);
     // The "empty" amount of controls that allow no value, distinct from zero.
     static constexpr Monnaie vide() { return Monnaie(std::numeric_limits<qint64>::max()); }

@@ -53,14 +53,14 @@ qint64 lireMonnaie(const char* p, unsigned long n) {
     bool negatif = false;
     if (i < n && (p[i] == '-' || p[i] == '+'))
         negatif = p[i++] == '-';
-    qint64 entier = 0;
+    quint64 entier = 0;
     int chiffres = 0, decimales = 0;
-    qint64 fraction = 0;
+    quint64 fraction = 0;
     bool arrondir = false;
     for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++chiffres) {
-        if (entier > (INT64_MAX / 10000 - 9) / 10)
+        entier = entier * 10 + quint64(p[i] - '0');
+        if (entier > quint64(INT64_MAX) / 10000)
             erreurValeur(p, n, TGenreValeur::Monetaire);
-        entier = entier * 10 + (p[i] - '0');
     }
     if (i < n && p[i] == '.') {
         for (++i; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++chiffres) {
@@ -79,8 +79,12 @@ qint64 lireMonnaie(const char* p, unsigned long n) {
     }
     for (int k = std::min(decimales, 4); k < 4; ++k)
         fraction *= 10;
-    qint64 v = entier * 10000 + fraction + (arrondir ? 1 : 0);
-    return negatif ? -v : v;
+    // Every count of ten-thousandths a 64-bit integer holds, but the largest, which stands for an
+    // empty amount (the amounts of ±922337203685477,5806 at most).
+    const quint64 v = entier * 10000 + fraction + (arrondir ? 1 : 0);
+    if (v >= quint64(INT64_MAX) + (negatif ? 1 : 0))
+        erreurValeur(p, n, TGenreValeur::Monetaire);
+    return negatif ? -qint64(v) : qint64(v);
 }
 
 int lireNombre(const char*& p, const char* fin) {

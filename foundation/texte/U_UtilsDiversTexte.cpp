@@ -1,6 +1,7 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtCore/QTime>
 #include <algorithm>
 #include <cmath>
@@ -303,11 +304,13 @@ QString EntourerGuillemetsMySQL(const QString& Texte) {
 // Numbers
 
 namespace {
-// The 15 significant digits of |v| and the power of ten of the first one.
-void ChiffresSignificatifs(double v, QString& chiffres, int& exposant) {
-    const QString s = QString::number(std::fabs(v), 'e', 14); // d.ddddddddddddddde±xx
+// The significant digits of |v| (15, or exact: the fewest that read back as v, at most 17) and
+// the power of ten of the first one.
+void ChiffresSignificatifs(double v, QString& chiffres, int& exposant, bool exact = false) {
+    // d[.ddd]e±xx
+    const QString s = QString::number(std::fabs(v), 'e', exact ? QLocale::FloatingPointShortest : 14);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
-    chiffres = s.left(1) + s.mid(2, e - 2);
+    chiffres = s.left(e).remove(QLatin1Char('.'));
     exposant = s.mid(e + 1).toInt();
 }
 
@@ -317,14 +320,14 @@ QString NonFini(double v) {
     return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-QString TexteGeneral(double v, QChar separateur) {
+QString TexteGeneral(double v, QChar separateur, bool exact = false) {
     if (!std::isfinite(v))
         return NonFini(v);
     if (v == 0)
         return QStringLiteral("0");
     QString chiffres;
     int exposant = 0;
-    ChiffresSignificatifs(v, chiffres, exposant);
+    ChiffresSignificatifs(v, chiffres, exposant, exact);
     while (chiffres.size() > 1 && chiffres.endsWith(QLatin1Char('0')))
         chiffres.chop(1);
     QString r = v < 0 ? QStringLiteral("-") : QString();
@@ -419,6 +422,14 @@ QString MontantEnTexteSQL(Monnaie Montant) {
 
 QString FlottantEnTexteSQL(double Valeur) {
     return TexteGeneral(Valeur, QLatin1Char('.'));
+}
+
+QString FlottantEnTexteExact(double Valeur) {
+    return TexteGeneral(Valeur, FormatSettings().DecimalSeparator, true);
+}
+
+QString FlottantEnTexteSQLExact(double Valeur) {
+    return TexteGeneral(Valeur, QLatin1Char('.'), true);
 }
 
 bool EssayerTexteEnFlottant(const QString& Texte, double& Valeur) {

@@ -88,6 +88,11 @@ QString EntourerGuillemetsMySQL(const QString& Texte);
 // Amount and float written for SQL: shortest text with "." as decimal separator.
 QString MontantEnTexteSQL(Monnaie Montant);
 QString FlottantEnTexteSQL(double Valeur);
+// The same with every digit that tells the value from its neighbours (at most 17 significant
+// digits, as few as read back as the same number): for a value a caller gave as a number, which a
+// statement must keep as it is. FlottantEnTexteExact: with the settings' separator.
+QString FlottantEnTexteSQLExact(double Valeur);
+QString FlottantEnTexteExact(double Valeur);
 
 // ---- Numbers ----
 // Shortest text of a float (15 significant digits, scientific beyond) with the settings' separator.

@@ -1,6 +1,7 @@
 #include "platform/dataset/ColonneMem.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "platform/Monnaie.h"
 #include "platform/jet/JetComparaisons.h"
 #include <QtCore/QDate>
 #include <QtCore/QTime>
@@ -644,7 +645,7 @@ TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& var) {
         if (id == QMetaType::Double || id == QMetaType::Float)
             v.i = Monnaie::depuisDouble(var.toDouble(), Arrondi::AuPlusProchePair).dixMilliemes();
         else
-            v.i = var.toLongLong() * Monnaie::Echelle;
+            v.i = Monnaie::depuisUnitesBornees(var.toLongLong()).dixMilliemes();
     } else if (EstTypeEntier(type)) {
         if (type == ftBoolean)
             v.i = var.toBool() ? 1 : 0;

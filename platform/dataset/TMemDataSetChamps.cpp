@@ -1,3 +1,4 @@
+#include "platform/Monnaie.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/dataset/FiltreMem.h"
@@ -163,7 +164,8 @@ void TField::SetAsLargeInt(qint64 v) {
     TValeurChamp x;
     x.nul = false;
     if (EstTypeEntier(type_))
-        x.i = type_ == ftCurrency ? v * Monnaie::Echelle : (type_ == ftBoolean ? v != 0 : v);
+        x.i = type_ == ftCurrency ? Monnaie::depuisUnitesBornees(v).dixMilliemes()
+                                  : (type_ == ftBoolean ? v != 0 : v);
     else if (EstTypeReel(type_))
         x.d = double(v);
     else

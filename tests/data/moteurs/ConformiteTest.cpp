@@ -397,8 +397,14 @@ TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
           {"-9223372036854775809", Tous},
           {"9223372036854775807", 0},
           {"-9223372036854775808", 0}}},
-        {"SINGLE", {{"3.41E38", Tous}, {"-3.41E38", Tous}, {"3.4E38", 0}, {"-3.4E38", 0}}},
-        {"DOUBLE", {{"1E309", Tous}, {"-1E309", Tous}, {"1.7E308", 0}, {"-1.7E308", 0}}},
+        {"SINGLE",
+         {{"3.41E38", Tous},
+          {"-3.41E38", Tous},
+          {"3.4E38", 0},
+          {"-3.4E38", 0},
+          {"3.4028234663852886E38", 0}}},
+        {"DOUBLE",
+         {{"1E309", Tous}, {"-1E309", Tous}, {"1.7E308", 0}, {"-1.7E308", 0}, {"1.7976931348623157E308", 0}}},
         {"CURRENCY",
          {{"922337203685477.6", Jet},
           {"-922337203685477.6", Jet},
@@ -427,29 +433,34 @@ TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
         {"paramètre", "INSERT INTO {T} (ID, N_VALEUR) VALUES (1, :V)"},
     };
     // Through a table dataset, whose fields hold the number: a table of each type, as the
-    // structure file names it.
+    // structure file names it; the number past the type's range refused, then the largest one in
+    // it kept as it is.
     const struct {
         const char* table;
         const char* type;
-        double valeur;
-    } parJeu[] = {{"PLAGES_OCTET", "BYTE", 300},
-                  {"PLAGES_ENTIER", "SHORT", 40000},
-                  {"PLAGES_LONG", "LONG", 99999999999.0},
-                  {"PLAGES_SIMPLE", "SINGLE", 1E39},
-                  {"PLAGES_MONNAIE", "CURRENCY", 1E16}};
+        double refuse;
+        const char* garde;
+    } parJeu[] = {{"PLAGES_OCTET", "BYTE", 300, "255"},
+                  {"PLAGES_ENTIER", "SHORT", 40000, "-32768"},
+                  {"PLAGES_LONG", "LONG", 99999999999.0, "2147483647"},
+                  {"PLAGES_SIMPLE", "SINGLE", 1E39, "3.4028234663852886E38"},
+                  {"PLAGES_MONNAIE", "CURRENCY", 1E16, "922337203685477.5"}};
     for (const auto& c : parJeu) {
         SCOPED_TRACE(c.type);
         const QString t = QLatin1String(c.table);
         ctx->structure(QStringLiteral("CREATE TABLE %1 (ID INTEGER, N_VALEUR %2)")
                            .arg(t, ctx->typeNumerique(QLatin1String(c.type))));
         std::unique_ptr<TZuvTable> jeu = CreerObjetTable(nom(), t, QString(), true, mcComplet);
-        jeu->Append();
-        jeu->FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
-        TField* f = jeu->FieldByName(QStringLiteral("N_VALEUR"));
-        if (f->DataType() == ftFloat)
-            f->SetAsFloat(c.valeur);
-        else
-            f->SetAsLargeInt(qint64(c.valeur));
+        auto ajouter = [&](int id, double valeur) {
+            jeu->Append();
+            jeu->FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            TField* f = jeu->FieldByName(QStringLiteral("N_VALEUR"));
+            if (f->DataType() == ftFloat)
+                f->SetAsFloat(valeur);
+            else
+                f->SetAsLargeInt(qint64(valeur));
+        };
+        ajouter(1, c.refuse);
         if (ctx->plagesNumeriques) {
             EXPECT_ANY_THROW({
                 jeu->Post();
@@ -460,22 +471,41 @@ TEST_P(Conformite, NombreHorsDeSonTypeRefuse) {
         } else {
             jeu->Post();
         }
-        jeu->Close();
         EXPECT_EQ(lire(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)),
                   ctx->plagesNumeriques ? QStringLiteral("0") : QStringLiteral("1"));
+        ajouter(2, QByteArray(c.garde).toDouble());
+        jeu->Post();
+        jeu->Close();
+        EXPECT_EQ(lire(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 2 AND N_VALEUR = %2")
+                           .arg(t, QLatin1String(c.garde))),
+                  QStringLiteral("1"));
+        // and read back through a query's fields, with its opposite; a number past an amount's
+        // range that the base kept (SQLite keeps any) is refused as such, never made another
+        const QString lecture = QStringLiteral("SELECT N_VALEUR, -N_VALEUR FROM %1").arg(t);
+        if (ctx->plagesNumeriques || qstrcmp(c.type, "CURRENCY") != 0) {
+            EXPECT_NO_THROW(lire(lecture));
+            continue;
+        }
+        try {
+            lire(lecture);
+            ADD_FAILURE() << "lu";
+        } catch (const std::exception& e) {
+            // (each engine ends the line naming the field its own way)
+            const QString m = MessageException(e);
+            EXPECT_TRUE(m.startsWith(QStringLiteral("Erreur de conversion pour le champ \"N_VALEUR\"")) &&
+                        m.endsWith(QStringLiteral("\nDépassement de capacité de la valeur monétaire !")))
+                << m.toStdString();
+        }
     }
 
-    // A number a parameter sends as it is: a whole one of 64 bits, or a finite real of 15 digits
-    // at most.
+    // A number a parameter holds: a whole one of 64 bits, or a finite real (sent with every digit
+    // that tells it from its neighbours: the largest of a type's range stay in it).
     auto parParametre = [](const char* texte) {
+        const QByteArray t(texte);
         bool entier = false, reel = false;
-        QByteArray(texte).toLongLong(&entier);
-        const double x = QByteArray(texte).toDouble(&reel);
-        const QByteArray mantisse = QByteArray(texte).split('E').value(0);
-        return entier ||
-               (reel && std::isfinite(x) && std::count_if(mantisse.begin(), mantisse.end(), [](char ch) {
-                                                return ch >= '0' && ch <= '9';
-                                            }) <= 15);
+        t.toLongLong(&entier);
+        const double x = t.toDouble(&reel);
+        return entier || (reel && std::isfinite(x) && (t.contains('.') || t.contains('E')));
     };
     for (const auto& c : cas) {
         for (const TNombre& n : c.nombres) {

@@ -231,6 +231,22 @@ TEST_F(NombresTest, TextesDesFlottants) {
         EXPECT_EQ(FlottantEnTexteFixe(c.v, 2), T(c.fixe2)) << c.v;
     }
     EXPECT_EQ(FlottantEnTexteFixe(123.456, 15), QStringLiteral("123,456000000000000"));
+    // Every digit that tells the number from its neighbours, as few as read back as it.
+    const struct {
+        double v;
+        const char16_t* exact;
+    } exacts[] = {{0.1 + 0.2, u"0.30000000000000004"},
+                  {922337203685477.5, u"922337203685477.5"},
+                  {-9.999999999999997e27, u"-9.999999999999997E27"},
+                  {1e28, u"1E28"},
+                  {1.7976931348623157e308, u"1.7976931348623157E308"},
+                  {-0.001, u"-0.001"},
+                  {1e-7, u"1E-7"},
+                  {0, u"0"}};
+    for (const auto& c : exacts) {
+        EXPECT_EQ(FlottantEnTexteSQLExact(c.v), T(c.exact)) << c.v;
+        EXPECT_EQ(FlottantEnTexteExact(c.v), T(c.exact).replace(u'.', u',')) << c.v;
+    }
     EXPECT_EQ(MontantEnTexteSQL(Monnaie::depuisDixMilliemes(-12345678)), QStringLiteral("-1234.5678"));
     EXPECT_EQ(MontantEnTexteSQL(Monnaie::depuisDixMilliemes(120000)), QStringLiteral("12"));
     EXPECT_EQ(MontantEnTexte(Monnaie::depuisDixMilliemes(125000)), QStringLiteral("12,5"));
