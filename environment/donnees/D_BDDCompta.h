@@ -233,9 +233,13 @@ public:
     // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
     // its holder, nothing written.
     // Adds an entry line's amounts to its account's balance row (created when missing), resets the
-    // review visas the line invalidates and repeats the change on the web mirror: inside the road of
-    // the web copy's writer under way on this thread, else inside a road of its own that the writer
-    // opens (CrochetsCopieWeb().Route), the account marked behind before its row is written.
+    // review visas the line invalidates and repeats the change on the web mirror. The row is judged
+    // as the base holds it under the lock (read locked on a server) and changed by statements in
+    // the caller's transaction that add the amounts to the totals the base holds when they run:
+    // nothing the module's table read earlier decides a stored total, and the table then shows the
+    // row as written. The mirror follows inside the road of the web copy's writer under way on
+    // this thread, else inside a road of its own that the writer opens (CrochetsCopieWeb().Route),
+    // the account marked behind before its row is written.
     void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                     bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
                     bool RazVisasRevCompte);
@@ -311,12 +315,6 @@ private:
     // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).
     void preparerChampsTable(TZuvTable* Table);
     static void definirChampsExtraComptable(TZuvTable& Table);
-    void ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr);
-    // Inside a transactional block that runs its statements as they come, where editing keeps a
-    // row as the table read it: the values of the account's balance row that the base holds
-    // otherwise now (a locking read where the base is on a server), to be written into the row in
-    // edit; the table read again when the base made or removed the row since. Nothing elsewhere.
-    QList<std::pair<QString, QVariant>> balanceStockeeDansBloc(const QString& CptCode);
     void ajouterComptesActif(const QString& Table);
     void restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne);
     void insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants);

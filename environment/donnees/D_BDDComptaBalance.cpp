@@ -93,10 +93,6 @@ void rafraichir(TZuvTable* t) {
     RafraichirTables({t});
 }
 
-void ajouterMontant(TField* f, Monnaie m) {
-    f->SetAsCurrency((f->IsNull() ? Monnaie() : f->AsCurrency()) + m);
-}
-
 // The balance lock of the dossier, held for the guard's life; EGestion naming the holder when it
 // cannot be taken.
 class TVerrouBalance {
@@ -195,43 +191,106 @@ QStringList RequetesCyclesBalance(const std::vector<std::pair<QString, QString>>
 
 // ---- Line by line
 
-void TDataModuleBDDCompta::ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit,
-                                                  double DateEcr) {
+namespace {
+
+// The columns of a balance row that a line's update reads and changes.
+const char* const kColonnesVisas[6] = {"BAL_REV",     "COL_CODE_REV",     "COL_CODE_SUP",
+                                       "BAL_REV_NP1", "COL_CODE_REV_NP1", "COL_CODE_SUP_NP1"};
+
+// A balance row as the dossier base holds it (or as the update makes it).
+struct TBalanceStockee {
+    bool existe = false;
+    QString categorie, cycle;
+    std::array<Monnaie, 8> montants{}; // in the order of kColonnesMontants
+    std::array<QString, 6> visas{};    // in the order of kColonnesVisas
+};
+
+int indexMontant(const QString& Colonne) {
+    for (int i = 0; i < 8; ++i)
+        if (Colonne == QLatin1String(kColonnesMontants[i]))
+            return i;
+    return -1;
+}
+
+// The row of the account as the base holds it now: read locked where the base is on a server (a
+// workstation changing it meanwhile waits for this one's transaction to end), never from what the
+// data module's table read earlier.
+TBalanceStockee lireBalanceStockee(const QString& CptCode) {
+    TBalanceStockee r;
+    auto q = RequeteVerrouillee(
+        QStringLiteral("SELECT * FROM BALANCE WHERE CPT_CODE = %1").arg(LitteralTexteJet(CptCode)));
+    if (q->IsEmpty())
+        return r;
+    r.existe = true;
+    r.categorie = q->FieldByName(QStringLiteral("CPT_CATEG"))->AsString();
+    r.cycle = q->FieldByName(QStringLiteral("CYC_CODE"))->AsString();
+    for (int i = 0; i < 8; ++i)
+        if (const TField* f = q->FindField(QString::fromLatin1(kColonnesMontants[i])); f && !f->IsNull())
+            r.montants[size_t(i)] = f->AsCurrency();
+    for (int i = 0; i < 6; ++i)
+        if (const TField* f = q->FindField(QString::fromLatin1(kColonnesVisas[i])))
+            r.visas[size_t(i)] = f->AsString();
+    return r;
+}
+
+// Review marks of a row as aMarqueRevision reads them.
+bool aMarqueRevision(const TBalanceStockee& b) {
+    const auto vise = [&](int visa, int superviseur) {
+        const QString v = b.visas[size_t(visa)].trimmed();
+        return (!v.isEmpty() && v != u"N") || !b.visas[size_t(superviseur)].trimmed().isEmpty();
+    };
+    return vise(0, 2) || vise(3, 5);
+}
+
+// The same test in SQL, on the row the statement changes (an empty visa counts as "N").
+QString conditionMarqueRevision() {
+    return QStringLiteral("((BAL_REV <> \"N\" AND BAL_REV <> \"\") OR (COL_CODE_SUP <> \"\") OR "
+                          "(BAL_REV_NP1 <> \"N\" AND BAL_REV_NP1 <> \"\") OR (COL_CODE_SUP_NP1 <> \"\"))");
+}
+
+// The data module's copy of the row made what the base holds, without writing anything (the
+// statements did): the table shows the totals the base keeps.
+void refleterBalance(TZuvTable* b, const QString& CptCode, const TBalanceStockee& v) {
+    if (!b->Active())
+        return;
+    const bool trouve = b->FindKey({QVariant(CptCode)}, false);
+    const bool alimentation = b->EnAlimentation;
+    b->EnAlimentation = true;
+    const auto remettre = qScopeGuard([&] { b->EnAlimentation = alimentation; });
+    try {
+        if (trouve) {
+            b->Edit();
+        } else {
+            b->Append();
+            b->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(CptCode);
+        }
+        b->FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(v.categorie);
+        b->FieldByName(QStringLiteral("CYC_CODE"))->SetAsString(v.cycle);
+        for (int i = 0; i < 8; ++i)
+            if (TField* f = b->FindField(QString::fromLatin1(kColonnesMontants[i])))
+                f->SetAsCurrency(v.montants[size_t(i)]);
+        for (int i = 0; i < 6; ++i)
+            if (TField* f = b->FindField(QString::fromLatin1(kColonnesVisas[i])))
+                f->SetAsString(v.visas[size_t(i)]);
+        b->Post();
+    } catch (...) {
+        if (b->State() == dsEdit || b->State() == dsInsert)
+            b->Cancel();
+        throw;
+    }
+}
+
+// The suffix of the amount columns a line dated DateEcr adds to: "P1" past the exercise end (the
+// review date for the review columns), "_REV" for those.
+QString colonneMontantBalance(bool Revision, double DateEcr) {
     const double limite = Revision ? dateRevision() : DateFinExerciceCourant();
     QString suffixe = jourEcriture(DateEcr) > limite ? QStringLiteral("P1") : QString();
     if (Revision)
         suffixe += QStringLiteral("_REV");
-    TZuvTable* b = TableBALANCEBrute();
-    if (Debit != Monnaie())
-        ajouterMontant(b->FieldByName(QStringLiteral("BAL_DEB_N") + suffixe), Debit);
-    if (Credit != Monnaie())
-        ajouterMontant(b->FieldByName(QStringLiteral("BAL_CRE_N") + suffixe), Credit);
+    return suffixe;
 }
 
-QList<std::pair<QString, QVariant>> TDataModuleBDDCompta::balanceStockeeDansBloc(const QString& CptCode) {
-    TZuvDAL* moteur = DatabaseD_COMPTA.Moteur();
-    if (!AccesMoteur::BlocTransactionnelActif(moteur) || AccesMoteur::BlocEnAttente(moteur))
-        return {};
-    // Another workstation may have changed the row since the table read it: its totals and review
-    // marks are kept, and stay as read until this transaction ends.
-    auto q = RequeteVerrouillee(
-        QStringLiteral("SELECT * FROM BALANCE WHERE CPT_CODE = %1").arg(LitteralTexteJet(CptCode)));
-    TZuvTable* b = TableBALANCEBrute();
-    const bool enMemoire = b->FindKey({QVariant(CptCode)}, false);
-    if (q->IsEmpty() != !enMemoire) {
-        // Made or removed (renumbered) there: the table reads the base again.
-        rafraichir(b);
-        return {};
-    }
-    QList<std::pair<QString, QVariant>> ecarts;
-    for (int i = 0; enMemoire && i < q->FieldCount(); ++i) {
-        const TField* stocke = q->Fields(i);
-        const TField* champ = b->FindField(stocke->FieldName());
-        if (champ && champ->FieldKind() == fkData && !(champ->Value() == stocke->Value()))
-            ecarts.append({champ->FieldName(), stocke->Value()});
-    }
-    return ecarts;
-}
+} // namespace
 
 void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                                       bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
@@ -256,107 +315,127 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
         }
     }
     const double jour = jourEcriture(DateEcr);
-    QString cycle;
-    QChar categorie;
+    const QString compte = LitteralTexteJet(CptCode);
+    TBalanceStockee ligne;
     {
         TVerrouBalance verrou;
-        TZuvTable* b = TableBALANCEBrute();
-        bool nouveau = false;
-        try {
-            const QList<std::pair<QString, QVariant>> stockee = balanceStockeeDansBloc(CptCode);
-            if (!b->FindKey({QVariant(CptCode)}, false)) {
-                b->Append();
-                b->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(CptCode);
-                b->ForcerOrdreSynchrone = true;
-                try {
-                    b->Post();
-                    b->ForcerOrdreSynchrone = false;
-                    nouveau = true;
-                } catch (const EAbort&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    // Another workstation created the row meanwhile: it is used as it is now.
-                    b->ForcerOrdreSynchrone = false;
-                    const QString message = MessageException(e);
-                    if (b->State() == dsInsert)
-                        b->Cancel();
-                    rafraichir(b);
-                    if (!b->FindKey({QVariant(CptCode)}, false))
-                        throw EGestion(message);
-                }
+        // The row and its totals as the base holds them under the lock: every write below adds to
+        // them or sets what the line changes, in the caller's transaction, so that another
+        // workstation's amounts written since this data module read the row are kept.
+        ligne = lireBalanceStockee(CptCode);
+        if (!ligne.existe) {
+            ligne.existe = true;
+            ligne.categorie = EstCompteTiers(CptCode) ? CptCode.left(1) : QStringLiteral("G");
+            ligne.cycle = TrouverCycle(CptCode);
+            ligne.visas = {QStringLiteral("N"), QString(), QString(),
+                           QStringLiteral("N"), QString(), QString()};
+            QStringList colonnes{QStringLiteral("CPT_CODE"), QStringLiteral("CPT_CATEG"),
+                                 QStringLiteral("CYC_CODE")};
+            QStringList valeurs{compte, LitteralTexteJet(ligne.categorie), LitteralTexteJet(ligne.cycle)};
+            for (const char* c : kColonnesMontants) {
+                colonnes << QString::fromLatin1(c);
+                valeurs << QStringLiteral("0");
             }
-            // Editing reads the stored row again (inside a transaction, the row read above): totals
-            // another workstation wrote are kept.
-            ModeEdition(*b);
-            for (const auto& [champ, valeur] : stockee)
-                b->FieldByName(champ)->SetValue(valeur);
-            if (nouveau) {
-                for (const char* c : kColonnesMontants)
-                    b->FieldByName(QString::fromLatin1(c))->SetAsCurrency(Monnaie());
-                b->FieldByName(QStringLiteral("CPT_CATEG"))
-                    ->SetAsString(EstCompteTiers(CptCode) ? CptCode.left(1) : QStringLiteral("G"));
-                b->FieldByName(QStringLiteral("CYC_CODE"))->SetAsString(TrouverCycle(CptCode));
+            for (int i = 0; i < 6; ++i) {
+                colonnes << QString::fromLatin1(kColonnesVisas[i]);
+                valeurs << LitteralTexteJet(ligne.visas[size_t(i)]);
             }
-            if (Debit != Monnaie() || Credit != Monnaie()) {
-                if (CptCode.startsWith(u'6') || CptCode.startsWith(u'7') || CptCode.startsWith(u'8'))
-                    ResultatAJour = false;
-                const double fin = DateFinExerciceCourant();
-                const bool apresFin = revisionApresFin();
-                if (RazVisasRevCompte && aMarqueRevision(b)) {
-                    if (jour <= limiteAnneeN()) {
-                        b->FieldByName(QStringLiteral("BAL_REV"))->SetAsString(QStringLiteral("N"));
-                        b->FieldByName(QStringLiteral("COL_CODE_REV"))->SetAsString(QString());
-                        b->FieldByName(QStringLiteral("COL_CODE_SUP"))->SetAsString(QString());
-                    }
-                    if (apresFin && jour <= dateRevision() && !(jour <= fin && !EstCompteBilan(CptCode)) &&
-                        !IgnorerRazVisasNp1) {
-                        b->FieldByName(QStringLiteral("BAL_REV_NP1"))->SetAsString(QStringLiteral("N"));
-                        b->FieldByName(QStringLiteral("COL_CODE_REV_NP1"))->SetAsString(QString());
-                        b->FieldByName(QStringLiteral("COL_CODE_SUP_NP1"))->SetAsString(QString());
-                    }
-                    // A change of the exercise's result takes their N+1 visas from the result accounts.
-                    if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
-                        !IgnorerRazVisasNp1)
-                        ExecuterSQL(
-                            kDCompta,
-                            QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
-                                           "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
+            try {
+                ExecuterSQL(kDCompta,
+                            QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
+                                .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))),
+                            true);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                // Another workstation created the row meanwhile: it is used as it is now.
+                const QString message = MessageException(e);
+                ligne = lireBalanceStockee(CptCode);
+                if (!ligne.existe)
+                    throw EGestion(message);
+            }
+        }
+        if (Debit != Monnaie() || Credit != Monnaie()) {
+            if (CptCode.startsWith(u'6') || CptCode.startsWith(u'7') || CptCode.startsWith(u'8'))
+                ResultatAJour = false;
+            const double fin = DateFinExerciceCourant();
+            const bool apresFin = revisionApresFin();
+            if (RazVisasRevCompte && aMarqueRevision(ligne)) {
+                QStringList visas;
+                if (jour <= limiteAnneeN()) {
+                    visas << QStringLiteral("BAL_REV = \"N\", COL_CODE_REV = \"\", COL_CODE_SUP = \"\"");
+                    ligne.visas[0] = QStringLiteral("N");
+                    ligne.visas[1].clear();
+                    ligne.visas[2].clear();
                 }
-                ajouterMontantsBalance(false, Debit, Credit, DateEcr);
-                if (apresFin && jour <= fin) {
-                    TZuvTable* p = TablePARAMETRE();
-                    if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() &&
-                        EcrituresSimulationPresentes()) {
-                        ModeEdition(*p);
-                        p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
-                        p->Post();
-                    }
-                } else if (dateRevision() > DateDebutExerciceCourant()) {
-                    ajouterMontantsBalance(true, Debit, Credit, DateEcr);
+                if (apresFin && jour <= dateRevision() && !(jour <= fin && !EstCompteBilan(CptCode)) &&
+                    !IgnorerRazVisasNp1) {
+                    visas << QStringLiteral(
+                        "BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", COL_CODE_SUP_NP1 = \"\"");
+                    ligne.visas[3] = QStringLiteral("N");
+                    ligne.visas[4].clear();
+                    ligne.visas[5].clear();
                 }
+                if (!visas.isEmpty())
+                    ExecuterSQL(kDCompta,
+                                QStringLiteral("UPDATE BALANCE SET %1 WHERE (CPT_CODE = %2) AND %3")
+                                    .arg(visas.join(QStringLiteral(", ")), compte, conditionMarqueRevision()),
+                                true);
+                // A change of the exercise's result takes their N+1 visas from the result accounts.
+                if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
+                    !IgnorerRazVisasNp1)
+                    ExecuterSQL(
+                        kDCompta,
+                        QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+                                       "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
+            }
+            // The amounts added to the totals the base holds when the statement runs.
+            QStringList montants;
+            const auto ajouter = [&](bool Revision) {
+                const QString suffixe = colonneMontantBalance(Revision, DateEcr);
+                for (const auto& [colonne, montant] :
+                     {std::pair(QString(QStringLiteral("BAL_DEB_N") + suffixe), Debit),
+                      std::pair(QString(QStringLiteral("BAL_CRE_N") + suffixe), Credit)}) {
+                    if (montant == Monnaie())
+                        continue;
+                    montants << QStringLiteral("%1 = ROUND(IIF(%1 IS NULL, 0, %1) + %2, 4)")
+                                    .arg(colonne, MontantEnTexteSQL(montant));
+                    if (const int i = indexMontant(colonne); i >= 0)
+                        ligne.montants[size_t(i)] = ligne.montants[size_t(i)] + montant;
+                }
+            };
+            ajouter(false);
+            if (apresFin && jour <= fin) {
+                TZuvTable* p = TablePARAMETRE();
+                if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() &&
+                    EcrituresSimulationPresentes()) {
+                    ModeEdition(*p);
+                    p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
+                    p->Post();
+                }
+            } else if (dateRevision() > DateDebutExerciceCourant()) {
+                ajouter(true);
             }
             // A failing write is raised, never left as a silent loss of the amounts.
-            b->Post();
-        } catch (...) {
-            if (b->State() == dsEdit || b->State() == dsInsert)
-                b->Cancel();
-            throw;
+            if (!montants.isEmpty())
+                ExecuterSQL(kDCompta,
+                            QStringLiteral("UPDATE BALANCE SET %1 WHERE CPT_CODE = %2")
+                                .arg(montants.join(QStringLiteral(", ")), compte),
+                            true);
         }
-        cycle = b->FieldByName(QStringLiteral("CYC_CODE"))->AsString();
-        const QString categ = b->FieldByName(QStringLiteral("CPT_CATEG"))->AsString().trimmed();
-        categorie = categ.size() == 1 ? categ.at(0) : QChar();
+        const QString categ = ligne.categorie.trimmed();
+        if (categ.size() != 1 && !IgnorerSynchroMySQL && RepliquerSurBaseWeb(false)) {
+            ligne.categorie = QString(ObtenirTypeCompte(CptCode));
+            ExecuterSQL(kDCompta,
+                        QStringLiteral("UPDATE BALANCE SET CPT_CATEG = %1 WHERE CPT_CODE = %2")
+                            .arg(LitteralTexteJet(ligne.categorie), compte),
+                        true);
+        }
+        refleterBalance(TableBALANCEBrute(), CptCode, ligne);
     }
     if (!IgnorerSynchroMySQL && RepliquerSurBaseWeb(false)) {
-        if (categorie.isNull()) {
-            categorie = ObtenirTypeCompte(CptCode);
-            TZuvTable* b = TableBALANCEBrute();
-            if (b->FindKey({QVariant(CptCode)}, false)) {
-                ModeEdition(*b);
-                b->FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(QString(categorie));
-                b->Post();
-            }
-        }
-        MAJBalanceMySQL(CptCode, cycle, categorie);
+        const QString categ = ligne.categorie.trimmed();
+        MAJBalanceMySQL(CptCode, ligne.cycle, categ.size() == 1 ? categ.at(0) : ObtenirTypeCompte(CptCode));
     }
 }
 
@@ -542,6 +621,10 @@ void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
 
 void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
     Attente.SetTexte(QStringLiteral("Création de la balance..."));
+    // The lock is held from the visas saved and the amounts computed from the lines to the rows
+    // written: a line another workstation books meanwhile waits for it (or is refused), never
+    // lands between the computation and the rows that replace every total.
+    std::optional<TVerrouBalance> verrou(std::in_place);
     rafraichir(TableCOMPTE_DEREVISE());
     visasSauves_.clear();
     comptesBalance_.clear();
@@ -588,7 +671,6 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
     {
         // The old rows and visas go only with the new rows: one transaction. The rows are written
         // as statements, which engines that send a block at its end keep in order.
-        TVerrouBalance verrou;
         try {
             TBlocTransactionnel bloc(DatabaseD_COMPTA);
             ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
@@ -631,11 +713,9 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
     }
 
     Attente.SetTexte(QStringLiteral("Activation des comptes"));
-    {
-        TVerrouBalance verrou;
-        ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
-        ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
-    }
+    ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
+    ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
+    verrou.reset();
     rafraichir(b);
 
     TZuvTable* p = TablePARAMETRE();

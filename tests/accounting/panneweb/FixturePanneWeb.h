@@ -42,6 +42,8 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_CrochetsCopieWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/miseajour/U_EmplacementBase.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "environment/yavclient/U_ServicesYavClient.h"
@@ -60,6 +62,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
+#include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
@@ -161,14 +164,24 @@ public:
         }
         return enLignes(r);
     }
+    // The dossier base is a schema of the dossiers server (else a Jet store).
+    static bool baseLocaleSurServeur() {
+        return AccesMoteur::DialecteMySQL(DataModuleBDDCompta().DatabaseD_COMPTA.Moteur());
+    }
+    // An amount expression in whole cents, in the SQL of the dossier base's engine (MySQL: Web).
+    static QString centimes(const QString& Expression, bool Web = false) {
+        return (Web || baseLocaleSurServeur() ? QStringLiteral("ROUND((%1) * 100)")
+                                              : QStringLiteral("CLNG(ROUND((%1) * 100, 0))"))
+            .arg(Expression);
+    }
     static QStringList grandLivre(bool Web) {
-        const QString lettre = Web ? QStringLiteral("IF(L.LE_LET_PARTIEL, 1, 0), IF(L.LE_LETP1, 1, 0), "
-                                                    "IFNULL(DATEDIFF(L.LE_DATE_LET, '1899-12-30'), 0)")
-                                   : QStringLiteral("IIF(L.LE_LET_PARTIEL, 1, 0), IIF(L.LE_LETP1, 1, 0), "
-                                                    "INT(L.LE_DATE_LET)");
+        const bool mysql = Web || baseLocaleSurServeur();
+        const QString lettre = mysql ? QStringLiteral("IF(L.LE_LET_PARTIEL, 1, 0), IF(L.LE_LETP1, 1, 0), "
+                                                      "IFNULL(DATEDIFF(L.LE_DATE_LET, '1899-12-30'), 0)")
+                                     : QStringLiteral("IIF(L.LE_LET_PARTIEL, 1, 0), IIF(L.LE_LETP1, 1, 0), "
+                                                      "INT(L.LE_DATE_LET)");
         const auto centimes = [Web](const char* c) {
-            return (Web ? QStringLiteral("ROUND(%1 * 100)") : QStringLiteral("CLNG(ROUND(%1 * 100, 0))"))
-                .arg(QLatin1String(c));
+            return FixturePanneWeb::centimes(QLatin1String(c), Web);
         };
         QStringList r;
         for (const QString& l :
@@ -207,12 +220,12 @@ public:
     QMap<QString, QString> soldes() const {
         QMap<QString, QString> r;
         for (const QString& l :
-             local(QStringLiteral("SELECT CPT_CODE, CLNG(ROUND((BAL_DEB_N + BAL_DEB_NP1 - BAL_CRE_N - "
-                                  "BAL_CRE_NP1) * 100, 0)) FROM BALANCE")))
+             local(QStringLiteral("SELECT CPT_CODE, %1 FROM BALANCE")
+                       .arg(centimes(QStringLiteral("BAL_DEB_N + BAL_DEB_NP1 - BAL_CRE_N - BAL_CRE_NP1")))))
             r[l.section(u'|', 0, 0)] = l.section(u'|', 1) + QStringLiteral("|0");
         for (const QString& l :
-             local(QStringLiteral("SELECT CPT_CODE, CLNG(ROUND(SUM(LE_DEB_PIV - LE_CRE_PIV) * 100, 0)) FROM "
-                                  "LIGNE_ECRITURE GROUP BY CPT_CODE"))) {
+             local(QStringLiteral("SELECT CPT_CODE, %1 FROM LIGNE_ECRITURE GROUP BY CPT_CODE")
+                       .arg(centimes(QStringLiteral("SUM(LE_DEB_PIV - LE_CRE_PIV)"))))) {
             const QString c = l.section(u'|', 0, 0);
             r[c] = r.value(c, QStringLiteral("0|0")).section(u'|', 0, 0) + u'|' + l.section(u'|', 1);
         }
@@ -324,6 +337,18 @@ public:
         std::fprintf(stderr, "fork sans que les autres fils soient endormis : %s\n",
                      qPrintable(avant.join(u' ')));
     }
+
+    // The dossier's schema on the dossiers server (DossierSurServeur).
+    static QString schemaDossier() { return QStringLiteral("compta_") + code().toLower(); }
+    // The dossier moved to the dossiers server as a firm puts it there: its accounting bases copied
+    // into its schema on the private server, the dossier marked as on that server; the dossier then
+    // opened again there (its web copy, already level, stays where it is).
+    void DossierSurServeur();
+    // In a second process of the program: its own sessions on the servers (the web copy's and, on
+    // a server, the dossier base's), the ones it shares with this process closed; this one opens
+    // others at its next statements, as after a session the server closed while idle.
+    // Web false: the web copy's session kept (a road the relay holds, in a process killed there).
+    static void sessionsPropres(bool Web = true);
 
     // Runs the case: healthy first, then stopped at each statement.
     void eprouver(const TCasPanne& Cas);
@@ -452,6 +477,46 @@ inline void FixturePanneWeb::SetUp() {
     EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
 }
 
+inline void FixturePanneWeb::DossierSurServeur() {
+    AttendreTachesMiroir();
+    FermerDossierGeneral(aCompta);
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    const QString repertoire = RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code());
+    QList<generateur::TBaseACopier> bases;
+    for (const QString& b :
+         {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")})
+        if (QFile::exists(repertoire + u'/' + b + QStringLiteral(".MDB")))
+            bases.append({b, repertoire + u'/' + b + QStringLiteral(".MDB"), QString()});
+    generateur::CopierBasesSurServeur(
+        generateur::TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port}, bases,
+        schemaDossier());
+    // The data and dossiers server (the commons already open stay on their files).
+    AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+    const QString dossier = code();
+    DefinirBaseDossierSurServeur([dossier](const QString& Base, const QString& Dossier) {
+        return Dossier.compare(dossier, Qt::CaseInsensitive) == 0 &&
+               (Base == u"D_COMPTA" || Base == u"D_IMMO" || Base == u"D_REVISION");
+    });
+    TInterceptionMessages non(mrNo);
+    try {
+        OuvrirDossierGeneral(code(), aCompta);
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << journal().toStdString();
+    }
+    ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
+    ASSERT_TRUE(baseLocaleSurServeur());
+    ASSERT_TRUE(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Connected()) << journal().toStdString();
+    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+}
+
+inline void FixturePanneWeb::sessionsPropres(bool Web) {
+    if (Web)
+        AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                            kDelaiBaseWebInteractif - 1);
+    if (baseLocaleSurServeur())
+        AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().DatabaseD_COMPTA.Moteur(), 120);
+}
+
 inline void FixturePanneWeb::TearDown() {
     relais().Redemarrer();
     AttendreTachesMiroir();
@@ -467,7 +532,7 @@ inline void FixturePanneWeb::TearDown() {
         TZuvDataBase admin;
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
                           s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
-        for (const QString& schema : {schemaWeb(), schemaCentral()})
+        for (const QString& schema : {schemaWeb(), schemaCentral(), schemaDossier()})
             admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
     }
     FixtureDossiers::TearDown();
@@ -573,6 +638,7 @@ inline bool FixturePanneWeb::tuerAuGel(const std::function<void()>& Route) {
         // road not reached the statement, it ends by itself).
         TInterceptionMessages messages;
         try {
+            sessionsPropres(false);
             Route();
         } catch (...) {
         }
@@ -614,8 +680,7 @@ inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::funct
         close(tour[1]);
         int resultat = 1;
         try {
-            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
-                                                kDelaiBaseWebInteractif - 1);
+            sessionsPropres();
             char c = 'p';
             if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
                 _exit(2);
@@ -674,8 +739,7 @@ inline int FixturePanneWeb::autrePoste(const std::function<int()>& AutrePoste) {
     if (autre == 0) {
         int resultat = 1;
         try {
-            AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
-                                                kDelaiBaseWebInteractif - 1);
+            sessionsPropres();
             resultat = AutrePoste();
             AttendreTachesMiroir();
         } catch (const std::exception& e) {

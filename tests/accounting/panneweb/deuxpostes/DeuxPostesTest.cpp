@@ -15,10 +15,12 @@
 #include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/copieweb/U_RattrapageWeb.h"
+#include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "environment/donnees/D_BDDGuideRev.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "foundation/noyau/U_Test.h"
@@ -30,12 +32,17 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <signal.h>
 #include <string>
@@ -81,20 +88,24 @@ protected:
     // review date) and its lines' sums on the same sides, in cents.
     static QMap<QString, std::array<qint64, 8>> soldesParCote() {
         QMap<QString, std::array<qint64, 8>> r;
-        for (const QString& l : local(QStringLiteral(
-                 "SELECT CPT_CODE, CLNG(ROUND((NZ(BAL_DEB_N, 0) - NZ(BAL_CRE_N, 0)) * 100, 0)), "
-                 "CLNG(ROUND((NZ(BAL_DEB_NP1, 0) - NZ(BAL_CRE_NP1, 0)) * 100, 0)), "
-                 "CLNG(ROUND((NZ(BAL_DEB_N_REV, 0) - NZ(BAL_CRE_N_REV, 0)) * 100, 0)), "
-                 "CLNG(ROUND((NZ(BAL_DEB_NP1_REV, 0) - NZ(BAL_CRE_NP1_REV, 0)) * 100, 0)) FROM BALANCE"))) {
+        QStringList colonnes;
+        for (const char* c : {"N", "NP1", "N_REV", "NP1_REV"})
+            colonnes << centimes(
+                QStringLiteral("IIF(BAL_DEB_%1 IS NULL, 0, BAL_DEB_%1) - IIF(BAL_CRE_%1 IS NULL, "
+                               "0, BAL_CRE_%1)")
+                    .arg(QLatin1String(c)));
+        for (const QString& l : local(QStringLiteral("SELECT CPT_CODE, %1 FROM BALANCE")
+                                          .arg(colonnes.join(QStringLiteral(", "))))) {
             std::array<qint64, 8>& s = r[l.section(u'|', 0, 0)];
             for (int i = 0; i < 4; ++i)
                 s[size_t(i)] = l.section(u'|', i + 1, i + 1).toLongLong();
         }
         const QDate fin = JourEnDate(DateFinExerciceCourant()), revision = JourEnDate(DateRevisionDossier());
-        for (const QString& l : local(QStringLiteral(
-                 "SELECT L.CPT_CODE, E.ECR_ANNEE, E.ECR_MOIS, L.LE_JOUR, CLNG(ROUND((L.LE_DEB_PIV - "
-                 "L.LE_CRE_PIV) * 100, 0)) FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON L.ECR_CODE = "
-                 "E.ECR_CODE"))) {
+        for (const QString& l :
+             local(QStringLiteral(
+                       "SELECT L.CPT_CODE, E.ECR_ANNEE, E.ECR_MOIS, L.LE_JOUR, %1 FROM LIGNE_ECRITURE "
+                       "L INNER JOIN ECRITURE E ON L.ECR_CODE = E.ECR_CODE")
+                       .arg(centimes(QStringLiteral("L.LE_DEB_PIV - L.LE_CRE_PIV"))))) {
             const QDate d(l.section(u'|', 1, 1).toInt(), l.section(u'|', 2, 2).toInt(),
                           l.section(u'|', 3, 3).toInt());
             std::array<qint64, 8>& s = r[l.section(u'|', 0, 0)];
@@ -118,10 +129,12 @@ protected:
     }
     // No lettering group on one line, of two kinds, or unbalanced (total) or balanced (partial).
     static void verifierLettrages() {
-        for (const QString& g : local(QStringLiteral(
-                 "SELECT CPT_CODE, LE_LET, COUNT(*), CLNG(ROUND(SUM(LE_DEB_PIV - LE_CRE_PIV) * 100, 0)), "
-                 "MIN(IIF(LE_LET_PARTIEL, 1, 0)), MAX(IIF(LE_LET_PARTIEL, 1, 0)) FROM LIGNE_ECRITURE WHERE "
-                 "LE_LET <> \"\" GROUP BY CPT_CODE, LE_LET"))) {
+        for (const QString& g :
+             local(QStringLiteral(
+                       "SELECT CPT_CODE, LE_LET, COUNT(*), %1, MIN(IIF(LE_LET_PARTIEL, 1, 0)), "
+                       "MAX(IIF(LE_LET_PARTIEL, 1, 0)) FROM LIGNE_ECRITURE WHERE LE_LET <> \"\" GROUP "
+                       "BY CPT_CODE, LE_LET")
+                       .arg(centimes(QStringLiteral("SUM(LE_DEB_PIV - LE_CRE_PIV)"))))) {
             const QStringList c = g.split(u'|');
             EXPECT_GE(c[2].toInt(), 2) << "lettrage " << g.toStdString();
             EXPECT_EQ(c[4], c[5]) << "lettrage " << g.toStdString();
@@ -1516,5 +1529,200 @@ TEST_F(DeuxPostes, UneExtourneDUneEcritureChangeeAilleursEstRetiree) {
     ASSERT_FALSE(HasFatalFailure());
     verifierANiveauEtRouvrir();
 }
+
+// ---- Balances of two workstations on the same accounts, on a Jet and a server dossier
+
+// This one saved an entry on 60700000 and C000001 and an invoice on C000001 (its data module holds
+// their balance rows); the other workstation then saves an entry of 7 on the two accounts; this
+// one then saves an entry on them, changes the amounts of its entry, deletes or reverses it, or
+// letters its payment with the invoice and a counterpart of 1 on 60700000. Every balance row adds
+// to the totals the base holds: each column (the exercise, the next one, both sides of the review
+// date) moves as its lines did, and the web copy's rows equal the dossier's, now and after an
+// opening. The control saves the 7 on this workstation.
+struct TCasSoldesDeuxPostes {
+    const char* nom;
+    bool serveur; // the dossier base on the dossiers server
+    bool autre;   // the entry of 7 saved on the other workstation (else here)
+    bool (*cePoste)(FixturePanneWeb& F);
+};
+void PrintTo(const TCasSoldesDeuxPostes& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class SoldesDeDeuxPostes : public DeuxPostes, public ::testing::WithParamInterface<TCasSoldesDeuxPostes> {
+protected:
+    void SetUp() override {
+        DeuxPostes::SetUp();
+        if (!HasFatalFailure() && GetParam().serveur)
+            DossierSurServeur();
+    }
+};
+
+bool saisieDeCinq(FixturePanneWeb&) {
+    return FixturePanneWeb::saisir(
+               {{QStringLiteral("60700000"), "5", "0"}, {QStringLiteral("C000001"), "0", "5"}}) > 0;
+}
+bool montantsOnze(FixturePanneWeb& F) {
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(F.ecr);
+    return montants(m, "11") == eeOk;
+}
+bool suppression(FixturePanneWeb& F) {
+    return SupprimerEcriture(F.ecr, false, false, nullptr, true, false, false) == eeOk;
+}
+bool extourne(FixturePanneWeb& F) {
+    return ExtournerEcriture(F.ecr, 0) == eeOk;
+}
+bool lettrageAvecContrepartie(FixturePanneWeb& F) {
+    TDictionnaireLeCodeDate lignes{{F.ecr2, 0}, {F.texte.toInt(), 0}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, test::euros("1"));
+    return lignes.size() == 3;
+}
+
+TEST_P(SoldesDeDeuxPostes, ChaqueSoldeSAjouteAuxTotauxDeLaBase) {
+    const TCasSoldesDeuxPostes& c = GetParam();
+    executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CPT_ECART_DEB = \"60700000\", "
+                                   "PAR_CPT_ECART_CRE = \"70700000\""));
+    rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
+    ecr = saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    texte = valeurLocale(
+        QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 AND CPT_CODE = \"C000001\"")
+            .arg(ecr));
+    ecr2 = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "10", "0"}, {QStringLiteral("70700000"), "0", "10"}}));
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const QMap<QString, std::array<qint64, 8>> avant = soldesParCote();
+    const auto sept = [] {
+        TInterceptionMessages messages;
+        return saisir({{QStringLiteral("60700000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}}) > 0 &&
+                       messages.Textes().isEmpty()
+                   ? 0
+                   : 1;
+    };
+    if (c.autre) {
+        const int statut = autrePoste(sept);
+        ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    } else {
+        ASSERT_EQ(sept(), 0);
+    }
+    {
+        TInterceptionMessages messages;
+        EXPECT_TRUE(c.cePoste(*this));
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    verifierSoldesParCote(avant);
+    verifierLettrages();
+    verifierANiveauEtRouvrir();
+    verifierSoldesParCote(avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Soldes, SoldesDeDeuxPostes,
+    ::testing::Values(TCasSoldesDeuxPostes{"JetSaisie", false, true, saisieDeCinq},
+                      TCasSoldesDeuxPostes{"JetMontants", false, true, montantsOnze},
+                      TCasSoldesDeuxPostes{"JetSuppression", false, true, suppression},
+                      TCasSoldesDeuxPostes{"JetExtourne", false, true, extourne},
+                      TCasSoldesDeuxPostes{"JetContrepartie", false, true, lettrageAvecContrepartie},
+                      TCasSoldesDeuxPostes{"ServeurSaisie", true, true, saisieDeCinq},
+                      TCasSoldesDeuxPostes{"ServeurMontants", true, true, montantsOnze},
+                      TCasSoldesDeuxPostes{"ServeurSuppression", true, true, suppression},
+                      TCasSoldesDeuxPostes{"ServeurExtourne", true, true, extourne},
+                      TCasSoldesDeuxPostes{"ServeurContrepartie", true, true, lettrageAvecContrepartie},
+                      TCasSoldesDeuxPostes{"ServeurUnPoste", true, false, saisieDeCinq}),
+    [](const ::testing::TestParamInfo<TCasSoldesDeuxPostes>& i) { return std::string(i.param.nom); });
+
+// This one rebuilds the balance; while its engine computes the totals from the lines, the other
+// workstation saves an entry of 7 on 60700000 and C000001: the balance's lock, taken before the
+// computation, holds it up (it is refused, its line not booked), so that no line lands between the
+// totals computed and the rows that replace them. Every balance row then holds its lines' sums and
+// both copies agree.
+class ReconstructionPendantUnAutrePoste : public DeuxPostes, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        DeuxPostes::SetUp();
+        if (!HasFatalFailure() && GetParam())
+            DossierSurServeur();
+    }
+};
+
+// The accounting's balance engine, Apres run once it has computed.
+class TBalArcPuisAutrePoste : public TCreationTableBalArc {
+public:
+    explicit TBalArcPuisAutrePoste(std::function<void()> Apres) : apres_(std::move(Apres)) {}
+    void Executer() override {
+        TCreationTableBalArcEcritures reel;
+        reel.SimulANouveauNp1 = SimulANouveauNp1;
+        reel.IgnorerBalanceArchiveeSurN = IgnorerBalanceArchiveeSurN;
+        reel.ForcerCalculBalance = ForcerCalculBalance;
+        reel.Periodes = Periodes;
+        reel.Fourchettes = Fourchettes;
+        reel.MonnaieBal = MonnaieBal;
+        reel.CollectifsG = CollectifsG;
+        reel.CollectifsCF = CollectifsCF;
+        reel.DetailCF = DetailCF;
+        reel.Executer();
+        table_ = reel.TableMemBalArc();
+        apres_();
+    }
+
+private:
+    std::function<void()> apres_;
+};
+
+TEST_P(ReconstructionPendantUnAutrePoste, LesTotauxSontCeuxDesLignes) {
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    int statut = -1;
+    const auto autre = [&statut] {
+        statut = autrePoste([] {
+            TInterceptionMessages messages;
+            try {
+                saisir({{QStringLiteral("60700000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}});
+            } catch (const EGestion&) {
+            }
+            return 0;
+        });
+    };
+    DefinirCreationTableBalArc([&autre] { return std::make_unique<TBalArcPuisAutrePoste>(autre); });
+    const auto remettre = qScopeGuard(
+        [] { DefinirCreationTableBalArc([] { return std::make_unique<TCreationTableBalArcEcritures>(); }); });
+    {
+        TInterceptionMessages messages;
+        DataModuleBDDCompta().CreerBalance();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    // Each account's balance (N and N+1) is its lines' sum.
+    const QMap<QString, QString> apres = soldes();
+    for (auto i = apres.cbegin(); i != apres.cend(); ++i)
+        EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
+    // Once opened again, the web copy holds the same balance rows (the rebuild leaves the web rows
+    // of accounts without movement, which it drops here, as they are).
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    const auto balances = [](bool Web) {
+        QStringList r = grandLivre(Web).filter(QRegularExpression(QStringLiteral("^B ")));
+        const QStringList locales = grandLivre(false).filter(QRegularExpression(QStringLiteral("^B ")));
+        r.erase(std::remove_if(r.begin(), r.end(),
+                               [&](const QString& l) {
+                                   return locales
+                                       .filter(QRegularExpression(
+                                           QStringLiteral("^") +
+                                           QRegularExpression::escape(l.section(u'|', 0, 0)) +
+                                           QStringLiteral("\\|")))
+                                       .isEmpty();
+                               }),
+                r.end());
+        return r;
+    };
+    EXPECT_EQ(balances(true), balances(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionPendantUnAutrePoste, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
 } // namespace deux_postes
