@@ -58,17 +58,6 @@ void executerWeb(const QStringList& File) {
 }
 
 // The visa "N" and no supervisor, for year N (Suffixe "") or N+1 ("_NP1").
-bool sansMarque(TZuvTable* b, const QString& Suffixe) {
-    return b->FieldByName(QStringLiteral("BAL_REV") + Suffixe)->AsString() == u"N" &&
-           b->FieldByName(QStringLiteral("COL_CODE_SUP") + Suffixe)->AsString().trimmed().isEmpty();
-}
-
-void effacerMarques(TZuvTable* b, const QString& Suffixe) {
-    b->FieldByName(QStringLiteral("BAL_REV") + Suffixe)->SetAsString(QStringLiteral("N"));
-    b->FieldByName(QStringLiteral("COL_CODE_REV") + Suffixe)->SetAsString(QString());
-    b->FieldByName(QStringLiteral("COL_CODE_SUP") + Suffixe)->SetAsString(QString());
-}
-
 bool classeAnalytique12345(const QString& Compte) {
     if (Compte.isEmpty())
         return false;
@@ -206,30 +195,12 @@ void TGenererEcriture::MAJParametrageAnalytique() {
 // ---- Review marks
 
 void TGenererEcriture::MajVisasRevCompte() {
-    AttendreThreadBalance(); // the balance rows are edited here
-    TZuvTable* b = DataModuleBDDCompta().TableBALANCEBrute();
-    const double fin = std::floor(DateFinExerciceCourant());
-    const double revision = std::floor(DateRevisionDossier());
-    const bool apresFin = RevisionApresFinExercice();
-    // Last day of year N's reviewed amounts.
-    const double limite = !EstRevisionSituation() || apresFin ? fin : revision;
-    const QString np1 = QStringLiteral("_NP1");
+    AttendreThreadBalance(); // the balance rows are written here
+    // Each line's account loses the visas its date takes away, judged on its row as the base holds
+    // it (another workstation may have reviewed or written it since the module read it).
     for (const TLigneEcriture& l : lignes_) {
         const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, l.LE_JOUR);
-        if (!b->FindKey({QVariant(l.CPT_CODE)}, false))
+        if (!DataModuleBDDCompta().RazVisasRevision(l.CPT_CODE, date, false))
             throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(l.CPT_CODE));
-        if (sansMarque(b, QString()) && sansMarque(b, np1))
-            continue;
-        ModeEdition(*b);
-        if (date <= limite)
-            effacerMarques(b, QString());
-        if (apresFin && date <= revision && (date > fin || EstCompteBilan(l.CPT_CODE)))
-            effacerMarques(b, np1);
-        // A change of the exercise's result takes their N+1 marks from the result accounts.
-        if (apresFin && date <= fin && (EstCompteCharge(l.CPT_CODE) || EstCompteProduit(l.CPT_CODE)))
-            ExecuterSQL(kDCompta,
-                        QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
-                                       "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
-        ValiderEnreg(*b);
     }
 }

@@ -257,7 +257,15 @@ public:
     // no row there: none, the web copy's row left as it is).
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
-    // Records in COMPTE_DEREVISE the review visas an entry line takes away.
+    // The review visas a line of the account dated DateEcr takes away (as MAJBalance resets them),
+    // on the row as the base holds it, by statements that set them only where the row holds a
+    // review mark; the module's table then shows the row. False when the account has no row.
+    bool RazVisasRevision(const QString& CptCode, double DateEcr, bool IgnorerRazVisasNp1);
+    // The module's copy of the account's balance row made what the base holds (after a statement
+    // changed it).
+    void RelireBalance(const QString& CptCode);
+    // Records in COMPTE_DEREVISE the review visas an entry line takes away, judged on the balance
+    // row as the base holds it and written by statements (the row created when missing).
     void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                          bool IgnorerRazVisasNp1);
     // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas.

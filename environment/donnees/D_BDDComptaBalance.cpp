@@ -134,21 +134,38 @@ QStringList codesDistincts(const QString& table) {
     return r;
 }
 
-// Adds the row of a de-reviewed account when missing and puts it in edit mode.
-void editerDerevise(TZuvTable* cd, const QString& CptCode) {
-    const QString code = CptCode.trimmed();
-    if (!cd->FindKey({QVariant(code)}, false)) {
-        AjouterEnreg(*cd);
-        cd->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(code);
-        cd->FieldByName(QStringLiteral("CD_N"))->SetAsBoolean(false);
-        cd->FieldByName(QStringLiteral("CD_NP1"))->SetAsBoolean(false);
+// The account's de-reviewed row given the flags asked, as the base holds it: set where it stands,
+// created with them when missing (a flag set already is kept); whether anything was asked.
+bool marquerDerevise(const QString& CptCode, bool N, bool Np1) {
+    QStringList drapeaux;
+    if (N)
+        drapeaux << QStringLiteral("CD_N = TRUE");
+    if (Np1)
+        drapeaux << QStringLiteral("CD_NP1 = TRUE");
+    if (drapeaux.isEmpty())
+        return false;
+    const QString code = LitteralTexteJet(CptCode.trimmed());
+    const QString maj = QStringLiteral("UPDATE COMPTE_DEREVISE SET %1 WHERE CPT_CODE = %2")
+                            .arg(drapeaux.join(QStringLiteral(", ")), code);
+    if (!RequeteVerrouillee(
+             QStringLiteral("SELECT CPT_CODE FROM COMPTE_DEREVISE WHERE CPT_CODE = %1").arg(code))
+             ->IsEmpty()) {
+        ExecuterSQL(kDCompta, maj, true);
+        return true;
     }
-    ModeEdition(*cd);
-}
-
-void validerSiEdition(TZuvTable* t) {
-    if (t->State() == dsEdit || t->State() == dsInsert)
-        t->Post();
+    try {
+        ExecuterSQL(kDCompta,
+                    QStringLiteral("INSERT INTO COMPTE_DEREVISE (CPT_CODE, CD_N, CD_NP1) VALUES (%1, %2, %3)")
+                        .arg(code, N ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                             Np1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE")),
+                    true);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        // Another workstation created the row meanwhile: its flags are completed.
+        ExecuterSQL(kDCompta, maj, true);
+    }
+    return true;
 }
 
 } // namespace
@@ -290,7 +307,60 @@ QString colonneMontantBalance(bool Revision, double DateEcr) {
     return suffixe;
 }
 
+// The review visas a line of the account dated Jour takes away from its row (as the base holds
+// it in Ligne, which follows), set by a statement only where the row still holds a review mark;
+// a line that changes the exercise's result takes their N+1 visas from the result accounts.
+void razVisasLigne(const QString& CptCode, double Jour, bool IgnorerRazVisasNp1, TBalanceStockee& Ligne) {
+    if (!aMarqueRevision(Ligne))
+        return;
+    const double fin = DateFinExerciceCourant();
+    const bool apresFin = revisionApresFin();
+    QStringList visas;
+    if (Jour <= limiteAnneeN()) {
+        visas << QStringLiteral("BAL_REV = \"N\", COL_CODE_REV = \"\", COL_CODE_SUP = \"\"");
+        Ligne.visas[0] = QStringLiteral("N");
+        Ligne.visas[1].clear();
+        Ligne.visas[2].clear();
+    }
+    if (apresFin && Jour <= dateRevision() && !(Jour <= fin && !EstCompteBilan(CptCode)) &&
+        !IgnorerRazVisasNp1) {
+        visas << QStringLiteral("BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", COL_CODE_SUP_NP1 = \"\"");
+        Ligne.visas[3] = QStringLiteral("N");
+        Ligne.visas[4].clear();
+        Ligne.visas[5].clear();
+    }
+    if (!visas.isEmpty())
+        ExecuterSQL(
+            kDCompta,
+            QStringLiteral("UPDATE BALANCE SET %1 WHERE (CPT_CODE = %2) AND %3")
+                .arg(visas.join(QStringLiteral(", ")), LitteralTexteJet(CptCode), conditionMarqueRevision()),
+            true);
+    if (apresFin && Jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
+        !IgnorerRazVisasNp1)
+        ExecuterSQL(kDCompta,
+                    QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+                                   "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
+}
+
 } // namespace
+
+bool TDataModuleBDDCompta::RazVisasRevision(const QString& CptCode, double DateEcr, bool IgnorerRazVisasNp1) {
+    TBalanceStockee ligne = lireBalanceStockee(CptCode);
+    if (!ligne.existe)
+        return false;
+    razVisasLigne(CptCode, jourEcriture(DateEcr), IgnorerRazVisasNp1, ligne);
+    refleterBalance(TableBALANCEBrute(), CptCode, ligne);
+    return true;
+}
+
+void TDataModuleBDDCompta::RelireBalance(const QString& CptCode) {
+    const TBalanceStockee ligne = lireBalanceStockee(CptCode);
+    TZuvTable* b = TableBALANCEBrute();
+    if (ligne.existe)
+        refleterBalance(b, CptCode, ligne);
+    else if (b->Active() && b->FindKey({QVariant(CptCode)}, false))
+        rafraichir(b);
+}
 
 void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                                       bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
@@ -360,35 +430,8 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                 ResultatAJour = false;
             const double fin = DateFinExerciceCourant();
             const bool apresFin = revisionApresFin();
-            if (RazVisasRevCompte && aMarqueRevision(ligne)) {
-                QStringList visas;
-                if (jour <= limiteAnneeN()) {
-                    visas << QStringLiteral("BAL_REV = \"N\", COL_CODE_REV = \"\", COL_CODE_SUP = \"\"");
-                    ligne.visas[0] = QStringLiteral("N");
-                    ligne.visas[1].clear();
-                    ligne.visas[2].clear();
-                }
-                if (apresFin && jour <= dateRevision() && !(jour <= fin && !EstCompteBilan(CptCode)) &&
-                    !IgnorerRazVisasNp1) {
-                    visas << QStringLiteral(
-                        "BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", COL_CODE_SUP_NP1 = \"\"");
-                    ligne.visas[3] = QStringLiteral("N");
-                    ligne.visas[4].clear();
-                    ligne.visas[5].clear();
-                }
-                if (!visas.isEmpty())
-                    ExecuterSQL(kDCompta,
-                                QStringLiteral("UPDATE BALANCE SET %1 WHERE (CPT_CODE = %2) AND %3")
-                                    .arg(visas.join(QStringLiteral(", ")), compte, conditionMarqueRevision()),
-                                true);
-                // A change of the exercise's result takes their N+1 visas from the result accounts.
-                if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
-                    !IgnorerRazVisasNp1)
-                    ExecuterSQL(
-                        kDCompta,
-                        QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
-                                       "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
-            }
+            if (RazVisasRevCompte)
+                razVisasLigne(CptCode, jour, IgnorerRazVisasNp1, ligne);
             // The amounts added to the totals the base holds when the statement runs.
             QStringList montants;
             const auto ajouter = [&](bool Revision) {
@@ -506,35 +549,26 @@ void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit
     const double jour = jourEcriture(DateEcr);
     const double fin = DateFinExerciceCourant();
     const bool apresFin = revisionApresFin();
-    TZuvTable* b = TableBALANCEBrute();
-    TZuvTable* cd = TableCOMPTE_DEREVISE();
-    if (b->FindKey({QVariant(CptCode)}, false) && aMarqueRevision(b)) {
-        if (jour <= limiteAnneeN()) {
-            editerDerevise(cd, CptCode);
-            cd->FieldByName(QStringLiteral("CD_N"))->SetAsBoolean(true);
-        }
-        if (apresFin && jour <= dateRevision()) {
-            if (!(jour <= fin && !EstCompteBilan(CptCode)) && !IgnorerRazVisasNp1) {
-                editerDerevise(cd, CptCode);
-                cd->FieldByName(QStringLiteral("CD_NP1"))->SetAsBoolean(true);
-            }
-        }
-        validerSiEdition(cd);
+    bool ecrit = false;
+    // The account's review marks as the base holds them, whatever the module's table read before.
+    if (const TBalanceStockee ligne = lireBalanceStockee(CptCode); ligne.existe && aMarqueRevision(ligne)) {
+        const bool n = jour <= limiteAnneeN();
+        const bool np1 = apresFin && jour <= dateRevision() && !(jour <= fin && !EstCompteBilan(CptCode)) &&
+                         !IgnorerRazVisasNp1;
+        ecrit = marquerDerevise(CptCode, n, np1);
     }
     if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
         !IgnorerRazVisasNp1) {
-        auto q = CreerObjetRequete(
-            kDCompta, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_SUP_NP1 "
-                                     "FROM BALANCE WHERE CPT_CODE LIKE \"12*\""));
-        for (q->First(); !q->Eof(); q->Next()) {
-            if (!aMarqueRevision(q.get()))
-                continue;
-            editerDerevise(cd, q->FieldByName(QStringLiteral("CPT_CODE"))->AsString());
-            cd->FieldByName(QStringLiteral("CD_N"))->SetAsBoolean(true);
-            cd->FieldByName(QStringLiteral("CD_NP1"))->SetAsBoolean(true);
-            cd->Post();
-        }
+        auto q = RequeteVerrouillee(QStringLiteral(
+            "SELECT CPT_CODE, BAL_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_SUP_NP1 FROM BALANCE "
+            "WHERE CPT_CODE LIKE \"12*\""));
+        for (q->First(); !q->Eof(); q->Next())
+            if (aMarqueRevision(q.get()))
+                ecrit = marquerDerevise(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), true, true) ||
+                        ecrit;
     }
+    if (ecrit)
+        rafraichir(TableCOMPTE_DEREVISE());
 }
 
 // ---- Rebuild

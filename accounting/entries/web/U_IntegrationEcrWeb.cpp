@@ -297,20 +297,18 @@ QString TIntegrationEcrWeb::transfererDocument(TZuvQuery& Ligne, qint64 DocId, c
 }
 
 void TIntegrationEcrWeb::razRevision(const QString& Compte, double DateLigne) {
-    TZuvTable& b = *DataModuleBDDCompta().TableBALANCEBrute();
-    if (!b.FindKey({QVariant(Compte)}, false))
-        return;
-    if (b.FieldByName(QStringLiteral("BAL_REV"))->AsString().trimmed() == u"N" &&
-        b.FieldByName(QStringLiteral("COL_CODE_SUP"))->AsString().trimmed().isEmpty())
-        return;
     const double reference = EstRevisionSituation() ? DateRevisionDossier() : DateFinExerciceCourant();
     if (reference < DateLigne)
         return;
-    b.Edit();
-    b.FieldByName(QStringLiteral("BAL_REV"))->SetAsString(QStringLiteral("N"));
-    b.FieldByName(QStringLiteral("COL_CODE_REV"))->SetAsString(QString());
-    b.FieldByName(QStringLiteral("COL_CODE_SUP"))->SetAsString(QString());
-    b.Post();
+    // The account's year N visa goes where its row, as the base holds it, carries one (another
+    // workstation may have reviewed the account since the module read its row).
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE BALANCE SET BAL_REV = \"N\", COL_CODE_REV = \"\", COL_CODE_SUP = \"\" "
+                               "WHERE (CPT_CODE = %1) AND ((BAL_REV <> \"N\") OR (BAL_REV IS NULL) OR "
+                               "(COL_CODE_SUP <> \"\"))")
+                    .arg(LitteralTexteJet(Compte)),
+                true);
+    DataModuleBDDCompta().RelireBalance(Compte);
 }
 
 std::vector<TIntegrationEcrWeb::TAnalytiqueWeb> TIntegrationEcrWeb::lireAnalytique(int LeCodeWeb) {

@@ -1725,4 +1725,71 @@ TEST_P(ReconstructionPendantUnAutrePoste, LesTotauxSontCeuxDesLignes) {
 INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionPendantUnAutrePoste, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
+// The other workstation gives 60700000 a review visa (its year N visa and reviewer, as a review
+// writes them) after this one read the account's balance row. This one's entry of May on the
+// account then takes the visa away, judged on the row as the base holds it, not on the one this
+// one's data module read; with the balance left to others (the entry engine's MAJBalance off), the
+// account is recorded as de-reviewed instead.
+struct TCasVisaAilleurs {
+    const char* nom;
+    bool serveur;
+    bool majBalance;
+};
+void PrintTo(const TCasVisaAilleurs& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class VisaPoseAilleurs : public DeuxPostes, public ::testing::WithParamInterface<TCasVisaAilleurs> {
+protected:
+    void SetUp() override {
+        DeuxPostes::SetUp();
+        if (!HasFatalFailure() && GetParam().serveur)
+            DossierSurServeur();
+    }
+};
+
+TEST_P(VisaPoseAilleurs, LaLigneJugeLeVisaSurLaBase) {
+    const TCasVisaAilleurs& c = GetParam();
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    const int statut = autrePoste([] {
+        executerDossier(QStringLiteral(
+            "UPDATE BALANCE SET BAL_REV = \"O\", COL_CODE_REV = \"ADMI\" WHERE CPT_CODE = \"60700000\""));
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    {
+        TInterceptionMessages messages;
+        TGenererEcriture m;
+        m.SetAnalytique(false);
+        m.SetMAJBalance(c.majBalance);
+        ASSERT_EQ(m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+                  eeOk);
+        EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("5"),
+                                  test::euros("0"), QStringLiteral("60700000")),
+                  eeOk);
+        EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("0"),
+                                  test::euros("5"), QStringLiteral("C000001")),
+                  eeOk);
+        EXPECT_EQ(m.Valider(true), eeOk);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    EXPECT_EQ(
+        local(QStringLiteral("SELECT BAL_REV, COL_CODE_REV FROM BALANCE WHERE CPT_CODE = \"60700000\"")),
+        QStringList{c.majBalance ? QStringLiteral("N|") : QStringLiteral("O|ADMI")});
+    EXPECT_EQ(
+        local(QStringLiteral("SELECT IIF(CD_N, 1, 0) FROM COMPTE_DEREVISE WHERE CPT_CODE = \"60700000\"")),
+        c.majBalance ? QStringList() : QStringList{QStringLiteral("1")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Visas, VisaPoseAilleurs,
+                         ::testing::Values(TCasVisaAilleurs{"JetBalance", false, true},
+                                           TCasVisaAilleurs{"JetDerevision", false, false},
+                                           TCasVisaAilleurs{"ServeurBalance", true, true},
+                                           TCasVisaAilleurs{"ServeurDerevision", true, false}),
+                         [](const ::testing::TestParamInfo<TCasVisaAilleurs>& i) {
+                             return std::string(i.param.nom);
+                         });
+
 } // namespace deux_postes
