@@ -4,6 +4,7 @@
 #include "accounting/copieweb/U_EnvoiWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_LigneStockee.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -119,6 +120,52 @@ QString CodeLettrageSuivant(const QString& Code) {
         c[i] = u'A';
     }
     return c;
+}
+
+// ---- Judgement of a group
+
+TJugementLettrage::TJugementLettrage(QString Compte) : compte_(std::move(Compte).trimmed()) {}
+
+bool TJugementLettrage::Ajouter(int LeCode, const QString& Compte, Monnaie DebitPivot, Monnaie CreditPivot,
+                                Monnaie DebitOrigine, Monnaie CreditOrigine) {
+    // A line moved to another account (by another workstation, or given so) would carry there a
+    // code of this account's sequence, and leave its group here without it.
+    if (!compte_.isEmpty() && Compte.trimmed().compare(compte_, Qt::CaseInsensitive) != 0)
+        return false;
+    lignes_.push_back({LeCode, Compte.trimmed(), DebitOrigine, CreditOrigine});
+    soldePivot_ = soldePivot_ + DebitPivot - CreditPivot;
+    return true;
+}
+
+bool TJugementLettrage::Solde(Monnaie Somme, bool Verrouiller) const {
+    if (soldePivot_ == Somme)
+        return true;
+    if (Somme != Monnaie() || lignes_.empty())
+        return false;
+    QStringList codes;
+    Monnaie soldeOrigine;
+    for (const TLigne& l : lignes_) {
+        codes << QString::number(l.LeCode);
+        soldeOrigine = soldeOrigine + l.DebitOrigine - l.CreditOrigine;
+    }
+    if (soldeOrigine != Monnaie())
+        return false;
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT ECRITURE.ECR_MON FROM ECRITURE INNER JOIN LIGNE_ECRITURE "
+                       "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LIGNE_ECRITURE.LE_CODE "
+                       "IN (%1)")
+            .arg(codes.join(u','));
+    auto q = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+    if (q->RecordCount() != 1)
+        return false;
+    const QString monnaie = q->Fields(0)->AsString().trimmed();
+    return !monnaie.isEmpty() && monnaie.at(0) != MonnaieDossierCourant();
+}
+
+bool TJugementLettrage::ChangeeAilleurs() const {
+    return std::any_of(lignes_.begin(), lignes_.end(), [](const TLigne& l) {
+        return LigneChangeeDepuisLecture(l.LeCode, l.Compte, l.DebitOrigine, l.CreditOrigine);
+    });
 }
 
 // ---- Construction
@@ -294,34 +341,29 @@ void TLettrage::verifierAvant(const TDictionnaireLeCodeDate& Dictionnaire, bool 
 void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
                                bool Verrouiller, const Monnaie* Solde) {
     std::set<int> trouvees;
-    Monnaie somme;
+    TJugementLettrage jugement(cptCode_);
     const QString colonnes = colonnesLues_.join(QStringLiteral(", "));
     for (const QString& condition : conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE"))) {
         const QString sql = QStringLiteral("SELECT %1 FROM LIGNE_ECRITURE WHERE %2 ORDER BY LE_CODE")
                                 .arg(colonnes, condition);
         auto q = lireLettrage(sql, Verrouiller);
-        TField* champCode = q->FieldByName(QStringLiteral("LE_CODE"));
-        TField* champCompte = q->FieldByName(QStringLiteral("CPT_CODE"));
-        TField* champLettre = q->FieldByName(QStringLiteral("LE_LET"));
-        TField* champDebit = q->FieldByName(QStringLiteral("LE_DEB_PIV"));
-        TField* champCredit = q->FieldByName(QStringLiteral("LE_CRE_PIV"));
+        const auto champ = [&q](const char* Nom) { return q->FieldByName(QLatin1String(Nom)); };
         for (q->First(); !q->Eof(); q->Next()) {
             if (controleLigne_)
                 controleLigne_(*q);
-            const int leCode = champCode->AsInteger();
-            const QString code = champLettre->AsString().trimmed();
+            const int leCode = champ("LE_CODE")->AsInteger();
+            const QString code = champ("LE_LET")->AsString().trimmed();
             if (!code.isEmpty() && code.compare(CodeAdmis.trimmed(), Qt::CaseInsensitive) != 0)
                 dejaLettree(leCode, code);
-            // A line moved to another account (by another workstation, or given so) would carry
-            // there a code of this account's sequence, and leave its group here without it.
-            const QString compte = champCompte->AsString().trimmed();
-            if (!cptCode_.isEmpty() && compte.compare(cptCode_.trimmed(), Qt::CaseInsensitive) != 0)
+            const QString compte = champ("CPT_CODE")->AsString().trimmed();
+            if (!jugement.Ajouter(leCode, compte, champ("LE_DEB_PIV")->AsCurrency(),
+                                  champ("LE_CRE_PIV")->AsCurrency(), champ("LE_DEB_ORG")->AsCurrency(),
+                                  champ("LE_CRE_ORG")->AsCurrency()))
                 throw EGestion(
                     QStringLiteral("La ligne %1 est sur le compte %2 : elle ne peut pas être lettrée sur le "
                                    "compte %3 !")
                         .arg(leCode)
                         .arg(compte, cptCode_));
-            somme = somme + champDebit->AsCurrency() - champCredit->AsCurrency();
             trouvees.insert(leCode);
         }
     }
@@ -331,11 +373,18 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
         if (trouvees.count(leCode) == 0)
             throw EGestion(QString::asprintf("Ligne écriture %d non trouvée !", leCode));
     // A total group balances by the amounts the base holds, whatever the caller's screen showed of
-    // them (another workstation may have changed a line since).
-    if (Solde && somme != *Solde)
-        throw EGestion(QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de %1) : elles ont pu "
-                                      "être modifiées sur un autre poste, rechargez-les !")
-                           .arg(FormaterNombre(tcMonnetaire, (somme - *Solde).versDouble())));
+    // them. Found unbalanced inside the lettering's transaction after the check before it, or on a
+    // line this workstation read otherwise, another workstation changed the lines: the person is
+    // asked to reload them; else the request never balanced.
+    if (Solde && !jugement.Solde(*Solde, Verrouiller)) {
+        const QString ecart = FormaterNombre(tcMonnetaire, jugement.Ecart(*Solde).versDouble());
+        if (Verrouiller || jugement.ChangeeAilleurs())
+            throw EGestion(
+                QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de %1) : elles ont pu "
+                               "être modifiées sur un autre poste, rechargez-les !")
+                    .arg(ecart));
+        throw EGestion(QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de %1) !").arg(ecart));
+    }
     // The partial group the lettering adds to must still stand on the account as the caller read
     // it. Made total since (balanced by another lettering), a line added would unbalance it; gone
     // since (its lines unlettered elsewhere, the group dissolved), the lines would stand apart
@@ -357,27 +406,53 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
                 .arg(code, cptCode_));
 }
 
-void TLettrage::lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
-                                     const QString& CodeAdmis, const std::function<void()>& Ecrire) {
+void TLettrage::lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
+                                     const QString& CodeAdmis, Monnaie SommeContrepartie,
+                                     const std::function<void()>& Ecrire) {
+    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
+    // Without a transaction of the caller's, the lettering's own is the whole of what it books: a
+    // refusal or a failure leaves nothing of it, a process killed at any point leaves all or none.
+    const bool proprietaire = !AccesMoteur::BlocTransactionnelActif(base.Moteur());
     bool ecriture = false;
-    const auto oublier = qScopeGuard([this] { dernierLu_.reset(); });
+    const int codeAvant = codeContrepartie_;
+    contrepartieEnCours_ = 0;
+    const auto oublier = qScopeGuard([this] {
+        dernierLu_.reset();
+        contrepartieEnCours_ = 0;
+    });
     try {
         TTransactionMarquee bloc;
         // The account's row first: the letterings of one account go one at a time, and each sees
         // the lines as the one before it left them.
         if (!cptCode_.isEmpty())
             dernierLu_ = dernierCodeDuCompte(cptCode_, true);
+        // The counterpart entry is booked inside the lettering's transaction, its account line
+        // joining the lines to letter.
+        if (SommeContrepartie != Monnaie()) {
+            ecriture = true;
+            Contrepartie(Dictionnaire, SommeContrepartie);
+        }
         const Monnaie solde;
         verifierLignes(Dictionnaire, CodeAdmis, true, Partiel ? nullptr : &solde);
         ecriture = true;
         Ecrire();
         bloc.Valider();
     } catch (...) {
-        // Rolled back: the data module's tables read the base again; refused, nothing was written.
-        if (ecriture)
+        // The request stays as the caller gave it (a queued one is tried again as it was).
+        if (codeContrepartie_ != codeAvant) {
+            Dictionnaire.erase(codeContrepartie_);
+            codeContrepartie_ = codeAvant;
+        }
+        const int contrepartie = contrepartieEnCours_;
+        if (ecriture) {
+            // Inside a caller's transaction, which may go on, the counterpart is taken back here.
+            if (!proprietaire && contrepartie > 0 && !retirerContrepartie(contrepartie))
+                throw;
+            // Rolled back: the data module's tables read the base again.
             RelireTablesModuleCompta(QStringLiteral("Lettrage du compte %1").arg(cptCode_));
-        else
-            refus_ = true;
+        }
+        // Nothing of it stands here: nothing is behind on the web copy.
+        refus_ = proprietaire || !ecriture || contrepartie > 0;
         throw;
     }
 }
@@ -413,37 +488,22 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
 void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
     verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie);
     enRoute([&] {
-        const int codeAvant = codeContrepartie_;
-        const int contrepartie =
-            SommeContrepartie != Monnaie() ? Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie) : 0;
-        try {
-            lettrerEnTransaction(DictionaryLeCodeDateLet, false, QString(), [&] {
-                MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
-            });
-        } catch (...) {
-            // The counterpart of a refused lettering is taken back, and its line leaves the request:
-            // the request stays as the caller gave it (a queued one is tried again as it was).
-            if (contrepartie > 0) {
-                if (retirerContrepartie(contrepartie)) {
-                    DictionaryLeCodeDateLet.erase(codeContrepartie_);
-                    codeContrepartie_ = codeAvant;
-                } else
-                    refus_ = false; // it stands: the web copy is to take it
-            }
-            throw;
-        }
+        lettrerEnTransaction(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, [&] {
+            MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
+        });
     });
 }
 
 void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
                                      const QString& CodeLettre) {
     verifierAvant(DictionaryLeCodeDateLet, true, CodeLettre, Monnaie());
+    TDictionnaireLeCodeDate lignes = DictionaryLeCodeDateLet;
     enRoute([&] {
-        lettrerEnTransaction(DictionaryLeCodeDateLet, true, CodeLettre, [&] {
+        lettrerEnTransaction(lignes, true, CodeLettre, Monnaie(), [&] {
             if (!CodeLettre.isEmpty())
-                MettreAJourLettrage(DictionaryLeCodeDateLet, CodeLettre, true, true);
+                MettreAJourLettrage(lignes, CodeLettre, true, true);
             else
-                MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), true, false);
+                MettreAJourLettrage(lignes, IncDernierLettrage(), true, false);
         });
     });
 }
@@ -772,61 +832,38 @@ double TLettrage::DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCo
 }
 
 int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
-    // The counterpart entry is saved outside the caller's transactional block, which is started
-    // again afterwards (also after a failure).
-    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
-    const bool bloc = AccesMoteur::BlocTransactionnelActif(base.Moteur());
-    if (bloc)
-        base.FinBlocTransactionnel();
-    int ecrCode = 0;
-    bool enteteRefusee = false;
-    const int codeAvant = codeContrepartie_;
-    try {
-        const double date = DateContrepartie(Dictionnaire);
-        const QDate jour = JourEnDate(date);
-        const auto refusee = [] {
-            return EGestion(
-                QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
-        };
-        TGenererEcriture ecriture;
-        ecriture.AfficherSaisieAna = true;
-        if (ecriture.InitEcriture(jour.year(), quint8(jour.month()), u'E',
-                                  ParametreDossier(QStringLiteral("PAR_CONTR_JNL")).toString(), false,
-                                  QString(), QString(), tesDefaut) != eeOk) {
-            enteteRefusee = true;
-            throw refusee();
-        }
-        // The entry stands from here: refused or failed below, it is taken back whole.
-        ecrCode = ecriture.GetEcriture().ECR_CODE;
-        const QString libelle = QStringLiteral("Contrepartie lettrage automatique");
-        const bool auCredit = S >= Monnaie();
-        const Monnaie montant = auCredit ? S : -S;
-        const QString ecart = ParametreDossier(auCredit ? QStringLiteral("PAR_CPT_ECART_DEB")
-                                                        : QStringLiteral("PAR_CPT_ECART_CRE"))
-                                  .toString();
-        const auto ligne = [&](const QString& compte, bool credit) {
-            return ecriture._AjouterLigne(quint8(jour.day()), QString(), QString(), libelle,
-                                          credit ? Monnaie() : montant, credit ? montant : Monnaie(), compte,
-                                          QString(), 1.0, 0, u'R');
-        };
-        if (ligne(cptCode_, auCredit) != eeOk || ligne(ecart, !auCredit) != eeOk)
-            throw refusee();
-        codeContrepartie_ = ecriture.LLignes(0).LE_CODE;
-        if (ecriture.Valider(true) != eeOk)
-            throw refusee();
-        Dictionnaire[codeContrepartie_] = date;
-    } catch (...) {
-        // No entry of one line, nor one its checks refused, stays in the base (nor its balances).
-        // Taken back whole, or refused before its header, it leaves the web copy nothing to take.
-        codeContrepartie_ = codeAvant;
-        if (ecrCode > 0 ? retirerContrepartie(ecrCode) : enteteRefusee)
-            refus_ = true;
-        if (bloc)
-            base.DebutBlocTransactionnel();
-        throw;
-    }
-    if (bloc)
-        base.DebutBlocTransactionnel();
+    const double date = DateContrepartie(Dictionnaire);
+    const QDate jour = JourEnDate(date);
+    const auto refusee = [] {
+        return EGestion(QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+    };
+    TGenererEcriture ecriture;
+    ecriture.AfficherSaisieAna = true;
+    if (ecriture.InitEcriture(jour.year(), quint8(jour.month()), u'E',
+                              ParametreDossier(QStringLiteral("PAR_CONTR_JNL")).toString(), false, QString(),
+                              QString(), tesDefaut) != eeOk)
+        throw refusee();
+    const int ecrCode = ecriture.GetEcriture().ECR_CODE;
+    const QString libelle = QStringLiteral("Contrepartie lettrage automatique");
+    const bool auCredit = S >= Monnaie();
+    const Monnaie montant = auCredit ? S : -S;
+    const QString ecart =
+        ParametreDossier(auCredit ? QStringLiteral("PAR_CPT_ECART_DEB") : QStringLiteral("PAR_CPT_ECART_CRE"))
+            .toString();
+    const auto ligne = [&](const QString& compte, bool credit) {
+        return ecriture._AjouterLigne(quint8(jour.day()), QString(), QString(), libelle,
+                                      credit ? Monnaie() : montant, credit ? montant : Monnaie(), compte,
+                                      QString(), 1.0, 0, u'R');
+    };
+    // From here the entry stands: refused or failed, it goes with the lettering's transaction.
+    contrepartieEnCours_ = ecrCode;
+    if (ligne(cptCode_, auCredit) != eeOk || ligne(ecart, !auCredit) != eeOk)
+        throw refusee();
+    const int codeLigne = ecriture.LLignes(0).LE_CODE;
+    if (ecriture.Valider(true) != eeOk)
+        throw refusee();
+    codeContrepartie_ = codeLigne;
+    Dictionnaire[codeContrepartie_] = date;
     return ecrCode;
 }
 

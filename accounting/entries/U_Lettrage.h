@@ -38,6 +38,40 @@ using TDictionnaireLeCodeDate = std::map<int, double>;
 // code is upper-cased first. A code longer than four characters raises EGestion.
 QString CodeLettrageSuivant(const QString& Code);
 
+// One judgement of the lines of a lettering group as the dossier base holds them, for every road
+// that letters: the lettering engine (the entry engine's helpers through it) and the web
+// synchronisation of the lettering.
+class TJugementLettrage {
+public:
+    // The account lettered (empty: none, every line fits).
+    explicit TJugementLettrage(QString Compte);
+    // A line of the group as the base holds it (amounts in the dossier's currency, then in its
+    // entry's): false, the line not taken, when it stands on another account.
+    bool Ajouter(int LeCode, const QString& Compte, Monnaie DebitPivot, Monnaie CreditPivot,
+                 Monnaie DebitOrigine, Monnaie CreditOrigine);
+    int NombreLignes() const { return int(lignes_.size()); }
+    // What the lines leave in the dossier's currency, less the counterpart Somme.
+    Monnaie Ecart(Monnaie Somme) const { return soldePivot_ - Somme; }
+    // A total group balances: its lines, less the counterpart Somme, sum to zero in the dossier's
+    // currency; or, without a counterpart, they are all of entries in one other currency and sum
+    // to zero in it (what they leave in the dossier's currency is then the conversion's rounding).
+    // The entries' currencies are read (locked when Verrouiller) only when it comes to that.
+    bool Solde(Monnaie Somme, bool Verrouiller) const;
+    // A line, as the base holds it, differs from what this workstation last read of it: another
+    // workstation changed it since.
+    bool ChangeeAilleurs() const;
+
+private:
+    struct TLigne {
+        int LeCode;
+        QString Compte;
+        Monnaie DebitOrigine, CreditOrigine;
+    };
+    QString compte_;
+    std::vector<TLigne> lignes_;
+    Monnaie soldePivot_;
+};
+
 // A queued lettering request, with its own copy of the lines.
 class TListeALettrer {
 public:
@@ -123,8 +157,9 @@ public:
     // before the lettering's checks of that line).
     void SetControleLigne(const QStringList& Colonnes, std::function<void(TMemDataSet& Ligne)> Controle);
     // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum,
-    // whose account line joins DictionaryLeCodeDateLet. Refused, the counterpart is taken back and
-    // the dictionary and CodeContrepartie are left as they were.
+    // whose account line joins DictionaryLeCodeDateLet: the counterpart entry and the lettering are
+    // one local transaction (after a process is killed, both or neither). Refused, nothing of it
+    // stands on either copy and the dictionary and CodeContrepartie are left as they were.
     void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
     // The lines added to the partial lettering CodeLettre, or to a new one when it is empty.
     void LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
@@ -153,8 +188,8 @@ private:
     void CompleterLettragePartiel(const QString& Code);
     void NettoyerApresDelettrage();
     void AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire);
-    // Books the counterpart entry: its code. Refused or failed once its header is written, the
-    // entry is taken back (retirerContrepartie) before the error goes on.
+    // Books the counterpart entry inside the lettering's transaction (contrepartieEnCours_ names it
+    // from its header on): its code; its account line joins Dictionnaire.
     int Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
     // Takes a counterpart entry back (a failure logged): whether it went.
     bool retirerContrepartie(int EcrCode);
@@ -165,11 +200,12 @@ private:
     // Before a lettering: its checks unless the caller's VerifierDemande just made them.
     void verifierAvant(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel, const QString& CodeLettre,
                        Monnaie SommeContrepartie);
-    // Ecrire, a lettering's writes, in one local transaction (the caller's when it has one open),
-    // after the account's row is read locked and the lines of the request checked there (a total
-    // lettering's, its counterpart's line among them, to balance).
-    void lettrerEnTransaction(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
-                              const QString& CodeAdmis, const std::function<void()>& Ecrire);
+    // A lettering's writes in one local transaction (the caller's when it has one open): the
+    // account's row read locked, the counterpart of SommeContrepartie booked (its line joining
+    // Dictionnaire), the lines checked there (a total lettering's, the counterpart's among them, to
+    // balance), then Ecrire. Refused or failed, nothing of it stands and Dictionnaire is as given.
+    void lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool Partiel, const QString& CodeAdmis,
+                              Monnaie SommeContrepartie, const std::function<void()>& Ecrire);
     // Web: with the texts as literals of the web copy's statements.
     QString ConditionCompte(bool Web = false) const;
     QString ConditionDateFin() const;
@@ -195,8 +231,10 @@ private:
     bool refus_ = false;
     std::function<void(TMemDataSet&)> controleLigne_;
     // The columns verifierLignes reads.
-    QStringList colonnesLues_{QStringLiteral("LE_CODE"), QStringLiteral("CPT_CODE"), QStringLiteral("LE_LET"),
-                              QStringLiteral("LE_DEB_PIV"), QStringLiteral("LE_CRE_PIV")};
+    QStringList colonnesLues_{QStringLiteral("LE_CODE"),    QStringLiteral("CPT_CODE"),
+                              QStringLiteral("LE_LET"),     QStringLiteral("LE_DEB_PIV"),
+                              QStringLiteral("LE_CRE_PIV"), QStringLiteral("LE_DEB_ORG"),
+                              QStringLiteral("LE_CRE_ORG")};
     // The request VerifierDemande found sound, until a lettering takes it (a total one's code and a
     // partial one's counterpart play no part).
     struct TDemandeVerifiee {
@@ -213,4 +251,6 @@ private:
     std::optional<TDemandeVerifiee> demandeVerifiee_;
     // The account's last code as the lettering's transaction read it with the account's row.
     std::optional<QString> dernierLu_;
+    // The counterpart entry being booked in the lettering's transaction (0: none).
+    int contrepartieEnCours_ = 0;
 };

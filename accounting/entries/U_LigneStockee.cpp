@@ -1,10 +1,13 @@
 #include "accounting/entries/U_LigneStockee.h"
 
+#include "environment/donnees/D_BDDCompta.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <type_traits>
+#include <unordered_map>
 
 namespace {
 
@@ -67,7 +70,50 @@ bool dansGroupe(const TColonneLigne& c, const TColonneLigne& Tete) {
     return &c == &Tete || (Tete.Groupe != G::Seule && c.Groupe == Tete.Groupe);
 }
 
+// The lines this workstation last read, by code, for the dossier's opening they belong to.
+struct TLigneConnue {
+    QString compte;
+    Monnaie debit, credit;
+};
+struct TLignesConnues {
+    std::mutex verrou;
+    quint64 ouverture = 0;
+    std::unordered_map<int, TLigneConnue> lignes;
+};
+TLignesConnues& lignesConnues() {
+    static TLignesConnues l;
+    return l;
+}
+// Past this many lines the oldest knowledge goes with the rest (a refusal then says less).
+constexpr size_t kLignesConnuesMax = 200000;
+
+void noterLigneConnue(const L& Ligne) {
+    if (Ligne.LE_CODE <= 0)
+        return;
+    TLignesConnues& l = lignesConnues();
+    const quint64 ouverture = DataModuleBDDCompta().OuvertureDossier();
+    std::lock_guard verrou(l.verrou);
+    if (l.ouverture != ouverture || l.lignes.size() >= kLignesConnuesMax) {
+        l.lignes.clear();
+        l.ouverture = ouverture;
+    }
+    l.lignes[Ligne.LE_CODE] = {Ligne.CPT_CODE.trimmed(), Ligne.LE_DEB_ORG, Ligne.LE_CRE_ORG};
+}
+
 } // namespace
+
+bool LigneChangeeDepuisLecture(int LeCode, const QString& Compte, Monnaie Debit, Monnaie Credit) {
+    TLignesConnues& l = lignesConnues();
+    const quint64 ouverture = DataModuleBDDCompta().OuvertureDossier();
+    std::lock_guard verrou(l.verrou);
+    if (l.ouverture != ouverture)
+        return false;
+    const auto i = l.lignes.find(LeCode);
+    if (i == l.lignes.end())
+        return false;
+    return i->second.compte.compare(Compte.trimmed(), Qt::CaseInsensitive) != 0 || i->second.debit != Debit ||
+           i->second.credit != Credit;
+}
 
 std::span<const TColonneLigne> ColonnesLigneStockee() {
     return kColonnes;
@@ -98,6 +144,7 @@ TLigneStockee LireLigneStockee(TMemDataSet& Rang) {
             },
             c.Membre);
     }
+    noterLigneConnue(l);
     return l;
 }
 

@@ -87,3 +87,10 @@ void EcrireLigneStockee(TMemDataSet& Rang, const TLigneStockee& Ligne, const TLi
 bool FusionnerLigneStockee(const TLigneStockee& Vue, const TLigneStockee& Stocke, TLigneStockee& Demande);
 // The columns of group Groupe of De copied into Vers.
 void CopierGroupeLigne(TGroupeColonne Groupe, const TLigneStockee& De, TLigneStockee& Vers);
+
+// What this workstation last read or wrote of a stored line (the one reader keeps it: its account
+// and amounts in its entry's currency), forgotten when the dossier is opened again: true when the line, as
+// the base now holds it (Compte, Debit, Credit), differs from that, i.e. another workstation changed it
+// since; false for a line this workstation has not read. A lettering refused on the amounts the base
+// holds tells that change from a request that never balanced.
+bool LigneChangeeDepuisLecture(int LeCode, const QString& Compte, Monnaie Debit, Monnaie Credit);

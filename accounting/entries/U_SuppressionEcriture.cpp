@@ -2,9 +2,11 @@
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_EnvoiWeb.h"
+#include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -386,6 +388,13 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance,
     }
 }
 
+namespace {
+// A check that refused the reversal, out of its transaction.
+struct TRefusExtourne {
+    TErreurEcriture Erreur;
+};
+} // namespace
+
 TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     const QString lecture =
         QStringLiteral("SELECT ECR_REF, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECRITURE.ECR_CODE, "
@@ -420,28 +429,59 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
                                               q->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger(),
                                               q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
     const QDate jour = JourEnDate(date);
+    const QString journal = q->FieldByName(QStringLiteral("JNL_CODE"))->AsString();
     // The reversing entry and the reversed entry's new reference: one road, whose web statements
     // leave after every local write. A local success is reported as such whatever the web copy
     // did: booked here, the reversal is never to be made again.
     TEcrituresWeb web(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode));
     TGenererEcriture moteur;
-    // The reversing entry is not left half-made, nor booked without its reversed entry marked
-    // (a second reversal would then book it again).
-    const auto annuler = [&] {
-        if (moteur.GetEcriture().ECR_CODE <= 0)
+    // Its date is checked, and its question asked (a reversal into the next exercise), before
+    // anything is written: no box waits on a person while the reversal's transaction is open.
+    {
+        const int dernier = jour.daysInMonth();
+        TErreurEcriture r = moteur.ControlerDate(1, jour.month(), jour.year(), journal);
+        if (r == eeInfDateDebEx || r == eeInfDateEdDef)
+            r = moteur.ControlerDate(dernier, jour.month(), jour.year(), QString());
+        if (r != eeOk)
+            moteur.TraiterErreurEcriture(r);
+        if (r != eeOk)
+            return r;
+    }
+    // The answer holds for the writes below.
+    moteur.SetMethodeErreurEcriture([&moteur](TErreurEcriture& Erreur) {
+        if (Erreur != eeSupN)
+            moteur.MethodeErreurEcritureDefaut(Erreur);
+        else
+            Erreur = eeOk;
+    });
+    // The reversing entry, its lines and the reversed entry's new reference are one local
+    // transaction (the caller's, when it has one open): a process killed at any point leaves the
+    // reversal whole with its reversed entry marked, or nothing of it; refused or failed, nothing
+    // of it stands.
+    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
+    const bool proprietaire = !AccesMoteur::BlocTransactionnelActif(base.Moteur());
+    const auto defaire = [&] {
+        if (!proprietaire) {
+            // Inside a caller's transaction, which may go on, the reversing entry is taken back.
+            if (moteur.GetEcriture().ECR_CODE <= 0)
+                return;
+            try {
+                moteur.Annuler();
+            } catch (const std::exception& e) {
+                EcrireLigneErreur(QStringLiteral("ExtournerEcriture (écriture %1) : %2")
+                                      .arg(EcrCode)
+                                      .arg(MessageException(e)));
+            }
             return;
-        try {
-            moteur.Annuler();
-        } catch (const std::exception& e) {
-            EcrireLigneErreur(
-                QStringLiteral("ExtournerEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
         }
+        RelireTablesModuleCompta(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode));
+        web.Abandonner();
     };
     try {
+        TTransactionMarquee bloc;
         TErreurEcriture r = moteur.InitEcriture(jour.year(), quint8(jour.month()),
-                                                monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0),
-                                                q->FieldByName(QStringLiteral("JNL_CODE"))->AsString(), true,
-                                                referenceExtourne, QString(), tesDefaut);
+                                                monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0), journal,
+                                                true, referenceExtourne, QString(), tesDefaut);
         for (q->First(); r == eeOk && !q->Eof(); q->Next())
             r = moteur._AjouterLigne(quint8(jour.day()), QString(), QString(),
                                      q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
@@ -451,18 +491,15 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
                                      0, u'R');
         if (r == eeOk)
             r = moteur.Valider(true);
-        if (r != eeOk) {
-            annuler();
-            web.Envoyer();
-            return r;
-        }
-        // The reversed entry is marked behind before its new reference is written.
+        // Refused by a check: the transaction goes back before the reversal is taken away.
+        if (r != eeOk)
+            throw TRefusExtourne{r};
+        // The reversed entry is marked behind with the reversal.
         if (RepliquerSurBaseWeb())
             web.NoterEcriture(EcrCode);
-        // Its new reference, in one local transaction with what the reversal was made from, read
-        // again there: an entry another workstation changed or deleted while the reversal was
-        // being booked is not marked reversed, and the reversal goes.
-        TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+        // Its new reference, with what the reversal was made from read again (held until the
+        // transaction ends): an entry another workstation changed or deleted while the reversal
+        // was being made is not marked reversed, and the reversal goes.
         auto encore = RequeteVerrouillee(lecture);
         if (encore->IsEmpty())
             ecritureNonTrouvee(EcrCode);
@@ -472,8 +509,11 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
                                   .arg(LitteralTexteJet(referenceExtourne))
                                   .arg(EcrCode));
         bloc.Valider();
+    } catch (const TRefusExtourne& refus) {
+        defaire();
+        return refus.Erreur;
     } catch (...) {
-        annuler();
+        defaire();
         throw;
     }
     // The reversed entry's new reference follows on the web copy with the reversing entry.

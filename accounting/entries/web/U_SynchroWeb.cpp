@@ -1,6 +1,7 @@
 #include "accounting/entries/web/U_SynchroWeb.h"
 
 #include "accounting/copieweb/U_MarquesWeb.h"
+#include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -28,6 +29,8 @@
 #include <QtCore/QPair>
 #include <QtCore/QSet>
 #include <QtWidgets/QListWidget>
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -360,57 +363,87 @@ struct TGroupeLettrageWeb {
     QString compte;
     QString lettre;
     bool partiel = true;
+    double date = 0; // the latest lettering date of its web lines (0: none)
     std::vector<std::pair<int, bool>> lignes;
 };
 
 // Gives the web group's letter to its local lines that have none, judged in one local transaction
-// by the lines as the dossier base holds them: each of them must be on the group's account, and a
-// group total on the web must balance here, the group's lines already lettered here counted;
-// otherwise nothing is written and the refusal is logged (the web keeps the letter, and the next
-// synchronisation tries again). A local line that already carries another letter keeps it.
+// on the lines as the dossier base holds them, by the lettering's own judgement of a group
+// (TJugementLettrage): each of them must be on the group's account, and a group total on the web
+// must balance here, the group's lines already lettered here counted; otherwise nothing is written
+// and the refusal is logged (the web keeps the letter, and the next synchronisation tries again).
+// A local line that already carries another letter keeps it. The group then stands here as the
+// lettering would leave it, all its lines alike: total (dated as the web dates it, else on its
+// latest entry) when it balances on two lines or more, else partial.
 void reprendreLettrageWeb(const TGroupeLettrageWeb& Groupe) {
     TTransactionMarquee bloc;
     std::set<int> aReprendre;
     QStringList codes;
     for (const auto& [code, p1] : Groupe.lignes)
         codes << QString::number(code);
-    auto q = RequeteVerrouillee(
-        QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_LET, LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE "
-                       "(LE_CODE IN (%1)) OR ((CPT_CODE = %2) AND (LE_LET = %3))")
-            .arg(codes.join(u','), LitteralTexteJet(Groupe.compte), LitteralTexteJet(Groupe.lettre)));
+    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)")
+                               .arg(LitteralTexteJet(Groupe.compte), LitteralTexteJet(Groupe.lettre));
+    auto q =
+        RequeteVerrouillee(QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_LET, LE_LET_PARTIEL, LE_DEB_PIV, "
+                                          "LE_CRE_PIV, LE_DEB_ORG, LE_CRE_ORG FROM LIGNE_ECRITURE WHERE "
+                                          "(LE_CODE IN (%1)) OR (%2)")
+                               .arg(codes.join(u','), groupe));
     const auto refuser = [&](const QString& Raison) {
         EcrireLigneErreur(QStringLiteral("Lettrage %1 du compte %2 de la base web non repris : %3")
                               .arg(Groupe.lettre, Groupe.compte, Raison));
     };
-    Monnaie solde;
+    TJugementLettrage jugement(Groupe.compte);
+    bool totalIci = false;
     for (q->First(); !q->Eof(); q->Next()) {
-        const int code = q->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
-        const QString compte = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString().trimmed();
-        const QString lettre = q->FieldByName(QStringLiteral("LE_LET"))->AsString().trimmed();
-        const bool duCompte = compte.compare(Groupe.compte, Qt::CaseInsensitive) == 0;
-        if (lettre.isEmpty()) {
-            if (!duCompte)
-                return refuser(QStringLiteral("la ligne %1 est sur le compte %2 !").arg(code).arg(compte));
-            aReprendre.insert(code);
-        } else if (!duCompte || lettre.compare(Groupe.lettre, Qt::CaseInsensitive) != 0)
+        const auto champ = [&q](const char* Nom) { return q->FieldByName(QLatin1String(Nom)); };
+        const int code = champ("LE_CODE")->AsInteger();
+        const QString compte = champ("CPT_CODE")->AsString().trimmed();
+        const QString lettre = champ("LE_LET")->AsString().trimmed();
+        const bool duGroupe = compte.compare(Groupe.compte, Qt::CaseInsensitive) == 0 &&
+                              lettre.compare(Groupe.lettre, Qt::CaseInsensitive) == 0;
+        if (!lettre.isEmpty() && !duGroupe)
             continue;
-        solde = solde + q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency() -
-                q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+        if (!jugement.Ajouter(code, compte, champ("LE_DEB_PIV")->AsCurrency(),
+                              champ("LE_CRE_PIV")->AsCurrency(), champ("LE_DEB_ORG")->AsCurrency(),
+                              champ("LE_CRE_ORG")->AsCurrency()))
+            return refuser(QStringLiteral("la ligne %1 est sur le compte %2 !").arg(code).arg(compte));
+        if (lettre.isEmpty())
+            aReprendre.insert(code);
+        else
+            totalIci = totalIci || !booleen(*champ("LE_LET_PARTIEL"));
     }
     if (aReprendre.empty())
         return;
-    if (!Groupe.partiel && solde != Monnaie())
+    const bool solde = jugement.NombreLignes() >= 2 && jugement.Solde(Monnaie(), true);
+    if (!Groupe.partiel && !solde)
         return refuser(QStringLiteral("ses lignes ne sont pas soldées (écart de %1) !")
-                           .arg(FormaterNombre(tcMonnetaire, solde.versDouble())));
+                           .arg(FormaterNombre(tcMonnetaire, jugement.Ecart(Monnaie()).versDouble())));
+    // A total group here takes no line that would leave it unbalanced.
+    if (totalIci && !solde)
+        return refuser(QStringLiteral("le lettrage est total ici et ses lignes ne seraient plus soldées !"));
     for (const auto& [code, p1] : Groupe.lignes)
         if (aReprendre.count(code))
-            ExecuterSQL(
-                kDCompta,
-                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LETP1 = %2, LE_LET_PARTIEL = "
-                               "%3 WHERE ((LE_CODE = %4) AND ((LE_LET = \"\") OR (LE_LET IS NULL)))")
-                    .arg(EntourerDeGuillemets(Groupe.lettre), BooleenEnTexteAnglais(p1),
-                         BooleenEnTexteAnglais(Groupe.partiel))
-                    .arg(code));
+            ExecuterSQL(kDCompta,
+                        QStringLiteral(
+                            "UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LETP1 = %2 WHERE ((LE_CODE = %3) AND "
+                            "((LE_LET = \"\") OR (LE_LET IS NULL)))")
+                            .arg(EntourerDeGuillemets(Groupe.lettre), BooleenEnTexteAnglais(p1))
+                            .arg(code));
+    double date = 0;
+    if (solde) {
+        date = Groupe.partiel ? 0 : Groupe.date;
+        if (date == 0) {
+            auto d = RequeteVerrouillee(
+                QStringLiteral(
+                    "SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET FROM ECRITURE "
+                    "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE %1")
+                    .arg(groupe));
+            date = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
+        }
+    }
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = %1, LE_DATE_LET = %2 WHERE %3")
+                    .arg(BooleenEnTexteAnglais(!solde), LitteralDateSerial(date), groupe));
     bloc.Valider();
 }
 
@@ -433,8 +466,8 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
     }
     Progression.SetIntituleLettrage(QStringLiteral("Récupération du lettrage..."));
     auto web = RequeteBaseWeb(
-        QStringLiteral("SELECT LE_CODE_MDB, CPT_CODE, LE_LET, LE_LETP1, LE_LET_PARTIEL FROM LIGNE_ECRITURE "
-                       "WHERE ((LE_CODE_MDB <> 0) AND (LE_LET <> \"\"))"));
+        QStringLiteral("SELECT LE_CODE_MDB, CPT_CODE, LE_LET, LE_LETP1, LE_LET_PARTIEL, LE_DATE_LET FROM "
+                       "LIGNE_ECRITURE WHERE ((LE_CODE_MDB <> 0) AND (LE_LET <> \"\"))"));
     Progression.SetPositionBarreLet(0);
     Progression.SetMaxBarreLet(web->RecordCount());
     // The web lines by group, each group in the order the web gives its first line.
@@ -449,10 +482,13 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
         auto i = index.find(cle);
         if (i == index.end()) {
             i = index.insert(cle, groupes.size());
-            groupes.push_back({compte, lettre.trimmed(), true, {}});
+            groupes.push_back({compte, lettre.trimmed(), true, 0, {}});
         }
         TGroupeLettrageWeb& groupe = groupes[*i];
         groupe.partiel = groupe.partiel && booleen(*web->FieldByName(QStringLiteral("LE_LET_PARTIEL")));
+        if (const TField* d = web->FieldByName(QStringLiteral("LE_DATE_LET")); !d->IsNull())
+            groupe.date =
+                std::max(groupe.date, std::floor(d->AsDateTime()) < 1 ? 0 : std::floor(d->AsDateTime()));
         if (!locales.contains({code, lettre}))
             groupe.lignes.emplace_back(code, booleen(*web->FieldByName(QStringLiteral("LE_LETP1"))));
         Progression.SetPositionBarreLet(++n);

@@ -350,7 +350,8 @@ TEST_P(Lettrage, UnGroupePartielDissousAilleursNePrendPlusDeLigne) {
 
 // A lettering is judged by its lines as the base holds them: each on the account lettered (a
 // partial lettering too), a total group balanced with the counterpart it books; refused, nothing
-// is written, no code taken, no counterpart left. (The second line is on F000123, or its credit
+// is written, no code taken, no counterpart left; a group that never balanced is refused without
+// asking for a reload. (The second line is on F000123, or its credit
 // does not match the first line's debit of 100.)
 TEST_P(Lettrage, LignesJugeesSurLaBase) {
     const struct {
@@ -365,12 +366,11 @@ TEST_P(Lettrage, LignesJugeesSurLaBase) {
          "La ligne %2 est sur le compte F000123 : elle ne peut pas être lettrée sur le compte C000001 !"},
         {"partiel, ligne d'un autre compte", true, "F000123", "100", "0",
          "La ligne %2 est sur le compte F000123 : elle ne peut pas être lettrée sur le compte C000001 !"},
+        // Never balanced: nothing to reload.
         {"total, non soldé", false, "C000001", "60", "0",
-         "Les lignes à lettrer ne sont pas soldées (écart de 40,00) : elles ont pu être modifiées sur un "
-         "autre poste, rechargez-les !"},
+         "Les lignes à lettrer ne sont pas soldées (écart de 40,00) !"},
         {"total, la contrepartie ne solde pas", false, "C000001", "60", "30",
-         "Les lignes à lettrer ne sont pas soldées (écart de 10,00) : elles ont pu être modifiées sur un "
-         "autre poste, rechargez-les !"},
+         "Les lignes à lettrer ne sont pas soldées (écart de 10,00) !"},
         {"total, soldé par la contrepartie", false, "C000001", "60", "40", ""},
         {"total, soldé", false, "C000001", "100", "0", ""},
         {"partiel, non soldé", true, "C000001", "60", "0", ""}};
@@ -404,6 +404,55 @@ TEST_P(Lettrage, LignesJugeesSurLaBase) {
             << c.nom;
         if (contrepartie)
             EXPECT_EQ(etat(l.CodeContrepartie()).section(u'|', 0, 0), QStringLiteral("A")) << c.nom;
+    }
+}
+
+// A franc invoice of 1000 F settled by two payments of 500 F balances in francs: the entry engine
+// holding the invoice letters the three lines, though they leave 0,01 EUR (the conversion's
+// rounding); with one payment the group never balanced and is refused without asking for a
+// reload, nothing lettered.
+TEST_P(Lettrage, UnGroupeEnFrancsSeJugeEnFrancs) {
+    // An entry in francs of April: C000001 (debit, credit) against Contre; the C000001 line's code.
+    const auto ecriture = [](const char* Debit, const char* Credit, const char* Contre) {
+        TInterceptionMessages messages;
+        TGenererEcriture m;
+        m.SetAnalytique(false);
+        EXPECT_EQ(m.InitEcriture(2025, 4, u'F', QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+                  eeOk);
+        EXPECT_EQ(m._AjouterLigne(10, QString(), QString(), QStringLiteral("Client"), test::euros(Debit),
+                                  test::euros(Credit), QStringLiteral("C000001")),
+                  eeOk);
+        EXPECT_EQ(m._AjouterLigne(10, QString(), QString(), QStringLiteral("Contrepartie"),
+                                  test::euros(Credit), test::euros(Debit), QString::fromLatin1(Contre)),
+                  eeOk);
+        EXPECT_EQ(m.Valider(true), eeOk);
+        EXPECT_EQ(messages.Textes(), QStringList());
+        return m.LLignes(0).LE_CODE;
+    };
+    const struct {
+        const char* nom;
+        int reglements;
+        const char* refus;
+    } cas[] = {{"soldé en francs", 2, ""},
+               {"jamais soldé", 1, "Les lignes à lettrer ne sont pas soldées (écart de 76,23) !"}};
+    for (const auto& c : cas) {
+        const int facture = ecriture("1000", "0", "21540000");
+        TDictionnaireLeCodeDate lignes{{facture, 0}};
+        for (int i = 0; i < c.reglements; ++i)
+            lignes[ecriture("0", "500", "21540000")] = 0;
+        TGenererEcriture moteur;
+        moteur.SetAnalytique(false);
+        moteur.ChargerEcriture(
+            valeurDossier(
+                QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(facture))
+                .toInt());
+        const QString message = messageEGestion(
+            [&] { moteur.AjouterLettrage(QStringLiteral("C000001"), lignes, QString(), false); });
+        EXPECT_EQ(message, QString::fromUtf8(c.refus)) << c.nom;
+        const QString code = etat(facture).section(u'|', 0, 0);
+        EXPECT_EQ(code.isEmpty(), *c.refus != 0) << c.nom;
+        for (const auto& [leCode, date] : lignes)
+            EXPECT_EQ(etat(leCode).section(u'|', 0, 1), code + u'|') << c.nom;
     }
 }
 

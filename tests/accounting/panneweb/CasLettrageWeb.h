@@ -64,4 +64,49 @@ inline const TCasPanne kDelettrage{
         EXPECT_EQ(lettres(f), (QStringList{QString(), QString()}));
     }};
 
+// An invoice of 50 and a payment of 49 on C000001 (their lines' codes go to ecr and ecr2), the
+// dossier's difference accounts set (60700000 debited for a counterpart, 70700000 credited).
+inline void factureEtReglementAEcart(FixturePanneWeb& f) {
+    ExecuterSQL(QStringLiteral("DB_D_COMPTA"),
+                QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CPT_ECART_DEB = \"60700000\", "
+                               "PAR_CPT_ECART_CRE = \"70700000\""));
+    DataModuleBDDCompta().TablePARAMETRE()->Refresh();
+    const int facture = FixturePanneWeb::saisir(
+        {{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}});
+    const int reglement = FixturePanneWeb::saisir(
+        {{QStringLiteral("C000001"), "0", "49"}, {QStringLiteral("60700000"), "49", "0"}});
+    f.ecr = FixturePanneWeb::premiereLigne(facture);
+    f.ecr2 = FixturePanneWeb::premiereLigne(reglement);
+    for (int e : {facture, reglement})
+        f.toucher(TGenreRetardWeb::Ecriture, QString::number(e));
+    f.toucher(TGenreRetardWeb::Lettrage, QStringLiteral("C000001"));
+    f.toucher(TGenreRetardWeb::Compte, QStringLiteral("C000001"));
+    f.toucher(TGenreRetardWeb::Compte, QStringLiteral("60700000"));
+}
+
+// The invoice of 50 lettered with the payment of 49 and a counterpart entry of 1 (against
+// 60700000), the three booked in one local transaction.
+inline const TCasPanne kLettrageContrepartie{
+    "LettrageContrepartie", factureEtReglementAEcart,
+    [](FixturePanneWeb& f) {
+        TDictionnaireLeCodeDate lignes{{f.ecr, 0}, {f.ecr2, 0}};
+        TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+        l.LettrerLignes(lignes, test::euros("1"));
+        f.toucher(TGenreRetardWeb::Ecriture,
+                  FixturePanneWeb::valeurLocale(
+                      QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1")
+                          .arg(l.CodeContrepartie())));
+    },
+    [](FixturePanneWeb& f) {
+        const QStringList l = lettres(f);
+        ASSERT_EQ(l.size(), 2);
+        EXPECT_FALSE(l[0].isEmpty());
+        EXPECT_EQ(l[0], l[1]);
+        EXPECT_EQ(
+            FixturePanneWeb::local(QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_LIB = "
+                                                  "\"Contrepartie lettrage automatique\" AND CPT_CODE = "
+                                                  "\"C000001\"")),
+            QStringList{l[0]});
+    }};
+
 } // namespace cas_lettrage_web

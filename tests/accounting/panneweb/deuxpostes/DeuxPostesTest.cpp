@@ -11,6 +11,7 @@
 // and stays through a load.
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
+#include "tests/accounting/support/MessageGestion.h"
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
@@ -19,6 +20,8 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
+#include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
+#include "accounting/entries/web/U_SynchroWeb.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -1530,6 +1533,25 @@ TEST_F(DeuxPostes, UneExtourneDUneEcritureChangeeAilleursEstRetiree) {
     verifierANiveauEtRouvrir();
 }
 
+// ---- The same on a dossier base in Jet files and on the dossiers server
+
+// A table of cases, each on a Jet dossier or on one whose base is on the dossiers server (its
+// serveur, or the case itself when it is that bool).
+inline bool surServeur(bool Cas) {
+    return Cas;
+}
+template <class C> bool surServeur(const C& Cas) {
+    return Cas.serveur;
+}
+template <class P> class SurDeuxBases : public DeuxPostes, public ::testing::WithParamInterface<P> {
+protected:
+    void SetUp() override {
+        DeuxPostes::SetUp();
+        if (!HasFatalFailure() && surServeur(this->GetParam()))
+            DossierSurServeur();
+    }
+};
+
 // ---- Balances of two workstations on the same accounts, on a Jet and a server dossier
 
 // This one saved an entry on 60700000 and C000001 and an invoice on C000001 (its data module holds
@@ -1549,14 +1571,7 @@ void PrintTo(const TCasSoldesDeuxPostes& Cas, std::ostream* os) {
     *os << Cas.nom;
 }
 
-class SoldesDeDeuxPostes : public DeuxPostes, public ::testing::WithParamInterface<TCasSoldesDeuxPostes> {
-protected:
-    void SetUp() override {
-        DeuxPostes::SetUp();
-        if (!HasFatalFailure() && GetParam().serveur)
-            DossierSurServeur();
-    }
-};
+class SoldesDeDeuxPostes : public SurDeuxBases<TCasSoldesDeuxPostes> {};
 
 bool saisieDeCinq(FixturePanneWeb&) {
     return FixturePanneWeb::saisir(
@@ -1639,14 +1654,7 @@ INSTANTIATE_TEST_SUITE_P(
 // computation, holds it up (it is refused, its line not booked), so that no line lands between the
 // totals computed and the rows that replace them. Every balance row then holds its lines' sums and
 // both copies agree.
-class ReconstructionPendantUnAutrePoste : public DeuxPostes, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        DeuxPostes::SetUp();
-        if (!HasFatalFailure() && GetParam())
-            DossierSurServeur();
-    }
-};
+class ReconstructionPendantUnAutrePoste : public SurDeuxBases<bool> {};
 
 // The accounting's balance engine, Apres run once it has computed.
 class TBalArcPuisAutrePoste : public TCreationTableBalArc {
@@ -1739,14 +1747,7 @@ void PrintTo(const TCasVisaAilleurs& Cas, std::ostream* os) {
     *os << Cas.nom;
 }
 
-class VisaPoseAilleurs : public DeuxPostes, public ::testing::WithParamInterface<TCasVisaAilleurs> {
-protected:
-    void SetUp() override {
-        DeuxPostes::SetUp();
-        if (!HasFatalFailure() && GetParam().serveur)
-            DossierSurServeur();
-    }
-};
+class VisaPoseAilleurs : public SurDeuxBases<TCasVisaAilleurs> {};
 
 TEST_P(VisaPoseAilleurs, LaLigneJugeLeVisaSurLaBase) {
     const TCasVisaAilleurs& c = GetParam();
@@ -1791,5 +1792,116 @@ INSTANTIATE_TEST_SUITE_P(Visas, VisaPoseAilleurs,
                          [](const ::testing::TestParamInfo<TCasVisaAilleurs>& i) {
                              return std::string(i.param.nom);
                          });
+
+// ---- A lettering with its counterpart, and the web's lettering, beside the other workstation
+
+class DeuxPostesSurDeuxBases : public SurDeuxBases<bool> {
+protected:
+    static int contrepartiesLocales() {
+        return valeurLocale(
+                   QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_LIB = \"Contrepartie "
+                                  "lettrage automatique\""))
+            .toInt();
+    }
+    static int contrepartiesWeb() {
+        return web(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_LIB = 'Contrepartie lettrage "
+                                  "automatique'"))
+            .value(0)
+            .toInt();
+    }
+};
+
+// This one letters an invoice of 50 with a payment of 49, booking a counterpart of 1; just after
+// it checked the lines, the other workstation changes the payment to 51. The lettering books its
+// counterpart in its transaction, finds the lines unbalanced there and is refused, asking for a
+// reload: no counterpart entry stands on either copy, nothing is lettered, no code is taken, and
+// every balance moved as its lines did.
+class LettrageRefuseAvecContrepartie : public DeuxPostesSurDeuxBases {};
+
+TEST_P(LettrageRefuseAvecContrepartie, AucuneCopieNeGardeLaContrepartie) {
+    cas_lettrage_web::factureEtReglementAEcart(*this);
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const QMap<QString, std::array<qint64, 8>> avant = soldesParCote();
+    const QString ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
+    int statut = -1;
+    TLettrage lettrage(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    lettrage.SetControleLigne({}, [&](TMemDataSet&) {
+        if (statut == -1)
+            statut = autrePoste([this] { return reglementA51(*this, 0) ? 0 : 1; });
+    });
+    QString message;
+    {
+        TInterceptionMessages messages;
+        TDictionnaireLeCodeDate lignes{{ecr, 0}, {ecr2, 0}};
+        message = test::messageEGestion([&] { lettrage.LettrerLignes(lignes, test::euros("1")); });
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+        EXPECT_EQ(lignes.size(), size_t(2));
+    }
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    EXPECT_EQ(message,
+              QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de -2,00) : elles ont pu être "
+                             "modifiées sur un autre poste, rechargez-les !"));
+    EXPECT_EQ(contrepartiesLocales(), 0);
+    EXPECT_EQ(contrepartiesWeb(), 0);
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), ecritures);
+    EXPECT_EQ(colonneLigne(ecr, "LE_LET"), QString());
+    EXPECT_EQ(colonneLigne(ecr2, "LE_LET"), QString());
+    EXPECT_EQ(lettrage.CodeContrepartie(), -1);
+    verifierSoldesParCote(avant);
+    verifierLettrages();
+    verifierANiveauEtRouvrir();
+    EXPECT_EQ(contrepartiesWeb(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, LettrageRefuseAvecContrepartie, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// This one letters an invoice of 50 with a payment of 20, partially; on the web, the firm's client
+// adds a second payment of 30 to the group and makes it total. The synchronisation of the
+// lettering takes the payment into the group and leaves the group of one kind: total on its three
+// lines, dated as the web dates it, both copies alike.
+class GroupeDuWebCompletantUnPartiel : public DeuxPostesSurDeuxBases {};
+
+TEST_P(GroupeDuWebCompletantUnPartiel, LeGroupeEstDUnSeulGenre) {
+    const int facture = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}}));
+    const int premier = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "0", "20"}, {QStringLiteral("60700000"), "20", "0"}}));
+    const int second = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "0", "30"}, {QStringLiteral("60700000"), "30", "0"}}));
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0)
+        .LettrerLignesPartiel({{facture, 0}, {premier, 0}}, QString());
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const QString code = colonneLigne(facture, "LE_LET");
+    ASSERT_FALSE(code.isEmpty());
+    executerWebDirect(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '%1', LE_LET_PARTIEL = 0, LE_DATE_LET = "
+                       "'2025-05-20' WHERE LE_CODE_MDB IN (%2, %3, %4)")
+            .arg(code)
+            .arg(facture)
+            .arg(premier)
+            .arg(second));
+    {
+        TInterceptionMessages messages;
+        TFormProgressionRecupEcrWeb progression;
+        SynchroniserLettrageWeb(progression);
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    for (const int ligne : {facture, premier, second})
+        EXPECT_EQ(local(QStringLiteral(
+                            "SELECT LE_LET, IIF(LE_LET_PARTIEL, 1, 0), LE_DATE_LET FROM LIGNE_ECRITURE WHERE "
+                            "LE_CODE = %1")
+                            .arg(ligne)),
+                  QStringList{code + QStringLiteral("|0|20/05/2025")})
+            << "ligne " << ligne;
+    verifierLettrages();
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, GroupeDuWebCompletantUnPartiel, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
 } // namespace deux_postes

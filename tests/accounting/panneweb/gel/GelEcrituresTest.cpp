@@ -58,6 +58,7 @@ TEST_P(GelEcritures, LeProgrammeTueLaCopieWebRattrapeLeDossier) {
 // (integration/PanneIntegrationTest.cpp, GelIntegration).
 INSTANTIATE_TEST_SUITE_P(Routes, GelEcritures,
                          ::testing::Values(kSaisie, kSuppression, kExtourne, cas_lettrage_web::kLettrage,
+                                           cas_lettrage_web::kLettrageContrepartie,
                                            cas_lettrage_web::kDelettrage, cas_comptes_web::kCreation,
                                            cas_comptes_web::kRenumerotation,
                                            cas_comptes_web::kBalanceHorsRoute, cas_integration_web::kReleve),
