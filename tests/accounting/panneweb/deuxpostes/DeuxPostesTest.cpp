@@ -278,6 +278,8 @@ TEST_F(DeuxPostes, UneSaisieCalculeeAvantUneRenumerotationEnvoyeeApres) {
 // whole here and kept behind; the server takes the lock back from the silent session and this
 // workstation then levels the web copy.
 TEST_F(DeuxPostes, UnPosteMuetNeRetientPasLesAutres) {
+    // The statement held is the other workstation's: none of this one's sends is still under way.
+    AttendreTachesMiroir();
     relais().RetenirALaRequete(QStringLiteral("START TRANSACTION"));
     const pid_t muet = autreProcessus();
     ASSERT_GE(muet, 0);
