@@ -12,12 +12,12 @@
 
 namespace cas_lettrage_web {
 
-// An invoice and its payment on C000001; the lines' codes go to ecr and ecr2.
-inline void factureEtReglement(FixturePanneWeb& f) {
+// An invoice of 50 and its payment (of Reglement) on C000001; the lines' codes go to ecr and ecr2.
+inline void factureEtReglement(FixturePanneWeb& f, const char* Reglement = "50") {
     const int facture = FixturePanneWeb::saisir(
         {{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}});
     const int reglement = FixturePanneWeb::saisir(
-        {{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}});
+        {{QStringLiteral("C000001"), "0", Reglement}, {QStringLiteral("60700000"), Reglement, "0"}});
     f.ecr = FixturePanneWeb::premiereLigne(facture);
     f.ecr2 = FixturePanneWeb::premiereLigne(reglement);
     for (int e : {facture, reglement})
@@ -34,7 +34,7 @@ inline QStringList lettres(const FixturePanneWeb& f) {
 }
 
 inline const TCasPanne kLettrage{
-    "Lettrage", factureEtReglement,
+    "Lettrage", [](FixturePanneWeb& f) { factureEtReglement(f); },
     [](FixturePanneWeb& f) {
         TDictionnaireLeCodeDate lignes{{f.ecr, 0}, {f.ecr2, 0}};
         TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
@@ -71,16 +71,7 @@ inline void factureEtReglementAEcart(FixturePanneWeb& f) {
                 QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CPT_ECART_DEB = \"60700000\", "
                                "PAR_CPT_ECART_CRE = \"70700000\""));
     DataModuleBDDCompta().TablePARAMETRE()->Refresh();
-    const int facture = FixturePanneWeb::saisir(
-        {{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}});
-    const int reglement = FixturePanneWeb::saisir(
-        {{QStringLiteral("C000001"), "0", "49"}, {QStringLiteral("60700000"), "49", "0"}});
-    f.ecr = FixturePanneWeb::premiereLigne(facture);
-    f.ecr2 = FixturePanneWeb::premiereLigne(reglement);
-    for (int e : {facture, reglement})
-        f.toucher(TGenreRetardWeb::Ecriture, QString::number(e));
-    f.toucher(TGenreRetardWeb::Lettrage, QStringLiteral("C000001"));
-    f.toucher(TGenreRetardWeb::Compte, QStringLiteral("C000001"));
+    factureEtReglement(f, "49");
     f.toucher(TGenreRetardWeb::Compte, QStringLiteral("60700000"));
 }
 

@@ -60,6 +60,16 @@ protected:
         const int statut = attendreProcessus(fils);
         ASSERT_TRUE(WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL) << "statut " << statut;
     }
+    // No entry header without lines, every entry balanced and every balance moved as its lines
+    // since Avant, the web copy level and equal to the dossier base.
+    void verifierEntier(const QMap<QString, QString>& Avant) {
+        EXPECT_EQ(local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE NOT IN (SELECT ECR_CODE "
+                                       "FROM LIGNE_ECRITURE)")),
+                  QStringList());
+        verifierEquilibre(Avant, soldes());
+        EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+        EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+    }
 };
 
 class TuerLettrage : public FixtureTuer, public ::testing::WithParamInterface<TCasTuerLettrage> {
@@ -127,13 +137,7 @@ TEST_P(TuerLettrage, LaContrepartieEtLeLettrageToutOuRien) {
     EXPECT_EQ(contreparties(), lettre ? 2 : 0);
     EXPECT_EQ(valeurLocale(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = \"C000001\"")),
               code);
-    EXPECT_EQ(
-        local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE NOT IN (SELECT ECR_CODE FROM "
-                             "LIGNE_ECRITURE)")),
-        QStringList());
-    verifierEquilibre(avant, soldes());
-    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
-    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+    verifierEntier(avant);
 
     // Asked again: refused when the group stands, else lettered with one counterpart.
     {
@@ -154,9 +158,7 @@ TEST_P(TuerLettrage, LaContrepartieEtLeLettrageToutOuRien) {
                   .arg(ecr2)
                   .arg(kLibelleContrepartie)),
         QStringList{QStringLiteral("A")});
-    verifierEquilibre(avant, soldes());
-    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
-    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+    verifierEntier(avant);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,13 +216,7 @@ TEST_P(TuerExtourne, LExtourneToutOuRien) {
         local(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_REF LIKE \"*REF\" ORDER BY ECR_CODE")),
         c.apresRoute ? QStringList({QStringLiteral("EXT-REF"), QStringLiteral("EXT-REF")})
                      : QStringList{QStringLiteral("REF")});
-    EXPECT_EQ(
-        local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE NOT IN (SELECT ECR_CODE FROM "
-                             "LIGNE_ECRITURE)")),
-        QStringList());
-    verifierEquilibre(avant, soldes());
-    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
-    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+    verifierEntier(avant);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, TuerExtourne,
