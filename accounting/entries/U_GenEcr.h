@@ -357,6 +357,10 @@ public:
     // The date rule with the final-edition test, for the entry's journal when JnlCode is given; a
     // result of eeSupN records that the N+1 warning was given. Not passed to the error method.
     TErreurEcriture ControlerDate(int J, int M, int A, const QString& JnlCode);
+    // The date check of a new entry's period (its first day with the journal, its last one without
+    // when the first falls before the exercise or the final edition), a refusal handed to the error
+    // method; what InitEcriture checks before it writes anything.
+    TErreurEcriture ControlerPeriode(int Annee, quint8 Mois, const QString& JnlCode);
     // Collective or unknown account (as the dossier base holds it now), date, journal nature
     // against the account kind; a refusal has been through the error method. A missing journal
     // raises EGestion.

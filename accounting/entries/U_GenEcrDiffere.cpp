@@ -57,7 +57,6 @@ void executerWeb(const QStringList& File) {
     web.Envoyer();
 }
 
-// The visa "N" and no supervisor, for year N (Suffixe "") or N+1 ("_NP1").
 bool classeAnalytique12345(const QString& Compte) {
     if (Compte.isEmpty())
         return false;

@@ -554,16 +554,20 @@ TErreurEcriture TGenererEcriture::InitEcriture(int EcrAnnee, quint8 EcrMois, QCh
     chargementPartiel_ = false;
     avertiNp1_ = false;
     jnlOrg_.clear();
-    const int dernier = joursDansMois(EcrAnnee, EcrMois);
-    TErreurEcriture r = ControlerDate(1, EcrMois, EcrAnnee, JnlCode);
-    if ((r == eeInfDateDebEx || r == eeInfDateEdDef) && dernier > 0)
-        r = ControlerDate(dernier, EcrMois, EcrAnnee, QString());
-    if (r != eeOk)
-        TraiterErreurEcriture(r);
-    if (r != eeOk)
+    if (const TErreurEcriture r = ControlerPeriode(EcrAnnee, EcrMois, JnlCode); r != eeOk)
         return r;
     return EnregistrerEntete(EcrAnnee, EcrMois, EcrMon, JnlCode, EcrExt, EcrRef, EcrGed, EcrStatut, true,
                              false);
+}
+
+TErreurEcriture TGenererEcriture::ControlerPeriode(int Annee, quint8 Mois, const QString& JnlCode) {
+    const int dernier = joursDansMois(Annee, Mois);
+    TErreurEcriture r = ControlerDate(1, Mois, Annee, JnlCode);
+    if ((r == eeInfDateDebEx || r == eeInfDateEdDef) && dernier > 0)
+        r = ControlerDate(dernier, Mois, Annee, QString());
+    if (r != eeOk)
+        TraiterErreurEcriture(r);
+    return r;
 }
 
 TErreurEcriture TGenererEcriture::_InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon,

@@ -437,16 +437,9 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     TGenererEcriture moteur;
     // Its date is checked, and its question asked (a reversal into the next exercise), before
     // anything is written: no box waits on a person while the reversal's transaction is open.
-    {
-        const int dernier = jour.daysInMonth();
-        TErreurEcriture r = moteur.ControlerDate(1, jour.month(), jour.year(), journal);
-        if (r == eeInfDateDebEx || r == eeInfDateEdDef)
-            r = moteur.ControlerDate(dernier, jour.month(), jour.year(), QString());
-        if (r != eeOk)
-            moteur.TraiterErreurEcriture(r);
-        if (r != eeOk)
-            return r;
-    }
+    if (const TErreurEcriture r = moteur.ControlerPeriode(jour.year(), quint8(jour.month()), journal);
+        r != eeOk)
+        return r;
     // The answer holds for the writes below.
     moteur.SetMethodeErreurEcriture([&moteur](TErreurEcriture& Erreur) {
         if (Erreur != eeSupN)

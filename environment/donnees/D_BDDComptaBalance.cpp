@@ -55,17 +55,6 @@ TFabriqueCreationTableBalArc& fabriqueBalArc() {
     return f;
 }
 
-// Review marks of a balance row: a visa or a supervisor on year N or N+1. An empty visa counts as
-// "N", as in the rebuild's query of the marks.
-bool aMarqueRevision(TMemDataSet* b) {
-    auto vise = [&](const char* visa, const char* superviseur) {
-        const QString v = b->FieldByName(QString::fromLatin1(visa))->AsString().trimmed();
-        return (!v.isEmpty() && v != u"N") ||
-               !b->FieldByName(QString::fromLatin1(superviseur))->AsString().trimmed().isEmpty();
-    };
-    return vise("BAL_REV", "COL_CODE_SUP") || vise("BAL_REV_NP1", "COL_CODE_SUP_NP1");
-}
-
 double dateRevision() {
     return DataModuleBDDCompta().TablePARAMETRE()->FieldByName(QStringLiteral("PAR_REV_DATE"))->AsDateTime();
 }
@@ -222,35 +211,34 @@ struct TBalanceStockee {
     std::array<QString, 6> visas{};    // in the order of kColonnesVisas
 };
 
-int indexMontant(const QString& Colonne) {
-    for (int i = 0; i < 8; ++i)
-        if (Colonne == QLatin1String(kColonnesMontants[i]))
-            return i;
-    return -1;
-}
-
 // The row of the account as the base holds it now: read locked where the base is on a server (a
 // workstation changing it meanwhile waits for this one's transaction to end), never from what the
 // data module's table read earlier.
-TBalanceStockee lireBalanceStockee(const QString& CptCode) {
+// The balance row a query stands on (the columns it reads; the others left empty).
+TBalanceStockee ligneBalance(TMemDataSet& Rang) {
     TBalanceStockee r;
-    auto q = RequeteVerrouillee(
-        QStringLiteral("SELECT * FROM BALANCE WHERE CPT_CODE = %1").arg(LitteralTexteJet(CptCode)));
-    if (q->IsEmpty())
-        return r;
     r.existe = true;
-    r.categorie = q->FieldByName(QStringLiteral("CPT_CATEG"))->AsString();
-    r.cycle = q->FieldByName(QStringLiteral("CYC_CODE"))->AsString();
+    if (const TField* f = Rang.FindField(QStringLiteral("CPT_CATEG")))
+        r.categorie = f->AsString();
+    if (const TField* f = Rang.FindField(QStringLiteral("CYC_CODE")))
+        r.cycle = f->AsString();
     for (int i = 0; i < 8; ++i)
-        if (const TField* f = q->FindField(QString::fromLatin1(kColonnesMontants[i])); f && !f->IsNull())
+        if (const TField* f = Rang.FindField(QString::fromLatin1(kColonnesMontants[i])); f && !f->IsNull())
             r.montants[size_t(i)] = f->AsCurrency();
     for (int i = 0; i < 6; ++i)
-        if (const TField* f = q->FindField(QString::fromLatin1(kColonnesVisas[i])))
+        if (const TField* f = Rang.FindField(QString::fromLatin1(kColonnesVisas[i])))
             r.visas[size_t(i)] = f->AsString();
     return r;
 }
 
-// Review marks of a row as aMarqueRevision reads them.
+TBalanceStockee lireBalanceStockee(const QString& CptCode) {
+    auto q = RequeteVerrouillee(
+        QStringLiteral("SELECT * FROM BALANCE WHERE CPT_CODE = %1").arg(LitteralTexteJet(CptCode)));
+    return q->IsEmpty() ? TBalanceStockee() : ligneBalance(*q);
+}
+
+// Review marks of a balance row: a visa or a supervisor on year N or N+1. An empty visa counts as
+// "N", as in the rebuild's query of the marks.
 bool aMarqueRevision(const TBalanceStockee& b) {
     const auto vise = [&](int visa, int superviseur) {
         const QString v = b.visas[size_t(visa)].trimmed();
@@ -297,14 +285,11 @@ void refleterBalance(TZuvTable* b, const QString& CptCode, const TBalanceStockee
     }
 }
 
-// The suffix of the amount columns a line dated DateEcr adds to: "P1" past the exercise end (the
-// review date for the review columns), "_REV" for those.
-QString colonneMontantBalance(bool Revision, double DateEcr) {
+// The debit column of the amounts a line dated DateEcr adds to (its credit column follows it in
+// kColonnesMontants): N+1 past the exercise end, or the review date for the review columns.
+int colonneDebitBalance(bool Revision, double DateEcr) {
     const double limite = Revision ? dateRevision() : DateFinExerciceCourant();
-    QString suffixe = jourEcriture(DateEcr) > limite ? QStringLiteral("P1") : QString();
-    if (Revision)
-        suffixe += QStringLiteral("_REV");
-    return suffixe;
+    return (Revision ? 4 : 0) + (jourEcriture(DateEcr) > limite ? 2 : 0);
 }
 
 // The review visas a line of the account dated Jour takes away from its row (as the base holds
@@ -435,16 +420,13 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
             // The amounts added to the totals the base holds when the statement runs.
             QStringList montants;
             const auto ajouter = [&](bool Revision) {
-                const QString suffixe = colonneMontantBalance(Revision, DateEcr);
-                for (const auto& [colonne, montant] :
-                     {std::pair(QString(QStringLiteral("BAL_DEB_N") + suffixe), Debit),
-                      std::pair(QString(QStringLiteral("BAL_CRE_N") + suffixe), Credit)}) {
+                const int debit = colonneDebitBalance(Revision, DateEcr);
+                for (const auto& [i, montant] : {std::pair(debit, Debit), std::pair(debit + 1, Credit)}) {
                     if (montant == Monnaie())
                         continue;
                     montants << QStringLiteral("%1 = ROUND(IIF(%1 IS NULL, 0, %1) + %2, 4)")
-                                    .arg(colonne, MontantEnTexteSQL(montant));
-                    if (const int i = indexMontant(colonne); i >= 0)
-                        ligne.montants[size_t(i)] = ligne.montants[size_t(i)] + montant;
+                                    .arg(QLatin1String(kColonnesMontants[i]), MontantEnTexteSQL(montant));
+                    ligne.montants[size_t(i)] = ligne.montants[size_t(i)] + montant;
                 }
             };
             ajouter(false);
@@ -563,7 +545,7 @@ void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit
             "SELECT CPT_CODE, BAL_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_SUP_NP1 FROM BALANCE "
             "WHERE CPT_CODE LIKE \"12*\""));
         for (q->First(); !q->Eof(); q->Next())
-            if (aMarqueRevision(q.get()))
+            if (aMarqueRevision(ligneBalance(*q)))
                 ecrit = marquerDerevise(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), true, true) ||
                         ecrit;
     }
