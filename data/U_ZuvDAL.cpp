@@ -508,14 +508,39 @@ void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto) {
     if (!connected_)
         Open();
     moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
-    moteur_->DebutBlocTransactionnel();
+    DebutBlocEncadre([m = moteur_] { m->DebutBlocTransactionnel(); });
+}
+
+void TZuvDataBase::DebutBlocEncadre(const std::function<void()>& debut) {
+    if (AvantBloc)
+        AvantBloc();
+    try {
+        debut();
+    } catch (...) {
+        if (AvantBloc && ApresBloc)
+            ApresBloc();
+        throw;
+    }
+    if (AvantBloc)
+        ++blocsEncadres_;
+}
+
+void TZuvDataBase::rendreBloc() noexcept {
+    if (blocsEncadres_ == 0)
+        return;
+    --blocsEncadres_;
+    if (ApresBloc)
+        ApresBloc();
 }
 
 void TZuvDataBase::FinBlocTransactionnel() {
     if (!moteur_)
         throw TZuvDALException(
             QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
-    const auto remise = qScopeGuard([m = moteur_] { m->ChampAutoAIgnorer = false; });
+    const auto remise = qScopeGuard([this, m = moteur_] {
+        m->ChampAutoAIgnorer = false;
+        rendreBloc(); // committed or not, the block is over
+    });
     moteur_->FinBlocTransactionnel();
 }
 
@@ -524,6 +549,7 @@ void TZuvDataBase::AnnulerBlocTransactionnel() noexcept {
         return;
     moteur_->AnnulerBlocTransactionnel();
     moteur_->ChampAutoAIgnorer = false;
+    rendreBloc();
 }
 
 std::unique_ptr<TZuvDataBase> CreerDataBase(const QString& cheminBase, const QString& nomBase, bool ouvrir,
@@ -663,7 +689,7 @@ TBlocTransactionnelImmediat::TBlocTransactionnelImmediat(TZuvDataBase& base) : b
     if (!base_.Connected())
         base_.Open();
     moteur->ChampAutoAIgnorer = false;
-    moteur->DebutBlocTransactionnelImmediat();
+    base_.DebutBlocEncadre([moteur] { moteur->DebutBlocTransactionnelImmediat(); });
 }
 
 TBlocTransactionnelImmediat::~TBlocTransactionnelImmediat() {
