@@ -694,8 +694,10 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 if (MonnaieDossierCourant() == u'F')
                     _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "),
                                 mtInformation, mbOK);
-                recalculerBalanceSiDemande();
                 ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
+                // With the web copy connected, whose balance rows the rebuild levels.
+                if (ouvert)
+                    recalculerBalanceSiDemande();
             }
         } else if (LeverErreurSiPasOuvert) {
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));

@@ -260,7 +260,7 @@ public:
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
     // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
-    // no row there: none, the web copy's row left as it is).
+    // no row there: the web copy's removed, unless lines of the web copy name the account).
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
     // The review visas a line of the account dated DateEcr takes away (as MAJBalance resets them),
@@ -276,7 +276,9 @@ public:
                          bool IgnorerRazVisasNp1);
     // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas: the
     // rows, the accounts they activate and the rows' cycles in one transaction, under the balance
-    // lock from the computation on.
+    // lock from the computation on. No row for a line without an account. When the web copy
+    // follows the dossier, the accounts whose rows it writes or drops are marked in that
+    // transaction and levelled on the web copy from the dossier base once it committed.
     void CreerBalance();
     void AttenteCreerBalanceSurTraitement(TAttente& Attente);
     // CPT_ACT of every account from its use in the archives and the entries.
@@ -335,7 +337,8 @@ private:
     static void definirChampsExtraComptable(TZuvTable& Table);
     // Every transaction of the dossier base takes the balance lock first (DatabaseD_COMPTA.AvantBloc).
     void installerVerrouBalance();
-    // The rebuild's work (AttenteCreerBalanceSurTraitement).
+    // The rebuild's work (AttenteCreerBalanceSurTraitement, inside the web copy's road when the web
+    // copy follows the dossier).
     void creerBalance(TAttente& Attente);
     // The statements giving every balance row its cycle, in the transaction open.
     void majCycles(TAttente& Attente);

@@ -496,9 +496,12 @@ QStringList requetesBalanceWeb(const QString& CptCode,
             kDCompta, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
                                      "CPT_CATEG FROM BALANCE WHERE CPT_CODE = %1")
                           .arg(LitteralTexteJet(CptCode)));
-        // Levelling an account without a balance row here leaves the web copy's as it is.
+        // Levelling an account without a balance row here: the web copy's goes too, unless lines
+        // of the web copy name the account (entered there, not taken here yet).
         if (!CycleCategorie && q->IsEmpty())
-            return {};
+            return {QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1 AND NOT EXISTS (SELECT * FROM "
+                                   "LIGNE_ECRITURE WHERE CPT_CODE = %1)")
+                        .arg(ChaineMySQL(CptCode))};
         // The dossier's stored totals, N and N+1, rounded to the cent (none stored: 0).
         for (int i = 0; i < 4; ++i)
             montants << MontantEnTexteSQL(
@@ -642,6 +645,9 @@ void TDataModuleBDDCompta::insererLigneBalance(const QString& CptCode,
 
 void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
     for (const QString& code : codesDistincts(Table)) {
+        // A line without an account (an archive or history line) gives no row.
+        if (code.trimmed().isEmpty())
+            continue;
         const auto place = std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code);
         if (place != comptesBalance_.end() && *place == code)
             continue;
@@ -652,7 +658,13 @@ void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
 }
 
 void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
-    creerBalance(Attente);
+    // The web copy's balance rows follow through its writer: the accounts whose rows the rebuild
+    // drops or writes are marked behind in its transaction, then levelled from the dossier base
+    // once it committed (and the balance's lock given back).
+    if (!RouteBaseWebEnCours() && RepliquerSurBaseWeb(false))
+        dansRouteBaseWeb(QStringLiteral("Création de la balance"), QString(), [&] { creerBalance(Attente); });
+    else
+        creerBalance(Attente);
 }
 
 void TDataModuleBDDCompta::creerBalance(TAttente& Attente) {
@@ -711,6 +723,7 @@ void TDataModuleBDDCompta::creerBalance(TAttente& Attente) {
     // process that dies on the way leaves the balance as it was.
     try {
         TBlocTransactionnelImmediat bloc(DatabaseD_COMPTA);
+        const QStringList avant = codesDistincts(QStringLiteral("BALANCE"));
         ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
         for (int essai = 0; NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0;
              ++essai) {
@@ -737,6 +750,15 @@ void TDataModuleBDDCompta::creerBalance(TAttente& Attente) {
         Attente.SetTexte(QStringLiteral("Activation des comptes"));
         ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
         ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
+        // The web copy's rows of every account the rebuild wrote or dropped, marked with them.
+        if (RouteBaseWebEnCours() && RepliquerSurBaseWeb(false)) {
+            QStringList marques = avant + comptesBalance_;
+            marques.removeDuplicates();
+            for (const QString& code : std::as_const(marques))
+                if (!code.trimmed().isEmpty())
+                    RouteBaseWebEnCours()->Joindre(QStringLiteral("Création de la balance"), {}, code);
+        }
+
         if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() &&
             EcrituresSimulationPresentes()) {
             bool derevise = false;

@@ -1657,7 +1657,7 @@ INSTANTIATE_TEST_SUITE_P(
 // workstation saves an entry of 7 on 60700000 and C000001: the balance's lock, taken before the
 // computation, holds it up for its bound, then its save is refused naming this one's collaborator,
 // its line not booked, so that no line lands between the totals computed and the rows that replace
-// them. Every balance row then holds its lines' sums and both copies agree.
+// them. Every balance row then holds its lines' sums, and the web copy's rows are the dossier's.
 class ReconstructionPendantUnAutrePoste : public SurDeuxBases<bool> {};
 
 // The accounting's balance engine, Apres run once it has computed.
@@ -1753,34 +1753,55 @@ TEST_P(ReconstructionPendantUnAutrePoste, LesTotauxSontCeuxDesLignes) {
     }
     EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
     EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures);
-    // Each account's balance (N and N+1) is its lines' sum.
+    // Each account's balance (N and N+1) is its lines' sum, on both copies.
     const QMap<QString, QString> apres = soldes();
     for (auto i = apres.cbegin(); i != apres.cend(); ++i)
         EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
-    // Once opened again, the web copy holds the same balance rows (the rebuild leaves the web rows
-    // of accounts without movement, which it drops here, as they are).
-    rouvrir();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
-    const auto balances = [](bool Web) {
-        QStringList r = grandLivre(Web).filter(QRegularExpression(QStringLiteral("^B ")));
-        const QStringList locales = grandLivre(false).filter(QRegularExpression(QStringLiteral("^B ")));
-        r.erase(std::remove_if(r.begin(), r.end(),
-                               [&](const QString& l) {
-                                   return locales
-                                       .filter(QRegularExpression(
-                                           QStringLiteral("^") +
-                                           QRegularExpression::escape(l.section(u'|', 0, 0)) +
-                                           QStringLiteral("\\|")))
-                                       .isEmpty();
-                               }),
-                r.end());
-        return r;
-    };
-    EXPECT_EQ(balances(true), balances(false));
+    verifierANiveauEtRouvrir();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionPendantUnAutrePoste, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// Both copies' balances are off: 60700000 carries 50 more than its lines on each, 21540000, which
+// has no line, a debit of 30; and a history line has no account. The rebuild mends both copies at
+// once, without waiting for an opening: every row of the dossier holds its lines' sums, none has an
+// empty account, 21540000's row is gone from both copies, the web copy's rows are the dossier's and
+// nothing is left behind.
+class ReconstructionDesDeuxCopies : public SurDeuxBases<bool> {};
+
+TEST_P(ReconstructionDesDeuxCopies, LesDeuxCopiesSontRemisesANiveau) {
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    ASSERT_EQ(
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"21540000\"")),
+        QStringLiteral("0"));
+    for (const bool web : {false, true}) {
+        const auto executer = web ? &FixturePanneWeb::executerWebDirect : &FixturePanneWeb::executerDossier;
+        executer(
+            QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = BAL_DEB_N + 50 WHERE CPT_CODE = \"60700000\""));
+        executer(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 30 WHERE CPT_CODE = \"21540000\""));
+    }
+    executerDossier(
+        QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, HLE_JOUR, HLE_DEB_PIV, "
+                       "HLE_CRE_PIV) SELECT MIN(HE_CODE), \"\", 1, 0, 0 FROM HISTO_ECRITURE"));
+    {
+        TInterceptionMessages messages;
+        DataModuleBDDCompta().CreerBalance();
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    const QMap<QString, QString> apres = soldes();
+    for (auto i = apres.cbegin(); i != apres.cend(); ++i)
+        EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
+    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM BALANCE WHERE CPT_CODE = \"\" OR CPT_CODE IS NULL")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(local(QStringLiteral("SELECT CPT_CODE FROM BALANCE WHERE CPT_CODE = \"21540000\"")),
+              QStringList());
+    verifierANiveau();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionDesDeuxCopies, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
 // ---- The balance's lock dies with its holder
