@@ -367,12 +367,12 @@ int main(int argc, char** argv) {
                                QStringLiteral("OMBRISEL_COLLABORATEURS"));
     const bool collaborateursDonnes =
         p.isSet(QStringLiteral("fichier-collaborateurs")) || p.isSet(QStringLiteral("collaborateur"));
+    // (a variable set empty counts as one not set)
     const QString variableCollaborateurs = QStringLiteral("OMBRISEL_COLLABORATEURS");
-    if (!collaborateursDonnes && !p.isSet(QStringLiteral("sans-collaborateur")) &&
-        environnement.contains(variableCollaborateurs))
+    const bool collaborateursVariable = !environnement.value(variableCollaborateurs).trimmed().isEmpty();
+    if (!collaborateursDonnes && !p.isSet(QStringLiteral("sans-collaborateur")) && collaborateursVariable)
         collaborateurs = entreesVariable(variableCollaborateurs);
-    if (collaborateursDonnes || p.isSet(QStringLiteral("sans-collaborateur")) ||
-        environnement.contains(variableCollaborateurs))
+    if (collaborateursDonnes || p.isSet(QStringLiteral("sans-collaborateur")) || collaborateursVariable)
         o.collaborateurs.clear();
     for (const auto& [origine, texte] : collaborateurs)
         o.collaborateurs.push_back(collaborateur(texte, origine));
