@@ -4,7 +4,6 @@
 #include "accounting/copieweb/U_EnvoiWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
-#include "accounting/entries/U_LigneStockee.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -25,6 +24,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Conditions per statement and accounts per statement: statement length on MySQL.
@@ -126,14 +126,29 @@ QString CodeLettrageSuivant(const QString& Code) {
 
 TJugementLettrage::TJugementLettrage(QString Compte) : compte_(std::move(Compte).trimmed()) {}
 
-bool TJugementLettrage::Ajouter(int LeCode, const QString& Compte, Monnaie DebitPivot, Monnaie CreditPivot,
-                                Monnaie DebitOrigine, Monnaie CreditOrigine) {
+bool TJugementLettrage::Ajouter(TMemDataSet& Ligne) {
+    const auto champ = [&Ligne](const char* Nom) { return Ligne.FieldByName(QLatin1String(Nom)); };
+    TLigne l{champ("LE_CODE")->AsInteger(),
+             champ("CPT_CODE")->AsString().trimmed(),
+             champ("LE_DEB_PIV")->AsCurrency(),
+             champ("LE_CRE_PIV")->AsCurrency(),
+             champ("LE_DEB_ORG")->AsCurrency(),
+             champ("LE_CRE_ORG")->AsCurrency(),
+             std::nullopt,
+             QChar()};
     // A line moved to another account (by another workstation, or given so) would carry there a
     // code of this account's sequence, and leave its group here without it.
-    if (!compte_.isEmpty() && Compte.trimmed().compare(compte_, Qt::CaseInsensitive) != 0)
+    if (!compte_.isEmpty() && l.Compte.compare(compte_, Qt::CaseInsensitive) != 0)
         return false;
-    lignes_.push_back({LeCode, Compte.trimmed(), DebitOrigine, CreditOrigine});
-    soldePivot_ = soldePivot_ + DebitPivot - CreditPivot;
+    if (const TField* taux = Ligne.FindField(QStringLiteral("LE_TAUX")))
+        l.Taux = taux->AsFloat();
+    if (const TField* monnaie = Ligne.FindField(QStringLiteral("ECR_MON"))) {
+        const QString m = monnaie->AsString().trimmed();
+        // An entry without currency counts as one of its own: it balances no group in another.
+        l.Devise = m.isEmpty() ? QChar(u' ') : m.at(0);
+    }
+    soldePivot_ = soldePivot_ + l.DebitPivot - l.CreditPivot;
+    lignes_.push_back(std::move(l));
     return true;
 }
 
@@ -142,29 +157,53 @@ bool TJugementLettrage::Solde(Monnaie Somme, bool Verrouiller) const {
         return true;
     if (Somme != Monnaie() || lignes_.empty())
         return false;
-    QStringList codes;
     Monnaie soldeOrigine;
+    bool monnaiesLues = true;
+    QSet<QChar> monnaies;
     for (const TLigne& l : lignes_) {
-        codes << QString::number(l.LeCode);
         soldeOrigine = soldeOrigine + l.DebitOrigine - l.CreditOrigine;
+        monnaiesLues = monnaiesLues && !l.Devise.isNull();
+        monnaies.insert(l.Devise);
     }
     if (soldeOrigine != Monnaie())
         return false;
-    const QString sql =
-        QStringLiteral("SELECT DISTINCT ECRITURE.ECR_MON FROM ECRITURE INNER JOIN LIGNE_ECRITURE "
-                       "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LIGNE_ECRITURE.LE_CODE "
-                       "IN (%1)")
-            .arg(codes.join(u','));
-    auto q = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
-    if (q->RecordCount() != 1)
-        return false;
-    const QString monnaie = q->Fields(0)->AsString().trimmed();
-    return !monnaie.isEmpty() && monnaie.at(0) != MonnaieDossierCourant();
+    QChar monnaie;
+    if (monnaiesLues) {
+        if (monnaies.size() != 1)
+            return false;
+        monnaie = *monnaies.begin();
+    } else {
+        QStringList codes;
+        for (const TLigne& l : lignes_)
+            codes << QString::number(l.LeCode);
+        const QString sql =
+            QStringLiteral("SELECT DISTINCT ECRITURE.ECR_MON FROM ECRITURE INNER JOIN LIGNE_ECRITURE "
+                           "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LIGNE_ECRITURE.LE_CODE "
+                           "IN (%1)")
+                .arg(codes.join(u','));
+        auto q = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+        if (q->RecordCount() != 1)
+            return false;
+        const QString m = q->Fields(0)->AsString().trimmed();
+        monnaie = m.isEmpty() ? QChar(u' ') : m.at(0);
+    }
+    return monnaie != u' ' && monnaie != MonnaieDossierCourant();
 }
 
-bool TJugementLettrage::ChangeeAilleurs() const {
-    return std::any_of(lignes_.begin(), lignes_.end(), [](const TLigne& l) {
-        return LigneChangeeDepuisLecture(l.LeCode, l.Compte, l.DebitOrigine, l.CreditOrigine);
+bool TJugementLettrage::DiffereDe(const TLignesMontrees& Montrees, int Ignoree) const {
+    return std::any_of(lignes_.begin(), lignes_.end(), [&](const TLigne& l) {
+        if (l.LeCode == Ignoree)
+            return false;
+        const auto m = Montrees.find(l.LeCode);
+        if (m == Montrees.end())
+            return true;
+        const TLigneMontree& v = m->second;
+        // A rate as a double is compared within its last digits.
+        const bool tauxDifferent =
+            l.Taux && std::abs(*l.Taux - v.LE_TAUX) > 1e-9 * std::max(1.0, std::abs(v.LE_TAUX));
+        return l.Compte.compare(v.CPT_CODE.trimmed(), Qt::CaseInsensitive) != 0 ||
+               l.DebitOrigine != v.LE_DEB_ORG || l.CreditOrigine != v.LE_CRE_ORG || tauxDifferent ||
+               (v.Pivot && (l.DebitPivot != v.LE_DEB_PIV || l.CreditPivot != v.LE_CRE_PIV));
     });
 }
 
@@ -238,7 +277,7 @@ void TLettrage::LettrageContinu() {
         if (demande.LettragePartiel)
             LettrerLignesPartiel(demande.DictionaryLeCodeDate, demande.LettrePartielActuelle);
         else
-            LettrerLignes(demande.DictionaryLeCodeDate, demande.Valeur);
+            LettrerLignes(demande.DictionaryLeCodeDate, demande.Valeur, demande.LignesMontrees);
         // The list is not touched by the lettering: the entry is still where it was found.
         ListeLettrage.erase(it);
     }
@@ -323,23 +362,25 @@ void TLettrage::SetControleLigne(const QStringList& Colonnes,
 }
 
 void TLettrage::VerifierDemande(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, bool Partiel,
-                                const QString& CodeLettre, Monnaie SommeContrepartie) {
+                                const QString& CodeLettre, Monnaie SommeContrepartie,
+                                const TLignesMontrees& Montrees) {
     demandeVerifiee_.reset();
     verifierLignes(DictionaryLeCodeDateLet, Partiel ? CodeLettre : QString(), false,
-                   Partiel ? nullptr : &SommeContrepartie);
+                   Partiel ? nullptr : &SommeContrepartie, Montrees);
     demandeVerifiee_ = TDemandeVerifiee::De(DictionaryLeCodeDateLet, Partiel, CodeLettre, SommeContrepartie);
 }
 
 void TLettrage::verifierAvant(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
-                              const QString& CodeLettre, Monnaie SommeContrepartie) {
+                              const QString& CodeLettre, Monnaie SommeContrepartie,
+                              const TLignesMontrees& Montrees) {
     if (!demandeVerifiee_ ||
         !(*demandeVerifiee_ == TDemandeVerifiee::De(Dictionnaire, Partiel, CodeLettre, SommeContrepartie)))
-        VerifierDemande(Dictionnaire, Partiel, CodeLettre, SommeContrepartie);
+        VerifierDemande(Dictionnaire, Partiel, CodeLettre, SommeContrepartie, Montrees);
     demandeVerifiee_.reset();
 }
 
 void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
-                               bool Verrouiller, const Monnaie* Solde) {
+                               bool Verrouiller, const Monnaie* Solde, const TLignesMontrees& Montrees) {
     std::set<int> trouvees;
     TJugementLettrage jugement(cptCode_);
     const QString colonnes = colonnesLues_.join(QStringLiteral(", "));
@@ -356,9 +397,7 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
             if (!code.isEmpty() && code.compare(CodeAdmis.trimmed(), Qt::CaseInsensitive) != 0)
                 dejaLettree(leCode, code);
             const QString compte = champ("CPT_CODE")->AsString().trimmed();
-            if (!jugement.Ajouter(leCode, compte, champ("LE_DEB_PIV")->AsCurrency(),
-                                  champ("LE_CRE_PIV")->AsCurrency(), champ("LE_DEB_ORG")->AsCurrency(),
-                                  champ("LE_CRE_ORG")->AsCurrency()))
+            if (!jugement.Ajouter(*q))
                 throw EGestion(
                     QStringLiteral("La ligne %1 est sur le compte %2 : elle ne peut pas être lettrée sur le "
                                    "compte %3 !")
@@ -373,12 +412,12 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
         if (trouvees.count(leCode) == 0)
             throw EGestion(QString::asprintf("Ligne écriture %d non trouvée !", leCode));
     // A total group balances by the amounts the base holds, whatever the caller's screen showed of
-    // them. Found unbalanced inside the lettering's transaction after the check before it, or on a
-    // line this workstation read otherwise, another workstation changed the lines: the person is
-    // asked to reload them; else the request never balanced.
+    // them. A line the base holds otherwise than the person was shown it (or that the caller did
+    // not say how it was shown) was changed elsewhere since: the person is asked to reload the
+    // lines; every line as it was shown, the request never balanced.
     if (Solde && !jugement.Solde(*Solde, Verrouiller)) {
         const QString ecart = FormaterNombre(tcMonnetaire, jugement.Ecart(*Solde).versDouble());
-        if (Verrouiller || jugement.ChangeeAilleurs())
+        if (jugement.DiffereDe(Montrees, ligneContrepartieEnCours_))
             throw EGestion(
                 QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de %1) : elles ont pu "
                                "être modifiées sur un autre poste, rechargez-les !")
@@ -408,7 +447,7 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
 
 void TLettrage::lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
                                      const QString& CodeAdmis, Monnaie SommeContrepartie,
-                                     const std::function<void()>& Ecrire) {
+                                     const TLignesMontrees& Montrees, const std::function<void()>& Ecrire) {
     TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
     // Without a transaction of the caller's, the lettering's own is the whole of what it books: a
     // refusal or a failure leaves nothing of it, a process killed at any point leaves all or none.
@@ -416,9 +455,11 @@ void TLettrage::lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool
     bool ecriture = false;
     const int codeAvant = codeContrepartie_;
     contrepartieEnCours_ = 0;
+    ligneContrepartieEnCours_ = 0;
     const auto oublier = qScopeGuard([this] {
         dernierLu_.reset();
         contrepartieEnCours_ = 0;
+        ligneContrepartieEnCours_ = 0;
     });
     try {
         TTransactionMarquee bloc;
@@ -433,7 +474,7 @@ void TLettrage::lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool
             Contrepartie(Dictionnaire, SommeContrepartie);
         }
         const Monnaie solde;
-        verifierLignes(Dictionnaire, CodeAdmis, true, Partiel ? nullptr : &solde);
+        verifierLignes(Dictionnaire, CodeAdmis, true, Partiel ? nullptr : &solde, Montrees);
         ecriture = true;
         Ecrire();
         bloc.Valider();
@@ -485,10 +526,11 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
     web.Envoyer();
 }
 
-void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
-    verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie);
+void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie,
+                              const TLignesMontrees& Montrees) {
+    verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, Montrees);
     enRoute([&] {
-        lettrerEnTransaction(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, [&] {
+        lettrerEnTransaction(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, Montrees, [&] {
             MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
         });
     });
@@ -496,10 +538,10 @@ void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, 
 
 void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
                                      const QString& CodeLettre) {
-    verifierAvant(DictionaryLeCodeDateLet, true, CodeLettre, Monnaie());
+    verifierAvant(DictionaryLeCodeDateLet, true, CodeLettre, Monnaie(), {});
     TDictionnaireLeCodeDate lignes = DictionaryLeCodeDateLet;
     enRoute([&] {
-        lettrerEnTransaction(lignes, true, CodeLettre, Monnaie(), [&] {
+        lettrerEnTransaction(lignes, true, CodeLettre, Monnaie(), {}, [&] {
             if (!CodeLettre.isEmpty())
                 MettreAJourLettrage(lignes, CodeLettre, true, true);
             else
@@ -863,6 +905,7 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
     if (ecriture.Valider(true) != eeOk)
         throw refusee();
     codeContrepartie_ = codeLigne;
+    ligneContrepartieEnCours_ = codeLigne;
     Dictionnaire[codeContrepartie_] = date;
     return ecrCode;
 }

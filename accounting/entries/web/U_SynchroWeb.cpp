@@ -403,9 +403,7 @@ void reprendreLettrageWeb(const TGroupeLettrageWeb& Groupe) {
                               lettre.compare(Groupe.lettre, Qt::CaseInsensitive) == 0;
         if (!lettre.isEmpty() && !duGroupe)
             continue;
-        if (!jugement.Ajouter(code, compte, champ("LE_DEB_PIV")->AsCurrency(),
-                              champ("LE_CRE_PIV")->AsCurrency(), champ("LE_DEB_ORG")->AsCurrency(),
-                              champ("LE_CRE_ORG")->AsCurrency()))
+        if (!jugement.Ajouter(*q))
             return refuser(QStringLiteral("la ligne %1 est sur le compte %2 !").arg(code).arg(compte));
         if (lettre.isEmpty())
             aReprendre.insert(code);
