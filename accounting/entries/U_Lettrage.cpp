@@ -15,6 +15,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -135,7 +136,8 @@ bool TJugementLettrage::Ajouter(TMemDataSet& Ligne) {
              champ("LE_DEB_ORG")->AsCurrency(),
              champ("LE_CRE_ORG")->AsCurrency(),
              std::nullopt,
-             QChar()};
+             QChar(),
+             0};
     // A line moved to another account (by another workstation, or given so) would carry there a
     // code of this account's sequence, and leave its group here without it.
     if (!compte_.isEmpty() && l.Compte.compare(compte_, Qt::CaseInsensitive) != 0)
@@ -147,9 +149,18 @@ bool TJugementLettrage::Ajouter(TMemDataSet& Ligne) {
         // An entry without currency counts as one of its own: it balances no group in another.
         l.Devise = m.isEmpty() ? QChar(u' ') : m.at(0);
     }
+    if (const TField* date = Ligne.FindField(QStringLiteral("DATE_LIGNE")); date && !date->IsNull())
+        l.Date = date->AsDateTime();
     soldePivot_ = soldePivot_ + l.DebitPivot - l.CreditPivot;
     lignes_.push_back(std::move(l));
     return true;
+}
+
+std::set<int> TJugementLettrage::Codes() const {
+    std::set<int> r;
+    for (const TLigne& l : lignes_)
+        r.insert(l.LeCode);
+    return r;
 }
 
 bool TJugementLettrage::Solde(Monnaie Somme, bool Verrouiller) const {
@@ -190,6 +201,16 @@ bool TJugementLettrage::Solde(Monnaie Somme, bool Verrouiller) const {
     return monnaie != u' ' && monnaie != MonnaieDossierCourant();
 }
 
+TEtatLettrage TJugementLettrage::EtatFinal(double DateTotal) const {
+    if (lignes_.size() < 2 || !Solde(Monnaie(), true))
+        return {};
+    double date = DateTotal;
+    if (date == 0)
+        for (const TLigne& l : lignes_)
+            date = std::max(date, l.Date);
+    return {true, date};
+}
+
 bool TJugementLettrage::DiffereDe(const TLignesMontrees& Montrees, int Ignoree) const {
     return std::any_of(lignes_.begin(), lignes_.end(), [&](const TLigne& l) {
         if (l.LeCode == Ignoree)
@@ -205,6 +226,34 @@ bool TJugementLettrage::DiffereDe(const TLignesMontrees& Montrees, int Ignoree) 
                l.DebitOrigine != v.LE_DEB_ORG || l.CreditOrigine != v.LE_CRE_ORG || tauxDifferent ||
                (v.Pivot && (l.DebitPivot != v.LE_DEB_PIV || l.CreditPivot != v.LE_CRE_PIV));
     });
+}
+
+TGroupesLettrage LireGroupesLettrage(const QString& Compte, const QString& Condition) {
+    auto q = RequeteVerrouillee(
+        QStringLiteral("SELECT L.LE_CODE, L.CPT_CODE, L.LE_LET, L.LE_DEB_PIV, L.LE_CRE_PIV, L.LE_DEB_ORG, "
+                       "L.LE_CRE_ORG, L.LE_TAUX, E.ECR_MON, DATESERIAL(E.ECR_ANNEE, E.ECR_MOIS, L.LE_JOUR) "
+                       "AS DATE_LIGNE FROM ECRITURE E INNER JOIN LIGNE_ECRITURE L ON E.ECR_CODE = L.ECR_CODE "
+                       "WHERE (L.CPT_CODE = %1) AND (%2)")
+            .arg(LitteralTexteJet(Compte), Condition));
+    TGroupesLettrage groupes;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString code = q->FieldByName(QStringLiteral("LE_LET"))->AsString().trimmed();
+        groupes.try_emplace(code, Compte).first->second.Ajouter(*q);
+    }
+    return groupes;
+}
+
+QString EcrireEtatLettrage(const QString& Compte, const QString& Code, const TEtatLettrage& Etat) {
+    const double date = Etat.Total ? Etat.Date : 0;
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = %1, LE_DATE_LET = %2 WHERE "
+                               "(CPT_CODE = %3) AND (LE_LET = %4)")
+                    .arg(BooleenEnTexteAnglais(!Etat.Total), LitteralDateSerial(date),
+                         LitteralTexteJet(Compte), LitteralTexteJet(Code)));
+    return QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = %1, LE_DATE_LET = %2 WHERE (CPT_CODE = "
+                          "%3) AND (LE_LET = %4)")
+        .arg(Etat.Total ? QStringLiteral("0") : QStringLiteral("1"), DateWeb(date), TexteWeb(Compte),
+             TexteWeb(Code));
 }
 
 // ---- Construction
@@ -671,32 +720,17 @@ void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnai
 }
 
 void TLettrage::CompleterLettragePartiel(const QString& Code) {
-    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)")
-                               .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
-    auto q = lireLignesAJour(QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
-                                            "(LE_LET_PARTIEL = TRUE)")
-                                 .arg(groupe));
-    int lignes = 0;
-    Monnaie solde;
-    for (q->First(); !q->Eof(); q->Next(), ++lignes)
-        solde = solde + q->Fields(0)->AsCurrency() - q->Fields(1)->AsCurrency();
-    if (lignes <= 1 || solde != Monnaie())
+    auto groupes = LireGroupesLettrage(
+        cptCode_,
+        QStringLiteral("(L.LE_LET = %1) AND (L.LE_LET_PARTIEL = TRUE)").arg(LitteralTexteJet(Code)));
+    const auto groupe = groupes.find(Code.trimmed());
+    if (groupe == groupes.end())
         return;
-    auto d =
-        lireLignesAJour(QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
-                                       "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                                       "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
-                                       "TRUE AND CPT_CODE = %2")
-                            .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
-    const double jour = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
-    ExecuterSQL(kDCompta,
-                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
-                    .arg(LitteralDateSerial(jour), groupe));
-    if (RepliquerSurBaseWeb())
-        web(QStringLiteral(
-                "UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) AND "
-                "(LE_LET = %3)")
-                .arg(DateWeb(jour), TexteWeb(cptCode_), TexteWeb(Code)));
+    if (const TEtatLettrage etat = groupe->second.EtatFinal(); etat.Total) {
+        const QString web = EcrireEtatLettrage(cptCode_, Code, etat);
+        if (RepliquerSurBaseWeb())
+            this->web(web);
+    }
 }
 
 void TLettrage::NettoyerApresDelettrage() {
@@ -756,32 +790,27 @@ void TLettrage::NettoyerApresDelettrage() {
                           .arg(TexteWeb(cptCode_), TexteWeb(code)));
     }
 
-    // Partial groups that balance become total, dated on their latest entry.
-    std::vector<std::pair<QString, double>> soldes;
-    {
-        auto q = lireLignesAJour(
-            QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
-                           "LE_JOUR)) AS DATE_LET FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
-                           "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (CPT_CODE = %1) AND "
-                           "(LE_LET_PARTIEL = TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY "
-                           "LE_LET HAVING (SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")
-                .arg(compte));
-        for (q->First(); !q->Eof(); q->Next())
-            soldes.emplace_back(q->Fields(0)->AsString(), q->Fields(2)->AsDateTime());
-    }
-    for (const auto& [code, date] : soldes) {
-        const QString groupe =
-            QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, LitteralTexteJet(code));
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 ")
-                            .arg(LitteralDateSerial(date)) +
-                        groupe);
+    // Partial groups that balance become total, dated on their latest entry: judged on their lines
+    // as every group is (TJugementLettrage), those that balance in the dossier's currency or in
+    // their entries' own.
+    QStringList candidats;
+    for (const QString& code :
+         codes(QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND (LE_LET_PARTIEL = "
+                              "TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY LE_LET HAVING "
+                              "(SUM(LE_DEB_PIV - LE_CRE_PIV) = 0) OR (SUM(LE_DEB_ORG - LE_CRE_ORG) = 0)")
+                   .arg(compte)))
+        candidats << LitteralTexteJet(code.trimmed());
+    if (candidats.isEmpty())
+        return;
+    for (const auto& [code, jugement] : LireGroupesLettrage(
+             cptCode_,
+             QStringLiteral("(L.LE_LET_PARTIEL = TRUE) AND (L.LE_LET IN (%1))").arg(candidats.join(u',')))) {
+        const TEtatLettrage etat = jugement.EtatFinal();
+        if (!etat.Total)
+            continue;
+        const QString requeteWeb = EcrireEtatLettrage(cptCode_, code, etat);
         if (web)
-            this->web(
-                QStringLiteral(
-                    "UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) "
-                    "AND (LE_LET = %3)")
-                    .arg(DateWeb(date), TexteWeb(cptCode_), TexteWeb(code)));
+            this->web(requeteWeb);
     }
 }
 

@@ -40,8 +40,16 @@ using TDictionnaireLeCodeDate = std::map<int, double>;
 // code is upper-cased first. A code longer than four characters raises EGestion.
 QString CodeLettrageSuivant(const QString& Code);
 
+// The state a lettering group is left in: partial (no date), or total with its lettering date.
+struct TEtatLettrage {
+    bool Total = false;
+    double Date = 0;
+    bool operator==(const TEtatLettrage&) const = default;
+};
+
 // One judgement of the lines of a lettering group as the dossier base holds them, for every road
-// that letters: the lettering engine (the entry engine's helpers through it) and the web
+// that letters or settles a group: the lettering engine (the entry engine's helpers through it),
+// its completion of a partial group and its clean-up after an unlettering, and the web
 // synchronisation of the lettering.
 class TJugementLettrage {
 public:
@@ -49,10 +57,12 @@ public:
     explicit TJugementLettrage(QString Compte);
     // A line of the group as the row Ligne of LIGNE_ECRITURE holds it: LE_CODE, CPT_CODE and the
     // amounts in the dossier's currency and in its entry's (LE_DEB_PIV, LE_CRE_PIV, LE_DEB_ORG,
-    // LE_CRE_ORG), with, when the row has them, LE_TAUX and its entry's currency ECR_MON. False,
-    // the line not taken, when it stands on another account.
+    // LE_CRE_ORG), with, when the row has them, LE_TAUX, its entry's currency ECR_MON and its date
+    // DATE_LIGNE (a day number). False, the line not taken, when it stands on another account.
     bool Ajouter(TMemDataSet& Ligne);
     int NombreLignes() const { return int(lignes_.size()); }
+    // Its lines' codes.
+    std::set<int> Codes() const;
     // What the lines leave in the dossier's currency, less the counterpart Somme.
     Monnaie Ecart(Monnaie Somme) const { return soldePivot_ - Somme; }
     // A total group balances: its lines, less the counterpart Somme, sum to zero in the dossier's
@@ -61,6 +71,10 @@ public:
     // The entries' currencies, when the rows did not give them, are read (locked when
     // Verrouiller) only when it comes to that.
     bool Solde(Monnaie Somme, bool Verrouiller) const;
+    // The state the group is to stand in, the one decision for every road that settles a group:
+    // total when it balances (Solde, read locked) on two lines or more, dated DateTotal when given,
+    // else on its latest line (DATE_LIGNE); partial otherwise.
+    TEtatLettrage EtatFinal(double DateTotal = 0) const;
     // A line, as the base holds it, differs from what the person was shown of it (Montrees:
     // account, amounts in its entry's currency and, when shown, in the dossier's, rate), or was
     // not shown (what it was is then unknown); the line Ignoree (a counterpart the lettering
@@ -74,11 +88,28 @@ private:
         Monnaie DebitPivot, CreditPivot, DebitOrigine, CreditOrigine;
         std::optional<double> Taux;
         QChar Devise; // its entry's currency (null: not read)
+        double Date;
     };
     QString compte_;
     std::vector<TLigne> lignes_;
     Monnaie soldePivot_;
 };
+
+// Lettering groups by their code, as the base compares codes (whatever their case).
+struct TCodesLettrageSansCasse {
+    bool operator()(const QString& A, const QString& B) const {
+        return A.compare(B, Qt::CaseInsensitive) < 0;
+    }
+};
+using TGroupesLettrage = std::map<QString, TJugementLettrage, TCodesLettrageSansCasse>;
+// The lines of the lettering groups of Compte that Condition selects (a condition on LIGNE_ECRITURE's
+// columns, which the statement names through the alias L), read locked from the dossier base with
+// their entry's currency and date, each group (by its code as its first line holds it) judged on
+// them.
+TGroupesLettrage LireGroupesLettrage(const QString& Compte, const QString& Condition);
+// Puts the group Code of Compte in the state Etat in the dossier base (every line of the group alike);
+// the same statement for the web copy.
+QString EcrireEtatLettrage(const QString& Compte, const QString& Code, const TEtatLettrage& Etat);
 
 // A queued lettering request, with its own copy of the lines (and of what the person was shown of
 // them).

@@ -736,24 +736,64 @@ TEST_P(Lettrage, VieDUnGroupePartiel) {
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("A"));
 }
 
-// A partial group turns total, dated on its latest entry date, once its lines balance exactly
-// (0.10 + 0.20 - 0.30): by adding the last line, and after unlettering the line that kept it open.
+// A partial group turns total, dated on its latest entry date, once its lines balance: exactly
+// in euros (0.10 + 0.20 - 0.30), or, its entries all in francs, in francs (1000 F against twice
+// 500 F: 152,45 EUR against twice 76,22), as any group that balances is judged: by adding the last
+// line, and after unlettering the line that kept it open. Lines that sum to zero in their entries'
+// amounts but in two currencies stay partial.
 TEST_P(Lettrage, GroupePartielQuiSEquilibre) {
-    const int a = ligne(kMars, "0.10"), b = ligne(kAvril, "0.20"), c = ligne(kFevrier, "0", "0.30");
+    // A line of an entry in Monnaie of that date: amounts in the entry's currency, then in euros.
+    const auto ligneEn = [](const QDate& Date, const char* Monnaie, const char* DebitOrg,
+                            const char* CreditOrg, const char* DebitPiv, const char* CreditPiv) {
+        const int le = ligne(Date, DebitPiv, CreditPiv);
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_DEB_ORG = %1, LE_CRE_ORG = %2 WHERE "
+                                       "LE_CODE = %3")
+                            .arg(QLatin1String(DebitOrg), QLatin1String(CreditOrg))
+                            .arg(le));
+        executerDossier(
+            QStringLiteral("UPDATE ECRITURE SET ECR_MON = \"%1\" WHERE ECR_CODE = %2")
+                .arg(QLatin1String(Monnaie),
+                     valeurDossier(
+                         QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(le))));
+        return le;
+    };
+    // The i-th line (0 to 2) of a group that balances, of that date.
+    const auto ligneDuGroupe = [&](bool Francs, int i, const QDate& Date) {
+        if (Francs)
+            return i == 0 ? ligneEn(Date, "F", "1000", "0", "152.45", "0")
+                          : ligneEn(Date, "F", "0", "500", "0", "76.22");
+        const char* debit = i == 0 ? "0.10" : i == 1 ? "0.20" : "0";
+        const char* credit = i == 2 ? "0.30" : "0";
+        return ligneEn(Date, "E", debit, credit, debit, credit);
+    };
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
-    l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
-    EXPECT_EQ(etat(a), QStringLiteral("A|P||"));
-    l.LettrerLignesPartiel({{c, 0}}, QStringLiteral("A"));
-    EXPECT_EQ(etats({a, b, c}), QStringList(3, QStringLiteral("A|||10/04/2025")));
+    for (const bool francs : {false, true}) {
+        const QString total = francs ? QStringLiteral("C") : QStringLiteral("A"),
+                      nettoye = francs ? QStringLiteral("D") : QStringLiteral("B");
+        const int a = ligneDuGroupe(francs, 0, kMars), b = ligneDuGroupe(francs, 1, kAvril),
+                  c = ligneDuGroupe(francs, 2, kFevrier);
+        l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
+        EXPECT_EQ(etat(a), total + QStringLiteral("|P||"));
+        l.LettrerLignesPartiel({{c, 0}}, total);
+        EXPECT_EQ(etats({a, b, c}), QStringList(3, total + QStringLiteral("|||10/04/2025")));
 
-    const int d = ligne(kMars, "0.10"), e = ligne(kFevrier, "0.20"), f = ligne(kFevrier, "0", "0.30"),
-              g = ligne(kAvril, "0.05");
-    l.LettrerLignesPartiel({{d, 0}, {e, 0}, {f, 0}, {g, 0}}, QString());
-    EXPECT_EQ(etat(d), QStringLiteral("B|P||"));
-    l.DelettrerLignePartiel(g);
-    EXPECT_EQ(etats({d, e, f, g}),
-              QStringList({QStringLiteral("B|||05/03/2025"), QStringLiteral("B|||05/03/2025"),
-                           QStringLiteral("B|||05/03/2025"), QStringLiteral("|||")}));
+        const int d = ligneDuGroupe(francs, 0, kMars), e = ligneDuGroupe(francs, 1, kFevrier),
+                  f = ligneDuGroupe(francs, 2, kFevrier), g = ligne(kAvril, "0.05");
+        l.LettrerLignesPartiel({{d, 0}, {e, 0}, {f, 0}, {g, 0}}, QString());
+        EXPECT_EQ(etat(d), nettoye + QStringLiteral("|P||"));
+        l.DelettrerLignePartiel(g);
+        EXPECT_EQ(
+            etats({d, e, f, g}),
+            QStringList({nettoye + QStringLiteral("|||05/03/2025"), nettoye + QStringLiteral("|||05/03/2025"),
+                         nettoye + QStringLiteral("|||05/03/2025"), QStringLiteral("|||")}));
+    }
+
+    // 1000 F against 1000 EUR: zero in the entries' amounts, in two currencies.
+    const int h = ligneDuGroupe(true, 0, kMars), i = ligneEn(kAvril, "E", "0", "1000", "0", "1000"),
+              j = ligne(kAvril, "1");
+    l.LettrerLignesPartiel({{h, 0}, {i, 0}, {j, 0}}, QString());
+    l.DelettrerLignePartiel(j);
+    EXPECT_EQ(etats({h, i}), QStringList(2, QStringLiteral("E|P||")));
 }
 
 // Without partial lettering in the dossier, unlettering leaves the other lines of the group as

@@ -1909,7 +1909,7 @@ TEST_P(GroupeDuWebCompletantUnPartiel, LeGroupeEstDUnSeulGenre) {
 INSTANTIATE_TEST_SUITE_P(Bases, GroupeDuWebCompletantUnPartiel, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
-// ---- A lettering refused: a reload asked for when a line differs from what the person was shown
+// ---- A group's state, one on both copies, on a Jet and a server dossier
 
 // An entry of May 2025 on OD in currency Monnaie at rate Taux: C000001 (Debit, Credit) against
 // 70700000; the C000001 line's code.
@@ -1929,6 +1929,139 @@ int ligneEn(QChar Monnaie, const char* Debit, const char* Credit, double Taux = 
     EXPECT_EQ(messages.Textes(), QStringList());
     return FixturePanneWeb::premiereLigne(m.GetEcriture().ECR_CODE);
 }
+// An invoice of 1000 F and two payments of 500 F on C000001: they balance in francs and leave
+// 0,01 EUR (152,45 against twice 76,22); their lines' codes.
+std::vector<int> factureEtReglementsEnFrancs() {
+    return {ligneEn(u'F', "1000", "0"), ligneEn(u'F', "0", "500"), ligneEn(u'F', "0", "500")};
+}
+// "code|partial|lettering date" of a line in the dossier base.
+QString etatLettrage(int LeCode) {
+    return FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET, IIF(LE_LET_PARTIEL, 1, 0), LE_DATE_LET FROM LIGNE_ECRITURE WHERE "
+                       "LE_CODE = %1")
+            .arg(LeCode));
+}
+// The web copy's partial group W of Lignes, as the firm's client lettered them there.
+void partielSurLeWeb(const std::vector<int>& Lignes) {
+    QStringList codes;
+    for (const int l : Lignes)
+        codes << QString::number(l);
+    FixturePanneWeb::executerWebDirect(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'W', LE_LET_PARTIEL = 1, "
+                       "LE_DATE_LET = NULL WHERE LE_CODE_MDB IN (%1)")
+            .arg(codes.join(u',')));
+}
+void synchroniserLeLettrage() {
+    TFormProgressionRecupEcrWeb progression;
+    SynchroniserLettrageWeb(progression);
+}
+
+// Lines that balance, in francs (their euros leaving a cent) or in euros, settled by each road
+// that decides a group's final state: the web synchronisation of a group partial on the web (also
+// with the web copy's server stopped when it would level the web copy), the lettering's completion
+// of a partial group by its last line, and its clean-up after the unlettering of the line that
+// kept a group open. The group stands total on every line, dated on its latest entry, on both
+// copies alike, now and after an opening (the account marked until then when the server stopped).
+struct TCasEtatGroupe {
+    const char* nom;
+    bool serveur;
+    // The lines (on C000001) the group is to hold in the end, and any other one the road uses.
+    std::vector<int> (*lignes)(FixturePanneWeb& F);
+    // The road, with the lines; the code of the group.
+    QString (*route)(FixturePanneWeb& F, const std::vector<int>& Lignes);
+    bool serveurWebArrete = false;
+};
+void PrintTo(const TCasEtatGroupe& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+std::vector<int> enFrancs(FixturePanneWeb&) {
+    return factureEtReglementsEnFrancs();
+}
+std::vector<int> enEuros(FixturePanneWeb& F) {
+    cas_lettrage_web::factureEtReglement(F);
+    return {F.ecr, F.ecr2};
+}
+QString synchronisation(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    partielSurLeWeb(Lignes);
+    synchroniserLeLettrage();
+    return QStringLiteral("W");
+}
+QString completion(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.LettrerLignesPartiel({{Lignes[0], 0}, {Lignes[1], 0}}, QString());
+    const QString code = FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(Lignes[0]));
+    EXPECT_EQ(etatLettrage(Lignes[0]).section(u'|', 0, 1), code + QStringLiteral("|1"));
+    l.LettrerLignesPartiel({{Lignes[2], 0}}, code);
+    return code;
+}
+QString nettoyage(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    const int ouverte = ligneEn(u'E', "10", "0");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    TDictionnaireLeCodeDate groupe{{ouverte, 0}};
+    for (const int ligne : Lignes)
+        groupe[ligne] = 0;
+    l.LettrerLignesPartiel(groupe, QString());
+    const QString code = FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(ouverte));
+    l.DelettrerLignePartiel(ouverte);
+    EXPECT_EQ(etatLettrage(ouverte).section(u'|', 0, 1), QStringLiteral("|0"));
+    return code;
+}
+
+class EtatDUnGroupe : public SurDeuxBases<TCasEtatGroupe> {};
+
+TEST_P(EtatDUnGroupe, UnSeulEtatSurLesDeuxCopies) {
+    const TCasEtatGroupe& c = GetParam();
+    const std::vector<int> lignes = c.lignes(*this);
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    if (c.serveurWebArrete)
+        relais().ArreterALaRequete(QStringLiteral("GET_LOCK"));
+    QString code;
+    QStringList boites;
+    {
+        TInterceptionMessages messages;
+        code = c.route(*this, lignes);
+        AttendreTachesMiroir();
+        boites = messages.Textes();
+    }
+    relais().ArreterALaRequete(QString());
+    ASSERT_FALSE(code.isEmpty());
+    for (const int ligne : lignes)
+        EXPECT_EQ(etatLettrage(ligne), code + QStringLiteral("|0|15/05/2025")) << "ligne " << ligne;
+    if (c.serveurWebArrete) {
+        // Left behind on the web copy, the account's lettering stays marked, and the user is told.
+        EXPECT_TRUE(relais().Arrete());
+        EXPECT_TRUE(BaseWebEnRetard());
+        EXPECT_EQ(boites.size(), 1) << boites.join(u'\n').toStdString();
+        relais().Redemarrer();
+        rouvrir();
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        EXPECT_EQ(boites, QStringList());
+    }
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groupes, EtatDUnGroupe,
+    ::testing::Values(
+        TCasEtatGroupe{"SynchronisationEnFrancsJet", false, enFrancs, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnFrancsServeur", true, enFrancs, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnEurosJet", false, enEuros, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnEurosServeur", true, enEuros, synchronisation},
+        TCasEtatGroupe{"SynchronisationBaseWebArreteeJet", false, enEuros, synchronisation, true},
+        TCasEtatGroupe{"SynchronisationBaseWebArreteeServeur", true, enEuros, synchronisation, true},
+        TCasEtatGroupe{"CompletionEnFrancsJet", false, enFrancs, completion},
+        TCasEtatGroupe{"CompletionEnFrancsServeur", true, enFrancs, completion},
+        TCasEtatGroupe{"NettoyageEnFrancsJet", false, enFrancs, nettoyage},
+        TCasEtatGroupe{"NettoyageEnFrancsServeur", true, enFrancs, nettoyage}),
+    [](const ::testing::TestParamInfo<TCasEtatGroupe>& i) { return std::string(i.param.nom); });
+
+// ---- A lettering refused: a reload asked for when a line differs from what the person was shown
+
 // The lines of C000001 not lettered, as the lettering's list of the account shows them.
 TLignesMontrees listeDuCompte(const FixturePanneWeb&) {
     TLignesMontrees r;
