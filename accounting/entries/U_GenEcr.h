@@ -467,9 +467,12 @@ public:
     // line whose row another workstation lettered, unlettered, moved or changed the amounts of
     // since the engine read it is not lettered (RefuserEcritureModifiee), nor is any line of the
     // request that holds another code in the base, is on another account, or leaves a total group
-    // unbalanced there (TLettrage::VerifierDemande); the cached lines take what was written.
+    // unbalanced there (TLettrage::VerifierDemande, told what the person was shown of the lines:
+    // Montrees, given by the caller for the lines of other entries, and the cached lines as the
+    // engine holds them); the cached lines take what was written.
     QString AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
-                            const QString& CodeLettrage, bool LettragePartiel);
+                            const QString& CodeLettrage, bool LettragePartiel,
+                            const TLignesMontrees& Montrees = {});
 
     // One balance change of a written line: directly on this thread, or with
     // BalanceThreadSecondaire handed to the balance thread (created on first need) once it has

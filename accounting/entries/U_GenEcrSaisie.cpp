@@ -1168,14 +1168,20 @@ void TGenererEcriture::lettrageStocke(
 }
 
 QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
-                                          const QString& CodeLettrage, bool LettragePartiel) {
+                                          const QString& CodeLettrage, bool LettragePartiel,
+                                          const TLignesMontrees& Montrees) {
     TLettrage lettrage(Compte, Monnaie(), 0, 0);
+    // What the person was shown: the caller's lines, and the engine's own as it holds them.
+    TLignesMontrees montrees = Montrees;
+    for (const TLigneEcriture& l : lignes_)
+        if (ListeLeCode.count(l.LE_CODE))
+            montrees.try_emplace(l.LE_CODE, LigneMontree(l));
     const auto lettrer = [&] {
         if (LettragePartiel)
             lettrage.LettrerLignesPartiel(ListeLeCode, CodeLettrage);
         else {
             TDictionnaireLeCodeDate liste = ListeLeCode;
-            lettrage.LettrerLignes(liste, Monnaie());
+            lettrage.LettrerLignes(liste, Monnaie(), montrees);
         }
     };
     if (ExportIN() || lignes_.empty()) {
@@ -1203,7 +1209,7 @@ QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<
                                             champ("LE_TAUX")->AsFloat() != l.LE_TAUX))
                     RefuserEcritureModifiee(ecriture_.ECR_CODE);
         });
-    lettrage.VerifierDemande(ListeLeCode, LettragePartiel, CodeLettrage);
+    lettrage.VerifierDemande(ListeLeCode, LettragePartiel, CodeLettrage, Monnaie(), montrees);
     lettrageStocke(QStringLiteral("Lettrage"), nullptr, lettrer);
     return lettrage.DernierLettrage();
 }

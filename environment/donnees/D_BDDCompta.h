@@ -225,9 +225,6 @@ public:
     // some, else every function of the mirror.
     TMemDataSet& kbmMemTableFonctionAccesClient() { return *fonctionsAccesClient_; }
     void ChargerFonctionsAccesClient();
-    // Counts the dossier openings of the process: what a process keeps of a dossier's rows holds
-    // for one opening.
-    quint64 OuvertureDossier() const { return ouvertureDossier_; }
     // Name of the running program, which decides whether a published dossier opens its mirror
     // (replaceable in tests).
     QString (*NomProgrammeCourant)() = &NomExecutable;
@@ -321,7 +318,6 @@ private:
     bool dansRouteBaseWeb(const QString& Operation, const QString& Compte,
                           const std::function<void()>& Ecriture);
     bool parQuorel_ = false;
-    quint64 ouvertureDossier_ = 0;
     std::unique_ptr<TMemDataSet> fonctionsAccesClient_;
     // Persistent fields of the balance and journal tables for the open dossier's structure (the
     // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).

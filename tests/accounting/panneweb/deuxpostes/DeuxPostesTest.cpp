@@ -22,6 +22,7 @@
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
 #include "accounting/entries/web/U_SynchroWeb.h"
+#include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -40,6 +41,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <QtCore/QVariant>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -52,6 +54,7 @@
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace deux_postes {
 
@@ -1905,5 +1908,302 @@ TEST_P(GroupeDuWebCompletantUnPartiel, LeGroupeEstDUnSeulGenre) {
 
 INSTANTIATE_TEST_SUITE_P(Bases, GroupeDuWebCompletantUnPartiel, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// ---- A group's state, one on both copies, on a Jet and a server dossier
+
+// An entry of May 2025 on OD in currency Monnaie at rate Taux: C000001 (Debit, Credit) against
+// 70700000; the C000001 line's code.
+int ligneEn(QChar Monnaie, const char* Debit, const char* Credit, double Taux = 1.0) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    EXPECT_EQ(m.InitEcriture(2025, 5, Monnaie, QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+              eeOk);
+    EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(Debit),
+                              test::euros(Credit), QStringLiteral("C000001"), QString(), Taux),
+              eeOk);
+    EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(Credit),
+                              test::euros(Debit), QStringLiteral("70700000"), QString(), Taux),
+              eeOk);
+    EXPECT_EQ(m.Valider(true), eeOk);
+    EXPECT_EQ(messages.Textes(), QStringList());
+    return FixturePanneWeb::premiereLigne(m.GetEcriture().ECR_CODE);
+}
+// An invoice of 1000 F and two payments of 500 F on C000001: they balance in francs and leave
+// 0,01 EUR (152,45 against twice 76,22); their lines' codes.
+std::vector<int> factureEtReglementsEnFrancs() {
+    return {ligneEn(u'F', "1000", "0"), ligneEn(u'F', "0", "500"), ligneEn(u'F', "0", "500")};
+}
+// "code|partial|lettering date" of a line in the dossier base.
+QString etatLettrage(int LeCode) {
+    return FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET, IIF(LE_LET_PARTIEL, 1, 0), LE_DATE_LET FROM LIGNE_ECRITURE WHERE "
+                       "LE_CODE = %1")
+            .arg(LeCode));
+}
+// The web copy's partial group W of Lignes, as the firm's client lettered them there.
+void partielSurLeWeb(const std::vector<int>& Lignes) {
+    QStringList codes;
+    for (const int l : Lignes)
+        codes << QString::number(l);
+    FixturePanneWeb::executerWebDirect(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'W', LE_LET_PARTIEL = 1, "
+                       "LE_DATE_LET = NULL WHERE LE_CODE_MDB IN (%1)")
+            .arg(codes.join(u',')));
+}
+void synchroniserLeLettrage() {
+    TFormProgressionRecupEcrWeb progression;
+    SynchroniserLettrageWeb(progression);
+}
+
+// Lines that balance, in francs (their euros leaving a cent) or in euros, settled by each road
+// that decides a group's final state: the web synchronisation of a group partial on the web (also
+// with the web copy's server stopped when it would level the web copy), the lettering's completion
+// of a partial group by its last line, and its clean-up after the unlettering of the line that
+// kept a group open. The group stands total on every line, dated on its latest entry, on both
+// copies alike, now and after an opening (the account marked until then when the server stopped).
+struct TCasEtatGroupe {
+    const char* nom;
+    bool serveur;
+    // The lines (on C000001) the group is to hold in the end, and any other one the road uses.
+    std::vector<int> (*lignes)(FixturePanneWeb& F);
+    // The road, with the lines; the code of the group.
+    QString (*route)(FixturePanneWeb& F, const std::vector<int>& Lignes);
+    bool serveurWebArrete = false;
+};
+void PrintTo(const TCasEtatGroupe& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+std::vector<int> enFrancs(FixturePanneWeb&) {
+    return factureEtReglementsEnFrancs();
+}
+std::vector<int> enEuros(FixturePanneWeb& F) {
+    cas_lettrage_web::factureEtReglement(F);
+    return {F.ecr, F.ecr2};
+}
+QString synchronisation(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    partielSurLeWeb(Lignes);
+    synchroniserLeLettrage();
+    return QStringLiteral("W");
+}
+QString completion(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.LettrerLignesPartiel({{Lignes[0], 0}, {Lignes[1], 0}}, QString());
+    const QString code = FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(Lignes[0]));
+    EXPECT_EQ(etatLettrage(Lignes[0]).section(u'|', 0, 1), code + QStringLiteral("|1"));
+    l.LettrerLignesPartiel({{Lignes[2], 0}}, code);
+    return code;
+}
+QString nettoyage(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    const int ouverte = ligneEn(u'E', "10", "0");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    TDictionnaireLeCodeDate groupe{{ouverte, 0}};
+    for (const int ligne : Lignes)
+        groupe[ligne] = 0;
+    l.LettrerLignesPartiel(groupe, QString());
+    const QString code = FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(ouverte));
+    l.DelettrerLignePartiel(ouverte);
+    EXPECT_EQ(etatLettrage(ouverte).section(u'|', 0, 1), QStringLiteral("|0"));
+    return code;
+}
+
+class EtatDUnGroupe : public SurDeuxBases<TCasEtatGroupe> {};
+
+TEST_P(EtatDUnGroupe, UnSeulEtatSurLesDeuxCopies) {
+    const TCasEtatGroupe& c = GetParam();
+    const std::vector<int> lignes = c.lignes(*this);
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    if (c.serveurWebArrete)
+        relais().ArreterALaRequete(QStringLiteral("GET_LOCK"));
+    QString code;
+    QStringList boites;
+    {
+        TInterceptionMessages messages;
+        code = c.route(*this, lignes);
+        AttendreTachesMiroir();
+        boites = messages.Textes();
+    }
+    relais().ArreterALaRequete(QString());
+    ASSERT_FALSE(code.isEmpty());
+    for (const int ligne : lignes)
+        EXPECT_EQ(etatLettrage(ligne), code + QStringLiteral("|0|15/05/2025")) << "ligne " << ligne;
+    if (c.serveurWebArrete) {
+        // Left behind on the web copy, the account's lettering stays marked, and the user is told.
+        EXPECT_TRUE(relais().Arrete());
+        EXPECT_TRUE(BaseWebEnRetard());
+        EXPECT_EQ(boites.size(), 1) << boites.join(u'\n').toStdString();
+        relais().Redemarrer();
+        rouvrir();
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        EXPECT_EQ(boites, QStringList());
+    }
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groupes, EtatDUnGroupe,
+    ::testing::Values(
+        TCasEtatGroupe{"SynchronisationEnFrancsJet", false, enFrancs, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnFrancsServeur", true, enFrancs, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnEurosJet", false, enEuros, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnEurosServeur", true, enEuros, synchronisation},
+        TCasEtatGroupe{"SynchronisationBaseWebArreteeJet", false, enEuros, synchronisation, true},
+        TCasEtatGroupe{"SynchronisationBaseWebArreteeServeur", true, enEuros, synchronisation, true},
+        TCasEtatGroupe{"CompletionEnFrancsJet", false, enFrancs, completion},
+        TCasEtatGroupe{"CompletionEnFrancsServeur", true, enFrancs, completion},
+        TCasEtatGroupe{"NettoyageEnFrancsJet", false, enFrancs, nettoyage},
+        TCasEtatGroupe{"NettoyageEnFrancsServeur", true, enFrancs, nettoyage}),
+    [](const ::testing::TestParamInfo<TCasEtatGroupe>& i) { return std::string(i.param.nom); });
+
+// ---- A lettering refused: a reload asked for when a line differs from what the person was shown
+
+// The lines of C000001 not lettered, as the lettering's list of the account shows them.
+TLignesMontrees listeDuCompte(const FixturePanneWeb&) {
+    TLignesMontrees r;
+    auto q =
+        CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                          QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (CPT_CODE = \"C000001\") AND "
+                                         "(LE_LET = \"\")"));
+    for (q->First(); !q->Eof(); q->Next())
+        r.insert(LigneMontree(*q));
+    return r;
+}
+// The invoice and its payment as the data module's tables show them, each entry with its lines.
+TLignesMontrees tableDuModule(const FixturePanneWeb& F) {
+    TLignesMontrees r;
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    for (const int ligne : {F.ecr, F.ecr2}) {
+        EXPECT_TRUE(m.TableECRITURE()->FindKey({QVariant(qlonglong(ecritureDeLaLigne(ligne)))}, true));
+        TZuvTable& lignes = *m.TableLIGNE_ECRITURE();
+        EXPECT_TRUE(lignes.Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(ligne))))
+            << "ligne " << ligne;
+        r.insert(LigneMontree(lignes));
+    }
+    return r;
+}
+
+// The roads that letter the invoice with its payment, told what the person was shown.
+void parLeMoteur(const FixturePanneWeb& F, const TLignesMontrees& Montrees) {
+    // The entry engine holding the invoice's entry, the payment shown by the account's list.
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecritureDeLaLigne(F.ecr));
+    TLignesMontrees reglement;
+    reglement.insert(*Montrees.find(F.ecr2));
+    m.AjouterLettrage(QStringLiteral("C000001"), {{F.ecr, 0}, {F.ecr2, 0}}, QString(), false, reglement);
+}
+void directement(const FixturePanneWeb& F, const TLignesMontrees& Montrees) {
+    TDictionnaireLeCodeDate lignes{{F.ecr, 0}, {F.ecr2, 0}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie(), Montrees);
+}
+class TLettrageEnFile : public TLettrage {
+public:
+    using TLettrage::TLettrage;
+    void mettreEnFile(const TDictionnaireLeCodeDate& Lignes, const TLignesMontrees& Montrees) {
+        ListeLettrage.emplace_back(
+            CptCode(), std::make_unique<TListeALettrer>(Lignes, Monnaie(), false, QString(), Montrees));
+    }
+};
+void enFile(const FixturePanneWeb& F, const TLignesMontrees& Montrees) {
+    TLettrageEnFile l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.mettreEnFile({{F.ecr, 0}, {F.ecr2, 0}}, Montrees);
+    l.LettrageContinu();
+}
+
+// The other workstation's changes of the payment: its amounts 51, or its rate 1.2 (both lines).
+bool reglementAuTaux12(const FixturePanneWeb& F, int) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecritureDeLaLigne(F.ecr2));
+    for (int i = 0; i < m.GetNbLignes(); ++i) {
+        TLigneEcriture l = m.LLignes(i);
+        l.LE_TAUX = 1.2;
+        if (m.ModifierEnregLigne(i, l) != eeOk)
+            return false;
+    }
+    return m.Valider(true) == eeOk && messages.Textes().isEmpty();
+}
+
+// An invoice of 50 and its payment of 50 on C000001 (of 49 when the request never balanced; of
+// 50 D at the rate of 1.1 for an invoice of 55 when the rate changes), the dossier opened again
+// (the lines this workstation knows are those its screen shows). The person is shown the lines by
+// a list; the other workstation then changes the payment, and this one letters the two as shown:
+// refused, nothing lettered, with the reload asked for (a payment of 51, or of 60 EUR at its new
+// rate); the plain message only when the lines never balanced and nobody changed them.
+struct TCasRefusLettrage {
+    const char* nom;
+    bool serveur;
+    TLignesMontrees (*liste)(const FixturePanneWeb& F);
+    void (*cePoste)(const FixturePanneWeb& F, const TLignesMontrees& Montrees);
+    bool (*autre)(const FixturePanneWeb& F, int); // null: nothing changed elsewhere
+    const char* reglement = "50";
+    bool enDollars = false;
+    const char* message = "Les lignes à lettrer ne sont pas soldées (écart de -1,00) : elles ont pu être "
+                          "modifiées sur un autre poste, rechargez-les !";
+};
+void PrintTo(const TCasRefusLettrage& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class RefusDUnLettrage : public SurDeuxBases<TCasRefusLettrage> {};
+
+TEST_P(RefusDUnLettrage, RechargerQuandUneLigneDiffereDeCeQuiEtaitMontre) {
+    const TCasRefusLettrage& c = GetParam();
+    if (c.enDollars) {
+        ecr = ligneEn(u'E', "55", "0");
+        ecr2 = ligneEn(u'D', "0", "50", 1.1);
+    } else {
+        cas_lettrage_web::factureEtReglement(*this, c.reglement);
+    }
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    const TLignesMontrees montrees = c.liste(*this);
+    ASSERT_EQ(montrees.count(ecr) + montrees.count(ecr2), size_t(2));
+    if (c.autre) {
+        const int statut = autrePoste([this, &c] { return c.autre(*this, 0) ? 0 : 1; });
+        ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    }
+    QString message;
+    {
+        TInterceptionMessages messages;
+        message = test::messageEGestion([&] { c.cePoste(*this, montrees); });
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    EXPECT_EQ(message, QString::fromUtf8(c.message));
+    EXPECT_EQ(colonneLigne(ecr, "LE_LET"), QString());
+    EXPECT_EQ(colonneLigne(ecr2, "LE_LET"), QString());
+    verifierANiveauEtRouvrir();
+}
+
+constexpr const char* kJamaisSoldee = "Les lignes à lettrer ne sont pas soldées (écart de 1,00) !";
+constexpr const char* kTauxChange =
+    "Les lignes à lettrer ne sont pas soldées (écart de -5,00) : elles ont pu "
+    "être modifiées sur un autre poste, rechargez-les !";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refus, RefusDUnLettrage,
+    ::testing::Values(TCasRefusLettrage{"MoteurJet", false, listeDuCompte, parLeMoteur, reglementA51},
+                      TCasRefusLettrage{"MoteurServeur", true, listeDuCompte, parLeMoteur, reglementA51},
+                      TCasRefusLettrage{"DirectJet", false, listeDuCompte, directement, reglementA51},
+                      TCasRefusLettrage{"DirectServeur", true, listeDuCompte, directement, reglementA51},
+                      TCasRefusLettrage{"FileTableDuModuleJet", false, tableDuModule, enFile, reglementA51},
+                      TCasRefusLettrage{"FileTableDuModuleServeur", true, tableDuModule, enFile,
+                                        reglementA51},
+                      TCasRefusLettrage{"TauxJet", false, listeDuCompte, directement, reglementAuTaux12, "50",
+                                        true, kTauxChange},
+                      TCasRefusLettrage{"TauxServeur", true, listeDuCompte, directement, reglementAuTaux12,
+                                        "50", true, kTauxChange},
+                      TCasRefusLettrage{"JamaisSoldeeJet", false, listeDuCompte, parLeMoteur, nullptr, "49",
+                                        false, kJamaisSoldee},
+                      TCasRefusLettrage{"JamaisSoldeeServeur", true, listeDuCompte, parLeMoteur, nullptr,
+                                        "49", false, kJamaisSoldee}),
+    [](const ::testing::TestParamInfo<TCasRefusLettrage>& i) { return std::string(i.param.nom); });
 
 } // namespace deux_postes
