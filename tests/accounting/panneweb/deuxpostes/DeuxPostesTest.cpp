@@ -13,6 +13,7 @@
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 #include "tests/accounting/support/MessageGestion.h"
 
+#include "accounting/accounts/U_CompteurHT.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/copieweb/U_RattrapageWeb.h"
@@ -1904,6 +1905,49 @@ TEST_P(GroupeDuWebCompletantUnPartiel, LeGroupeEstDUnSeulGenre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, GroupeDuWebCompletantUnPartiel, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// ---- The net-of-tax counter beside the other workstation's account window
+
+// This one's counter loads the list of C000001 (as an integration does); the other workstation
+// then moves 60700000 up in the account window (the orders of two rows swapped). This one counts
+// a use of 60700000 and saves: its frequency takes the use, its order stays as the other one set it.
+class CompteurHTAutrePoste : public SurDeuxBases<bool> {};
+
+TEST_P(CompteurHTAutrePoste, LOrdreChangeAilleursReste) {
+    for (const auto& [compte, frequence, ordre] :
+         {std::tuple("21540000", 3, 1), std::tuple("60700000", 5, 2), std::tuple("70700000", 1, 3)})
+        executerDossier(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, "
+                                       "ACH_ORDRE) VALUES (\"C000001\", \"%1\", %2, %3)")
+                            .arg(QLatin1String(compte))
+                            .arg(frequence)
+                            .arg(ordre));
+    const auto ligne = [](const char* Compte) {
+        return valeurLocale(QStringLiteral("SELECT ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT WHERE "
+                                           "CPT_CODE = \"C000001\" AND ACH_CPT_CODE = \"%1\"")
+                                .arg(QLatin1String(Compte)));
+    };
+    TGestionCompteurHTJet compteur;
+    compteur.Charger(QStringLiteral("C000001"));
+    const int statut = autrePoste([] {
+        // The account window's move of a row up: the two orders swapped.
+        for (const auto& [compte, ordre] : {std::pair("60700000", 1), std::pair("21540000", 2)})
+            executerDossier(
+                QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE=%1 WHERE (ACH_CPT_CODE=\"%2\") "
+                               "AND (CPT_CODE=\"C000001\") ")
+                    .arg(ordre)
+                    .arg(QLatin1String(compte)));
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    compteur.Incrementer(QStringLiteral("60700000"));
+    compteur.Enregistrer();
+    EXPECT_EQ(ligne("60700000"), QStringLiteral("6|1"));
+    EXPECT_EQ(ligne("21540000"), QStringLiteral("3|2"));
+    EXPECT_EQ(ligne("70700000"), QStringLiteral("1|3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, CompteurHTAutrePoste, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
 } // namespace deux_postes
