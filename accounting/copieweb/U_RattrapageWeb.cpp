@@ -360,6 +360,7 @@ void EnregistrerCopieWeb(TMiseANiveauWeb Mode) {
     g_mode = Mode;
     TCrochetsCopieWeb& c = CrochetsCopieWeb();
     c.MiseANiveau = [] { return RattraperBaseWeb() ? QString() : MessageIntegrationReportee(); };
+    c.EcrituresWebCopiees = &EcrituresWebCopiees;
     c.Fermeture = [] {
         // What the sends of other threads left is kept while the dossier base is open; the next
         // send tries the writers' lock again at once.

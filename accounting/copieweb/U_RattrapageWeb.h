@@ -53,7 +53,8 @@ int GenerationRattrapageWeb();
 enum class TMiseANiveauWeb { Rattrapage, Complete };
 // Installs the writer (the accounting registration, EnregistrerComptabilite) into the accounting
 // data module (CrochetsCopieWeb: the catch-up at a published dossier's opening; at the web copy's
-// closing, what the sends of other threads left kept and the writers' lock tried again at once).
+// closing, what the sends of other threads left kept and the writers' lock tried again at once;
+// the web entries whose local copies a web balance row leaves out).
 // Until then, and once the module's hooks are cleared, the roads' statements go as they are and
 // nothing is caught up.
 void EnregistrerCopieWeb(TMiseANiveauWeb Mode = TMiseANiveauWeb::Complete);

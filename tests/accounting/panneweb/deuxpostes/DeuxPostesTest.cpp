@@ -12,6 +12,7 @@
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 #include "tests/accounting/support/MessageGestion.h"
+#include "tests/support/ObservateurRapports.h"
 
 #include "accounting/accounts/U_CompteurHT.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
@@ -22,6 +23,8 @@
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
+#include "accounting/entries/web/U_IntegrationEcrWeb.h"
+#include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/entries/web/U_SynchroWeb.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
@@ -1906,6 +1909,167 @@ TEST_P(GroupeDuWebCompletantUnPartiel, LeGroupeEstDUnSeulGenre) {
 
 INSTANTIATE_TEST_SUITE_P(Bases, GroupeDuWebCompletantUnPartiel, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// ---- The client's entries typed on the web beside the firm's, on a Jet and a server dossier
+
+// Per account, the debit and credit of its balance rows (N and N+1) and of its lines, in cents, on
+// the web copy or in the dossier base.
+using TSommes = QMap<QString, std::array<qint64, 4>>;
+TSommes sommesCopie(bool Web) {
+    TSommes r;
+    const auto c = [Web](const char* Expression) {
+        return FixturePanneWeb::centimes(QLatin1String(Expression), Web);
+    };
+    const QString sql =
+        Web ? QStringLiteral("SELECT CPT_CODE, %1, %2 FROM BALANCE")
+                  .arg(c("IFNULL(BAL_DEB_N, 0) + IFNULL(BAL_DEB_NP1, 0)"),
+                       c("IFNULL(BAL_CRE_N, 0) + IFNULL(BAL_CRE_NP1, 0)"))
+            : QStringLiteral("SELECT CPT_CODE, %1, %2 FROM BALANCE")
+                  .arg(c("IIF(BAL_DEB_N IS NULL, 0, BAL_DEB_N) + IIF(BAL_DEB_NP1 IS NULL, 0, BAL_DEB_NP1)"),
+                       c("IIF(BAL_CRE_N IS NULL, 0, BAL_CRE_N) + IIF(BAL_CRE_NP1 IS NULL, 0, BAL_CRE_NP1)"));
+    for (const QString& l : Web ? FixturePanneWeb::web(sql) : FixturePanneWeb::local(sql)) {
+        std::array<qint64, 4>& s = r[l.section(u'|', 0, 0)];
+        s[0] = l.section(u'|', 1, 1).toLongLong();
+        s[1] = l.section(u'|', 2, 2).toLongLong();
+    }
+    const QString lignes = QStringLiteral("SELECT CPT_CODE, %1, %2 FROM LIGNE_ECRITURE GROUP BY CPT_CODE")
+                               .arg(c("SUM(LE_DEB_PIV)"), c("SUM(LE_CRE_PIV)"));
+    for (const QString& l : Web ? FixturePanneWeb::web(lignes) : FixturePanneWeb::local(lignes)) {
+        std::array<qint64, 4>& s = r[l.section(u'|', 0, 0)];
+        s[2] = l.section(u'|', 1, 1).toLongLong();
+        s[3] = l.section(u'|', 2, 2).toLongLong();
+    }
+    return r;
+}
+// Both copies' sums now: the dossier's, then the web copy's.
+std::array<TSommes, 2> sommesCopies() {
+    return {sommesCopie(false), sommesCopie(true)};
+}
+// On each copy, every account's balance rows moved as its own lines did since Avant.
+void verifierCopies(const std::array<TSommes, 2>& Avant, const char* Etape) {
+    for (const bool w : {false, true}) {
+        const TSommes apres = sommesCopie(w);
+        QStringList comptes = Avant[w].keys() + apres.keys();
+        comptes.removeDuplicates();
+        for (const QString& c : comptes) {
+            const std::array<qint64, 4> a = Avant[w].value(c), b = apres.value(c);
+            for (size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(b[i] - a[i], b[i + 2] - a[i + 2])
+                    << Etape << ", " << (w ? "copie web" : "dossier") << ", compte " << c.toStdString()
+                    << (i == 0 ? ", débit" : ", crédit");
+        }
+    }
+}
+// The ledgers of both copies alike, the web copy's integrated entries compared as the integration
+// leaves them (its entries still waiting there aside); with Balances, the balance rows too.
+void verifierGrandsLivres(bool Balances) {
+    const TCasPanne duWeb{"SaisieWeb", {}, {}, {}, {}, true};
+    EXPECT_EQ(FixturePanneWeb::enLignes(FixturePanneWeb::grandLivre(true), duWeb),
+              FixturePanneWeb::enLignes(FixturePanneWeb::grandLivre(false), duWeb));
+    if (!Balances)
+        return;
+    const auto balances = [](bool Web) {
+        return FixturePanneWeb::grandLivre(Web).filter(QRegularExpression(QStringLiteral("^B ")));
+    };
+    EXPECT_EQ(FixturePanneWeb::enLignes(balances(true)), FixturePanneWeb::enLignes(balances(false)));
+}
+// The client's entries selected in the review and integrated (without the run's final rebuild of
+// the balance): the run's errors.
+QStringList integrerSaisies(const QList<int>& CodesWeb) {
+    TRecupEcrWeb revue;
+    for (const int c : CodesWeb)
+        revue.FListeEcr.Ajouter(c);
+    ObservateurRapports rapports;
+    TIntegrationEcrWeb integration(revue);
+    integration.IntegrerEcritures();
+    return integration.Erreurs();
+}
+// The firm's entry of Montant on 60700000 and C000001, saved without a box: whether it was.
+bool saisieDuCabinet(const char* Montant) {
+    TInterceptionMessages messages;
+    const bool saisie = FixturePanneWeb::saisir({{QStringLiteral("60700000"), Montant, "0"},
+                                                 {QStringLiteral("C000001"), "0", Montant}}) > 0;
+    AttendreTachesMiroir();
+    for (const QString& m : messages.Textes())
+        std::fprintf(stderr, "boîte : %s\n", qPrintable(m));
+    return saisie && messages.Textes().isEmpty();
+}
+
+// The client types an entry on the web copy (60700000 debit 10, C000001 credit 10), which the web
+// side counts in the web copy's balance rows. The firm then books an entry of 5 on the same
+// accounts, on the other workstation or on this one, or the two accounts are levelled from the
+// dossier base by this one's next opening; this one integrates the client's entry, after that or
+// before it. After each step each copy's balance rows moved as its own lines did (debit and credit,
+// the client's entry counted on the web copy while it waits there), and once it is integrated both
+// copies are alike, balances included, now and after an opening.
+enum class TCabinet { AutrePoste, CePoste, Ouverture };
+struct TCasSaisieWeb {
+    const char* nom;
+    bool serveur;
+    TCabinet cabinet;
+    bool integrerDabord; // the client's entry integrated before the firm's step
+};
+void PrintTo(const TCasSaisieWeb& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class SaisieWebEtCabinet : public SurDeuxBases<TCasSaisieWeb> {};
+
+TEST_P(SaisieWebEtCabinet, ChaqueCopieSuitSesLignes) {
+    const TCasSaisieWeb& c = GetParam();
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const std::array<TSommes, 2> avant = sommesCopies();
+    const int codeWeb = saisieWebDuClient(10);
+    verifierCopies(avant, "saisie du client");
+    const auto integration = [&] {
+        TInterceptionMessages messages;
+        EXPECT_EQ(integrerSaisies({codeWeb}), QStringList());
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+        verifierCopies(avant, "intégration");
+    };
+    if (c.integrerDabord)
+        integration();
+    switch (c.cabinet) {
+    case TCabinet::AutrePoste: {
+        const int statut = autrePoste([] { return saisieDuCabinet("5") ? 0 : 1; });
+        ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+        break;
+    }
+    case TCabinet::CePoste:
+        EXPECT_TRUE(saisieDuCabinet("5"));
+        break;
+    case TCabinet::Ouverture:
+        NoterRetardsWeb({{TGenreRetardWeb::Compte, QStringLiteral("60700000")},
+                         {TGenreRetardWeb::Compte, QStringLiteral("C000001")}},
+                        QStringLiteral("Essai"));
+        rouvrir();
+        ASSERT_FALSE(HasFatalFailure());
+        break;
+    }
+    verifierCopies(avant, "écriture du cabinet");
+    if (!c.integrerDabord)
+        integration();
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    verifierGrandsLivres(true);
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierCopies(avant, "réouverture");
+    verifierGrandsLivres(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saisies, SaisieWebEtCabinet,
+    ::testing::Values(TCasSaisieWeb{"JetAutrePoste", false, TCabinet::AutrePoste, false},
+                      TCasSaisieWeb{"JetCePoste", false, TCabinet::CePoste, false},
+                      TCasSaisieWeb{"JetOuverture", false, TCabinet::Ouverture, false},
+                      TCasSaisieWeb{"JetIntegrationDabord", false, TCabinet::AutrePoste, true},
+                      TCasSaisieWeb{"ServeurAutrePoste", true, TCabinet::AutrePoste, false},
+                      TCasSaisieWeb{"ServeurCePoste", true, TCabinet::CePoste, false},
+                      TCasSaisieWeb{"ServeurOuverture", true, TCabinet::Ouverture, false},
+                      TCasSaisieWeb{"ServeurIntegrationDabord", true, TCabinet::AutrePoste, true}),
+    [](const ::testing::TestParamInfo<TCasSaisieWeb>& i) { return std::string(i.param.nom); });
 
 // ---- The net-of-tax counter beside the other workstation's account window
 
