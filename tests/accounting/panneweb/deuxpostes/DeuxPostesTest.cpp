@@ -2071,6 +2071,83 @@ INSTANTIATE_TEST_SUITE_P(
                       TCasSaisieWeb{"ServeurIntegrationDabord", true, TCabinet::AutrePoste, true}),
     [](const ::testing::TestParamInfo<TCasSaisieWeb>& i) { return std::string(i.param.nom); });
 
+// ---- A web synchronisation while the other workstation books
+
+// The client typed four entries on the web and lettered an invoice with its payment there. This
+// one runs the web synchronisation (the entries integrated, the lettering and the reconciliation
+// taken) and then books three entries, while the other workstation books six entries on the same
+// accounts at the same time: each one's roads find the web copy behind the other's marks and level
+// it on their way. Neither shows a box (none of their roads left the web copy behind); at the end
+// nothing is behind, each copy's balance rows moved as its own lines did (an entry the other one's
+// catch-up took back waits on the web, listed in the run's errors), and the ledgers agree, now and
+// after an opening.
+class SynchronisationPendantUnAutrePoste : public SurDeuxBases<bool> {};
+
+TEST_P(SynchronisationPendantUnAutrePoste, AucuneBoiteSiRienNEstEnRetard) {
+    QList<int> codesWeb;
+    for (int i = 1; i <= 4; ++i)
+        codesWeb << saisieWebDuClient(i);
+    const int facture = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}}));
+    const int reglement = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}}));
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    executerWebDirect(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'ZZ', LE_LET_PARTIEL = 0, LE_DATE_LET = "
+                       "'2025-05-20' WHERE LE_CODE_MDB IN (%1, %2)")
+            .arg(facture)
+            .arg(reglement));
+    const std::array<TSommes, 2> avant = sommesCopies();
+    // The other workstation starts once its sessions are its own (this one's opened anew then).
+    int pret[2];
+    ASSERT_EQ(pipe(pret), 0);
+    const pid_t autre = autreProcessus();
+    if (autre == 0) {
+        close(pret[0]);
+        sessionsPropres();
+        const char c = 'p';
+        bool sansBoite = write(pret[1], &c, 1) == 1;
+        for (int i = 0; i < 6; ++i)
+            sansBoite = saisieDuCabinet("7") && sansBoite;
+        _exit(sansBoite ? 0 : 1);
+    }
+    close(pret[1]);
+    char c = 0;
+    const bool pretAutre = autre > 0 && read(pret[0], &c, 1) == 1;
+    close(pret[0]);
+    ASSERT_TRUE(pretAutre);
+    sessionsPropres();
+    {
+        TInterceptionMessages messages;
+        const QStringList erreurs = integrerSaisies(codesWeb);
+        for (const QString& e : erreurs)
+            EXPECT_TRUE(e.contains(QStringLiteral("reprise entre-temps par un autre poste")))
+                << e.toStdString();
+        TFormProgressionRecupEcrWeb progression;
+        SynchroniserLettrageWeb(progression);
+        SynchroniserRapprochementWeb(progression);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(saisieDuCabinet("3"));
+    const int statut = attendreProcessus(autre);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    verifierCopies(avant, "synchronisation");
+    verifierGrandsLivres(false);
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierCopies(avant, "réouverture");
+    verifierGrandsLivres(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, SynchronisationPendantUnAutrePoste, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
 // ---- The net-of-tax counter beside the other workstation's account window
 
 // This one's counter loads the list of C000001 (as an integration does); the other workstation
