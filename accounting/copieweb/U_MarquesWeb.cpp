@@ -114,14 +114,22 @@ QString TexteRetardWeb(const TRetardWeb& Retard) {
 }
 
 QList<TRetardWeb> RetardsWeb() {
+    if (!BaseDossierOuverte())
+        return {};
+    if (SurThreadPrincipal())
+        NoterRetardsEnAttente();
+    return RetardsWebStockes();
+}
+
+QList<TRetardWeb> RetardsWebStockes(std::optional<TGenreRetardWeb> Genre) {
     QList<TRetardWeb> r;
     if (!BaseDossierOuverte())
         return r;
-    if (SurThreadPrincipal())
-        NoterRetardsEnAttente();
+    const QString prefixe =
+        kPrefixeRetard + (Genre ? QString(QChar::fromLatin1(char(*Genre))) + u'|' : QString());
     auto q = CreerObjetRequete(kDCompta,
                                QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE WHERE SE_CODE LIKE %1")
-                                   .arg(LitteralTexteJet(kPrefixeRetard + u'*')));
+                                   .arg(LitteralTexteJet(prefixe + u'*')));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nom = q->Fields(0)->AsString();
         const QStringList p = nom.mid(kPrefixeRetard.size()).split(u'|');

@@ -17,6 +17,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class TBlocTransactionnelImmediat;
@@ -57,6 +58,9 @@ QString TexteRetardWeb(const TRetardWeb& Retard);
 // What the dossier open keeps as not taken by its web copy, with their marks (empty without a
 // dossier).
 QList<TRetardWeb> RetardsWeb();
+// The same as the dossier base holds them now, of one kind when given, read only: what the sends of
+// other threads left is not written first (any thread, inside another's read of the base).
+QList<TRetardWeb> RetardsWebStockes(std::optional<TGenreRetardWeb> Genre = std::nullopt);
 // Whether the dossier's web copy is behind its base.
 bool BaseWebEnRetard();
 // Marks Retards behind (the road Operation changed them), each with a new stamp, over a mark

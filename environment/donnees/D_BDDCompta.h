@@ -244,17 +244,20 @@ public:
                     bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
                     bool RazVisasRevCompte);
     // The web mirror's balance row of the account brought to the dossier's stored N and N+1 totals
-    // (rounded to the cent; the row created with CptCateg and CycCode when missing) and the account
-    // active there: set, not added, so that a second run changes nothing more and the next update
-    // of the account mends an earlier failure. Once the local row is written: inside a road of the
-    // web copy's writer under way on this thread (RouteBaseWebEnCours: an entry's write), the
-    // statements join it, the account kept behind until they reach the web copy; else the writer
-    // sends them in a road of their own (the account marked, then levelled with them). False when
-    // that road's web part failed (logged, shown; the account stays marked).
+    // (rounded to the cent) plus the amounts of the web lines the dossier does not hold yet (the
+    // client's entries typed on the web, not integrated nor copied here: summed by the web server
+    // when the statement runs, past the exercise end in N+1), the row created with CptCateg and
+    // CycCode when missing and the account active there: set, not added, so that a second run
+    // changes nothing more and the next update of the account mends an earlier failure. Once the
+    // local row is written: inside a road of the web copy's writer under way on this thread
+    // (RouteBaseWebEnCours: an entry's write), the statements join it, the account kept behind
+    // until they reach the web copy; else the writer sends them in a road of their own (the account
+    // marked, then levelled with them). False when that road's web part failed (logged, shown; the
+    // account stays marked).
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
     // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
-    // no row there: none, the web copy's row left as it is).
+    // no row there: no total here, a web row takes the web lines' amounts alone, none is made).
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
     // The review visas a line of the account dated DateEcr takes away (as MAJBalance resets them),

@@ -75,6 +75,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 class FixturePanneWeb;
 
@@ -272,6 +273,35 @@ public:
         return valeurLocale(
                    QStringLiteral("SELECT MIN(LE_CODE) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode))
             .toInt();
+    }
+    // An entry of May 2025 the client types on the web (60700000 debit Montant, C000001 credit
+    // Montant), counted in the web copy's balance rows as the web side counts it: its code there.
+    static int saisieWebDuClient(int Montant) {
+        executerWebDirect(QStringLiteral(
+            "INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, "
+            "ECR_CODE_MDB) VALUES (2025, 5, 'E', 0, '', 'OD', '', 0)"));
+        const int code = web(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).value(0).toInt();
+        executerWebDirect(
+            QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, LE_PIECE, CPT_CODE, "
+                           "LE_LIB, LE_LET, LE_LETP1, LE_DEB_PIV, LE_CRE_PIV, LE_DEB_ORG, LE_CRE_ORG) VALUES "
+                           "(%1, 0, 12, 'W', '60700000', 'Web', '', 0, %2, 0, %2, 0), (%1, 1, 12, 'W', "
+                           "'C000001', 'Web', '', 0, 0, %2, 0, %2)")
+                .arg(code)
+                .arg(Montant));
+        for (const auto& [compte, colonne] :
+             {std::pair("60700000", "BAL_DEB_N"), std::pair("C000001", "BAL_CRE_N")}) {
+            executerWebDirect(
+                QStringLiteral(
+                    "INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1) "
+                    "VALUES ('%1', 0, 0, 0, 0) ON DUPLICATE KEY UPDATE CPT_CODE = CPT_CODE")
+                    .arg(QLatin1String(compte)));
+            executerWebDirect(
+                QStringLiteral("UPDATE BALANCE SET %1 = IFNULL(%1, 0) + %2 WHERE CPT_CODE = '%3'")
+                    .arg(QLatin1String(colonne))
+                    .arg(Montant)
+                    .arg(QLatin1String(compte)));
+        }
+        return code;
     }
 
     // ---- The dossier through the program

@@ -12,7 +12,9 @@
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 #include "tests/accounting/support/MessageGestion.h"
+#include "tests/support/ObservateurRapports.h"
 
+#include "accounting/accounts/U_CompteurHT.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/copieweb/U_RattrapageWeb.h"
@@ -21,6 +23,8 @@
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
+#include "accounting/entries/web/U_IntegrationEcrWeb.h"
+#include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/entries/web/U_SynchroWeb.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
@@ -2205,5 +2209,286 @@ INSTANTIATE_TEST_SUITE_P(
                       TCasRefusLettrage{"JamaisSoldeeServeur", true, listeDuCompte, parLeMoteur, nullptr,
                                         "49", false, kJamaisSoldee}),
     [](const ::testing::TestParamInfo<TCasRefusLettrage>& i) { return std::string(i.param.nom); });
+
+// ---- The client's entries typed on the web beside the firm's, on a Jet and a server dossier
+
+// Per account, the debit and credit of its balance rows (N and N+1) and of its lines, in cents, on
+// the web copy or in the dossier base.
+using TSommes = QMap<QString, std::array<qint64, 4>>;
+TSommes sommesCopie(bool Web) {
+    TSommes r;
+    const auto c = [Web](const char* Expression) {
+        return FixturePanneWeb::centimes(QLatin1String(Expression), Web);
+    };
+    const QString sql =
+        Web ? QStringLiteral("SELECT CPT_CODE, %1, %2 FROM BALANCE")
+                  .arg(c("IFNULL(BAL_DEB_N, 0) + IFNULL(BAL_DEB_NP1, 0)"),
+                       c("IFNULL(BAL_CRE_N, 0) + IFNULL(BAL_CRE_NP1, 0)"))
+            : QStringLiteral("SELECT CPT_CODE, %1, %2 FROM BALANCE")
+                  .arg(c("IIF(BAL_DEB_N IS NULL, 0, BAL_DEB_N) + IIF(BAL_DEB_NP1 IS NULL, 0, BAL_DEB_NP1)"),
+                       c("IIF(BAL_CRE_N IS NULL, 0, BAL_CRE_N) + IIF(BAL_CRE_NP1 IS NULL, 0, BAL_CRE_NP1)"));
+    for (const QString& l : Web ? FixturePanneWeb::web(sql) : FixturePanneWeb::local(sql)) {
+        std::array<qint64, 4>& s = r[l.section(u'|', 0, 0)];
+        s[0] = l.section(u'|', 1, 1).toLongLong();
+        s[1] = l.section(u'|', 2, 2).toLongLong();
+    }
+    const QString lignes = QStringLiteral("SELECT CPT_CODE, %1, %2 FROM LIGNE_ECRITURE GROUP BY CPT_CODE")
+                               .arg(c("SUM(LE_DEB_PIV)"), c("SUM(LE_CRE_PIV)"));
+    for (const QString& l : Web ? FixturePanneWeb::web(lignes) : FixturePanneWeb::local(lignes)) {
+        std::array<qint64, 4>& s = r[l.section(u'|', 0, 0)];
+        s[2] = l.section(u'|', 1, 1).toLongLong();
+        s[3] = l.section(u'|', 2, 2).toLongLong();
+    }
+    return r;
+}
+// Both copies' sums now: the dossier's, then the web copy's.
+std::array<TSommes, 2> sommesCopies() {
+    return {sommesCopie(false), sommesCopie(true)};
+}
+// On each copy, every account's balance rows moved as its own lines did since Avant.
+void verifierCopies(const std::array<TSommes, 2>& Avant, const char* Etape) {
+    for (const bool w : {false, true}) {
+        const TSommes apres = sommesCopie(w);
+        QStringList comptes = Avant[w].keys() + apres.keys();
+        comptes.removeDuplicates();
+        for (const QString& c : comptes) {
+            const std::array<qint64, 4> a = Avant[w].value(c), b = apres.value(c);
+            for (size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(b[i] - a[i], b[i + 2] - a[i + 2])
+                    << Etape << ", " << (w ? "copie web" : "dossier") << ", compte " << c.toStdString()
+                    << (i == 0 ? ", débit" : ", crédit");
+        }
+    }
+}
+// The ledgers of both copies alike, the web copy's integrated entries compared as the integration
+// leaves them (its entries still waiting there aside); with Balances, the balance rows too.
+void verifierGrandsLivres(bool Balances) {
+    const TCasPanne duWeb{"SaisieWeb", {}, {}, {}, {}, true};
+    EXPECT_EQ(FixturePanneWeb::enLignes(FixturePanneWeb::grandLivre(true), duWeb),
+              FixturePanneWeb::enLignes(FixturePanneWeb::grandLivre(false), duWeb));
+    if (!Balances)
+        return;
+    const auto balances = [](bool Web) {
+        return FixturePanneWeb::grandLivre(Web).filter(QRegularExpression(QStringLiteral("^B ")));
+    };
+    EXPECT_EQ(FixturePanneWeb::enLignes(balances(true)), FixturePanneWeb::enLignes(balances(false)));
+}
+// The client's entries selected in the review and integrated (without the run's final rebuild of
+// the balance): the run's errors.
+QStringList integrerSaisies(const QList<int>& CodesWeb) {
+    TRecupEcrWeb revue;
+    for (const int c : CodesWeb)
+        revue.FListeEcr.Ajouter(c);
+    ObservateurRapports rapports;
+    TIntegrationEcrWeb integration(revue);
+    integration.IntegrerEcritures();
+    return integration.Erreurs();
+}
+// The firm's entry of Montant on 60700000 and C000001, saved without a box: whether it was.
+bool saisieDuCabinet(const char* Montant) {
+    TInterceptionMessages messages;
+    const bool saisie = FixturePanneWeb::saisir({{QStringLiteral("60700000"), Montant, "0"},
+                                                 {QStringLiteral("C000001"), "0", Montant}}) > 0;
+    AttendreTachesMiroir();
+    for (const QString& m : messages.Textes())
+        std::fprintf(stderr, "boîte : %s\n", qPrintable(m));
+    return saisie && messages.Textes().isEmpty();
+}
+
+// The client types an entry on the web copy (60700000 debit 10, C000001 credit 10), which the web
+// side counts in the web copy's balance rows. The firm then books an entry of 5 on the same
+// accounts, on the other workstation or on this one, or the two accounts are levelled from the
+// dossier base by this one's next opening; this one integrates the client's entry, after that or
+// before it. After each step each copy's balance rows moved as its own lines did (debit and credit,
+// the client's entry counted on the web copy while it waits there), and once it is integrated both
+// copies are alike, balances included, now and after an opening.
+enum class TCabinet { AutrePoste, CePoste, Ouverture };
+struct TCasSaisieWeb {
+    const char* nom;
+    bool serveur;
+    TCabinet cabinet;
+    bool integrerDabord; // the client's entry integrated before the firm's step
+};
+void PrintTo(const TCasSaisieWeb& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class SaisieWebEtCabinet : public SurDeuxBases<TCasSaisieWeb> {};
+
+TEST_P(SaisieWebEtCabinet, ChaqueCopieSuitSesLignes) {
+    const TCasSaisieWeb& c = GetParam();
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const std::array<TSommes, 2> avant = sommesCopies();
+    const int codeWeb = saisieWebDuClient(10);
+    verifierCopies(avant, "saisie du client");
+    const auto integration = [&] {
+        TInterceptionMessages messages;
+        EXPECT_EQ(integrerSaisies({codeWeb}), QStringList());
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+        verifierCopies(avant, "intégration");
+    };
+    if (c.integrerDabord)
+        integration();
+    switch (c.cabinet) {
+    case TCabinet::AutrePoste: {
+        const int statut = autrePoste([] { return saisieDuCabinet("5") ? 0 : 1; });
+        ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+        break;
+    }
+    case TCabinet::CePoste:
+        EXPECT_TRUE(saisieDuCabinet("5"));
+        break;
+    case TCabinet::Ouverture:
+        NoterRetardsWeb({{TGenreRetardWeb::Compte, QStringLiteral("60700000")},
+                         {TGenreRetardWeb::Compte, QStringLiteral("C000001")}},
+                        QStringLiteral("Essai"));
+        rouvrir();
+        ASSERT_FALSE(HasFatalFailure());
+        break;
+    }
+    verifierCopies(avant, "écriture du cabinet");
+    if (!c.integrerDabord)
+        integration();
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    verifierGrandsLivres(true);
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierCopies(avant, "réouverture");
+    verifierGrandsLivres(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saisies, SaisieWebEtCabinet,
+    ::testing::Values(TCasSaisieWeb{"JetAutrePoste", false, TCabinet::AutrePoste, false},
+                      TCasSaisieWeb{"JetCePoste", false, TCabinet::CePoste, false},
+                      TCasSaisieWeb{"JetOuverture", false, TCabinet::Ouverture, false},
+                      TCasSaisieWeb{"JetIntegrationDabord", false, TCabinet::AutrePoste, true},
+                      TCasSaisieWeb{"ServeurAutrePoste", true, TCabinet::AutrePoste, false},
+                      TCasSaisieWeb{"ServeurCePoste", true, TCabinet::CePoste, false},
+                      TCasSaisieWeb{"ServeurOuverture", true, TCabinet::Ouverture, false},
+                      TCasSaisieWeb{"ServeurIntegrationDabord", true, TCabinet::AutrePoste, true}),
+    [](const ::testing::TestParamInfo<TCasSaisieWeb>& i) { return std::string(i.param.nom); });
+
+// ---- A web synchronisation while the other workstation books
+
+// The client typed four entries on the web and lettered an invoice with its payment there. This
+// one runs the web synchronisation (the entries integrated, the lettering and the reconciliation
+// taken) and then books three entries, while the other workstation books six entries on the same
+// accounts at the same time: each one's roads find the web copy behind the other's marks and level
+// it on their way. Neither shows a box (none of their roads left the web copy behind); at the end
+// nothing is behind, each copy's balance rows moved as its own lines did (an entry the other one's
+// catch-up took back waits on the web, listed in the run's errors), and the ledgers agree, now and
+// after an opening.
+class SynchronisationPendantUnAutrePoste : public SurDeuxBases<bool> {};
+
+TEST_P(SynchronisationPendantUnAutrePoste, AucuneBoiteSiRienNEstEnRetard) {
+    QList<int> codesWeb;
+    for (int i = 1; i <= 4; ++i)
+        codesWeb << saisieWebDuClient(i);
+    const int facture = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}}));
+    const int reglement = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}}));
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    executerWebDirect(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'ZZ', LE_LET_PARTIEL = 0, LE_DATE_LET = "
+                       "'2025-05-20' WHERE LE_CODE_MDB IN (%1, %2)")
+            .arg(facture)
+            .arg(reglement));
+    const std::array<TSommes, 2> avant = sommesCopies();
+    // The other workstation starts once its sessions are its own (this one's opened anew then).
+    int pret[2];
+    ASSERT_EQ(pipe(pret), 0);
+    const pid_t autre = autreProcessus();
+    if (autre == 0) {
+        close(pret[0]);
+        sessionsPropres();
+        const char c = 'p';
+        bool sansBoite = write(pret[1], &c, 1) == 1;
+        for (int i = 0; i < 6; ++i)
+            sansBoite = saisieDuCabinet("7") && sansBoite;
+        _exit(sansBoite ? 0 : 1);
+    }
+    close(pret[1]);
+    char c = 0;
+    const bool pretAutre = autre > 0 && read(pret[0], &c, 1) == 1;
+    close(pret[0]);
+    ASSERT_TRUE(pretAutre);
+    sessionsPropres();
+    {
+        TInterceptionMessages messages;
+        const QStringList erreurs = integrerSaisies(codesWeb);
+        for (const QString& e : erreurs)
+            EXPECT_TRUE(e.contains(QStringLiteral("reprise entre-temps par un autre poste")))
+                << e.toStdString();
+        TFormProgressionRecupEcrWeb progression;
+        SynchroniserLettrageWeb(progression);
+        SynchroniserRapprochementWeb(progression);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(saisieDuCabinet("3"));
+    const int statut = attendreProcessus(autre);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    verifierCopies(avant, "synchronisation");
+    verifierGrandsLivres(false);
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierCopies(avant, "réouverture");
+    verifierGrandsLivres(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, SynchronisationPendantUnAutrePoste, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// ---- The net-of-tax counter beside the other workstation's account window
+
+// This one's counter loads the list of C000001 (as an integration does); the other workstation
+// then moves 60700000 up in the account window (the orders of two rows swapped). This one counts
+// a use of 60700000 and saves: its frequency takes the use, its order stays as the other one set it.
+class CompteurHTAutrePoste : public SurDeuxBases<bool> {};
+
+TEST_P(CompteurHTAutrePoste, LOrdreChangeAilleursReste) {
+    for (const auto& [compte, frequence, ordre] :
+         {std::tuple("21540000", 3, 1), std::tuple("60700000", 5, 2), std::tuple("70700000", 1, 3)})
+        executerDossier(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, "
+                                       "ACH_ORDRE) VALUES (\"C000001\", \"%1\", %2, %3)")
+                            .arg(QLatin1String(compte))
+                            .arg(frequence)
+                            .arg(ordre));
+    const auto ligne = [](const char* Compte) {
+        return valeurLocale(QStringLiteral("SELECT ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT WHERE "
+                                           "CPT_CODE = \"C000001\" AND ACH_CPT_CODE = \"%1\"")
+                                .arg(QLatin1String(Compte)));
+    };
+    TGestionCompteurHTJet compteur;
+    compteur.Charger(QStringLiteral("C000001"));
+    const int statut = autrePoste([] {
+        // The account window's move of a row up: the two orders swapped.
+        for (const auto& [compte, ordre] : {std::pair("60700000", 1), std::pair("21540000", 2)})
+            executerDossier(
+                QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE=%1 WHERE (ACH_CPT_CODE=\"%2\") "
+                               "AND (CPT_CODE=\"C000001\") ")
+                    .arg(ordre)
+                    .arg(QLatin1String(compte)));
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    compteur.Incrementer(QStringLiteral("60700000"));
+    compteur.Enregistrer();
+    EXPECT_EQ(ligne("60700000"), QStringLiteral("6|1"));
+    EXPECT_EQ(ligne("21540000"), QStringLiteral("3|2"));
+    EXPECT_EQ(ligne("70700000"), QStringLiteral("1|3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, CompteurHTAutrePoste, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
 } // namespace deux_postes
