@@ -96,6 +96,27 @@ int attendreServeur(my_socket socket, my_bool lecture, int delaiMs) {
     return AttendreDescripteur(int(socket), lecture != 0, delaiMs);
 }
 
+// What a connection's failure comes from, by the client library's error number.
+TCauseConnexion causeConnexion(unsigned code) {
+    switch (code) {
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
+    case ER_PASSWORD_NO_MATCH:
+        return TCauseConnexion::CompteRefuse;
+    case ER_BAD_DB_ERROR:
+        return TCauseConnexion::BaseInconnue;
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_UNKNOWN_HOST:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+        return TCauseConnexion::ServeurInjoignable;
+    default:
+        return TCauseConnexion::Autre;
+    }
+}
+
 // Server errors of a value its column refuses (strict mode).
 bool erreurDeValeur(unsigned code) {
     return code == ER_DATA_TOO_LONG || code == ER_WARN_DATA_OUT_OF_RANGE || code == WARN_DATA_TRUNCATED ||
@@ -216,11 +237,12 @@ void TConnexionMySQL::Connecter() {
                             DatabaseName.isEmpty() ? nullptr : schema.constData(),
                             static_cast<unsigned>(Port == 0 ? 3306 : Port), nullptr, CLIENT_MULTI_RESULTS)) {
         const QString message = TexteDepuisMySQL(mysql_error(m));
+        const TCauseConnexion cause = causeConnexion(mysql_errno(m));
         mysql_close(m);
         // A connection broken by a stop asked by a signal is no fault of the server.
         VerifierInterruption();
         noterSilence(debut, DelaisServeur().Connexion);
-        throw TZuvDALException(message);
+        throw EConnexionServeur(message, cause);
     }
     mysql_ = m;
     ++connexions_;

@@ -63,6 +63,9 @@ struct TLancement {
     std::function<void(QProcessEnvironment& env, const QString& session)> environnement;
     // The script's argument, when it is not "/MACRO=" and the script.
     QString argumentMacro;
+    // Changes the arguments before the script's (the firm's environment file, firm, collaborator,
+    // its password and the servers' account, in that order).
+    std::function<void(QStringList& arguments)> arguments;
     // Started without a script (a person at the screen).
     bool sansScript = false;
     // The log, relative to the session folder (or a full path).
@@ -125,6 +128,8 @@ inline void demarrerSansPersonne(QProcess& p, const TCabinetGenere& c, const tes
                              QStringLiteral("/MDPC=ADMIN"),
                              QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
                              QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
+    if (lancement.arguments)
+        lancement.arguments(arguments);
     if (!lancement.sansScript)
         arguments << (lancement.argumentMacro.isNull() ? QStringLiteral("/MACRO=") + script
                                                        : lancement.argumentMacro);
