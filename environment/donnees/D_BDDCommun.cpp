@@ -565,9 +565,8 @@ TZuvDataBase& TDataModuleBDDCommun::_MySQLDataBaseDB_YAV_CLIENT() {
                                 .arg(ValeurReglageCitee(compteUtilise), OrigineCompteSysteme());
             else if (connexion->Cause == TCauseConnexion::ServeurInjoignable)
                 aVerifier =
-                    QStringLiteral("\r\nLe serveur \"%1\" (YavClientSQLServeur) ne répond pas : vérifiez "
-                                   "qu'il est démarré et que son adresse est juste.")
-                        .arg(ValeurReglageCitee(YavClientSQLServeur));
+                    QStringLiteral("\r\nLe serveur ne répond pas : vérifiez qu'il est démarré et que son "
+                                   "adresse (YavClientSQLServeur) est juste.");
         }
         throw EGestion(
             QStringLiteral(
