@@ -17,11 +17,24 @@
 
 namespace {
 thread_local int erreursAttendues = 0;
+thread_local int echecsConnexionRapportes = 0;
 } // namespace
 
-TZuvDALException::TZuvDALException(const QString& message) : Exception(message) {
-    if (erreursAttendues == 0 && !message.trimmed().isEmpty())
+TZuvDALException::TZuvDALException(const QString& message) : TZuvDALException(message, true) {}
+
+TZuvDALException::TZuvDALException(const QString& message, bool Journaliser) : Exception(message) {
+    if (Journaliser && erreursAttendues == 0 && !message.trimmed().isEmpty())
         EcrireLigneErreur(message);
+}
+
+EConnexionServeur::EConnexionServeur(const QString& message, TCauseConnexion Cause)
+    : TZuvDALException(message, echecsConnexionRapportes == 0), Cause(Cause) {}
+
+TEchecsConnexionRapportes::TEchecsConnexionRapportes() {
+    ++echecsConnexionRapportes;
+}
+TEchecsConnexionRapportes::~TEchecsConnexionRapportes() {
+    --echecsConnexionRapportes;
 }
 
 TErreursDALAttendues::TErreursDALAttendues() {
