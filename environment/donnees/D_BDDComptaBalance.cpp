@@ -487,13 +487,13 @@ QString requeteMontantsBalanceWeb(const QString& Code, const std::array<QString,
     const QString apresFin = QStringLiteral("(E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR > %1)")
                                  .arg(fin.year() * 10000 + fin.month() * 100 + fin.day());
     return QStringLiteral(
-               "UPDATE BALANCE B, (SELECT IFNULL(SUM(IF(%1, 0, L.LE_DEB_PIV)), 0) AS DEB_N, "
-               "IFNULL(SUM(IF(%1, 0, L.LE_CRE_PIV)), 0) AS CRE_N, IFNULL(SUM(IF(%1, L.LE_DEB_PIV, 0)), 0) AS "
-               "DEB_NP1, IFNULL(SUM(IF(%1, L.LE_CRE_PIV, 0)), 0) AS CRE_NP1 FROM LIGNE_ECRITURE L INNER JOIN "
+               "UPDATE BALANCE B, (SELECT IFNULL(SUM(IF(%1, 0, L.LE_DEB_PIV)), 0) AS WDEBN, "
+               "IFNULL(SUM(IF(%1, 0, L.LE_CRE_PIV)), 0) AS WCREN, IFNULL(SUM(IF(%1, L.LE_DEB_PIV, 0)), 0) AS "
+               "WDEBNP1, IFNULL(SUM(IF(%1, L.LE_CRE_PIV, 0)), 0) AS WCRENP1 FROM LIGNE_ECRITURE L INNER JOIN "
                "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE L.CPT_CODE = %2 AND (E.ECR_CODE_MDB = 0 OR "
-               "E.ECR_CODE_MDB IS NULL)%3) W SET B.BAL_DEB_N = ROUND(%4 + W.DEB_N, 2), B.BAL_CRE_N = "
-               "ROUND(%5 + W.CRE_N, 2), B.BAL_DEB_NP1 = ROUND(%6 + W.DEB_NP1, 2), B.BAL_CRE_NP1 = ROUND(%7 + "
-               "W.CRE_NP1, 2) WHERE B.CPT_CODE = %2")
+               "E.ECR_CODE_MDB IS NULL)%3) W SET B.BAL_DEB_N = ROUND(%4 + W.WDEBN, 2), B.BAL_CRE_N = "
+               "ROUND(%5 + W.WCREN, 2), B.BAL_DEB_NP1 = ROUND(%6 + W.WDEBNP1, 2), B.BAL_CRE_NP1 = ROUND(%7 + "
+               "W.WCRENP1, 2) WHERE B.CPT_CODE = %2")
         .arg(apresFin, Code, copiees, Locaux[0], Locaux[1], Locaux[2], Locaux[3]);
 }
 
