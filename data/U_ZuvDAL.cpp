@@ -127,6 +127,10 @@ bool TZuvDAL::InstructionsAuFil() const {
     return classe_->genre == TGenreMoteur::Jet || classe_->genre == TGenreMoteur::SQLite;
 }
 
+bool TZuvDAL::BlocCollecte() const {
+    return blocTransactionnel_ && !InstructionsAuFil();
+}
+
 bool TZuvDAL::DialecteMySQL(bool connecte) const {
     return classe_->genre == TGenreMoteur::MySQL ||
            (classe_->genre == TGenreMoteur::WebService && BaseMySQL() && (!connecte || Connecte()));

@@ -201,6 +201,11 @@ public:
     // file: the Jet store, SQLite), rather than collected and sent at the block's end (MySQL, the
     // remote data service).
     bool InstructionsAuFil() const;
+    // Whether the block open on the engine collects its statements for its end (a plain block of
+    // MySQL, any block of the remote data service), rather than running them as they come inside a
+    // transaction open since its start (the engines of a base file, an immediate block of MySQL);
+    // false without block.
+    virtual bool BlocCollecte() const;
 
     // Synchronisation block (MySQL engines only; nothing on the others).
     void DebutBlocSynchronisation();
