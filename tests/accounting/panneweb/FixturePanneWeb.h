@@ -254,13 +254,12 @@ public:
 
     // ---- Entries through the program's engine
 
-    // An entry of May 2025 on the OD journal: (account, debit, credit) lines; its code.
+    // An entry of May 2025 on Journal (OD unless given): (account, debit, credit) lines; its code.
     static int saisir(const QList<std::tuple<QString, const char*, const char*>>& Lignes,
-                      const QString& Reference = QString()) {
+                      const QString& Reference = QString(), const QString& Journal = QStringLiteral("OD")) {
         TGenererEcriture m;
         m.SetAnalytique(false);
-        EXPECT_EQ(m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, Reference, QString(), tesDefaut),
-                  eeOk);
+        EXPECT_EQ(m.InitEcriture(2025, 5, u'E', Journal, false, Reference, QString(), tesDefaut), eeOk);
         for (const auto& [compte, debit, credit] : Lignes)
             EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(debit),
                                       test::euros(credit), compte),
