@@ -2,7 +2,6 @@
 
 #include "accounting/copieweb/U_EnvoiWeb.h"
 #include "data/U_AccesMoteur.h"
-#include "data/U_BlocImmediat.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -181,18 +180,7 @@ bool OublierRetardWeb(const TRetardWeb& Retard) {
            0;
 }
 
-TTransactionMarquee::TTransactionMarquee() {
-    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
-    if (!AccesMoteur::BlocTransactionnelActif(base.Moteur()))
-        bloc_ = std::make_unique<TBlocTransactionnelImmediat>(base);
-}
-
-TTransactionMarquee::~TTransactionMarquee() = default;
-
-void TTransactionMarquee::Valider() {
-    if (bloc_)
-        bloc_->Valider();
-}
+TTransactionMarquee::TTransactionMarquee() : TUniteTravail(DataModuleBDDCompta().DatabaseD_COMPTA) {}
 
 // ---- The marks as the writer's roads and catch-up handle them
 

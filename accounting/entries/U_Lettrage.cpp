@@ -4,6 +4,7 @@
 #include "accounting/copieweb/U_EnvoiWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_LigneStockee.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -26,6 +27,7 @@
 #include <QtCore/QSet>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // Conditions per statement and accounts per statement: statement length on MySQL.
@@ -497,21 +499,19 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
 void TLettrage::lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
                                      const QString& CodeAdmis, Monnaie SommeContrepartie,
                                      const TLignesMontrees& Montrees, const std::function<void()>& Ecrire) {
-    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
-    // Without a transaction of the caller's, the lettering's own is the whole of what it books: a
-    // refusal or a failure leaves nothing of it, a process killed at any point leaves all or none.
-    const bool proprietaire = !AccesMoteur::BlocTransactionnelActif(base.Moteur());
+    // The lettering's own transaction is the whole of what it books: a refusal or a failure leaves
+    // nothing of it, a process killed at any point leaves all or none. Inside a caller's, a refusal
+    // or a failure condemns it: nothing of the lettering can commit, its counterpart included.
     bool ecriture = false;
     const int codeAvant = codeContrepartie_;
-    contrepartieEnCours_ = 0;
     ligneContrepartieEnCours_ = 0;
     const auto oublier = qScopeGuard([this] {
         dernierLu_.reset();
-        contrepartieEnCours_ = 0;
         ligneContrepartieEnCours_ = 0;
     });
+    std::optional<TTransactionMarquee> bloc;
     try {
-        TTransactionMarquee bloc;
+        bloc.emplace();
         // The account's row first: the letterings of one account go one at a time, and each sees
         // the lines as the one before it left them.
         if (!cptCode_.isEmpty())
@@ -526,23 +526,20 @@ void TLettrage::lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool
         verifierLignes(Dictionnaire, CodeAdmis, true, Partiel ? nullptr : &solde, Montrees);
         ecriture = true;
         Ecrire();
-        bloc.Valider();
+        bloc->Valider();
     } catch (...) {
         // The request stays as the caller gave it (a queued one is tried again as it was).
         if (codeContrepartie_ != codeAvant) {
             Dictionnaire.erase(codeContrepartie_);
             codeContrepartie_ = codeAvant;
         }
-        const int contrepartie = contrepartieEnCours_;
-        if (ecriture) {
-            // Inside a caller's transaction, which may go on, the counterpart is taken back here.
-            if (!proprietaire && contrepartie > 0 && !retirerContrepartie(contrepartie))
-                throw;
-            // Rolled back: the data module's tables read the base again.
+        const bool proprietaire = bloc && bloc->Proprietaire();
+        bloc.reset();
+        // Rolled back: the data module's tables read the base again.
+        if (ecriture && proprietaire)
             RelireTablesModuleCompta(QStringLiteral("Lettrage du compte %1").arg(cptCode_));
-        }
         // Nothing of it stands here: nothing is behind on the web copy.
-        refus_ = proprietaire || !ecriture || contrepartie > 0;
+        refus_ = true;
         throw;
     }
 }
@@ -578,11 +575,27 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
 void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie,
                               const TLignesMontrees& Montrees) {
     verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, Montrees);
-    enRoute([&] {
-        lettrerEnTransaction(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, Montrees, [&] {
-            MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
-        });
-    });
+    // A check of the counterpart entry that asks (its date, its journal) ends the lettering's
+    // transaction: the question is asked once it rolled back, and the lettering made again with
+    // the answer; refused, the lettering is.
+    TQuestionsRoute questions;
+    for (;;) {
+        try {
+            enRoute([&] {
+                lettrerEnTransaction(
+                    DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, Montrees, [&] {
+                        MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
+                    });
+            });
+            return;
+        } catch (const TQuestionDifferee& question) {
+            if (!questions.PeutDemander())
+                throw;
+            if (!questions.Demander(question))
+                throw EGestion(
+                    QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+        }
+    }
 }
 
 void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
@@ -927,7 +940,6 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
                                       QString(), 1.0, 0, u'R');
     };
     // From here the entry stands: refused or failed, it goes with the lettering's transaction.
-    contrepartieEnCours_ = ecrCode;
     if (ligne(cptCode_, auCredit) != eeOk || ligne(ecart, !auCredit) != eeOk)
         throw refusee();
     const int codeLigne = ecriture.LLignes(0).LE_CODE;
@@ -937,21 +949,4 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
     ligneContrepartieEnCours_ = codeLigne;
     Dictionnaire[codeContrepartie_] = date;
     return ecrCode;
-}
-
-bool TLettrage::retirerContrepartie(int EcrCode) {
-    try {
-        TGenererEcriture ecriture;
-        ecriture.SetAnalytique(false);
-        ecriture.ChargerEcriture(EcrCode);
-        ecriture.Annuler();
-        return true;
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        EcrireLigneErreur(QStringLiteral("Ecriture de contrepartie %1 d'un lettrage refusé : %2")
-                              .arg(EcrCode)
-                              .arg(MessageException(e)));
-        return false;
-    }
 }

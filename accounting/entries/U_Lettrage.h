@@ -205,8 +205,11 @@ public:
     // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum,
     // whose account line joins DictionaryLeCodeDateLet: the counterpart entry and the lettering are
     // one local transaction (after a process is killed, both or neither). Refused, nothing of it
-    // stands on either copy and the dictionary and CodeContrepartie are left as they were.
-    // Montrees: what the person was shown of the lines (VerifierDemande).
+    // stands on either copy and the dictionary and CodeContrepartie are left as they were. The
+    // counterpart's questions (its date, its journal's checks) and its analytic window wait for no
+    // transaction: a question ends the transaction, is asked once it rolled back and the lettering
+    // made again with the answer; the window opens once the lettering committed. Montrees: what the
+    // person was shown of the lines (VerifierDemande).
     void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie,
                        const TLignesMontrees& Montrees = {});
     // The lines added to the partial lettering CodeLettre, or to a new one when it is empty.
@@ -236,11 +239,9 @@ private:
     void CompleterLettragePartiel(const QString& Code);
     void NettoyerApresDelettrage();
     void AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire);
-    // Books the counterpart entry inside the lettering's transaction (contrepartieEnCours_ names it
-    // from its header on): its code; its account line joins Dictionnaire.
+    // Books the counterpart entry inside the lettering's transaction: its code; its account line
+    // joins Dictionnaire.
     int Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
-    // Takes a counterpart entry back (a failure logged): whether it went.
-    bool retirerContrepartie(int EcrCode);
     // VerifierDemande's checks, read locked when Verrouiller; Solde: the sum of debit less credit
     // the lines must make (a total lettering), none for a partial one; Montrees: what the person
     // was shown of the lines.
@@ -301,8 +302,6 @@ private:
     std::optional<TDemandeVerifiee> demandeVerifiee_;
     // The account's last code as the lettering's transaction read it with the account's row.
     std::optional<QString> dernierLu_;
-    // The counterpart entry being booked in the lettering's transaction (0: none), and its
-    // account line once written (0: none).
-    int contrepartieEnCours_ = 0;
+    // The counterpart's account line being booked in the lettering's transaction (0: none).
     int ligneContrepartieEnCours_ = 0;
 };
