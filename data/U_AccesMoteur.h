@@ -33,8 +33,9 @@ bool DialecteMySQL(const TZuvDAL* moteur, bool connecte = false);
 // Whether there is an engine and a transactional block is open on it.
 bool BlocTransactionnelActif(const TZuvDAL* moteur);
 // Whether the engine holds back the statements of the block open on it, to send them at its end
-// (MySQL, the remote data service); false without engine, without block, or on an engine of a
-// base file, which runs each statement as it comes.
+// (a plain block of MySQL, any block of the remote data service); false without engine, without
+// block, on an engine of a base file, which runs each statement as it comes, or inside an
+// immediate block of MySQL, whose statements run in its transaction as they come.
 bool BlocEnAttente(const TZuvDAL* moteur);
 void SetGestionCaractereEchappement(TZuvDAL& moteur, bool gerer);
 

@@ -35,7 +35,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QThread>
 #include <QtWidgets/QWidget>
-#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -653,9 +652,6 @@ void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) 
 
 bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert,
                                          bool OuvrirDossierQuorel) {
-    // Numbered across the process, every module instance included.
-    static std::atomic<quint64> ouvertures{0};
-    ouvertureDossier_ = ++ouvertures;
     bool ouvert = false;
     parQuorel_ = false;
     try {

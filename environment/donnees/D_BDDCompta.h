@@ -225,9 +225,6 @@ public:
     // some, else every function of the mirror.
     TMemDataSet& kbmMemTableFonctionAccesClient() { return *fonctionsAccesClient_; }
     void ChargerFonctionsAccesClient();
-    // Counts the dossier openings of the process: what a process keeps of a dossier's rows holds
-    // for one opening.
-    quint64 OuvertureDossier() const { return ouvertureDossier_; }
     // Name of the running program, which decides whether a published dossier opens its mirror
     // (replaceable in tests).
     QString (*NomProgrammeCourant)() = &NomExecutable;
@@ -250,17 +247,21 @@ public:
                     bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
                     bool RazVisasRevCompte);
     // The web mirror's balance row of the account brought to the dossier's stored N and N+1 totals
-    // (rounded to the cent; the row created with CptCateg and CycCode when missing) and the account
-    // active there: set, not added, so that a second run changes nothing more and the next update
-    // of the account mends an earlier failure. Once the local row is written: inside a road of the
-    // web copy's writer under way on this thread (RouteBaseWebEnCours: an entry's write), the
-    // statements join it, the account kept behind until they reach the web copy; else the writer
-    // sends them in a road of their own (the account marked, then levelled with them). False when
-    // that road's web part failed (logged, shown; the account stays marked).
+    // (rounded to the cent) plus the amounts of the web lines the dossier does not hold yet (the
+    // client's entries typed on the web, not integrated nor copied here: summed by the web server
+    // when the statement runs, past the exercise end in N+1), the row created with CptCateg and
+    // CycCode when missing and the account active there: set, not added, so that a second run
+    // changes nothing more and the next update of the account mends an earlier failure. Once the
+    // local row is written: inside a road of the web copy's writer under way on this thread
+    // (RouteBaseWebEnCours: an entry's write), the statements join it, the account kept behind
+    // until they reach the web copy; else the writer sends them in a road of their own (the account
+    // marked, then levelled with them). False when that road's web part failed (logged, shown; the
+    // account stays marked).
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
     // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
-    // no row there: the web copy's removed, unless lines of the web copy name the account).
+    // no row there: no total here, the web row goes, or takes the web lines' amounts alone when
+    // the web copy has lines of the account; none is made).
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
     // The review visas a line of the account dated DateEcr takes away (as MAJBalance resets them),
@@ -329,7 +330,6 @@ private:
     bool dansRouteBaseWeb(const QString& Operation, const QString& Compte,
                           const std::function<void()>& Ecriture);
     bool parQuorel_ = false;
-    quint64 ouvertureDossier_ = 0;
     std::unique_ptr<TMemDataSet> fonctionsAccesClient_;
     // Persistent fields of the balance and journal tables for the open dossier's structure (the
     // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).

@@ -30,6 +30,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -484,38 +485,73 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
 
 namespace {
 
-// The statements that set the web balance row of an account from the dossier's: CycCode and
-// CptCateg name the row's cycle and category when given; else the local row's are taken.
+// The web copy's balance row of an account holds the dossier's totals plus what the web copy holds
+// that the dossier does not yet: the lines the client typed on the web, of entries not integrated
+// (ECR_CODE_MDB 0 or null) and not copied here either (a copy whose link has not reached the web
+// copy counts in the dossier's totals already). The server sums those lines when the statement
+// runs, the dossier's totals and copies being read here at the same moment: the row is set, never
+// added to, so that a levelling made again, by any workstation, changes nothing.
+QString requeteMontantsBalanceWeb(const QString& Code, const std::array<QString, 4>& Locaux) {
+    QString copiees;
+    if (const auto& lister = CrochetsCopieWeb().EcrituresWebCopiees) {
+        QStringList codes;
+        for (const int c : lister())
+            codes << QString::number(c);
+        if (!codes.isEmpty())
+            copiees = QStringLiteral(" AND E.ECR_CODE NOT IN (%1)").arg(codes.join(QStringLiteral(", ")));
+    }
+    // A line past the exercise end counts in N+1, as the web side counts it.
+    const QDate fin = JourEnDate(DateFinExerciceCourant());
+    const QString apresFin = QStringLiteral("(E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR > %1)")
+                                 .arg(fin.year() * 10000 + fin.month() * 100 + fin.day());
+    return QStringLiteral(
+               "UPDATE BALANCE B, (SELECT IFNULL(SUM(IF(%1, 0, L.LE_DEB_PIV)), 0) AS WDEBN, "
+               "IFNULL(SUM(IF(%1, 0, L.LE_CRE_PIV)), 0) AS WCREN, IFNULL(SUM(IF(%1, L.LE_DEB_PIV, 0)), 0) AS "
+               "WDEBNP1, IFNULL(SUM(IF(%1, L.LE_CRE_PIV, 0)), 0) AS WCRENP1 FROM LIGNE_ECRITURE L INNER JOIN "
+               "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE L.CPT_CODE = %2 AND (E.ECR_CODE_MDB = 0 OR "
+               "E.ECR_CODE_MDB IS NULL)%3) W SET B.BAL_DEB_N = ROUND(%4 + W.WDEBN, 2), B.BAL_CRE_N = "
+               "ROUND(%5 + W.WCREN, 2), B.BAL_DEB_NP1 = ROUND(%6 + W.WDEBNP1, 2), B.BAL_CRE_NP1 = ROUND(%7 + "
+               "W.WCRENP1, 2) WHERE B.CPT_CODE = %2")
+        .arg(apresFin, Code, copiees, Locaux[0], Locaux[1], Locaux[2], Locaux[3]);
+}
+
+// The statements that set the web balance row of an account from the dossier's (above): CycCode
+// and CptCateg name the row's cycle and category when given; else the local row's are taken. An
+// account without a balance row here has no total here: its web row goes, or takes the web's own
+// lines alone when it has some; none is made.
 QStringList requetesBalanceWeb(const QString& CptCode,
                                std::optional<std::pair<QString, QChar>> CycleCategorie) {
-    QStringList montants;
+    std::array<QString, 4> montants;
     QString cycle;
     QChar categorie;
+    bool ligneLocale = false;
     {
         auto q = CreerObjetRequete(
             kDCompta, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
                                      "CPT_CATEG FROM BALANCE WHERE CPT_CODE = %1")
                           .arg(LitteralTexteJet(CptCode)));
-        // Levelling an account without a balance row here: the web copy's goes too, unless lines
-        // of the web copy name the account (entered there, not taken here yet).
-        if (!CycleCategorie && q->IsEmpty())
-            return {QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1 AND NOT EXISTS (SELECT * FROM "
-                                   "LIGNE_ECRITURE WHERE CPT_CODE = %1)")
-                        .arg(ChaineMySQL(CptCode))};
+        ligneLocale = !q->IsEmpty();
         // The dossier's stored totals, N and N+1, rounded to the cent (none stored: 0).
-        for (int i = 0; i < 4; ++i)
-            montants << MontantEnTexteSQL(
-                q->IsEmpty() ? Monnaie() : ArrondirMontant(q->Fields(i)->AsCurrency().versDouble()));
+        for (size_t i = 0; i < montants.size(); ++i)
+            montants[i] = MontantEnTexteSQL(
+                ligneLocale ? ArrondirMontant(q->Fields(int(i))->AsCurrency().versDouble()) : Monnaie());
         if (CycleCategorie) {
             cycle = CycleCategorie->first;
             categorie = CycleCategorie->second;
-        } else {
-            const QString c = q->IsEmpty() ? QString() : q->Fields(5)->AsString().trimmed();
-            cycle = q->IsEmpty() ? QString() : q->Fields(4)->AsString();
+        } else if (ligneLocale) {
+            const QString c = q->Fields(5)->AsString().trimmed();
+            cycle = q->Fields(4)->AsString();
             categorie = c.size() == 1 ? c.at(0) : ObtenirTypeCompte(CptCode);
         }
     }
     const QString code = ChaineMySQL(CptCode);
+    // Levelling an account without a balance row here: the web copy's goes, unless lines of the
+    // web copy name the account (entered there, not taken here yet), whose amounts it then holds.
+    if (!ligneLocale && !CycleCategorie)
+        return {QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1 AND NOT EXISTS (SELECT * FROM "
+                               "LIGNE_ECRITURE WHERE CPT_CODE = %1)")
+                    .arg(code),
+                requeteMontantsBalanceWeb(code, montants)};
     return {
         QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = %1").arg(code),
         QStringLiteral(
@@ -523,10 +559,7 @@ QStringList requetesBalanceWeb(const QString& CptCode,
             "BAL_CRE_NP1) SELECT %1, %2, %3, 0, 0, 0, 0 FROM DUAL WHERE NOT EXISTS (SELECT * FROM BALANCE "
             "WHERE CPT_CODE = %1)")
             .arg(code, ChaineMySQL(categorie.isNull() ? QString() : QString(categorie)), ChaineMySQL(cycle)),
-        QStringLiteral(
-            "UPDATE BALANCE SET BAL_DEB_N = %1, BAL_CRE_N = %2, BAL_DEB_NP1 = %3, BAL_CRE_NP1 = %4 WHERE "
-            "CPT_CODE = %5")
-            .arg(montants[0], montants[1], montants[2], montants[3], code)};
+        requeteMontantsBalanceWeb(code, montants)};
 }
 
 } // namespace
