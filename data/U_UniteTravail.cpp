@@ -16,7 +16,8 @@ TUniteTravail::TUniteTravail(TZuvDataBase& Base) : base_(Base), moteur_(Base.Mot
         base_.Open();
     moteur_ = base_.Moteur();
     moteur_->ChampAutoAIgnorer = false;
-    moteur_->DebutBlocTransactionnelImmediat();
+    // Begun as every block of the base begins: its owner's lock first (AvantBloc).
+    base_.DebutBlocEncadre([m = moteur_] { m->DebutBlocTransactionnelImmediat(); });
     proprietaire_ = true;
 }
 

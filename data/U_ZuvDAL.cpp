@@ -595,25 +595,55 @@ void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto) {
     if (!connected_)
         Open();
     moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
-    moteur_->DebutBlocTransactionnel();
+    DebutBlocEncadre([m = moteur_] { m->DebutBlocTransactionnel(); });
+}
+
+void TZuvDataBase::DebutBlocEncadre(const std::function<void()>& debut) {
+    if (AvantBloc)
+        AvantBloc();
+    try {
+        debut();
+    } catch (...) {
+        if (AvantBloc && ApresBloc)
+            ApresBloc();
+        throw;
+    }
+    if (AvantBloc)
+        ++blocsEncadres_;
+}
+
+void TZuvDataBase::rendreBloc() noexcept {
+    if (blocsEncadres_ == 0)
+        return;
+    --blocsEncadres_;
+    if (ApresBloc)
+        ApresBloc();
 }
 
 void TZuvDataBase::FinBlocTransactionnel() {
     if (!moteur_)
         throw TZuvDALException(
             QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
-    const auto remise = qScopeGuard([m = moteur_] { m->ChampAutoAIgnorer = false; });
-    // A part of the block's work that failed where the block went on: nothing of it is committed.
-    if (moteur_->BlocTransactionnelCondamne()) {
-        moteur_->AnnulerBlocTransactionnel();
-        throw TZuvDALException(
-            QStringLiteral("Le bloc transactionnel de la base \"%1\" n'a pas été enregistré : une partie de "
-                           "son travail a échoué et tout a été annulé !")
-                .arg(databaseName_));
+    std::vector<std::function<void()>> apres;
+    {
+        const auto remise = qScopeGuard([this, m = moteur_] {
+            m->ChampAutoAIgnorer = false;
+            rendreBloc(); // committed or not, the block is over
+        });
+        // A part of the block's work that failed where the block went on: nothing of it is committed.
+        if (moteur_->BlocTransactionnelCondamne()) {
+            moteur_->AnnulerBlocTransactionnel();
+            throw TZuvDALException(
+                QStringLiteral(
+                    "Le bloc transactionnel de la base \"%1\" n'a pas été enregistré : une partie de "
+                    "son travail a échoué et tout a été annulé !")
+                    .arg(databaseName_));
+        }
+        // What waits for the commit runs once it is made, outside the block and the lock taken
+        // around it (a failed end drops it).
+        apres = moteur_->PrendreApresValidation();
+        moteur_->FinBlocTransactionnel();
     }
-    // What waits for the commit runs once it is made, outside the block (a failed end drops it).
-    const std::vector<std::function<void()>> apres = moteur_->PrendreApresValidation();
-    moteur_->FinBlocTransactionnel();
     // An action's failure is shown as the windows show theirs: the commit stands.
     std::exception_ptr etrangere;
     for (const std::function<void()>& action : apres)
@@ -627,6 +657,7 @@ void TZuvDataBase::AnnulerBlocTransactionnel() noexcept {
         return;
     moteur_->AnnulerBlocTransactionnel();
     moteur_->ChampAutoAIgnorer = false;
+    rendreBloc();
 }
 
 std::unique_ptr<TZuvDataBase> CreerDataBase(const QString& cheminBase, const QString& nomBase, bool ouvrir,
@@ -766,7 +797,7 @@ TBlocTransactionnelImmediat::TBlocTransactionnelImmediat(TZuvDataBase& base) : b
     if (!base_.Connected())
         base_.Open();
     moteur->ChampAutoAIgnorer = false;
-    moteur->DebutBlocTransactionnelImmediat();
+    base_.DebutBlocEncadre([moteur] { moteur->DebutBlocTransactionnelImmediat(); });
 }
 
 TBlocTransactionnelImmediat::~TBlocTransactionnelImmediat() {

@@ -230,8 +230,11 @@ public:
     QString (*NomProgrammeCourant)() = &NomExecutable;
 
     // ---- Balance and cycles (D_BDDComptaBalance.cpp). The balance lock "MAJBALANCE" of the
-    // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
-    // its holder, nothing written.
+    // dossier (TSemaphore: it dies with its holder) serialises the writers of all workstations:
+    // every transaction of the dossier base takes it before anything else and holds it to its end,
+    // a balance write outside one takes it for the write, the rebuild from its computation to its
+    // rows. A writer waits for it 10 s at most, then EGestion naming the holder its row names (a
+    // long work's: the rebuild), nothing written.
     // Adds an entry line's amounts to its account's balance row (created when missing), resets the
     // review visas the line invalidates and repeats the change on the web mirror. The row is judged
     // as the base holds it under the lock (read locked on a server) and changed by statements in
@@ -257,7 +260,8 @@ public:
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
     // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
-    // no row there: no total here, a web row takes the web lines' amounts alone, none is made).
+    // no row there: no total here, the web row goes, or takes the web lines' amounts alone when
+    // the web copy has lines of the account; none is made).
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
     // The review visas a line of the account dated DateEcr takes away (as MAJBalance resets them),
@@ -271,7 +275,11 @@ public:
     // row as the base holds it and written by statements (the row created when missing).
     void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                          bool IgnorerRazVisasNp1);
-    // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas.
+    // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas: the
+    // rows, the accounts they activate and the rows' cycles in one transaction, under the balance
+    // lock from the computation on. No row for a line without an account. When the web copy
+    // follows the dossier, the accounts whose rows it writes or drops are marked in that
+    // transaction and levelled on the web copy from the dossier base once it committed.
     void CreerBalance();
     void AttenteCreerBalanceSurTraitement(TAttente& Attente);
     // CPT_ACT of every account from its use in the archives and the entries.
@@ -279,7 +287,8 @@ public:
     void AttenteRecadrerCompteActDesactSurTraitement(TAttente& Attente);
     // Review cycle of an account: the cycle of its longest root, else CycleAutres.
     QString TrouverCycle(const QString& CptCode);
-    // CYC_CODE of every balance row from the firm's account roots.
+    // CYC_CODE of every balance row from the firm's account roots, in one transaction (in its wait
+    // window), then the dossier's cycles version made the firm's.
     void MAJCycleBalance();
     void AttenteMAJCycleSurTraitement(TAttente& Attente);
 
@@ -326,6 +335,15 @@ private:
     // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).
     void preparerChampsTable(TZuvTable* Table);
     static void definirChampsExtraComptable(TZuvTable& Table);
+    // Every transaction of the dossier base takes the balance lock first (DatabaseD_COMPTA.AvantBloc).
+    void installerVerrouBalance();
+    // The rebuild's work (AttenteCreerBalanceSurTraitement, inside the web copy's road when the web
+    // copy follows the dossier).
+    void creerBalance(TAttente& Attente);
+    // The statements giving every balance row its cycle, in the transaction open.
+    void majCycles(TAttente& Attente);
+    // The dossier's cycles version made the firm's.
+    void prendreVersionCycles();
     void ajouterComptesActif(const QString& Table);
     void restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne);
     void insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants);

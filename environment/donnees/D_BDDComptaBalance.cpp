@@ -2,6 +2,7 @@
 // line by line (and on the web mirror), the de-reviewed accounts, the rebuild from the balance
 // engine, the accounts' activity flags and the review cycles of the balance rows.
 #include "data/U_AccesMoteur.h"
+#include "data/U_BlocImmediat.h"
 #include "data/U_LitteralMySQL.h"
 #include "data/U_NomsBases.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -83,38 +84,55 @@ void rafraichir(TZuvTable* t) {
     RafraichirTables({t});
 }
 
-// The balance lock of the dossier, held for the guard's life; EGestion naming the holder when it
-// cannot be taken.
+// How long a writer waits for the balance lock another workstation holds, in ms.
+constexpr int kAttenteVerrouBalance = 10000;
+
+// The refusal of a writer that waited for the balance lock past its bound: the holder its row
+// names, when one does.
+EGestion verrouBalanceOccupe() {
+    QString detenteur;
+    try {
+        detenteur = TSemaphore::Create().ValeurSemaphore(kVerrouBalance);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    const QString qui = detenteur.isEmpty() ? QStringLiteral("sur un autre poste")
+                                            : QStringLiteral("par \"%1\"").arg(detenteur);
+    return EGestion(QStringLiteral("La balance du dossier est en cours de mise à jour %1 (verrou \"%2\"), "
+                                   "veuillez réessayer plus tard.")
+                        .arg(qui, kVerrouBalance));
+}
+
+// The balance lock of the dossier, held for the guard's life (named by its row when taken outside
+// a transaction); EGestion naming the holder when it cannot be taken in time.
 class TVerrouBalance {
 public:
-    TVerrouBalance() : valeur_(CodeCollaborateurCourant()) {
-        TSemaphore& s = TSemaphore::Create();
-        if (!s.ActiverSemaphore(kVerrouBalance, valeur_, 20, 100)) {
-            QString detenteur;
-            try {
-                detenteur = s.ValeurSemaphore(kVerrouBalance);
-            } catch (const std::exception&) {
-            }
-            throw EGestion(
-                QStringLiteral(
-                    "La balance du dossier est en cours de mise à jour par \"%1\" (verrou \"%2\"), "
-                    "veuillez réessayer plus tard.")
-                    .arg(detenteur, kVerrouBalance));
-        }
+    TVerrouBalance() {
+        if (!TSemaphore::Create().Prendre(kVerrouBalance, CodeCollaborateurCourant(), kAttenteVerrouBalance,
+                                          true))
+            throw verrouBalanceOccupe();
     }
-    ~TVerrouBalance() {
-        try {
-            TSemaphore::Create().DesactiverSemaphore(kVerrouBalance, valeur_);
-        } catch (const std::exception& e) {
-            EcrireLigneErreur(MessageException(e));
-        }
-    }
+    ~TVerrouBalance() { TSemaphore::Create().Rendre(kVerrouBalance); }
     TVerrouBalance(const TVerrouBalance&) = delete;
     TVerrouBalance& operator=(const TVerrouBalance&) = delete;
-
-private:
-    QString valeur_;
 };
+
+} // namespace
+
+void TDataModuleBDDCompta::installerVerrouBalance() {
+    // Taken before anything else of a transaction, and held to its end: workstations writing at
+    // once never hold each other's rows in two orders, and a line never lands between a rebuild's
+    // computation and its rows.
+    DatabaseD_COMPTA.AvantBloc = [] {
+        if (!TSemaphore::Create().Prendre(kVerrouBalance, CodeCollaborateurCourant(), kAttenteVerrouBalance,
+                                          false))
+            throw verrouBalanceOccupe();
+    };
+    DatabaseD_COMPTA.ApresBloc = [] { TSemaphore::Create().Rendre(kVerrouBalance); };
+}
+
+namespace {
 
 QStringList codesDistincts(const QString& table) {
     QStringList r;
@@ -499,8 +517,8 @@ QString requeteMontantsBalanceWeb(const QString& Code, const std::array<QString,
 
 // The statements that set the web balance row of an account from the dossier's (above): CycCode
 // and CptCateg name the row's cycle and category when given; else the local row's are taken. An
-// account without a balance row here has no total here: a web row it has takes the web's own
-// lines alone, none is made.
+// account without a balance row here has no total here: its web row goes, or takes the web's own
+// lines alone when it has some; none is made.
 QStringList requetesBalanceWeb(const QString& CptCode,
                                std::optional<std::pair<QString, QChar>> CycleCategorie) {
     std::array<QString, 4> montants;
@@ -527,8 +545,13 @@ QStringList requetesBalanceWeb(const QString& CptCode,
         }
     }
     const QString code = ChaineMySQL(CptCode);
+    // Levelling an account without a balance row here: the web copy's goes, unless lines of the
+    // web copy name the account (entered there, not taken here yet), whose amounts it then holds.
     if (!ligneLocale && !CycleCategorie)
-        return {requeteMontantsBalanceWeb(code, montants)};
+        return {QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1 AND NOT EXISTS (SELECT * FROM "
+                               "LIGNE_ECRITURE WHERE CPT_CODE = %1)")
+                    .arg(code),
+                requeteMontantsBalanceWeb(code, montants)};
     return {
         QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = %1").arg(code),
         QStringLiteral(
@@ -654,8 +677,10 @@ void TDataModuleBDDCompta::insererLigneBalance(const QString& CptCode,
 }
 
 void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
-    TBlocTransactionnel bloc(DatabaseD_COMPTA);
     for (const QString& code : codesDistincts(Table)) {
+        // A line without an account (an archive or history line) gives no row.
+        if (code.trimmed().isEmpty())
+            continue;
         const auto place = std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code);
         if (place != comptesBalance_.end() && *place == code)
             continue;
@@ -663,15 +688,24 @@ void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
         Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance.AjouterComptesActif"), code);
         insererLigneBalance(code, {});
     }
-    bloc.Valider();
 }
 
 void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
+    // The web copy's balance rows follow through its writer: the accounts whose rows the rebuild
+    // drops or writes are marked behind in its transaction, then levelled from the dossier base
+    // once it committed (and the balance's lock given back).
+    if (!RouteBaseWebEnCours() && RepliquerSurBaseWeb(false))
+        dansRouteBaseWeb(QStringLiteral("Création de la balance"), QString(), [&] { creerBalance(Attente); });
+    else
+        creerBalance(Attente);
+}
+
+void TDataModuleBDDCompta::creerBalance(TAttente& Attente) {
     Attente.SetTexte(QStringLiteral("Création de la balance..."));
     // The lock is held from the visas saved and the amounts computed from the lines to the rows
-    // written: a line another workstation books meanwhile waits for it (or is refused), never
-    // lands between the computation and the rows that replace every total.
-    std::optional<TVerrouBalance> verrou(std::in_place);
+    // written with their cycles: a line another workstation books meanwhile waits for it (or is
+    // refused), never lands between the computation and the rows that replace every total.
+    TVerrouBalance verrou;
     rafraichir(TableCOMPTE_DEREVISE());
     visasSauves_.clear();
     comptesBalance_.clear();
@@ -715,73 +749,62 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
 
     TZuvTable* b = TableBALANCEBrute();
     TZuvTable* comptes = TableCOMPTE();
-    {
-        // The old rows and visas go only with the new rows: one transaction. The rows are written
-        // as statements, which engines that send a block at its end keep in order.
-        try {
-            TBlocTransactionnel bloc(DatabaseD_COMPTA);
-            ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
-            // An engine that runs the deletion at once must see the table empty before writing.
-            if (!AccesMoteur::BlocEnAttente(DatabaseD_COMPTA.Moteur())) {
-                for (int essai = 0;
-                     NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
-                    if (essai == 2)
-                        throw EGestion(QStringLiteral("Une erreur est survenue lors du calcul de la balance, "
-                                                      "la table n'est pas vide !"));
-                    QThread::msleep(2000);
-                }
-            }
-            for (int i = 0; i < bal.Count(); ++i) {
-                const QString code = bal.Cle(i);
-                if (!comptes->FindKey({QVariant(code)}, false))
-                    continue;
-                Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance"), code);
-                comptesBalance_.insert(std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code),
-                                       code);
-                std::array<Monnaie, 8> montants{};
-                for (int p = 0; p < 4; ++p) {
-                    montants[size_t(2 * p)] = bal.Lire(i, p, cdcDebit);
-                    montants[size_t(2 * p + 1)] = bal.Lire(i, p, cdcCredit);
-                }
-                insererLigneBalance(code, montants);
-            }
-            bloc.Valider();
-        } catch (...) {
-            // The memory copy follows the base, where the old rows are back.
-            try {
-                rafraichir(b);
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception& e) {
-                EcrireLigneErreur(MessageException(e));
-            }
-            throw;
-        }
-    }
-
-    Attente.SetTexte(QStringLiteral("Activation des comptes"));
-    ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
-    ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
-    verrou.reset();
-    rafraichir(b);
-
     TZuvTable* p = TablePARAMETRE();
     TZuvTable* cd = TableCOMPTE_DEREVISE();
-    if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() && EcrituresSimulationPresentes()) {
-        bool derevise = false;
-        for (cd->First(); !cd->Eof() && !derevise; cd->Next())
-            derevise = cd->FieldByName(QStringLiteral("CD_N"))->AsBoolean();
-        if (derevise) {
-            ModeEdition(*p);
-            p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
-            p->Post();
+    // The old rows and visas go only with the new rows, the accounts they activate and the rows'
+    // cycles: one transaction, whose statements run as they come (its reads see its writes). A
+    // process that dies on the way leaves the balance as it was.
+    try {
+        TBlocTransactionnelImmediat bloc(DatabaseD_COMPTA);
+        const QStringList avant = codesDistincts(QStringLiteral("BALANCE"));
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
+        for (int essai = 0; NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0;
+             ++essai) {
+            if (essai == 2)
+                throw EGestion(QStringLiteral("Une erreur est survenue lors du calcul de la balance, "
+                                              "la table n'est pas vide !"));
+            QThread::msleep(2000);
         }
-    }
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM COMPTE_DEREVISE"), true);
-    rafraichir(cd);
+        for (int i = 0; i < bal.Count(); ++i) {
+            const QString code = bal.Cle(i);
+            if (!comptes->FindKey({QVariant(code)}, false))
+                continue;
+            Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance"), code);
+            comptesBalance_.insert(std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code),
+                                   code);
+            std::array<Monnaie, 8> montants{};
+            for (int k = 0; k < 4; ++k) {
+                montants[size_t(2 * k)] = bal.Lire(i, k, cdcDebit);
+                montants[size_t(2 * k + 1)] = bal.Lire(i, k, cdcCredit);
+            }
+            insererLigneBalance(code, montants);
+        }
 
-    {
-        TBlocTransactionnel bloc(DatabaseD_COMPTA);
+        Attente.SetTexte(QStringLiteral("Activation des comptes"));
+        ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
+        ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
+        // The web copy's rows of every account the rebuild wrote or dropped, marked with them.
+        if (RouteBaseWebEnCours() && RepliquerSurBaseWeb(false)) {
+            QStringList marques = avant + comptesBalance_;
+            marques.removeDuplicates();
+            for (const QString& code : std::as_const(marques))
+                if (!code.trimmed().isEmpty())
+                    RouteBaseWebEnCours()->Joindre(QStringLiteral("Création de la balance"), {}, code);
+        }
+
+        if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() &&
+            EcrituresSimulationPresentes()) {
+            bool derevise = false;
+            for (cd->First(); !cd->Eof() && !derevise; cd->Next())
+                derevise = cd->FieldByName(QStringLiteral("CD_N"))->AsBoolean();
+            if (derevise) {
+                ModeEdition(*p);
+                p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
+                p->Post();
+            }
+        }
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM COMPTE_DEREVISE"), true);
+
         Attente.SetValeurMax(comptes->RecordCount());
         Attente.SetPosition(0);
         for (comptes->First(); !comptes->Eof(); comptes->Next()) {
@@ -796,12 +819,23 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
             comptes->Post();
             comptesBalance_.erase(place);
         }
-        bloc.Valider();
-    }
 
-    Attente.SetTexte(QStringLiteral("Classement par cycle..."));
-    MAJCycleBalance();
-    for (TZuvTable* t : {TableBALANCE(), TableBALANCEBrute(), TableCOMPTE()})
+        Attente.SetTexte(QStringLiteral("Classement par cycle..."));
+        majCycles(Attente);
+        prendreVersionCycles();
+        bloc.Valider();
+    } catch (...) {
+        // The memory copies follow the base, where the rebuild left nothing.
+        try {
+            RafraichirTables({b, cd, comptes, p});
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(MessageException(e));
+        }
+        throw;
+    }
+    for (TZuvTable* t : {TableBALANCE(), b, comptes, cd})
         if (t->Active())
             rafraichir(t);
     ResultatAJour = false;
@@ -863,19 +897,14 @@ QString TDataModuleBDDCompta::TrouverCycle(const QString& CptCode) {
 }
 
 void TDataModuleBDDCompta::MAJCycleBalance() {
-    {
-        TBlocTransactionnel bloc(DatabaseD_COMPTA);
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CYC_CODE = NULL"), true);
-        attenteMAJCycle_->Executer();
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL")
-                        .arg(LitteralTexteJet(CycleAutres())),
-                    true);
-        bloc.Valider();
-    }
+    attenteMAJCycle_->Executer();
     for (TZuvTable* t : {TableBALANCE(), TableBALANCEBrute()})
         if (t->Active())
             rafraichir(t);
+    prendreVersionCycles();
+}
+
+void TDataModuleBDDCompta::prendreVersionCycles() {
     TZuvTable* p = TablePARAMETRE();
     TZuvTable* prm = TablePARAMETRAGE();
     if (prm->Active() && !prm->IsEmpty()) {
@@ -890,20 +919,32 @@ void TDataModuleBDDCompta::MAJCycleBalance() {
 }
 
 void TDataModuleBDDCompta::AttenteMAJCycleSurTraitement(TAttente& Attente) {
+    // The cycles of every row in one transaction; the window says a failure once it is over.
+    TBlocTransactionnel bloc(DatabaseD_COMPTA);
+    majCycles(Attente);
+    bloc.Valider();
+}
+
+void TDataModuleBDDCompta::majCycles(TAttente& Attente) {
+    ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CYC_CODE = NULL"), true);
     auto q = CreerObjetRequete(
         kCCompta, QStringLiteral("SELECT Len(RC_RACINE) AS FINESSE, RC_RACINE, CYC_CODE FROM RACINE_CYCLE "
                                  "ORDER BY Len(RC_RACINE) DESC , CYC_CODE, RC_RACINE"));
-    if (q->IsEmpty())
-        return;
-    Attente.SetValeurMax(q->RecordCount());
-    std::vector<std::pair<QString, QString>> racines;
-    for (q->First(); !q->Eof(); q->Next())
-        racines.emplace_back(q->FieldByName(QStringLiteral("RC_RACINE"))->AsString(),
-                             q->FieldByName(QStringLiteral("CYC_CODE"))->AsString());
-    int position = 0;
-    for (const QString& sql : RequetesCyclesBalance(racines)) {
-        ExecuterSQL(kDCompta, sql, true);
-        position += int(sql.count(QStringLiteral(" LIKE ")));
-        Attente.SetPosition(position);
+    if (!q->IsEmpty()) {
+        Attente.SetValeurMax(q->RecordCount());
+        std::vector<std::pair<QString, QString>> racines;
+        for (q->First(); !q->Eof(); q->Next())
+            racines.emplace_back(q->FieldByName(QStringLiteral("RC_RACINE"))->AsString(),
+                                 q->FieldByName(QStringLiteral("CYC_CODE"))->AsString());
+        int position = 0;
+        for (const QString& sql : RequetesCyclesBalance(racines)) {
+            ExecuterSQL(kDCompta, sql, true);
+            position += int(sql.count(QStringLiteral(" LIKE ")));
+            Attente.SetPosition(position);
+        }
     }
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL")
+                    .arg(LitteralTexteJet(CycleAutres())),
+                true);
 }

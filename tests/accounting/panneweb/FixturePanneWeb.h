@@ -441,6 +441,23 @@ protected:
     };
     static TDeuxPostes deuxPostes(const std::function<int()>& AutrePoste, const QString& Requete,
                                   int Occurrence, const std::function<void()>& CePoste);
+    // Another workstation made ready now, before this one takes what it will wait for (a process of
+    // its own, its web copy and, on a server, its dossier base through sessions of its own that
+    // replace the ones it shares with this one, closed before this one opens others): it runs
+    // AutrePoste once lancer() is called. One never run is killed with it.
+    struct TPostePret {
+        pid_t pid = -1;
+        int depart = -1;
+        TPostePret() = default;
+        TPostePret(TPostePret&& Autre) noexcept
+            : pid(std::exchange(Autre.pid, -1)), depart(std::exchange(Autre.depart, -1)) {}
+        TPostePret& operator=(TPostePret&&) = delete;
+        ~TPostePret();
+    };
+    static TPostePret posteEnAttente(const std::function<int()>& AutrePoste);
+    // The other workstation's road run to its end (2 min at most, then it is killed): its exit
+    // status as waitpid gives it (an exception counting 1; -1: it never ran).
+    static int lancer(TPostePret& Poste);
     // Another workstation on the dossier open here (a process of its own, its web copy through a
     // connection of its own, opened before it runs) runs AutrePoste to its end while this one
     // waits (2 min at most, then it is killed): its exit status as waitpid gives it (an exception
@@ -709,30 +726,37 @@ inline bool FixturePanneWeb::tuerAuGel(const std::function<void()>& Route, test:
     return gele;
 }
 
-inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::function<int()>& AutrePoste,
-                                                                const QString& Requete, int Occurrence,
-                                                                const std::function<void()>& CePoste) {
-    TDeuxPostes r;
-    int pret[2], tour[2];
+inline FixturePanneWeb::TPostePret::~TPostePret() {
+    if (depart >= 0)
+        close(depart);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+inline FixturePanneWeb::TPostePret FixturePanneWeb::posteEnAttente(const std::function<int()>& AutrePoste) {
+    TPostePret r;
+    int pret[2], depart[2];
     if (pipe(pret) != 0)
         return r;
-    if (pipe(tour) != 0) {
+    if (pipe(depart) != 0) {
         close(pret[0]);
         close(pret[1]);
         return r;
     }
-    const pid_t autre = autreProcessus();
-    if (autre == 0) {
+    r.pid = autreProcessus();
+    if (r.pid == 0) {
         // The other workstation, on the dossier open here: its web copy through a connection of its
         // own (the one it shares with this process closed; this one opens another at its next
         // statement, as after a connection the server closed while idle).
         close(pret[0]);
-        close(tour[1]);
+        close(depart[1]);
         int resultat = 1;
         try {
             sessionsPropres();
             char c = 'p';
-            if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
+            if (write(pret[1], &c, 1) != 1 || read(depart[0], &c, 1) != 1)
                 _exit(2);
             resultat = AutrePoste();
         } catch (const std::exception& e) {
@@ -741,16 +765,37 @@ inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::funct
         _exit(resultat);
     }
     close(pret[1]);
-    close(tour[0]);
+    close(depart[0]);
     char c = 0;
-    const bool pretAutre = autre > 0 && read(pret[0], &c, 1) == 1;
-    close(pret[0]);
-    if (!pretAutre) {
-        close(tour[1]);
-        if (autre > 0)
-            waitpid(autre, nullptr, 0);
-        return r;
+    if (r.pid < 0 || read(pret[0], &c, 1) != 1) {
+        close(depart[1]);
+        if (r.pid > 0)
+            waitpid(r.pid, nullptr, 0);
+        r.pid = -1;
+    } else {
+        r.depart = depart[1];
     }
+    close(pret[0]);
+    return r;
+}
+
+inline int FixturePanneWeb::lancer(TPostePret& Poste) {
+    if (Poste.pid <= 0)
+        return -1;
+    const char go = 'x';
+    const bool parti = write(Poste.depart, &go, 1) == 1;
+    close(std::exchange(Poste.depart, -1));
+    const int statut = attendreProcessus(std::exchange(Poste.pid, -1));
+    return parti ? statut : -1;
+}
+
+inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::function<int()>& AutrePoste,
+                                                                const QString& Requete, int Occurrence,
+                                                                const std::function<void()>& CePoste) {
+    TDeuxPostes r;
+    TPostePret autre = posteEnAttente(AutrePoste);
+    if (autre.pid <= 0)
+        return r;
     // This one's connection, whose session the other one closed, is opened anew too.
     AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
                                         kDelaiBaseWebInteractif - 1);
@@ -758,14 +803,11 @@ inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::funct
     std::thread suite([&] {
         for (int i = 0; i < 12000 && !(r.retenue = relais().Retenue()); ++i)
             QThread::msleep(10);
-        const char go = 'x';
-        if (write(tour[1], &go, 1) == 1)
-            waitpid(autre, &r.statut, 0);
+        r.statut = lancer(autre);
         relais().Relacher();
     });
     CePoste();
     suite.join();
-    close(tour[1]);
     return r;
 }
 

@@ -26,6 +26,7 @@
 #include "accounting/entries/web/U_IntegrationEcrWeb.h"
 #include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/entries/web/U_SynchroWeb.h"
+#include "data/U_BlocImmediat.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
@@ -58,6 +59,7 @@
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace deux_postes {
@@ -1660,9 +1662,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // This one rebuilds the balance; while its engine computes the totals from the lines, the other
 // workstation saves an entry of 7 on 60700000 and C000001: the balance's lock, taken before the
-// computation, holds it up (it is refused, its line not booked), so that no line lands between the
-// totals computed and the rows that replace them. Every balance row then holds its lines' sums and
-// both copies agree.
+// computation, holds it up for its bound, then its save is refused naming this one's collaborator,
+// its line not booked, so that no line lands between the totals computed and the rows that replace
+// them. Every balance row then holds its lines' sums, and the web copy's rows are the dossier's.
 class ReconstructionPendantUnAutrePoste : public SurDeuxBases<bool> {};
 
 // The accounting's balance engine, Apres run once it has computed.
@@ -1689,58 +1691,330 @@ private:
     std::function<void()> apres_;
 };
 
+// The balance engine of the program made again (after a test's own).
+void remettreBalArc() {
+    DefinirCreationTableBalArc([] { return std::make_unique<TCreationTableBalArcEcritures>(); });
+}
+
+// An entry of Paires times 5 on 60700000 against 5 on C000001 through the engine as the entry window
+// runs it (the balance thread with BalanceThread); the refusal's text, empty when it is saved whole.
+// The boxes shown go to Boites when given, else they count as the refusal; Code gets the entry's
+// code.
+QString enregistrerEcriture(int Paires, bool BalanceThread = false, QStringList* Boites = nullptr,
+                            int* Code = nullptr) {
+    TInterceptionMessages messages;
+    QString refus;
+    try {
+        TGenererEcriture m;
+        m.SetAnalytique(false);
+        m.SetBalanceThreadSecondaire(BalanceThread);
+        bool ok = m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(),
+                                 tesDefaut) == eeOk;
+        for (int i = 0; ok && i < Paires; ++i)
+            ok = m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("5"),
+                                 test::euros("0"), QStringLiteral("60700000")) == eeOk &&
+                 m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("0"),
+                                 test::euros("5"), QStringLiteral("C000001")) == eeOk;
+        if (!ok || m.Valider(true) != eeOk)
+            refus = QStringLiteral("écriture refusée");
+        if (Code)
+            *Code = m.GetEcriture().ECR_CODE;
+    } catch (const std::exception& e) {
+        refus = MessageException(e);
+    }
+    AttendreTachesMiroir();
+    if (Boites)
+        *Boites << messages.Textes();
+    else if (refus.isEmpty() && !messages.Textes().isEmpty())
+        refus = messages.Textes().join(u'\n');
+    return refus;
+}
+QString enregistrerCinq(bool BalanceThread = false) {
+    return enregistrerEcriture(1, BalanceThread);
+}
+
 TEST_P(ReconstructionPendantUnAutrePoste, LesTotauxSontCeuxDesLignes) {
     saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
     AttendreTachesMiroir();
+    const QString attendu =
+        QStringLiteral("La balance du dossier est en cours de mise à jour par \"%1\" (verrou "
+                       "\"MAJBALANCE\"), veuillez réessayer plus tard.")
+            .arg(CodeCollaborateurCourant());
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    TPostePret poste = posteEnAttente([&attendu] {
+        const QString refus = enregistrerCinq();
+        if (refus != attendu)
+            fprintf(stderr, "autre poste : %s\n", qPrintable(refus));
+        return refus == attendu ? 0 : 1;
+    });
+    ASSERT_GT(poste.pid, 0);
     int statut = -1;
-    const auto autre = [&statut] {
-        statut = autrePoste([] {
-            TInterceptionMessages messages;
-            try {
-                saisir({{QStringLiteral("60700000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}});
-            } catch (const EGestion&) {
-            }
-            return 0;
-        });
-    };
+    const auto autre = [&] { statut = lancer(poste); };
     DefinirCreationTableBalArc([&autre] { return std::make_unique<TBalArcPuisAutrePoste>(autre); });
-    const auto remettre = qScopeGuard(
-        [] { DefinirCreationTableBalArc([] { return std::make_unique<TCreationTableBalArcEcritures>(); }); });
+    const auto remettre = qScopeGuard(remettreBalArc);
     {
         TInterceptionMessages messages;
         DataModuleBDDCompta().CreerBalance();
+        AttendreTachesMiroir();
         EXPECT_EQ(messages.Textes(), QStringList());
     }
-    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
-    // Each account's balance (N and N+1) is its lines' sum.
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures);
+    // Each account's balance (N and N+1) is its lines' sum, on both copies.
     const QMap<QString, QString> apres = soldes();
     for (auto i = apres.cbegin(); i != apres.cend(); ++i)
         EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
-    // Once opened again, the web copy holds the same balance rows (the rebuild leaves the web rows
-    // of accounts without movement, which it drops here, as they are).
-    rouvrir();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
-    const auto balances = [](bool Web) {
-        QStringList r = grandLivre(Web).filter(QRegularExpression(QStringLiteral("^B ")));
-        const QStringList locales = grandLivre(false).filter(QRegularExpression(QStringLiteral("^B ")));
-        r.erase(std::remove_if(r.begin(), r.end(),
-                               [&](const QString& l) {
-                                   return locales
-                                       .filter(QRegularExpression(
-                                           QStringLiteral("^") +
-                                           QRegularExpression::escape(l.section(u'|', 0, 0)) +
-                                           QStringLiteral("\\|")))
-                                       .isEmpty();
-                               }),
-                r.end());
-        return r;
-    };
-    EXPECT_EQ(balances(true), balances(false));
+    verifierANiveauEtRouvrir();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionPendantUnAutrePoste, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// Both copies' balances are off: 60700000 carries 50 more than its lines on each, 21540000, which
+// has no line, a debit of 30; and a history line has no account. The rebuild mends both copies at
+// once, without waiting for an opening: every row of the dossier holds its lines' sums, none has an
+// empty account, 21540000's row is gone from both copies, the web copy's rows are the dossier's and
+// nothing is left behind.
+class ReconstructionDesDeuxCopies : public SurDeuxBases<bool> {};
+
+TEST_P(ReconstructionDesDeuxCopies, LesDeuxCopiesSontRemisesANiveau) {
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    ASSERT_EQ(
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"21540000\"")),
+        QStringLiteral("0"));
+    for (const bool web : {false, true}) {
+        const auto executer = web ? &FixturePanneWeb::executerWebDirect : &FixturePanneWeb::executerDossier;
+        executer(
+            QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = BAL_DEB_N + 50 WHERE CPT_CODE = \"60700000\""));
+        executer(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 30 WHERE CPT_CODE = \"21540000\""));
+    }
+    executerDossier(
+        QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, HLE_JOUR, HLE_DEB_PIV, "
+                       "HLE_CRE_PIV) SELECT MIN(HE_CODE), \"\", 1, 0, 0 FROM HISTO_ECRITURE"));
+    {
+        TInterceptionMessages messages;
+        DataModuleBDDCompta().CreerBalance();
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    const QMap<QString, QString> apres = soldes();
+    for (auto i = apres.cbegin(); i != apres.cend(); ++i)
+        EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
+    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM BALANCE WHERE CPT_CODE = \"\" OR CPT_CODE IS NULL")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(local(QStringLiteral("SELECT CPT_CODE FROM BALANCE WHERE CPT_CODE = \"21540000\"")),
+              QStringList());
+    verifierANiveau();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionDesDeuxCopies, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// ---- The balance's lock dies with its holder
+
+// The other workstation holds the balance's lock and dies as a power cut would: killed while its
+// rebuild computes the totals (the lock taken and named), or as it activates the first account
+// after writing the rows (the rows' transaction under way), or inside an entry's save, while the
+// balance thread updates its line's balance (the lock taken and named outside a transaction); on a
+// server dossier also stopped dead while its rebuild computes (a machine frozen: its session falls
+// silent). This one then saves an entry within the lock's bound, every balance row is whole (its
+// lines' sums, with its cycle) and one opening finds both copies equal.
+enum class TMortDetenteur { Calcul, Activation, ThreadBalance, Gel };
+struct TCasDetenteurMort {
+    const char* nom;
+    bool serveur;
+    TMortDetenteur mort;
+};
+void PrintTo(const TCasDetenteurMort& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class DetenteurDuVerrouMort : public SurDeuxBases<TCasDetenteurMort> {};
+
+TEST_P(DetenteurDuVerrouMort, LePosteSuivantEnregistreDansLeDelai) {
+    const TCasDetenteurMort& c = GetParam();
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    // An account the rebuild activates.
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_ACT = \"N\" WHERE CPT_CODE = \"60700000\""));
+    rafraichir({&TDataModuleBDDCompta::TableCOMPTE});
+    // No connection of this one to the web copy's relay is open when the other is made: one it
+    // copied would stay open while it stands stopped, and hold this one's exchanges through it.
+    TZuvDAL& web = *DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur();
+    AccesMoteur::PlafonnerDelaisServeur(web, kDelaiBaseWebInteractif - 2);
+    AccesMoteur::PlafonnerDelaisServeur(web, kDelaiBaseWebInteractif - 1);
+    const pid_t fils = autreProcessus();
+    ASSERT_GE(fils, 0);
+    if (fils == 0) {
+        TInterceptionMessages messages;
+        try {
+            sessionsPropres();
+            TDataModuleBDDCompta& m = DataModuleBDDCompta();
+            const auto mourir = [](int Signal) { return [Signal] { raise(Signal); }; };
+            switch (c.mort) {
+            case TMortDetenteur::Calcul:
+            case TMortDetenteur::Gel:
+                DefinirCreationTableBalArc([&] {
+                    return std::make_unique<TBalArcPuisAutrePoste>(
+                        mourir(c.mort == TMortDetenteur::Gel ? SIGSTOP : SIGKILL));
+                });
+                m.CreerBalance();
+                break;
+            case TMortDetenteur::Activation:
+                m.TableCOMPTE()->AfterPost = [](TMemDataSet*) { raise(SIGKILL); };
+                m.CreerBalance();
+                break;
+            case TMortDetenteur::ThreadBalance:
+                m.TableBALANCEBrute()->AfterPost = [](TMemDataSet*) { raise(SIGKILL); };
+                enregistrerCinq(true);
+                break;
+            }
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    int statut = -1;
+    bool vu = false;
+    for (int i = 0; i < 12000 && !(vu = waitpid(fils, &statut, WNOHANG | WUNTRACED) == fils); ++i)
+        QThread::msleep(10);
+    // A process stopped, or never seen to end, is killed at the end (one that ended was reaped).
+    const auto finir = qScopeGuard([fils, reste = !vu || WIFSTOPPED(statut)] {
+        if (reste) {
+            kill(fils, SIGKILL);
+            waitpid(fils, nullptr, 0);
+        }
+    });
+    ASSERT_TRUE(c.mort == TMortDetenteur::Gel ? WIFSTOPPED(statut)
+                                              : WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL)
+        << "statut " << statut;
+
+    const QMap<QString, QString> avant = soldes();
+    EXPECT_EQ(enregistrerCinq(), QString());
+    // This one's entry moved every balance as its lines (the killed save's entry left unbalanced);
+    // the rebuild left every row with its cycle.
+    verifierEquilibre(avant, soldes(), c.mort != TMortDetenteur::ThreadBalance);
+    EXPECT_EQ(local(QStringLiteral("SELECT CPT_CODE FROM BALANCE WHERE CYC_CODE IS NULL")), QStringList());
+    if (c.mort != TMortDetenteur::ThreadBalance) {
+        const QMap<QString, QString> apres = soldes();
+        for (auto i = apres.cbegin(); i != apres.cend(); ++i)
+            EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
+    }
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Morts, DetenteurDuVerrouMort,
+    ::testing::Values(TCasDetenteurMort{"JetCalcul", false, TMortDetenteur::Calcul},
+                      TCasDetenteurMort{"JetActivation", false, TMortDetenteur::Activation},
+                      TCasDetenteurMort{"JetThreadBalance", false, TMortDetenteur::ThreadBalance},
+                      TCasDetenteurMort{"ServeurCalcul", true, TMortDetenteur::Calcul},
+                      TCasDetenteurMort{"ServeurActivation", true, TMortDetenteur::Activation},
+                      TCasDetenteurMort{"ServeurThreadBalance", true, TMortDetenteur::ThreadBalance},
+                      TCasDetenteurMort{"ServeurGel", true, TMortDetenteur::Gel}),
+    [](const ::testing::TestParamInfo<TCasDetenteurMort>& i) { return std::string(i.param.nom); });
+
+// This one holds the balance's lock in a transaction of its own (a line's balance written there,
+// the transaction left open) while the other workstation saves an entry: the other waits for it
+// the lock's bound, then is refused in French, telling to try again and naming no holder it cannot
+// know; nothing of its entry is written.
+class AttenteDuVerrouBornee : public SurDeuxBases<bool> {};
+
+TEST_P(AttenteDuVerrouBornee, LeRefusDitQuoiFaire) {
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    TPostePret poste = posteEnAttente([] {
+        const QString refus = enregistrerCinq();
+        const QString attendu = QStringLiteral(
+            "La balance du dossier est en cours de mise à jour sur un autre poste (verrou \"MAJBALANCE\"), "
+            "veuillez réessayer plus tard.");
+        if (refus != attendu)
+            fprintf(stderr, "autre poste : %s\n", qPrintable(refus));
+        return refus == attendu ? 0 : 1;
+    });
+    ASSERT_GT(poste.pid, 0);
+    int statut = -1;
+    {
+        TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+        DataModuleBDDCompta().MAJBalance(QStringLiteral("60700000"), test::euros("1"), Monnaie(),
+                                         DateDansPeriode(2025, 5, 15), true, false, true, false);
+        statut = lancer(poste);
+    }
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures);
+    verifierANiveau();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, AttenteDuVerrouBornee, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// Three workstations (processes of their own, with their own sessions) save entries on the same
+// accounts of a server dossier at once, each deleting its previous one as it goes (a deletion takes
+// the balances of its two lines in one transaction): none is refused. The web copy's server is
+// stopped meanwhile (each road fails there at once and keeps what it changed behind, rather than
+// levelling the others' roads under way at each of its own); once it is back, one opening levels
+// the web copy, and every balance of both copies is its lines' sum.
+TEST_F(DeuxPostes, TroisPostesEnMemeTempsSurUnDossierServeur) {
+    DossierSurServeur();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int kTours = 30;
+    const QMap<QString, QString> avant = soldes();
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    relais().Arreter();
+    int depart[2];
+    ASSERT_EQ(pipe(depart), 0);
+    QList<pid_t> postes;
+    for (int p = 0; p < 3; ++p) {
+        const pid_t f = autreProcessus();
+        ASSERT_GE(f, 0);
+        if (f == 0) {
+            close(depart[1]);
+            int refus = 1;
+            try {
+                sessionsPropres();
+                char go = 0;
+                (void)!read(depart[0], &go, 1); // all three go when the pipe closes
+                refus = 0;
+                int precedente = 0;
+                for (int i = 0; i < kTours; ++i) {
+                    QStringList boites;
+                    int code = 0;
+                    QString r = enregistrerEcriture(1, false, &boites, &code);
+                    if (r.isEmpty() && precedente > 0) {
+                        TInterceptionMessages messages;
+                        try {
+                            if (SupprimerEcriture(precedente, false, false, nullptr, true, false, false) !=
+                                eeOk)
+                                r = QStringLiteral("suppression de l'écriture %1 refusée").arg(precedente);
+                        } catch (const std::exception& e) {
+                            r = MessageException(e);
+                        }
+                    }
+                    if (!r.isEmpty()) {
+                        fprintf(stderr, "poste %d, tour %d : %s\n", p, i, qPrintable(r));
+                        ++refus;
+                    }
+                    precedente = code;
+                }
+            } catch (const std::exception& e) {
+                fprintf(stderr, "poste %d : %s\n", p, e.what());
+            }
+            _exit(refus == 0 ? 0 : 1);
+        }
+        postes << f;
+    }
+    close(depart[0]);
+    close(depart[1]);
+    for (const pid_t f : std::as_const(postes)) {
+        const int statut = attendreProcessus(f);
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    }
+    relais().Redemarrer();
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures + 3);
+    verifierEquilibre(avant, soldes());
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
 
 // The other workstation gives 60700000 a review visa (its year N visa and reviewer, as a review
 // writes them) after this one read the account's balance row. This one's entry of May on the
