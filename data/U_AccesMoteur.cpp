@@ -22,7 +22,7 @@ bool BlocTransactionnelActif(const TZuvDAL* moteur) {
     return moteur && moteur->BlocTransactionnelActif();
 }
 bool BlocEnAttente(const TZuvDAL* moteur) {
-    return BlocTransactionnelActif(moteur) && !moteur->InstructionsAuFil();
+    return moteur && moteur->BlocCollecte();
 }
 void SetGestionCaractereEchappement(TZuvDAL& moteur, bool gerer) {
     moteur.GestionCaractereEchappement = gerer;

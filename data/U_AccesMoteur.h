@@ -34,8 +34,9 @@ bool DialecteMySQL(const TZuvDAL* moteur, bool connecte = false);
 // Whether there is an engine and a transactional block is open on it.
 bool BlocTransactionnelActif(const TZuvDAL* moteur);
 // Whether the engine holds back the statements of the block open on it, to send them at its end
-// (MySQL, the remote data service); false without engine, without block, or on an engine of a
-// base file, which runs each statement as it comes.
+// (a plain block of MySQL, any block of the remote data service); false without engine, without
+// block, on an engine of a base file, which runs each statement as it comes, or inside an
+// immediate block of MySQL, whose statements run in its transaction as they come.
 bool BlocEnAttente(const TZuvDAL* moteur);
 void SetGestionCaractereEchappement(TZuvDAL& moteur, bool gerer);
 
@@ -138,9 +139,17 @@ bool SessionServeurOuverte(const TZuvDAL* moteur);
 // connection meanwhile fails at once. Each call forgets a silence found before.
 void PlafonnerDelaisServeur(TZuvDAL& moteur, unsigned plafond);
 // Releases it while the session that took it lasts, the session's idle time-out put back to the
-// server's own; a session lost meanwhile took the lock with it (no new connection is opened for
-// it). Never raises.
-void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session) noexcept;
+// server's own (unless `garderInactivite`: other locks of the session still held); a session lost
+// meanwhile took the lock with it (no new connection is opened for it). Never raises.
+void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session,
+                          bool garderInactivite = false) noexcept;
+// A word to the server on the session a lock was taken on (PrendreVerrouServeur's `session`),
+// which starts its idle time-out again: the holder of a lock under a short idle time-out keeps its
+// session (and the lock) as long as it lives. False once that session is gone (its locks with it),
+// or for another engine; never opens a new session, never raises.
+bool EntretenirSessionServeur(TZuvDAL& moteur, int session) noexcept;
+// Whether no session of the server holds the named lock (IS_FREE_LOCK).
+bool VerrouServeurLibre(TZuvDAL& moteur, const QString& nom);
 
 // A unit of work on the schema of a MySQL engine (see TUniteMySQL): every engine of the process on
 // the same schema, server and account joins it while it is open; rolled back unless validated.

@@ -2,7 +2,9 @@
 #include "data/U_BlocImmediat.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
+#include "foundation/noyau/U_GardeFenetres.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
@@ -11,17 +13,32 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <array>
+#include <exception>
+#include <thread>
 
 // ---------------------------------------------------------------------------------------------
 // Exception and time-outs
 
 namespace {
 thread_local int erreursAttendues = 0;
+thread_local int echecsConnexionRapportes = 0;
 } // namespace
 
-TZuvDALException::TZuvDALException(const QString& message) : Exception(message) {
-    if (erreursAttendues == 0 && !message.trimmed().isEmpty())
+TZuvDALException::TZuvDALException(const QString& message) : TZuvDALException(message, true) {}
+
+TZuvDALException::TZuvDALException(const QString& message, bool Journaliser) : Exception(message) {
+    if (Journaliser && erreursAttendues == 0 && !message.trimmed().isEmpty())
         EcrireLigneErreur(message);
+}
+
+EConnexionServeur::EConnexionServeur(const QString& message, TCauseConnexion Cause)
+    : TZuvDALException(message, echecsConnexionRapportes == 0), Cause(Cause) {}
+
+TEchecsConnexionRapportes::TEchecsConnexionRapportes() {
+    ++echecsConnexionRapportes;
+}
+TEchecsConnexionRapportes::~TEchecsConnexionRapportes() {
+    --echecsConnexionRapportes;
 }
 
 TErreursDALAttendues::TErreursDALAttendues() {
@@ -117,7 +134,54 @@ TTypeMoteurZuv ObtenirTypeMoteur(const QString& chemin) {
 
 TZuvDAL::TZuvDAL(TTypeMoteurZuv classe) : classe_(classe ? classe : ClasseMoteurParDefaut()) {}
 
-TZuvDAL::~TZuvDAL() = default;
+TZuvDAL::~TZuvDAL() {
+    DesactiverBlocTransactionnel();
+}
+
+namespace {
+
+// The transactional blocks open in the process, each with the thread that opened it and its
+// base's name: the foundation's probe of the transactions a thread holds (U_GardeFenetres).
+struct TBlocOuvert {
+    const TZuvDAL* moteur;
+    std::thread::id fil;
+    QString nom;
+};
+struct TBlocsOuverts {
+    std::mutex sc;
+    std::vector<TBlocOuvert> blocs;
+};
+TBlocsOuverts& blocsOuverts() {
+    // Never destroyed: engines held by other singletons end after the static objects of this unit.
+    static TBlocsOuverts* b = new TBlocsOuverts;
+    return *b;
+}
+
+QString transactionsDuFil() {
+    TBlocsOuverts& b = blocsOuverts();
+    std::lock_guard verrou(b.sc);
+    QStringList noms;
+    for (const TBlocOuvert& o : b.blocs)
+        if (o.fil == std::this_thread::get_id())
+            noms << o.nom;
+    return noms.join(QStringLiteral(", "));
+}
+
+void noterBlocOuvert(const TZuvDAL* moteur, const QString& nom) {
+    static std::once_flag sonde;
+    std::call_once(sonde, [] { DefinirSondeTransactions(&transactionsDuFil); });
+    TBlocsOuverts& b = blocsOuverts();
+    std::lock_guard verrou(b.sc);
+    b.blocs.push_back({moteur, std::this_thread::get_id(), nom});
+}
+
+void noterBlocFerme(const TZuvDAL* moteur) noexcept {
+    TBlocsOuverts& b = blocsOuverts();
+    std::lock_guard verrou(b.sc);
+    std::erase_if(b.blocs, [moteur](const TBlocOuvert& o) { return o.moteur == moteur; });
+}
+
+} // namespace
 
 QString TZuvDAL::NomClasse() const {
     return classe_->nom;
@@ -125,6 +189,18 @@ QString TZuvDAL::NomClasse() const {
 
 bool TZuvDAL::InstructionsAuFil() const {
     return classe_->genre == TGenreMoteur::Jet || classe_->genre == TGenreMoteur::SQLite;
+}
+
+bool TZuvDAL::BlocCollecte() const {
+    return blocTransactionnel_ && !InstructionsAuFil();
+}
+
+void TZuvDAL::AjouterApresValidation(std::function<void()> Action) {
+    apresValidation_.push_back(std::move(Action));
+}
+
+std::vector<std::function<void()>> TZuvDAL::PrendreApresValidation() {
+    return std::exchange(apresValidation_, {});
 }
 
 bool TZuvDAL::DialecteMySQL(bool connecte) const {
@@ -174,10 +250,10 @@ void TZuvDAL::DebutBlocTransactionnel() {
     ActiverBlocTransactionnel();
 }
 void TZuvDAL::FinBlocTransactionnel() {
-    blocTransactionnel_ = false;
+    DesactiverBlocTransactionnel();
 }
 void TZuvDAL::AnnulerBlocTransactionnel() noexcept {
-    blocTransactionnel_ = false;
+    DesactiverBlocTransactionnel();
 }
 
 QString TZuvDAL::NomMoteur() const {
@@ -314,6 +390,17 @@ void TZuvDAL::ActiverBlocTransactionnel() {
     if (blocTransactionnel_)
         throw TZuvDALException(QStringLiteral("Bloc transactionnel est déjà actif !"));
     blocTransactionnel_ = true;
+    blocCondamne_ = false;
+    apresValidation_.clear();
+    noterBlocOuvert(this, ZuvDataBaseReliee ? ZuvDataBaseReliee->DatabaseName() : NomClasse());
+}
+
+void TZuvDAL::DesactiverBlocTransactionnel() noexcept {
+    if (blocTransactionnel_)
+        noterBlocFerme(this);
+    blocTransactionnel_ = false;
+    blocCondamne_ = false;
+    apresValidation_.clear();
 }
 
 void TZuvDAL::DebutBlocSynchronisation() {
@@ -508,15 +595,61 @@ void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto) {
     if (!connected_)
         Open();
     moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
-    moteur_->DebutBlocTransactionnel();
+    DebutBlocEncadre([m = moteur_] { m->DebutBlocTransactionnel(); });
+}
+
+void TZuvDataBase::DebutBlocEncadre(const std::function<void()>& debut) {
+    if (AvantBloc)
+        AvantBloc();
+    try {
+        debut();
+    } catch (...) {
+        if (AvantBloc && ApresBloc)
+            ApresBloc();
+        throw;
+    }
+    if (AvantBloc)
+        ++blocsEncadres_;
+}
+
+void TZuvDataBase::rendreBloc() noexcept {
+    if (blocsEncadres_ == 0)
+        return;
+    --blocsEncadres_;
+    if (ApresBloc)
+        ApresBloc();
 }
 
 void TZuvDataBase::FinBlocTransactionnel() {
     if (!moteur_)
         throw TZuvDALException(
             QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
-    const auto remise = qScopeGuard([m = moteur_] { m->ChampAutoAIgnorer = false; });
-    moteur_->FinBlocTransactionnel();
+    std::vector<std::function<void()>> apres;
+    {
+        const auto remise = qScopeGuard([this, m = moteur_] {
+            m->ChampAutoAIgnorer = false;
+            rendreBloc(); // committed or not, the block is over
+        });
+        // A part of the block's work that failed where the block went on: nothing of it is committed.
+        if (moteur_->BlocTransactionnelCondamne()) {
+            moteur_->AnnulerBlocTransactionnel();
+            throw TZuvDALException(
+                QStringLiteral(
+                    "Le bloc transactionnel de la base \"%1\" n'a pas été enregistré : une partie de "
+                    "son travail a échoué et tout a été annulé !")
+                    .arg(databaseName_));
+        }
+        // What waits for the commit runs once it is made, outside the block and the lock taken
+        // around it (a failed end drops it).
+        apres = moteur_->PrendreApresValidation();
+        moteur_->FinBlocTransactionnel();
+    }
+    // An action's failure is shown as the windows show theirs: the commit stands.
+    std::exception_ptr etrangere;
+    for (const std::function<void()>& action : apres)
+        ExecuterTacheFenetre(action, {}, etrangere);
+    if (etrangere)
+        std::rethrow_exception(etrangere);
 }
 
 void TZuvDataBase::AnnulerBlocTransactionnel() noexcept {
@@ -524,6 +657,7 @@ void TZuvDataBase::AnnulerBlocTransactionnel() noexcept {
         return;
     moteur_->AnnulerBlocTransactionnel();
     moteur_->ChampAutoAIgnorer = false;
+    rendreBloc();
 }
 
 std::unique_ptr<TZuvDataBase> CreerDataBase(const QString& cheminBase, const QString& nomBase, bool ouvrir,
@@ -663,7 +797,7 @@ TBlocTransactionnelImmediat::TBlocTransactionnelImmediat(TZuvDataBase& base) : b
     if (!base_.Connected())
         base_.Open();
     moteur->ChampAutoAIgnorer = false;
-    moteur->DebutBlocTransactionnelImmediat();
+    base_.DebutBlocEncadre([moteur] { moteur->DebutBlocTransactionnelImmediat(); });
 }
 
 TBlocTransactionnelImmediat::~TBlocTransactionnelImmediat() {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TZuvDataSet;
 class TZuvDataBase;
@@ -211,6 +212,22 @@ public:
     // file: the Jet store, SQLite), rather than collected and sent at the block's end (MySQL, the
     // remote data service).
     bool InstructionsAuFil() const;
+    // Whether the block open on the engine collects its statements for its end (a plain block of
+    // MySQL, any block of the remote data service), rather than running them as they come inside a
+    // transaction open since its start (the engines of a base file, an immediate block of MySQL);
+    // false without block.
+    virtual bool BlocCollecte() const;
+
+    // ---- The block's owner and those who join it (TUniteTravail, U_UniteTravail.h)
+    // A part of the block's work failed where the block goes on (a unit that joined it): its end
+    // rolls everything back and raises (TZuvDataBase::FinBlocTransactionnel).
+    void CondamnerBlocTransactionnel() noexcept { blocCondamne_ = true; }
+    bool BlocTransactionnelCondamne() const { return blocCondamne_; }
+    // Action to run once the block committed, outside it (a window, a question); dropped when the
+    // block rolls back. Outside a block it is the caller's to run.
+    void AjouterApresValidation(std::function<void()> Action);
+    // The actions queued, taken out of the block.
+    std::vector<std::function<void()>> PrendreApresValidation();
 
     // Synchronisation block (MySQL engines only; nothing on the others).
     void DebutBlocSynchronisation();
@@ -227,13 +244,18 @@ protected:
     // events muted, its master link, index maintenance and read-only guard suspended, all of them
     // restored afterwards (also when loading fails), events last.
     void AlimenterDataSetSansEvenements(TZuvDataSet& dataSet, bool creerChampsPersistants);
-    // Marks the start of a transactional block; a second start raises.
+    // Marks the start of a transactional block; a second start raises. The blocks open on each
+    // thread are known to the foundation's probe (U_GardeFenetres): no box waits on a person
+    // while its thread holds one.
     void ActiverBlocTransactionnel();
-    void DesactiverBlocTransactionnel() noexcept { blocTransactionnel_ = false; }
+    // Marks its end: its condemnation and its actions after validation go with it.
+    void DesactiverBlocTransactionnel() noexcept;
 
 private:
     TTypeMoteurZuv classe_;
     TTimeOut timeOut_ = tmNormal;
     bool blocTransactionnel_ = false;
+    bool blocCondamne_ = false;
+    std::vector<std::function<void()>> apresValidation_;
     bool blocSynchronisation_ = false;
 };

@@ -99,6 +99,15 @@ public:
     void DebutBlocTransactionnel(bool ignorerRecupChampAuto = false);
     void FinBlocTransactionnel();
     void AnnulerBlocTransactionnel() noexcept;
+    // What each transactional block of the component (the immediate ones too) takes before it
+    // begins, and gives back once it ended, committed or rolled back: a lock its owner wants taken
+    // before anything else of a transaction. AvantBloc may raise: the block then does not begin.
+    // ApresBloc must not raise. Empty: nothing.
+    std::function<void()> AvantBloc;
+    std::function<void()> ApresBloc;
+    // The block's engine begin, between AvantBloc and, should it fail, ApresBloc (the immediate
+    // block's guard).
+    void DebutBlocEncadre(const std::function<void()>& debut);
 
     // Synchronisation block: writes are also sent to a companion base opened on CheminBase (named
     // after the file + "_SYNCHRO"); nothing happens when that file does not exist.
@@ -207,6 +216,8 @@ private:
 
     TZuvDAL* moteur_ = nullptr;
     bool detruireMoteur_ = false;
+    int blocsEncadres_ = 0; // blocks begun after AvantBloc, not given back yet
+    void rendreBloc() noexcept;
     bool connected_ = false;
     QString databaseName_, repertoireStructure_, nomFichierStruct_;
     int numVersionFichierStruct_ = -1;

@@ -258,6 +258,28 @@ QString MarqueCabinet(const QString& racine) {
     return kPrefixeMarque + QSysInfo::machineHostName() + u':' + QDir(racine).absolutePath();
 }
 
+void SupprimerSchemasMarques(const TConnexionMariaDB& serveur, const QStringList& schemas,
+                             const QString& marque) {
+    QSet<QString> demandes;
+    for (const QString& s : schemas)
+        demandes.insert(s.toLower());
+    TConnexionServeur m = ConnecterMariaDB(serveur);
+    ExecuterMariaDB(m.get(), "SELECT SCHEMA_NAME, SCHEMA_COMMENT FROM INFORMATION_SCHEMA.SCHEMATA");
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> resultat(mysql_store_result(m.get()), mysql_free_result);
+    if (!resultat)
+        throw Exception(
+            QStringLiteral("Erreur du serveur MariaDB : %1").arg(QString::fromUtf8(mysql_error(m.get()))));
+    QStringList marques;
+    while (MYSQL_ROW ligne = mysql_fetch_row(resultat.get()))
+        if (demandes.contains(QString::fromUtf8(ligne[0]).toLower()) && ligne[1] &&
+            QString::fromUtf8(ligne[1]) == marque)
+            marques << QString::fromUtf8(ligne[0]);
+    for (const QString& schema : marques) {
+        VerifierNomSchema(schema);
+        ExecuterMariaDB(m.get(), "DROP DATABASE IF EXISTS `" + schema.toLatin1() + '`');
+    }
+}
+
 void VerifierSchemasLibres(const TConnexionMariaDB& serveur, const QStringList& schemas,
                            const QString& racine) {
     const QString marque = MarqueCabinet(racine);

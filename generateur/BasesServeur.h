@@ -37,5 +37,9 @@ QString MarqueCabinet(const QString& racine);
 // without a mark, or that of a firm since removed or of this folder, is free to be made again.
 void VerifierSchemasLibres(const TConnexionMariaDB& serveur, const QStringList& schemas,
                            const QString& racine);
+// Drops those of the schemas that bear the mark `marque` (made for that firm): what a generation
+// that could not be finished made on the server.
+void SupprimerSchemasMarques(const TConnexionMariaDB& serveur, const QStringList& schemas,
+                             const QString& marque);
 
 } // namespace generateur

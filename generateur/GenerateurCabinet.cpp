@@ -1,6 +1,7 @@
 #include "generateur/GenerateurCabinet.h"
 #include "generateur/BasesServeur.h"
 #include "generateur/CachesRubriques.h"
+#include "generateur/ChantierCabinet.h"
 #include "generateur/DonneesCabinet.h"
 #include "generateur/DonneesPaie.h"
 #include "generateur/StructuresCabinet.h"
@@ -23,6 +24,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -639,6 +641,27 @@ QString CodeDossierGenere(int i) {
 
 namespace {
 
+// The central client's file written for a firm that could not be finished removed, the file found
+// in its place (kept aside) put back.
+void retirerFichierYavClient(TCabinetGenere& r) {
+    ::unlink(QFile::encodeName(r.fichierYavClient).constData());
+    if (!r.fichierYavClientPrecedent.isEmpty())
+        ::rename(QFile::encodeName(r.fichierYavClientPrecedent).constData(),
+                 QFile::encodeName(r.fichierYavClient).constData());
+    r.fichierYavClientPrecedent.clear();
+}
+
+// The paths of a firm moved from its folder to another (the folder it is built in, and back).
+void placerChemins(TCabinetGenere& r, const QString& racine) {
+    const auto placer = [&](QString& chemin) { chemin = racine + chemin.mid(r.racine.size()); };
+    for (QString* chemin :
+         {&r.fichierConfiguration, &r.repBase, &r.repCommun, &r.repCompta, &r.repPaie, &r.repTemporaire})
+        placer(*chemin);
+    for (QString& chemin : r.repertoiresDossiers)
+        placer(chemin);
+    r.racine = racine;
+}
+
 // The central client's local file of a firm whose bases are on the server (address as the
 // environment file names it): the program reaches the server through it (the maintenance login
 // of the version checks) and knows the firm's collaborators by their password hashes. Written
@@ -678,8 +701,10 @@ void ecrireFichierYavClient(const QString& chemin, const TOptionsCabinet& o, con
     }
     if (fd >= 0 && ::close(fd) != 0)
         ok = false;
-    if (!ok)
+    if (!ok) {
+        retirerFichierYavClient(r);
         throw Exception(QStringLiteral("Impossible d'écrire le fichier de YavClient \"%1\" !").arg(chemin));
+    }
 }
 
 } // namespace
@@ -716,6 +741,16 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     r.fichierConfiguration = r.racine + QStringLiteral("/ombrisel.cfg");
     if (QFileInfo::exists(r.repCommun + QStringLiteral("/C_COMMUN.MDB")))
         throw Exception(QStringLiteral("Le répertoire \"%1\" contient déjà un cabinet !").arg(r.racine));
+    // The firm takes the folder's place whole once it is made: a new folder, or an empty one.
+    if (QFileInfo(r.racine).exists() && !QFileInfo(r.racine).isDir())
+        throw Exception(QStringLiteral("\"%1\" n'est pas un répertoire !").arg(r.racine));
+    if (!QDir(r.racine)
+             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+             .isEmpty())
+        throw Exception(
+            QStringLiteral("Le répertoire \"%1\" n'est pas vide : le cabinet se génère dans un répertoire "
+                           "nouveau ou vide !")
+                .arg(r.racine));
     for (int i = 0; i < o.nbDossiers; ++i)
         r.codesDossiers << CodeDossierGenere(i);
     // The schemas the firm makes on the server, checked before anything is written: none may be
@@ -732,6 +767,14 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     if (!schemas.isEmpty())
         VerifierSchemasLibres(*o.serveurCentral, schemas, r.racine);
     const QString marque = MarqueCabinet(r.racine);
+    // Built in a folder of its own beside its place, put there once whole: a failure leaves
+    // nothing, and what a kill leaves is removed by the next generation of the firm.
+    TChantierCabinet chantier(r.racine);
+    const QString racine = r.racine;
+    const auto cheminFinal = [&](const QString& chemin) -> QString {
+        return racine + chemin.mid(r.racine.size());
+    };
+    placerChemins(r, chantier.Chemin());
     for (const QString& d :
          QStringList{r.repBase, r.repCompta, r.repTemporaire, r.racine + QStringLiteral("/Paie"),
                      r.racine + QStringLiteral("/Etats")})
@@ -847,11 +890,11 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     auto ligne = [&](const char* cle, const QString& valeur) {
         cfg += l1(cle) + u'=' + valeur + QStringLiteral("\r\n");
     };
-    ligne("RepCommun", r.repCommun);
-    ligne("RepCompta", r.repCompta);
-    ligne("RepPaie", r.racine + QStringLiteral("/Paie"));
-    ligne("RepEtat", r.racine + QStringLiteral("/Etats"));
-    ligne("RepTemporaire", r.repTemporaire);
+    ligne("RepCommun", cheminFinal(r.repCommun));
+    ligne("RepCompta", cheminFinal(r.repCompta));
+    ligne("RepPaie", racine + QStringLiteral("/Paie"));
+    ligne("RepEtat", racine + QStringLiteral("/Etats"));
+    ligne("RepTemporaire", cheminFinal(r.repTemporaire));
     if (o.serveurCentral) {
         const TConnexionMariaDB& c = *o.serveurCentral;
         const QString hote = c.hote.isEmpty() ? QStringLiteral("127.0.0.1") : c.hote;
@@ -866,6 +909,17 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     }
     ecrireFichier(r.fichierConfiguration, UnicodeVersAnsi(cfg));
 
+    // The schemas made for the firm on the server dropped if it cannot be finished.
+    bool surServeur = false;
+    auto retirerSchemas = qScopeGuard([&] {
+        if (surServeur) {
+            try {
+                SupprimerSchemasMarques(*o.serveurCentral, schemas, marque);
+            } catch (const std::exception&) {
+                // (a server that no longer answers keeps them: the next generation makes them again)
+            }
+        }
+    });
     if (o.serveurCentral) {
         progresser(total - 1, QStringLiteral("Chargement des tables centrales..."));
         ChargerTablesCentrales(*o.serveurCentral, o.schemaCentral, r.documentsCentraux, o.progression);
@@ -885,6 +939,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         for (const char* famille : {"C_GRPERS", "C_PLAQPERS", "C_REVISION"})
             communs.append(
                 {l1(famille), r.repCommun + u'/' + l1(famille) + QStringLiteral(".MDB"), QString()});
+        surServeur = true;
         CopierBasesSurServeur(*o.serveurCentral, communs, QStringLiteral("prod_commun"), marque);
         for (int i = 0; i < o.nbDossiers; ++i) {
             const QString rep = r.repertoiresDossiers[i];
@@ -897,19 +952,31 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
                 QStringLiteral("compta_") + r.codesDossiers[i].toLower(), marque);
         }
     }
-    // The central client's file: always for a firm on the server, where it is asked for a firm in
-    // files whose dossiers are published.
-    if (o.basesSurServeur || (o.copieWeb && !o.fichierYavClient.isEmpty())) {
-        r.fichierYavClient = o.fichierYavClient.isEmpty() ? FichierYavClientLocal() : o.fichierYavClient;
-        ecrireFichierYavClient(r.fichierYavClient, o, adresseServeur, r);
-    }
     if (o.copieWeb) {
         progresser(total - 1, QStringLiteral("Publication des copies web des dossiers..."));
+        surServeur = true;
         for (int i = 0; i < o.nbDossiers; ++i)
             PublierCopieWeb(*o.serveurCentral, r.repertoiresDossiers[i] + QStringLiteral("/D_COMPTA.MDB"),
                             motDePasseBase(o, r.codesDossiers[i]),
                             QStringLiteral("d_") + r.codesDossiers[i].toLower(), marque);
     }
+    // The central client's file: always for a firm on the server, where it is asked for a firm in
+    // files whose dossiers are published. Written last, and taken back if the firm cannot be put
+    // in its place.
+    bool fichierYavClientEcrit = false;
+    auto retirerYavClient = qScopeGuard([&] {
+        if (fichierYavClientEcrit)
+            retirerFichierYavClient(r);
+    });
+    if (o.basesSurServeur || (o.copieWeb && !o.fichierYavClient.isEmpty())) {
+        r.fichierYavClient = o.fichierYavClient.isEmpty() ? FichierYavClientLocal() : o.fichierYavClient;
+        ecrireFichierYavClient(r.fichierYavClient, o, adresseServeur, r);
+        fichierYavClientEcrit = true;
+    }
+    chantier.Publier();
+    retirerYavClient.dismiss();
+    retirerSchemas.dismiss();
+    placerChemins(r, racine);
     progresser(total, QStringLiteral("Cabinet généré"));
     return r;
 }

@@ -414,18 +414,11 @@ void TImportationSeqRub::ImporterFichierMJP() {
             return;
         effacer = reponse == mrYes;
     }
-    // The replaced records and the imported ones go together: an import that fails leaves the
-    // table as it was.
-    TZuvDataBase* base = TrouverDataBase(kCPaieCD);
-    if (!base)
+    if (!TrouverDataBase(kCPaieCD))
         throw Exception(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(kCPaieCD));
-    TBlocTransactionnel bloc(*base);
-    if (effacer)
-        ExecuterSQL(kCPaieCD,
-                    QStringLiteral("DELETE * FROM MAJ_PAIE WHERE MAJ_VERSION = %1").arg(FVersionMAJ));
+    effacerVersion_ = effacer;
     Lancer(NbLignesFichier(FFichierMJP), QStringLiteral("Importation en cours..."),
            &TImportationSeqRub::ImporterLignes);
-    bloc.Valider();
     RapportImportation();
     RapportVersionMAJ();
     AfficherRapport(QStringLiteral("Rapport d'importation du fichier %1.").arg(FFichierMJP),
@@ -433,6 +426,15 @@ void TImportationSeqRub::ImporterFichierMJP() {
 }
 
 void TImportationSeqRub::ImporterLignes() {
+    // The replaced records and the imported ones go together: an import that fails leaves the
+    // table as it was, rolled back before the wait window shows why.
+    TZuvDataBase* base = TrouverDataBase(kCPaieCD);
+    if (!base)
+        throw Exception(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(kCPaieCD));
+    TBlocTransactionnel bloc(*base);
+    if (effacerVersion_)
+        ExecuterSQL(kCPaieCD,
+                    QStringLiteral("DELETE * FROM MAJ_PAIE WHERE MAJ_VERSION = %1").arg(FVersionMAJ));
     RemettreCompteursAZero();
     int position = 0;
     for (const QByteArray& octets : lignesOctets(FFichierMJP)) {
@@ -452,6 +454,7 @@ void TImportationSeqRub::ImporterLignes() {
                              LitteralTexteJet(e.Lib))
                         .arg(e.Version));
     }
+    bloc.Valider();
 }
 
 QStringList TImportationSeqRub::RapportComptes(const QString& Entete, const QString& Reprise) const {

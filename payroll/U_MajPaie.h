@@ -218,6 +218,8 @@ private:
     int NbEnregVAR = 0, NbEnregVAROK = 0, NbEnregFic = 0, NbEnregFicOK = 0;
     std::unique_ptr<TAttente> attente_;
     int FVersionMAJ = 0;
+    // The import replaces the records stored under its version (the person's answer).
+    bool effacerVersion_ = false;
     int RubCodeComplette = 0;
     QString FLibelleMaj, FFichierTILGO, FFichierMJP;
 };

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -18,7 +19,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <netdb.h>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -28,6 +31,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -608,45 +612,183 @@ int SignalArretRecuOuEnAttente() {
     return 0;
 }
 
+namespace {
+
+// What is left of a bound begun at Debut (0 when it has passed).
+int resteDelai(std::chrono::steady_clock::time_point Debut, int DelaiMs) {
+    const auto ecoule =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Debut)
+            .count();
+    return int(std::max<qint64>(0, DelaiMs - ecoule));
+}
+
+// Sends a display server the opening of a connection and waits for any answer (a refusal too) or
+// the connection closed, at most DelaiMs; the socket is closed.
+bool ouvertureRepondue(int Socket, const void* Ouverture, std::size_t Taille, int DelaiMs) {
+    const bool ecrit = ::send(Socket, Ouverture, Taille, MSG_NOSIGNAL) == ssize_t(Taille);
+    const int pret = ecrit ? AttendreDescripteur(Socket, true, DelaiMs) : 1;
+    ::close(Socket);
+    return pret > 0;
+}
+
+// A local stream socket of that path (abstract: in the abstract namespace), connected without
+// waiting: its descriptor, or -1 with errno (ENOENT, ECONNREFUSED: nothing listens there; EAGAIN:
+// its queue of connections is full, nothing takes them).
+int connecterSocketLocal(const QByteArray& Chemin, bool Abstrait) {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0)
+        return -1;
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    const std::size_t debut = Abstrait ? 1 : 0;
+    const std::size_t longueur = std::min(std::size_t(Chemin.size()), sizeof adresse.sun_path - debut);
+    std::memcpy(adresse.sun_path + debut, Chemin.constData(), longueur);
+    const auto taille = socklen_t(offsetof(sockaddr_un, sun_path) + debut + longueur);
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&adresse), taille) != 0) {
+        const int erreur = errno;
+        ::close(s);
+        errno = erreur;
+        return -1;
+    }
+    return s;
+}
+
+// The addresses of a host name, as the X client library looks them up (its family, stream
+// sockets), within DelaiMs: a name server that does not answer holds the lookup as long as it
+// would hold the library's. False when the bound passed (or a stop was asked) before the answer.
+struct TAdressesHote {
+    std::mutex verrou;
+    std::condition_variable fin;
+    bool finie = false;
+    std::vector<std::pair<sockaddr_storage, socklen_t>> adresses;
+};
+bool adressesHote(const QByteArray& Hote, int Port, int Famille, int DelaiMs,
+                  std::vector<std::pair<sockaddr_storage, socklen_t>>& Adresses) {
+    auto etat = std::make_shared<TAdressesHote>();
+    // (a lookup that outlives the bound ends alone, its answer dropped)
+    std::thread([etat, Hote, Port, Famille] {
+        addrinfo indices{};
+        indices.ai_family = Famille;
+        indices.ai_socktype = SOCK_STREAM;
+        addrinfo* liste = nullptr;
+        std::vector<std::pair<sockaddr_storage, socklen_t>> trouvees;
+        if (::getaddrinfo(Hote.constData(), QByteArray::number(Port).constData(), &indices, &liste) == 0) {
+            for (const addrinfo* a = liste; a; a = a->ai_next) {
+                if (a->ai_addrlen > sizeof(sockaddr_storage))
+                    continue;
+                sockaddr_storage adresse{};
+                std::memcpy(&adresse, a->ai_addr, a->ai_addrlen);
+                trouvees.emplace_back(adresse, a->ai_addrlen);
+            }
+            ::freeaddrinfo(liste);
+        }
+        std::lock_guard garde(etat->verrou);
+        etat->adresses = std::move(trouvees);
+        etat->finie = true;
+        etat->fin.notify_all();
+    }).detach();
+    const auto debut = std::chrono::steady_clock::now();
+    std::unique_lock verrou(etat->verrou);
+    while (!etat->finie) {
+        const int reste = resteDelai(debut, DelaiMs);
+        if (reste == 0 || InterruptionDemandee())
+            return false;
+        etat->fin.wait_for(verrou, std::chrono::milliseconds(std::min(reste, kPasAttente)));
+    }
+    Adresses = etat->adresses;
+    return true;
+}
+
+} // namespace
+
 bool ServeurX11Repond(const QByteArray& Affichage, int DelaiMs) {
-    // "[host]:number[.screen]": only a display of this machine (no host, or "unix") is tried.
-    const qsizetype deuxPoints = Affichage.lastIndexOf(':');
+    // "[protocol/][host]:number[.screen]", as the X client library reads it.
+    QByteArray nom = Affichage, protocole;
+    if (const qsizetype barre = nom.lastIndexOf('/'); barre >= 0) {
+        protocole = nom.left(barre);
+        nom = nom.mid(barre + 1);
+    }
+    const qsizetype deuxPoints = nom.lastIndexOf(':');
     if (deuxPoints < 0)
         return true;
-    const QByteArray hote = Affichage.left(deuxPoints);
-    if (!hote.isEmpty() && hote != "unix")
-        return true;
+    QByteArray hote = nom.left(deuxPoints);
     bool nombre = false;
-    const int numero = Affichage.mid(deuxPoints + 1).split('.').constFirst().toInt(&nombre);
+    const int numero = nom.mid(deuxPoints + 1).split('.').constFirst().toInt(&nombre);
     if (!nombre || numero < 0)
         return true;
-    // Where the X client library looks: the abstract socket, then the file.
-    const QByteArray chemin = QByteArrayLiteral("/tmp/.X11-unix/X") + QByteArray::number(numero);
-    for (const bool abstrait : {true, false}) {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (s < 0)
-            return true;
-        sockaddr_un adresse{};
-        adresse.sun_family = AF_UNIX;
-        const std::size_t debut = abstrait ? 1 : 0;
-        std::memcpy(adresse.sun_path + debut, chemin.constData(), std::size_t(chemin.size()));
-        const auto taille = socklen_t(offsetof(sockaddr_un, sun_path) + debut + std::size_t(chemin.size()));
-        if (::connect(s, reinterpret_cast<const sockaddr*>(&adresse), taille) != 0) {
-            const int erreur = errno;
-            ::close(s);
-            if (erreur == EAGAIN)
+    // The opening of a connection (little-endian, protocol 11.0, no authorisation): any reply (a
+    // refusal too) or the connection closed is an answer.
+    const char ouverture[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto debut = std::chrono::steady_clock::now();
+    if (protocole == "unix" || hote.isEmpty() || hote == "unix") {
+        // Where the X client library looks: the abstract socket, then the file.
+        const QByteArray chemin = QByteArrayLiteral("/tmp/.X11-unix/X") + QByteArray::number(numero);
+        for (const bool abstrait : {true, false}) {
+            const int s = connecterSocketLocal(chemin, abstrait);
+            if (s >= 0)
+                return ouvertureRepondue(s, ouverture, sizeof ouverture, DelaiMs);
+            if (errno == EAGAIN)
                 return false; // its queue of connections full: nothing takes them
-            continue;         // nothing listens there
         }
-        // The opening of a connection (little-endian, protocol 11.0, no authorisation): any reply
-        // (a refusal too) or the connection closed is an answer.
-        const char ouverture[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        const bool ecrit = ::send(s, ouverture, sizeof ouverture, MSG_NOSIGNAL) == ssize_t(sizeof ouverture);
-        const int pret = ecrit ? AttendreDescripteur(s, true, DelaiMs) : 1;
-        ::close(s);
-        return pret > 0;
+        return true; // nothing listens: the connection is refused at once
     }
-    return true; // nothing listens: the connection is refused at once
+    // TCP, on this machine or another: port 6000 + the display's number of each address of the
+    // host, in turn, as the X client library tries them.
+    int famille = AF_UNSPEC;
+    if (protocole == "inet")
+        famille = AF_INET;
+    else if (protocole == "inet6")
+        famille = AF_INET6;
+    else if (!protocole.isEmpty() && protocole != "tcp")
+        return true; // a protocol the library does not know: refused at once
+    if (hote.startsWith('[') && hote.endsWith(']'))
+        hote = hote.mid(1, hote.size() - 2);
+    std::vector<std::pair<sockaddr_storage, socklen_t>> adresses;
+    if (!adressesHote(hote, 6000 + numero, famille, DelaiMs, adresses))
+        return false;
+    for (const auto& [adresse, taille] : adresses) {
+        const int s = ::socket(adresse.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (s < 0)
+            continue;
+        if (::connect(s, reinterpret_cast<const sockaddr*>(&adresse), taille) != 0) {
+            if (errno != EINPROGRESS) {
+                ::close(s);
+                continue; // refused at once: the library tries the next address
+            }
+            // A connection not taken by then holds the library as long (a host that drops it).
+            const int pret = AttendreDescripteur(s, false, resteDelai(debut, DelaiMs));
+            int erreur = 0;
+            socklen_t longueur = sizeof erreur;
+            if (pret <= 0) {
+                ::close(s);
+                return false;
+            }
+            if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &erreur, &longueur) != 0 || erreur != 0) {
+                ::close(s);
+                continue;
+            }
+        }
+        return ouvertureRepondue(s, ouverture, sizeof ouverture, resteDelai(debut, DelaiMs));
+    }
+    return true; // no address, or each one refused at once
+}
+
+bool ServeurWaylandRepond(const QByteArray& Affichage, int DelaiMs) {
+    // A name is taken in the runtime folder, a path as it is, as the Wayland client library does.
+    QByteArray chemin = Affichage;
+    if (!chemin.startsWith('/')) {
+        const QByteArray dossier = qgetenv("XDG_RUNTIME_DIR");
+        if (dossier.isEmpty())
+            return true; // the library refuses it at once
+        chemin = dossier + '/' + chemin;
+    }
+    const int s = connecterSocketLocal(chemin, false);
+    if (s < 0)
+        return errno != EAGAIN;
+    // A sync request of the display object (id 1, opcode 0, new callback id 2): a compositor
+    // answers it at once.
+    const quint32 synchronisation[3] = {1, (12u << 16) | 0u, 2};
+    return ouvertureRepondue(s, synchronisation, sizeof synchronisation, DelaiMs);
 }
 
 QString NomProgramme() {

@@ -187,13 +187,17 @@ void BloquerSignauxArret(bool Bloquer);
 // blocks them (BloquerSignauxArret) and waits to be taken; 0: none.
 int SignalArretRecuOuEnAttente();
 
-// Whether the X server of a display of this machine (DISPLAY ":N" or "unix:N", a screen after a
-// dot or not) answers the opening of a connection within DelaiMs, where the X client library
-// waits for it without a bound. False when it took the connection and said nothing by then (a
-// server frozen), or when a stop was asked meanwhile; true when it answers (an authorisation
-// refused is an answer), when nothing listens (a connection refused at once), and for a display
-// of another machine, which is not tried.
+// Whether the X server of a display (DISPLAY "[protocol/][host]:N[.screen]": its local socket for
+// no host or "unix", else TCP port 6000 + N of each address of the host, on this machine or
+// another) answers the opening of a connection within DelaiMs, where the X client library waits
+// for it without a bound. False when it took the connection and said nothing by then (a server
+// frozen), when a host's name or connection was not answered by then (a name server or a host
+// that drops the connection), or when a stop was asked meanwhile; true when it answers (an
+// authorisation refused is an answer) and when nothing listens (a connection refused at once).
 bool ServeurX11Repond(const QByteArray& Affichage, int DelaiMs);
+// The same for a Wayland compositor (WAYLAND_DISPLAY: a socket name in the runtime folder, or a
+// path): whether it answers a first request within DelaiMs.
+bool ServeurWaylandRepond(const QByteArray& Affichage, int DelaiMs);
 
 // File name of the running executable without folder and extension, in lower case
 // ("ombrisel" for /usr/bin/ombrisel).

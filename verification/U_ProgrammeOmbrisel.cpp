@@ -218,9 +218,32 @@ QByteArray sansPlateforme(const QByteArray& plateformes, const QByteArray& nom) 
     return gardees.join(';');
 }
 
-// How long a scheduled run waits for the X server of its display to answer before it goes on
-// without a screen (a server that answers does so in a moment).
+// How long a start waits for the server of its display to answer before it takes it as one that
+// cannot be reached (a server that answers does so in a moment).
 constexpr int kDelaiReponseAffichageS = 5;
+
+// The platforms without those whose display's server does not answer (Wayland's compositor, the X
+// server of DISPLAY); the first such display is kept in g_affichageMuet. A stop asked meanwhile
+// leaves the list as it is.
+QByteArray sansAffichagesMuets(const QByteArray& plateformes) {
+    QByteArray essayees = plateformes;
+    const struct {
+        const char* plateforme;
+        const char* variable;
+        bool (*repond)(const QByteArray&, int);
+    } affichages[] = {{"wayland", "WAYLAND_DISPLAY", &ServeurWaylandRepond},
+                      {"xcb", "DISPLAY", &ServeurX11Repond}};
+    for (const auto& a : affichages) {
+        const QByteArray valeur = qgetenv(a.variable);
+        if (!tentePlateforme(essayees, a.plateforme) || valeur.isEmpty() ||
+            a.repond(valeur, kDelaiReponseAffichageS * 1000) || InterruptionDemandee())
+            continue;
+        essayees = sansPlateforme(essayees, a.plateforme);
+        if (g_affichageMuet.isEmpty())
+            g_affichageMuet = QString::fromLatin1(a.variable) + u'=' + QString::fromLocal8Bit(valeur);
+    }
+    return essayees;
+}
 
 } // namespace
 
@@ -253,25 +276,36 @@ int PreparerPlateformeOmbrisel(int argc, char** argv) {
     const bool affichage = !g_plateformeDeLaSession.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
                            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (affichage) {
-        // A scheduled run whose display cannot be opened (a DISPLAY left in a crontab, a session
-        // gone, a plugin missing) goes on without a screen, as it would have without a display:
-        // Qt tries the offscreen platform after the session's, in this one start of the program.
         const QByteArray plateformes =
             g_plateformeDeLaSession.isEmpty() ? plateformesDeLaSession() : g_plateformeDeLaSession;
-        if (g_scripte && !tentePlateforme(plateformes, "offscreen")) {
+        if (tentePlateforme(plateformes, "offscreen"))
+            return 0;
+        // Qt's connection to a display server that takes it and never answers (a server frozen,
+        // a host that drops the connection) waits for ever: one that has not answered within a
+        // bound is left aside, as a display that cannot be reached is (unless a stop cut the wait
+        // short).
+        const QByteArray essayees = sansAffichagesMuets(plateformes);
+        if (g_scripte) {
+            // A scheduled run whose display cannot be opened (a DISPLAY left in a crontab, a
+            // session gone, a plugin missing) goes on without a screen, as it would have without
+            // a display: Qt tries the offscreen platform after the session's, in this one start
+            // of the program.
             g_repliHorsEcran = true;
-            // Qt's connection to an X server that takes it and never answers (a server frozen)
-            // waits for ever: one that has not answered within a bound is left aside, as a display
-            // that cannot be reached is (unless a stop cut the wait short).
-            QByteArray essayees = plateformes;
-            if (tentePlateforme(plateformes, "xcb") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
-                !ServeurX11Repond(qgetenv("DISPLAY"), kDelaiReponseAffichageS * 1000) &&
-                !InterruptionDemandee()) {
-                essayees = sansPlateforme(plateformes, "xcb");
-                g_affichageMuet = QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY");
-            }
             qputenv("QT_QPA_PLATFORM",
                     essayees.isEmpty() ? QByteArray("offscreen") : essayees + ";offscreen");
+        } else if (essayees.isEmpty() && !g_affichageMuet.isEmpty()) {
+            // An attended start whose display does not answer ends as one that cannot open it.
+            direAvantDemarrage(
+                QStringLiteral(
+                    "Ombrisel : l'affichage \"%1\" n'a pas pu être ouvert, le programme s'arrête (son "
+                    "serveur n'a pas répondu en %2 secondes)")
+                    .arg(g_affichageMuet)
+                    .arg(kDelaiReponseAffichageS));
+            return 1;
+        } else if (essayees != plateformes) {
+            // (the session's setting given back once the application object stands)
+            g_repliHorsEcran = true;
+            qputenv("QT_QPA_PLATFORM", essayees);
         }
         return 0;
     }

@@ -149,18 +149,17 @@ void TGestionCompteurHTJet::Enregistrer() {
                 const int ordre = t.FieldByName(kAchOrdre)->AsInteger();
                 const QString cpt = LitteralTexteJet(t.FieldByName(kCompteTTC)->AsString());
                 const QString ach = LitteralTexteJet(t.FieldByName(kAchCptCode)->AsString());
-                // A stored row's frequency takes the uses counted here on top of what the base
-                // holds when the statement runs (another workstation counts its own meanwhile).
+                // A stored row takes only what was counted here: its frequency the uses on top of
+                // what the base holds when the statement runs (another workstation counts its own
+                // meanwhile), its order left as the base holds it (the account window of another
+                // workstation may have moved it since the load).
                 const QString stockee =
                     QStringLiteral("IIF(ACH_FREQUENCE IS NULL, 0, ACH_FREQUENCE) + (%1)").arg(compteur);
                 if (t.FieldByName(kInitial)->AsBoolean())
-                    ExecuterSQL(
-                        kDCompta,
-                        QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = IIF(%1 < 0, 0, %1), "
-                                       "ACH_ORDRE = %2 WHERE (CPT_CODE = %3) AND (ACH_CPT_CODE = %4)")
-                            .arg(stockee)
-                            .arg(ordre)
-                            .arg(cpt, ach));
+                    ExecuterSQL(kDCompta, QStringLiteral(
+                                              "UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = IIF(%1 < 0, 0, %1) "
+                                              "WHERE (CPT_CODE = %2) AND (ACH_CPT_CODE = %3)")
+                                              .arg(stockee, cpt, ach));
                 else
                     ExecuterSQL(
                         kDCompta,

@@ -58,8 +58,9 @@ class TGestionCompteurHTJet : public TGestionCompteurHT {
 public:
     // The account's mode (CPT_HT_AUTO) and its stored list, in the order of that mode.
     void Charger(const QString& CompteTTC) override;
-    // Updates the rows counted since loading, inserts the new ones (frequencies never below 0),
-    // in one transactional block of the dossier base. Never raises: a failure goes to the error
-    // log. The rows keep their counts, so a caller saves once and then reloads or resets.
+    // Adds the uses counted since loading to the stored rows as the base holds them (their order
+    // left as stored), inserts the new ones (frequencies never below 0), in one transactional block
+    // of the dossier base. Never raises: a failure goes to the error log. The rows keep their
+    // counts, so a caller saves once and then reloads or resets.
     void Enregistrer() override;
 };

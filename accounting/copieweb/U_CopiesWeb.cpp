@@ -11,6 +11,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "platform/DateJour.h"
 
+#include <QtCore/QList>
 #include <QtCore/QSet>
 
 namespace {
@@ -35,6 +36,19 @@ TCopieEcritureWebEnCours::~TCopieEcritureWebEnCours() {
 void TCopieEcritureWebEnCours::Definir(int EcrCode) {
     code_ = EcrCode;
     copiesEnCours().insert(EcrCode);
+}
+
+QList<int> EcrituresWebCopiees() {
+    QList<int> r;
+    for (const TRetardWeb& m : RetardsWebStockes(TGenreRetardWeb::Reprise)) {
+        const int copie = m.Cle.toInt(), web = m.Valeur.toInt();
+        // A copy taken back stands no more, whatever its mark still says.
+        if (copie > 0 && web > 0 &&
+            NbEnregRequete(
+                kDCompta, QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = %1").arg(copie)) > 0)
+            r << web;
+    }
+    return r;
 }
 
 void RetirerCopieEcritureWeb(int EcrCode) {

@@ -6,6 +6,7 @@
 // code, else it is taken back, its balance amounts with it, and the web entry, still listed there,
 // is copied once by a later run.
 #pragma once
+#include <QtCore/QList>
 
 struct TRetardWeb;
 
@@ -25,6 +26,11 @@ private:
     int code_ = 0;
 };
 
+// The web entries (their web ECR_CODE) whose local copy stands in the dossier base, marked, while
+// the web entry may not carry its code yet: their lines count in the dossier's totals, so a web
+// balance row set from those totals leaves them out of the web's own (TCrochetsCopieWeb::
+// EcrituresWebCopiees). Read only, from any thread.
+QList<int> EcrituresWebCopiees();
 // Takes back, in one transaction, the local copy EcrCode of a web entry (its analytic rows, due
 // dates, lines and header) and the amounts its lines brought the balance; raises on a failure.
 // Run again, it changes nothing.

@@ -2,7 +2,6 @@
 
 #include "accounting/copieweb/U_EnvoiWeb.h"
 #include "data/U_AccesMoteur.h"
-#include "data/U_BlocImmediat.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -114,14 +113,22 @@ QString TexteRetardWeb(const TRetardWeb& Retard) {
 }
 
 QList<TRetardWeb> RetardsWeb() {
+    if (!BaseDossierOuverte())
+        return {};
+    if (SurThreadPrincipal())
+        NoterRetardsEnAttente();
+    return RetardsWebStockes();
+}
+
+QList<TRetardWeb> RetardsWebStockes(std::optional<TGenreRetardWeb> Genre) {
     QList<TRetardWeb> r;
     if (!BaseDossierOuverte())
         return r;
-    if (SurThreadPrincipal())
-        NoterRetardsEnAttente();
+    const QString prefixe =
+        kPrefixeRetard + (Genre ? QString(QChar::fromLatin1(char(*Genre))) + u'|' : QString());
     auto q = CreerObjetRequete(kDCompta,
                                QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE WHERE SE_CODE LIKE %1")
-                                   .arg(LitteralTexteJet(kPrefixeRetard + u'*')));
+                                   .arg(LitteralTexteJet(prefixe + u'*')));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nom = q->Fields(0)->AsString();
         const QStringList p = nom.mid(kPrefixeRetard.size()).split(u'|');
@@ -173,18 +180,7 @@ bool OublierRetardWeb(const TRetardWeb& Retard) {
            0;
 }
 
-TTransactionMarquee::TTransactionMarquee() {
-    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
-    if (!AccesMoteur::BlocTransactionnelActif(base.Moteur()))
-        bloc_ = std::make_unique<TBlocTransactionnelImmediat>(base);
-}
-
-TTransactionMarquee::~TTransactionMarquee() = default;
-
-void TTransactionMarquee::Valider() {
-    if (bloc_)
-        bloc_->Valider();
-}
+TTransactionMarquee::TTransactionMarquee() : TUniteTravail(DataModuleBDDCompta().DatabaseD_COMPTA) {}
 
 // ---- The marks as the writer's roads and catch-up handle them
 

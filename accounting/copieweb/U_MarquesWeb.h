@@ -13,13 +13,13 @@
 // - Marks are written and removed on the GUI thread: what a send of another thread leaves (to keep
 //   behind, to forget) waits for the GUI thread's next look at the marks.
 #pragma once
+#include "data/U_UniteTravail.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <memory>
+#include <optional>
 #include <utility>
-
-class TBlocTransactionnelImmediat;
 
 // What a road changed that its failed web statements did not carry to the web copy, by the local
 // key that names it. The catch-up levels each from the dossier base as it is then.
@@ -57,6 +57,9 @@ QString TexteRetardWeb(const TRetardWeb& Retard);
 // What the dossier open keeps as not taken by its web copy, with their marks (empty without a
 // dossier).
 QList<TRetardWeb> RetardsWeb();
+// The same as the dossier base holds them now, of one kind when given, read only: what the sends of
+// other threads left is not written first (any thread, inside another's read of the base).
+QList<TRetardWeb> RetardsWebStockes(std::optional<TGenreRetardWeb> Genre = std::nullopt);
 // Whether the dossier's web copy is behind its base.
 bool BaseWebEnRetard();
 // Marks Retards behind (the road Operation changed them), each with a new stamp, over a mark
@@ -68,19 +71,14 @@ void NoterRetardsWeb(const QList<TRetardWeb>& Retards, const QString& Operation)
 // on a failure of the dossier base.
 bool OublierRetardWeb(const TRetardWeb& Retard);
 
-// A local write of the dossier base and the marks of what it changes, in one transaction: its own
-// (immediate: the write's generated keys are known inside), unless the caller has one open, which
-// then carries both. Rolled back unless Valider() is called.
-class TTransactionMarquee {
+// A local write of the dossier base and the marks of what it changes, in one unit of work of the
+// dossier base (TUniteTravail, data/U_UniteTravail.h): its own transaction (immediate: the write's
+// generated keys are known inside, and its marks are written in it on every engine but the remote
+// data service), unless the caller has one open, which the unit then joins and which carries
+// both. Rolled back unless Valider() is called (joined: the caller's transaction condemned).
+class TTransactionMarquee : public TUniteTravail {
 public:
     TTransactionMarquee();
-    ~TTransactionMarquee();
-    TTransactionMarquee(const TTransactionMarquee&) = delete;
-    TTransactionMarquee& operator=(const TTransactionMarquee&) = delete;
-    void Valider();
-
-private:
-    std::unique_ptr<TBlocTransactionnelImmediat> bloc_;
 };
 
 // ---- The marks as the writer's roads and catch-up handle them

@@ -18,13 +18,15 @@ QString RequeteCompteWeb(TMemDataSet& Comptes, const QString& Cle);
 QStringList RequetesRenumerotationCompteWeb(const QString& Ancien, const QString& Nouveau);
 
 // The levelling of an account: its web row put there when missing and set to the dossier's values
-// (its last lettering code included), its web balance row set to the dossier's totals; for an
-// account the dossier no longer has, its web row and balance row removed (kept while web lines
-// still name it); nothing for a collective account.
+// (its last lettering code included), its web balance row set to the dossier's totals plus the
+// web lines the dossier does not hold yet (the client's entries not integrated:
+// TDataModuleBDDCompta::RequetesBalanceMySQL); for an account the dossier no longer has, its web
+// row and balance row removed (kept while web lines still name it); nothing for a collective
+// account.
 QStringList RequetesNiveauCompteWeb(const QString& CptCode);
-// The web balance row of an account set to the dossier's totals, or, for an account the dossier
-// no longer has, its web rows removed as above (an entry's levelling, for the accounts of its
-// lines here and there).
+// The web balance row of an account set as above, or, for an account the dossier no longer has,
+// its web rows removed as above (an entry's levelling, for the accounts of its lines here and
+// there).
 QStringList RequetesBalanceCompteWeb(const QString& CptCode);
 // The insert of an account as the dossier base holds it, for a web copy that lacks it (a line's
 // statements); nothing for an account the dossier does not have or a collective one.

@@ -223,9 +223,11 @@ void rattraperRetards() {
     std::exception_ptr premier;
     QList<TRetardWeb> echoues;
     bool perdue = false;
-    // An item marked again while it was levelled (another workstation changed it meanwhile, and
-    // what was sent may be older than what that one sent) is marked anew and levelled again, with
-    // the items marked since; a few rounds at most.
+    // An item whose mark did not go was marked again while it was levelled (another road changed
+    // it meanwhile: its own send levels it, and its mark stands until then) or levelled and
+    // unmarked by another workstation's catch-up: it is levelled once more from its mark as it
+    // then stands, with the items marked since, a few rounds at most. It is never marked anew here:
+    // two catch-ups would take each other's marks away in turn.
     for (int tour = 0; tour < 3; ++tour) {
         QList<TRetardWeb> retards;
         for (const TRetardWeb& r : RetardsWeb())
@@ -247,10 +249,8 @@ void rattraperRetards() {
                                              [&] { return requetesItem(r, deplacees); });
                     oublie = OublierRetardWeb(r);
                 }
-                if (!oublie) {
-                    NoterRetardsWeb({r}, QStringLiteral("Mise à niveau"));
+                if (!oublie)
                     aRefaire = true;
-                }
             } catch (const EAbort&) {
                 throw;
             } catch (const EBaseWebOccupee&) {
@@ -327,14 +327,19 @@ bool RattraperBaseWeb() {
         }
         ++g_generationRattrapage;
     }
-    if (BaseWebEnRetard()) {
-        // Nothing failed: other workstations changed the dossier meanwhile.
-        if (derniereErreurRattrapage().isEmpty())
-            derniereErreurRattrapage() =
-                QStringLiteral("le dossier a été modifié sur un autre poste pendant la mise à niveau");
+    if (!derniereErreurRattrapage().isEmpty())
         return false;
-    }
-    EcrireLigneErreur(QStringLiteral("Base web du dossier %1 mise à niveau").arg(CodeDossierCourant()));
+    // Nothing failed: what is still marked was marked by roads under way elsewhere while this
+    // catch-up ran (each levels its own in its send, or leaves it to the next catch-up), or is a
+    // copy this process's road is linking. Nothing is left behind here.
+    QStringList ailleurs;
+    for (const TRetardWeb& r : RetardsWeb())
+        ailleurs << TexteRetardWeb(r);
+    EcrireLigneErreur(
+        ailleurs.isEmpty()
+            ? QStringLiteral("Base web du dossier %1 mise à niveau").arg(CodeDossierCourant())
+            : QStringLiteral("Base web du dossier %1 mise à niveau, modifiée ailleurs entre-temps : %2")
+                  .arg(CodeDossierCourant(), ailleurs.join(QStringLiteral(", "))));
     BaseWebVueANiveau();
     return true;
 }
@@ -360,6 +365,7 @@ void EnregistrerCopieWeb(TMiseANiveauWeb Mode) {
     g_mode = Mode;
     TCrochetsCopieWeb& c = CrochetsCopieWeb();
     c.MiseANiveau = [] { return RattraperBaseWeb() ? QString() : MessageIntegrationReportee(); };
+    c.EcrituresWebCopiees = &EcrituresWebCopiees;
     c.Fermeture = [] {
         // What the sends of other threads left is kept while the dossier base is open; the next
         // send tries the writers' lock again at once.

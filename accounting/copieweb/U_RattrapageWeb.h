@@ -13,9 +13,10 @@
 //
 // The catch-up runs at the opening of the dossier (CrochetsCopieWeb().MiseANiveau) and before a
 // road's statements when the web copy is behind: each item in a web transaction of its own,
-// forgotten once sent unless another road marked it again meanwhile (it is then marked anew and
-// levelled again, with what was marked since); an item that fails again stays kept, the others go
-// on, unless the connection was lost or another workstation holds the writers' lock.
+// forgotten once sent unless another road marked it again meanwhile (its mark stands: it is
+// levelled again, with what was marked since, and never marked anew here); an item that fails
+// again stays kept, the others go on, unless the connection was lost or another workstation holds
+// the writers' lock.
 #pragma once
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -34,9 +35,11 @@ QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards);
 QStringList RequetesSuppressionReleveWeb(int Code);
 
 // Brings the web copy level with the dossier base for what it has not taken (while the writer is
-// installed); true when nothing is kept behind afterwards. A failure is logged; while the web copy
-// is not connected, or the writer not installed, nothing changes. On the GUI thread only
-// (elsewhere: false).
+// installed); true when nothing is left behind by it: every item failed none of its levellings.
+// What stays marked then is another road's, marked again elsewhere while the catch-up ran (that
+// road levels it, or the next catch-up does), or a copy this process's road is linking. A failure
+// is logged (false); while the web copy is not connected, or the writer not installed, nothing
+// changes. On the GUI thread only (elsewhere: false).
 bool RattraperBaseWeb();
 // The cause the last catch-up met when it could not bring the web copy level (empty: none).
 QString DerniereErreurRattrapageWeb();
@@ -53,7 +56,8 @@ int GenerationRattrapageWeb();
 enum class TMiseANiveauWeb { Rattrapage, Complete };
 // Installs the writer (the accounting registration, EnregistrerComptabilite) into the accounting
 // data module (CrochetsCopieWeb: the catch-up at a published dossier's opening; at the web copy's
-// closing, what the sends of other threads left kept and the writers' lock tried again at once).
+// closing, what the sends of other threads left kept and the writers' lock tried again at once;
+// the web entries whose local copies a web balance row leaves out).
 // Until then, and once the module's hooks are cleared, the roads' statements go as they are and
 // nothing is caught up.
 void EnregistrerCopieWeb(TMiseANiveauWeb Mode = TMiseANiveauWeb::Complete);

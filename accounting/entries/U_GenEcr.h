@@ -13,10 +13,12 @@
 #pragma once
 #include "accounting/accounts/U_UtilsTVA.h" // TTypeTVAEncaissDecaiss
 #include "accounting/entries/U_LigneStockee.h"
+#include "environment/gestion/U_TypesGestion.h"     // EGestion
 #include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
 #include "platform/Monnaie.h"
 
 #include <QtCore/QChar>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
@@ -141,14 +143,53 @@ struct TCrochetsSaisieEcriture {
     bool (*ModifCompte)(TZuvTable& TableCompte, bool ModifNum) = nullptr;
     // Copies account CptCode of the COMPTE dataset to the dossier's web base.
     void (*AjouterCompteWeb)(TZuvDataSet& DataSet, const QString& CptCode) = nullptr;
-    // The analytic entry window on a line being written (not yet in the cache). Without it the
-    // line is written without analytic lines and the error log says so.
-    void (*SaisieAnalytique)(TGenererEcriture& Moteur, TLigneEcriture& Ligne) = nullptr;
+    // The analytic entry window on line LeCode, written with its balances (not yet in the
+    // engine's cache), once no transaction is open. Without it the line is written without
+    // analytic lines and the error log says so.
+    void (*SaisieAnalytique)(int LeCode) = nullptr;
 };
 TCrochetsSaisieEcriture& CrochetsSaisieEcriture();
 
 // The error method sees every refused check; setting the code to eeOk lets the operation go on.
 using TMethodeErreurEcriture = std::function<void(TErreurEcriture& ErreurEcriture)>;
+
+// ---- A check's box met inside a transaction. No box waits on a person while the thread holds a
+// transaction of a base open (U_GardeFenetres): the default error method, asked to show the box of
+// a refused check there (a question or a warning), ends the road instead with TQuestionDifferee,
+// unless the road's owner was answered Yes to that question before (TQuestionsRoute). The
+// road's transaction rolls back; its owner asks the question once no transaction is open and runs
+// the road again with the answer.
+class TQuestionDifferee : public EGestion {
+public:
+    // The check's text: what a caller that does not ask shows.
+    explicit TQuestionDifferee(TErreurEcriture Erreur);
+    TErreurEcriture Erreur;
+};
+
+// The questions of a road that opens its own transaction, asked outside it. While one lives, the
+// questions its road's checks met and that were answered Yes let the same checks through when the
+// road runs again inside its transaction. A road inside another one (a transaction already open
+// when it begins) asks nothing: its questions go on to the outer road's owner.
+class TQuestionsRoute {
+public:
+    TQuestionsRoute();
+    ~TQuestionsRoute();
+    TQuestionsRoute(const TQuestionsRoute&) = delete;
+    TQuestionsRoute& operator=(const TQuestionsRoute&) = delete;
+    // The road may ask: no transaction was open when it began.
+    bool PeutDemander() const { return peutDemander_; }
+    // After the road ended on Question and its transaction rolled back: the question asked (its
+    // box, through the default error method). True when the check was confirmed: the road runs
+    // again, the check letting it through; false: the road ends with the check's code.
+    bool Demander(const TQuestionDifferee& Question);
+    // Inside a transaction: the road under way on this thread had Erreur's question answered Yes.
+    static bool Confirmee(TErreurEcriture Erreur);
+
+private:
+    bool peutDemander_ = false;
+    QList<int> confirmees_;
+    TQuestionsRoute* precedente_ = nullptr;
+};
 using TSurChargerEcriture = std::function<void(int LeCode)>;
 using TEvenementEcriture = std::function<void(TGenererEcriture& Sender)>;
 
@@ -467,9 +508,12 @@ public:
     // line whose row another workstation lettered, unlettered, moved or changed the amounts of
     // since the engine read it is not lettered (RefuserEcritureModifiee), nor is any line of the
     // request that holds another code in the base, is on another account, or leaves a total group
-    // unbalanced there (TLettrage::VerifierDemande); the cached lines take what was written.
+    // unbalanced there (TLettrage::VerifierDemande, told what the person was shown of the lines:
+    // Montrees, given by the caller for the lines of other entries, and the cached lines as the
+    // engine holds them); the cached lines take what was written.
     QString AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
-                            const QString& CodeLettrage, bool LettragePartiel);
+                            const QString& CodeLettrage, bool LettragePartiel,
+                            const TLignesMontrees& Montrees = {});
 
     // One balance change of a written line: directly on this thread, or with
     // BalanceThreadSecondaire handed to the balance thread (created on first need) once it has

@@ -11,6 +11,7 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_Securite.h"
+#include "foundation/noyau/U_GardeFenetres.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
@@ -286,7 +287,10 @@ void TGenererEcriture::TraiterErreurEcriture(TErreurEcriture& ErreurEcriture) {
         MethodeErreurEcritureDefaut(ErreurEcriture);
 }
 
-void TGenererEcriture::MethodeErreurEcritureDefaut(TErreurEcriture& ErreurEcriture) {
+namespace {
+
+// The box of a refused check: its message; Yes on a confirmable code clears it.
+void boiteErreurEcriture(TErreurEcriture& ErreurEcriture) {
     const int code = ErreurEcriture;
     if (code < 1 || code > int(std::size(kMessages)))
         return;
@@ -306,6 +310,59 @@ void TGenererEcriture::MethodeErreurEcritureDefaut(TErreurEcriture& ErreurEcritu
             ErreurEcriture = eeOk;
         break;
     }
+}
+
+// The road under way on this thread whose questions are asked outside its transaction.
+thread_local TQuestionsRoute* g_questionsRoute = nullptr;
+
+} // namespace
+
+void TGenererEcriture::MethodeErreurEcritureDefaut(TErreurEcriture& ErreurEcriture) {
+    const int code = ErreurEcriture;
+    if (code < 1 || code > int(std::size(kMessages)) || kMessages[code - 1].genre == TGenreMessage::Aucun)
+        return;
+    // Inside a transaction no box waits on a person: a question answered Yes before lets the
+    // check through, anything else ends the road for its owner to ask.
+    if (TransactionOuverte()) {
+        if (kMessages[code - 1].genre == TGenreMessage::Confirmation &&
+            TQuestionsRoute::Confirmee(ErreurEcriture)) {
+            ErreurEcriture = eeOk;
+            return;
+        }
+        throw TQuestionDifferee(ErreurEcriture);
+    }
+    boiteErreurEcriture(ErreurEcriture);
+}
+
+// ---- Questions asked outside the transaction
+
+TQuestionDifferee::TQuestionDifferee(TErreurEcriture E) : EGestion(TexteErreurEcriture(E)), Erreur(E) {}
+
+TQuestionsRoute::TQuestionsRoute() : peutDemander_(!TransactionOuverte()), precedente_(g_questionsRoute) {
+    g_questionsRoute = this;
+}
+
+TQuestionsRoute::~TQuestionsRoute() {
+    g_questionsRoute = precedente_;
+}
+
+bool TQuestionsRoute::Demander(const TQuestionDifferee& Question) {
+    // Asked once: a check confirmed already that ends the road again is not asked a second time.
+    if (!peutDemander_ || TransactionOuverte() || confirmees_.contains(int(Question.Erreur)))
+        return false;
+    TErreurEcriture e = Question.Erreur;
+    boiteErreurEcriture(e);
+    if (e != eeOk)
+        return false;
+    confirmees_ << int(Question.Erreur);
+    return true;
+}
+
+bool TQuestionsRoute::Confirmee(TErreurEcriture Erreur) {
+    for (const TQuestionsRoute* r = g_questionsRoute; r; r = r->precedente_)
+        if (r->confirmees_.contains(int(Erreur)))
+            return true;
+    return false;
 }
 
 // ---- Lock predicates

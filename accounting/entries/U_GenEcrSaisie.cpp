@@ -4,6 +4,7 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_GenEcrRouteWeb.h"
 #include "data/U_NomsBases.h"
+#include "data/U_UniteTravail.h"
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/accounts/U_UtilsTVA.h"
@@ -705,14 +706,22 @@ void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& L
                 QString::asprintf("Compte Créé: [%s] %s", qUtf8Printable(CptCode), qUtf8Printable(libelle)));
         return;
     }
-    for (;;) {
-        ModeEdition(t);
-        if (fenetre(t, false))
-            break;
-        _MessageDlg(QStringLiteral("Vous devez impérativement valider le compte !"), mtWarning, mbOK);
-        if (!t.FindKey({QVariant(CptCode)}, true))
+    // The window waits on the person: inside a caller's transaction (a line it writes, a
+    // conversion line of an entry it saves), it opens once that transaction committed, on the
+    // account as the base then holds it.
+    ExecuterApresValidation(m.DatabaseD_COMPTA, [fenetre, CptCode] {
+        TZuvTable& comptes = *DataModuleBDDCompta().TableCOMPTE();
+        if (!comptes.FindKey({QVariant(CptCode)}, true))
             throw EGestion(QStringLiteral("Impossible de créer le compte !"));
-    }
+        for (;;) {
+            ModeEdition(comptes);
+            if (fenetre(comptes, false))
+                break;
+            _MessageDlg(QStringLiteral("Vous devez impérativement valider le compte !"), mtWarning, mbOK);
+            if (!comptes.FindKey({QVariant(CptCode)}, true))
+                throw EGestion(QStringLiteral("Impossible de créer le compte !"));
+        }
+    });
 }
 
 namespace {
@@ -799,16 +808,9 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
         throw;
     }
     // The line, its unlettering, analytic rows and balances are written in one local transaction
-    // with a fresh mark of the entry: once the line is written, a mark written with it stands until
-    // a levelling that saw the line.
+    // with a fresh mark of the entry (the caller's, when it has one open): once the line is
+    // written, a mark written with it stands until a levelling that saw the line.
     std::optional<TTransactionMarquee> bloc(std::in_place);
-    const auto enDeuxTemps = [&](const std::function<void()>& Dehors) {
-        bloc->Valider();
-        bloc.reset();
-        Dehors();
-        bloc.emplace();
-        route.MarquerAvecEcriture();
-    };
     // What the checks read, read again inside the transaction (held there until its end): an entry
     // another workstation deleted meanwhile, or a changed line it deleted, takes nothing; a header
     // or line it changed, or an account it renumbered, removed or made a collective meanwhile,
@@ -821,6 +823,8 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
         const bool compteChange = compte != compteVerifie && compte != TEtatCompte::Compte;
         if (enteteChangee || ligneChangee || compteChange) {
             t.Cancel();
+            // Nothing written: a caller's transaction is left as it was.
+            bloc->Renoncer();
             if (Reprendre)
                 return std::nullopt;
             if (!compteChange)
@@ -831,6 +835,7 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
     } catch (...) {
         if (t.State() != dsBrowse)
             t.Cancel();
+        bloc->Renoncer();
         throw;
     }
     t.Post();
@@ -868,8 +873,9 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
             RepartirLigneSelonCle(l.LE_CODE, cle);
         else if (AfficherSaisieAna) {
             if (const auto fenetre = CrochetsSaisieEcriture().SaisieAnalytique)
-                // The window waits on the user: no transaction stays open meanwhile.
-                enDeuxTemps([&] { fenetre(*this, l); });
+                // The window waits on the user: it opens once the line's transaction (the caller's,
+                // when the line is written inside it) committed.
+                bloc->ApresValidation([fenetre, leCode = l.LE_CODE] { fenetre(leCode); });
             else
                 EcrireLigneErreur(
                     QStringLiteral("Saisie analytique non disponible : ligne %1 du compte %2 sans "
@@ -879,11 +885,21 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
         }
     }
 
+    // The balance thread shares the base's connection: it must not write inside the transaction,
+    // which ends before it (the accounts are marked before their balances are handed to it). Only
+    // the transaction's owner may end it: inside a caller's, the balances are written here.
+    const bool parLeFil = balanceThreadSecondaire_ && GetMAJBalance() && bloc->Proprietaire();
     const auto majBalance = [&](const QString& compte, Monnaie d, Monnaie c, double jour) {
         if (GetMAJBalance()) {
             compteEnMemoire(compte);
             compteRouteTouche(compte);
-            MettreAJourBalanceCompte(compte, d, c, jour, ignorerBalanceWeb(), IgnorerRazVisasRevNp1);
+            if (parLeFil)
+                MettreAJourBalanceCompte(compte, d, c, jour, ignorerBalanceWeb(), IgnorerRazVisasRevNp1);
+            else {
+                AttendreThreadBalance();
+                Balance().MAJBalance(compte, d, c, jour, ignorerBalanceWeb(), IgnorerRazVisasRevNp1, true,
+                                     razVisasRevCompte_);
+            }
         } else
             Balance().GererDerevision(compte, d, c, jour, IgnorerRazVisasRevNp1);
     };
@@ -897,9 +913,7 @@ std::optional<TErreurEcriture> TGenererEcriture::enregistrerLigne(TLigneEcriture
         } else if (debit != avant->Debit || credit != avant->Credit)
             majBalance(l.CPT_CODE, debit - avant->Debit, credit - avant->Credit, date);
     };
-    // The balance thread shares the base's connection: it must not write inside the transaction,
-    // which ends before it (the accounts are marked before their balances are handed to it).
-    if (balanceThreadSecondaire_ && GetMAJBalance()) {
+    if (parLeFil) {
         bloc->Valider();
         bloc.reset();
     }
@@ -1168,14 +1182,20 @@ void TGenererEcriture::lettrageStocke(
 }
 
 QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
-                                          const QString& CodeLettrage, bool LettragePartiel) {
+                                          const QString& CodeLettrage, bool LettragePartiel,
+                                          const TLignesMontrees& Montrees) {
     TLettrage lettrage(Compte, Monnaie(), 0, 0);
+    // What the person was shown: the caller's lines, and the engine's own as it holds them.
+    TLignesMontrees montrees = Montrees;
+    for (const TLigneEcriture& l : lignes_)
+        if (ListeLeCode.count(l.LE_CODE))
+            montrees.try_emplace(l.LE_CODE, LigneMontree(l));
     const auto lettrer = [&] {
         if (LettragePartiel)
             lettrage.LettrerLignesPartiel(ListeLeCode, CodeLettrage);
         else {
             TDictionnaireLeCodeDate liste = ListeLeCode;
-            lettrage.LettrerLignes(liste, Monnaie());
+            lettrage.LettrerLignes(liste, Monnaie(), montrees);
         }
     };
     if (ExportIN() || lignes_.empty()) {
@@ -1203,7 +1223,7 @@ QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<
                                             champ("LE_TAUX")->AsFloat() != l.LE_TAUX))
                     RefuserEcritureModifiee(ecriture_.ECR_CODE);
         });
-    lettrage.VerifierDemande(ListeLeCode, LettragePartiel, CodeLettrage);
+    lettrage.VerifierDemande(ListeLeCode, LettragePartiel, CodeLettrage, Monnaie(), montrees);
     lettrageStocke(QStringLiteral("Lettrage"), nullptr, lettrer);
     return lettrage.DernierLettrage();
 }

@@ -16,7 +16,6 @@
 #include "accounting/copieweb/U_NiveauEcrituresWeb.h"
 #include "accounting/copieweb/U_RattrapageWeb.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
-#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -38,7 +37,6 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <optional>
 
 namespace {
 
@@ -409,12 +407,9 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         // The balance thread shares the base's connection: it must not write inside the transaction.
         AttendreThreadBalance();
         {
-            // One transaction, or the caller's when it has one open (an entry booked with the
-            // lettering it serves).
-            TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
-            std::optional<TBlocTransactionnel> bloc;
-            if (!AccesMoteur::BlocTransactionnelActif(base.Moteur()))
-                bloc.emplace(base);
+            // One transaction with a fresh mark of the entry, or the caller's when it has one open
+            // (an entry booked with the lettering it serves).
+            TTransactionMarquee bloc;
             route.MarquerAvecEcriture();
             // An entry another workstation deleted meanwhile is not saved; the conversion line
             // is dated in the period the base holds.
@@ -433,8 +428,7 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
                 }
             }
             ordreWeb = ClassementEcriture();
-            if (bloc)
-                bloc->Valider();
+            bloc.Valider();
         }
         RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
         GererEcartConversion();

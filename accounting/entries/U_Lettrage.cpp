@@ -16,6 +16,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -25,6 +26,8 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 // Conditions per statement and accounts per statement: statement length on MySQL.
@@ -126,15 +129,40 @@ QString CodeLettrageSuivant(const QString& Code) {
 
 TJugementLettrage::TJugementLettrage(QString Compte) : compte_(std::move(Compte).trimmed()) {}
 
-bool TJugementLettrage::Ajouter(int LeCode, const QString& Compte, Monnaie DebitPivot, Monnaie CreditPivot,
-                                Monnaie DebitOrigine, Monnaie CreditOrigine) {
+bool TJugementLettrage::Ajouter(TMemDataSet& Ligne) {
+    const auto champ = [&Ligne](const char* Nom) { return Ligne.FieldByName(QLatin1String(Nom)); };
+    TLigne l{champ("LE_CODE")->AsInteger(),
+             champ("CPT_CODE")->AsString().trimmed(),
+             champ("LE_DEB_PIV")->AsCurrency(),
+             champ("LE_CRE_PIV")->AsCurrency(),
+             champ("LE_DEB_ORG")->AsCurrency(),
+             champ("LE_CRE_ORG")->AsCurrency(),
+             std::nullopt,
+             QChar(),
+             0};
     // A line moved to another account (by another workstation, or given so) would carry there a
     // code of this account's sequence, and leave its group here without it.
-    if (!compte_.isEmpty() && Compte.trimmed().compare(compte_, Qt::CaseInsensitive) != 0)
+    if (!compte_.isEmpty() && l.Compte.compare(compte_, Qt::CaseInsensitive) != 0)
         return false;
-    lignes_.push_back({LeCode, Compte.trimmed(), DebitOrigine, CreditOrigine});
-    soldePivot_ = soldePivot_ + DebitPivot - CreditPivot;
+    if (const TField* taux = Ligne.FindField(QStringLiteral("LE_TAUX")))
+        l.Taux = taux->AsFloat();
+    if (const TField* monnaie = Ligne.FindField(QStringLiteral("ECR_MON"))) {
+        const QString m = monnaie->AsString().trimmed();
+        // An entry without currency counts as one of its own: it balances no group in another.
+        l.Devise = m.isEmpty() ? QChar(u' ') : m.at(0);
+    }
+    if (const TField* date = Ligne.FindField(QStringLiteral("DATE_LIGNE")); date && !date->IsNull())
+        l.Date = date->AsDateTime();
+    soldePivot_ = soldePivot_ + l.DebitPivot - l.CreditPivot;
+    lignes_.push_back(std::move(l));
     return true;
+}
+
+std::set<int> TJugementLettrage::Codes() const {
+    std::set<int> r;
+    for (const TLigne& l : lignes_)
+        r.insert(l.LeCode);
+    return r;
 }
 
 bool TJugementLettrage::Solde(Monnaie Somme, bool Verrouiller) const {
@@ -142,30 +170,92 @@ bool TJugementLettrage::Solde(Monnaie Somme, bool Verrouiller) const {
         return true;
     if (Somme != Monnaie() || lignes_.empty())
         return false;
-    QStringList codes;
     Monnaie soldeOrigine;
+    bool monnaiesLues = true;
+    QSet<QChar> monnaies;
     for (const TLigne& l : lignes_) {
-        codes << QString::number(l.LeCode);
         soldeOrigine = soldeOrigine + l.DebitOrigine - l.CreditOrigine;
+        monnaiesLues = monnaiesLues && !l.Devise.isNull();
+        monnaies.insert(l.Devise);
     }
     if (soldeOrigine != Monnaie())
         return false;
-    const QString sql =
-        QStringLiteral("SELECT DISTINCT ECRITURE.ECR_MON FROM ECRITURE INNER JOIN LIGNE_ECRITURE "
-                       "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LIGNE_ECRITURE.LE_CODE "
-                       "IN (%1)")
-            .arg(codes.join(u','));
-    auto q = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
-    if (q->RecordCount() != 1)
-        return false;
-    const QString monnaie = q->Fields(0)->AsString().trimmed();
-    return !monnaie.isEmpty() && monnaie.at(0) != MonnaieDossierCourant();
+    QChar monnaie;
+    if (monnaiesLues) {
+        if (monnaies.size() != 1)
+            return false;
+        monnaie = *monnaies.begin();
+    } else {
+        QStringList codes;
+        for (const TLigne& l : lignes_)
+            codes << QString::number(l.LeCode);
+        const QString sql =
+            QStringLiteral("SELECT DISTINCT ECRITURE.ECR_MON FROM ECRITURE INNER JOIN LIGNE_ECRITURE "
+                           "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LIGNE_ECRITURE.LE_CODE "
+                           "IN (%1)")
+                .arg(codes.join(u','));
+        auto q = Verrouiller ? RequeteVerrouillee(sql) : CreerObjetRequete(kDCompta, sql);
+        if (q->RecordCount() != 1)
+            return false;
+        const QString m = q->Fields(0)->AsString().trimmed();
+        monnaie = m.isEmpty() ? QChar(u' ') : m.at(0);
+    }
+    return monnaie != u' ' && monnaie != MonnaieDossierCourant();
 }
 
-bool TJugementLettrage::ChangeeAilleurs() const {
-    return std::any_of(lignes_.begin(), lignes_.end(), [](const TLigne& l) {
-        return LigneChangeeDepuisLecture(l.LeCode, l.Compte, l.DebitOrigine, l.CreditOrigine);
+TEtatLettrage TJugementLettrage::EtatFinal(double DateTotal) const {
+    if (lignes_.size() < 2 || !Solde(Monnaie(), true))
+        return {};
+    double date = DateTotal;
+    if (date == 0)
+        for (const TLigne& l : lignes_)
+            date = std::max(date, l.Date);
+    return {true, date};
+}
+
+bool TJugementLettrage::DiffereDe(const TLignesMontrees& Montrees, int Ignoree) const {
+    return std::any_of(lignes_.begin(), lignes_.end(), [&](const TLigne& l) {
+        if (l.LeCode == Ignoree)
+            return false;
+        const auto m = Montrees.find(l.LeCode);
+        if (m == Montrees.end())
+            return true;
+        const TLigneMontree& v = m->second;
+        // A rate as a double is compared within its last digits.
+        const bool tauxDifferent =
+            l.Taux && std::abs(*l.Taux - v.LE_TAUX) > 1e-9 * std::max(1.0, std::abs(v.LE_TAUX));
+        return l.Compte.compare(v.CPT_CODE.trimmed(), Qt::CaseInsensitive) != 0 ||
+               l.DebitOrigine != v.LE_DEB_ORG || l.CreditOrigine != v.LE_CRE_ORG || tauxDifferent ||
+               (v.Pivot && (l.DebitPivot != v.LE_DEB_PIV || l.CreditPivot != v.LE_CRE_PIV));
     });
+}
+
+TGroupesLettrage LireGroupesLettrage(const QString& Compte, const QString& Condition) {
+    auto q = RequeteVerrouillee(
+        QStringLiteral("SELECT L.LE_CODE, L.CPT_CODE, L.LE_LET, L.LE_DEB_PIV, L.LE_CRE_PIV, L.LE_DEB_ORG, "
+                       "L.LE_CRE_ORG, L.LE_TAUX, E.ECR_MON, DATESERIAL(E.ECR_ANNEE, E.ECR_MOIS, L.LE_JOUR) "
+                       "AS DATE_LIGNE FROM ECRITURE E INNER JOIN LIGNE_ECRITURE L ON E.ECR_CODE = L.ECR_CODE "
+                       "WHERE (L.CPT_CODE = %1) AND (%2)")
+            .arg(LitteralTexteJet(Compte), Condition));
+    TGroupesLettrage groupes;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString code = q->FieldByName(QStringLiteral("LE_LET"))->AsString().trimmed();
+        groupes.try_emplace(code, Compte).first->second.Ajouter(*q);
+    }
+    return groupes;
+}
+
+QString EcrireEtatLettrage(const QString& Compte, const QString& Code, const TEtatLettrage& Etat) {
+    const double date = Etat.Total ? Etat.Date : 0;
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = %1, LE_DATE_LET = %2 WHERE "
+                               "(CPT_CODE = %3) AND (LE_LET = %4)")
+                    .arg(BooleenEnTexteAnglais(!Etat.Total), LitteralDateSerial(date),
+                         LitteralTexteJet(Compte), LitteralTexteJet(Code)));
+    return QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = %1, LE_DATE_LET = %2 WHERE (CPT_CODE = "
+                          "%3) AND (LE_LET = %4)")
+        .arg(Etat.Total ? QStringLiteral("0") : QStringLiteral("1"), DateWeb(date), TexteWeb(Compte),
+             TexteWeb(Code));
 }
 
 // ---- Construction
@@ -238,7 +328,7 @@ void TLettrage::LettrageContinu() {
         if (demande.LettragePartiel)
             LettrerLignesPartiel(demande.DictionaryLeCodeDate, demande.LettrePartielActuelle);
         else
-            LettrerLignes(demande.DictionaryLeCodeDate, demande.Valeur);
+            LettrerLignes(demande.DictionaryLeCodeDate, demande.Valeur, demande.LignesMontrees);
         // The list is not touched by the lettering: the entry is still where it was found.
         ListeLettrage.erase(it);
     }
@@ -323,23 +413,25 @@ void TLettrage::SetControleLigne(const QStringList& Colonnes,
 }
 
 void TLettrage::VerifierDemande(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, bool Partiel,
-                                const QString& CodeLettre, Monnaie SommeContrepartie) {
+                                const QString& CodeLettre, Monnaie SommeContrepartie,
+                                const TLignesMontrees& Montrees) {
     demandeVerifiee_.reset();
     verifierLignes(DictionaryLeCodeDateLet, Partiel ? CodeLettre : QString(), false,
-                   Partiel ? nullptr : &SommeContrepartie);
+                   Partiel ? nullptr : &SommeContrepartie, Montrees);
     demandeVerifiee_ = TDemandeVerifiee::De(DictionaryLeCodeDateLet, Partiel, CodeLettre, SommeContrepartie);
 }
 
 void TLettrage::verifierAvant(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
-                              const QString& CodeLettre, Monnaie SommeContrepartie) {
+                              const QString& CodeLettre, Monnaie SommeContrepartie,
+                              const TLignesMontrees& Montrees) {
     if (!demandeVerifiee_ ||
         !(*demandeVerifiee_ == TDemandeVerifiee::De(Dictionnaire, Partiel, CodeLettre, SommeContrepartie)))
-        VerifierDemande(Dictionnaire, Partiel, CodeLettre, SommeContrepartie);
+        VerifierDemande(Dictionnaire, Partiel, CodeLettre, SommeContrepartie, Montrees);
     demandeVerifiee_.reset();
 }
 
 void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
-                               bool Verrouiller, const Monnaie* Solde) {
+                               bool Verrouiller, const Monnaie* Solde, const TLignesMontrees& Montrees) {
     std::set<int> trouvees;
     TJugementLettrage jugement(cptCode_);
     const QString colonnes = colonnesLues_.join(QStringLiteral(", "));
@@ -356,9 +448,7 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
             if (!code.isEmpty() && code.compare(CodeAdmis.trimmed(), Qt::CaseInsensitive) != 0)
                 dejaLettree(leCode, code);
             const QString compte = champ("CPT_CODE")->AsString().trimmed();
-            if (!jugement.Ajouter(leCode, compte, champ("LE_DEB_PIV")->AsCurrency(),
-                                  champ("LE_CRE_PIV")->AsCurrency(), champ("LE_DEB_ORG")->AsCurrency(),
-                                  champ("LE_CRE_ORG")->AsCurrency()))
+            if (!jugement.Ajouter(*q))
                 throw EGestion(
                     QStringLiteral("La ligne %1 est sur le compte %2 : elle ne peut pas être lettrée sur le "
                                    "compte %3 !")
@@ -373,12 +463,12 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
         if (trouvees.count(leCode) == 0)
             throw EGestion(QString::asprintf("Ligne écriture %d non trouvée !", leCode));
     // A total group balances by the amounts the base holds, whatever the caller's screen showed of
-    // them. Found unbalanced inside the lettering's transaction after the check before it, or on a
-    // line this workstation read otherwise, another workstation changed the lines: the person is
-    // asked to reload them; else the request never balanced.
+    // them. A line the base holds otherwise than the person was shown it (or that the caller did
+    // not say how it was shown) was changed elsewhere since: the person is asked to reload the
+    // lines; every line as it was shown, the request never balanced.
     if (Solde && !jugement.Solde(*Solde, Verrouiller)) {
         const QString ecart = FormaterNombre(tcMonnetaire, jugement.Ecart(*Solde).versDouble());
-        if (Verrouiller || jugement.ChangeeAilleurs())
+        if (jugement.DiffereDe(Montrees, ligneContrepartieEnCours_))
             throw EGestion(
                 QStringLiteral("Les lignes à lettrer ne sont pas soldées (écart de %1) : elles ont pu "
                                "être modifiées sur un autre poste, rechargez-les !")
@@ -408,20 +498,20 @@ void TLettrage::verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, cons
 
 void TLettrage::lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool Partiel,
                                      const QString& CodeAdmis, Monnaie SommeContrepartie,
-                                     const std::function<void()>& Ecrire) {
-    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
-    // Without a transaction of the caller's, the lettering's own is the whole of what it books: a
-    // refusal or a failure leaves nothing of it, a process killed at any point leaves all or none.
-    const bool proprietaire = !AccesMoteur::BlocTransactionnelActif(base.Moteur());
+                                     const TLignesMontrees& Montrees, const std::function<void()>& Ecrire) {
+    // The lettering's own transaction is the whole of what it books: a refusal or a failure leaves
+    // nothing of it, a process killed at any point leaves all or none. Inside a caller's, a refusal
+    // or a failure condemns it: nothing of the lettering can commit, its counterpart included.
     bool ecriture = false;
     const int codeAvant = codeContrepartie_;
-    contrepartieEnCours_ = 0;
+    ligneContrepartieEnCours_ = 0;
     const auto oublier = qScopeGuard([this] {
         dernierLu_.reset();
-        contrepartieEnCours_ = 0;
+        ligneContrepartieEnCours_ = 0;
     });
+    std::optional<TTransactionMarquee> bloc;
     try {
-        TTransactionMarquee bloc;
+        bloc.emplace();
         // The account's row first: the letterings of one account go one at a time, and each sees
         // the lines as the one before it left them.
         if (!cptCode_.isEmpty())
@@ -433,26 +523,23 @@ void TLettrage::lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool
             Contrepartie(Dictionnaire, SommeContrepartie);
         }
         const Monnaie solde;
-        verifierLignes(Dictionnaire, CodeAdmis, true, Partiel ? nullptr : &solde);
+        verifierLignes(Dictionnaire, CodeAdmis, true, Partiel ? nullptr : &solde, Montrees);
         ecriture = true;
         Ecrire();
-        bloc.Valider();
+        bloc->Valider();
     } catch (...) {
         // The request stays as the caller gave it (a queued one is tried again as it was).
         if (codeContrepartie_ != codeAvant) {
             Dictionnaire.erase(codeContrepartie_);
             codeContrepartie_ = codeAvant;
         }
-        const int contrepartie = contrepartieEnCours_;
-        if (ecriture) {
-            // Inside a caller's transaction, which may go on, the counterpart is taken back here.
-            if (!proprietaire && contrepartie > 0 && !retirerContrepartie(contrepartie))
-                throw;
-            // Rolled back: the data module's tables read the base again.
+        const bool proprietaire = bloc && bloc->Proprietaire();
+        bloc.reset();
+        // Rolled back: the data module's tables read the base again.
+        if (ecriture && proprietaire)
             RelireTablesModuleCompta(QStringLiteral("Lettrage du compte %1").arg(cptCode_));
-        }
         // Nothing of it stands here: nothing is behind on the web copy.
-        refus_ = proprietaire || !ecriture || contrepartie > 0;
+        refus_ = true;
         throw;
     }
 }
@@ -485,21 +572,38 @@ void TLettrage::enRoute(const std::function<void()>& Operation) {
     web.Envoyer();
 }
 
-void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
-    verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie);
-    enRoute([&] {
-        lettrerEnTransaction(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, [&] {
-            MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
-        });
-    });
+void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie,
+                              const TLignesMontrees& Montrees) {
+    verifierAvant(DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, Montrees);
+    // A check of the counterpart entry that asks (its date, its journal) ends the lettering's
+    // transaction: the question is asked once it rolled back, and the lettering made again with
+    // the answer; refused, the lettering is.
+    TQuestionsRoute questions;
+    for (;;) {
+        try {
+            enRoute([&] {
+                lettrerEnTransaction(
+                    DictionaryLeCodeDateLet, false, QString(), SommeContrepartie, Montrees, [&] {
+                        MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
+                    });
+            });
+            return;
+        } catch (const TQuestionDifferee& question) {
+            if (!questions.PeutDemander())
+                throw;
+            if (!questions.Demander(question))
+                throw EGestion(
+                    QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+        }
+    }
 }
 
 void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
                                      const QString& CodeLettre) {
-    verifierAvant(DictionaryLeCodeDateLet, true, CodeLettre, Monnaie());
+    verifierAvant(DictionaryLeCodeDateLet, true, CodeLettre, Monnaie(), {});
     TDictionnaireLeCodeDate lignes = DictionaryLeCodeDateLet;
     enRoute([&] {
-        lettrerEnTransaction(lignes, true, CodeLettre, Monnaie(), [&] {
+        lettrerEnTransaction(lignes, true, CodeLettre, Monnaie(), {}, [&] {
             if (!CodeLettre.isEmpty())
                 MettreAJourLettrage(lignes, CodeLettre, true, true);
             else
@@ -629,32 +733,17 @@ void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnai
 }
 
 void TLettrage::CompleterLettragePartiel(const QString& Code) {
-    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)")
-                               .arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
-    auto q = lireLignesAJour(QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
-                                            "(LE_LET_PARTIEL = TRUE)")
-                                 .arg(groupe));
-    int lignes = 0;
-    Monnaie solde;
-    for (q->First(); !q->Eof(); q->Next(), ++lignes)
-        solde = solde + q->Fields(0)->AsCurrency() - q->Fields(1)->AsCurrency();
-    if (lignes <= 1 || solde != Monnaie())
+    auto groupes = LireGroupesLettrage(
+        cptCode_,
+        QStringLiteral("(L.LE_LET = %1) AND (L.LE_LET_PARTIEL = TRUE)").arg(LitteralTexteJet(Code)));
+    const auto groupe = groupes.find(Code.trimmed());
+    if (groupe == groupes.end())
         return;
-    auto d =
-        lireLignesAJour(QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
-                                       "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
-                                       "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
-                                       "TRUE AND CPT_CODE = %2")
-                            .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
-    const double jour = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
-    ExecuterSQL(kDCompta,
-                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
-                    .arg(LitteralDateSerial(jour), groupe));
-    if (RepliquerSurBaseWeb())
-        web(QStringLiteral(
-                "UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) AND "
-                "(LE_LET = %3)")
-                .arg(DateWeb(jour), TexteWeb(cptCode_), TexteWeb(Code)));
+    if (const TEtatLettrage etat = groupe->second.EtatFinal(); etat.Total) {
+        const QString web = EcrireEtatLettrage(cptCode_, Code, etat);
+        if (RepliquerSurBaseWeb())
+            this->web(web);
+    }
 }
 
 void TLettrage::NettoyerApresDelettrage() {
@@ -714,32 +803,27 @@ void TLettrage::NettoyerApresDelettrage() {
                           .arg(TexteWeb(cptCode_), TexteWeb(code)));
     }
 
-    // Partial groups that balance become total, dated on their latest entry.
-    std::vector<std::pair<QString, double>> soldes;
-    {
-        auto q = lireLignesAJour(
-            QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
-                           "LE_JOUR)) AS DATE_LET FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
-                           "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (CPT_CODE = %1) AND "
-                           "(LE_LET_PARTIEL = TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY "
-                           "LE_LET HAVING (SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")
-                .arg(compte));
-        for (q->First(); !q->Eof(); q->Next())
-            soldes.emplace_back(q->Fields(0)->AsString(), q->Fields(2)->AsDateTime());
-    }
-    for (const auto& [code, date] : soldes) {
-        const QString groupe =
-            QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, LitteralTexteJet(code));
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 ")
-                            .arg(LitteralDateSerial(date)) +
-                        groupe);
+    // Partial groups that balance become total, dated on their latest entry: judged on their lines
+    // as every group is (TJugementLettrage), those that balance in the dossier's currency or in
+    // their entries' own.
+    QStringList candidats;
+    for (const QString& code :
+         codes(QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND (LE_LET_PARTIEL = "
+                              "TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY LE_LET HAVING "
+                              "(SUM(LE_DEB_PIV - LE_CRE_PIV) = 0) OR (SUM(LE_DEB_ORG - LE_CRE_ORG) = 0)")
+                   .arg(compte)))
+        candidats << LitteralTexteJet(code.trimmed());
+    if (candidats.isEmpty())
+        return;
+    for (const auto& [code, jugement] : LireGroupesLettrage(
+             cptCode_,
+             QStringLiteral("(L.LE_LET_PARTIEL = TRUE) AND (L.LE_LET IN (%1))").arg(candidats.join(u',')))) {
+        const TEtatLettrage etat = jugement.EtatFinal();
+        if (!etat.Total)
+            continue;
+        const QString requeteWeb = EcrireEtatLettrage(cptCode_, code, etat);
         if (web)
-            this->web(
-                QStringLiteral(
-                    "UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) "
-                    "AND (LE_LET = %3)")
-                    .arg(DateWeb(date), TexteWeb(cptCode_), TexteWeb(code)));
+            this->web(requeteWeb);
     }
 }
 
@@ -856,30 +940,13 @@ int TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
                                       QString(), 1.0, 0, u'R');
     };
     // From here the entry stands: refused or failed, it goes with the lettering's transaction.
-    contrepartieEnCours_ = ecrCode;
     if (ligne(cptCode_, auCredit) != eeOk || ligne(ecart, !auCredit) != eeOk)
         throw refusee();
     const int codeLigne = ecriture.LLignes(0).LE_CODE;
     if (ecriture.Valider(true) != eeOk)
         throw refusee();
     codeContrepartie_ = codeLigne;
+    ligneContrepartieEnCours_ = codeLigne;
     Dictionnaire[codeContrepartie_] = date;
     return ecrCode;
-}
-
-bool TLettrage::retirerContrepartie(int EcrCode) {
-    try {
-        TGenererEcriture ecriture;
-        ecriture.SetAnalytique(false);
-        ecriture.ChargerEcriture(EcrCode);
-        ecriture.Annuler();
-        return true;
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        EcrireLigneErreur(QStringLiteral("Ecriture de contrepartie %1 d'un lettrage refusé : %2")
-                              .arg(EcrCode)
-                              .arg(MessageException(e)));
-        return false;
-    }
 }

@@ -12,9 +12,11 @@
 // when writes are replicated there (RepliquerSurBaseWeb), web rows found through LE_CODE_MDB, once
 // the operation's local statements have run (U_EcrituresWeb).
 #pragma once
+#include "accounting/entries/U_LigneStockee.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "platform/Monnaie.h"
 
+#include <QtCore/QChar>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
@@ -38,52 +40,91 @@ using TDictionnaireLeCodeDate = std::map<int, double>;
 // code is upper-cased first. A code longer than four characters raises EGestion.
 QString CodeLettrageSuivant(const QString& Code);
 
+// The state a lettering group is left in: partial (no date), or total with its lettering date.
+struct TEtatLettrage {
+    bool Total = false;
+    double Date = 0;
+    bool operator==(const TEtatLettrage&) const = default;
+};
+
 // One judgement of the lines of a lettering group as the dossier base holds them, for every road
-// that letters: the lettering engine (the entry engine's helpers through it) and the web
+// that letters or settles a group: the lettering engine (the entry engine's helpers through it),
+// its completion of a partial group and its clean-up after an unlettering, and the web
 // synchronisation of the lettering.
 class TJugementLettrage {
 public:
     // The account lettered (empty: none, every line fits).
     explicit TJugementLettrage(QString Compte);
-    // A line of the group as the base holds it (amounts in the dossier's currency, then in its
-    // entry's): false, the line not taken, when it stands on another account.
-    bool Ajouter(int LeCode, const QString& Compte, Monnaie DebitPivot, Monnaie CreditPivot,
-                 Monnaie DebitOrigine, Monnaie CreditOrigine);
+    // A line of the group as the row Ligne of LIGNE_ECRITURE holds it: LE_CODE, CPT_CODE and the
+    // amounts in the dossier's currency and in its entry's (LE_DEB_PIV, LE_CRE_PIV, LE_DEB_ORG,
+    // LE_CRE_ORG), with, when the row has them, LE_TAUX, its entry's currency ECR_MON and its date
+    // DATE_LIGNE (a day number). False, the line not taken, when it stands on another account.
+    bool Ajouter(TMemDataSet& Ligne);
     int NombreLignes() const { return int(lignes_.size()); }
+    // Its lines' codes.
+    std::set<int> Codes() const;
     // What the lines leave in the dossier's currency, less the counterpart Somme.
     Monnaie Ecart(Monnaie Somme) const { return soldePivot_ - Somme; }
     // A total group balances: its lines, less the counterpart Somme, sum to zero in the dossier's
     // currency; or, without a counterpart, they are all of entries in one other currency and sum
     // to zero in it (what they leave in the dossier's currency is then the conversion's rounding).
-    // The entries' currencies are read (locked when Verrouiller) only when it comes to that.
+    // The entries' currencies, when the rows did not give them, are read (locked when
+    // Verrouiller) only when it comes to that.
     bool Solde(Monnaie Somme, bool Verrouiller) const;
-    // A line, as the base holds it, differs from what this workstation last read of it: another
-    // workstation changed it since.
-    bool ChangeeAilleurs() const;
+    // The state the group is to stand in, the one decision for every road that settles a group:
+    // total when it balances (Solde, read locked) on two lines or more, dated DateTotal when given,
+    // else on its latest line (DATE_LIGNE); partial otherwise.
+    TEtatLettrage EtatFinal(double DateTotal = 0) const;
+    // A line, as the base holds it, differs from what the person was shown of it (Montrees:
+    // account, amounts in its entry's currency and, when shown, in the dossier's, rate), or was
+    // not shown (what it was is then unknown); the line Ignoree (a counterpart the lettering
+    // booked itself) apart.
+    bool DiffereDe(const TLignesMontrees& Montrees, int Ignoree = 0) const;
 
 private:
     struct TLigne {
         int LeCode;
         QString Compte;
-        Monnaie DebitOrigine, CreditOrigine;
+        Monnaie DebitPivot, CreditPivot, DebitOrigine, CreditOrigine;
+        std::optional<double> Taux;
+        QChar Devise; // its entry's currency (null: not read)
+        double Date;
     };
     QString compte_;
     std::vector<TLigne> lignes_;
     Monnaie soldePivot_;
 };
 
-// A queued lettering request, with its own copy of the lines.
+// Lettering groups by their code, as the base compares codes (whatever their case).
+struct TCodesLettrageSansCasse {
+    bool operator()(const QString& A, const QString& B) const {
+        return A.compare(B, Qt::CaseInsensitive) < 0;
+    }
+};
+using TGroupesLettrage = std::map<QString, TJugementLettrage, TCodesLettrageSansCasse>;
+// The lines of the lettering groups of Compte that Condition selects (a condition on LIGNE_ECRITURE's
+// columns, which the statement names through the alias L), read locked from the dossier base with
+// their entry's currency and date, each group (by its code as its first line holds it) judged on
+// them.
+TGroupesLettrage LireGroupesLettrage(const QString& Compte, const QString& Condition);
+// Puts the group Code of Compte in the state Etat in the dossier base (every line of the group alike);
+// the same statement for the web copy.
+QString EcrireEtatLettrage(const QString& Compte, const QString& Code, const TEtatLettrage& Etat);
+
+// A queued lettering request, with its own copy of the lines (and of what the person was shown of
+// them).
 class TListeALettrer {
 public:
     TListeALettrer(const TDictionnaireLeCodeDate& DictionaryLCodeDate, Monnaie V, bool Partiel,
-                   const QString& LettrePart)
+                   const QString& LettrePart, TLignesMontrees Montrees = {})
         : DictionaryLeCodeDate(DictionaryLCodeDate), Valeur(V), LettragePartiel(Partiel),
-          LettrePartielActuelle(LettrePart) {}
+          LettrePartielActuelle(LettrePart), LignesMontrees(std::move(Montrees)) {}
 
     TDictionnaireLeCodeDate DictionaryLeCodeDate;
     Monnaie Valeur; // the counterpart amount
     bool LettragePartiel;
     QString LettrePartielActuelle; // code of the partial lettering
+    TLignesMontrees LignesMontrees;
 };
 
 // Three lists handed together; none is owned.
@@ -143,15 +184,20 @@ public:
     //   account, else EGestion "Le lettrage partiel X du compte Y n'existe plus : ...rechargez-le !";
     // - each line is on the account lettered, else EGestion "La ligne N est sur le compte X : elle
     //   ne peut pas être lettrée sur le compte Y !";
-    // - a total lettering balances: its lines by the amounts the base holds, less the counterpart
-    //   SommeContrepartie books, sum to zero, else EGestion "Les lignes à lettrer ne sont pas
-    //   soldées (écart de D) : ...rechargez-les !" (D the lines' debit less credit left over).
+    // - a total lettering balances (TJugementLettrage::Solde): its lines by the amounts the base
+    //   holds, less the counterpart SommeContrepartie books, sum to zero, else EGestion "Les lignes
+    //   à lettrer ne sont pas soldées (écart de D) : elles ont pu être modifiées sur un autre poste,
+    //   rechargez-les !" (D the lines' debit less credit left over) when a line as the base holds
+    //   it differs from what the person was shown of it (Montrees, given by the caller with the
+    //   request), or when what was shown of a line is not known; "Les lignes à lettrer ne sont pas
+    //   soldées (écart de D) !" when every line is as it was shown: the request never balanced.
     // The lettering operations check it before anything (no counterpart booked: a request the
     // caller checked here just before is not read again), and again inside their own local
     // transaction, where the account's row is read locked first and the counterpart's line counts
     // in the sum; nothing is written when refused.
     void VerifierDemande(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, bool Partiel,
-                         const QString& CodeLettre, Monnaie SommeContrepartie = Monnaie());
+                         const QString& CodeLettre, Monnaie SommeContrepartie = Monnaie(),
+                         const TLignesMontrees& Montrees = {});
     // A caller's own check of each line of a request, wherever the lettering reads them (its row
     // of LIGNE_ECRITURE, read with the lettering's columns, LE_CODE among them, and Colonnes,
     // before the lettering's checks of that line).
@@ -159,8 +205,13 @@ public:
     // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum,
     // whose account line joins DictionaryLeCodeDateLet: the counterpart entry and the lettering are
     // one local transaction (after a process is killed, both or neither). Refused, nothing of it
-    // stands on either copy and the dictionary and CodeContrepartie are left as they were.
-    void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
+    // stands on either copy and the dictionary and CodeContrepartie are left as they were. The
+    // counterpart's questions (its date, its journal's checks) and its analytic window wait for no
+    // transaction: a question ends the transaction, is asked once it rolled back and the lettering
+    // made again with the answer; the window opens once the lettering committed. Montrees: what the
+    // person was shown of the lines (VerifierDemande).
+    void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie,
+                       const TLignesMontrees& Montrees = {});
     // The lines added to the partial lettering CodeLettre, or to a new one when it is empty.
     void LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet,
                               const QString& CodeLettre);
@@ -188,24 +239,24 @@ private:
     void CompleterLettragePartiel(const QString& Code);
     void NettoyerApresDelettrage();
     void AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire);
-    // Books the counterpart entry inside the lettering's transaction (contrepartieEnCours_ names it
-    // from its header on): its code; its account line joins Dictionnaire.
+    // Books the counterpart entry inside the lettering's transaction: its code; its account line
+    // joins Dictionnaire.
     int Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
-    // Takes a counterpart entry back (a failure logged): whether it went.
-    bool retirerContrepartie(int EcrCode);
     // VerifierDemande's checks, read locked when Verrouiller; Solde: the sum of debit less credit
-    // the lines must make (a total lettering), none for a partial one.
+    // the lines must make (a total lettering), none for a partial one; Montrees: what the person
+    // was shown of the lines.
     void verifierLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& CodeAdmis,
-                        bool Verrouiller, const Monnaie* Solde);
+                        bool Verrouiller, const Monnaie* Solde, const TLignesMontrees& Montrees);
     // Before a lettering: its checks unless the caller's VerifierDemande just made them.
     void verifierAvant(const TDictionnaireLeCodeDate& Dictionnaire, bool Partiel, const QString& CodeLettre,
-                       Monnaie SommeContrepartie);
+                       Monnaie SommeContrepartie, const TLignesMontrees& Montrees);
     // A lettering's writes in one local transaction (the caller's when it has one open): the
     // account's row read locked, the counterpart of SommeContrepartie booked (its line joining
     // Dictionnaire), the lines checked there (a total lettering's, the counterpart's among them, to
     // balance), then Ecrire. Refused or failed, nothing of it stands and Dictionnaire is as given.
     void lettrerEnTransaction(TDictionnaireLeCodeDate& Dictionnaire, bool Partiel, const QString& CodeAdmis,
-                              Monnaie SommeContrepartie, const std::function<void()>& Ecrire);
+                              Monnaie SommeContrepartie, const TLignesMontrees& Montrees,
+                              const std::function<void()>& Ecrire);
     // Web: with the texts as literals of the web copy's statements.
     QString ConditionCompte(bool Web = false) const;
     QString ConditionDateFin() const;
@@ -234,7 +285,7 @@ private:
     QStringList colonnesLues_{QStringLiteral("LE_CODE"),    QStringLiteral("CPT_CODE"),
                               QStringLiteral("LE_LET"),     QStringLiteral("LE_DEB_PIV"),
                               QStringLiteral("LE_CRE_PIV"), QStringLiteral("LE_DEB_ORG"),
-                              QStringLiteral("LE_CRE_ORG")};
+                              QStringLiteral("LE_CRE_ORG"), QStringLiteral("LE_TAUX")};
     // The request VerifierDemande found sound, until a lettering takes it (a total one's code and a
     // partial one's counterpart play no part).
     struct TDemandeVerifiee {
@@ -251,6 +302,6 @@ private:
     std::optional<TDemandeVerifiee> demandeVerifiee_;
     // The account's last code as the lettering's transaction read it with the account's row.
     std::optional<QString> dernierLu_;
-    // The counterpart entry being booked in the lettering's transaction (0: none).
-    int contrepartieEnCours_ = 0;
+    // The counterpart's account line being booked in the lettering's transaction (0: none).
+    int ligneContrepartieEnCours_ = 0;
 };

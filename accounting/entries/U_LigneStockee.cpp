@@ -1,13 +1,10 @@
 #include "accounting/entries/U_LigneStockee.h"
 
-#include "environment/donnees/D_BDDCompta.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <type_traits>
-#include <unordered_map>
 
 namespace {
 
@@ -70,50 +67,7 @@ bool dansGroupe(const TColonneLigne& c, const TColonneLigne& Tete) {
     return &c == &Tete || (Tete.Groupe != G::Seule && c.Groupe == Tete.Groupe);
 }
 
-// The lines this workstation last read, by code, for the dossier's opening they belong to.
-struct TLigneConnue {
-    QString compte;
-    Monnaie debit, credit;
-};
-struct TLignesConnues {
-    std::mutex verrou;
-    quint64 ouverture = 0;
-    std::unordered_map<int, TLigneConnue> lignes;
-};
-TLignesConnues& lignesConnues() {
-    static TLignesConnues l;
-    return l;
-}
-// Past this many lines the oldest knowledge goes with the rest (a refusal then says less).
-constexpr size_t kLignesConnuesMax = 200000;
-
-void noterLigneConnue(const L& Ligne) {
-    if (Ligne.LE_CODE <= 0)
-        return;
-    TLignesConnues& l = lignesConnues();
-    const quint64 ouverture = DataModuleBDDCompta().OuvertureDossier();
-    std::lock_guard verrou(l.verrou);
-    if (l.ouverture != ouverture || l.lignes.size() >= kLignesConnuesMax) {
-        l.lignes.clear();
-        l.ouverture = ouverture;
-    }
-    l.lignes[Ligne.LE_CODE] = {Ligne.CPT_CODE.trimmed(), Ligne.LE_DEB_ORG, Ligne.LE_CRE_ORG};
-}
-
 } // namespace
-
-bool LigneChangeeDepuisLecture(int LeCode, const QString& Compte, Monnaie Debit, Monnaie Credit) {
-    TLignesConnues& l = lignesConnues();
-    const quint64 ouverture = DataModuleBDDCompta().OuvertureDossier();
-    std::lock_guard verrou(l.verrou);
-    if (l.ouverture != ouverture)
-        return false;
-    const auto i = l.lignes.find(LeCode);
-    if (i == l.lignes.end())
-        return false;
-    return i->second.compte.compare(Compte.trimmed(), Qt::CaseInsensitive) != 0 || i->second.debit != Debit ||
-           i->second.credit != Credit;
-}
 
 std::span<const TColonneLigne> ColonnesLigneStockee() {
     return kColonnes;
@@ -144,7 +98,6 @@ TLigneStockee LireLigneStockee(TMemDataSet& Rang) {
             },
             c.Membre);
     }
-    noterLigneConnue(l);
     return l;
 }
 
@@ -207,4 +160,31 @@ void CopierGroupeLigne(TGroupeColonne Groupe, const TLigneStockee& De, TLigneSto
     for (const TColonneLigne& c : kColonnes)
         if (c.Groupe == Groupe)
             copier(c, De, Vers);
+}
+
+std::pair<int, TLigneMontree> LigneMontree(TMemDataSet& Rang) {
+    const auto champ = [&Rang](const char* Nom) { return Rang.FieldByName(QLatin1String(Nom)); };
+    TLigneMontree l;
+    l.CPT_CODE = champ("CPT_CODE")->AsString().trimmed();
+    l.LE_DEB_ORG = champ("LE_DEB_ORG")->AsCurrency();
+    l.LE_CRE_ORG = champ("LE_CRE_ORG")->AsCurrency();
+    if (const TField* taux = Rang.FindField(QStringLiteral("LE_TAUX")))
+        l.LE_TAUX = taux->AsFloat();
+    const TField* debit = Rang.FindField(QStringLiteral("LE_DEB_PIV"));
+    const TField* credit = Rang.FindField(QStringLiteral("LE_CRE_PIV"));
+    if (debit && credit) {
+        l.Pivot = true;
+        l.LE_DEB_PIV = debit->AsCurrency();
+        l.LE_CRE_PIV = credit->AsCurrency();
+    }
+    return {champ("LE_CODE")->AsInteger(), l};
+}
+
+TLigneMontree LigneMontree(const TLigneStockee& Ligne) {
+    TLigneMontree l;
+    l.CPT_CODE = Ligne.CPT_CODE.trimmed();
+    l.LE_DEB_ORG = Ligne.LE_DEB_ORG;
+    l.LE_CRE_ORG = Ligne.LE_CRE_ORG;
+    l.LE_TAUX = Ligne.LE_TAUX;
+    return l;
 }

@@ -8,7 +8,9 @@
 #include <QtCore/QChar>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
+#include <map>
 #include <span>
+#include <utility>
 #include <variant>
 
 // Every column of the row the engine reads and writes (its pivot amounts apart, which the engine
@@ -88,9 +90,22 @@ bool FusionnerLigneStockee(const TLigneStockee& Vue, const TLigneStockee& Stocke
 // The columns of group Groupe of De copied into Vers.
 void CopierGroupeLigne(TGroupeColonne Groupe, const TLigneStockee& De, TLigneStockee& Vers);
 
-// What this workstation last read or wrote of a stored line (the one reader keeps it: its account
-// and amounts in its entry's currency), forgotten when the dossier is opened again: true when the line, as
-// the base now holds it (Compte, Debit, Credit), differs from that, i.e. another workstation changed it
-// since; false for a line this workstation has not read. A lettering refused on the amounts the base
-// holds tells that change from a request that never balanced.
-bool LigneChangeeDepuisLecture(int LeCode, const QString& Compte, Monnaie Debit, Monnaie Credit);
+// What a person was shown of a line before asking to letter it, which the caller gives with the
+// request: the row of a list of lines (LigneMontree), or the entry engine's own line (its pivot
+// amounts, which it works out at each write, unknown: Pivot false). A lettering refused on the
+// amounts the base holds tells a line changed elsewhere since from a request that never balanced
+// by comparing the two (U_Lettrage).
+struct TLigneMontree {
+    QString CPT_CODE;
+    Monnaie LE_DEB_ORG, LE_CRE_ORG;
+    bool Pivot = false;
+    Monnaie LE_DEB_PIV, LE_CRE_PIV;
+    double LE_TAUX = 1.0;
+};
+// By LE_CODE.
+using TLignesMontrees = std::map<int, TLigneMontree>;
+// The line of LIGNE_ECRITURE the row Rang of a list stands on, as the list shows it: its LE_CODE
+// and CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, and LE_TAUX, LE_DEB_PIV and LE_CRE_PIV when it has them.
+std::pair<int, TLigneMontree> LigneMontree(TMemDataSet& Rang);
+// The entry engine's own line as it holds it.
+TLigneMontree LigneMontree(const TLigneStockee& Ligne);

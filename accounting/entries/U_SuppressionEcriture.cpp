@@ -6,7 +6,6 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
-#include "data/U_AccesMoteur.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -430,93 +429,99 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
                                               q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
     const QDate jour = JourEnDate(date);
     const QString journal = q->FieldByName(QStringLiteral("JNL_CODE"))->AsString();
-    // The reversing entry and the reversed entry's new reference: one road, whose web statements
-    // leave after every local write. A local success is reported as such whatever the web copy
-    // did: booked here, the reversal is never to be made again.
-    TEcrituresWeb web(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode));
-    TGenererEcriture moteur;
     // Its date is checked, and its question asked (a reversal into the next exercise), before
     // anything is written: no box waits on a person while the reversal's transaction is open.
-    if (const TErreurEcriture r = moteur.ControlerPeriode(jour.year(), quint8(jour.month()), journal);
-        r != eeOk)
-        return r;
-    // The answer holds for the writes below.
-    moteur.SetMethodeErreurEcriture([&moteur](TErreurEcriture& Erreur) {
-        if (Erreur != eeSupN)
-            moteur.MethodeErreurEcritureDefaut(Erreur);
-        else
-            Erreur = eeOk;
-    });
+    {
+        TGenererEcriture controle;
+        if (const TErreurEcriture r = controle.ControlerPeriode(jour.year(), quint8(jour.month()), journal);
+            r != eeOk)
+            return r;
+    }
     // The reversing entry, its lines and the reversed entry's new reference are one local
     // transaction (the caller's, when it has one open): a process killed at any point leaves the
     // reversal whole with its reversed entry marked, or nothing of it; refused or failed, nothing
-    // of it stands.
-    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
-    const bool proprietaire = !AccesMoteur::BlocTransactionnelActif(base.Moteur());
-    const auto defaire = [&] {
-        if (!proprietaire) {
-            // Inside a caller's transaction, which may go on, the reversing entry is taken back.
-            if (moteur.GetEcriture().ECR_CODE <= 0)
+    // of it stands (inside a caller's transaction, that transaction can no longer commit). A check
+    // of its lines that asks (a reversed purchase's supplier line now without credit...) ends the
+    // transaction: the question is asked once it rolled back, and the reversal made again with the
+    // answer.
+    TQuestionsRoute questions;
+    for (;;) {
+        // One road, whose web statements leave after every local write. A local success is
+        // reported as such whatever the web copy did: booked here, the reversal is never to be
+        // made again.
+        TEcrituresWeb web(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode));
+        TGenererEcriture moteur;
+        // The period's answer holds for the writes below.
+        moteur.SetMethodeErreurEcriture([&moteur](TErreurEcriture& Erreur) {
+            if (Erreur != eeSupN)
+                moteur.MethodeErreurEcritureDefaut(Erreur);
+            else
+                Erreur = eeOk;
+        });
+        std::optional<TTransactionMarquee> bloc(std::in_place);
+        const bool proprietaire = bloc->Proprietaire();
+        const auto annulee = [&] {
+            bloc.reset();
+            if (!proprietaire)
                 return;
-            try {
-                moteur.Annuler();
-            } catch (const std::exception& e) {
-                EcrireLigneErreur(QStringLiteral("ExtournerEcriture (écriture %1) : %2")
-                                      .arg(EcrCode)
-                                      .arg(MessageException(e)));
-            }
-            return;
+            RelireTablesModuleCompta(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode));
+            web.Abandonner();
+        };
+        try {
+            TErreurEcriture r = moteur.InitEcriture(jour.year(), quint8(jour.month()),
+                                                    monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0), journal,
+                                                    true, referenceExtourne, QString(), tesDefaut);
+            for (q->First(); r == eeOk && !q->Eof(); q->Next())
+                r = moteur._AjouterLigne(quint8(jour.day()), QString(), QString(),
+                                         q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
+                                         q->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency(),
+                                         q->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency(),
+                                         q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(),
+                                         1.0, 0, u'R');
+            if (r == eeOk)
+                r = moteur.Valider(true);
+            // Refused by a check: the transaction goes back before the reversal is taken away.
+            if (r != eeOk)
+                throw TRefusExtourne{r};
+            // The reversed entry is marked behind with the reversal.
+            if (RepliquerSurBaseWeb())
+                web.NoterEcriture(EcrCode);
+            // Its new reference, with what the reversal was made from read again (held until the
+            // transaction ends): an entry another workstation changed or deleted while the reversal
+            // was being made is not marked reversed, and the reversal goes.
+            auto encore = RequeteVerrouillee(lecture);
+            if (encore->IsEmpty())
+                ecritureNonTrouvee(EcrCode);
+            if (rangsLus(*encore) != lue)
+                RefuserEcritureModifiee(EcrCode);
+            ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
+                                      .arg(LitteralTexteJet(referenceExtourne))
+                                      .arg(EcrCode));
+            bloc->Valider();
+        } catch (const TRefusExtourne& refus) {
+            annulee();
+            return refus.Erreur;
+        } catch (const TQuestionDifferee& question) {
+            annulee();
+            // Inside a caller's transaction the question goes on to its owner.
+            if (!questions.PeutDemander())
+                throw;
+            if (!questions.Demander(question))
+                return question.Erreur;
+            continue;
+        } catch (...) {
+            annulee();
+            throw;
         }
-        RelireTablesModuleCompta(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode));
-        web.Abandonner();
-    };
-    try {
-        TTransactionMarquee bloc;
-        TErreurEcriture r = moteur.InitEcriture(jour.year(), quint8(jour.month()),
-                                                monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0), journal,
-                                                true, referenceExtourne, QString(), tesDefaut);
-        for (q->First(); r == eeOk && !q->Eof(); q->Next())
-            r = moteur._AjouterLigne(quint8(jour.day()), QString(), QString(),
-                                     q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
-                                     q->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency(),
-                                     q->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency(),
-                                     q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(), 1.0,
-                                     0, u'R');
-        if (r == eeOk)
-            r = moteur.Valider(true);
-        // Refused by a check: the transaction goes back before the reversal is taken away.
-        if (r != eeOk)
-            throw TRefusExtourne{r};
-        // The reversed entry is marked behind with the reversal.
-        if (RepliquerSurBaseWeb())
-            web.NoterEcriture(EcrCode);
-        // Its new reference, with what the reversal was made from read again (held until the
-        // transaction ends): an entry another workstation changed or deleted while the reversal
-        // was being made is not marked reversed, and the reversal goes.
-        auto encore = RequeteVerrouillee(lecture);
-        if (encore->IsEmpty())
-            ecritureNonTrouvee(EcrCode);
-        if (rangsLus(*encore) != lue)
-            RefuserEcritureModifiee(EcrCode);
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
-                                  .arg(LitteralTexteJet(referenceExtourne))
-                                  .arg(EcrCode));
-        bloc.Valider();
-    } catch (const TRefusExtourne& refus) {
-        defaire();
-        return refus.Erreur;
-    } catch (...) {
-        defaire();
-        throw;
+        // The reversed entry's new reference follows on the web copy with the reversing entry.
+        if (RepliquerSurBaseWeb()) {
+            web.Ajouter(QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE (ECR_CODE_MDB = %2)")
+                            .arg(TexteWeb(referenceExtourne))
+                            .arg(EcrCode));
+        }
+        web.Envoyer();
+        return eeOk;
     }
-    // The reversed entry's new reference follows on the web copy with the reversing entry.
-    if (RepliquerSurBaseWeb()) {
-        web.Ajouter(QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE (ECR_CODE_MDB = %2)")
-                        .arg(TexteWeb(referenceExtourne))
-                        .arg(EcrCode));
-    }
-    web.Envoyer();
-    return eeOk;
 }
 
 void ReinitialiserControleOrigine(const QString& Reference, double DateEcriture, bool Confirmer) {

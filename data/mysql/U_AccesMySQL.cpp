@@ -6,6 +6,8 @@
 #include "data/mysql/U_InfoSchemaMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 
+#include <mysql.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -131,7 +133,7 @@ void PlafonnerDelaisServeur(TZuvDAL& moteur, unsigned plafond) {
         c.Deconnecter();
 }
 
-void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session) noexcept {
+void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session, bool garderInactivite) noexcept {
     try {
         TZuvMoteurMySQL* m = moteurServeur(&moteur);
         if (!m)
@@ -139,13 +141,38 @@ void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session) noex
         TConnexionMySQL& c = m->MySQLDataBase();
         std::lock_guard verrou(VerrouConnexionMySQL(&c));
         if (c.Connected() && c.NbConnexions() == session)
-            c.Executer((QStringLiteral("SET SESSION wait_timeout = @@GLOBAL.wait_timeout, @ombrisel_verrou = "
-                                       "RELEASE_LOCK('") +
+            c.Executer((QStringLiteral("SET %1@ombrisel_verrou = RELEASE_LOCK('")
+                            .arg(garderInactivite
+                                     ? QString()
+                                     : QStringLiteral("SESSION wait_timeout = @@GLOBAL.wait_timeout, ")) +
                         c.Echapper(nom) + QStringLiteral("')"))
                            .toUtf8());
     } catch (...) {
         // The session is gone with its lock.
     }
+}
+
+bool EntretenirSessionServeur(TZuvDAL& moteur, int session) noexcept {
+    try {
+        TZuvMoteurMySQL* m = moteurServeur(&moteur);
+        if (!m)
+            return false;
+        TConnexionMySQL& c = m->MySQLDataBase();
+        std::lock_guard verrou(VerrouConnexionMySQL(&c));
+        // The connection as it is: a lost one is not opened again for this.
+        return c.Brut() && c.NbConnexions() == session && mysql_ping(c.Brut()) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool VerrouServeurLibre(TZuvDAL& moteur, const QString& nom) {
+    TZuvMoteurMySQL& m = exigerServeur(moteur, "VerrouServeurLibre");
+    TConnexionMySQL& c = m.MySQLDataBase();
+    std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    return LignesMySQL(m, QStringLiteral("SELECT IS_FREE_LOCK('%1')").arg(c.Echapper(nom)))
+               .value(0)
+               .value(0) == u"1";
 }
 
 bool TableServeurExiste(TZuvDAL& moteur, const QString& table) {

@@ -6,12 +6,14 @@
 #include "platform/Registre.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <errmsg.h>
 #include <map>
 #include <memory>
@@ -89,11 +91,188 @@ void enregistrerSocket(const TConnexionMySQL* connexion, int socket) {
     sockets()[connexion] = socket;
 }
 
+// The statement a connection of this thread has sent and waits the answer of (nullptr: none).
+struct TOrdreEnCours {
+    const TConnexionMySQL* connexion;
+    const QByteArray* sql;
+    bool examine = false; // its wait was looked at already
+};
+thread_local TOrdreEnCours* ordreEnCours = nullptr;
+
+// While it lives, the statement is the one this thread waits for.
+class TGardeOrdre {
+public:
+    TGardeOrdre(const TConnexionMySQL& connexion, const QByteArray& sql)
+        : ordre_{&connexion, &sql}, precedent_(ordreEnCours) {
+        ordreEnCours = &ordre_;
+    }
+    ~TGardeOrdre() { ordreEnCours = precedent_; }
+    TGardeOrdre(const TGardeOrdre&) = delete;
+    TGardeOrdre& operator=(const TGardeOrdre&) = delete;
+
+private:
+    TOrdreEnCours ordre_;
+    TOrdreEnCours* precedent_;
+};
+
+// How long a statement waits for its answer before the program looks whether a lock another
+// session holds is what it waits for.
+constexpr int kAttenteAvantExamen = 5000;
+
+// The tables a statement names after FROM, JOIN, UPDATE, INTO or TABLE ("schema.table" when the
+// statement names the schema, else the connection's), as written.
+QStringList tablesDeLOrdre(const QByteArray& sql, const QString& schema) {
+    static const QRegularExpression nom(QStringLiteral("\\b(?:FROM|JOIN|UPDATE|INTO|TABLE)\\s+((?:`[^`]+`|[A-"
+                                                       "Za-z0-9_$]+)(?:\\.(?:`[^`]+`|[A-Za-z0-9_$]+))?)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    auto it = nom.globalMatch(QString::fromUtf8(sql.left(20000)));
+    while (it.hasNext()) {
+        QString table = it.next().captured(1);
+        table.remove(u'`');
+        if (!table.contains(u'.') && !schema.isEmpty())
+            table = schema + u'.' + table;
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            tables << table;
+    }
+    return tables;
+}
+
+// The first column of a query's rows on the examination's connection (empty on failure).
+QStringList premiereColonne(MYSQL* m, const QByteArray& sql) {
+    QStringList lignes;
+    if (mysql_real_query(m, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        return lignes;
+    if (MYSQL_RES* r = mysql_store_result(m)) {
+        while (MYSQL_ROW l = mysql_fetch_row(r))
+            lignes << TexteDepuisMySQL(l[0]);
+        mysql_free_result(r);
+    }
+    return lignes;
+}
+
+// A statement that has waited kAttenteAvantExamen for its answer: from a connection of its own,
+// the program asks the server what the statement's session waits for; a lock held by another
+// session (a table's, by LOCK TABLES or a change of structure, or a row's) is said once in the
+// error log, naming the table. The wait itself and its bound do not change.
+void examinerAttente(TOrdreEnCours& ordre, unsigned lecture) {
+    ordre.examine = true;
+    const TConnexionMySQL& c = *ordre.connexion;
+    const unsigned long session = c.Brut() ? mysql_thread_id(c.Brut()) : 0;
+    if (session == 0)
+        return;
+    // (the examination's own waits are plain ones)
+    TOrdreEnCours* const attente = ordreEnCours;
+    ordreEnCours = nullptr;
+    const auto retablir = qScopeGuard([attente] { ordreEnCours = attente; });
+    MYSQL* m = mysql_init(nullptr);
+    if (!m)
+        return;
+    const auto fermer = qScopeGuard([m] { mysql_close(m); });
+    AppliquerDelaisServeur(m, 5);
+    const QByteArray hote = TexteVersMySQL(c.Host.isEmpty() ? QStringLiteral("localhost") : c.Host),
+                     util = TexteVersMySQL(c.UserName), mdp = TexteVersMySQL(c.Password);
+    if (!mysql_real_connect(m, hote.constData(), util.constData(), mdp.constData(), nullptr,
+                            static_cast<unsigned>(c.Port == 0 ? 3306 : c.Port), nullptr, 0))
+        return;
+    const QStringList etat =
+        premiereColonne(m, "SELECT STATE FROM information_schema.PROCESSLIST WHERE ID = " +
+                               QByteArray::number(quint64(session)));
+    if (etat.isEmpty())
+        return;
+    QStringList tables;
+    QString attenteServeur = etat.first();
+    if (attenteServeur.startsWith(QStringLiteral("Waiting for table"), Qt::CaseInsensitive) ||
+        attenteServeur.contains(QStringLiteral("lock"), Qt::CaseInsensitive)) {
+        // The statement's tables that another session holds: those a read without waiting is
+        // refused (the lock's time-out at once), else all of them.
+        const QStringList ordreTables = tablesDeLOrdre(*ordre.sql, c.DatabaseName);
+        for (const QString& t : ordreTables) {
+            const QByteArray lecture = "SET STATEMENT lock_wait_timeout = 0 FOR SELECT 1 FROM `" +
+                                       TexteVersMySQL(t).replace('.', "`.`") + "` LIMIT 0";
+            if (mysql_real_query(m, lecture.constData(), static_cast<unsigned long>(lecture.size())) == 0) {
+                if (MYSQL_RES* r = mysql_store_result(m))
+                    mysql_free_result(r);
+            } else if (mysql_errno(m) == ER_LOCK_WAIT_TIMEOUT) {
+                tables << t;
+            }
+        }
+        if (tables.isEmpty())
+            tables = ordreTables;
+    } else {
+        // A row another transaction holds: the table of the lock asked for.
+        const QStringList ligne = premiereColonne(
+            m,
+            "SELECT l.lock_table FROM information_schema.INNODB_TRX t JOIN information_schema.INNODB_LOCKS l "
+            "ON l.lock_id = t.trx_requested_lock_id WHERE t.trx_state = 'LOCK WAIT' AND "
+            "t.trx_mysql_thread_id = " +
+                QByteArray::number(quint64(session)));
+        if (ligne.isEmpty())
+            return; // no lock: a long statement
+        tables << QString(ligne.first()).remove(u'`');
+        attenteServeur = QStringLiteral("verrou d'une ligne");
+    }
+    const QString hoteNomme = c.Host.isEmpty() ? QStringLiteral("localhost") : c.Host;
+    const QString serveur =
+        c.Port == 0 || c.Port == 3306 ? hoteNomme : QStringLiteral("%1:%2").arg(hoteNomme).arg(c.Port);
+    const QString action = estLecture(QString::fromUtf8(ordre.sql->left(64))) ? QStringLiteral("la lecture")
+                                                                              : QStringLiteral("l'écriture");
+    const QString quoi =
+        tables.isEmpty() ? QStringLiteral("un ordre")
+        : tables.size() == 1
+            ? QStringLiteral("%1 de la table %2").arg(action, tables.first())
+            : QStringLiteral("%1 des tables %2").arg(action, tables.join(QStringLiteral(", ")));
+    EcrireLigneErreur(
+        QStringLiteral("Serveur de données \"%1\" : %2 attend depuis %3 secondes un verrou qu'une "
+                       "autre session tient (%4) ; l'ordre attend au plus le délai de lecture de "
+                       "%5 secondes (réglage DelaiLecture).")
+            .arg(serveur, quoi)
+            .arg(kAttenteAvantExamen / 1000)
+            .arg(attenteServeur)
+            .arg(lecture));
+}
+
 // Every wait of the client library for the server (the connection being made, its handshake,
 // each answer, each write) goes through this one, so that a stop asked by a signal breaks it
-// within a tenth of a second, even before the connection has a socket to shut down.
+// within a tenth of a second, even before the connection has a socket to shut down. A statement
+// that waits long for its answer is looked at once (examinerAttente).
 int attendreServeur(my_socket socket, my_bool lecture, int delaiMs) {
-    return AttendreDescripteur(int(socket), lecture != 0, delaiMs);
+    TOrdreEnCours* const ordre = ordreEnCours;
+    if (!lecture || !ordre || ordre->examine || (delaiMs >= 0 && delaiMs <= kAttenteAvantExamen))
+        return AttendreDescripteur(int(socket), lecture != 0, delaiMs);
+    const auto debut = std::chrono::steady_clock::now();
+    const int pret = AttendreDescripteur(int(socket), true, kAttenteAvantExamen);
+    if (pret != 0)
+        return pret;
+    examinerAttente(*ordre, unsigned(delaiMs / 1000));
+    if (delaiMs < 0)
+        return AttendreDescripteur(int(socket), true, delaiMs);
+    // (the examination's time is the wait's: its bound stays the same)
+    const auto ecoule =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut)
+            .count();
+    return AttendreDescripteur(int(socket), true, int(std::max<qint64>(0, delaiMs - ecoule)));
+}
+
+// What a connection's failure comes from, by the client library's error number.
+TCauseConnexion causeConnexion(unsigned code) {
+    switch (code) {
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
+    case ER_PASSWORD_NO_MATCH:
+        return TCauseConnexion::CompteRefuse;
+    case ER_BAD_DB_ERROR:
+        return TCauseConnexion::BaseInconnue;
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_UNKNOWN_HOST:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+        return TCauseConnexion::ServeurInjoignable;
+    default:
+        return TCauseConnexion::Autre;
+    }
 }
 
 // Server errors of a value its column refuses (strict mode).
@@ -216,11 +395,12 @@ void TConnexionMySQL::Connecter() {
                             DatabaseName.isEmpty() ? nullptr : schema.constData(),
                             static_cast<unsigned>(Port == 0 ? 3306 : Port), nullptr, CLIENT_MULTI_RESULTS)) {
         const QString message = TexteDepuisMySQL(mysql_error(m));
+        const TCauseConnexion cause = causeConnexion(mysql_errno(m));
         mysql_close(m);
         // A connection broken by a stop asked by a signal is no fault of the server.
         VerifierInterruption();
         noterSilence(debut, DelaisServeur().Connexion);
-        throw TZuvDALException(message);
+        throw EConnexionServeur(message, cause);
     }
     mysql_ = m;
     ++connexions_;
@@ -347,6 +527,7 @@ quint64 TConnexionMySQL::Executer(const QByteArray& sql) {
 quint64 TConnexionMySQL::executer(const QByteArray& sql) {
     for (int essai = 0;; ++essai) {
         MYSQL* h = Handle();
+        const TGardeOrdre garde(*this, sql);
         debutOrdre_ = maintenant();
         if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
             const unsigned code = mysql_errno(h);
@@ -383,6 +564,7 @@ st_mysql_res* TConnexionMySQL::Interroger(const QByteArray& sql, bool flux) {
 
 st_mysql_res* TConnexionMySQL::interroger(const QByteArray& sql, bool flux) {
     MYSQL* h = Handle();
+    const TGardeOrdre garde(*this, sql);
     debutOrdre_ = maintenant();
     if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
         Erreur(sql);

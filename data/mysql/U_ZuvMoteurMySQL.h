@@ -99,6 +99,8 @@ public:
     void DebutBlocTransactionnelImmediat() override;
     void FinBlocTransactionnel() override;
     void AnnulerBlocTransactionnel() noexcept override;
+    // A plain block collects its statements; an immediate one runs them in its transaction.
+    bool BlocCollecte() const override { return Collecter(); }
     QString NomMoteur() const override;
     void Rafraichir() override;
     void OuvrirConnexion() override;

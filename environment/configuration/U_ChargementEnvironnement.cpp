@@ -158,9 +158,13 @@ QString FichierAutoConfig() {
 void LireFichierConfiguration(const QString& chemin) {
     OrigineReglages = QStringLiteral("du fichier d'environnement \"%1\"").arg(ValeurReglageCitee(chemin));
     QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(
-            QStringLiteral("Lecture du fichier \"%1\" impossible : %2").arg(chemin, f.errorString()));
+    const QFileInfo info(chemin);
+    if (info.isDir() || !f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Lecture du fichier \"%1\" impossible : %2 !")
+                            .arg(chemin, info.isDir()     ? QStringLiteral("c'est un répertoire")
+                                         : !info.exists() ? QStringLiteral("fichier introuvable")
+                                                          : QStringLiteral("lecture refusée")) +
+                        QStringLiteral("\r\nParamètre /FICHIERCONFIG= de la ligne de commande"));
     QStringList lignes = AnsiVersUnicode(f.readAll()).split(u'\n');
     for (QString& l : lignes)
         if (l.endsWith(u'\r'))
@@ -333,6 +337,11 @@ void ChargerParametrageCommun() {
     if (fichier.isEmpty() && QFileInfo::exists(FichierAutoConfig())) {
         fichier = FichierAutoConfig();
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + fichier);
+    } else if (fichier.isEmpty() && ParametrePresent(QStringLiteral("/FICHIERCONFIG="))) {
+        // A file asked for and not named: the registry's configuration is not what was meant.
+        throw EGestion(QStringLiteral("Aucun fichier d'environnement n'est indiqué après /FICHIERCONFIG= : "
+                                      "donnez le chemin du fichier d'environnement du cabinet "
+                                      "(/FICHIERCONFIG=<fichier>) !"));
     }
     if (!fichier.isEmpty()) {
         LireFichierConfiguration(fichier);

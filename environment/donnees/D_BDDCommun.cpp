@@ -3,6 +3,7 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvTable.h"
 #include "environment/configuration/U_AdressesWeb.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
@@ -199,6 +200,13 @@ void TDataModuleBDDCommun::Parametrer() {
             if (ParametrePresent(QStringLiteral("/CONFIG:")) &&
                 ParametrePresent(QStringLiteral("/SERVER=")) && ParametrePresent(QStringLiteral("/BASE=")))
                 environnementCentral = EnvironnementZuv().ObtenirEnvironnementYAV().RECUPERATION_OK;
+            // Nobody answers the configuration window of a scheduled run: a run given no
+            // configuration at all ends at once, before any folder or setting is made for it.
+            if (!environnementCentral && EstExecutionScriptee())
+                throw EGestion(QStringLiteral(
+                    "Aucun fichier de configuration n'est indiqué (/FICHIERCONFIG=<fichier d'environnement>) "
+                    "et ce poste n'a pas de configuration dans le registre : l'exécution programmée ne peut "
+                    "pas trouver le cabinet. Donnez son fichier d'environnement avec /FICHIERCONFIG= !"));
             if (!environnementCentral && CrochetsCommun().ExecuterConfiguration)
                 CrochetsCommun().ExecuterConfiguration();
         }
@@ -532,11 +540,15 @@ TZuvDataBase& TDataModuleBDDCommun::_MySQLDataBaseDB_YAV_CLIENT() {
     DecomposerServeurMySQL(YavClientSQLServeur, hote, port);
     if (!AccesMoteur::ParametrerServeurMySQL(base.Moteur(), YavClientSqlBase, hote, port))
         throw EGestion(QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !"));
+    QString compteUtilise;
     try {
         const TZuvConnexionSysteme compte = GetCompteSysteme();
+        compteUtilise = compte.Login;
         AccesMoteur::ParametrerCompteMySQL(base.Moteur(), compte.Login, compte.Password);
         base.SetRepertoireStructure(RepertoireBase());
         base.SetNomFichierStruct(QStringLiteral("DB_YAV_CLIENT.STRUCT"));
+        // (a connection that fails is said below with the server's words, not bare before)
+        const TEchecsConnexionRapportes rapportes;
         base.Open();
     } catch (const EAbort&) {
         throw;
@@ -545,15 +557,35 @@ TZuvDataBase& TDataModuleBDDCommun::_MySQLDataBaseDB_YAV_CLIENT() {
             base.Close();
         } catch (...) {
         }
+        // What the server's refusal points at: the account and where it comes from, or the server.
+        QString aVerifier;
+        if (const auto* connexion = dynamic_cast<const EConnexionServeur*>(&e)) {
+            if (connexion->Cause == TCauseConnexion::CompteRefuse)
+                aVerifier = QStringLiteral("\r\nLe serveur refuse le compte système \"%1\" (%2).")
+                                .arg(ValeurReglageCitee(compteUtilise), OrigineCompteSysteme());
+            else if (connexion->Cause == TCauseConnexion::ServeurInjoignable)
+                aVerifier =
+                    QStringLiteral("\r\nLe serveur ne répond pas : vérifiez qu'il est démarré et que son "
+                                   "adresse (YavClientSQLServeur) est juste.");
+        }
         throw EGestion(
             QStringLiteral(
                 "Erreur lors de la connexion à la base de données de YavClient !\r\n\r\n"
                 "Nous vous invitons à vérifier les noms du serveur et de la base MySQL dans le menu "
                 "Configuration des applications / Onglet YavClient ainsi que les mots de passe des "
                 "administrateurs de YavClient et de Ordane Vantor qui doivent être identiques.\r\n\r\n(%1)")
-                .arg(MessageException(e)));
+                .arg(MessageException(e)) +
+            aVerifier);
     }
     return base;
+}
+
+QString TDataModuleBDDCommun::OrigineCompteSysteme() const {
+    if (ParametrePresent(QStringLiteral("/UTIL_SQL=")) && ParametrePresent(QStringLiteral("/MDPC_SQL=")) &&
+        compteSysteme_.Login == ValeurParametre(QStringLiteral("/UTIL_SQL=")))
+        return QStringLiteral("/UTIL_SQL=%1 et /MDPC_SQL= de la ligne de commande")
+            .arg(ValeurReglageCitee(compteSysteme_.Login));
+    return QStringLiteral("compte système donné par YavClient");
 }
 
 void TDataModuleBDDCommun::FermerCommunMySQL() {
@@ -630,7 +662,7 @@ void installerCrochetsModule() {
     // opened before the commons.
     DefinirCompteSystemeServeurs([] {
         const TZuvConnexionSysteme c = DataModuleBDDCommun().GetCompteSysteme();
-        return TCompteSystemeBDD{c.Login, c.Password};
+        return TCompteSystemeBDD{c.Login, c.Password, DataModuleBDDCommun().OrigineCompteSysteme()};
     });
 }
 

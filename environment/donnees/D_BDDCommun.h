@@ -104,6 +104,9 @@ public:
     // System account of the database servers: from "/UTIL_SQL=" and "/MDPC_SQL=", else from the
     // central client; fetched once. Raises EGestion when it cannot be had. Never logged.
     TZuvConnexionSysteme GetCompteSysteme();
+    // Where the account GetCompteSysteme gives comes from, as a server's refusal names it: the
+    // command line's "/UTIL_SQL=<login> et /MDPC_SQL=", or the central client.
+    QString OrigineCompteSysteme() const;
     // Forgets the account (a new firm, tests).
     void OublierCompteSysteme() { compteSysteme_ = {}; }
 

@@ -35,7 +35,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QThread>
 #include <QtWidgets/QWidget>
-#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -176,6 +175,7 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
                                    &TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement);
     attenteOuvrirCommun_->SetTexte(QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
     DatabaseD_COMPTA.SetDatabaseName(kDCompta);
+    installerVerrouBalance();
     DatabaseD_COMPTA.TablesChargeesEnComplet = {QStringLiteral("ZUV_BANQUE_PARAM"),
                                                 QStringLiteral("AUTRE_COMPTE_HT"),
                                                 QStringLiteral("AVANCEMENT"),
@@ -652,9 +652,6 @@ void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) 
 
 bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert,
                                          bool OuvrirDossierQuorel) {
-    // Numbered across the process, every module instance included.
-    static std::atomic<quint64> ouvertures{0};
-    ouvertureDossier_ = ++ouvertures;
     bool ouvert = false;
     parQuorel_ = false;
     try {
@@ -662,6 +659,7 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         // engine, then the opening with the dossier password check.
         const TEmplacementDossier dossier = EmplacementDossier(RepCompta, CodeCabinetCourant(), DosCode);
         const TEmplacementBase base = dossier.Base(kFichierDCompta);
+        TSemaphore::Create().LibererTout();
         DatabaseD_COMPTA.Close();
         DatabaseD_COMPTA.CreerMoteur(base.Classe);
         DatabaseD_COMPTA.NomTableVersion = NomTableVersionAppli(DatabaseD_COMPTA, QStringLiteral("D_COMPTA"));
@@ -680,7 +678,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 p->Post();
                 RazParCabDos = false;
             }
-            // Locks the collaborator left behind on this dossier (a crash) are released.
+            // Rows naming the collaborator that a holder who died left behind on this dossier (a
+            // crash) go.
             TSemaphore::Create().SupprimerSemaphoreCollaborateur();
             // The base must belong to this dossier, and its password to the dossier's.
             ouvert = VerifierLiaisonBaseDossier(*TablePARAMETRE(), DosCode) &&
@@ -691,8 +690,10 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 if (MonnaieDossierCourant() == u'F')
                     _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "),
                                 mtInformation, mbOK);
-                recalculerBalanceSiDemande();
                 ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
+                // With the web copy connected, whose balance rows the rebuild levels.
+                if (ouvert)
+                    recalculerBalanceSiDemande();
             }
         } else if (LeverErreurSiPasOuvert) {
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
@@ -770,6 +771,8 @@ void TDataModuleBDDCompta::FermerDossier() {
                 true);
     }
     AffichageSansCentimes = false;
+    // The locks this process holds on the dossier go with it.
+    TSemaphore::Create().LibererTout();
     if (DatabaseD_COMPTA.Connected()) {
         TConnexionDossier::DeConnecterUtilisateur();
         DatabaseD_COMPTA.Close();

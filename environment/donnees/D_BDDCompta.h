@@ -225,16 +225,16 @@ public:
     // some, else every function of the mirror.
     TMemDataSet& kbmMemTableFonctionAccesClient() { return *fonctionsAccesClient_; }
     void ChargerFonctionsAccesClient();
-    // Counts the dossier openings of the process: what a process keeps of a dossier's rows holds
-    // for one opening.
-    quint64 OuvertureDossier() const { return ouvertureDossier_; }
     // Name of the running program, which decides whether a published dossier opens its mirror
     // (replaceable in tests).
     QString (*NomProgrammeCourant)() = &NomExecutable;
 
     // ---- Balance and cycles (D_BDDComptaBalance.cpp). The balance lock "MAJBALANCE" of the
-    // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
-    // its holder, nothing written.
+    // dossier (TSemaphore: it dies with its holder) serialises the writers of all workstations:
+    // every transaction of the dossier base takes it before anything else and holds it to its end,
+    // a balance write outside one takes it for the write, the rebuild from its computation to its
+    // rows. A writer waits for it 10 s at most, then EGestion naming the holder its row names (a
+    // long work's: the rebuild), nothing written.
     // Adds an entry line's amounts to its account's balance row (created when missing), resets the
     // review visas the line invalidates and repeats the change on the web mirror. The row is judged
     // as the base holds it under the lock (read locked on a server) and changed by statements in
@@ -247,17 +247,21 @@ public:
                     bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
                     bool RazVisasRevCompte);
     // The web mirror's balance row of the account brought to the dossier's stored N and N+1 totals
-    // (rounded to the cent; the row created with CptCateg and CycCode when missing) and the account
-    // active there: set, not added, so that a second run changes nothing more and the next update
-    // of the account mends an earlier failure. Once the local row is written: inside a road of the
-    // web copy's writer under way on this thread (RouteBaseWebEnCours: an entry's write), the
-    // statements join it, the account kept behind until they reach the web copy; else the writer
-    // sends them in a road of their own (the account marked, then levelled with them). False when
-    // that road's web part failed (logged, shown; the account stays marked).
+    // (rounded to the cent) plus the amounts of the web lines the dossier does not hold yet (the
+    // client's entries typed on the web, not integrated nor copied here: summed by the web server
+    // when the statement runs, past the exercise end in N+1), the row created with CptCateg and
+    // CycCode when missing and the account active there: set, not added, so that a second run
+    // changes nothing more and the next update of the account mends an earlier failure. Once the
+    // local row is written: inside a road of the web copy's writer under way on this thread
+    // (RouteBaseWebEnCours: an entry's write), the statements join it, the account kept behind
+    // until they reach the web copy; else the writer sends them in a road of their own (the account
+    // marked, then levelled with them). False when that road's web part failed (logged, shown; the
+    // account stays marked).
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
     // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
-    // no row there: none, the web copy's row left as it is).
+    // no row there: no total here, the web row goes, or takes the web lines' amounts alone when
+    // the web copy has lines of the account; none is made).
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
     // The review visas an entry's lines take away (as MAJBalance resets them), each line given
@@ -275,7 +279,11 @@ public:
     // module's table then shows the rows written.
     void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                          bool IgnorerRazVisasNp1);
-    // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas.
+    // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas: the
+    // rows, the accounts they activate and the rows' cycles in one transaction, under the balance
+    // lock from the computation on. No row for a line without an account. When the web copy
+    // follows the dossier, the accounts whose rows it writes or drops are marked in that
+    // transaction and levelled on the web copy from the dossier base once it committed.
     void CreerBalance();
     void AttenteCreerBalanceSurTraitement(TAttente& Attente);
     // CPT_ACT of every account from its use in the archives and the entries.
@@ -283,7 +291,8 @@ public:
     void AttenteRecadrerCompteActDesactSurTraitement(TAttente& Attente);
     // Review cycle of an account: the cycle of its longest root, else CycleAutres.
     QString TrouverCycle(const QString& CptCode);
-    // CYC_CODE of every balance row from the firm's account roots.
+    // CYC_CODE of every balance row from the firm's account roots, in one transaction (in its wait
+    // window), then the dossier's cycles version made the firm's.
     void MAJCycleBalance();
     void AttenteMAJCycleSurTraitement(TAttente& Attente);
 
@@ -325,12 +334,20 @@ private:
     bool dansRouteBaseWeb(const QString& Operation, const QString& Compte,
                           const std::function<void()>& Ecriture);
     bool parQuorel_ = false;
-    quint64 ouvertureDossier_ = 0;
     std::unique_ptr<TMemDataSet> fonctionsAccesClient_;
     // Persistent fields of the balance and journal tables for the open dossier's structure (the
     // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).
     void preparerChampsTable(TZuvTable* Table);
     static void definirChampsExtraComptable(TZuvTable& Table);
+    // Every transaction of the dossier base takes the balance lock first (DatabaseD_COMPTA.AvantBloc).
+    void installerVerrouBalance();
+    // The rebuild's work (AttenteCreerBalanceSurTraitement, inside the web copy's road when the web
+    // copy follows the dossier).
+    void creerBalance(TAttente& Attente);
+    // The statements giving every balance row its cycle, in the transaction open.
+    void majCycles(TAttente& Attente);
+    // The dossier's cycles version made the firm's.
+    void prendreVersionCycles();
     void ajouterComptesActif(const QString& Table);
     void restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne);
     void insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants);

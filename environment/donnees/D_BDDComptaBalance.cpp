@@ -2,6 +2,7 @@
 // line by line (and on the web mirror), the de-reviewed accounts, the rebuild from the balance
 // engine, the accounts' activity flags and the review cycles of the balance rows.
 #include "data/U_AccesMoteur.h"
+#include "data/U_BlocImmediat.h"
 #include "data/U_LitteralMySQL.h"
 #include "data/U_NomsBases.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -31,6 +32,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -86,38 +88,55 @@ void rafraichir(TZuvTable* t) {
     RafraichirTables({t});
 }
 
-// The balance lock of the dossier, held for the guard's life; EGestion naming the holder when it
-// cannot be taken.
+// How long a writer waits for the balance lock another workstation holds, in ms.
+constexpr int kAttenteVerrouBalance = 10000;
+
+// The refusal of a writer that waited for the balance lock past its bound: the holder its row
+// names, when one does.
+EGestion verrouBalanceOccupe() {
+    QString detenteur;
+    try {
+        detenteur = TSemaphore::Create().ValeurSemaphore(kVerrouBalance);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    const QString qui = detenteur.isEmpty() ? QStringLiteral("sur un autre poste")
+                                            : QStringLiteral("par \"%1\"").arg(detenteur);
+    return EGestion(QStringLiteral("La balance du dossier est en cours de mise à jour %1 (verrou \"%2\"), "
+                                   "veuillez réessayer plus tard.")
+                        .arg(qui, kVerrouBalance));
+}
+
+// The balance lock of the dossier, held for the guard's life (named by its row when taken outside
+// a transaction); EGestion naming the holder when it cannot be taken in time.
 class TVerrouBalance {
 public:
-    TVerrouBalance() : valeur_(CodeCollaborateurCourant()) {
-        TSemaphore& s = TSemaphore::Create();
-        if (!s.ActiverSemaphore(kVerrouBalance, valeur_, 20, 100)) {
-            QString detenteur;
-            try {
-                detenteur = s.ValeurSemaphore(kVerrouBalance);
-            } catch (const std::exception&) {
-            }
-            throw EGestion(
-                QStringLiteral(
-                    "La balance du dossier est en cours de mise à jour par \"%1\" (verrou \"%2\"), "
-                    "veuillez réessayer plus tard.")
-                    .arg(detenteur, kVerrouBalance));
-        }
+    TVerrouBalance() {
+        if (!TSemaphore::Create().Prendre(kVerrouBalance, CodeCollaborateurCourant(), kAttenteVerrouBalance,
+                                          true))
+            throw verrouBalanceOccupe();
     }
-    ~TVerrouBalance() {
-        try {
-            TSemaphore::Create().DesactiverSemaphore(kVerrouBalance, valeur_);
-        } catch (const std::exception& e) {
-            EcrireLigneErreur(MessageException(e));
-        }
-    }
+    ~TVerrouBalance() { TSemaphore::Create().Rendre(kVerrouBalance); }
     TVerrouBalance(const TVerrouBalance&) = delete;
     TVerrouBalance& operator=(const TVerrouBalance&) = delete;
-
-private:
-    QString valeur_;
 };
+
+} // namespace
+
+void TDataModuleBDDCompta::installerVerrouBalance() {
+    // Taken before anything else of a transaction, and held to its end: workstations writing at
+    // once never hold each other's rows in two orders, and a line never lands between a rebuild's
+    // computation and its rows.
+    DatabaseD_COMPTA.AvantBloc = [] {
+        if (!TSemaphore::Create().Prendre(kVerrouBalance, CodeCollaborateurCourant(), kAttenteVerrouBalance,
+                                          false))
+            throw verrouBalanceOccupe();
+    };
+    DatabaseD_COMPTA.ApresBloc = [] { TSemaphore::Create().Rendre(kVerrouBalance); };
+}
+
+namespace {
 
 QStringList codesDistincts(const QString& table) {
     QStringList r;
@@ -572,35 +591,73 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
 
 namespace {
 
-// The statements that set the web balance row of an account from the dossier's: CycCode and
-// CptCateg name the row's cycle and category when given; else the local row's are taken.
+// The web copy's balance row of an account holds the dossier's totals plus what the web copy holds
+// that the dossier does not yet: the lines the client typed on the web, of entries not integrated
+// (ECR_CODE_MDB 0 or null) and not copied here either (a copy whose link has not reached the web
+// copy counts in the dossier's totals already). The server sums those lines when the statement
+// runs, the dossier's totals and copies being read here at the same moment: the row is set, never
+// added to, so that a levelling made again, by any workstation, changes nothing.
+QString requeteMontantsBalanceWeb(const QString& Code, const std::array<QString, 4>& Locaux) {
+    QString copiees;
+    if (const auto& lister = CrochetsCopieWeb().EcrituresWebCopiees) {
+        QStringList codes;
+        for (const int c : lister())
+            codes << QString::number(c);
+        if (!codes.isEmpty())
+            copiees = QStringLiteral(" AND E.ECR_CODE NOT IN (%1)").arg(codes.join(QStringLiteral(", ")));
+    }
+    // A line past the exercise end counts in N+1, as the web side counts it.
+    const QDate fin = JourEnDate(DateFinExerciceCourant());
+    const QString apresFin = QStringLiteral("(E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR > %1)")
+                                 .arg(fin.year() * 10000 + fin.month() * 100 + fin.day());
+    return QStringLiteral(
+               "UPDATE BALANCE B, (SELECT IFNULL(SUM(IF(%1, 0, L.LE_DEB_PIV)), 0) AS WDEBN, "
+               "IFNULL(SUM(IF(%1, 0, L.LE_CRE_PIV)), 0) AS WCREN, IFNULL(SUM(IF(%1, L.LE_DEB_PIV, 0)), 0) AS "
+               "WDEBNP1, IFNULL(SUM(IF(%1, L.LE_CRE_PIV, 0)), 0) AS WCRENP1 FROM LIGNE_ECRITURE L INNER JOIN "
+               "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE L.CPT_CODE = %2 AND (E.ECR_CODE_MDB = 0 OR "
+               "E.ECR_CODE_MDB IS NULL)%3) W SET B.BAL_DEB_N = ROUND(%4 + W.WDEBN, 2), B.BAL_CRE_N = "
+               "ROUND(%5 + W.WCREN, 2), B.BAL_DEB_NP1 = ROUND(%6 + W.WDEBNP1, 2), B.BAL_CRE_NP1 = ROUND(%7 + "
+               "W.WCRENP1, 2) WHERE B.CPT_CODE = %2")
+        .arg(apresFin, Code, copiees, Locaux[0], Locaux[1], Locaux[2], Locaux[3]);
+}
+
+// The statements that set the web balance row of an account from the dossier's (above): CycCode
+// and CptCateg name the row's cycle and category when given; else the local row's are taken. An
+// account without a balance row here has no total here: its web row goes, or takes the web's own
+// lines alone when it has some; none is made.
 QStringList requetesBalanceWeb(const QString& CptCode,
                                std::optional<std::pair<QString, QChar>> CycleCategorie) {
-    QStringList montants;
+    std::array<QString, 4> montants;
     QString cycle;
     QChar categorie;
+    bool ligneLocale = false;
     {
         auto q = CreerObjetRequete(
             kDCompta, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
                                      "CPT_CATEG FROM BALANCE WHERE CPT_CODE = %1")
                           .arg(LitteralTexteJet(CptCode)));
-        // Levelling an account without a balance row here leaves the web copy's as it is.
-        if (!CycleCategorie && q->IsEmpty())
-            return {};
+        ligneLocale = !q->IsEmpty();
         // The dossier's stored totals, N and N+1, rounded to the cent (none stored: 0).
-        for (int i = 0; i < 4; ++i)
-            montants << MontantEnTexteSQL(
-                q->IsEmpty() ? Monnaie() : ArrondirMontant(q->Fields(i)->AsCurrency().versDouble()));
+        for (size_t i = 0; i < montants.size(); ++i)
+            montants[i] = MontantEnTexteSQL(
+                ligneLocale ? ArrondirMontant(q->Fields(int(i))->AsCurrency().versDouble()) : Monnaie());
         if (CycleCategorie) {
             cycle = CycleCategorie->first;
             categorie = CycleCategorie->second;
-        } else {
-            const QString c = q->IsEmpty() ? QString() : q->Fields(5)->AsString().trimmed();
-            cycle = q->IsEmpty() ? QString() : q->Fields(4)->AsString();
+        } else if (ligneLocale) {
+            const QString c = q->Fields(5)->AsString().trimmed();
+            cycle = q->Fields(4)->AsString();
             categorie = c.size() == 1 ? c.at(0) : ObtenirTypeCompte(CptCode);
         }
     }
     const QString code = ChaineMySQL(CptCode);
+    // Levelling an account without a balance row here: the web copy's goes, unless lines of the
+    // web copy name the account (entered there, not taken here yet), whose amounts it then holds.
+    if (!ligneLocale && !CycleCategorie)
+        return {QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1 AND NOT EXISTS (SELECT * FROM "
+                               "LIGNE_ECRITURE WHERE CPT_CODE = %1)")
+                    .arg(code),
+                requeteMontantsBalanceWeb(code, montants)};
     return {
         QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = %1").arg(code),
         QStringLiteral(
@@ -608,10 +665,7 @@ QStringList requetesBalanceWeb(const QString& CptCode,
             "BAL_CRE_NP1) SELECT %1, %2, %3, 0, 0, 0, 0 FROM DUAL WHERE NOT EXISTS (SELECT * FROM BALANCE "
             "WHERE CPT_CODE = %1)")
             .arg(code, ChaineMySQL(categorie.isNull() ? QString() : QString(categorie)), ChaineMySQL(cycle)),
-        QStringLiteral(
-            "UPDATE BALANCE SET BAL_DEB_N = %1, BAL_CRE_N = %2, BAL_DEB_NP1 = %3, BAL_CRE_NP1 = %4 WHERE "
-            "CPT_CODE = %5")
-            .arg(montants[0], montants[1], montants[2], montants[3], code)};
+        requeteMontantsBalanceWeb(code, montants)};
 }
 
 } // namespace
@@ -727,8 +781,10 @@ void TDataModuleBDDCompta::insererLigneBalance(const QString& CptCode,
 }
 
 void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
-    TBlocTransactionnel bloc(DatabaseD_COMPTA);
     for (const QString& code : codesDistincts(Table)) {
+        // A line without an account (an archive or history line) gives no row.
+        if (code.trimmed().isEmpty())
+            continue;
         const auto place = std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code);
         if (place != comptesBalance_.end() && *place == code)
             continue;
@@ -736,15 +792,24 @@ void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
         Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance.AjouterComptesActif"), code);
         insererLigneBalance(code, {});
     }
-    bloc.Valider();
 }
 
 void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
+    // The web copy's balance rows follow through its writer: the accounts whose rows the rebuild
+    // drops or writes are marked behind in its transaction, then levelled from the dossier base
+    // once it committed (and the balance's lock given back).
+    if (!RouteBaseWebEnCours() && RepliquerSurBaseWeb(false))
+        dansRouteBaseWeb(QStringLiteral("Création de la balance"), QString(), [&] { creerBalance(Attente); });
+    else
+        creerBalance(Attente);
+}
+
+void TDataModuleBDDCompta::creerBalance(TAttente& Attente) {
     Attente.SetTexte(QStringLiteral("Création de la balance..."));
     // The lock is held from the visas saved and the amounts computed from the lines to the rows
-    // written: a line another workstation books meanwhile waits for it (or is refused), never
-    // lands between the computation and the rows that replace every total.
-    std::optional<TVerrouBalance> verrou(std::in_place);
+    // written with their cycles: a line another workstation books meanwhile waits for it (or is
+    // refused), never lands between the computation and the rows that replace every total.
+    TVerrouBalance verrou;
     rafraichir(TableCOMPTE_DEREVISE());
     visasSauves_.clear();
     comptesBalance_.clear();
@@ -788,73 +853,62 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
 
     TZuvTable* b = TableBALANCEBrute();
     TZuvTable* comptes = TableCOMPTE();
-    {
-        // The old rows and visas go only with the new rows: one transaction. The rows are written
-        // as statements, which engines that send a block at its end keep in order.
-        try {
-            TBlocTransactionnel bloc(DatabaseD_COMPTA);
-            ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
-            // An engine that runs the deletion at once must see the table empty before writing.
-            if (!AccesMoteur::BlocEnAttente(DatabaseD_COMPTA.Moteur())) {
-                for (int essai = 0;
-                     NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
-                    if (essai == 2)
-                        throw EGestion(QStringLiteral("Une erreur est survenue lors du calcul de la balance, "
-                                                      "la table n'est pas vide !"));
-                    QThread::msleep(2000);
-                }
-            }
-            for (int i = 0; i < bal.Count(); ++i) {
-                const QString code = bal.Cle(i);
-                if (!comptes->FindKey({QVariant(code)}, false))
-                    continue;
-                Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance"), code);
-                comptesBalance_.insert(std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code),
-                                       code);
-                std::array<Monnaie, 8> montants{};
-                for (int p = 0; p < 4; ++p) {
-                    montants[size_t(2 * p)] = bal.Lire(i, p, cdcDebit);
-                    montants[size_t(2 * p + 1)] = bal.Lire(i, p, cdcCredit);
-                }
-                insererLigneBalance(code, montants);
-            }
-            bloc.Valider();
-        } catch (...) {
-            // The memory copy follows the base, where the old rows are back.
-            try {
-                rafraichir(b);
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception& e) {
-                EcrireLigneErreur(MessageException(e));
-            }
-            throw;
-        }
-    }
-
-    Attente.SetTexte(QStringLiteral("Activation des comptes"));
-    ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
-    ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
-    verrou.reset();
-    rafraichir(b);
-
     TZuvTable* p = TablePARAMETRE();
     TZuvTable* cd = TableCOMPTE_DEREVISE();
-    if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() && EcrituresSimulationPresentes()) {
-        bool derevise = false;
-        for (cd->First(); !cd->Eof() && !derevise; cd->Next())
-            derevise = cd->FieldByName(QStringLiteral("CD_N"))->AsBoolean();
-        if (derevise) {
-            ModeEdition(*p);
-            p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
-            p->Post();
+    // The old rows and visas go only with the new rows, the accounts they activate and the rows'
+    // cycles: one transaction, whose statements run as they come (its reads see its writes). A
+    // process that dies on the way leaves the balance as it was.
+    try {
+        TBlocTransactionnelImmediat bloc(DatabaseD_COMPTA);
+        const QStringList avant = codesDistincts(QStringLiteral("BALANCE"));
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
+        for (int essai = 0; NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0;
+             ++essai) {
+            if (essai == 2)
+                throw EGestion(QStringLiteral("Une erreur est survenue lors du calcul de la balance, "
+                                              "la table n'est pas vide !"));
+            QThread::msleep(2000);
         }
-    }
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM COMPTE_DEREVISE"), true);
-    rafraichir(cd);
+        for (int i = 0; i < bal.Count(); ++i) {
+            const QString code = bal.Cle(i);
+            if (!comptes->FindKey({QVariant(code)}, false))
+                continue;
+            Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance"), code);
+            comptesBalance_.insert(std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code),
+                                   code);
+            std::array<Monnaie, 8> montants{};
+            for (int k = 0; k < 4; ++k) {
+                montants[size_t(2 * k)] = bal.Lire(i, k, cdcDebit);
+                montants[size_t(2 * k + 1)] = bal.Lire(i, k, cdcCredit);
+            }
+            insererLigneBalance(code, montants);
+        }
 
-    {
-        TBlocTransactionnel bloc(DatabaseD_COMPTA);
+        Attente.SetTexte(QStringLiteral("Activation des comptes"));
+        ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
+        ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
+        // The web copy's rows of every account the rebuild wrote or dropped, marked with them.
+        if (RouteBaseWebEnCours() && RepliquerSurBaseWeb(false)) {
+            QStringList marques = avant + comptesBalance_;
+            marques.removeDuplicates();
+            for (const QString& code : std::as_const(marques))
+                if (!code.trimmed().isEmpty())
+                    RouteBaseWebEnCours()->Joindre(QStringLiteral("Création de la balance"), {}, code);
+        }
+
+        if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() &&
+            EcrituresSimulationPresentes()) {
+            bool derevise = false;
+            for (cd->First(); !cd->Eof() && !derevise; cd->Next())
+                derevise = cd->FieldByName(QStringLiteral("CD_N"))->AsBoolean();
+            if (derevise) {
+                ModeEdition(*p);
+                p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
+                p->Post();
+            }
+        }
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM COMPTE_DEREVISE"), true);
+
         Attente.SetValeurMax(comptes->RecordCount());
         Attente.SetPosition(0);
         for (comptes->First(); !comptes->Eof(); comptes->Next()) {
@@ -869,12 +923,23 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
             comptes->Post();
             comptesBalance_.erase(place);
         }
-        bloc.Valider();
-    }
 
-    Attente.SetTexte(QStringLiteral("Classement par cycle..."));
-    MAJCycleBalance();
-    for (TZuvTable* t : {TableBALANCE(), TableBALANCEBrute(), TableCOMPTE()})
+        Attente.SetTexte(QStringLiteral("Classement par cycle..."));
+        majCycles(Attente);
+        prendreVersionCycles();
+        bloc.Valider();
+    } catch (...) {
+        // The memory copies follow the base, where the rebuild left nothing.
+        try {
+            RafraichirTables({b, cd, comptes, p});
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(MessageException(e));
+        }
+        throw;
+    }
+    for (TZuvTable* t : {TableBALANCE(), b, comptes, cd})
         if (t->Active())
             rafraichir(t);
     ResultatAJour = false;
@@ -936,19 +1001,14 @@ QString TDataModuleBDDCompta::TrouverCycle(const QString& CptCode) {
 }
 
 void TDataModuleBDDCompta::MAJCycleBalance() {
-    {
-        TBlocTransactionnel bloc(DatabaseD_COMPTA);
-        ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CYC_CODE = NULL"), true);
-        attenteMAJCycle_->Executer();
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL")
-                        .arg(LitteralTexteJet(CycleAutres())),
-                    true);
-        bloc.Valider();
-    }
+    attenteMAJCycle_->Executer();
     for (TZuvTable* t : {TableBALANCE(), TableBALANCEBrute()})
         if (t->Active())
             rafraichir(t);
+    prendreVersionCycles();
+}
+
+void TDataModuleBDDCompta::prendreVersionCycles() {
     TZuvTable* p = TablePARAMETRE();
     TZuvTable* prm = TablePARAMETRAGE();
     if (prm->Active() && !prm->IsEmpty()) {
@@ -963,20 +1023,32 @@ void TDataModuleBDDCompta::MAJCycleBalance() {
 }
 
 void TDataModuleBDDCompta::AttenteMAJCycleSurTraitement(TAttente& Attente) {
+    // The cycles of every row in one transaction; the window says a failure once it is over.
+    TBlocTransactionnel bloc(DatabaseD_COMPTA);
+    majCycles(Attente);
+    bloc.Valider();
+}
+
+void TDataModuleBDDCompta::majCycles(TAttente& Attente) {
+    ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CYC_CODE = NULL"), true);
     auto q = CreerObjetRequete(
         kCCompta, QStringLiteral("SELECT Len(RC_RACINE) AS FINESSE, RC_RACINE, CYC_CODE FROM RACINE_CYCLE "
                                  "ORDER BY Len(RC_RACINE) DESC , CYC_CODE, RC_RACINE"));
-    if (q->IsEmpty())
-        return;
-    Attente.SetValeurMax(q->RecordCount());
-    std::vector<std::pair<QString, QString>> racines;
-    for (q->First(); !q->Eof(); q->Next())
-        racines.emplace_back(q->FieldByName(QStringLiteral("RC_RACINE"))->AsString(),
-                             q->FieldByName(QStringLiteral("CYC_CODE"))->AsString());
-    int position = 0;
-    for (const QString& sql : RequetesCyclesBalance(racines)) {
-        ExecuterSQL(kDCompta, sql, true);
-        position += int(sql.count(QStringLiteral(" LIKE ")));
-        Attente.SetPosition(position);
+    if (!q->IsEmpty()) {
+        Attente.SetValeurMax(q->RecordCount());
+        std::vector<std::pair<QString, QString>> racines;
+        for (q->First(); !q->Eof(); q->Next())
+            racines.emplace_back(q->FieldByName(QStringLiteral("RC_RACINE"))->AsString(),
+                                 q->FieldByName(QStringLiteral("CYC_CODE"))->AsString());
+        int position = 0;
+        for (const QString& sql : RequetesCyclesBalance(racines)) {
+            ExecuterSQL(kDCompta, sql, true);
+            position += int(sql.count(QStringLiteral(" LIKE ")));
+            Attente.SetPosition(position);
+        }
     }
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL")
+                    .arg(LitteralTexteJet(CycleAutres())),
+                true);
 }

@@ -3,6 +3,7 @@
 // lock, the levelling of each item, the catch-up), which installs its answers from the accounting
 // registration (EnregistrerComptabilite). Until then each answers as said.
 #pragma once
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
@@ -29,6 +30,12 @@ struct TCrochetsCopieWeb {
     std::function<bool(const QString& Operation, const QString& Compte,
                        const std::function<void()>& Ecriture)>
         Route;
+    // The web entries (by their code there) whose local copy the dossier base holds while their
+    // link has not reached the web copy (an integration under way, or killed before its web
+    // commit): the dossier's totals count their lines already, so a web balance row set from those
+    // totals does not add them again. Read from the dossier base as it is, nothing written. Not
+    // installed: none.
+    std::function<QList<int>()> EcrituresWebCopiees;
 };
 TCrochetsCopieWeb& CrochetsCopieWeb();
 

@@ -3,6 +3,7 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <functional>
 
 bool AvertissementStructureAffiche = false;
 
@@ -82,6 +84,48 @@ void signalerEchecConnexion(const QString& chemin, const std::exception& e) {
     _MessageDlg(
         QStringLiteral("Erreur lors de la connexion à la base de données !\r\nFichier : \"%1\"").arg(chemin),
         mtError, mbOK);
+}
+
+// A server base whose connection could not be made: what failed, what to check (the setting of
+// the server's address, the account and where it comes from, never its password), then the
+// server's own words.
+QString echecConnexionServeur(const EConnexionServeur& e, const TEmplacementBase& emplacement,
+                              const QString& schema, const TCompteSystemeBDD& compte) {
+    const bool dossier = emplacement.NomBase.startsWith(u'D', Qt::CaseInsensitive);
+    const QString reglage = dossier ? QStringLiteral("AdrSrvDossiers") : QStringLiteral("AdrSrvDonnees");
+    const QString serveur =
+        QStringLiteral("\"%1\" (%2)").arg(ValeurReglageCitee(emplacement.Serveur), reglage);
+    const QString base = QStringLiteral("la base %1 (schéma \"%2\") ne peut pas être ouverte")
+                             .arg(emplacement.NomBase, ValeurReglageCitee(schema));
+    const QString origine =
+        compte.Origine.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(compte.Origine);
+    QString texte;
+    switch (e.Cause) {
+    case TCauseConnexion::CompteRefuse:
+        texte = QStringLiteral("Le serveur de données %1 refuse le compte \"%2\" : %3. Vérifiez le compte "
+                               "système des serveurs et son mot de passe%4 !")
+                    .arg(serveur, ValeurReglageCitee(compte.Login), base, origine);
+        break;
+    case TCauseConnexion::BaseInconnue:
+        texte = QStringLiteral("Le serveur de données %1 n'a pas de schéma \"%2\" : %3. Vérifiez que ce "
+                               "serveur est bien celui du cabinet !")
+                    .arg(serveur, ValeurReglageCitee(schema), base);
+        break;
+    case TCauseConnexion::ServeurInjoignable:
+        texte = QStringLiteral("Le serveur de données %1 ne répond pas : %2. Vérifiez que le serveur est "
+                               "démarré et que son adresse est juste !")
+                    .arg(serveur, base);
+        break;
+    case TCauseConnexion::Autre:
+        texte = QStringLiteral("Connexion au serveur de données %1 impossible avec le compte \"%2\"%3 : %4 !")
+                    .arg(serveur, ValeurReglageCitee(compte.Login), origine, base);
+        break;
+    }
+    // A dossiers' server that takes the commons' address is set by either setting.
+    texte += dossier && AdrSrvDossiers == AdrSrvDonnees
+                 ? ReglagesEnCause({QStringLiteral("AdrSrvDonnees"), QStringLiteral("AdrSrvDossiers")})
+                 : ReglageEnCause(reglage);
+    return texte + QStringLiteral("\r\n(%1)").arg(e.Message());
 }
 
 void signalerOuLever(const QString& message, bool avertissement = false) {
@@ -349,6 +393,7 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
     DataBase->SetRepertoireStructure(repertoireBase);
 
     QString emplacement, nomMoteur, utilisateur, motDePasse = MotDePasse;
+    TCompteSystemeBDD compte;
     const bool fichier = genre == TGenreMoteur::Jet || genre == TGenreMoteur::SQLite;
     bool estFichier = false;
     if (fichier) {
@@ -369,7 +414,7 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
         if (AdrSrvDonnees.trimmed().isEmpty())
             throw EGestion(QStringLiteral("Adresse du serveur de données n'a pas été renseignée !"));
         emplacement = emplacementBase.Serveur;
-        const TCompteSystemeBDD compte = CompteSystemeServeurs();
+        compte = CompteSystemeServeurs();
         utilisateur = compte.Login;
         motDePasse = compte.Password;
     }
@@ -383,10 +428,25 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
     if (fichier && !estFichier)
         throw EGestion(QStringLiteral("Fichier \"%1\" absent !").arg(chemin));
 
+    // The steps that connect to a server base: a connection that cannot be made is said with what
+    // to check, the server's words after it (and not logged bare as it fails).
+    const auto connecter = [&](const std::function<void()>& etape) {
+        if (genre != TGenreMoteur::MySQL) {
+            etape();
+            return;
+        }
+        try {
+            const TEchecsConnexionRapportes rapportes;
+            etape();
+        } catch (const EConnexionServeur& e) {
+            throw EGestion(echecConnexionServeur(e, emplacementBase, nomMoteur, compte));
+        }
+    };
+
     bool miseAJour = VerifierVersion && genre != TGenreMoteur::WebService;
     int version = 0;
     if (miseAJour) {
-        version = lireVersion(*DataBase, chemin);
+        connecter([&] { version = lireVersion(*DataBase, chemin); });
         if (version == 0)
             miseAJour = false;
         if (AccesDastel && DataBase->NumVersionFichierStruct() == -1 &&
@@ -403,7 +463,7 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
         mettreAJourScript(emplacementBase, version, MotDePasse);
     }
 
-    DataBase->Open();
+    connecter([&] { DataBase->Open(); });
     Tracer(kLibelleTrace, QStringLiteral("Fin de l'initialisation de la connexion à la base de donnée %1")
                               .arg(DataBase->DatabaseName()));
 }

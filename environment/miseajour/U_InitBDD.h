@@ -22,6 +22,9 @@ void DefinirNomSchemaBase(TNomSchemaBase f);
 // server's administration, the configuration window); default: none (empty login and password).
 struct TCompteSystemeBDD {
     QString Login, Password;
+    // Where the account comes from, as a refusal names it ("/UTIL_SQL= et /MDPC_SQL= de la ligne de
+    // commande"...); empty when unknown.
+    QString Origine;
 };
 using TCompteSystemeServeurs = std::function<TCompteSystemeBDD()>;
 void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f);

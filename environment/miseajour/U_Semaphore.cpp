@@ -1,38 +1,119 @@
 #include "environment/miseajour/U_Semaphore.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/Plateforme.h"
+#include "platform/Verrous.h"
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <new>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Locks this workstation holds, kept in the user's private folder so that they outlive a crash of
-// the program: one line per lock, "dossier<TAB>name<TAB>value", each part percent-encoded.
-struct TVerrouTenu {
-    QString Dossier, Nom, Valeur;
-    bool operator==(const TVerrouTenu&) const = default;
+// The idle time-out of the dossier base's session on the server while this process holds a lock
+// there, in seconds, and how often the holder speaks on it meanwhile, in ms: a holder whose
+// machine stopped loses its session, and its locks, that long after its last word.
+constexpr int kInactiviteSession = 6;
+constexpr int kEntretienSessionMs = 1000;
+
+// What the lock of a name is, on the dossier base as it is open now.
+enum class TGenreVerrou { Lignes, Fichier, Serveur };
+struct TCible {
+    QString nom;
+    TGenreVerrou genre = TGenreVerrou::Lignes;
+    QString fichier;           // Fichier: the lock file beside the base
+    TZuvDAL* moteur = nullptr; // Serveur: the base's engine
+    QString nomServeur;        // Serveur: the server's lock name
 };
 
-QString fichierVerrous() {
+TZuvDAL* moteurBase() {
+    TZuvDataBase* base = TrouverDataBase(kDCompta);
+    return base && base->Connected() ? base->Moteur() : nullptr;
+}
+
+TCible cible(const QString& Nom) {
+    TCible c;
+    c.nom = Nom;
+    TZuvDAL* moteur = moteurBase();
+    QString source;
+    if (AccesMoteur::SourceJet(moteur, source) && !source.isEmpty()) {
+        const QFileInfo f(source);
+        c.genre = TGenreVerrou::Fichier;
+        c.fichier = f.absolutePath() + u'/' + f.completeBaseName() + u'.' +
+                    QString::fromLatin1(QUrl::toPercentEncoding(Nom)) + QStringLiteral(".sem");
+    } else if (AccesMoteur::ConnexionServeur(moteur)) {
+        QString schema;
+        AccesMoteur::SchemaMySQL(moteur, schema);
+        c.genre = TGenreVerrou::Serveur;
+        c.moteur = moteur;
+        // The server's names are global to it and at most 64 characters long.
+        c.nomServeur = QStringLiteral("ombrisel-%1-%2").arg(schema, Nom);
+        if (c.nomServeur.size() > 64)
+            c.nomServeur = QStringLiteral("ombrisel-") +
+                           QString::fromLatin1(QCryptographicHash::hash((schema + u'\n' + Nom).toUtf8(),
+                                                                        QCryptographicHash::Sha1)
+                                                   .toHex());
+    }
+    return c;
+}
+
+bool transactionOuverte() {
+    return AccesMoteur::BlocTransactionnelActif(moteurBase());
+}
+
+QString ligneSemaphore(const QString& Nom) {
+    return QStringLiteral("SELECT SE_VAL FROM SEMAPHORE WHERE SE_CODE = ") + LitteralTexteSQL(Nom);
+}
+
+void supprimerLigne(const QString& nom, const QString& valeur) {
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
+                              .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur)));
+}
+
+// ---- A base that keeps the rows alone: the ones this workstation took, kept in the user's private
+// folder so that they outlive a crash of the program: one line per lock,
+// "dossier<TAB>name<TAB>value", each part percent-encoded.
+
+struct TLigneTenue {
+    QString Dossier, Nom, Valeur;
+    bool operator==(const TLigneTenue&) const = default;
+};
+
+QString fichierLignes() {
     const QString rep = RepertoireTemporairePrive();
     return rep.isEmpty() ? QString() : rep + QStringLiteral("/semaphores.lst");
 }
 
-QList<TVerrouTenu> lireVerrous() {
-    QList<TVerrouTenu> r;
-    QFile f(fichierVerrous());
-    if (fichierVerrous().isEmpty() || !f.open(QIODevice::ReadOnly))
+QList<TLigneTenue> lireLignes() {
+    QList<TLigneTenue> r;
+    QFile f(fichierLignes());
+    if (fichierLignes().isEmpty() || !f.open(QIODevice::ReadOnly))
         return r;
     while (!f.atEnd()) {
         const QList<QByteArray> p = f.readLine().trimmed().split('\t');
@@ -43,55 +124,361 @@ QList<TVerrouTenu> lireVerrous() {
     return r;
 }
 
-void ecrireVerrous(const QList<TVerrouTenu>& verrous) {
-    if (fichierVerrous().isEmpty())
+void ecrireLignes(const QList<TLigneTenue>& lignes) {
+    if (fichierLignes().isEmpty())
         return;
-    QSaveFile f(fichierVerrous());
+    QSaveFile f(fichierLignes());
     if (!f.open(QIODevice::WriteOnly))
         return;
-    for (const TVerrouTenu& v : verrous)
+    for (const TLigneTenue& v : lignes)
         f.write(QUrl::toPercentEncoding(v.Dossier) + '\t' + QUrl::toPercentEncoding(v.Nom) + '\t' +
                 QUrl::toPercentEncoding(v.Valeur) + '\n');
     f.commit();
 }
 
-void noterVerrou(const QString& nom, const QString& valeur) {
-    QList<TVerrouTenu> v = lireVerrous();
-    const TVerrouTenu t{NomRepertoireDossierCourant(), nom, valeur};
+void noterLigne(const QString& nom, const QString& valeur) {
+    QList<TLigneTenue> v = lireLignes();
+    const TLigneTenue t{NomRepertoireDossierCourant(), nom, valeur};
     if (!v.contains(t)) {
         v.append(t);
-        ecrireVerrous(v);
+        ecrireLignes(v);
     }
 }
 
-void oublierVerrou(const QString& nom, const QString& valeur) {
-    QList<TVerrouTenu> v = lireVerrous();
-    if (v.removeAll(TVerrouTenu{NomRepertoireDossierCourant(), nom, valeur}) > 0)
-        ecrireVerrous(v);
-}
-
-void supprimerLigne(const QString& nom, const QString& valeur) {
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
-                              .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur)));
+void oublierLigne(const QString& nom, const QString& valeur) {
+    QList<TLigneTenue> v = lireLignes();
+    if (v.removeAll(TLigneTenue{NomRepertoireDossierCourant(), nom, valeur}) > 0)
+        ecrireLignes(v);
 }
 
 } // namespace
+
+// ---- The locks this process holds
+
+struct TSemaphore::TEtat {
+    struct TTenu {
+        Qt::HANDLE fil = nullptr; // the thread holding it
+        int prises = 0;           // 0: being taken by fil
+        QString valeur;           // the holder it names
+        bool ligne = false;       // its row written by this process
+        TCible cible;
+        VerrouFichier fichier;
+        int session = 0;
+        bool perdu = false; // its session on the server ended
+    };
+    std::mutex m;                  // the state below
+    std::condition_variable libre; // a lock given back (or its taking given up)
+    std::map<QString, TTenu> tenus;
+    // The keeping-alive of the server sessions of the locks held: a thread of this process (pid)
+    // while it holds some; entretien is held around each word to the server, so that a copy of the
+    // process (fork) never starts in the middle of one.
+    std::mutex entretien;
+    // Grows when every lock is given back (the base about to close): a word prepared before is not
+    // said.
+    std::atomic<int> generation{0};
+    std::condition_variable reveil;
+    std::thread* filEntretien = nullptr;
+    pid_t pidEntretien = 0;
+    bool arret = false;
+
+    bool serveurTenu() const {
+        return std::any_of(tenus.begin(), tenus.end(), [](const auto& t) {
+            return t.second.prises > 0 && t.second.cible.genre == TGenreVerrou::Serveur && !t.second.perdu;
+        });
+    }
+    void entretenir();
+    void demarrerEntretien();
+    // One try at the system's or the server's lock (the server waiting at most AttenteS seconds).
+    static bool essayer(TTenu& t, int AttenteS);
+    // Its row removed (when this process wrote it), then the lock given back.
+    static void liberer(const QString& Nom, TTenu& t, bool AutreServeurTenu) noexcept;
+};
+
+void TSemaphore::TEtat::entretenir() {
+    std::unique_lock verrou(m);
+    while (!arret) {
+        if (!serveurTenu()) {
+            reveil.wait(verrou);
+            continue;
+        }
+        reveil.wait_for(verrou, std::chrono::milliseconds(kEntretienSessionMs));
+        if (arret)
+            break;
+        std::vector<std::pair<TZuvDAL*, int>> sessions;
+        const int vue = generation;
+        for (const auto& [nom, t] : tenus)
+            if (t.prises > 0 && t.cible.genre == TGenreVerrou::Serveur && !t.perdu)
+                sessions.emplace_back(t.cible.moteur, t.session);
+        std::sort(sessions.begin(), sessions.end());
+        sessions.erase(std::unique(sessions.begin(), sessions.end()), sessions.end());
+        verrou.unlock();
+        std::vector<std::pair<TZuvDAL*, int>> perdues;
+        for (const auto& [moteur, session] : sessions) {
+            std::lock_guard parole(entretien);
+            if (generation != vue)
+                break;
+            if (!AccesMoteur::EntretenirSessionServeur(*moteur, session))
+                perdues.emplace_back(moteur, session);
+        }
+        verrou.lock();
+        for (auto& [nom, t] : tenus)
+            if (t.prises > 0 && t.cible.genre == TGenreVerrou::Serveur &&
+                std::find(perdues.begin(), perdues.end(), std::pair(t.cible.moteur, t.session)) !=
+                    perdues.end())
+                t.perdu = true;
+    }
+}
+
+void TSemaphore::TEtat::demarrerEntretien() {
+    if (!filEntretien || pidEntretien != getpid()) {
+        arret = false;
+        pidEntretien = getpid();
+        filEntretien = new std::thread([this] { entretenir(); });
+    }
+    reveil.notify_all();
+}
+
+bool TSemaphore::TEtat::essayer(TTenu& t, int AttenteS) {
+    switch (t.cible.genre) {
+    case TGenreVerrou::Fichier: {
+        if (t.fichier.prendre(t.cible.fichier, TTypeVerrou::Exclusif, false, true))
+            return true;
+        // Held by another, unless the file cannot even be made or written.
+        QFile f(t.cible.fichier);
+        if (!f.open(QIODevice::ReadWrite))
+            throw EGestion(QStringLiteral("Le verrou \"%1\" ne peut pas être pris : %2 (%3) !")
+                               .arg(t.cible.nom, QDir::toNativeSeparators(t.cible.fichier), f.errorString()));
+        return false;
+    }
+    case TGenreVerrou::Serveur:
+        return AccesMoteur::PrendreVerrouServeur(*t.cible.moteur, t.cible.nomServeur, AttenteS, t.session,
+                                                 kInactiviteSession);
+    case TGenreVerrou::Lignes:
+        break;
+    }
+    return true;
+}
+
+void TSemaphore::TEtat::liberer(const QString& Nom, TTenu& t, bool AutreServeurTenu) noexcept {
+    // Its row first: a row is only seen while its lock is held, or left by a holder that died.
+    if (t.ligne) {
+        try {
+            supprimerLigne(Nom, t.valeur);
+            if (t.cible.genre == TGenreVerrou::Lignes)
+                oublierLigne(Nom, t.valeur);
+        } catch (const std::exception& ex) {
+            EcrireLigneErreur(MessageException(ex));
+        }
+    }
+    if (t.cible.genre == TGenreVerrou::Fichier)
+        t.fichier.liberer();
+    else if (t.cible.genre == TGenreVerrou::Serveur)
+        AccesMoteur::LibererVerrouServeur(*t.cible.moteur, t.cible.nomServeur, t.session, AutreServeurTenu);
+}
+
+namespace {
+TSemaphore* g_instance = nullptr;
+}
+
+TSemaphore::TSemaphore() : etat_(std::make_unique<TEtat>()) {
+    g_instance = this;
+    // A copy of the process (a test's second workstation) holds none of the locks: the copied
+    // descriptors are closed (the original keeps its locks), the server sessions are its own.
+    pthread_atfork(
+        [] {
+            if (g_instance) {
+                g_instance->etat_->m.lock();
+                g_instance->etat_->entretien.lock();
+            }
+        },
+        [] {
+            if (g_instance) {
+                g_instance->etat_->entretien.unlock();
+                g_instance->etat_->m.unlock();
+            }
+        },
+        [] {
+            if (!g_instance)
+                return;
+            TEtat& e = *g_instance->etat_;
+            e.entretien.unlock();
+            e.m.unlock();
+            // The waits of threads the copy does not have are forgotten (a condition kept their
+            // count and would wait for them).
+            new (&e.libre) std::condition_variable();
+            new (&e.reveil) std::condition_variable();
+            for (auto& [nom, t] : e.tenus)
+                t.fichier.liberer();
+            e.tenus.clear();
+            e.filEntretien = nullptr; // the thread is not in the copy
+        });
+}
+
+TSemaphore::~TSemaphore() {
+    TEtat& e = *etat_;
+    {
+        std::lock_guard verrou(e.m);
+        e.arret = true;
+    }
+    e.reveil.notify_all();
+    if (e.filEntretien && e.pidEntretien == getpid()) {
+        e.filEntretien->join();
+        delete e.filEntretien;
+    }
+}
 
 TSemaphore& TSemaphore::Create() {
     static TSemaphore instance;
     return instance;
 }
 
+bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteMs, bool Nommer) {
+    TEtat& e = *etat_;
+    const QDeadlineTimer limite(std::max(0, AttenteMs));
+    const Qt::HANDLE moi = QThread::currentThreadId();
+    int pas = 1;
+    for (;;) {
+        TEtat::TTenu* t = nullptr;
+        {
+            std::unique_lock verrou(e.m);
+            auto it = e.tenus.find(Nom);
+            if (it != e.tenus.end() && it->second.fil == moi && it->second.prises > 0) {
+                if (it->second.perdu)
+                    throw EGestion(
+                        QStringLiteral("La connexion au serveur du dossier a été perdue : le verrou "
+                                       "\"%1\" n'est plus tenu par ce poste, veuillez recommencer.")
+                            .arg(Nom));
+                ++it->second.prises;
+                return true;
+            }
+            if (it != e.tenus.end()) {
+                // Another thread of this process holds it, or is taking it.
+                if (limite.hasExpired())
+                    return false;
+                e.libre.wait_for(verrou,
+                                 std::chrono::milliseconds(std::min<qint64>(100, limite.remainingTime())));
+                continue;
+            }
+            t = &e.tenus[Nom];
+            t->fil = moi;
+            t->valeur = Valeur;
+        }
+        // The system's or the server's lock, outside the state's lock (a server's wait holds the
+        // connection, which another thread of this process may hold while it asks for a lock).
+        bool pris = false;
+        std::exception_ptr erreur;
+        try {
+            t->cible = cible(Nom);
+            if (t->cible.genre == TGenreVerrou::Lignes && Nommer) {
+                // The row is the lock: its insert fails while another holds it.
+                ExecuterSQL(kDCompta,
+                            QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
+                                .arg(LitteralTexteSQL(Nom), LitteralTexteSQL(Valeur)),
+                            true);
+                t->ligne = true;
+                noterLigne(Nom, Valeur);
+            }
+            // The server waits for the holder up to a second at a time.
+            pris = TEtat::essayer(*t, int(std::min<qint64>(1, limite.remainingTime() / 1000)));
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+        {
+            std::lock_guard verrou(e.m);
+            if (pris) {
+                t->prises = 1;
+                if (t->cible.genre == TGenreVerrou::Serveur)
+                    e.demarrerEntretien();
+            } else {
+                e.tenus.erase(Nom);
+                e.libre.notify_all();
+            }
+        }
+        if (pris) {
+            if (Nommer && t->cible.genre != TGenreVerrou::Lignes && !transactionOuverte()) {
+                // Any row of the name was left by a holder that died: it gives way.
+                try {
+                    ExecuterSQL(kDCompta,
+                                QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = ") +
+                                    LitteralTexteSQL(Nom),
+                                true);
+                    ExecuterSQL(kDCompta,
+                                QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
+                                    .arg(LitteralTexteSQL(Nom), LitteralTexteSQL(Valeur)),
+                                true);
+                } catch (...) {
+                    Rendre(Nom);
+                    throw;
+                }
+                std::lock_guard verrou(e.m);
+                t->ligne = true;
+            }
+            return true;
+        }
+        // A row held by another (the bases that keep the rows alone) is waited for like a lock;
+        // a single try says why it failed.
+        if (erreur && (AttenteMs <= 0 || limite.hasExpired()))
+            std::rethrow_exception(erreur);
+        if (limite.hasExpired())
+            return false;
+        if (!Patienter(int(std::min<qint64>(pas, std::max<qint64>(1, limite.remainingTime())))))
+            VerifierInterruption();
+        pas = std::min(pas * 2, 50);
+    }
+}
+
+void TSemaphore::Rendre(const QString& Nom) noexcept {
+    TEtat& e = *etat_;
+    TEtat::TTenu t;
+    bool autreServeur = false;
+    {
+        std::lock_guard verrou(e.m);
+        auto it = e.tenus.find(Nom);
+        if (it == e.tenus.end() || it->second.prises <= 0 || it->second.fil != QThread::currentThreadId())
+            return;
+        if (--it->second.prises > 0)
+            return;
+        t = std::move(it->second);
+        e.tenus.erase(it);
+        autreServeur = e.serveurTenu();
+    }
+    TEtat::liberer(Nom, t, autreServeur);
+    std::lock_guard verrou(e.m);
+    e.libre.notify_all();
+}
+
+void TSemaphore::LibererTout() noexcept {
+    TEtat& e = *etat_;
+    std::map<QString, TEtat::TTenu> tenus;
+    {
+        std::lock_guard verrou(e.m);
+        ++e.generation;
+        for (auto it = e.tenus.begin(); it != e.tenus.end();) {
+            if (it->second.prises > 0) {
+                tenus.insert(std::move(*it));
+                it = e.tenus.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // A word to the server under way ends before the base does.
+    { std::lock_guard parole(e.entretien); }
+    for (auto& [nom, t] : tenus)
+        TEtat::liberer(nom, t, false);
+    std::lock_guard verrou(e.m);
+    e.libre.notify_all();
+}
+
 bool TSemaphore::ActiverSemaphore(const QString& Nom, const QString& Valeur, int Occurences, int Delai) {
     if (Delai < 0)
         throw ERangeError(QStringLiteral("Délai d'attente négatif (%1) !").arg(Delai));
-    const QString sql = QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
-                            .arg(LitteralTexteSQL(Nom), LitteralTexteSQL(Valeur));
     for (int i = 0; i < Occurences; ++i) {
         try {
-            ExecuterSQL(kDCompta, sql, true);
-            noterVerrou(Nom, Valeur);
-            return true;
+            if (Prendre(Nom, Valeur, 0, true))
+                return true;
+            QThread::msleep(static_cast<unsigned long>(Delai));
+            EcrireLigneErreur(QStringLiteral("le semaphore \"%1\" existe déjà !").arg(Nom));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
@@ -99,10 +486,7 @@ bool TSemaphore::ActiverSemaphore(const QString& Nom, const QString& Valeur, int
             // A row of that name is the expected refusal; anything else is logged as it is.
             bool existe = false;
             try {
-                existe = CreerObjetRequete(kDCompta,
-                                           QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE = ") +
-                                               LitteralTexteSQL(Nom))
-                             ->RecordCount() > 0;
+                existe = CreerObjetRequete(kDCompta, ligneSemaphore(Nom))->RecordCount() > 0;
             } catch (const std::exception&) {
             }
             EcrireLigneErreur(existe ? QStringLiteral("le semaphore \"%1\" existe déjà !").arg(Nom)
@@ -113,42 +497,92 @@ bool TSemaphore::ActiverSemaphore(const QString& Nom, const QString& Valeur, int
 }
 
 void TSemaphore::DesactiverSemaphore(const QString& Nom, const QString& Valeur) {
-    supprimerLigne(Nom, Valeur);
-    oublierVerrou(Nom, Valeur);
+    bool tenu = false;
+    {
+        std::lock_guard verrou(etat_->m);
+        auto it = etat_->tenus.find(Nom);
+        tenu = it != etat_->tenus.end() && it->second.prises > 0 &&
+               it->second.fil == QThread::currentThreadId() && it->second.valeur == Valeur;
+    }
+    if (tenu)
+        Rendre(Nom);
+    else
+        supprimerLigne(Nom, Valeur); // not held here with that value: another holder's row stays
 }
 
 void TSemaphore::ModifierSemaphore(const QString& Nom, const QString& Valeur) {
     ExecuterSQL(kDCompta, QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2")
                               .arg(LitteralTexteSQL(Valeur), LitteralTexteSQL(Nom)));
-    // The lock follows its new holder in this workstation's list.
-    QList<TVerrouTenu> v = lireVerrous();
-    bool change = false;
-    for (TVerrouTenu& t : v)
-        if (t.Dossier == NomRepertoireDossierCourant() && t.Nom == Nom) {
-            t.Valeur = Valeur;
-            change = true;
+    std::lock_guard verrou(etat_->m);
+    if (auto it = etat_->tenus.find(Nom); it != etat_->tenus.end() && it->second.prises > 0) {
+        if (it->second.cible.genre == TGenreVerrou::Lignes) {
+            oublierLigne(Nom, it->second.valeur);
+            noterLigne(Nom, Valeur);
         }
-    if (change)
-        ecrireVerrous(v);
+        it->second.valeur = Valeur;
+    }
 }
 
 QString TSemaphore::ValeurSemaphore(const QString& Nom) {
-    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_VAL FROM SEMAPHORE WHERE SE_CODE = ") +
-                                             LitteralTexteSQL(Nom));
-    return q && q->RecordCount() > 0 ? q->Fields(0)->AsString() : QString();
+    auto q = CreerObjetRequete(kDCompta, ligneSemaphore(Nom));
+    if (!q || q->RecordCount() == 0)
+        return QString();
+    const QString valeur = q->Fields(0)->AsString();
+    {
+        std::lock_guard verrou(etat_->m);
+        if (auto it = etat_->tenus.find(Nom); it != etat_->tenus.end() && it->second.prises > 0)
+            return valeur;
+    }
+    const TCible c = cible(Nom);
+    switch (c.genre) {
+    case TGenreVerrou::Fichier:
+        return FichierEnUtilisation(c.fichier) ? valeur : QString();
+    case TGenreVerrou::Serveur:
+        return AccesMoteur::VerrouServeurLibre(*c.moteur, c.nomServeur) ? QString() : valeur;
+    case TGenreVerrou::Lignes:
+        break;
+    }
+    return valeur;
 }
 
 void TSemaphore::SupprimerSemaphoreCollaborateur() {
     const QString collaborateur = CodeCollaborateurCourant();
     if (collaborateur.isEmpty())
         return;
-    const QString dossier = NomRepertoireDossierCourant();
-    QList<TVerrouTenu> reste;
-    for (const TVerrouTenu& t : lireVerrous()) {
-        if (t.Dossier == dossier && t.Valeur == collaborateur)
-            supprimerLigne(t.Nom, t.Valeur);
-        else
-            reste.append(t);
+    if (cible(QString()).genre == TGenreVerrou::Lignes) {
+        // Without a lock that dies with its holder: the rows this workstation took.
+        const QString dossier = NomRepertoireDossierCourant();
+        QList<TLigneTenue> reste;
+        for (const TLigneTenue& t : lireLignes()) {
+            if (t.Dossier == dossier && t.Valeur == collaborateur)
+                supprimerLigne(t.Nom, t.Valeur);
+            else
+                reste.append(t);
+        }
+        ecrireLignes(reste);
+        return;
     }
-    ecrireVerrous(reste);
+    QStringList noms;
+    {
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_VAL = ") +
+                                                 LitteralTexteSQL(collaborateur));
+        std::lock_guard verrou(etat_->m);
+        for (q->First(); !q->Eof(); q->Next())
+            // This process's own locks are live.
+            if (!etat_->tenus.count(q->Fields(0)->AsString()))
+                noms << q->Fields(0)->AsString();
+    }
+    // A row whose lock can be taken at once was left by a holder that died; taken meanwhile, the
+    // row stays (it names a live holder).
+    for (const QString& nom : std::as_const(noms)) {
+        if (!Prendre(nom, collaborateur, 0, false))
+            continue;
+        try {
+            supprimerLigne(nom, collaborateur);
+        } catch (...) {
+            Rendre(nom);
+            throw;
+        }
+        Rendre(nom);
+    }
 }

@@ -4,10 +4,12 @@
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/ouverture/F_AccesDastel.h"
 #include "environment/ouverture/F_OuvrirCabinet.h"
 #include "environment/ouverture/F_SelectionCabinet.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_ModuleCompta.h"
 #include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
@@ -21,6 +23,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_Cryptage.h"
+#include "platform/Chemins.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
@@ -69,6 +72,34 @@ bool choixCabinetCollaborateur(QString& cabinet, QString& collaborateur) {
 void avertirEtJournaliser(const QString& texte) {
     EcrireLigneErreur(texte);
     _MessageDlg(texte, mtWarning, mbOK, 0);
+}
+
+// What a refusal appends for a value the command line gave.
+QString parametreLigneCommande(const QString& parametre) {
+    return QStringLiteral("\r\nParamètre %1 de la ligne de commande").arg(parametre);
+}
+
+// Where the collaborator's password came from, as its refusal names it (never its value).
+QString origineMotDePasse() {
+    if (ParametrePresent(QStringLiteral("/PASSCRYPTE=")))
+        return parametreLigneCommande(QStringLiteral("/PASSCRYPTE="));
+    if (ParametrePresent(QStringLiteral("/MDPC=")))
+        return parametreLigneCommande(QStringLiteral("/MDPC="));
+    return QStringLiteral("\r\nAucun mot de passe n'est donné sur la ligne de commande (/MDPC=)");
+}
+
+// A firm code the commons do not hold: the code, the commons looked in and the setting that names
+// them.
+QString cabinetInexistant(const QString& cabinet) {
+    const bool serveur = CommunsSurServeurSQL();
+    const QString communs =
+        serveur ? QStringLiteral("du serveur \"%1\"").arg(ValeurReglageCitee(AdrSrvDonnees))
+                : QStringLiteral("\"%1\"").arg(ValeurReglageCitee(JoindreChemin(RepCommun, kFichierCCommun)));
+    return QStringLiteral(
+               "Le cabinet \"%1\" (/CABINET=%1) n'existe pas dans les communs %2 : vérifiez le code "
+               "du cabinet !")
+               .arg(cabinet, communs) +
+           ReglageEnCause(serveur ? QStringLiteral("AdrSrvDonnees") : QStringLiteral("RepCommun"));
 }
 
 // The platform's warning box of the trace mode.
@@ -302,13 +333,28 @@ bool TOuvrirCabinet::executer() {
             cabinet = ValeurParametre(QStringLiteral("/CABINET=")).trimmed();
             ValiderCodeExterne(cabinet, QStringLiteral("cabinet"));
             collaborateur = ValeurParametre(QStringLiteral("/UTIL=")).toUpper();
+            const bool creation = ParametrePresent(QStringLiteral("/LIAISONSERVEUR")) &&
+                                  ValeurParametre(QStringLiteral("/ACTION")) == QStringLiteral("RECUP") &&
+                                  !cabinet.isEmpty() && cabinet != QStringLiteral("1");
+            const bool existe =
+                !cabinet.isEmpty() &&
+                entierCommun(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1")
+                                 .arg(LitteralTexteJet(cabinet))) == 1;
+            // A firm that is not there is said as such, before its collaborator is looked at (who
+            // has no rights on a firm that does not exist).
+            if (cabinet.isEmpty()) {
+                avertirEtJournaliser(
+                    QStringLiteral("Aucun code de cabinet n'est indiqué après /CABINET= : "
+                                   "donnez le code du cabinet à ouvrir (/CABINET=<code>) !"));
+                return false;
+            }
+            if (!existe && !creation) {
+                avertirEtJournaliser(cabinetInexistant(cabinet));
+                return false;
+            }
             resultat = authentifierParCabinet(cabinet, collaborateur, interactif, infos);
             // A firm asked for by the server link is created once its collaborator is known.
-            if (resultat && !interactif && ParametrePresent(QStringLiteral("/LIAISONSERVEUR")) &&
-                ValeurParametre(QStringLiteral("/ACTION")) == QStringLiteral("RECUP") && !cabinet.isEmpty() &&
-                cabinet != QStringLiteral("1") &&
-                entierCommun(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1")
-                                 .arg(LitteralTexteJet(cabinet))) != 1)
+            if (resultat && !interactif && creation && !existe)
                 ExecuterSQL(kCCommun,
                             QStringLiteral(
                                 "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES (%1, %1, %2)")
@@ -340,7 +386,8 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
     if (!lie && !collaborateur.isEmpty() && CodeSecuriteCollaborateur(cabinet, collaborateur).isEmpty()) {
         avertirEtJournaliser(
             QStringLiteral("Le collaborateur \"%1\" n'existe pas ou n'a pas de sécurité par défaut !")
-                .arg(collaborateur));
+                .arg(collaborateur) +
+            parametreLigneCommande(QStringLiteral("/UTIL=") + ValeurParametre(QStringLiteral("/UTIL="))));
         return false;
     }
     const int nbSecurites =
@@ -350,6 +397,15 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
                          .arg(LitteralTexteJet(cabinet)));
     if (collaborateur.isEmpty() && nbSecurites == 0)
         return true;
+    // A firm with rights wants its collaborator: none given is said so, not as a wrong password
+    // of a collaborator without a name.
+    if (collaborateur.isEmpty()) {
+        avertirEtJournaliser(QStringLiteral("Aucun collaborateur n'est indiqué (/UTIL=) : le cabinet \"%1\" "
+                                            "demande un collaborateur et son mot de passe "
+                                            "(/UTIL=<collaborateur> /MDPC=<mot de passe>) !")
+                                 .arg(cabinet));
+        return false;
+    }
     const QString motDePasse = motDePasseLigneCommande();
     bool accepte = false;
     if (lie) {
@@ -368,7 +424,8 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
     }
     if (!accepte)
         avertirEtJournaliser(
-            QStringLiteral("Mot de passe incorrect pour le collaborateur \"%1\" !").arg(collaborateur));
+            QStringLiteral("Mot de passe incorrect pour le collaborateur \"%1\" !").arg(collaborateur) +
+            origineMotDePasse());
     return accepte;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/macros/U_Activation.h"
 #include "foundation/macros/U_ControlesMacro.h"
 #include "foundation/noyau/U_Executer.h"
+#include "foundation/noyau/U_GardeFenetres.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
@@ -266,6 +267,12 @@ void GarderDansEcran(QWidget* Fenetre) {
         std::max(zone.top(), std::min(Fenetre->y(), zone.top() + zone.height() - exterieur.height()));
     if (QPoint(x, y) != Fenetre->pos())
         Fenetre->move(x, y);
+}
+
+int TFicheMacro::exec() {
+    if (!SeDerouleSeule() && !FenetreHorsTransaction(objectName().isEmpty() ? windowTitle() : objectName()))
+        return mrCancel;
+    return QDialog::exec();
 }
 
 void TFicheMacro::showEvent(QShowEvent* e) {

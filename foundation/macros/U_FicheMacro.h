@@ -42,6 +42,11 @@ public:
     // window is first shown (descendants build their components after this base).
     void AdapterComposants();
 
+    // Shown modally. A window that waits on a person is never shown while the thread holds a
+    // transaction of a base open (U_GardeFenetres: refused in the test build, answered Cancel); a
+    // window that does its work itself (SeDerouleSeule) is not held to it.
+    int exec() override;
+
 protected:
     // The window's own activation handler, run on each activation before the macro replay.
     virtual void FormActivate() {}

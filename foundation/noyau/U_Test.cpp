@@ -1,6 +1,7 @@
 #include "foundation/noyau/U_Test.h"
 
 #include "foundation/noyau/U_ErreurJournalisee.h"
+#include "foundation/noyau/U_GardeFenetres.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_UtilsDivers.h"
@@ -335,6 +336,8 @@ TGestionnaireMessages DefinirGestionnaireMessages(TGestionnaireMessages Gestionn
 }
 
 int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
+    if (!FenetreHorsTransaction(Msg))
+        return ReponseSansPersonne(Buttons);
     const QString texte = TexteAffiche(Msg);
     // A test's handler stands for the person; without one, a scripted run does not wait.
     if (!gestionnaire() && EstExecutionScriptee()) {
@@ -352,6 +355,8 @@ void MessageAvertissement(const QString& Msg) {
 int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int, int ReponseMacro,
                 bool) {
     Tracer(QStringLiteral("_MessageDlg"), Msg);
+    if (!FenetreHorsTransaction(Msg))
+        return ReponseSansPersonne(Buttons);
     const QString texte = TexteAffiche(Msg);
     int reponse = mrNone;
     if (EstModeMacro()) {
@@ -382,6 +387,8 @@ const TSaisieEnCours* SaisieEnCours() {
 
 bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur) {
     Tracer(QStringLiteral("_InputQuery"), Titre + QStringLiteral(" : ") + Invite);
+    if (!FenetreHorsTransaction(Titre + QStringLiteral(" : ") + Invite))
+        return false;
     const TSaisieEnCours saisie{Titre, &Valeur};
     struct TGarde {
         const TSaisieEnCours* precedente = saisieEnCours();

@@ -4,8 +4,10 @@
 // settings as the program's start-up does, and runs under a QApplication on the offscreen
 // platform, so widget tests need no display. A program that holds the tests of several folders runs
 // those of one folder (OMBRISEL_TEST_DOSSIER), or checks that each of its tests falls in one of its
-// folders (OMBRISEL_TEST_DOSSIERS_CONTROLE).
+// folders (OMBRISEL_TEST_DOSSIERS_CONTROLE). The guard of the boxes and windows is on: one asked for
+// while a transaction of a base is open fails the test that met it (U_GardeFenetres).
 #include "foundation/noyau/U_CreerFiches.h"
+#include "foundation/noyau/U_GardeFenetres.h"
 #include "foundation/noyau/U_ReglagesMonnaie.h"
 
 #include <QtCore/QDir>
@@ -126,6 +128,12 @@ int main(int argc, char** argv) {
         // Amounts as the program's start-up sets them (2 currency decimals).
         InitialiserReglagesMonnaie();
         ::testing::InitGoogleTest(&argc, argv);
+        DefinirGardeFenetres([](const QString& Fenetre, const QString& Transactions) {
+            const std::string texte = "fenêtre pendant une transaction ouverte (" +
+                                      Transactions.toStdString() + ") : " + Fenetre.toStdString();
+            std::fprintf(stderr, "%s\n", texte.c_str());
+            ADD_FAILURE() << texte;
+        });
         if (const char* liste = std::getenv("OMBRISEL_TEST_DOSSIERS_CONTROLE"); liste && *liste) {
             resultat = controlerLesDossiers(liste) ? 0 : 1;
         } else {

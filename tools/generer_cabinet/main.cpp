@@ -16,6 +16,17 @@
 // dossiers' web copies and the server's bases only once that check answers. Those schemas bear the
 // program's own names, after the dossier code alone: a server where another firm generated
 // elsewhere still holds one of them is refused.
+//
+// Passwords (the collaborators', the PDF files', the dossiers') are read from a file
+// (--fichier-collaborateurs, --fichier-mot-de-passe-pdf, --fichier-mots-de-passe-dossiers) or from
+// the environment (OMBRISEL_COLLABORATEURS, OMBRISEL_MOT_DE_PASSE_PDF,
+// OMBRISEL_MOTS_DE_PASSE_DOSSIERS, read when no option of their kind is given): a process's
+// environment is its user's alone, its command line every local user's. The command-line forms
+// (--collaborateur, --mot-de-passe-pdf, --mot-de-passe-dossier) still work, with a warning.
+//
+// The firm is built beside its folder and put in its place whole (generateur/ChantierCabinet.h):
+// a generation that fails leaves nothing, and the same command can be run again. Every text,
+// Qt's parser's included, is French.
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "generateur/GenerateurCabinet.h"
 
@@ -23,10 +34,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTextStream>
+#include <QtCore/QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -42,6 +57,90 @@ QTextStream& erreurs() {
 [[noreturn]] void refuser(const QString& message) {
     erreurs() << QStringLiteral("generer_cabinet : ") << message << Qt::endl;
     std::exit(2);
+}
+
+// The texts of Qt's command-line parser (an unknown option, a value missing or unexpected, the
+// usage lines), which it would give in English, in French.
+class TTraductionParseur : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* contexte, const char* source, const char* /*precision*/,
+                      int /*n*/) const override {
+        if (qstrcmp(contexte, "QCommandLineParser") != 0)
+            return {};
+        static const std::pair<const char*, const char*> textes[] = {
+            {"Unknown option '%1'.", "option inconnue « %1 » (--help pour l'aide)."},
+            {"Unknown options: %1.", "options inconnues : %1 (--help pour l'aide)."},
+            {"Missing value after '%1'.", "valeur manquante après « %1 »."},
+            {"Unexpected value after '%1'.", "valeur inattendue après « %1 »."},
+            {"Usage: %1", "Utilisation : %1"},
+            {"Options:", "Options :"},
+            {"Arguments:", "Arguments :"},
+            {"[options]", "[options]"},
+        };
+        for (const auto& [anglais, francais] : textes)
+            if (qstrcmp(source, anglais) == 0)
+                return QString::fromUtf8(francais);
+        return {};
+    }
+};
+
+// The entries of a password file or variable, one a line, blank lines and lines starting with "#"
+// left out: each with where it was read ("<origine>, ligne <n>") for a refusal, which never shows
+// the entry itself.
+using TEntrees = QList<std::pair<QString, QString>>;
+TEntrees lignesSecretes(const QString& texte, const QString& origine) {
+    TEntrees r;
+    int numero = 0;
+    for (QString ligne : texte.split(u'\n')) {
+        ++numero;
+        if (ligne.endsWith(u'\r'))
+            ligne.chop(1);
+        if (!ligne.trimmed().isEmpty() && !ligne.trimmed().startsWith(u'#'))
+            r.append({QStringLiteral("%1, ligne %2").arg(origine).arg(numero), ligne});
+    }
+    return r;
+}
+
+QString lireFichierSecret(const QString& chemin, const QString& option) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        refuser(QStringLiteral("impossible de lire le fichier \"%1\" de --%2 : %3.")
+                    .arg(chemin, option, f.errorString()));
+    return QString::fromUtf8(f.readAll());
+}
+
+// A password given on the command line: every local user reads it there for the whole run.
+void avertirLigneDeCommande(const QString& option, const QString& fichier, const QString& variable) {
+    erreurs() << QStringLiteral(
+                     "generer_cabinet : attention : le mot de passe donné par --%1 sur la ligne de commande "
+                     "est lisible par tous les utilisateurs de cette machine tant que le programme tourne "
+                     "(ps, /proc/<pid>/cmdline) ; donnez-le plutôt dans un fichier (--%2) ou par la variable "
+                     "%3.")
+                     .arg(option, fichier, variable)
+              << Qt::endl;
+}
+
+// CODE:MOTDEPASSE[:SECURITE]; `origine` names where it was read, for the refusal.
+generateur::TCollaborateurGenere collaborateur(const QString& texte, const QString& origine) {
+    const QStringList parties = texte.split(u':');
+    if (parties.size() < 2 || parties.size() > 3 || parties[0].trimmed().isEmpty())
+        refuser(QStringLiteral("%1 : un collaborateur s'écrit CODE:MOTDEPASSE[:SECURITE].").arg(origine));
+    generateur::TCollaborateurGenere g;
+    g.code = parties[0].trimmed().toUpper();
+    g.motDePasse = parties[1];
+    if (parties.size() == 3)
+        g.securite = parties[2].trimmed().toUpper();
+    return g;
+}
+
+// CODE:MOTDEPASSE of a dossier.
+std::pair<QString, QString> motDePasseDossier(const QString& texte, const QString& origine) {
+    const qsizetype deuxPoints = texte.indexOf(u':');
+    if (deuxPoints <= 0 || deuxPoints == texte.size() - 1)
+        refuser(QStringLiteral("%1 : le mot de passe d'un dossier s'écrit CODE:MOTDEPASSE.").arg(origine));
+    return {texte.left(deuxPoints).trimmed(), texte.mid(deuxPoints + 1)};
 }
 
 int entier(const QCommandLineParser& p, const QString& option, int minimum) {
@@ -67,9 +166,10 @@ void ecrireListeAnomalies(const QString& chemin, const generateur::TCabinetGener
         ok = l.status() == QTextStream::Ok && f.flush();
     }
     if (!ok)
-        throw std::runtime_error(QStringLiteral("Impossible d'écrire la liste des anomalies \"%1\" : %2")
-                                     .arg(chemin, f.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Impossible d'écrire la liste des anomalies \"%1\" (le cabinet est généré) : %2")
+                .arg(chemin, f.errorString())
+                .toStdString());
 }
 
 } // namespace
@@ -77,14 +177,24 @@ void ecrireListeAnomalies(const QString& chemin, const generateur::TCabinetGener
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("generer_cabinet"));
+    QCoreApplication::installTranslator(new TTraductionParseur(&app));
 
     QCommandLineParser p;
-    p.setApplicationDescription(
-        QStringLiteral("Génère un cabinet de démonstration complet dans un répertoire."));
-    p.addHelpOption();
-    p.addPositionalArgument(
-        QStringLiteral("dossier"),
-        QStringLiteral("Répertoire du cabinet (créé ; ne doit pas déjà contenir un cabinet)."));
+    p.setApplicationDescription(QStringLiteral(
+        "Génère un cabinet de démonstration complet dans un répertoire.\n\n"
+        "Les mots de passe se donnent dans un fichier (--fichier-collaborateurs, "
+        "--fichier-mot-de-passe-pdf, --fichier-mots-de-passe-dossiers) ou par les variables "
+        "d'environnement OMBRISEL_COLLABORATEURS, OMBRISEL_MOT_DE_PASSE_PDF et "
+        "OMBRISEL_MOTS_DE_PASSE_DOSSIERS (mêmes lignes que les fichiers ; lues quand aucune option "
+        "de leur sorte n'est donnée) : sur la ligne de commande, tout utilisateur de la machine les "
+        "lit.\n"
+        "Le cabinet se construit à côté de son répertoire et n'y est mis qu'une fois complet : une "
+        "génération qui échoue ne laisse rien, et la même commande peut être relancée."));
+    const QCommandLineOption aide({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Affiche cette aide."));
+    p.addOption(aide);
+    p.addPositionalArgument(QStringLiteral("dossier"),
+                            QStringLiteral("Répertoire du cabinet (créé, ou vide)."));
     const QList<QCommandLineOption> options = {
         {QStringLiteral("dossiers"), QStringLiteral("Nombre de dossiers (3 par défaut)."),
          QStringLiteral("N"), QStringLiteral("3")},
@@ -103,15 +213,32 @@ int main(int argc, char** argv) {
         {QStringLiteral("yav-client"), QStringLiteral("CAB_YAV_CLIENT : O ou N (N par défaut)."),
          QStringLiteral("O|N"), QStringLiteral("N")},
         {QStringLiteral("proteger-pdf"), QStringLiteral("Protéger les PDF du cabinet (CAB_PROTEGER_PDF).")},
-        {QStringLiteral("mot-de-passe-pdf"), QStringLiteral("Mot de passe des PDF du cabinet (CAB_MDP_PDF)."),
+        {QStringLiteral("fichier-mot-de-passe-pdf"),
+         QStringLiteral(
+             "Fichier dont la première ligne est le mot de passe des PDF du cabinet (CAB_MDP_PDF)."),
+         QStringLiteral("FICHIER")},
+        {QStringLiteral("mot-de-passe-pdf"),
+         QStringLiteral("Mot de passe des PDF du cabinet, lisible sur la ligne de commande (déconseillé)."),
          QStringLiteral("MDP")},
+        {QStringLiteral("fichier-collaborateurs"),
+         QStringLiteral(
+             "Fichier des collaborateurs, une ligne CODE:MOTDEPASSE[:SECURITE] chacun (lignes vides ou "
+             "commençant par # ignorées ; ADMIN:ADMIN:ADMI par défaut)."),
+         QStringLiteral("FICHIER")},
         {QStringLiteral("collaborateur"),
          QStringLiteral(
-             "Collaborateur CODE:MOTDEPASSE[:SECURITE] (répétable ; ADMIN:ADMIN:ADMI par défaut)."),
+             "Collaborateur CODE:MOTDEPASSE[:SECURITE] (répétable), mot de passe lisible sur la ligne "
+             "de commande (déconseillé)."),
          QStringLiteral("COLLAB")},
         {QStringLiteral("sans-collaborateur"), QStringLiteral("Aucun collaborateur ni droit.")},
+        {QStringLiteral("fichier-mots-de-passe-dossiers"),
+         QStringLiteral("Fichier des mots de passe des dossiers, une ligne CODE:MOTDEPASSE chacun."),
+         QStringLiteral("FICHIER")},
         {QStringLiteral("mot-de-passe-dossier"),
-         QStringLiteral("Mot de passe d'un dossier CODE:MOTDEPASSE (répétable)."), QStringLiteral("DOSSIER")},
+         QStringLiteral(
+             "Mot de passe d'un dossier CODE:MOTDEPASSE (répétable), lisible sur la ligne de commande "
+             "(déconseillé)."),
+         QStringLiteral("DOSSIER")},
         {QStringLiteral("sans-anomalie"), QStringLiteral("Aucune référence en anomalie.")},
         {QStringLiteral("paie"),
          QStringLiteral("Paie : communs de paie et, pour chaque dossier, les bases des millésimes indiqués "
@@ -158,7 +285,12 @@ int main(int argc, char** argv) {
          QStringLiteral("FICHIER")},
     };
     p.addOptions(options);
-    p.process(app);
+    if (!p.parse(QCoreApplication::arguments()))
+        refuser(p.errorText());
+    if (p.isSet(aide)) {
+        sortie() << p.helpText() << Qt::flush;
+        return 0;
+    }
 
     const QStringList positions = p.positionalArguments();
     if (positions.size() != 1)
@@ -193,29 +325,74 @@ int main(int argc, char** argv) {
     if (o.yavClient != u"O" && o.yavClient != u"N")
         refuser(QStringLiteral("--yav-client attend O ou N."));
     o.protegerPdf = p.isSet(QStringLiteral("proteger-pdf"));
-    o.motDePassePdf = p.value(QStringLiteral("mot-de-passe-pdf"));
     o.anomalies = !p.isSet(QStringLiteral("sans-anomalie"));
-    if (p.isSet(QStringLiteral("sans-collaborateur")) || p.isSet(QStringLiteral("collaborateur")))
-        o.collaborateurs.clear();
-    for (const QString& c : p.values(QStringLiteral("collaborateur"))) {
-        const QStringList parties = c.split(u':');
-        if (parties.size() < 2 || parties.size() > 3 || parties[0].trimmed().isEmpty())
-            refuser(QStringLiteral("--collaborateur attend CODE:MOTDEPASSE[:SECURITE] (\"%1\").").arg(c));
-        generateur::TCollaborateurGenere g;
-        g.code = parties[0].trimmed().toUpper();
-        g.motDePasse = parties[1];
-        if (parties.size() == 3)
-            g.securite = parties[2].trimmed().toUpper();
-        o.collaborateurs.push_back(g);
+    const QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    // Each kind of password from its options (the file's and the command line's together), else
+    // from its variable.
+    const auto entreesFichier = [&](const QString& option) {
+        return p.isSet(option) ? lignesSecretes(lireFichierSecret(p.value(option), option),
+                                                QStringLiteral("fichier \"%1\"").arg(p.value(option)))
+                               : TEntrees();
+    };
+    const auto entreesVariable = [&](const QString& variable) {
+        return lignesSecretes(environnement.value(variable), variable);
+    };
+    // The PDF files' password.
+    if (p.isSet(QStringLiteral("mot-de-passe-pdf")) && p.isSet(QStringLiteral("fichier-mot-de-passe-pdf")))
+        refuser(QStringLiteral(
+            "--mot-de-passe-pdf et --fichier-mot-de-passe-pdf : un seul mot de passe des PDF."));
+    if (p.isSet(QStringLiteral("fichier-mot-de-passe-pdf"))) {
+        const QString texte = lireFichierSecret(p.value(QStringLiteral("fichier-mot-de-passe-pdf")),
+                                                QStringLiteral("fichier-mot-de-passe-pdf"));
+        o.motDePassePdf = texte.section(u'\n', 0, 0);
+        if (o.motDePassePdf.endsWith(u'\r'))
+            o.motDePassePdf.chop(1);
+    } else if (p.isSet(QStringLiteral("mot-de-passe-pdf"))) {
+        o.motDePassePdf = p.value(QStringLiteral("mot-de-passe-pdf"));
+        if (!o.motDePassePdf.isEmpty())
+            avertirLigneDeCommande(QStringLiteral("mot-de-passe-pdf"),
+                                   QStringLiteral("fichier-mot-de-passe-pdf"),
+                                   QStringLiteral("OMBRISEL_MOT_DE_PASSE_PDF"));
+    } else {
+        o.motDePassePdf = environnement.value(QStringLiteral("OMBRISEL_MOT_DE_PASSE_PDF"));
     }
-    for (const QString& d : p.values(QStringLiteral("mot-de-passe-dossier"))) {
-        const qsizetype deuxPoints = d.indexOf(u':');
-        if (deuxPoints <= 0 || deuxPoints == d.size() - 1)
-            refuser(QStringLiteral("--mot-de-passe-dossier attend CODE:MOTDEPASSE."));
-        o.motsDePasseDossiers.insert(d.left(deuxPoints).trimmed(), d.mid(deuxPoints + 1));
+    // The collaborators: --sans-collaborateur, or the options', or the variable's, or the default.
+    TEntrees collaborateurs = entreesFichier(QStringLiteral("fichier-collaborateurs"));
+    for (const QString& c : p.values(QStringLiteral("collaborateur")))
+        collaborateurs.append({QStringLiteral("--collaborateur"), c});
+    if (std::any_of(collaborateurs.cbegin(), collaborateurs.cend(), [](const auto& c) {
+            return c.first == u"--collaborateur" && !c.second.section(u':', 1, 1).isEmpty();
+        }))
+        avertirLigneDeCommande(QStringLiteral("collaborateur"), QStringLiteral("fichier-collaborateurs"),
+                               QStringLiteral("OMBRISEL_COLLABORATEURS"));
+    const bool collaborateursDonnes =
+        p.isSet(QStringLiteral("fichier-collaborateurs")) || p.isSet(QStringLiteral("collaborateur"));
+    // (a variable set empty counts as one not set)
+    const QString variableCollaborateurs = QStringLiteral("OMBRISEL_COLLABORATEURS");
+    const bool collaborateursVariable = !environnement.value(variableCollaborateurs).trimmed().isEmpty();
+    if (!collaborateursDonnes && !p.isSet(QStringLiteral("sans-collaborateur")) && collaborateursVariable)
+        collaborateurs = entreesVariable(variableCollaborateurs);
+    if (collaborateursDonnes || p.isSet(QStringLiteral("sans-collaborateur")) || collaborateursVariable)
+        o.collaborateurs.clear();
+    for (const auto& [origine, texte] : collaborateurs)
+        o.collaborateurs.push_back(collaborateur(texte, origine));
+    // The dossiers' passwords.
+    TEntrees dossiers = entreesFichier(QStringLiteral("fichier-mots-de-passe-dossiers"));
+    for (const QString& d : p.values(QStringLiteral("mot-de-passe-dossier")))
+        dossiers.append({QStringLiteral("--mot-de-passe-dossier"), d});
+    if (p.isSet(QStringLiteral("mot-de-passe-dossier")))
+        avertirLigneDeCommande(QStringLiteral("mot-de-passe-dossier"),
+                               QStringLiteral("fichier-mots-de-passe-dossiers"),
+                               QStringLiteral("OMBRISEL_MOTS_DE_PASSE_DOSSIERS"));
+    if (!p.isSet(QStringLiteral("fichier-mots-de-passe-dossiers")) &&
+        !p.isSet(QStringLiteral("mot-de-passe-dossier")))
+        dossiers = entreesVariable(QStringLiteral("OMBRISEL_MOTS_DE_PASSE_DOSSIERS"));
+    for (const auto& [origine, texte] : dossiers) {
+        const auto [code, motDePasse] = motDePasseDossier(texte, origine);
+        o.motsDePasseDossiers.insert(code, motDePasse);
     }
     if (p.isSet(QStringLiteral("mariadb"))) {
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QProcessEnvironment& env = environnement;
         generateur::TConnexionMariaDB c;
         c.socket = p.isSet(QStringLiteral("mariadb-socket"))
                        ? p.value(QStringLiteral("mariadb-socket"))
@@ -260,6 +437,17 @@ int main(int argc, char** argv) {
                 texte = t;
             }
         };
+    }
+
+    // The faults' list is written once the firm is made: a place where it cannot be is refused first.
+    if (p.isSet(QStringLiteral("liste-anomalies"))) {
+        const QFileInfo liste(p.value(QStringLiteral("liste-anomalies")));
+        const QFileInfo dossierListe(liste.absolutePath());
+        if (liste.exists() ? !liste.isFile() || !liste.isWritable()
+                           : !dossierListe.isDir() || !dossierListe.isWritable())
+            refuser(QStringLiteral("impossible d'écrire la liste des anomalies \"%1\" (répertoire absent, ou "
+                                   "fichier non modifiable).")
+                        .arg(liste.filePath()));
     }
 
     QElapsedTimer chrono;

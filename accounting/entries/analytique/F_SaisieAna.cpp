@@ -751,6 +751,6 @@ TFormSaisieAna& FormSaisieAna() {
     return *fiche;
 }
 
-void SaisieAnalytiqueLigne(TGenererEcriture&, TLigneEcriture& Ligne) {
-    FormSaisieAna().AfficherFeuille(Ligne.LE_CODE, -1);
+void SaisieAnalytiqueLigne(int LeCode) {
+    FormSaisieAna().AfficherFeuille(LeCode, -1);
 }

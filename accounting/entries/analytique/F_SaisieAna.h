@@ -26,8 +26,6 @@ class TChoixEnreg;
 class TEditCompte;
 class TEditListe;
 class TEditMonnaie;
-class TGenererEcriture;
-struct TLigneEcriture;
 class TRechSectionAna;
 class TRechSectionAnaNonHierarchique;
 class TZuvTable;
@@ -142,8 +140,8 @@ private:
     std::exception_ptr etrangere_; // an error outside the family, raised again by AfficherFeuille
 };
 
-// The entry engine's analytic window on a line being written: the process-wide window, created
-// on first use and kept, shown on the line. Installed by the accounting library's start-up.
-void SaisieAnalytiqueLigne(TGenererEcriture& Moteur, TLigneEcriture& Ligne);
+// The entry engine's analytic window on a line it wrote: the process-wide window, created on first
+// use and kept, shown on line LeCode. Installed by the accounting library's start-up.
+void SaisieAnalytiqueLigne(int LeCode);
 // The process-wide window (created on first use).
 TFormSaisieAna& FormSaisieAna();

@@ -500,8 +500,10 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                 const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
                 const QString compteLocal = detail.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
                 comptesLignes << compteLocal;
-                // The balance counts the line with it (the run's final rebuild may never come); the
-                // web balance already counts the web entry.
+                // The balance counts the line with it (the run's final rebuild may never come). The
+                // web copy's balance counts the web entry already, and keeps it: a web row set from
+                // the dossier's totals leaves out the web entry whose copy stands here (marked) or
+                // which carries its link.
                 m.MAJBalance(
                     compteLocal, detail.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency(),
                     detail.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency(),

@@ -1,5 +1,6 @@
 #include "accounting/entries/web/U_SynchroWeb.h"
 
+#include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
@@ -358,12 +359,15 @@ void SynchroniserTiersWeb(TAttente* Attente) {
 namespace {
 
 // A lettering group of the web base: its account, its letter, whether it is partial there (every
-// line of it), and its lines not lettered so here (local code and "+1" flag).
+// line of it), the state each of its lines holds there, the local codes of all its lines, and its
+// lines not lettered so here (local code and "+1" flag).
 struct TGroupeLettrageWeb {
     QString compte;
     QString lettre;
     bool partiel = true;
     double date = 0; // the latest lettering date of its web lines (0: none)
+    std::set<std::pair<bool, double>> etats;
+    std::set<int> codes;
     std::vector<std::pair<int, bool>> lignes;
 };
 
@@ -372,22 +376,25 @@ struct TGroupeLettrageWeb {
 // (TJugementLettrage): each of them must be on the group's account, and a group total on the web
 // must balance here, the group's lines already lettered here counted; otherwise nothing is written
 // and the refusal is logged (the web keeps the letter, and the next synchronisation tries again).
-// A local line that already carries another letter keeps it. The group then stands here as the
-// lettering would leave it, all its lines alike: total (dated as the web dates it, else on its
-// latest entry) when it balances on two lines or more, else partial.
-void reprendreLettrageWeb(const TGroupeLettrageWeb& Groupe) {
+// A local line that already carries another letter keeps it. The group then stands here in the
+// state the lettering's one decision gives it (TJugementLettrage::EtatFinal), all its lines alike:
+// total (dated as the web dates it, else on its latest entry) when it balances on two lines or
+// more, else partial. When that is not the group as the web holds it (its state, or its lines),
+// the account's lettering is marked in the same transaction for Route to level on the web copy
+// (else at the next opening).
+void reprendreLettrageWeb(const TGroupeLettrageWeb& Groupe, TEcrituresWeb& Route) {
     TTransactionMarquee bloc;
     std::set<int> aReprendre;
     QStringList codes;
     for (const auto& [code, p1] : Groupe.lignes)
         codes << QString::number(code);
-    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)")
-                               .arg(LitteralTexteJet(Groupe.compte), LitteralTexteJet(Groupe.lettre));
-    auto q =
-        RequeteVerrouillee(QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_LET, LE_LET_PARTIEL, LE_DEB_PIV, "
-                                          "LE_CRE_PIV, LE_DEB_ORG, LE_CRE_ORG FROM LIGNE_ECRITURE WHERE "
-                                          "(LE_CODE IN (%1)) OR (%2)")
-                               .arg(codes.join(u','), groupe));
+    auto q = RequeteVerrouillee(
+        QStringLiteral(
+            "SELECT L.LE_CODE, L.CPT_CODE, L.LE_LET, L.LE_LET_PARTIEL, L.LE_DEB_PIV, L.LE_CRE_PIV, "
+            "L.LE_DEB_ORG, L.LE_CRE_ORG, E.ECR_MON, DATESERIAL(E.ECR_ANNEE, E.ECR_MOIS, L.LE_JOUR) "
+            "AS DATE_LIGNE FROM ECRITURE E INNER JOIN LIGNE_ECRITURE L ON E.ECR_CODE = L.ECR_CODE "
+            "WHERE (L.LE_CODE IN (%1)) OR ((L.CPT_CODE = %2) AND (L.LE_LET = %3))")
+            .arg(codes.join(u','), LitteralTexteJet(Groupe.compte), LitteralTexteJet(Groupe.lettre)));
     const auto refuser = [&](const QString& Raison) {
         EcrireLigneErreur(QStringLiteral("Lettrage %1 du compte %2 de la base web non repris : %3")
                               .arg(Groupe.lettre, Groupe.compte, Raison));
@@ -403,9 +410,7 @@ void reprendreLettrageWeb(const TGroupeLettrageWeb& Groupe) {
                               lettre.compare(Groupe.lettre, Qt::CaseInsensitive) == 0;
         if (!lettre.isEmpty() && !duGroupe)
             continue;
-        if (!jugement.Ajouter(code, compte, champ("LE_DEB_PIV")->AsCurrency(),
-                              champ("LE_CRE_PIV")->AsCurrency(), champ("LE_DEB_ORG")->AsCurrency(),
-                              champ("LE_CRE_ORG")->AsCurrency()))
+        if (!jugement.Ajouter(*q))
             return refuser(QStringLiteral("la ligne %1 est sur le compte %2 !").arg(code).arg(compte));
         if (lettre.isEmpty())
             aReprendre.insert(code);
@@ -414,12 +419,12 @@ void reprendreLettrageWeb(const TGroupeLettrageWeb& Groupe) {
     }
     if (aReprendre.empty())
         return;
-    const bool solde = jugement.NombreLignes() >= 2 && jugement.Solde(Monnaie(), true);
-    if (!Groupe.partiel && !solde)
+    const TEtatLettrage etat = jugement.EtatFinal(Groupe.partiel ? 0 : Groupe.date);
+    if (!Groupe.partiel && !etat.Total)
         return refuser(QStringLiteral("ses lignes ne sont pas soldées (écart de %1) !")
                            .arg(FormaterNombre(tcMonnetaire, jugement.Ecart(Monnaie()).versDouble())));
     // A total group here takes no line that would leave it unbalanced.
-    if (totalIci && !solde)
+    if (totalIci && !etat.Total)
         return refuser(QStringLiteral("le lettrage est total ici et ses lignes ne seraient plus soldées !"));
     for (const auto& [code, p1] : Groupe.lignes)
         if (aReprendre.count(code))
@@ -429,21 +434,10 @@ void reprendreLettrageWeb(const TGroupeLettrageWeb& Groupe) {
                             "((LE_LET = \"\") OR (LE_LET IS NULL)))")
                             .arg(EntourerDeGuillemets(Groupe.lettre), BooleenEnTexteAnglais(p1))
                             .arg(code));
-    double date = 0;
-    if (solde) {
-        date = Groupe.partiel ? 0 : Groupe.date;
-        if (date == 0) {
-            auto d = RequeteVerrouillee(
-                QStringLiteral(
-                    "SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET FROM ECRITURE "
-                    "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE %1")
-                    .arg(groupe));
-            date = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
-        }
-    }
-    ExecuterSQL(kDCompta,
-                QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = %1, LE_DATE_LET = %2 WHERE %3")
-                    .arg(BooleenEnTexteAnglais(!solde), LitteralDateSerial(date), groupe));
+    EcrireEtatLettrage(Groupe.compte, Groupe.lettre, etat);
+    const std::set<std::pair<bool, double>> etatIci{{!etat.Total, etat.Total ? std::floor(etat.Date) : 0}};
+    if (Groupe.etats != etatIci || Groupe.codes != jugement.Codes())
+        Route.Noter(TGenreRetardWeb::Lettrage, Groupe.compte);
     bloc.Valider();
 }
 
@@ -482,20 +476,28 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
         auto i = index.find(cle);
         if (i == index.end()) {
             i = index.insert(cle, groupes.size());
-            groupes.push_back({compte, lettre.trimmed(), true, 0, {}});
+            groupes.push_back({compte, lettre.trimmed(), true, 0, {}, {}, {}});
         }
         TGroupeLettrageWeb& groupe = groupes[*i];
-        groupe.partiel = groupe.partiel && booleen(*web->FieldByName(QStringLiteral("LE_LET_PARTIEL")));
+        const bool partiel = booleen(*web->FieldByName(QStringLiteral("LE_LET_PARTIEL")));
+        groupe.partiel = groupe.partiel && partiel;
+        double date = 0;
         if (const TField* d = web->FieldByName(QStringLiteral("LE_DATE_LET")); !d->IsNull())
-            groupe.date =
-                std::max(groupe.date, std::floor(d->AsDateTime()) < 1 ? 0 : std::floor(d->AsDateTime()));
+            date = std::floor(d->AsDateTime()) < 1 ? 0 : std::floor(d->AsDateTime());
+        groupe.date = std::max(groupe.date, date);
+        groupe.etats.insert({partiel, date});
+        groupe.codes.insert(code);
         if (!locales.contains({code, lettre}))
             groupe.lignes.emplace_back(code, booleen(*web->FieldByName(QStringLiteral("LE_LETP1"))));
         Progression.SetPositionBarreLet(++n);
     }
+    // One road of the web copy's writer: the accounts whose groups stand here otherwise than there
+    // are levelled there once every group is taken.
+    TEcrituresWeb route(QStringLiteral("Synchronisation du lettrage"));
     for (const TGroupeLettrageWeb& groupe : groupes)
         if (!groupe.lignes.empty())
-            reprendreLettrageWeb(groupe);
+            reprendreLettrageWeb(groupe, route);
+    route.Envoyer();
 }
 
 void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {

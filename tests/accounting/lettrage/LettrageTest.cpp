@@ -348,19 +348,36 @@ TEST_P(Lettrage, UnGroupePartielDissousAilleursNePrendPlusDeLigne) {
     }
 }
 
+// The lines of the request as a list of the dossier's lines shows them.
+TLignesMontrees montrees(std::initializer_list<int> Lignes) {
+    TLignesMontrees r;
+    for (const int l : Lignes)
+        r.insert(LigneMontree(
+            *CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                               QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(l))));
+    return r;
+}
+
 // A lettering is judged by its lines as the base holds them: each on the account lettered (a
 // partial lettering too), a total group balanced with the counterpart it books; refused, nothing
-// is written, no code taken, no counterpart left; a group that never balanced is refused without
-// asking for a reload. (The second line is on F000123, or its credit
-// does not match the first line's debit of 100.)
+// is written, no code taken, no counterpart left. A total group that does not balance asks for a
+// reload when a line as the base holds it differs from what the person was shown (its amounts,
+// its amounts in euros alone, its rate, its account, changed elsewhere since), or when the caller
+// did not say how a line was shown; it is refused without asking for a reload when every line is
+// as shown: the request never balanced. (The second line is on F000123, or its credit does not
+// match the first line's debit of 100.)
 TEST_P(Lettrage, LignesJugeesSurLaBase) {
+    const QString recharger =
+        QStringLiteral(" : elles ont pu être modifiées sur un autre poste, rechargez-les !");
     const struct {
         const char* nom;
         bool partiel;
         const char* compteB; // the second line's account
         const char* creditB;
         const char* contrepartie;
-        const char* refus; // "" when it goes
+        const char* refus;         // "" when it goes
+        const char* ailleurs = ""; // the second line's columns changed once shown
+        bool bMontree = true;      // the caller says how the second line was shown
     } cas[] = {
         {"total, ligne d'un autre compte", false, "F000123", "100", "0",
          "La ligne %2 est sur le compte F000123 : elle ne peut pas être lettrée sur le compte C000001 !"},
@@ -371,6 +388,17 @@ TEST_P(Lettrage, LignesJugeesSurLaBase) {
          "Les lignes à lettrer ne sont pas soldées (écart de 40,00) !"},
         {"total, la contrepartie ne solde pas", false, "C000001", "60", "30",
          "Les lignes à lettrer ne sont pas soldées (écart de 10,00) !"},
+        // Changed since it was shown, or not known as shown.
+        {"total, montants changés", false, "C000001", "100", "0",
+         "Les lignes à lettrer ne sont pas soldées (écart de -1,00)%3", "LE_CRE_ORG = 101, LE_CRE_PIV = 101"},
+        {"total, montant en euros changé", false, "C000001", "100", "0",
+         "Les lignes à lettrer ne sont pas soldées (écart de -1,00)%3", "LE_CRE_PIV = 101"},
+        {"total, taux changé", false, "C000001", "100", "0",
+         "Les lignes à lettrer ne sont pas soldées (écart de 50,00)%3", "LE_TAUX = 0.5, LE_CRE_PIV = 50"},
+        {"total, compte changé", false, "F000123", "60", "0",
+         "Les lignes à lettrer ne sont pas soldées (écart de 40,00)%3", "CPT_CODE = \"C000001\""},
+        {"total, ligne non montrée", false, "C000001", "60", "0",
+         "Les lignes à lettrer ne sont pas soldées (écart de 40,00)%3", "", false},
         {"total, soldé par la contrepartie", false, "C000001", "60", "40", ""},
         {"total, soldé", false, "C000001", "100", "0", ""},
         {"partiel, non soldé", true, "C000001", "60", "0", ""}};
@@ -379,6 +407,17 @@ TEST_P(Lettrage, LignesJugeesSurLaBase) {
         executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE"));
         executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"\""));
         const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", c.creditB, QString::fromLatin1(c.compteB));
+        executerDossier(
+            QStringLiteral(
+                "UPDATE LIGNE_ECRITURE SET LE_DEB_ORG = LE_DEB_PIV, LE_CRE_ORG = LE_CRE_PIV, LE_TAUX "
+                "= 1 WHERE LE_CODE IN (%1, %2)")
+                .arg(a)
+                .arg(b));
+        const TLignesMontrees vues = c.bMontree ? montrees({a, b}) : montrees({a});
+        if (*c.ailleurs)
+            executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE LE_CODE = %2")
+                                .arg(QString::fromUtf8(c.ailleurs))
+                                .arg(b));
         const QString ecritures = valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
         TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
         TDictionnaireLeCodeDate lignes{{a, 0}, {b, 0}};
@@ -386,10 +425,12 @@ TEST_P(Lettrage, LignesJugeesSurLaBase) {
             if (c.partiel)
                 l.LettrerLignesPartiel(lignes, QString());
             else
-                l.LettrerLignes(lignes, test::euros(c.contrepartie));
+                l.LettrerLignes(lignes, test::euros(c.contrepartie), vues);
         });
         const bool refuse = *c.refus != 0;
-        EXPECT_EQ(message, QString::fromUtf8(c.refus).replace(QStringLiteral("%2"), QString::number(b)))
+        EXPECT_EQ(message, QString::fromUtf8(c.refus)
+                               .replace(QStringLiteral("%2"), QString::number(b))
+                               .replace(QStringLiteral("%3"), recharger))
             << c.nom;
         // Code and partial mark of each line.
         const QString attendu = refuse      ? QStringLiteral("|")
@@ -409,8 +450,8 @@ TEST_P(Lettrage, LignesJugeesSurLaBase) {
 
 // A franc invoice of 1000 F settled by two payments of 500 F balances in francs: the entry engine
 // holding the invoice letters the three lines, though they leave 0,01 EUR (the conversion's
-// rounding); with one payment the group never balanced and is refused without asking for a
-// reload, nothing lettered.
+// rounding); with one payment the group never balanced and, its lines as a list showed them, is
+// refused without asking for a reload, nothing lettered.
 TEST_P(Lettrage, UnGroupeEnFrancsSeJugeEnFrancs) {
     // An entry in francs of April: C000001 (debit, credit) against Contre; the C000001 line's code.
     const auto ecriture = [](const char* Debit, const char* Credit, const char* Contre) {
@@ -446,8 +487,12 @@ TEST_P(Lettrage, UnGroupeEnFrancsSeJugeEnFrancs) {
             valeurDossier(
                 QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(facture))
                 .toInt());
+        TLignesMontrees reglements;
+        for (const auto& [leCode, date] : lignes)
+            if (leCode != facture)
+                reglements.merge(montrees({leCode}));
         const QString message = messageEGestion(
-            [&] { moteur.AjouterLettrage(QStringLiteral("C000001"), lignes, QString(), false); });
+            [&] { moteur.AjouterLettrage(QStringLiteral("C000001"), lignes, QString(), false, reglements); });
         EXPECT_EQ(message, QString::fromUtf8(c.refus)) << c.nom;
         const QString code = etat(facture).section(u'|', 0, 0);
         EXPECT_EQ(code.isEmpty(), *c.refus != 0) << c.nom;
@@ -691,24 +736,64 @@ TEST_P(Lettrage, VieDUnGroupePartiel) {
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("A"));
 }
 
-// A partial group turns total, dated on its latest entry date, once its lines balance exactly
-// (0.10 + 0.20 - 0.30): by adding the last line, and after unlettering the line that kept it open.
+// A partial group turns total, dated on its latest entry date, once its lines balance: exactly
+// in euros (0.10 + 0.20 - 0.30), or, its entries all in francs, in francs (1000 F against twice
+// 500 F: 152,45 EUR against twice 76,22), as any group that balances is judged: by adding the last
+// line, and after unlettering the line that kept it open. Lines that sum to zero in their entries'
+// amounts but in two currencies stay partial.
 TEST_P(Lettrage, GroupePartielQuiSEquilibre) {
-    const int a = ligne(kMars, "0.10"), b = ligne(kAvril, "0.20"), c = ligne(kFevrier, "0", "0.30");
+    // A line of an entry in Monnaie of that date: amounts in the entry's currency, then in euros.
+    const auto ligneEn = [](const QDate& Date, const char* Monnaie, const char* DebitOrg,
+                            const char* CreditOrg, const char* DebitPiv, const char* CreditPiv) {
+        const int le = ligne(Date, DebitPiv, CreditPiv);
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_DEB_ORG = %1, LE_CRE_ORG = %2 WHERE "
+                                       "LE_CODE = %3")
+                            .arg(QLatin1String(DebitOrg), QLatin1String(CreditOrg))
+                            .arg(le));
+        executerDossier(
+            QStringLiteral("UPDATE ECRITURE SET ECR_MON = \"%1\" WHERE ECR_CODE = %2")
+                .arg(QLatin1String(Monnaie),
+                     valeurDossier(
+                         QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(le))));
+        return le;
+    };
+    // The i-th line (0 to 2) of a group that balances, of that date.
+    const auto ligneDuGroupe = [&](bool Francs, int i, const QDate& Date) {
+        if (Francs)
+            return i == 0 ? ligneEn(Date, "F", "1000", "0", "152.45", "0")
+                          : ligneEn(Date, "F", "0", "500", "0", "76.22");
+        const char* debit = i == 0 ? "0.10" : i == 1 ? "0.20" : "0";
+        const char* credit = i == 2 ? "0.30" : "0";
+        return ligneEn(Date, "E", debit, credit, debit, credit);
+    };
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
-    l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
-    EXPECT_EQ(etat(a), QStringLiteral("A|P||"));
-    l.LettrerLignesPartiel({{c, 0}}, QStringLiteral("A"));
-    EXPECT_EQ(etats({a, b, c}), QStringList(3, QStringLiteral("A|||10/04/2025")));
+    for (const bool francs : {false, true}) {
+        const QString total = francs ? QStringLiteral("C") : QStringLiteral("A"),
+                      nettoye = francs ? QStringLiteral("D") : QStringLiteral("B");
+        const int a = ligneDuGroupe(francs, 0, kMars), b = ligneDuGroupe(francs, 1, kAvril),
+                  c = ligneDuGroupe(francs, 2, kFevrier);
+        l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
+        EXPECT_EQ(etat(a), total + QStringLiteral("|P||"));
+        l.LettrerLignesPartiel({{c, 0}}, total);
+        EXPECT_EQ(etats({a, b, c}), QStringList(3, total + QStringLiteral("|||10/04/2025")));
 
-    const int d = ligne(kMars, "0.10"), e = ligne(kFevrier, "0.20"), f = ligne(kFevrier, "0", "0.30"),
-              g = ligne(kAvril, "0.05");
-    l.LettrerLignesPartiel({{d, 0}, {e, 0}, {f, 0}, {g, 0}}, QString());
-    EXPECT_EQ(etat(d), QStringLiteral("B|P||"));
-    l.DelettrerLignePartiel(g);
-    EXPECT_EQ(etats({d, e, f, g}),
-              QStringList({QStringLiteral("B|||05/03/2025"), QStringLiteral("B|||05/03/2025"),
-                           QStringLiteral("B|||05/03/2025"), QStringLiteral("|||")}));
+        const int d = ligneDuGroupe(francs, 0, kMars), e = ligneDuGroupe(francs, 1, kFevrier),
+                  f = ligneDuGroupe(francs, 2, kFevrier), g = ligne(kAvril, "0.05");
+        l.LettrerLignesPartiel({{d, 0}, {e, 0}, {f, 0}, {g, 0}}, QString());
+        EXPECT_EQ(etat(d), nettoye + QStringLiteral("|P||"));
+        l.DelettrerLignePartiel(g);
+        EXPECT_EQ(
+            etats({d, e, f, g}),
+            QStringList({nettoye + QStringLiteral("|||05/03/2025"), nettoye + QStringLiteral("|||05/03/2025"),
+                         nettoye + QStringLiteral("|||05/03/2025"), QStringLiteral("|||")}));
+    }
+
+    // 1000 F against 1000 EUR: zero in the entries' amounts, in two currencies.
+    const int h = ligneDuGroupe(true, 0, kMars), i = ligneEn(kAvril, "E", "0", "1000", "0", "1000"),
+              j = ligne(kAvril, "1");
+    l.LettrerLignesPartiel({{h, 0}, {i, 0}, {j, 0}}, QString());
+    l.DelettrerLignePartiel(j);
+    EXPECT_EQ(etats({h, i}), QStringList(2, QStringLiteral("E|P||")));
 }
 
 // Without partial lettering in the dossier, unlettering leaves the other lines of the group as

@@ -32,6 +32,56 @@ inline const TCasPanne kSaisie{
                   (QStringList{QStringLiteral("60700000|8|0"), QStringLiteral("C000001|0|8")}));
     }};
 
+// The same save on the accounts of an entry the client typed on the web and the firm has not
+// integrated: the web copy's balance rows keep counting the client's entry, on top of the dossier's
+// totals, whatever the web copy did (the save's own statements, or the catch-up that levels them).
+inline const TCasPanne kSaisieAvecSaisieWeb{
+    "SaisieAvecSaisieWeb",
+    [](FixturePanneWeb&) { FixturePanneWeb::saisieWebDuClient(10); },
+    kSaisie.parcourir,
+    kSaisie.verifier,
+    [](FixturePanneWeb&) {
+        // Per account, its N debit and credit on the web copy less the dossier's, and the web's
+        // waiting lines (of entries not integrated), in cents.
+        const auto ecarts = [](const char* Compte) {
+            const QString c = QLatin1String(Compte);
+            const QString balance = QStringLiteral("SELECT %1, %2 FROM BALANCE WHERE CPT_CODE = '%3'");
+            const QStringList web =
+                FixturePanneWeb::web(balance.arg(FixturePanneWeb::centimes(QStringLiteral("BAL_DEB_N"), true),
+                                                 FixturePanneWeb::centimes(QStringLiteral("BAL_CRE_N"), true),
+                                                 c))
+                    .value(0)
+                    .split(u'|');
+            const QStringList local =
+                FixturePanneWeb::local(balance.arg(FixturePanneWeb::centimes(QStringLiteral("BAL_DEB_N")),
+                                                   FixturePanneWeb::centimes(QStringLiteral("BAL_CRE_N")), c))
+                    .value(0)
+                    .split(u'|');
+            const QStringList attente =
+                FixturePanneWeb::web(
+                    QStringLiteral(
+                        "SELECT %1, %2 FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON L.ECR_CODE = "
+                        "E.ECR_CODE WHERE L.CPT_CODE = '%3' AND (E.ECR_CODE_MDB = 0 OR "
+                        "E.ECR_CODE_MDB IS NULL)")
+                        .arg(FixturePanneWeb::centimes(QStringLiteral("IFNULL(SUM(L.LE_DEB_PIV), 0)"), true),
+                             FixturePanneWeb::centimes(QStringLiteral("IFNULL(SUM(L.LE_CRE_PIV), 0)"), true),
+                             c))
+                    .value(0)
+                    .split(u'|');
+            return QStringLiteral("%1|%2 / %3|%4")
+                .arg(web.value(0).toLongLong() - local.value(0).toLongLong())
+                .arg(web.value(1).toLongLong() - local.value(1).toLongLong())
+                .arg(attente.value(0).toLongLong())
+                .arg(attente.value(1).toLongLong());
+        };
+        for (const char* compte : {"60700000", "C000001"}) {
+            const QString e = ecarts(compte);
+            EXPECT_EQ(e.section(QStringLiteral(" / "), 0, 0), e.section(QStringLiteral(" / "), 1, 1))
+                << "compte " << compte << " : écart de la copie web / lignes web en attente";
+        }
+    },
+    true};
+
 // An invoice lettered with its payment; the invoice is deleted.
 inline const TCasPanne kSuppression{
     "Suppression",

@@ -75,6 +75,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 class FixturePanneWeb;
 
@@ -254,13 +255,12 @@ public:
 
     // ---- Entries through the program's engine
 
-    // An entry of May 2025 on the OD journal: (account, debit, credit) lines; its code.
+    // An entry of May 2025 on Journal (OD unless given): (account, debit, credit) lines; its code.
     static int saisir(const QList<std::tuple<QString, const char*, const char*>>& Lignes,
-                      const QString& Reference = QString()) {
+                      const QString& Reference = QString(), const QString& Journal = QStringLiteral("OD")) {
         TGenererEcriture m;
         m.SetAnalytique(false);
-        EXPECT_EQ(m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, Reference, QString(), tesDefaut),
-                  eeOk);
+        EXPECT_EQ(m.InitEcriture(2025, 5, u'E', Journal, false, Reference, QString(), tesDefaut), eeOk);
         for (const auto& [compte, debit, credit] : Lignes)
             EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(debit),
                                       test::euros(credit), compte),
@@ -272,6 +272,35 @@ public:
         return valeurLocale(
                    QStringLiteral("SELECT MIN(LE_CODE) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode))
             .toInt();
+    }
+    // An entry of May 2025 the client types on the web (60700000 debit Montant, C000001 credit
+    // Montant), counted in the web copy's balance rows as the web side counts it: its code there.
+    static int saisieWebDuClient(int Montant) {
+        executerWebDirect(QStringLiteral(
+            "INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, "
+            "ECR_CODE_MDB) VALUES (2025, 5, 'E', 0, '', 'OD', '', 0)"));
+        const int code = web(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).value(0).toInt();
+        executerWebDirect(
+            QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, LE_PIECE, CPT_CODE, "
+                           "LE_LIB, LE_LET, LE_LETP1, LE_DEB_PIV, LE_CRE_PIV, LE_DEB_ORG, LE_CRE_ORG) VALUES "
+                           "(%1, 0, 12, 'W', '60700000', 'Web', '', 0, %2, 0, %2, 0), (%1, 1, 12, 'W', "
+                           "'C000001', 'Web', '', 0, 0, %2, 0, %2)")
+                .arg(code)
+                .arg(Montant));
+        for (const auto& [compte, colonne] :
+             {std::pair("60700000", "BAL_DEB_N"), std::pair("C000001", "BAL_CRE_N")}) {
+            executerWebDirect(
+                QStringLiteral(
+                    "INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1) "
+                    "VALUES ('%1', 0, 0, 0, 0) ON DUPLICATE KEY UPDATE CPT_CODE = CPT_CODE")
+                    .arg(QLatin1String(compte)));
+            executerWebDirect(
+                QStringLiteral("UPDATE BALANCE SET %1 = IFNULL(%1, 0) + %2 WHERE CPT_CODE = '%3'")
+                    .arg(QLatin1String(colonne))
+                    .arg(Montant)
+                    .arg(QLatin1String(compte)));
+        }
+        return code;
     }
 
     // ---- The dossier through the program
@@ -342,8 +371,19 @@ public:
     static QString schemaDossier() { return QStringLiteral("compta_") + code().toLower(); }
     // The dossier moved to the dossiers server as a firm puts it there: its accounting bases copied
     // into its schema on the private server, the dossier marked as on that server; the dossier then
-    // opened again there (its web copy, already level, stays where it is).
-    void DossierSurServeur();
+    // opened again there (its web copy, already level, stays where it is). ParRelais: the dossiers
+    // server reached through a relay of its own (relaisDossier), which sees every statement of the
+    // dossier base and nothing of the web copy's.
+    void DossierSurServeur(bool ParRelais = false);
+    // The relay of the dossiers server (made on first use).
+    static test::TRelaisMariaDB& relaisDossier() {
+        std::unique_ptr<test::TRelaisMariaDB>& r = relaisDossierCree();
+        if (!r) {
+            const test::ServeurMariaDB s = test::serveurMariaDB();
+            r = std::make_unique<test::TRelaisMariaDB>(s.hote, s.port);
+        }
+        return *r;
+    }
     // In a second process of the program: its own sessions on the servers (the web copy's and, on
     // a server, the dossier base's), the ones it shares with this process closed; this one opens
     // others at its next statements, as after a session the server closed while idle.
@@ -385,10 +425,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs Route in another process until the relay holds one of its statements (frozen as set by
-    // the caller), then kills it: true when the statement was held (false: the road ended first,
-    // or never reached it).
-    static bool tuerAuGel(const std::function<void()>& Route);
+    // Runs Route in another process until the relay (Relais: the web copy's, unless given) holds
+    // one of its statements (frozen as set by the caller), then kills it: true when the statement
+    // was held (false: the road ended first, or never reached it).
+    static bool tuerAuGel(const std::function<void()>& Route, test::TRelaisMariaDB* Relais = nullptr);
     // Two workstations on the dossier open here. The other one, a process of its own with its web
     // copy through a connection of its own, waits for its turn; this one runs CePoste with its
     // Occurrence-th statement holding Requete held before the server; once it is held, the other
@@ -401,6 +441,23 @@ protected:
     };
     static TDeuxPostes deuxPostes(const std::function<int()>& AutrePoste, const QString& Requete,
                                   int Occurrence, const std::function<void()>& CePoste);
+    // Another workstation made ready now, before this one takes what it will wait for (a process of
+    // its own, its web copy and, on a server, its dossier base through sessions of its own that
+    // replace the ones it shares with this one, closed before this one opens others): it runs
+    // AutrePoste once lancer() is called. One never run is killed with it.
+    struct TPostePret {
+        pid_t pid = -1;
+        int depart = -1;
+        TPostePret() = default;
+        TPostePret(TPostePret&& Autre) noexcept
+            : pid(std::exchange(Autre.pid, -1)), depart(std::exchange(Autre.depart, -1)) {}
+        TPostePret& operator=(TPostePret&&) = delete;
+        ~TPostePret();
+    };
+    static TPostePret posteEnAttente(const std::function<int()>& AutrePoste);
+    // The other workstation's road run to its end (2 min at most, then it is killed): its exit
+    // status as waitpid gives it (an exception counting 1; -1: it never ran).
+    static int lancer(TPostePret& Poste);
     // Another workstation on the dossier open here (a process of its own, its web copy through a
     // connection of its own, opened before it runs) runs AutrePoste to its end while this one
     // waits (2 min at most, then it is killed): its exit status as waitpid gives it (an exception
@@ -411,6 +468,10 @@ protected:
     static int attendreProcessus(pid_t Autre);
 
 private:
+    static std::unique_ptr<test::TRelaisMariaDB>& relaisDossierCree() {
+        static std::unique_ptr<test::TRelaisMariaDB> r;
+        return r;
+    }
     // Coupure: the connection cut once at statement Arret, the server back at once (else the server
     // stays stopped until the road ends).
     void parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete,
@@ -477,7 +538,7 @@ inline void FixturePanneWeb::SetUp() {
     EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
 }
 
-inline void FixturePanneWeb::DossierSurServeur() {
+inline void FixturePanneWeb::DossierSurServeur(bool ParRelais) {
     AttendreTachesMiroir();
     FermerDossierGeneral(aCompta);
     const test::ServeurMariaDB s = test::serveurMariaDB();
@@ -491,7 +552,8 @@ inline void FixturePanneWeb::DossierSurServeur() {
         generateur::TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port}, bases,
         schemaDossier());
     // The data and dossiers server (the commons already open stay on their files).
-    AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+    AdrSrvDonnees = AdrSrvDossiers =
+        ParRelais ? relaisDossier().Adresse() : QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
     const QString dossier = code();
     DefinirBaseDossierSurServeur([dossier](const QString& Base, const QString& Dossier) {
         return Dossier.compare(dossier, Qt::CaseInsensitive) == 0 &&
@@ -519,6 +581,10 @@ inline void FixturePanneWeb::sessionsPropres(bool Web) {
 
 inline void FixturePanneWeb::TearDown() {
     relais().Redemarrer();
+    if (relaisDossierCree()) {
+        relaisDossier().GelerALaRequete(0);
+        relaisDossier().Redemarrer();
+    }
     AttendreTachesMiroir();
     if (DossierOuvert())
         FermerDossierGeneral(aCompta);
@@ -629,7 +695,8 @@ inline void FixturePanneWeb::eprouver(const TCasPanne& Cas) {
     });
 }
 
-inline bool FixturePanneWeb::tuerAuGel(const std::function<void()>& Route) {
+inline bool FixturePanneWeb::tuerAuGel(const std::function<void()>& Route, test::TRelaisMariaDB* Relais) {
+    test::TRelaisMariaDB& relaisGele = Relais ? *Relais : relais();
     const pid_t fils = autreProcessus();
     if (fils < 0)
         return false;
@@ -646,7 +713,7 @@ inline bool FixturePanneWeb::tuerAuGel(const std::function<void()>& Route) {
         _exit(3);
     }
     bool gele = false, fini = false;
-    for (int i = 0; i < 12000 && !(gele = relais().Gele()); ++i) {
+    for (int i = 0; i < 12000 && !(gele = relaisGele.Gele()); ++i) {
         if (waitpid(fils, nullptr, WNOHANG) == fils) {
             fini = true;
             break;
@@ -659,30 +726,37 @@ inline bool FixturePanneWeb::tuerAuGel(const std::function<void()>& Route) {
     return gele;
 }
 
-inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::function<int()>& AutrePoste,
-                                                                const QString& Requete, int Occurrence,
-                                                                const std::function<void()>& CePoste) {
-    TDeuxPostes r;
-    int pret[2], tour[2];
+inline FixturePanneWeb::TPostePret::~TPostePret() {
+    if (depart >= 0)
+        close(depart);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+inline FixturePanneWeb::TPostePret FixturePanneWeb::posteEnAttente(const std::function<int()>& AutrePoste) {
+    TPostePret r;
+    int pret[2], depart[2];
     if (pipe(pret) != 0)
         return r;
-    if (pipe(tour) != 0) {
+    if (pipe(depart) != 0) {
         close(pret[0]);
         close(pret[1]);
         return r;
     }
-    const pid_t autre = autreProcessus();
-    if (autre == 0) {
+    r.pid = autreProcessus();
+    if (r.pid == 0) {
         // The other workstation, on the dossier open here: its web copy through a connection of its
         // own (the one it shares with this process closed; this one opens another at its next
         // statement, as after a connection the server closed while idle).
         close(pret[0]);
-        close(tour[1]);
+        close(depart[1]);
         int resultat = 1;
         try {
             sessionsPropres();
             char c = 'p';
-            if (write(pret[1], &c, 1) != 1 || read(tour[0], &c, 1) != 1)
+            if (write(pret[1], &c, 1) != 1 || read(depart[0], &c, 1) != 1)
                 _exit(2);
             resultat = AutrePoste();
         } catch (const std::exception& e) {
@@ -691,16 +765,37 @@ inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::funct
         _exit(resultat);
     }
     close(pret[1]);
-    close(tour[0]);
+    close(depart[0]);
     char c = 0;
-    const bool pretAutre = autre > 0 && read(pret[0], &c, 1) == 1;
-    close(pret[0]);
-    if (!pretAutre) {
-        close(tour[1]);
-        if (autre > 0)
-            waitpid(autre, nullptr, 0);
-        return r;
+    if (r.pid < 0 || read(pret[0], &c, 1) != 1) {
+        close(depart[1]);
+        if (r.pid > 0)
+            waitpid(r.pid, nullptr, 0);
+        r.pid = -1;
+    } else {
+        r.depart = depart[1];
     }
+    close(pret[0]);
+    return r;
+}
+
+inline int FixturePanneWeb::lancer(TPostePret& Poste) {
+    if (Poste.pid <= 0)
+        return -1;
+    const char go = 'x';
+    const bool parti = write(Poste.depart, &go, 1) == 1;
+    close(std::exchange(Poste.depart, -1));
+    const int statut = attendreProcessus(std::exchange(Poste.pid, -1));
+    return parti ? statut : -1;
+}
+
+inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::function<int()>& AutrePoste,
+                                                                const QString& Requete, int Occurrence,
+                                                                const std::function<void()>& CePoste) {
+    TDeuxPostes r;
+    TPostePret autre = posteEnAttente(AutrePoste);
+    if (autre.pid <= 0)
+        return r;
     // This one's connection, whose session the other one closed, is opened anew too.
     AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
                                         kDelaiBaseWebInteractif - 1);
@@ -708,14 +803,11 @@ inline FixturePanneWeb::TDeuxPostes FixturePanneWeb::deuxPostes(const std::funct
     std::thread suite([&] {
         for (int i = 0; i < 12000 && !(r.retenue = relais().Retenue()); ++i)
             QThread::msleep(10);
-        const char go = 'x';
-        if (write(tour[1], &go, 1) == 1)
-            waitpid(autre, &r.statut, 0);
+        r.statut = lancer(autre);
         relais().Relacher();
     });
     CePoste();
     suite.join();
-    close(tour[1]);
     return r;
 }
 

@@ -3,10 +3,12 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_Relations.h"
+#include "data/U_UniteTravail.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/noyau/U_GardeFenetres.h"
 #include "platform/DateJour.h"
 #include "platform/Monnaie.h"
 #include "tests/data/moteurs/FixtureConformite.h"
@@ -19,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -298,6 +301,66 @@ TEST_P(Conformite, BlocImmediatDonneSesCompteurs) {
     }
     EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")),
               QStringLiteral("1|un,2|deux"));
+}
+
+// A road's unit of work: inside an open block it joins it, and a joined unit that ends without
+// committing (a failure, a refusal) condemns the block, whose end then raises and keeps nothing; a
+// joined unit that wrote nothing and says so leaves it to commit. What waits for the commit runs
+// after it, with no transaction open on this thread, or not at all when the block rolls back. A
+// block collects its statements (the marks of a road wait for its end) only on MySQL outside an
+// immediate block, and on the data service.
+TEST_P(Conformite, UniteDeTravailJointeOuProprietaire) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
+    executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
+    QStringList vus;
+    const auto apres = [&vus](const char* Quoi) {
+        return [&vus, Quoi] { vus << QString::fromUtf8(Quoi) + u'|' + TransactionsOuvertes(); };
+    };
+    // A joined part that failed: nothing of the owner's work is kept, nothing waits for it.
+    EXPECT_ANY_THROW({
+        TUniteTravail proprietaire(ctx->base());
+        EXPECT_TRUE(proprietaire.Proprietaire());
+        EXPECT_EQ(TransactionsOuvertes(), nom());
+        EXPECT_EQ(AccesMoteur::BlocEnAttente(ctx->base().Moteur()), !ctx->blocImmediat);
+        executer(QStringLiteral("UPDATE T SET N = 1 WHERE ID = 1"));
+        proprietaire.ApresValidation(apres("annulée"));
+        try {
+            TUniteTravail jointe(ctx->base());
+            EXPECT_FALSE(jointe.Proprietaire());
+            executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
+            throw std::runtime_error("refus");
+        } catch (const std::runtime_error&) {
+        }
+        proprietaire.Valider();
+    });
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|0"));
+    // A joined part that wrote nothing, and another that did its work: the owner commits both.
+    {
+        TUniteTravail proprietaire(ctx->base());
+        executer(QStringLiteral("UPDATE T SET N = 2 WHERE ID = 1"));
+        {
+            TUniteTravail rien(ctx->base());
+            rien.Renoncer();
+        }
+        {
+            TUniteTravail jointe(ctx->base());
+            executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (3, 0)"));
+            jointe.ApresValidation(apres("validée"));
+            jointe.Valider();
+        }
+        EXPECT_TRUE(vus.isEmpty());
+        proprietaire.Valider();
+    }
+    EXPECT_EQ(vus, QStringList{QStringLiteral("validée|")});
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|2,3|0"));
+    EXPECT_EQ(TransactionsOuvertes(), QString());
+    // A plain block collects its statements on MySQL and on the data service.
+    {
+        TBlocTransactionnel bloc(ctx->base());
+        EXPECT_EQ(AccesMoteur::BlocEnAttente(ctx->base().Moteur()),
+                  GetParam() == TMoteurTeste::MySQL || GetParam() == TMoteurTeste::ServiceWeb);
+    }
+    EXPECT_FALSE(AccesMoteur::BlocEnAttente(ctx->base().Moteur()));
 }
 
 TEST_P(Conformite, GuillemetsEtBarresObliquesRestituees) {

@@ -164,7 +164,7 @@ protected:
         DefinirNomSchemaBase([this](TZuvDAL&, const QString& base, const QString&, const QString& dossier) {
             return base.startsWith(u'D') ? schema(QStringLiteral("compta_") + dossier) : base;
         });
-        DefinirCompteSystemeServeurs([s] { return TCompteSystemeBDD{s.utilisateur, s.motDePasse}; });
+        DefinirCompteSystemeServeurs([s] { return TCompteSystemeBDD{s.utilisateur, s.motDePasse, {}}; });
     }
     // Every reference of a dossier in its files (of one base only when named),
     // "<table>.<column>=[<value>]", sorted.

@@ -442,14 +442,13 @@ TEST_F(Generateur, OptionsDuCabinet) {
         {"déjà là", [](TOptionsCabinet&) {}, "contient déjà un cabinet"},
         {"taille négative", [](TOptionsCabinet& o) { o.nbDossiers = -1; },
          "Les tailles du cabinet doivent être positives"},
-        // A worker's failure reaches the caller once the others have stopped.
-        {"dossier impossible",
+        // The firm takes the place of a new or an empty folder, whole.
+        {"répertoire non vide",
          [&](TOptionsCabinet& o) {
-             o.racine = dossier.fichier(QStringLiteral("bloque"));
-             o.nbDossiers = 40;
-             dossier.ecrire(QStringLiteral("bloque/Compta/AB 0007"), QByteArray("x"));
+             o.racine = dossier.fichier(QStringLiteral("occupe"));
+             dossier.ecrire(QStringLiteral("occupe/notes.txt"), QByteArray("x"));
          },
-         "Impossible de créer le répertoire"},
+         "occupe\" n'est pas vide : le cabinet se génère dans un répertoire nouveau ou vide !"},
     };
     for (const Refus& r : refus) {
         SCOPED_TRACE(r.cas);

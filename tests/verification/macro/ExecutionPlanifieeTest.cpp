@@ -198,16 +198,28 @@ TEST(ExecutionSansEcran, DemarrageAttenduRefuseSansAbandon) {
                     .contains(QStringLiteral("Ombrisel : aucun affichage n'est disponible")));
 }
 
-// A display named that cannot be reached (a DISPLAY left in a crontab, a session gone, an X server
-// frozen that takes the connection and never answers): a scheduled run goes on without a screen
-// and says so in one log line, its job done; an attended start ends with its French message on
-// standard error and in the log and the status 1. Qt's own English lines are not shown.
+// A display named that cannot be reached (a DISPLAY left in a crontab, a session gone, a display
+// server frozen that takes the connection and never answers, over its local socket or TCP, X or
+// Wayland): a scheduled run goes on without a screen and says so in one log line, its job done; an
+// attended start ends with its French message on standard error and in the log and the status 1,
+// a server that does not answer within the bound as one that refuses. Qt's own English lines are
+// not shown.
 TEST(ExecutionSansEcran, AffichageInjoignable) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
     const QString affichage = affichageInjoignable();
     const TAffichageMuet muet;
     ASSERT_FALSE(muet.affichage().isEmpty()) << "no display socket could be made";
+    const TAffichageMuetTCP muetTCP;
+    ASSERT_FALSE(muetTCP.affichage().isEmpty()) << "no display port could be had";
+    // the compositor's socket in the run's runtime folder, made as the run starts
+    std::unique_ptr<TEcouteMuette> compositeurMuet;
+    const QString muetNeRepondPas = QStringLiteral("Affichage \"%1\" injoignable (son serveur n'a pas "
+                                                   "répondu en 5 secondes) : l'exécution programmée se "
+                                                   "poursuit sans écran");
+    const QString attenduMuet = QStringLiteral("Ombrisel : l'affichage \"%1\" n'a pas pu être ouvert, le "
+                                               "programme s'arrête (son serveur n'a pas répondu "
+                                               "en 5 secondes)");
     const struct {
         const char* nom;
         const char* variable;
@@ -230,13 +242,23 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
          QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (son serveur n'a pas répondu en 5 secondes) : "
                         "l'exécution programmée se poursuit sans écran")
              .arg(muet.affichage())},
+        // (before: Qt's connection waited for ever, the run wrote no log)
+        {"ProgrammeAvecDISPLAYTCPMuet", "DISPLAY", muetTCP.affichage(), true,
+         muetNeRepondPas.arg(QStringLiteral("DISPLAY=") + muetTCP.affichage())},
         {"ProgrammeAvecWAYLAND_DISPLAY", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-absent"), true,
          QStringLiteral("Affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" injoignable (Qt : ")},
+        {"ProgrammeAvecWAYLAND_DISPLAYMuet", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-muet"), true,
+         muetNeRepondPas.arg(QStringLiteral("WAYLAND_DISPLAY=wayland-ombrisel-muet"))},
         {"DemarrageAttendu", "DISPLAY", affichage, false,
          QStringLiteral(
              "Ombrisel : l'affichage \"DISPLAY=%1\" n'a pas pu être ouvert, le programme s'arrête (Qt : "
              "could not connect to display %1)")
              .arg(affichage)},
+        // (before: the start waited for ever)
+        {"DemarrageAttenduDISPLAYMuet", "DISPLAY", muet.affichage(), false,
+         attenduMuet.arg(QStringLiteral("DISPLAY=") + muet.affichage())},
+        {"DemarrageAttenduDISPLAYTCPMuet", "DISPLAY", muetTCP.affichage(), false,
+         attenduMuet.arg(QStringLiteral("DISPLAY=") + muetTCP.affichage())},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -248,14 +270,20 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
         // also once it has gone on without a screen.
         if (c.cron)
             lancement.journal = QStringLiteral(".cache/ombrisel/erreurs_ombrisel.rpt");
-        lancement.environnement = [&c](QProcessEnvironment& env, const QString& session) {
+        lancement.environnement = [&c, &compositeurMuet](QProcessEnvironment& env, const QString& session) {
             if (c.cron)
                 environnementCron(env, session);
             for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
                 env.remove(QLatin1String(v));
             env.insert(QLatin1String(c.variable), c.valeur);
+            if (c.valeur == u"wayland-ombrisel-muet") {
+                compositeurMuet = std::make_unique<TEcouteMuette>();
+                EXPECT_TRUE(
+                    compositeurMuet->ecouterLocal(QFile::encodeName(session + u'/' + c.valeur), false));
+            }
         };
         const TExecution r = executerSansPersonne(cabinet, serveur, scriptDemo(), lancement);
+        compositeurMuet.reset();
         EXPECT_FALSE(r.sortie.contains(QStringLiteral("Reinstalling"))) << r.sortie.toStdString();
         EXPECT_FALSE(r.sortie.contains(QStringLiteral("could not connect to display")) &&
                      !r.sortie.contains(QStringLiteral("Ombrisel : l'affichage")))

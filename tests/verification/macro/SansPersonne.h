@@ -27,12 +27,14 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
 #include <ostream>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -63,6 +65,9 @@ struct TLancement {
     std::function<void(QProcessEnvironment& env, const QString& session)> environnement;
     // The script's argument, when it is not "/MACRO=" and the script.
     QString argumentMacro;
+    // Changes the arguments before the script's (the firm's environment file, firm, collaborator,
+    // its password and the servers' account, in that order).
+    std::function<void(QStringList& arguments)> arguments;
     // Started without a script (a person at the screen).
     bool sansScript = false;
     // The log, relative to the session folder (or a full path).
@@ -125,6 +130,8 @@ inline void demarrerSansPersonne(QProcess& p, const TCabinetGenere& c, const tes
                              QStringLiteral("/MDPC=ADMIN"),
                              QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
                              QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
+    if (lancement.arguments)
+        lancement.arguments(arguments);
     if (!lancement.sansScript)
         arguments << (lancement.argumentMacro.isNull() ? QStringLiteral("/MACRO=") + script
                                                        : lancement.argumentMacro);
@@ -429,41 +436,85 @@ inline QString affichageInjoignable() {
             return QStringLiteral(":%1").arg(n);
 }
 
+// A socket that listens and that nothing reads: the system takes the connections made to it, and
+// they never get an answer.
+class TEcouteMuette {
+public:
+    TEcouteMuette() = default;
+    ~TEcouteMuette() {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+    TEcouteMuette(const TEcouteMuette&) = delete;
+    TEcouteMuette& operator=(const TEcouteMuette&) = delete;
+    // Listens at that address (nothing more once it does); false when it cannot.
+    bool ecouter(const sockaddr* adresse, socklen_t taille) {
+        if (socket_ >= 0)
+            return false;
+        const int s = ::socket(adresse->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0)
+            return false;
+        if (::bind(s, adresse, taille) != 0 || ::listen(s, 16) != 0) {
+            ::close(s);
+            return false;
+        }
+        socket_ = s;
+        return true;
+    }
+    // At a path, or in the abstract namespace.
+    bool ecouterLocal(const QByteArray& chemin, bool abstrait) {
+        sockaddr_un adresse{};
+        const std::size_t debut = abstrait ? 1 : 0;
+        if (debut + std::size_t(chemin.size()) >= sizeof adresse.sun_path)
+            return false;
+        adresse.sun_family = AF_UNIX;
+        std::memcpy(adresse.sun_path + debut, chemin.constData(), std::size_t(chemin.size()));
+        return ecouter(reinterpret_cast<const sockaddr*>(&adresse),
+                       socklen_t(offsetof(sockaddr_un, sun_path) + debut + std::size_t(chemin.size())));
+    }
+    bool ecoute() const { return socket_ >= 0; }
+
+private:
+    int socket_ = -1;
+};
+
 // A display whose server takes the connection and never answers (an X server frozen, or gone
 // still): the system accepts the connection on its socket, in the abstract namespace where the X
 // client library looks first, and nothing reads it. Empty display: no socket could be made.
 class TAffichageMuet {
 public:
     TAffichageMuet() {
-        for (int n = 5000 + int(::getpid() % 1000); n < 7000 && affichage_.isEmpty(); ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (s < 0)
-                return;
-            sockaddr_un adresse{};
-            adresse.sun_family = AF_UNIX;
-            const QByteArray nom = QByteArrayLiteral("/tmp/.X11-unix/X") + QByteArray::number(n);
-            std::memcpy(adresse.sun_path + 1, nom.constData(), std::size_t(nom.size()));
-            const auto taille = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::size_t(nom.size()));
-            if (::bind(s, reinterpret_cast<const sockaddr*>(&adresse), taille) == 0 && ::listen(s, 16) == 0) {
-                socket_ = s;
+        for (int n = 5000 + int(::getpid() % 1000); n < 7000 && affichage_.isEmpty(); ++n)
+            if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+                ecoute_.ecouterLocal(QByteArrayLiteral("/tmp/.X11-unix/X") + QByteArray::number(n), true))
                 affichage_ = QStringLiteral(":%1").arg(n);
-            } else {
-                ::close(s);
-            }
-        }
     }
-    ~TAffichageMuet() {
-        if (socket_ >= 0)
-            ::close(socket_);
-    }
-    TAffichageMuet(const TAffichageMuet&) = delete;
-    TAffichageMuet& operator=(const TAffichageMuet&) = delete;
     QString affichage() const { return affichage_; }
 
 private:
-    int socket_ = -1;
+    TEcouteMuette ecoute_;
+    QString affichage_;
+};
+
+// A display whose X server is reached over TCP (DISPLAY "localhost:N": port 6000 + N), and takes
+// the connection and never answers (a server frozen on its host): the loopback's port listens and
+// nothing reads it. Empty display: no port could be had.
+class TAffichageMuetTCP {
+public:
+    TAffichageMuetTCP() {
+        for (int n = 100 + int(::getpid() % 500); n < 1000 && affichage_.isEmpty(); ++n) {
+            sockaddr_in adresse{};
+            adresse.sin_family = AF_INET;
+            adresse.sin_port = htons(quint16(6000 + n));
+            adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (ecoute_.ecouter(reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse))
+                affichage_ = QStringLiteral("localhost:%1").arg(n);
+        }
+    }
+    QString affichage() const { return affichage_; }
+
+private:
+    TEcouteMuette ecoute_;
     QString affichage_;
 };
 

@@ -12,7 +12,9 @@
 #include "tests/accounting/panneweb/CasComptesWeb.h"
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 #include "tests/accounting/support/MessageGestion.h"
+#include "tests/support/ObservateurRapports.h"
 
+#include "accounting/accounts/U_CompteurHT.h"
 #include "accounting/copieweb/U_EcrituresWeb.h"
 #include "accounting/copieweb/U_MarquesWeb.h"
 #include "accounting/copieweb/U_RattrapageWeb.h"
@@ -21,7 +23,11 @@
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
+#include "accounting/entries/web/U_IntegrationEcrWeb.h"
+#include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/entries/web/U_SynchroWeb.h"
+#include "data/U_BlocImmediat.h"
+#include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -40,6 +46,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
+#include <QtCore/QVariant>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -52,6 +59,8 @@
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace deux_postes {
 
@@ -1653,9 +1662,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // This one rebuilds the balance; while its engine computes the totals from the lines, the other
 // workstation saves an entry of 7 on 60700000 and C000001: the balance's lock, taken before the
-// computation, holds it up (it is refused, its line not booked), so that no line lands between the
-// totals computed and the rows that replace them. Every balance row then holds its lines' sums and
-// both copies agree.
+// computation, holds it up for its bound, then its save is refused naming this one's collaborator,
+// its line not booked, so that no line lands between the totals computed and the rows that replace
+// them. Every balance row then holds its lines' sums, and the web copy's rows are the dossier's.
 class ReconstructionPendantUnAutrePoste : public SurDeuxBases<bool> {};
 
 // The accounting's balance engine, Apres run once it has computed.
@@ -1682,58 +1691,330 @@ private:
     std::function<void()> apres_;
 };
 
+// The balance engine of the program made again (after a test's own).
+void remettreBalArc() {
+    DefinirCreationTableBalArc([] { return std::make_unique<TCreationTableBalArcEcritures>(); });
+}
+
+// An entry of Paires times 5 on 60700000 against 5 on C000001 through the engine as the entry window
+// runs it (the balance thread with BalanceThread); the refusal's text, empty when it is saved whole.
+// The boxes shown go to Boites when given, else they count as the refusal; Code gets the entry's
+// code.
+QString enregistrerEcriture(int Paires, bool BalanceThread = false, QStringList* Boites = nullptr,
+                            int* Code = nullptr) {
+    TInterceptionMessages messages;
+    QString refus;
+    try {
+        TGenererEcriture m;
+        m.SetAnalytique(false);
+        m.SetBalanceThreadSecondaire(BalanceThread);
+        bool ok = m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, QString(), QString(),
+                                 tesDefaut) == eeOk;
+        for (int i = 0; ok && i < Paires; ++i)
+            ok = m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("5"),
+                                 test::euros("0"), QStringLiteral("60700000")) == eeOk &&
+                 m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros("0"),
+                                 test::euros("5"), QStringLiteral("C000001")) == eeOk;
+        if (!ok || m.Valider(true) != eeOk)
+            refus = QStringLiteral("écriture refusée");
+        if (Code)
+            *Code = m.GetEcriture().ECR_CODE;
+    } catch (const std::exception& e) {
+        refus = MessageException(e);
+    }
+    AttendreTachesMiroir();
+    if (Boites)
+        *Boites << messages.Textes();
+    else if (refus.isEmpty() && !messages.Textes().isEmpty())
+        refus = messages.Textes().join(u'\n');
+    return refus;
+}
+QString enregistrerCinq(bool BalanceThread = false) {
+    return enregistrerEcriture(1, BalanceThread);
+}
+
 TEST_P(ReconstructionPendantUnAutrePoste, LesTotauxSontCeuxDesLignes) {
     saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
     AttendreTachesMiroir();
+    const QString attendu =
+        QStringLiteral("La balance du dossier est en cours de mise à jour par \"%1\" (verrou "
+                       "\"MAJBALANCE\"), veuillez réessayer plus tard.")
+            .arg(CodeCollaborateurCourant());
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    TPostePret poste = posteEnAttente([&attendu] {
+        const QString refus = enregistrerCinq();
+        if (refus != attendu)
+            fprintf(stderr, "autre poste : %s\n", qPrintable(refus));
+        return refus == attendu ? 0 : 1;
+    });
+    ASSERT_GT(poste.pid, 0);
     int statut = -1;
-    const auto autre = [&statut] {
-        statut = autrePoste([] {
-            TInterceptionMessages messages;
-            try {
-                saisir({{QStringLiteral("60700000"), "7", "0"}, {QStringLiteral("C000001"), "0", "7"}});
-            } catch (const EGestion&) {
-            }
-            return 0;
-        });
-    };
+    const auto autre = [&] { statut = lancer(poste); };
     DefinirCreationTableBalArc([&autre] { return std::make_unique<TBalArcPuisAutrePoste>(autre); });
-    const auto remettre = qScopeGuard(
-        [] { DefinirCreationTableBalArc([] { return std::make_unique<TCreationTableBalArcEcritures>(); }); });
+    const auto remettre = qScopeGuard(remettreBalArc);
     {
         TInterceptionMessages messages;
         DataModuleBDDCompta().CreerBalance();
+        AttendreTachesMiroir();
         EXPECT_EQ(messages.Textes(), QStringList());
     }
-    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
-    // Each account's balance (N and N+1) is its lines' sum.
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures);
+    // Each account's balance (N and N+1) is its lines' sum, on both copies.
     const QMap<QString, QString> apres = soldes();
     for (auto i = apres.cbegin(); i != apres.cend(); ++i)
         EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
-    // Once opened again, the web copy holds the same balance rows (the rebuild leaves the web rows
-    // of accounts without movement, which it drops here, as they are).
-    rouvrir();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
-    const auto balances = [](bool Web) {
-        QStringList r = grandLivre(Web).filter(QRegularExpression(QStringLiteral("^B ")));
-        const QStringList locales = grandLivre(false).filter(QRegularExpression(QStringLiteral("^B ")));
-        r.erase(std::remove_if(r.begin(), r.end(),
-                               [&](const QString& l) {
-                                   return locales
-                                       .filter(QRegularExpression(
-                                           QStringLiteral("^") +
-                                           QRegularExpression::escape(l.section(u'|', 0, 0)) +
-                                           QStringLiteral("\\|")))
-                                       .isEmpty();
-                               }),
-                r.end());
-        return r;
-    };
-    EXPECT_EQ(balances(true), balances(false));
+    verifierANiveauEtRouvrir();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionPendantUnAutrePoste, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// Both copies' balances are off: 60700000 carries 50 more than its lines on each, 21540000, which
+// has no line, a debit of 30; and a history line has no account. The rebuild mends both copies at
+// once, without waiting for an opening: every row of the dossier holds its lines' sums, none has an
+// empty account, 21540000's row is gone from both copies, the web copy's rows are the dossier's and
+// nothing is left behind.
+class ReconstructionDesDeuxCopies : public SurDeuxBases<bool> {};
+
+TEST_P(ReconstructionDesDeuxCopies, LesDeuxCopiesSontRemisesANiveau) {
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    ASSERT_EQ(
+        valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE CPT_CODE = \"21540000\"")),
+        QStringLiteral("0"));
+    for (const bool web : {false, true}) {
+        const auto executer = web ? &FixturePanneWeb::executerWebDirect : &FixturePanneWeb::executerDossier;
+        executer(
+            QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = BAL_DEB_N + 50 WHERE CPT_CODE = \"60700000\""));
+        executer(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 30 WHERE CPT_CODE = \"21540000\""));
+    }
+    executerDossier(
+        QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, HLE_JOUR, HLE_DEB_PIV, "
+                       "HLE_CRE_PIV) SELECT MIN(HE_CODE), \"\", 1, 0, 0 FROM HISTO_ECRITURE"));
+    {
+        TInterceptionMessages messages;
+        DataModuleBDDCompta().CreerBalance();
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    const QMap<QString, QString> apres = soldes();
+    for (auto i = apres.cbegin(); i != apres.cend(); ++i)
+        EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
+    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM BALANCE WHERE CPT_CODE = \"\" OR CPT_CODE IS NULL")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(local(QStringLiteral("SELECT CPT_CODE FROM BALANCE WHERE CPT_CODE = \"21540000\"")),
+              QStringList());
+    verifierANiveau();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionDesDeuxCopies, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// ---- The balance's lock dies with its holder
+
+// The other workstation holds the balance's lock and dies as a power cut would: killed while its
+// rebuild computes the totals (the lock taken and named), or as it activates the first account
+// after writing the rows (the rows' transaction under way), or inside an entry's save, while the
+// balance thread updates its line's balance (the lock taken and named outside a transaction); on a
+// server dossier also stopped dead while its rebuild computes (a machine frozen: its session falls
+// silent). This one then saves an entry within the lock's bound, every balance row is whole (its
+// lines' sums, with its cycle) and one opening finds both copies equal.
+enum class TMortDetenteur { Calcul, Activation, ThreadBalance, Gel };
+struct TCasDetenteurMort {
+    const char* nom;
+    bool serveur;
+    TMortDetenteur mort;
+};
+void PrintTo(const TCasDetenteurMort& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class DetenteurDuVerrouMort : public SurDeuxBases<TCasDetenteurMort> {};
+
+TEST_P(DetenteurDuVerrouMort, LePosteSuivantEnregistreDansLeDelai) {
+    const TCasDetenteurMort& c = GetParam();
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    // An account the rebuild activates.
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_ACT = \"N\" WHERE CPT_CODE = \"60700000\""));
+    rafraichir({&TDataModuleBDDCompta::TableCOMPTE});
+    // No connection of this one to the web copy's relay is open when the other is made: one it
+    // copied would stay open while it stands stopped, and hold this one's exchanges through it.
+    TZuvDAL& web = *DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur();
+    AccesMoteur::PlafonnerDelaisServeur(web, kDelaiBaseWebInteractif - 2);
+    AccesMoteur::PlafonnerDelaisServeur(web, kDelaiBaseWebInteractif - 1);
+    const pid_t fils = autreProcessus();
+    ASSERT_GE(fils, 0);
+    if (fils == 0) {
+        TInterceptionMessages messages;
+        try {
+            sessionsPropres();
+            TDataModuleBDDCompta& m = DataModuleBDDCompta();
+            const auto mourir = [](int Signal) { return [Signal] { raise(Signal); }; };
+            switch (c.mort) {
+            case TMortDetenteur::Calcul:
+            case TMortDetenteur::Gel:
+                DefinirCreationTableBalArc([&] {
+                    return std::make_unique<TBalArcPuisAutrePoste>(
+                        mourir(c.mort == TMortDetenteur::Gel ? SIGSTOP : SIGKILL));
+                });
+                m.CreerBalance();
+                break;
+            case TMortDetenteur::Activation:
+                m.TableCOMPTE()->AfterPost = [](TMemDataSet*) { raise(SIGKILL); };
+                m.CreerBalance();
+                break;
+            case TMortDetenteur::ThreadBalance:
+                m.TableBALANCEBrute()->AfterPost = [](TMemDataSet*) { raise(SIGKILL); };
+                enregistrerCinq(true);
+                break;
+            }
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    int statut = -1;
+    bool vu = false;
+    for (int i = 0; i < 12000 && !(vu = waitpid(fils, &statut, WNOHANG | WUNTRACED) == fils); ++i)
+        QThread::msleep(10);
+    // A process stopped, or never seen to end, is killed at the end (one that ended was reaped).
+    const auto finir = qScopeGuard([fils, reste = !vu || WIFSTOPPED(statut)] {
+        if (reste) {
+            kill(fils, SIGKILL);
+            waitpid(fils, nullptr, 0);
+        }
+    });
+    ASSERT_TRUE(c.mort == TMortDetenteur::Gel ? WIFSTOPPED(statut)
+                                              : WIFSIGNALED(statut) && WTERMSIG(statut) == SIGKILL)
+        << "statut " << statut;
+
+    const QMap<QString, QString> avant = soldes();
+    EXPECT_EQ(enregistrerCinq(), QString());
+    // This one's entry moved every balance as its lines (the killed save's entry left unbalanced);
+    // the rebuild left every row with its cycle.
+    verifierEquilibre(avant, soldes(), c.mort != TMortDetenteur::ThreadBalance);
+    EXPECT_EQ(local(QStringLiteral("SELECT CPT_CODE FROM BALANCE WHERE CYC_CODE IS NULL")), QStringList());
+    if (c.mort != TMortDetenteur::ThreadBalance) {
+        const QMap<QString, QString> apres = soldes();
+        for (auto i = apres.cbegin(); i != apres.cend(); ++i)
+            EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
+    }
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Morts, DetenteurDuVerrouMort,
+    ::testing::Values(TCasDetenteurMort{"JetCalcul", false, TMortDetenteur::Calcul},
+                      TCasDetenteurMort{"JetActivation", false, TMortDetenteur::Activation},
+                      TCasDetenteurMort{"JetThreadBalance", false, TMortDetenteur::ThreadBalance},
+                      TCasDetenteurMort{"ServeurCalcul", true, TMortDetenteur::Calcul},
+                      TCasDetenteurMort{"ServeurActivation", true, TMortDetenteur::Activation},
+                      TCasDetenteurMort{"ServeurThreadBalance", true, TMortDetenteur::ThreadBalance},
+                      TCasDetenteurMort{"ServeurGel", true, TMortDetenteur::Gel}),
+    [](const ::testing::TestParamInfo<TCasDetenteurMort>& i) { return std::string(i.param.nom); });
+
+// This one holds the balance's lock in a transaction of its own (a line's balance written there,
+// the transaction left open) while the other workstation saves an entry: the other waits for it
+// the lock's bound, then is refused in French, telling to try again and naming no holder it cannot
+// know; nothing of its entry is written.
+class AttenteDuVerrouBornee : public SurDeuxBases<bool> {};
+
+TEST_P(AttenteDuVerrouBornee, LeRefusDitQuoiFaire) {
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    TPostePret poste = posteEnAttente([] {
+        const QString refus = enregistrerCinq();
+        const QString attendu = QStringLiteral(
+            "La balance du dossier est en cours de mise à jour sur un autre poste (verrou \"MAJBALANCE\"), "
+            "veuillez réessayer plus tard.");
+        if (refus != attendu)
+            fprintf(stderr, "autre poste : %s\n", qPrintable(refus));
+        return refus == attendu ? 0 : 1;
+    });
+    ASSERT_GT(poste.pid, 0);
+    int statut = -1;
+    {
+        TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+        DataModuleBDDCompta().MAJBalance(QStringLiteral("60700000"), test::euros("1"), Monnaie(),
+                                         DateDansPeriode(2025, 5, 15), true, false, true, false);
+        statut = lancer(poste);
+    }
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures);
+    verifierANiveau();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, AttenteDuVerrouBornee, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// Three workstations (processes of their own, with their own sessions) save entries on the same
+// accounts of a server dossier at once, each deleting its previous one as it goes (a deletion takes
+// the balances of its two lines in one transaction): none is refused. The web copy's server is
+// stopped meanwhile (each road fails there at once and keeps what it changed behind, rather than
+// levelling the others' roads under way at each of its own); once it is back, one opening levels
+// the web copy, and every balance of both copies is its lines' sum.
+TEST_F(DeuxPostes, TroisPostesEnMemeTempsSurUnDossierServeur) {
+    DossierSurServeur();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int kTours = 30;
+    const QMap<QString, QString> avant = soldes();
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    relais().Arreter();
+    int depart[2];
+    ASSERT_EQ(pipe(depart), 0);
+    QList<pid_t> postes;
+    for (int p = 0; p < 3; ++p) {
+        const pid_t f = autreProcessus();
+        ASSERT_GE(f, 0);
+        if (f == 0) {
+            close(depart[1]);
+            int refus = 1;
+            try {
+                sessionsPropres();
+                char go = 0;
+                (void)!read(depart[0], &go, 1); // all three go when the pipe closes
+                refus = 0;
+                int precedente = 0;
+                for (int i = 0; i < kTours; ++i) {
+                    QStringList boites;
+                    int code = 0;
+                    QString r = enregistrerEcriture(1, false, &boites, &code);
+                    if (r.isEmpty() && precedente > 0) {
+                        TInterceptionMessages messages;
+                        try {
+                            if (SupprimerEcriture(precedente, false, false, nullptr, true, false, false) !=
+                                eeOk)
+                                r = QStringLiteral("suppression de l'écriture %1 refusée").arg(precedente);
+                        } catch (const std::exception& e) {
+                            r = MessageException(e);
+                        }
+                    }
+                    if (!r.isEmpty()) {
+                        fprintf(stderr, "poste %d, tour %d : %s\n", p, i, qPrintable(r));
+                        ++refus;
+                    }
+                    precedente = code;
+                }
+            } catch (const std::exception& e) {
+                fprintf(stderr, "poste %d : %s\n", p, e.what());
+            }
+            _exit(refus == 0 ? 0 : 1);
+        }
+        postes << f;
+    }
+    close(depart[0]);
+    close(depart[1]);
+    for (const pid_t f : std::as_const(postes)) {
+        const int statut = attendreProcessus(f);
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    }
+    relais().Redemarrer();
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures + 3);
+    verifierEquilibre(avant, soldes());
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
 
 // The other workstation gives 60700000 a review visa (its year N visa and reviewer, as a review
 // writes them) after this one read the account's balance row. This one's entry of May on the
@@ -1904,6 +2185,584 @@ TEST_P(GroupeDuWebCompletantUnPartiel, LeGroupeEstDUnSeulGenre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, GroupeDuWebCompletantUnPartiel, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// ---- A group's state, one on both copies, on a Jet and a server dossier
+
+// An entry of May 2025 on OD in currency Monnaie at rate Taux: C000001 (Debit, Credit) against
+// 70700000; the C000001 line's code.
+int ligneEn(QChar Monnaie, const char* Debit, const char* Credit, double Taux = 1.0) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    EXPECT_EQ(m.InitEcriture(2025, 5, Monnaie, QStringLiteral("OD"), false, QString(), QString(), tesDefaut),
+              eeOk);
+    EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(Debit),
+                              test::euros(Credit), QStringLiteral("C000001"), QString(), Taux),
+              eeOk);
+    EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(Credit),
+                              test::euros(Debit), QStringLiteral("70700000"), QString(), Taux),
+              eeOk);
+    EXPECT_EQ(m.Valider(true), eeOk);
+    EXPECT_EQ(messages.Textes(), QStringList());
+    return FixturePanneWeb::premiereLigne(m.GetEcriture().ECR_CODE);
+}
+// An invoice of 1000 F and two payments of 500 F on C000001: they balance in francs and leave
+// 0,01 EUR (152,45 against twice 76,22); their lines' codes.
+std::vector<int> factureEtReglementsEnFrancs() {
+    return {ligneEn(u'F', "1000", "0"), ligneEn(u'F', "0", "500"), ligneEn(u'F', "0", "500")};
+}
+// "code|partial|lettering date" of a line in the dossier base.
+QString etatLettrage(int LeCode) {
+    return FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET, IIF(LE_LET_PARTIEL, 1, 0), LE_DATE_LET FROM LIGNE_ECRITURE WHERE "
+                       "LE_CODE = %1")
+            .arg(LeCode));
+}
+// The web copy's partial group W of Lignes, as the firm's client lettered them there.
+void partielSurLeWeb(const std::vector<int>& Lignes) {
+    QStringList codes;
+    for (const int l : Lignes)
+        codes << QString::number(l);
+    FixturePanneWeb::executerWebDirect(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'W', LE_LET_PARTIEL = 1, "
+                       "LE_DATE_LET = NULL WHERE LE_CODE_MDB IN (%1)")
+            .arg(codes.join(u',')));
+}
+void synchroniserLeLettrage() {
+    TFormProgressionRecupEcrWeb progression;
+    SynchroniserLettrageWeb(progression);
+}
+
+// Lines that balance, in francs (their euros leaving a cent) or in euros, settled by each road
+// that decides a group's final state: the web synchronisation of a group partial on the web (also
+// with the web copy's server stopped when it would level the web copy), the lettering's completion
+// of a partial group by its last line, and its clean-up after the unlettering of the line that
+// kept a group open. The group stands total on every line, dated on its latest entry, on both
+// copies alike, now and after an opening (the account marked until then when the server stopped).
+struct TCasEtatGroupe {
+    const char* nom;
+    bool serveur;
+    // The lines (on C000001) the group is to hold in the end, and any other one the road uses.
+    std::vector<int> (*lignes)(FixturePanneWeb& F);
+    // The road, with the lines; the code of the group.
+    QString (*route)(FixturePanneWeb& F, const std::vector<int>& Lignes);
+    bool serveurWebArrete = false;
+};
+void PrintTo(const TCasEtatGroupe& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+std::vector<int> enFrancs(FixturePanneWeb&) {
+    return factureEtReglementsEnFrancs();
+}
+std::vector<int> enEuros(FixturePanneWeb& F) {
+    cas_lettrage_web::factureEtReglement(F);
+    return {F.ecr, F.ecr2};
+}
+QString synchronisation(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    partielSurLeWeb(Lignes);
+    synchroniserLeLettrage();
+    return QStringLiteral("W");
+}
+QString completion(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.LettrerLignesPartiel({{Lignes[0], 0}, {Lignes[1], 0}}, QString());
+    const QString code = FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(Lignes[0]));
+    EXPECT_EQ(etatLettrage(Lignes[0]).section(u'|', 0, 1), code + QStringLiteral("|1"));
+    l.LettrerLignesPartiel({{Lignes[2], 0}}, code);
+    return code;
+}
+QString nettoyage(FixturePanneWeb&, const std::vector<int>& Lignes) {
+    const int ouverte = ligneEn(u'E', "10", "0");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    TDictionnaireLeCodeDate groupe{{ouverte, 0}};
+    for (const int ligne : Lignes)
+        groupe[ligne] = 0;
+    l.LettrerLignesPartiel(groupe, QString());
+    const QString code = FixturePanneWeb::valeurLocale(
+        QStringLiteral("SELECT LE_LET FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(ouverte));
+    l.DelettrerLignePartiel(ouverte);
+    EXPECT_EQ(etatLettrage(ouverte).section(u'|', 0, 1), QStringLiteral("|0"));
+    return code;
+}
+
+class EtatDUnGroupe : public SurDeuxBases<TCasEtatGroupe> {};
+
+TEST_P(EtatDUnGroupe, UnSeulEtatSurLesDeuxCopies) {
+    const TCasEtatGroupe& c = GetParam();
+    const std::vector<int> lignes = c.lignes(*this);
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    if (c.serveurWebArrete)
+        relais().ArreterALaRequete(QStringLiteral("GET_LOCK"));
+    QString code;
+    QStringList boites;
+    {
+        TInterceptionMessages messages;
+        code = c.route(*this, lignes);
+        AttendreTachesMiroir();
+        boites = messages.Textes();
+    }
+    relais().ArreterALaRequete(QString());
+    ASSERT_FALSE(code.isEmpty());
+    for (const int ligne : lignes)
+        EXPECT_EQ(etatLettrage(ligne), code + QStringLiteral("|0|15/05/2025")) << "ligne " << ligne;
+    if (c.serveurWebArrete) {
+        // Left behind on the web copy, the account's lettering stays marked, and the user is told.
+        EXPECT_TRUE(relais().Arrete());
+        EXPECT_TRUE(BaseWebEnRetard());
+        EXPECT_EQ(boites.size(), 1) << boites.join(u'\n').toStdString();
+        relais().Redemarrer();
+        rouvrir();
+        ASSERT_FALSE(HasFatalFailure());
+    } else {
+        EXPECT_EQ(boites, QStringList());
+    }
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groupes, EtatDUnGroupe,
+    ::testing::Values(
+        TCasEtatGroupe{"SynchronisationEnFrancsJet", false, enFrancs, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnFrancsServeur", true, enFrancs, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnEurosJet", false, enEuros, synchronisation},
+        TCasEtatGroupe{"SynchronisationEnEurosServeur", true, enEuros, synchronisation},
+        TCasEtatGroupe{"SynchronisationBaseWebArreteeJet", false, enEuros, synchronisation, true},
+        TCasEtatGroupe{"SynchronisationBaseWebArreteeServeur", true, enEuros, synchronisation, true},
+        TCasEtatGroupe{"CompletionEnFrancsJet", false, enFrancs, completion},
+        TCasEtatGroupe{"CompletionEnFrancsServeur", true, enFrancs, completion},
+        TCasEtatGroupe{"NettoyageEnFrancsJet", false, enFrancs, nettoyage},
+        TCasEtatGroupe{"NettoyageEnFrancsServeur", true, enFrancs, nettoyage}),
+    [](const ::testing::TestParamInfo<TCasEtatGroupe>& i) { return std::string(i.param.nom); });
+
+// ---- A lettering refused: a reload asked for when a line differs from what the person was shown
+
+// The lines of C000001 not lettered, as the lettering's list of the account shows them.
+TLignesMontrees listeDuCompte(const FixturePanneWeb&) {
+    TLignesMontrees r;
+    auto q =
+        CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                          QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (CPT_CODE = \"C000001\") AND "
+                                         "(LE_LET = \"\")"));
+    for (q->First(); !q->Eof(); q->Next())
+        r.insert(LigneMontree(*q));
+    return r;
+}
+// The invoice and its payment as the data module's tables show them, each entry with its lines.
+TLignesMontrees tableDuModule(const FixturePanneWeb& F) {
+    TLignesMontrees r;
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    for (const int ligne : {F.ecr, F.ecr2}) {
+        EXPECT_TRUE(m.TableECRITURE()->FindKey({QVariant(qlonglong(ecritureDeLaLigne(ligne)))}, true));
+        TZuvTable& lignes = *m.TableLIGNE_ECRITURE();
+        EXPECT_TRUE(lignes.Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(ligne))))
+            << "ligne " << ligne;
+        r.insert(LigneMontree(lignes));
+    }
+    return r;
+}
+
+// The roads that letter the invoice with its payment, told what the person was shown.
+void parLeMoteur(const FixturePanneWeb& F, const TLignesMontrees& Montrees) {
+    // The entry engine holding the invoice's entry, the payment shown by the account's list.
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecritureDeLaLigne(F.ecr));
+    TLignesMontrees reglement;
+    reglement.insert(*Montrees.find(F.ecr2));
+    m.AjouterLettrage(QStringLiteral("C000001"), {{F.ecr, 0}, {F.ecr2, 0}}, QString(), false, reglement);
+}
+void directement(const FixturePanneWeb& F, const TLignesMontrees& Montrees) {
+    TDictionnaireLeCodeDate lignes{{F.ecr, 0}, {F.ecr2, 0}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie(), Montrees);
+}
+class TLettrageEnFile : public TLettrage {
+public:
+    using TLettrage::TLettrage;
+    void mettreEnFile(const TDictionnaireLeCodeDate& Lignes, const TLignesMontrees& Montrees) {
+        ListeLettrage.emplace_back(
+            CptCode(), std::make_unique<TListeALettrer>(Lignes, Monnaie(), false, QString(), Montrees));
+    }
+};
+void enFile(const FixturePanneWeb& F, const TLignesMontrees& Montrees) {
+    TLettrageEnFile l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.mettreEnFile({{F.ecr, 0}, {F.ecr2, 0}}, Montrees);
+    l.LettrageContinu();
+}
+
+// The other workstation's changes of the payment: its amounts 51, or its rate 1.2 (both lines).
+bool reglementAuTaux12(const FixturePanneWeb& F, int) {
+    TInterceptionMessages messages;
+    TGenererEcriture m;
+    m.SetAnalytique(false);
+    m.ChargerEcriture(ecritureDeLaLigne(F.ecr2));
+    for (int i = 0; i < m.GetNbLignes(); ++i) {
+        TLigneEcriture l = m.LLignes(i);
+        l.LE_TAUX = 1.2;
+        if (m.ModifierEnregLigne(i, l) != eeOk)
+            return false;
+    }
+    return m.Valider(true) == eeOk && messages.Textes().isEmpty();
+}
+
+// An invoice of 50 and its payment of 50 on C000001 (of 49 when the request never balanced; of
+// 50 D at the rate of 1.1 for an invoice of 55 when the rate changes), the dossier opened again
+// (the lines this workstation knows are those its screen shows). The person is shown the lines by
+// a list; the other workstation then changes the payment, and this one letters the two as shown:
+// refused, nothing lettered, with the reload asked for (a payment of 51, or of 60 EUR at its new
+// rate); the plain message only when the lines never balanced and nobody changed them.
+struct TCasRefusLettrage {
+    const char* nom;
+    bool serveur;
+    TLignesMontrees (*liste)(const FixturePanneWeb& F);
+    void (*cePoste)(const FixturePanneWeb& F, const TLignesMontrees& Montrees);
+    bool (*autre)(const FixturePanneWeb& F, int); // null: nothing changed elsewhere
+    const char* reglement = "50";
+    bool enDollars = false;
+    const char* message = "Les lignes à lettrer ne sont pas soldées (écart de -1,00) : elles ont pu être "
+                          "modifiées sur un autre poste, rechargez-les !";
+};
+void PrintTo(const TCasRefusLettrage& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class RefusDUnLettrage : public SurDeuxBases<TCasRefusLettrage> {};
+
+TEST_P(RefusDUnLettrage, RechargerQuandUneLigneDiffereDeCeQuiEtaitMontre) {
+    const TCasRefusLettrage& c = GetParam();
+    if (c.enDollars) {
+        ecr = ligneEn(u'E', "55", "0");
+        ecr2 = ligneEn(u'D', "0", "50", 1.1);
+    } else {
+        cas_lettrage_web::factureEtReglement(*this, c.reglement);
+    }
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    const TLignesMontrees montrees = c.liste(*this);
+    ASSERT_EQ(montrees.count(ecr) + montrees.count(ecr2), size_t(2));
+    if (c.autre) {
+        const int statut = autrePoste([this, &c] { return c.autre(*this, 0) ? 0 : 1; });
+        ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    }
+    QString message;
+    {
+        TInterceptionMessages messages;
+        message = test::messageEGestion([&] { c.cePoste(*this, montrees); });
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    EXPECT_EQ(message, QString::fromUtf8(c.message));
+    EXPECT_EQ(colonneLigne(ecr, "LE_LET"), QString());
+    EXPECT_EQ(colonneLigne(ecr2, "LE_LET"), QString());
+    verifierANiveauEtRouvrir();
+}
+
+constexpr const char* kJamaisSoldee = "Les lignes à lettrer ne sont pas soldées (écart de 1,00) !";
+constexpr const char* kTauxChange =
+    "Les lignes à lettrer ne sont pas soldées (écart de -5,00) : elles ont pu "
+    "être modifiées sur un autre poste, rechargez-les !";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refus, RefusDUnLettrage,
+    ::testing::Values(TCasRefusLettrage{"MoteurJet", false, listeDuCompte, parLeMoteur, reglementA51},
+                      TCasRefusLettrage{"MoteurServeur", true, listeDuCompte, parLeMoteur, reglementA51},
+                      TCasRefusLettrage{"DirectJet", false, listeDuCompte, directement, reglementA51},
+                      TCasRefusLettrage{"DirectServeur", true, listeDuCompte, directement, reglementA51},
+                      TCasRefusLettrage{"FileTableDuModuleJet", false, tableDuModule, enFile, reglementA51},
+                      TCasRefusLettrage{"FileTableDuModuleServeur", true, tableDuModule, enFile,
+                                        reglementA51},
+                      TCasRefusLettrage{"TauxJet", false, listeDuCompte, directement, reglementAuTaux12, "50",
+                                        true, kTauxChange},
+                      TCasRefusLettrage{"TauxServeur", true, listeDuCompte, directement, reglementAuTaux12,
+                                        "50", true, kTauxChange},
+                      TCasRefusLettrage{"JamaisSoldeeJet", false, listeDuCompte, parLeMoteur, nullptr, "49",
+                                        false, kJamaisSoldee},
+                      TCasRefusLettrage{"JamaisSoldeeServeur", true, listeDuCompte, parLeMoteur, nullptr,
+                                        "49", false, kJamaisSoldee}),
+    [](const ::testing::TestParamInfo<TCasRefusLettrage>& i) { return std::string(i.param.nom); });
+
+// ---- The client's entries typed on the web beside the firm's, on a Jet and a server dossier
+
+// Per account, the debit and credit of its balance rows (N and N+1) and of its lines, in cents, on
+// the web copy or in the dossier base.
+using TSommes = QMap<QString, std::array<qint64, 4>>;
+TSommes sommesCopie(bool Web) {
+    TSommes r;
+    const auto c = [Web](const char* Expression) {
+        return FixturePanneWeb::centimes(QLatin1String(Expression), Web);
+    };
+    const QString sql =
+        Web ? QStringLiteral("SELECT CPT_CODE, %1, %2 FROM BALANCE")
+                  .arg(c("IFNULL(BAL_DEB_N, 0) + IFNULL(BAL_DEB_NP1, 0)"),
+                       c("IFNULL(BAL_CRE_N, 0) + IFNULL(BAL_CRE_NP1, 0)"))
+            : QStringLiteral("SELECT CPT_CODE, %1, %2 FROM BALANCE")
+                  .arg(c("IIF(BAL_DEB_N IS NULL, 0, BAL_DEB_N) + IIF(BAL_DEB_NP1 IS NULL, 0, BAL_DEB_NP1)"),
+                       c("IIF(BAL_CRE_N IS NULL, 0, BAL_CRE_N) + IIF(BAL_CRE_NP1 IS NULL, 0, BAL_CRE_NP1)"));
+    for (const QString& l : Web ? FixturePanneWeb::web(sql) : FixturePanneWeb::local(sql)) {
+        std::array<qint64, 4>& s = r[l.section(u'|', 0, 0)];
+        s[0] = l.section(u'|', 1, 1).toLongLong();
+        s[1] = l.section(u'|', 2, 2).toLongLong();
+    }
+    const QString lignes = QStringLiteral("SELECT CPT_CODE, %1, %2 FROM LIGNE_ECRITURE GROUP BY CPT_CODE")
+                               .arg(c("SUM(LE_DEB_PIV)"), c("SUM(LE_CRE_PIV)"));
+    for (const QString& l : Web ? FixturePanneWeb::web(lignes) : FixturePanneWeb::local(lignes)) {
+        std::array<qint64, 4>& s = r[l.section(u'|', 0, 0)];
+        s[2] = l.section(u'|', 1, 1).toLongLong();
+        s[3] = l.section(u'|', 2, 2).toLongLong();
+    }
+    return r;
+}
+// Both copies' sums now: the dossier's, then the web copy's.
+std::array<TSommes, 2> sommesCopies() {
+    return {sommesCopie(false), sommesCopie(true)};
+}
+// On each copy, every account's balance rows moved as its own lines did since Avant.
+void verifierCopies(const std::array<TSommes, 2>& Avant, const char* Etape) {
+    for (const bool w : {false, true}) {
+        const TSommes apres = sommesCopie(w);
+        QStringList comptes = Avant[w].keys() + apres.keys();
+        comptes.removeDuplicates();
+        for (const QString& c : comptes) {
+            const std::array<qint64, 4> a = Avant[w].value(c), b = apres.value(c);
+            for (size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(b[i] - a[i], b[i + 2] - a[i + 2])
+                    << Etape << ", " << (w ? "copie web" : "dossier") << ", compte " << c.toStdString()
+                    << (i == 0 ? ", débit" : ", crédit");
+        }
+    }
+}
+// The ledgers of both copies alike, the web copy's integrated entries compared as the integration
+// leaves them (its entries still waiting there aside); with Balances, the balance rows too.
+void verifierGrandsLivres(bool Balances) {
+    const TCasPanne duWeb{"SaisieWeb", {}, {}, {}, {}, true};
+    EXPECT_EQ(FixturePanneWeb::enLignes(FixturePanneWeb::grandLivre(true), duWeb),
+              FixturePanneWeb::enLignes(FixturePanneWeb::grandLivre(false), duWeb));
+    if (!Balances)
+        return;
+    const auto balances = [](bool Web) {
+        return FixturePanneWeb::grandLivre(Web).filter(QRegularExpression(QStringLiteral("^B ")));
+    };
+    EXPECT_EQ(FixturePanneWeb::enLignes(balances(true)), FixturePanneWeb::enLignes(balances(false)));
+}
+// The client's entries selected in the review and integrated (without the run's final rebuild of
+// the balance): the run's errors.
+QStringList integrerSaisies(const QList<int>& CodesWeb) {
+    TRecupEcrWeb revue;
+    for (const int c : CodesWeb)
+        revue.FListeEcr.Ajouter(c);
+    ObservateurRapports rapports;
+    TIntegrationEcrWeb integration(revue);
+    integration.IntegrerEcritures();
+    return integration.Erreurs();
+}
+// The firm's entry of Montant on 60700000 and C000001, saved without a box: whether it was.
+bool saisieDuCabinet(const char* Montant) {
+    TInterceptionMessages messages;
+    const bool saisie = FixturePanneWeb::saisir({{QStringLiteral("60700000"), Montant, "0"},
+                                                 {QStringLiteral("C000001"), "0", Montant}}) > 0;
+    AttendreTachesMiroir();
+    for (const QString& m : messages.Textes())
+        std::fprintf(stderr, "boîte : %s\n", qPrintable(m));
+    return saisie && messages.Textes().isEmpty();
+}
+
+// The client types an entry on the web copy (60700000 debit 10, C000001 credit 10), which the web
+// side counts in the web copy's balance rows. The firm then books an entry of 5 on the same
+// accounts, on the other workstation or on this one, or the two accounts are levelled from the
+// dossier base by this one's next opening; this one integrates the client's entry, after that or
+// before it. After each step each copy's balance rows moved as its own lines did (debit and credit,
+// the client's entry counted on the web copy while it waits there), and once it is integrated both
+// copies are alike, balances included, now and after an opening.
+enum class TCabinet { AutrePoste, CePoste, Ouverture };
+struct TCasSaisieWeb {
+    const char* nom;
+    bool serveur;
+    TCabinet cabinet;
+    bool integrerDabord; // the client's entry integrated before the firm's step
+};
+void PrintTo(const TCasSaisieWeb& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class SaisieWebEtCabinet : public SurDeuxBases<TCasSaisieWeb> {};
+
+TEST_P(SaisieWebEtCabinet, ChaqueCopieSuitSesLignes) {
+    const TCasSaisieWeb& c = GetParam();
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const std::array<TSommes, 2> avant = sommesCopies();
+    const int codeWeb = saisieWebDuClient(10);
+    verifierCopies(avant, "saisie du client");
+    const auto integration = [&] {
+        TInterceptionMessages messages;
+        EXPECT_EQ(integrerSaisies({codeWeb}), QStringList());
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+        verifierCopies(avant, "intégration");
+    };
+    if (c.integrerDabord)
+        integration();
+    switch (c.cabinet) {
+    case TCabinet::AutrePoste: {
+        const int statut = autrePoste([] { return saisieDuCabinet("5") ? 0 : 1; });
+        ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+        break;
+    }
+    case TCabinet::CePoste:
+        EXPECT_TRUE(saisieDuCabinet("5"));
+        break;
+    case TCabinet::Ouverture:
+        NoterRetardsWeb({{TGenreRetardWeb::Compte, QStringLiteral("60700000")},
+                         {TGenreRetardWeb::Compte, QStringLiteral("C000001")}},
+                        QStringLiteral("Essai"));
+        rouvrir();
+        ASSERT_FALSE(HasFatalFailure());
+        break;
+    }
+    verifierCopies(avant, "écriture du cabinet");
+    if (!c.integrerDabord)
+        integration();
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    verifierGrandsLivres(true);
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierCopies(avant, "réouverture");
+    verifierGrandsLivres(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saisies, SaisieWebEtCabinet,
+    ::testing::Values(TCasSaisieWeb{"JetAutrePoste", false, TCabinet::AutrePoste, false},
+                      TCasSaisieWeb{"JetCePoste", false, TCabinet::CePoste, false},
+                      TCasSaisieWeb{"JetOuverture", false, TCabinet::Ouverture, false},
+                      TCasSaisieWeb{"JetIntegrationDabord", false, TCabinet::AutrePoste, true},
+                      TCasSaisieWeb{"ServeurAutrePoste", true, TCabinet::AutrePoste, false},
+                      TCasSaisieWeb{"ServeurCePoste", true, TCabinet::CePoste, false},
+                      TCasSaisieWeb{"ServeurOuverture", true, TCabinet::Ouverture, false},
+                      TCasSaisieWeb{"ServeurIntegrationDabord", true, TCabinet::AutrePoste, true}),
+    [](const ::testing::TestParamInfo<TCasSaisieWeb>& i) { return std::string(i.param.nom); });
+
+// ---- A web synchronisation while the other workstation books
+
+// The client typed four entries on the web and lettered an invoice with its payment there. This
+// one runs the web synchronisation (the entries integrated, the lettering and the reconciliation
+// taken) and then books three entries, while the other workstation books six entries on the same
+// accounts at the same time: each one's roads find the web copy behind the other's marks and level
+// it on their way. Neither shows a box (none of their roads left the web copy behind); at the end
+// nothing is behind, each copy's balance rows moved as its own lines did (an entry the other one's
+// catch-up took back waits on the web, listed in the run's errors), and the ledgers agree, now and
+// after an opening.
+class SynchronisationPendantUnAutrePoste : public SurDeuxBases<bool> {};
+
+TEST_P(SynchronisationPendantUnAutrePoste, AucuneBoiteSiRienNEstEnRetard) {
+    QList<int> codesWeb;
+    for (int i = 1; i <= 4; ++i)
+        codesWeb << saisieWebDuClient(i);
+    const int facture = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}}));
+    const int reglement = premiereLigne(
+        saisir({{QStringLiteral("C000001"), "0", "50"}, {QStringLiteral("60700000"), "50", "0"}}));
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    executerWebDirect(
+        QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = 'ZZ', LE_LET_PARTIEL = 0, LE_DATE_LET = "
+                       "'2025-05-20' WHERE LE_CODE_MDB IN (%1, %2)")
+            .arg(facture)
+            .arg(reglement));
+    const std::array<TSommes, 2> avant = sommesCopies();
+    // The other workstation starts once its sessions are its own (this one's opened anew then).
+    int pret[2];
+    ASSERT_EQ(pipe(pret), 0);
+    const pid_t autre = autreProcessus();
+    if (autre == 0) {
+        close(pret[0]);
+        sessionsPropres();
+        const char c = 'p';
+        bool sansBoite = write(pret[1], &c, 1) == 1;
+        for (int i = 0; i < 6; ++i)
+            sansBoite = saisieDuCabinet("7") && sansBoite;
+        _exit(sansBoite ? 0 : 1);
+    }
+    close(pret[1]);
+    char c = 0;
+    const bool pretAutre = autre > 0 && read(pret[0], &c, 1) == 1;
+    close(pret[0]);
+    ASSERT_TRUE(pretAutre);
+    sessionsPropres();
+    {
+        TInterceptionMessages messages;
+        const QStringList erreurs = integrerSaisies(codesWeb);
+        for (const QString& e : erreurs)
+            EXPECT_TRUE(e.contains(QStringLiteral("reprise entre-temps par un autre poste")))
+                << e.toStdString();
+        TFormProgressionRecupEcrWeb progression;
+        SynchroniserLettrageWeb(progression);
+        SynchroniserRapprochementWeb(progression);
+        AttendreTachesMiroir();
+        EXPECT_EQ(messages.Textes(), QStringList());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(saisieDuCabinet("3"));
+    const int statut = attendreProcessus(autre);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    AccesMoteur::PlafonnerDelaisServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                        kDelaiBaseWebInteractif - 1);
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    verifierCopies(avant, "synchronisation");
+    verifierGrandsLivres(false);
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierCopies(avant, "réouverture");
+    verifierGrandsLivres(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, SynchronisationPendantUnAutrePoste, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
+
+// ---- The net-of-tax counter beside the other workstation's account window
+
+// This one's counter loads the list of C000001 (as an integration does); the other workstation
+// then moves 60700000 up in the account window (the orders of two rows swapped). This one counts
+// a use of 60700000 and saves: its frequency takes the use, its order stays as the other one set it.
+class CompteurHTAutrePoste : public SurDeuxBases<bool> {};
+
+TEST_P(CompteurHTAutrePoste, LOrdreChangeAilleursReste) {
+    for (const auto& [compte, frequence, ordre] :
+         {std::tuple("21540000", 3, 1), std::tuple("60700000", 5, 2), std::tuple("70700000", 1, 3)})
+        executerDossier(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, "
+                                       "ACH_ORDRE) VALUES (\"C000001\", \"%1\", %2, %3)")
+                            .arg(QLatin1String(compte))
+                            .arg(frequence)
+                            .arg(ordre));
+    const auto ligne = [](const char* Compte) {
+        return valeurLocale(QStringLiteral("SELECT ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT WHERE "
+                                           "CPT_CODE = \"C000001\" AND ACH_CPT_CODE = \"%1\"")
+                                .arg(QLatin1String(Compte)));
+    };
+    TGestionCompteurHTJet compteur;
+    compteur.Charger(QStringLiteral("C000001"));
+    const int statut = autrePoste([] {
+        // The account window's move of a row up: the two orders swapped.
+        for (const auto& [compte, ordre] : {std::pair("60700000", 1), std::pair("21540000", 2)})
+            executerDossier(
+                QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE=%1 WHERE (ACH_CPT_CODE=\"%2\") "
+                               "AND (CPT_CODE=\"C000001\") ")
+                    .arg(ordre)
+                    .arg(QLatin1String(compte)));
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    compteur.Incrementer(QStringLiteral("60700000"));
+    compteur.Enregistrer();
+    EXPECT_EQ(ligne("60700000"), QStringLiteral("6|1"));
+    EXPECT_EQ(ligne("21540000"), QStringLiteral("3|2"));
+    EXPECT_EQ(ligne("70700000"), QStringLiteral("1|3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, CompteurHTAutrePoste, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
 } // namespace deux_postes

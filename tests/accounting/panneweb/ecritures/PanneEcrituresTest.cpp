@@ -1,6 +1,7 @@
 // The entry roads with the web copy's server stopped at each of their statements
-// (FixturePanneWeb): an entry's save, the deletion of a lettered entry, a reversal; on a healthy
-// server, the statements of a long save and of a reversal.
+// (FixturePanneWeb): an entry's save (also beside an entry the client typed on the web), the
+// deletion of a lettered entry, a reversal; on a healthy server, the statements of a long save and
+// of a reversal.
 #include "tests/accounting/panneweb/CasEcrituresWeb.h"
 
 #include "accounting/copieweb/U_EcrituresWeb.h"
@@ -32,7 +33,8 @@ TEST_P(PanneEcritures, LaRouteResteEntiereEtLaCopieWebLaRattrape) {
     eprouver(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, PanneEcritures, ::testing::Values(kSaisie, kSuppression, kExtourne),
+INSTANTIATE_TEST_SUITE_P(Routes, PanneEcritures,
+                         ::testing::Values(kSaisie, kSaisieAvecSaisieWeb, kSuppression, kExtourne),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) {
                              return std::string(i.param.nom);
                          });

@@ -116,7 +116,24 @@ const TCasPanne kEcritureWeb{
 
 class PanneIntegration : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
+// The dossier's balance rebuilt first, as the entry's road rebuilds it (the rows of accounts without
+// movement dropped, on the web copy too): each run of the road meets the same rows. The web side
+// keeps the rows of the accounts its entries use.
+void reconstruireBalance() {
+    DataModuleBDDCompta().CreerBalance();
+    AttendreTachesMiroir();
+    for (const char* compte : {"60700000", "70700000"})
+        FixturePanneWeb::executerWebDirect(
+            QStringLiteral(
+                "INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
+                "BAL_CRE_NP1) SELECT '%1', 'G', '', 0, 0, 0, 0 FROM DUAL WHERE NOT EXISTS (SELECT * "
+                "FROM BALANCE WHERE CPT_CODE = '%1')")
+                .arg(QLatin1String(compte)));
+}
+
 TEST_P(PanneIntegration, LaRouteResteEntiereEtLaCopieWebLaRattrape) {
+    if (GetParam().nom == kEcritureWeb.nom)
+        reconstruireBalance();
     eprouver(GetParam());
 }
 
@@ -175,6 +192,7 @@ protected:
 class GelIntegration : public FixtureIntegration {};
 
 TEST_F(GelIntegration, LeProgrammeTueLOuvertureRegleLaCopie) {
+    reconstruireBalance();
     eprouverGel(kEcritureWeb);
 }
 

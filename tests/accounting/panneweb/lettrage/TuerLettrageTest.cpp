@@ -6,7 +6,9 @@
 // even its header, nothing lettered, no code taken), every balance as its lines; once the dossier
 // is opened again, the web copy equals it; asked again, the lettering books one counterpart at
 // most. A reversal (killed after its first line, or after its road): the reversing entry whole
-// with the reversed entry marked, or neither.
+// with the reversed entry marked, or neither. A reversal and an entry save on a dossier base on
+// the dossiers server, killed at each statement the dossier base takes: the web marks of what the
+// road changed commit with it, so that the next opening levels the web copy.
 #include "tests/accounting/panneweb/CasLettrageWeb.h"
 #include "tests/accounting/support/MessageGestion.h"
 
@@ -18,6 +20,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -228,4 +231,105 @@ INSTANTIATE_TEST_SUITE_P(Points, TuerExtourne,
                              return std::string(i.param.nom);
                          });
 
+// ---- A road killed at each statement of its dossier base on the dossiers server
+
+// The road runs in another process, the dossiers server frozen at one of the statements the
+// dossier base takes (its answer held, a COMMIT also held before the server), and is killed there,
+// as a power cut would; the server back, the dossier opened again, the web copy equals the dossier
+// base and nothing is left behind. Run first to its end, which counts its statements.
+struct TCasTuerInstruction {
+    const char* nom;
+    // In this process before each run: the rows the road needs, their code in ecr.
+    void (*preparer)(FixtureTuer& F);
+    // In the process killed.
+    void (*route)(FixtureTuer& F);
+    // The road books its entry in one local transaction: every entry of the dossier base balances.
+    bool entiere;
+};
+void PrintTo(const TCasTuerInstruction& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class TuerAChaqueInstruction : public FixtureTuer, public ::testing::WithParamInterface<TCasTuerInstruction> {
+protected:
+    void SetUp() override {
+        FixtureTuer::SetUp();
+        if (!HasFatalFailure())
+            DossierSurServeur(true);
+        ecritureAvant_ = valeurLocale(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
+    }
+    // The last entry before the road's runs.
+    int ecritureAvant_ = 0;
+    // The road's rows prepared, its run killed where the dossiers server is frozen (Gel; 0: at its
+    // end), then the dossier opened again and checked.
+    void tuerEtVerifier(const TCasTuerInstruction& Cas, int Gel, bool Apres) {
+        Cas.preparer(*this);
+        AttendreTachesMiroir();
+        ASSERT_FALSE(BaseWebEnRetard());
+        const QMap<QString, QString> avant = soldes();
+        relaisDossier().OublierRequetes();
+        if (Gel == 0) {
+            tuer([&] { Cas.route(*this); });
+        } else {
+            relaisDossier().GelerALaRequete(Gel, Apres);
+            // A road whose run takes fewer statements than the first one (rows it finds already
+            // as it would leave them: an account active) may end before it.
+            if (!tuerAuGel([&] { Cas.route(*this); }, &relaisDossier()))
+                EXPECT_LT(relaisDossier().Requetes().size(), Gel) << "la route n'a pas été gelée";
+            relaisDossier().GelerALaRequete(0);
+            relaisDossier().Redemarrer();
+        }
+        requetesRoute = relaisDossier().Requetes();
+        rouvrir();
+        ASSERT_FALSE(HasFatalFailure());
+        // No entry header without lines, but those of saves killed after their header.
+        EXPECT_EQ(local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE NOT IN (SELECT ECR_CODE "
+                                       "FROM LIGNE_ECRITURE) AND ECR_CODE <= %1")
+                            .arg(Cas.entiere ? INT_MAX : ecritureAvant_)),
+                  QStringList());
+        verifierEquilibre(avant, soldes(), Cas.entiere);
+        EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+        EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+    }
+};
+
+TEST_P(TuerAChaqueInstruction, LaCopieWebSuitLeDossier) {
+    const TCasTuerInstruction& c = GetParam();
+    tuerEtVerifier(c, 0, false);
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList requetes = requetesRoute;
+    ASSERT_FALSE(requetes.isEmpty());
+    for (int i = 0; i < requetes.size() && !HasFatalFailure(); ++i) {
+        const bool commit = requetes[i].trimmed().compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) == 0;
+        for (const bool apres : {true, false}) {
+            if (!apres && !commit)
+                continue;
+            SCOPED_TRACE(QStringLiteral("gel %1 l'instruction %2 : %3")
+                             .arg(apres ? QStringLiteral("après") : QStringLiteral("avant"))
+                             .arg(i + 1)
+                             .arg(requetes[i].left(160))
+                             .toStdString());
+            tuerEtVerifier(c, i + 1, apres);
+        }
+    }
+    RecordProperty("instructions", int(requetes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, TuerAChaqueInstruction,
+    ::testing::Values(TCasTuerInstruction{"Extourne",
+                                          [](FixtureTuer& F) {
+                                              F.ecr = FixtureTuer::saisir(
+                                                  {{QStringLiteral("60700000"), "100", "0"},
+                                                   {QStringLiteral("70700000"), "0", "100"}},
+                                                  QStringLiteral("REF"));
+                                          },
+                                          [](FixtureTuer& F) { ExtournerEcriture(F.ecr, 0); }, true},
+                      TCasTuerInstruction{"Saisie", [](FixtureTuer&) {},
+                                          [](FixtureTuer&) {
+                                              FixtureTuer::saisir({{QStringLiteral("60700000"), "30", "0"},
+                                                                   {QStringLiteral("C000001"), "0", "30"}});
+                                          },
+                                          false}),
+    [](const ::testing::TestParamInfo<TCasTuerInstruction>& i) { return std::string(i.param.nom); });
 } // namespace

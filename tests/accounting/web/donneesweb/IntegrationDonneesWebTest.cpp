@@ -448,8 +448,10 @@ INSTANTIATE_TEST_SUITE_P(IntegrationDonneesWeb, RetraitRefuse,
                          [](const auto& i) { return std::string(i.param.nom); });
 
 // The web copy refuses a part of the restore of entry 602 (its deletion refused, "CCOR"): the web
-// copy holds nothing of it, no task tells of it, the journal row stays; the next run restores the
-// entry once, with its task on both bases, and the row leaves the journal.
+// copy holds nothing of it, no task tells of it, the journal row stays (its account's balance row
+// there is the dossier's, which the run's rebuild of the balance levels, unless the web copy refuses
+// balance rows); the next run restores the entry once, with its task on both bases, and the row
+// leaves the journal.
 struct CasCopieRefusee {
     const char* nom;
     const char* table;
@@ -477,7 +479,8 @@ TEST_P(CopieRefusee, NothingOnTheWebThenTheNextRunRestoresTheEntryOnce) {
     EXPECT_EQ(valeurWeb(entete), QStringLiteral("0"));
     EXPECT_EQ(valeurWeb(lignes), QStringLiteral("0"));
     EXPECT_EQ(valeurWeb(tacheWeb), QStringLiteral("0"));
-    EXPECT_EQ(valeurWeb(balanceWeb), QStringLiteral("0"));
+    EXPECT_EQ(valeurWeb(balanceWeb),
+              qstrcmp(GetParam().table, "BALANCE") == 0 ? QStringLiteral("0") : QStringLiteral("1"));
     EXPECT_EQ(local(tacheLocale), QStringLiteral("0"));
     EXPECT_TRUE(journalWeb().startsWith(QStringLiteral("4:CCOR"))) << journalWeb().toStdString();
     EXPECT_TRUE(journal().contains(QStringLiteral("Copie de l'écriture 602"))) << journal().toStdString();

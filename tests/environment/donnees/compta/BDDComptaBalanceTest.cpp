@@ -248,29 +248,28 @@ TEST_F(Balance, LigneCreeeAilleursEntreTempsEstReprise) {
     }
 }
 
-// The balance lock held by another process: the update is refused with the holder's name and
-// writes nothing.
+// The balance lock held by another process: the update waits for it its bound, then is refused
+// with the holder's name, and writes nothing. Once that process ended (without giving the lock
+// back), the update goes at once, its row replacing the one the dead holder left.
 TEST_F(Balance, VerrouTenuParUnAutreProcessus) {
     TDataModuleBDDCompta& m = ouvrir(fin);
-    const QString chemin = RepCompta + QStringLiteral("/CD1/D_COMPTA.MDB");
     int versFils[2], versPere[2];
     ASSERT_EQ(pipe(versFils), 0);
     ASSERT_EQ(pipe(versPere), 0);
-    // The child opens the base with its own connection (none exists in it: the file is opened
-    // by the store only, never inherited), takes the lock, and keeps it until told.
+    // The child opens the base with its own connection (the store's connection is never shared
+    // with a copy of the process), takes the lock, and keeps it until told.
     m.DatabaseD_COMPTA.Close();
     const pid_t fils = fork();
     ASSERT_GE(fils, 0);
     if (fils == 0) {
         char c = 0;
-        int code = 0;
+        int code = 1;
         try {
-            TJetStore s(chemin);
-            s.executer(
-                QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('MAJBALANCE', 'AUTRE')"));
-            s.fermer();
+            m.DatabaseD_COMPTA.Open();
+            if (TSemaphore::Create().ActiverSemaphore(QStringLiteral("MAJBALANCE"), QStringLiteral("AUTRE"),
+                                                      1, 0))
+                code = 0;
         } catch (...) {
-            code = 1;
         }
         (void)!write(versPere[1], &c, 1);
         (void)!read(versFils[0], &c, 1);
@@ -283,16 +282,20 @@ TEST_F(Balance, VerrouTenuParUnAutreProcessus) {
         m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        const QString message = QString::fromUtf8(e.what());
-        EXPECT_TRUE(message.contains(QStringLiteral("\"AUTRE\""))) << e.what();
-        EXPECT_TRUE(message.contains(QStringLiteral("MAJBALANCE"))) << e.what();
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("La balance du dossier est en cours de mise à jour par \"AUTRE\" "
+                                 "(verrou \"MAJBALANCE\"), veuillez réessayer plus tard."));
     }
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("0"));
     (void)!write(versFils[1], &c, 1);
     int statut = 0;
     waitpid(fils, &statut, 0);
     EXPECT_EQ(WEXITSTATUS(statut), 0);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("0"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT SE_VAL FROM SEMAPHORE")), QStringLiteral("AUTRE"));
+    EXPECT_EQ(TSemaphore::Create().ValeurSemaphore(QStringLiteral("MAJBALANCE")), QString());
+    m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("1"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM SEMAPHORE")), QStringLiteral("0"));
     for (int d : {versFils[0], versFils[1], versPere[0], versPere[1]})
         close(d);
 }
@@ -470,19 +473,20 @@ TEST_F(Balance, OuvertureReclasseEtRecalculeLaBalance) {
     EXPECT_TRUE(messages.Textes().isEmpty());
 }
 
-// Locks a collaborator's crashed session left on the dossier are released at the next opening;
-// a lock of the same collaborator taken from another workstation stays. The presence row follows
-// the opening and the closing.
+// A row of the collaborator's lock that a dead holder left on the dossier goes at the next
+// opening; the locks this process holds on the dossier go with its closing. The presence row
+// follows the opening and the closing.
 TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
     ContexteGestion().Collaborateur = QStringLiteral("MOI");
     TDataModuleBDDCompta& m =
         ouvrir(fin, {QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('AILLEURS', 'MOI')")});
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM SEMAPHORE")), QStringLiteral("0"));
     ASSERT_TRUE(
         TSemaphore::Create().ActiverSemaphore(QStringLiteral("LETTRAGE"), QStringLiteral("MOI"), 1, 0));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SE_CODE FROM SEMAPHORE")), QStringLiteral("LETTRAGE"));
     m.FermerDossier();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM SEMAPHORE")), QStringLiteral("0"));
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
-    EXPECT_EQ(valeur(QStringLiteral("SELECT SE_CODE FROM SEMAPHORE")), QStringLiteral("AILLEURS"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM SEMAPHORE")), QStringLiteral("1"));
     // The workstation's presence row lives while the dossier is open.
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM UTILISATEUR")), QStringLiteral("1"));
     m.FermerDossier();

@@ -430,7 +430,7 @@ protected:
         DefinirBaseDossierSurServeur([](const QString&, const QString&) { return true; });
         DefinirNomSchemaBase(
             [](TZuvDAL&, const QString&, const QString&, const QString&) { return schemaTest(); });
-        DefinirCompteSystemeServeurs([s] { return TCompteSystemeBDD{s.utilisateur, s.motDePasse}; });
+        DefinirCompteSystemeServeurs([s] { return TCompteSystemeBDD{s.utilisateur, s.motDePasse, {}}; });
         EnregistrerOuvertureInitBDD();
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse,
                           QStringLiteral("mysql.MDB"), QString(), s.utilisateur);

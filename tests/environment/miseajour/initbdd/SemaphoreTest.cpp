@@ -1,4 +1,5 @@
-// Named locks stored as rows of SEMAPHORE in the dossier's accounting base.
+// Named locks of a dossier's accounting base in Jet files: a lock of the system on a file beside
+// the base, which dies with its holder, and the row of SEMAPHORE that names the holder.
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -9,13 +10,18 @@
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/CodePages.h"
+#include "platform/Verrous.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +53,41 @@ protected:
         return r;
     }
     QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+    // Another workstation (a process of its own, on its own connection to the base) takes the lock
+    // Nom for Valeur and holds it until it is killed.
+    pid_t autreDetenteur(const QString& Nom, const QString& Valeur) {
+        int pret[2];
+        if (pipe(pret) != 0)
+            return -1;
+        base.Close();
+        const pid_t fils = fork();
+        if (fils == 0) {
+            char c = 0;
+            try {
+                base.Open();
+                c = sem.ActiverSemaphore(Nom, Valeur, 1, 0) ? 'o' : 'n';
+            } catch (...) {
+            }
+            (void)!write(pret[1], &c, 1);
+            for (;;)
+                pause();
+        }
+        char c = 0;
+        const bool pris = fils > 0 && read(pret[0], &c, 1) == 1 && c == 'o';
+        close(pret[0]);
+        close(pret[1]);
+        base.Open();
+        if (!pris && fils > 0) {
+            kill(fils, SIGKILL);
+            waitpid(fils, nullptr, 0);
+            return -1;
+        }
+        return fils;
+    }
+    static void tuer(pid_t Fils) {
+        kill(Fils, SIGKILL);
+        waitpid(Fils, nullptr, 0);
+    }
 
     test::DossierTemporaire dossier;
     QString chemin;
@@ -69,10 +110,12 @@ TEST_F(Semaphores, PrendreChangerLireLiberer) {
     EXPECT_TRUE(lignes().isEmpty());
 }
 
-// A lock another workstation holds: every attempt fails after its delay, one log line each.
-TEST_F(Semaphores, DejaPrisAilleurs) {
-    TJetStore(chemin).executer(
-        QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('BALANCE', 'AUTRE')"));
+// A lock another workstation holds: every attempt fails after its delay, one log line each, and
+// its row names the holder. Once that workstation is killed (the lock never given back), the lock
+// is free at once: its row names nobody, and the next taker replaces it.
+TEST_F(Semaphores, DejaPrisAilleursPuisMortDuDetenteur) {
+    const pid_t autre = autreDetenteur(QStringLiteral("BALANCE"), QStringLiteral("AUTRE"));
+    ASSERT_GT(autre, 0);
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(sem.ActiverSemaphore(QStringLiteral("BALANCE"), QStringLiteral("ADM"), 3, 20));
@@ -81,6 +124,29 @@ TEST_F(Semaphores, DejaPrisAilleurs) {
     EXPECT_FALSE(sem.ActiverSemaphore(QStringLiteral("BALANCE"), QStringLiteral("ADM"), 0, 0));
     EXPECT_THROW(sem.ActiverSemaphore(QStringLiteral("BALANCE"), QStringLiteral("ADM"), 1, -1), ERangeError);
     EXPECT_EQ(lignes(), QStringList{QStringLiteral("BALANCE=AUTRE")});
+    EXPECT_EQ(sem.ValeurSemaphore(QStringLiteral("BALANCE")), QStringLiteral("AUTRE"));
+    tuer(autre);
+    EXPECT_EQ(sem.ValeurSemaphore(QStringLiteral("BALANCE")), QString());
+    EXPECT_TRUE(sem.ActiverSemaphore(QStringLiteral("BALANCE"), QStringLiteral("ADM"), 1, 0));
+    EXPECT_EQ(lignes(), QStringList{QStringLiteral("BALANCE=ADM")});
+    sem.DesactiverSemaphore(QStringLiteral("BALANCE"), QStringLiteral("ADM"));
+    EXPECT_TRUE(lignes().isEmpty());
+}
+
+// A lock held inside a transaction of the base writes no row; the thread that holds a lock takes
+// it again at once, and gives it back as often.
+TEST_F(Semaphores, RepriseEtTransaction) {
+    {
+        TBlocTransactionnel bloc(base);
+        EXPECT_TRUE(sem.Prendre(QStringLiteral("T"), QStringLiteral("ADM"), 0, true));
+        EXPECT_TRUE(sem.Prendre(QStringLiteral("T"), QStringLiteral("ADM"), 0, true));
+        EXPECT_TRUE(lignes().isEmpty());
+        sem.Rendre(QStringLiteral("T"));
+        bloc.Valider();
+    }
+    EXPECT_TRUE(FichierEnUtilisation(QFileInfo(chemin).path() + QStringLiteral("/D_COMPTA.T.sem")));
+    sem.Rendre(QStringLiteral("T"));
+    EXPECT_FALSE(FichierEnUtilisation(QFileInfo(chemin).path() + QStringLiteral("/D_COMPTA.T.sem")));
 }
 
 // Another failure than an existing row is logged as it is.
@@ -93,14 +159,22 @@ TEST_F(Semaphores, AutreErreurJournalisee) {
         << journal().toStdString();
 }
 
-// After a crash only this workstation's locks of the collaborator go.
+// At an opening, the collaborator's rows whose holder died go, from whatever workstation; those of
+// a live holder stay, this workstation's and another's.
 TEST_F(Semaphores, SuppressionCollaborateur) {
+    const pid_t autre = autreDetenteur(QStringLiteral("B"), QStringLiteral("ADM"));
+    ASSERT_GT(autre, 0);
     ASSERT_TRUE(sem.ActiverSemaphore(QStringLiteral("A"), QStringLiteral("ADM"), 1, 0));
-    ASSERT_TRUE(sem.ActiverSemaphore(QStringLiteral("B"), QStringLiteral("AUTRE"), 1, 0));
     TJetStore(chemin).executer(QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('C', 'ADM')"));
+    TJetStore(chemin).executer(
+        QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('D', 'AUTRE')"));
     sem.SupprimerSemaphoreCollaborateur();
-    EXPECT_EQ(lignes(), QStringList({QStringLiteral("B=AUTRE"), QStringLiteral("C=ADM")}));
-    sem.DesactiverSemaphore(QStringLiteral("B"), QStringLiteral("AUTRE"));
+    EXPECT_EQ(lignes(),
+              QStringList({QStringLiteral("A=ADM"), QStringLiteral("B=ADM"), QStringLiteral("D=AUTRE")}));
+    sem.DesactiverSemaphore(QStringLiteral("A"), QStringLiteral("ADM"));
+    tuer(autre);
+    sem.SupprimerSemaphoreCollaborateur();
+    EXPECT_EQ(lignes(), QStringList{QStringLiteral("D=AUTRE")});
 }
 
 } // namespace

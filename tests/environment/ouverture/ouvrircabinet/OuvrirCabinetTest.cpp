@@ -216,16 +216,25 @@ TEST_F(Firme, RefusSansOuvertureNiCreationDuCabinet) {
     const std::vector<Cas> cas = {
         {"mauvais mot de passe",
          {QStringLiteral("/UTIL=jean"), QStringLiteral("/PASSCRYPTE=") + crypte(QStringLiteral("faux"))},
-         QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")},
+         QStringLiteral(
+             "Mot de passe incorrect pour le collaborateur \"JEAN\" !\r\nParamètre /PASSCRYPTE= de la "
+             "ligne de commande")},
         {"mot de passe en clair faux",
          {QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=faux")},
-         QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")},
+         QStringLiteral(
+             "Mot de passe incorrect pour le collaborateur \"JEAN\" !\r\nParamètre /MDPC= de la ligne "
+             "de commande")},
         {"sans profil",
          {QStringLiteral("/UTIL=paul")},
-         QStringLiteral("Le collaborateur \"PAUL\" n'existe pas ou n'a pas de sécurité par défaut !")},
+         QStringLiteral(
+             "Le collaborateur \"PAUL\" n'existe pas ou n'a pas de sécurité par défaut !\r\nParamètre "
+             "/UTIL=paul de la ligne de commande")},
+        // (said as such, not as the wrong password of a collaborator without a name)
         {"sécurités sans collaborateur",
          {},
-         QStringLiteral("Mot de passe incorrect pour le collaborateur \"\" !")},
+         QStringLiteral(
+             "Aucun collaborateur n'est indiqué (/UTIL=) : le cabinet \"NEUF\" demande un collaborateur et "
+             "son mot de passe (/UTIL=<collaborateur> /MDPC=<mot de passe>) !")},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -354,7 +363,8 @@ TEST_F(Firme, CabinetLieAuClientCentral) {
          false,
          1,
          0,
-         {QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")}},
+         {QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !\r\nParamètre /MDPC= de la "
+                         "ligne de commande")}},
         {"client central injoignable, contrôle local", false, "secret", true, 0, 0, {}},
         {"client central injoignable, refus local puis choix", false, "faux", false, 0, 1, {}},
     };

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# scripts/mariadb run by a user who is not root, with the PATH Debian gives such a user (no
+# /usr/sbin): the server starts, runs as that user, answers the account written in its env file on
+# its socket and its port, stops, and starts again on the data it kept; a server that stops at its
+# start or whose data cannot be made is said so in French with the end of its log. Run as root,
+# the test takes the system's unprivileged account "nobody"; run by any other user, that user.
+verifier=scripts/mariadb
+source "$(dirname "$0")/Commun.sh"
+
+if [ "$(id -u)" -eq 0 ]; then
+  utilisateur=nobody
+  comme() { runuser -u "$utilisateur" -- "$@"; }
+else
+  utilisateur=$(id -un)
+  comme() { "$@"; }
+fi
+# A folder of that user's own that it can reach (the test's temporary folder may be private to
+# root), with a copy of the script (the repository may be out of its reach too).
+base=$(mktemp -d /tmp/ombrisel-mariadb-test.XXXXXX)
+chmod 755 "$base"
+cp "$verifier" "$base/mariadb"
+if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base"; fi
+serveurs=()
+nettoyer() {
+  for s in "${serveurs[@]}"; do comme env -i PATH=/usr/bin:/bin bash "$base/mariadb" stop "$s" >/dev/null 2>&1 || true; done
+  rm -rf "$base" "$travail"
+}
+trap nettoyer EXIT
+
+# mariadb <folder> start|stop: the script as that user, in a bare environment.
+mariadb_comme() {
+  comme env -i HOME="$base" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 bash "$base/mariadb" "$2" "$1" \
+    >"$travail/sortie" 2>"$travail/erreurs"
+}
+# The server of a folder answers the account of its env file on the socket and on the port.
+repond() {
+  local dir=$1 obtenu
+  # shellcheck disable=SC1091
+  (source "$dir/env" &&
+   mariadb --no-defaults -S "$OMBRISEL_MYSQL_SOCKET" -u"$OMBRISEL_MYSQL_USER" -p"$OMBRISEL_MYSQL_PASSWORD" -N \
+     -e 'SELECT CURRENT_USER()' &&
+   mariadb --no-defaults -h "$OMBRISEL_MYSQL_HOST" -P "$OMBRISEL_MYSQL_PORT" -u"$OMBRISEL_MYSQL_USER" \
+     -p"$OMBRISEL_MYSQL_PASSWORD" -N -e 'SELECT CURRENT_USER()') 2>&1
+}
+
+# 1. Started, answering, run by that user, stopped; started again on its data.
+serveur="$base/serveur"
+serveurs+=("$serveur")
+for tour in premier second; do
+  if ! mariadb_comme "$serveur" start; then
+    echec "démarrage ($tour) par $utilisateur : statut non nul"
+    cat "$travail/erreurs" >&2
+    continue
+  fi
+  obtenu=$(repond "$serveur")
+  [ "$obtenu" = $'ombrisel@localhost\nombrisel@127.0.0.1' ] ||
+    echec "démarrage ($tour) : le compte du fichier env n'est pas servi : $obtenu"
+  pid=$(cat "$serveur/mysqld.pid")
+  proprietaire=$(ps -o user= -p "$pid" || true)
+  [ "$proprietaire" = "$utilisateur" ] ||
+    echec "démarrage ($tour) : le serveur tourne sous « $proprietaire » au lieu de « $utilisateur »"
+  mariadb_comme "$serveur" stop || echec "arrêt ($tour) : statut non nul"
+  ! kill -0 "$pid" 2>/dev/null || echec "arrêt ($tour) : le serveur $pid tourne encore"
+done
+
+# 2. Failures said in French with the log: each case plants its folder, then the start must end
+# with status 1, its first line and a line of the log it names.
+echoue() {
+  local cas=$1 premiere=$2 journal=$3 dir="$base/$1"
+  serveurs+=("$dir")
+  local statut=0
+  mariadb_comme "$dir" start || statut=$?
+  [ "$statut" = 1 ] || echec "$cas : statut $statut au lieu de 1"
+  local erreurs
+  erreurs=$(cat "$travail/erreurs")
+  [[ "$(head -n 1 <<<"$erreurs")" == "$premiere"* ]] ||
+    echec "$cas : première ligne « $(head -n 1 <<<"$erreurs") » au lieu de « $premiere… »"
+  grep -qxF "Fin du journal $dir/$journal :" <<<"$erreurs" || echec "$cas : journal non nommé : $erreurs"
+  grep -q "$4" <<<"$erreurs" || echec "$cas : la fin du journal manque : $erreurs"
+}
+# Data whose system tables are missing: the server stops at its start.
+mkdir -p "$base/sans-tables/data/mysql"
+if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base/sans-tables"; fi
+echoue sans-tables "Serveur MariaDB privé : /usr/sbin/mariadbd s'est arrêté au démarrage (statut 1)." \
+  mysqld.err "\[ERROR\] .*mysql\.[a-z]*' doesn't exist"
+# A file where the data folder goes: its data cannot be made, and nothing is left for the next start.
+mkdir -p "$base/donnees-impossibles"
+echo x >"$base/donnees-impossibles/data"
+if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base/donnees-impossibles"; fi
+echoue donnees-impossibles \
+  "Serveur MariaDB privé : la création de ses données dans $base/donnees-impossibles/data a échoué" \
+  install.log "."
+[ ! -e "$base/donnees-impossibles/data" ] || echec "donnees-impossibles : des données à moitié faites restent"
+
+conclure "Serveur MariaDB privé lancé par $utilisateur : tous les cas passent."
