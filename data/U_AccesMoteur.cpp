@@ -47,6 +47,9 @@ void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::funct
 void EnvoyerRequete(TZuvDAL& moteur, const QString& requete) {
     moteur.EnvoyerRequete(requete);
 }
+bool ExecuterSQLParametre(TZuvDAL& moteur, const QString& requete, const QVariantList& parametres) {
+    return moteur.ExecuterSQLParametre(requete, parametres);
+}
 
 void EnvoyerRequeteSansAdaptation(TZuvDAL& moteur, const QString& requete) {
     moteur.EnvoyerRequeteSansAdaptation(requete);

@@ -12,6 +12,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,7 @@ void ExecuterSQL(TZuvDAL& moteur, TZuvDataSet* dataSet, const QString& requete, 
                  bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi);
 void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::function<void(int)>& surLignes);
 void EnvoyerRequete(TZuvDAL& moteur, const QString& requete);
+bool ExecuterSQLParametre(TZuvDAL& moteur, const QString& requete, const QVariantList& parametres);
 // A statement already in the server's dialect, only the engine's final escaping applied (the
 // MySQL engine and the remote data service; another engine refuses it as not supported).
 void EnvoyerRequeteSansAdaptation(TZuvDAL& moteur, const QString& requete);

@@ -32,6 +32,14 @@ QList<QStringList> LignesTexteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL)
 
 // ---- Statements
 void ExecuterSQL(const QString& Base, const QString& SQL, bool Synchrone = false);
+// A write whose values are given apart, "?" standing for each in SQL (outside its quoted texts and
+// bracketed names) and Parametres giving them in order (a text, a whole or real number, a Monnaie
+// amount, a Boolean; null is NULL): the same text with other values is the same statement, which an
+// engine that keeps its statements keeps (the Jet store: adapted, translated and prepared once).
+// Elsewhere the values are written into the text as a query's parameters are (RequeteAvecValeurs)
+// and it runs as ExecuterSQL runs it. The table written leaves the base's cache, as with ExecuterSQL.
+void ExecuterSQLParametre(const QString& Base, const QString& SQL, const QVariantList& Parametres,
+                          bool Synchrone = false);
 // Straight to the engine's EnvoyerRequete (no dataset, no cache update); AdapterJetMySQL first
 // rewrites the text for MySQL.
 void ExecuterSQLDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool AdapterJetMySQL = false);

@@ -120,6 +120,16 @@ public:
     // and those after it are never told). -1: the engine cannot tell (the remote data service's
     // queue). Default: ExecuterSQL, then LignesAffectees.
     virtual void ExecuterSQLCompte(const QString& requete, const std::function<void(int)>& surLignes);
+    // A caller's Jet-dialect write whose values are given apart ("?" stands for each of them in
+    // `requete`, `parametres` gives them in order), run where the engine keeps its statements, so
+    // that the same text with other values is the same statement: true once run (rows changed:
+    // LignesAffectees). Default: false, nothing run (the layer then writes the values into the text
+    // and runs it as a caller's write, ExecuterSQLParametre of U_UtilsDiversRequetes).
+    virtual bool ExecuterSQLParametre(const QString& requete, const QVariantList& parametres) {
+        Q_UNUSED(requete);
+        Q_UNUSED(parametres);
+        return false;
+    }
     // Reads the rows of a selection one at a time, without keeping them: `surLigne` gets each row
     // through `TLigneLue`. Engines with a cursor read straight from it; the others through a
     // query dataset. The query is adapted to the engine as for ExecuterSQL.

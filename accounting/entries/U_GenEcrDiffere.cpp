@@ -19,8 +19,10 @@
 #include "platform/DateJour.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QList>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -196,10 +198,12 @@ void TGenererEcriture::MAJParametrageAnalytique() {
 void TGenererEcriture::MajVisasRevCompte() {
     AttendreThreadBalance(); // the balance rows are written here
     // Each line's account loses the visas its date takes away, judged on its row as the base holds
-    // it (another workstation may have reviewed or written it since the module read it).
-    for (const TLigneEcriture& l : lignes_) {
-        const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, l.LE_JOUR);
-        if (!DataModuleBDDCompta().RazVisasRevision(l.CPT_CODE, date, false))
-            throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(l.CPT_CODE));
-    }
+    // it (another workstation may have reviewed or written it since the module read it): each
+    // account's row read once for all its lines.
+    QList<std::pair<QString, double>> lignes;
+    lignes.reserve(qsizetype(lignes_.size()));
+    for (const TLigneEcriture& l : lignes_)
+        lignes.append({l.CPT_CODE, DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, l.LE_JOUR)});
+    if (const QString absent = DataModuleBDDCompta().RazVisasRevision(lignes, false); !absent.isEmpty())
+        throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(absent));
 }

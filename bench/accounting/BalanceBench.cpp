@@ -42,11 +42,6 @@ int nbLignes() {
     return n >= LignesParEcriture ? n : 1000000;
 }
 
-[[noreturn]] void echec(const QString& texte) {
-    std::fprintf(stderr, "%s\n", qPrintable(texte));
-    std::abort();
-}
-
 double jour(int a, int m, int j) {
     return DateEnJour(QDate(a, m, j));
 }
@@ -281,10 +276,5 @@ BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitio
 } // namespace
 
 int main(int argc, char** argv) {
-    return ExecuterBancs(argc, argv, [] {
-        if (DossierOuvertParLeBanc()) {
-            FermerDossierBench();
-            DossierOuvertParLeBanc().reset();
-        }
-    });
+    return ExecuterBancsDossier(argc, argv, DossierOuvertParLeBanc());
 }

@@ -23,7 +23,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
+#include <valgrind/callgrind.h>
+
+[[noreturn]] inline void echec(const QString& texte) {
+    std::fprintf(stderr, "%s\n", qPrintable(texte));
+    std::abort();
+}
+
+// The measured work alone is counted when the process runs under callgrind (started with
+// collection off); the number of measures is written at the end (EcrireNbMesures) for the count
+// per measure.
+inline int NbMesures = 0;
+struct MesureInstructions {
+    MesureInstructions() {
+        ++NbMesures;
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+    ~MesureInstructions() { CALLGRIND_TOGGLE_COLLECT; }
+    MesureInstructions(const MesureInstructions&) = delete;
+    MesureInstructions& operator=(const MesureInstructions&) = delete;
+};
+
+// "mesures N" on the error output, under valgrind only.
+inline void EcrireNbMesures() {
+    if (RUNNING_ON_VALGRIND)
+        std::fprintf(stderr, "mesures %d\n", NbMesures);
+}
 
 struct CabinetBench {
     QTemporaryDir temporaire;
@@ -106,4 +133,16 @@ inline void FermerDossierBench() {
     FermerDossierGeneral(aCompta);
     LibererDataModuleBDDCompta();
     LibererDataModuleBDDCommun();
+}
+
+// The main of a benchmark program whose benchmarks open the firm's dossier in Dossier (made on
+// first use): the number of measures written at the end, then the dossier closed.
+template <class T> int ExecuterBancsDossier(int argc, char** argv, std::unique_ptr<T>& Dossier) {
+    return ExecuterBancs(argc, argv, [&Dossier] {
+        EcrireNbMesures();
+        if (Dossier) {
+            FermerDossierBench();
+            Dossier.reset();
+        }
+    });
 }

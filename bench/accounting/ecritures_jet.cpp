@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -38,24 +37,6 @@ constexpr int NbLignesMiseAJour = 1000;
 constexpr int NbTablesTournantes = 40;
 constexpr int NbLignesMassives = 10000;
 constexpr int LignesParEcriture = 20;
-
-[[noreturn]] void echec(const QString& texte) {
-    std::fprintf(stderr, "%s\n", qPrintable(texte));
-    std::abort();
-}
-
-// The measured work alone is counted when the process runs under callgrind; the number of
-// measures is written at the end for the count per measure.
-int NbMesures = 0;
-struct MesureInstructions {
-    MesureInstructions() {
-        ++NbMesures;
-        CALLGRIND_TOGGLE_COLLECT;
-    }
-    ~MesureInstructions() { CALLGRIND_TOGGLE_COLLECT; }
-    MesureInstructions(const MesureInstructions&) = delete;
-    MesureInstructions& operator=(const MesureInstructions&) = delete;
-};
 
 // The n-th of the tables written in turn, typed or its all-text twin.
 QString nomTableTournante(bool nombres, int n) {
@@ -317,12 +298,5 @@ BENCHMARK(BM_SaisieEcriture)->Unit(benchmark::kMillisecond)->Apply(Iterations<10
 } // namespace
 
 int main(int argc, char** argv) {
-    return ExecuterBancs(argc, argv, [] {
-        if (RUNNING_ON_VALGRIND)
-            std::fprintf(stderr, "mesures %d\n", NbMesures);
-        if (DossierOuvertParLeBanc()) {
-            FermerDossierBench();
-            DossierOuvertParLeBanc().reset();
-        }
-    });
+    return ExecuterBancsDossier(argc, argv, DossierOuvertParLeBanc());
 }

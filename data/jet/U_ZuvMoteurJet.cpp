@@ -519,27 +519,30 @@ struct TLigneCurseurJet : TLigneLue {
 
 } // namespace
 
+QString TZuvMoteurJet::requeteAdaptee(const QString& requete) {
+    static std::mutex verrouAdaptees;
+    static QHash<QString, QString> adaptees;
+    {
+        std::lock_guard garde(verrouAdaptees);
+        if (const auto a = adaptees.constFind(requete); a != adaptees.constEnd())
+            return *a;
+    }
+    QString sql = requete;
+    AdapterRequete(sql);
+    std::lock_guard garde(verrouAdaptees);
+    if (adaptees.size() > 500)
+        adaptees.clear();
+    adaptees.insert(requete, sql);
+    return sql;
+}
+
 void TZuvMoteurJet::ParcourirRequete(const QString& requete,
                                      const std::function<void(const TLigneLue&)>& surLigne) {
     Tracer(QStringLiteral("TZuvMoteurJet.ParcourirRequete"), requete);
+    if (PremierMot(requete) != u"SELECT")
+        throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
     // The same readings come again for every base of a kind: their adapted text is kept.
-    static std::mutex verrouAdaptees;
-    static QHash<QString, QString> adaptees;
-    QString sql;
-    {
-        std::lock_guard garde(verrouAdaptees);
-        sql = adaptees.value(requete);
-    }
-    if (sql.isNull()) {
-        sql = requete;
-        if (PremierMot(sql) != u"SELECT")
-            throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
-        AdapterRequete(sql);
-        std::lock_guard garde(verrouAdaptees);
-        if (adaptees.size() > 500)
-            adaptees.clear();
-        adaptees.insert(requete, sql);
-    }
+    const QString sql = requeteAdaptee(requete);
     const TFermetureApresInstruction fermeture(*this);
     TJetCurseur curseur = Store().curseur(sql);
     TLigneCurseurJet ligne;
@@ -551,6 +554,24 @@ void TZuvMoteurJet::ParcourirRequete(const QString& requete,
     }
     while (curseur.suivant())
         surLigne(ligne);
+}
+
+bool TZuvMoteurJet::ExecuterSQLParametre(const QString& requete, const QVariantList& parametres) {
+    const QString mot = PremierMot(requete);
+    if (mot != u"UPDATE" && mot != u"DELETE" && mot != u"INSERT")
+        return false;
+    Tracer(QStringLiteral("TZuvMoteurJet.ExecuterSQLParametre"), requete);
+    // The text comes again with other values: adapted once, then translated and prepared once by
+    // the store, which keeps both.
+    const QString sql = requeteAdaptee(requete);
+    QVariantList valeurs = parametres;
+    for (QVariant& v : valeurs)
+        if (v.metaType() == QMetaType::fromType<Monnaie>())
+            v = v.value<Monnaie>().versDouble();
+    const TFermetureApresInstruction fermeture(*this);
+    lignesAffectees_ = -1;
+    lignesAffectees_ = Store().executer(sql, valeurs);
+    return true;
 }
 
 qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete, bool renvoyerAutoInc) {

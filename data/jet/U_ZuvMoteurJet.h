@@ -44,6 +44,9 @@ public:
     void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                      bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;
     qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) override;
+    // A write (INSERT, UPDATE, DELETE) with its values bound to the store's statement kept for its
+    // text (amounts as reals); false for anything else, left to the layer.
+    bool ExecuterSQLParametre(const QString& requete, const QVariantList& parametres) override;
     void ParcourirRequete(const QString& requete,
                           const std::function<void(const TLigneLue&)>& surLigne) override;
     std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
@@ -85,6 +88,9 @@ private:
         TZuvMoteurJet& m;
     };
     void executerInstruction(const QString& sql);
+    // A caller's statement adapted to the engine, the adapted texts kept (the same ones come again
+    // for every base of a kind, or with other values).
+    QString requeteAdaptee(const QString& requete);
     void marquerTableModifiee(TZuvDataSet* dataSet, const QString& table);
     void chargerLignes(TZuvDataSet& ds, const QString& sql, bool creerChamps);
     QString nomBase() const;

@@ -264,15 +264,19 @@ public:
     // the web copy has lines of the account; none is made).
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
-    // The review visas a line of the account dated DateEcr takes away (as MAJBalance resets them),
-    // on the row as the base holds it, by statements that set them only where the row holds a
-    // review mark; the module's table then shows the row. False when the account has no row.
-    bool RazVisasRevision(const QString& CptCode, double DateEcr, bool IgnorerRazVisasNp1);
+    // The review visas an entry's lines take away (as MAJBalance resets them), each line given
+    // by its account and date, in the entry's order: each account's row read once as the base
+    // holds it (locked), judged line by line, its visas then set by one statement only where the
+    // row holds a review mark (those of the lines before a line that takes their N+1 visas from the
+    // result accounts written before that one); the module's table then shows the rows. The first
+    // account without a row stops the lines there (those before it written): its code, else empty.
+    QString RazVisasRevision(const QList<std::pair<QString, double>>& Lignes, bool IgnorerRazVisasNp1);
     // The module's copy of the account's balance row made what the base holds (after a statement
     // changed it).
     void RelireBalance(const QString& CptCode);
     // Records in COMPTE_DEREVISE the review visas an entry line takes away, judged on the balance
-    // row as the base holds it and written by statements (the row created when missing).
+    // row as the base holds it and written by statements (the row created when missing); the
+    // module's table then shows the rows written.
     void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                          bool IgnorerRazVisasNp1);
     // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas: the

@@ -27,14 +27,18 @@
 #include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
+#include <QtCore/QVariant>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 // Columns and values of a balance row to insert.
 struct TLigneBalance {
@@ -142,38 +146,84 @@ QStringList codesDistincts(const QString& table) {
     return r;
 }
 
+// The data module's copy of a row made what the base holds, without writing anything (the
+// statements did): the row of the key found or appended, Valeurs setting its other columns.
+void refleterLigne(TZuvTable* t, const QString& ChampCle, const QString& Cle,
+                   const std::function<void(TZuvTable&)>& Valeurs) {
+    if (!t->Active())
+        return;
+    t->RecordCount(); // a deferred read of the keys is made first
+    // Fed as the engine feeds it: nothing is written, and a row the table holds only the key of is
+    // not read for it (it is read on its next use, as the base then holds it).
+    const bool alimentation = t->EnAlimentation;
+    t->EnAlimentation = true;
+    const auto remettre = qScopeGuard([&] { t->EnAlimentation = alimentation; });
+    const bool trouve = t->FindKey({QVariant(Cle)}, false);
+    try {
+        if (trouve) {
+            t->Edit();
+        } else {
+            t->Append();
+            t->FieldByName(ChampCle)->SetAsString(Cle);
+        }
+        Valeurs(*t);
+        t->Post();
+    } catch (...) {
+        if (t->State() == dsEdit || t->State() == dsInsert)
+            t->Cancel();
+        throw;
+    }
+}
+
 // The account's de-reviewed row given the flags asked, as the base holds it: set where it stands,
-// created with them when missing (a flag set already is kept); whether anything was asked.
-bool marquerDerevise(const QString& CptCode, bool N, bool Np1) {
+// created with them when missing (a flag set already is kept); the module's table then shows it.
+void marquerDerevise(TZuvTable* Table, const QString& CptCode, bool N, bool Np1) {
+    if (!N && !Np1)
+        return;
+    const QString code = CptCode.trimmed();
+    // Its flags as the base holds them (those asked set by the write below).
+    const auto lire = [&](bool& n, bool& np1) {
+        auto q =
+            RequeteVerrouillee(QStringLiteral("SELECT CD_N, CD_NP1 FROM COMPTE_DEREVISE WHERE CPT_CODE = %1")
+                                   .arg(LitteralTexteJet(code)));
+        if (q->IsEmpty())
+            return false;
+        n = q->Fields(0)->AsBoolean();
+        np1 = q->Fields(1)->AsBoolean();
+        return true;
+    };
     QStringList drapeaux;
     if (N)
         drapeaux << QStringLiteral("CD_N = TRUE");
     if (Np1)
         drapeaux << QStringLiteral("CD_NP1 = TRUE");
-    if (drapeaux.isEmpty())
-        return false;
-    const QString code = LitteralTexteJet(CptCode.trimmed());
-    const QString maj = QStringLiteral("UPDATE COMPTE_DEREVISE SET %1 WHERE CPT_CODE = %2")
-                            .arg(drapeaux.join(QStringLiteral(", ")), code);
-    if (!RequeteVerrouillee(
-             QStringLiteral("SELECT CPT_CODE FROM COMPTE_DEREVISE WHERE CPT_CODE = %1").arg(code))
-             ->IsEmpty()) {
-        ExecuterSQL(kDCompta, maj, true);
-        return true;
+    const QString maj = QStringLiteral("UPDATE COMPTE_DEREVISE SET %1 WHERE CPT_CODE = ?")
+                            .arg(drapeaux.join(QStringLiteral(", ")));
+    bool n = false, np1 = false;
+    if (lire(n, np1)) {
+        ExecuterSQLParametre(kDCompta, maj, {code}, true);
+        n = n || N;
+        np1 = np1 || Np1;
+    } else {
+        try {
+            ExecuterSQLParametre(
+                kDCompta,
+                QStringLiteral("INSERT INTO COMPTE_DEREVISE (CPT_CODE, CD_N, CD_NP1) VALUES (?, ?, ?)"),
+                {code, N, Np1}, true);
+            n = N;
+            np1 = Np1;
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            // Another workstation created the row meanwhile: its flags are completed and read back.
+            ExecuterSQLParametre(kDCompta, maj, {code}, true);
+            lire(n, np1);
+        }
     }
-    try {
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("INSERT INTO COMPTE_DEREVISE (CPT_CODE, CD_N, CD_NP1) VALUES (%1, %2, %3)")
-                        .arg(code, N ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                             Np1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE")),
-                    true);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        // Another workstation created the row meanwhile: its flags are completed.
-        ExecuterSQL(kDCompta, maj, true);
-    }
-    return true;
+    refleterLigne(Table, QStringLiteral("CPT_CODE"), code, [&](TZuvTable& t) {
+        t.FieldByName(QStringLiteral("CD_N"))->SetAsBoolean(n);
+        t.FieldByName(QStringLiteral("CD_NP1"))->SetAsBoolean(np1);
+    });
 }
 
 } // namespace
@@ -272,36 +322,19 @@ QString conditionMarqueRevision() {
                           "(BAL_REV_NP1 <> \"N\" AND BAL_REV_NP1 <> \"\") OR (COL_CODE_SUP_NP1 <> \"\"))");
 }
 
-// The data module's copy of the row made what the base holds, without writing anything (the
-// statements did): the table shows the totals the base keeps.
+// The data module's copy of the account's balance row made what the base holds: the table shows
+// the totals the base keeps.
 void refleterBalance(TZuvTable* b, const QString& CptCode, const TBalanceStockee& v) {
-    if (!b->Active())
-        return;
-    const bool trouve = b->FindKey({QVariant(CptCode)}, false);
-    const bool alimentation = b->EnAlimentation;
-    b->EnAlimentation = true;
-    const auto remettre = qScopeGuard([&] { b->EnAlimentation = alimentation; });
-    try {
-        if (trouve) {
-            b->Edit();
-        } else {
-            b->Append();
-            b->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(CptCode);
-        }
-        b->FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(v.categorie);
-        b->FieldByName(QStringLiteral("CYC_CODE"))->SetAsString(v.cycle);
+    refleterLigne(b, QStringLiteral("CPT_CODE"), CptCode, [&](TZuvTable& t) {
+        t.FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(v.categorie);
+        t.FieldByName(QStringLiteral("CYC_CODE"))->SetAsString(v.cycle);
         for (int i = 0; i < 8; ++i)
-            if (TField* f = b->FindField(QString::fromLatin1(kColonnesMontants[i])))
+            if (TField* f = t.FindField(QString::fromLatin1(kColonnesMontants[i])))
                 f->SetAsCurrency(v.montants[size_t(i)]);
         for (int i = 0; i < 6; ++i)
-            if (TField* f = b->FindField(QString::fromLatin1(kColonnesVisas[i])))
+            if (TField* f = t.FindField(QString::fromLatin1(kColonnesVisas[i])))
                 f->SetAsString(v.visas[size_t(i)]);
-        b->Post();
-    } catch (...) {
-        if (b->State() == dsEdit || b->State() == dsInsert)
-            b->Cancel();
-        throw;
-    }
+    });
 }
 
 // The debit column of the amounts a line dated DateEcr adds to (its credit column follows it in
@@ -312,49 +345,112 @@ int colonneDebitBalance(bool Revision, double DateEcr) {
 }
 
 // The review visas a line of the account dated Jour takes away from its row (as the base holds
-// it in Ligne, which follows), set by a statement only where the row still holds a review mark;
-// a line that changes the exercise's result takes their N+1 visas from the result accounts.
-void razVisasLigne(const QString& CptCode, double Jour, bool IgnorerRazVisasNp1, TBalanceStockee& Ligne) {
+// it in Ligne, which follows): year N's, year N+1's, and whether the line changes the exercise's
+// result, which takes their N+1 visas from the result accounts. None where the row holds no
+// review mark.
+struct TVisasRetires {
+    bool n = false, np1 = false, resultat = false;
+};
+TVisasRetires visasRetires(const QString& CptCode, double Jour, bool IgnorerRazVisasNp1,
+                           TBalanceStockee& Ligne) {
+    TVisasRetires r;
     if (!aMarqueRevision(Ligne))
-        return;
+        return r;
     const double fin = DateFinExerciceCourant();
     const bool apresFin = revisionApresFin();
-    QStringList visas;
     if (Jour <= limiteAnneeN()) {
-        visas << QStringLiteral("BAL_REV = \"N\", COL_CODE_REV = \"\", COL_CODE_SUP = \"\"");
+        r.n = true;
         Ligne.visas[0] = QStringLiteral("N");
         Ligne.visas[1].clear();
         Ligne.visas[2].clear();
     }
     if (apresFin && Jour <= dateRevision() && !(Jour <= fin && !EstCompteBilan(CptCode)) &&
         !IgnorerRazVisasNp1) {
-        visas << QStringLiteral("BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", COL_CODE_SUP_NP1 = \"\"");
+        r.np1 = true;
         Ligne.visas[3] = QStringLiteral("N");
         Ligne.visas[4].clear();
         Ligne.visas[5].clear();
     }
+    r.resultat = apresFin && Jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
+                 !IgnorerRazVisasNp1;
+    return r;
+}
+
+// The visas retired from the account's row, by one statement that sets them only where the row
+// still holds a review mark.
+void ecrireVisasRetires(const QString& CptCode, bool N, bool Np1) {
+    QStringList visas;
+    if (N)
+        visas << QStringLiteral("BAL_REV = \"N\", COL_CODE_REV = \"\", COL_CODE_SUP = \"\"");
+    if (Np1)
+        visas << QStringLiteral("BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", COL_CODE_SUP_NP1 = \"\"");
     if (!visas.isEmpty())
-        ExecuterSQL(
-            kDCompta,
-            QStringLiteral("UPDATE BALANCE SET %1 WHERE (CPT_CODE = %2) AND %3")
-                .arg(visas.join(QStringLiteral(", ")), LitteralTexteJet(CptCode), conditionMarqueRevision()),
-            true);
-    if (apresFin && Jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
-        !IgnorerRazVisasNp1)
-        ExecuterSQL(kDCompta,
-                    QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
-                                   "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
+        ExecuterSQLParametre(kDCompta,
+                             QStringLiteral("UPDATE BALANCE SET %1 WHERE (CPT_CODE = ?) AND %2")
+                                 .arg(visas.join(QStringLiteral(", ")), conditionMarqueRevision()),
+                             {CptCode}, true);
+}
+
+// The result accounts' N+1 visas taken away (a line changed the exercise's result).
+void retirerVisasResultat() {
+    ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+                                         "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
 }
 
 } // namespace
 
-bool TDataModuleBDDCompta::RazVisasRevision(const QString& CptCode, double DateEcr, bool IgnorerRazVisasNp1) {
-    TBalanceStockee ligne = lireBalanceStockee(CptCode);
-    if (!ligne.existe)
-        return false;
-    razVisasLigne(CptCode, jourEcriture(DateEcr), IgnorerRazVisasNp1, ligne);
-    refleterBalance(TableBALANCEBrute(), CptCode, ligne);
-    return true;
+QString TDataModuleBDDCompta::RazVisasRevision(const QList<std::pair<QString, double>>& Lignes,
+                                               bool IgnorerRazVisasNp1) {
+    // The accounts in the order of their first line, each with its row as read and then judged,
+    // and the visas its lines took away that are not written yet.
+    struct TCompteJuge {
+        QString code;
+        TBalanceStockee ligne;
+        bool n = false, np1 = false;
+    };
+    std::vector<TCompteJuge> comptes;
+    QHash<QString, size_t> places;
+    const auto ecrire = [&] {
+        for (TCompteJuge& c : comptes) {
+            ecrireVisasRetires(c.code, c.n, c.np1);
+            c.n = c.np1 = false;
+        }
+    };
+    QString absent;
+    bool resultat = false;
+    for (const auto& [code, date] : Lignes) {
+        auto place = places.constFind(code);
+        if (place == places.constEnd()) {
+            TBalanceStockee ligne = lireBalanceStockee(code);
+            if (!ligne.existe) {
+                absent = code;
+                break;
+            }
+            place = places.insert(code, comptes.size());
+            comptes.push_back({code, std::move(ligne)});
+        }
+        TCompteJuge& c = comptes[*place];
+        const TVisasRetires v = visasRetires(code, jourEcriture(date), IgnorerRazVisasNp1, c.ligne);
+        c.n = c.n || v.n;
+        c.np1 = c.np1 || v.np1;
+        if (v.resultat && !resultat) {
+            // The lines before it as they were judged, then the result accounts, whose rows read
+            // already follow (the statement sets the same visas on every line's turn).
+            ecrire();
+            retirerVisasResultat();
+            resultat = true;
+            for (TCompteJuge& d : comptes)
+                if (d.code.startsWith(QStringLiteral("12"))) {
+                    d.ligne.visas[3] = QStringLiteral("N");
+                    d.ligne.visas[4].clear();
+                    d.ligne.visas[5].clear();
+                }
+        }
+    }
+    ecrire();
+    for (const TCompteJuge& c : comptes)
+        refleterBalance(TableBALANCEBrute(), c.code, c.ligne);
+    return absent;
 }
 
 void TDataModuleBDDCompta::RelireBalance(const QString& CptCode) {
@@ -405,20 +501,23 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                            QStringLiteral("N"), QString(), QString()};
             QStringList colonnes{QStringLiteral("CPT_CODE"), QStringLiteral("CPT_CATEG"),
                                  QStringLiteral("CYC_CODE")};
-            QStringList valeurs{compte, LitteralTexteJet(ligne.categorie), LitteralTexteJet(ligne.cycle)};
+            QVariantList valeurs{CptCode, ligne.categorie, ligne.cycle};
             for (const char* c : kColonnesMontants) {
                 colonnes << QString::fromLatin1(c);
-                valeurs << QStringLiteral("0");
+                valeurs << QVariant::fromValue(Monnaie());
             }
             for (int i = 0; i < 6; ++i) {
                 colonnes << QString::fromLatin1(kColonnesVisas[i]);
-                valeurs << LitteralTexteJet(ligne.visas[size_t(i)]);
+                valeurs << ligne.visas[size_t(i)];
             }
             try {
-                ExecuterSQL(kDCompta,
-                            QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
-                                .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))),
-                            true);
+                // The values given apart: one statement kept for every new row.
+                ExecuterSQLParametre(
+                    kDCompta,
+                    QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
+                        .arg(colonnes.join(QStringLiteral(", ")),
+                             QStringList(colonnes.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                    valeurs, true);
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception& e) {
@@ -434,17 +533,24 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                 ResultatAJour = false;
             const double fin = DateFinExerciceCourant();
             const bool apresFin = revisionApresFin();
-            if (RazVisasRevCompte)
-                razVisasLigne(CptCode, jour, IgnorerRazVisasNp1, ligne);
-            // The amounts added to the totals the base holds when the statement runs.
+            if (RazVisasRevCompte) {
+                const TVisasRetires v = visasRetires(CptCode, jour, IgnorerRazVisasNp1, ligne);
+                ecrireVisasRetires(CptCode, v.n, v.np1);
+                if (v.resultat)
+                    retirerVisasResultat();
+            }
+            // The amounts added to the totals the base holds when the statement runs, given apart
+            // from its text: one statement kept for every line of the same columns.
             QStringList montants;
+            QVariantList valeurs;
             const auto ajouter = [&](bool Revision) {
                 const int debit = colonneDebitBalance(Revision, DateEcr);
                 for (const auto& [i, montant] : {std::pair(debit, Debit), std::pair(debit + 1, Credit)}) {
                     if (montant == Monnaie())
                         continue;
-                    montants << QStringLiteral("%1 = ROUND(IIF(%1 IS NULL, 0, %1) + %2, 4)")
-                                    .arg(QLatin1String(kColonnesMontants[i]), MontantEnTexteSQL(montant));
+                    montants << QStringLiteral("%1 = ROUND(IIF(%1 IS NULL, 0, %1) + ?, 4)")
+                                    .arg(QLatin1String(kColonnesMontants[i]));
+                    valeurs << QVariant::fromValue(montant);
                     ligne.montants[size_t(i)] = ligne.montants[size_t(i)] + montant;
                 }
             };
@@ -462,10 +568,10 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
             }
             // A failing write is raised, never left as a silent loss of the amounts.
             if (!montants.isEmpty())
-                ExecuterSQL(kDCompta,
-                            QStringLiteral("UPDATE BALANCE SET %1 WHERE CPT_CODE = %2")
-                                .arg(montants.join(QStringLiteral(", ")), compte),
-                            true);
+                ExecuterSQLParametre(kDCompta,
+                                     QStringLiteral("UPDATE BALANCE SET %1 WHERE CPT_CODE = ?")
+                                         .arg(montants.join(QStringLiteral(", "))),
+                                     valeurs << CptCode, true);
         }
         const QString categ = ligne.categorie.trimmed();
         if (categ.size() != 1 && !IgnorerSynchroMySQL && RepliquerSurBaseWeb(false)) {
@@ -585,13 +691,13 @@ void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit
     const double jour = jourEcriture(DateEcr);
     const double fin = DateFinExerciceCourant();
     const bool apresFin = revisionApresFin();
-    bool ecrit = false;
+    TZuvTable* derevises = TableCOMPTE_DEREVISE();
     // The account's review marks as the base holds them, whatever the module's table read before.
     if (const TBalanceStockee ligne = lireBalanceStockee(CptCode); ligne.existe && aMarqueRevision(ligne)) {
         const bool n = jour <= limiteAnneeN();
         const bool np1 = apresFin && jour <= dateRevision() && !(jour <= fin && !EstCompteBilan(CptCode)) &&
                          !IgnorerRazVisasNp1;
-        ecrit = marquerDerevise(CptCode, n, np1);
+        marquerDerevise(derevises, CptCode, n, np1);
     }
     if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
         !IgnorerRazVisasNp1) {
@@ -600,11 +706,9 @@ void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit
             "WHERE CPT_CODE LIKE \"12*\""));
         for (q->First(); !q->Eof(); q->Next())
             if (aMarqueRevision(ligneBalance(*q)))
-                ecrit = marquerDerevise(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), true, true) ||
-                        ecrit;
+                marquerDerevise(derevises, q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), true,
+                                true);
     }
-    if (ecrit)
-        rafraichir(TableCOMPTE_DEREVISE());
 }
 
 // ---- Rebuild

@@ -5,8 +5,13 @@
 
 #include "data/U_ZuvTable.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QVariant>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -220,6 +225,18 @@ TEST_F(Differe, VisasRevisionDesComptes) {
     };
     const double apresFin = jourCompta(2026, 3, 31), situation = jourCompta(2025, 6, 30),
                  fin = jourCompta(2025, 12, 31);
+    // Every account marked (70700000 unmarked) as the module reads them, and the review date.
+    const auto preparer = [&](double revision) {
+        for (const char* compte : {"60700000", "21540000", "12000000", "10100000"})
+            marquer(compte, marque);
+        marquer("70700000", nonMarque);
+        RafraichirTables({DataModuleBDDCompta().TableBALANCEBrute()});
+        const QDate r = JourEnDate(revision);
+        parametre(QStringLiteral("PAR_REV_DATE = DATESERIAL(%1, %2, %3)")
+                      .arg(r.year())
+                      .arg(r.month())
+                      .arg(r.day()));
+    };
     const struct Cas {
         const char* nom;
         double revision;
@@ -239,15 +256,7 @@ TEST_F(Differe, VisasRevisionDesComptes) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        for (const char* compte : {"60700000", "21540000", "12000000", "10100000"})
-            marquer(compte, marque);
-        marquer("70700000", nonMarque);
-        RafraichirTables({DataModuleBDDCompta().TableBALANCEBrute()});
-        const QDate r = JourEnDate(c.revision);
-        parametre(QStringLiteral("PAR_REV_DATE = DATESERIAL(%1, %2, %3)")
-                      .arg(r.year())
-                      .arg(r.month())
-                      .arg(r.day()));
+        preparer(c.revision);
         TMoteurTest m;
         m.entete(c.annee, c.mois, QStringLiteral("OD"));
         m.ligne(c.compte, "10", "", 15);
@@ -266,6 +275,69 @@ TEST_F(Differe, VisasRevisionDesComptes) {
     m.ligne("99999999", "", "10");
     EXPECT_EQ(messageEGestion([&] { m.MajVisasRevCompte(); }),
               QStringLiteral("Compte \"99999999\" non trouvé !"));
+
+    // Entries of several lines, an account on more than one: each account loses what any of its
+    // lines takes away, whatever their order, and the data module's balance rows show what the
+    // base holds for the entry's accounts. Lines: account and day.
+    const auto marquesModule = [](const char* compte) {
+        TZuvTable* b = DataModuleBDDCompta().TableBALANCEBrute();
+        QStringList r;
+        if (b->FindKey({QVariant(QString::fromLatin1(compte))}, false))
+            for (const char* c : {"BAL_REV", "COL_CODE_REV", "COL_CODE_SUP", "BAL_REV_NP1",
+                                  "COL_CODE_REV_NP1", "COL_CODE_SUP_NP1"})
+                r << b->FieldByName(QString::fromLatin1(c))->AsString();
+        return r.join(u'|').toStdString();
+    };
+    const struct Entree {
+        const char* nom;
+        double revision;
+        int annee, mois;
+        std::vector<std::pair<const char*, int>> lignes;
+        std::vector<std::pair<const char*, QString>> attendus;
+        QString refus;
+    } entrees[] = {
+        {"N+1, un compte avant et après la date de révision",
+         jourCompta(2026, 3, 15),
+         2026,
+         3,
+         {{"21540000", 10}, {"60700000", 20}, {"21540000", 20}, {"70700000", 1}, {"10100000", 10}},
+         {{"21540000", sansNp1},
+          {"60700000", marque},
+          {"70700000", nonMarque},
+          {"10100000", sansNp1},
+          {"12000000", marque}},
+         {}},
+        {"N, une charge entre deux lignes de bilan",
+         apresFin,
+         2025,
+         5,
+         {{"21540000", 3}, {"60700000", 4}, {"21540000", 5}, {"60700000", 6}},
+         {{"21540000", sansRien}, {"60700000", sansN}, {"12000000", sansNp1}, {"10100000", marque}},
+         {}},
+        {"compte inconnu : les lignes d'avant écrites",
+         apresFin,
+         2025,
+         5,
+         {{"21540000", 3}, {"60700000", 4}, {"99999999", 5}, {"10100000", 6}},
+         {{"21540000", sansRien}, {"60700000", sansN}, {"12000000", sansNp1}, {"10100000", marque}},
+         QStringLiteral("Compte \"99999999\" non trouvé !")},
+    };
+    for (const Entree& e : entrees) {
+        SCOPED_TRACE(e.nom);
+        preparer(e.revision);
+        TMoteurTest m;
+        m.entete(e.annee, e.mois, QStringLiteral("OD"));
+        for (const auto& [compte, jour] : e.lignes)
+            m.ligne(compte, "10", "", jour);
+        EXPECT_EQ(messageEGestion([&] { m.MajVisasRevCompte(); }), e.refus);
+        for (const auto& a : e.attendus) {
+            EXPECT_EQ(marques(a.first), s(a.second)) << a.first;
+            if (std::any_of(e.lignes.begin(), e.lignes.end(),
+                            [&](const auto& l) { return qstrcmp(l.first, a.first) == 0; })) {
+                EXPECT_EQ(marquesModule(a.first), s(a.second)) << a.first;
+            }
+        }
+    }
 }
 
 // With SynchroTessald the web statements go to the web base while writes are replicated there,

@@ -10,9 +10,12 @@
 #include "data/U_ZuvTable.h"
 #include "foundation/noyau/U_GardeFenetres.h"
 #include "platform/DateJour.h"
+#include "platform/Monnaie.h"
 #include "tests/data/moteurs/FixtureConformite.h"
 #include "tests/support/ImpressionQString.h"
 #include <QtCore/QDateTime>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -412,6 +415,48 @@ TEST_P(Conformite, ParametresDeclaresEntreCrochets) {
     q->ParamByName(QStringLiteral("Nom client"))->SetAsString(QStringLiteral("x' OR 1=1 OR 'x"));
     q->Open();
     EXPECT_EQ(q->RecordCount(), 0);
+}
+
+// A write whose values are given apart ("?" in its text): the same text with other values writes
+// each time what it is given, on every engine, inside a block as outside (abandoned, nothing
+// stays). A value holding quotes or a "?" stays a value, a "?" inside the statement's quoted text
+// stays text, null is NULL, amounts add up to the cent; a count of values other than of marks is
+// refused, nothing written.
+TEST_P(Conformite, EcritureAValeursDonneesAPart) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, NOM VARCHAR(30), M %1, B BOOLEAN, N INTEGER)")
+                       .arg(ctx->typeNumerique(QStringLiteral("CURRENCY"))));
+    const auto euros = [](double m) {
+        return QVariant::fromValue(Monnaie::depuisDouble(m, Arrondi::AuPlusProchePair));
+    };
+    const QString inserer = QStringLiteral("INSERT INTO T (ID, NOM, M, B, N) VALUES (?, ?, ?, ?, ?)");
+    ExecuterSQLParametre(nom(), inserer, {1, QStringLiteral("l'un \"x\" ?"), euros(12.34), true, QVariant()});
+    ExecuterSQLParametre(nom(), inserer, {2, QStringLiteral("x' OR 1=1 OR 'x"), euros(-0.5), false, 7});
+    const QString ajouter = QStringLiteral("UPDATE T SET M = M + ?, N = ? WHERE ID = ? AND NOM <> 'a ?'");
+    ExecuterSQLParametre(nom(), ajouter, {euros(0.66), 3, 1});
+    ExecuterSQLParametre(nom(), ajouter, {euros(1000.01), QVariant(), 1});
+    {
+        TBlocTransactionnel bloc(ctx->base());
+        ExecuterSQLParametre(nom(), ajouter, {euros(5), 5, 2});
+    }
+    {
+        TBlocTransactionnel bloc(ctx->base());
+        ExecuterSQLParametre(nom(), ajouter, {euros(0.25), 8, 2});
+        bloc.Valider();
+    }
+    EXPECT_ANY_THROW(ExecuterSQLParametre(nom(), ajouter, {euros(1), 1}));
+    EXPECT_ANY_THROW(ExecuterSQLParametre(nom(), ajouter, {euros(1), 1, 1, 1}));
+
+    auto q = CreerObjetRequete(nom(), QStringLiteral("SELECT ID, NOM, M, B, N FROM T ORDER BY ID"));
+    QStringList lignes;
+    for (q->First(); !q->Eof(); q->Next())
+        lignes << QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(q->Fields(0)->AsInteger())
+                      .arg(q->Fields(1)->AsString())
+                      .arg(q->Fields(2)->AsCurrency().dixMilliemes())
+                      .arg(q->Fields(3)->AsBoolean())
+                      .arg(q->Fields(4)->IsNull() ? QStringLiteral("NULL") : q->Fields(4)->AsString());
+    EXPECT_EQ(lignes, (QStringList{QStringLiteral("1|l'un \"x\" ?|10130100|1|NULL"),
+                                   QStringLiteral("2|x' OR 1=1 OR 'x|-2500|0|8")}));
 }
 
 TEST_P(Conformite, ColonnesHomonymesNommeesParLeurTable) {

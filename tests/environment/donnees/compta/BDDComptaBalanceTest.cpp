@@ -203,6 +203,27 @@ INSTANTIATE_TEST_SUITE_P(
               "-1/-1"}}}),
     [](const testing::TestParamInfo<CasMaintenance>& i) { return std::string(i.param.nom); });
 
+// The de-reviewed accounts a line records show in the module's table as the base holds them: a
+// flag another workstation set on the row after the module read the table is kept beside the one
+// the line sets, and a row the line adds is there, without the table being read again.
+TEST_F(Balance, DerevisesDuModuleCommeLaBaseLesTient) {
+    TDataModuleBDDCompta& m = ouvrir(jour(2022, 3, 31), {ligneRevisee("601"), ligneRevisee("120")});
+    TZuvTable* cd = m.TableCOMPTE_DEREVISE();
+    ASSERT_TRUE(cd->Active());
+    ASSERT_EQ(cd->RecordCount(), 0); // read by the module before the other workstation writes
+    base().executer(
+        QStringLiteral("INSERT INTO COMPTE_DEREVISE (CPT_CODE, CD_N, CD_NP1) VALUES ('601', FALSE, TRUE)"));
+    m.GererDerevision(QStringLiteral("601"), cent, Monnaie(), jour(2021, 6, 15), false);
+    for (const auto& [compte, attendu] : {std::pair("601", "1/1"), std::pair("120", "1/1")}) {
+        ASSERT_TRUE(cd->FindKey({QVariant(QString::fromLatin1(compte))}, false)) << compte;
+        EXPECT_EQ(QStringLiteral("%1/%2")
+                      .arg(int(cd->FieldByName(QStringLiteral("CD_N"))->AsBoolean()))
+                      .arg(int(cd->FieldByName(QStringLiteral("CD_NP1"))->AsBoolean())),
+                  QString::fromLatin1(attendu))
+            << compte;
+    }
+}
+
 // A row another workstation wrote after this one read the table: the insertion fails on the key,
 // the row is read again and the amounts are added to its totals.
 TEST_F(Balance, LigneCreeeAilleursEntreTempsEstReprise) {
