@@ -12,12 +12,8 @@ TUniteTravail::TUniteTravail(TZuvDataBase& Base) : base_(Base), moteur_(Base.Mot
             QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(base_.DatabaseName()));
     if (moteur_->BlocTransactionnelActif())
         return;
-    if (!base_.Connected())
-        base_.Open();
+    base_.DebutBlocTransactionnelImmediat();
     moteur_ = base_.Moteur();
-    moteur_->ChampAutoAIgnorer = false;
-    // Begun as every block of the base begins: its owner's lock first (AvantBloc).
-    base_.DebutBlocEncadre([m = moteur_] { m->DebutBlocTransactionnelImmediat(); });
     proprietaire_ = true;
 }
 

@@ -589,20 +589,30 @@ void TZuvDataBase::CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& ref
 }
 
 void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto) {
+    debutBloc(ignorerRecupChampAuto, false);
+}
+
+void TZuvDataBase::DebutBlocTransactionnelImmediat() {
+    debutBloc(false, true);
+}
+
+void TZuvDataBase::debutBloc(bool ignorerRecupChampAuto, bool immediat) {
     if (!moteur_)
         throw TZuvDALException(
             QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
     if (!connected_)
         Open();
     moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
-    DebutBlocEncadre([m = moteur_] { m->DebutBlocTransactionnel(); });
-}
-
-void TZuvDataBase::DebutBlocEncadre(const std::function<void()>& debut) {
+    TZuvDAL* m = moteur_;
+    // The owner's lock first (AvantBloc), then the engine's begin; the lock given back should the
+    // begin fail.
     if (AvantBloc)
         AvantBloc();
     try {
-        debut();
+        if (immediat)
+            m->DebutBlocTransactionnelImmediat();
+        else
+            m->DebutBlocTransactionnel();
     } catch (...) {
         if (AvantBloc && ApresBloc)
             ApresBloc();
@@ -790,14 +800,7 @@ TBlocTransactionnel::TBlocTransactionnel(TZuvDataBase& base, bool ignorerRecupCh
 // TBlocTransactionnelImmediat
 
 TBlocTransactionnelImmediat::TBlocTransactionnelImmediat(TZuvDataBase& base) : base_(base) {
-    TZuvDAL* moteur = base_.Moteur();
-    if (!moteur)
-        throw TZuvDALException(
-            QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(base_.DatabaseName()));
-    if (!base_.Connected())
-        base_.Open();
-    moteur->ChampAutoAIgnorer = false;
-    base_.DebutBlocEncadre([moteur] { moteur->DebutBlocTransactionnelImmediat(); });
+    base_.DebutBlocTransactionnelImmediat();
 }
 
 TBlocTransactionnelImmediat::~TBlocTransactionnelImmediat() {

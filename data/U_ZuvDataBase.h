@@ -97,6 +97,9 @@ public:
     // Transactional block: on engines with transactions a real transaction, committed by
     // FinBlocTransactionnel and rolled back by AnnulerBlocTransactionnel.
     void DebutBlocTransactionnel(bool ignorerRecupChampAuto = false);
+    // The same block, immediate: its statements run as they come inside a transaction opened now
+    // (U_BlocImmediat), ended as the other.
+    void DebutBlocTransactionnelImmediat();
     void FinBlocTransactionnel();
     void AnnulerBlocTransactionnel() noexcept;
     // What each transactional block of the component (the immediate ones too) takes before it
@@ -105,9 +108,6 @@ public:
     // ApresBloc must not raise. Empty: nothing.
     std::function<void()> AvantBloc;
     std::function<void()> ApresBloc;
-    // The block's engine begin, between AvantBloc and, should it fail, ApresBloc (the immediate
-    // block's guard).
-    void DebutBlocEncadre(const std::function<void()>& debut);
 
     // Synchronisation block: writes are also sent to a companion base opened on CheminBase (named
     // after the file + "_SYNCHRO"); nothing happens when that file does not exist.
@@ -217,6 +217,8 @@ private:
     TZuvDAL* moteur_ = nullptr;
     bool detruireMoteur_ = false;
     int blocsEncadres_ = 0; // blocks begun after AvantBloc, not given back yet
+    // A block's begin: the engine's, between AvantBloc and, should it fail, ApresBloc.
+    void debutBloc(bool ignorerRecupChampAuto, bool immediat);
     void rendreBloc() noexcept;
     bool connected_ = false;
     QString databaseName_, repertoireStructure_, nomFichierStruct_;

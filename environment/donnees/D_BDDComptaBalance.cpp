@@ -108,15 +108,19 @@ EGestion verrouBalanceOccupe() {
                         .arg(qui, kVerrouBalance));
 }
 
+// The balance lock of the dossier taken for the calling thread, its row naming the collaborator
+// with Nommer (outside a transaction); EGestion naming the holder when it cannot be taken in time.
+void prendreVerrouBalance(bool Nommer) {
+    if (!TSemaphore::Create().Prendre(kVerrouBalance, CodeCollaborateurCourant(), kAttenteVerrouBalance,
+                                      Nommer))
+        throw verrouBalanceOccupe();
+}
+
 // The balance lock of the dossier, held for the guard's life (named by its row when taken outside
-// a transaction); EGestion naming the holder when it cannot be taken in time.
+// a transaction).
 class TVerrouBalance {
 public:
-    TVerrouBalance() {
-        if (!TSemaphore::Create().Prendre(kVerrouBalance, CodeCollaborateurCourant(), kAttenteVerrouBalance,
-                                          true))
-            throw verrouBalanceOccupe();
-    }
+    TVerrouBalance() { prendreVerrouBalance(true); }
     ~TVerrouBalance() { TSemaphore::Create().Rendre(kVerrouBalance); }
     TVerrouBalance(const TVerrouBalance&) = delete;
     TVerrouBalance& operator=(const TVerrouBalance&) = delete;
@@ -128,11 +132,7 @@ void TDataModuleBDDCompta::installerVerrouBalance() {
     // Taken before anything else of a transaction, and held to its end: workstations writing at
     // once never hold each other's rows in two orders, and a line never lands between a rebuild's
     // computation and its rows.
-    DatabaseD_COMPTA.AvantBloc = [] {
-        if (!TSemaphore::Create().Prendre(kVerrouBalance, CodeCollaborateurCourant(), kAttenteVerrouBalance,
-                                          false))
-            throw verrouBalanceOccupe();
-    };
+    DatabaseD_COMPTA.AvantBloc = [] { prendreVerrouBalance(false); };
     DatabaseD_COMPTA.ApresBloc = [] { TSemaphore::Create().Rendre(kVerrouBalance); };
 }
 

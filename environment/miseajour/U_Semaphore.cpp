@@ -91,6 +91,13 @@ QString ligneSemaphore(const QString& Nom) {
     return QStringLiteral("SELECT SE_VAL FROM SEMAPHORE WHERE SE_CODE = ") + LitteralTexteSQL(Nom);
 }
 
+void insererLigne(const QString& nom, const QString& valeur) {
+    ExecuterSQL(kDCompta,
+                QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
+                    .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur)),
+                true);
+}
+
 void supprimerLigne(const QString& nom, const QString& valeur) {
     ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
                               .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur)));
@@ -371,10 +378,7 @@ bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteM
             t->cible = cible(Nom);
             if (t->cible.genre == TGenreVerrou::Lignes && Nommer) {
                 // The row is the lock: its insert fails while another holds it.
-                ExecuterSQL(kDCompta,
-                            QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
-                                .arg(LitteralTexteSQL(Nom), LitteralTexteSQL(Valeur)),
-                            true);
+                insererLigne(Nom, Valeur);
                 t->ligne = true;
                 noterLigne(Nom, Valeur);
             }
@@ -402,10 +406,7 @@ bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteM
                                 QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = ") +
                                     LitteralTexteSQL(Nom),
                                 true);
-                    ExecuterSQL(kDCompta,
-                                QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
-                                    .arg(LitteralTexteSQL(Nom), LitteralTexteSQL(Valeur)),
-                                true);
+                    insererLigne(Nom, Valeur);
                 } catch (...) {
                     Rendre(Nom);
                     throw;
