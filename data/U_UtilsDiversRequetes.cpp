@@ -122,35 +122,6 @@ void ExecuterSQL(const QString& Base, const QString& SQL, bool Synchrone) {
     q->ExecSQL();
 }
 
-namespace {
-
-// The table a write names (UPDATE t, INSERT INTO t, DELETE [*] FROM t), without its brackets.
-QString TableEcrite(const QString& SQL) {
-    qsizetype i = 0;
-    const auto mot = [&]() -> QStringView {
-        while (i < SQL.size() && SQL[i].isSpace())
-            ++i;
-        const qsizetype debut = i;
-        while (i < SQL.size() && !SQL[i].isSpace() && SQL[i] != u'(')
-            ++i;
-        return QStringView(SQL).mid(debut, i - debut);
-    };
-    const QStringView premier = mot();
-    QStringView t = mot();
-    if (premier.compare(u"INSERT", Qt::CaseInsensitive) == 0) {
-        t = mot();
-    } else if (premier.compare(u"DELETE", Qt::CaseInsensitive) == 0) {
-        while (!t.isEmpty() && t.compare(u"FROM", Qt::CaseInsensitive) != 0)
-            t = mot();
-        t = mot();
-    }
-    if (t.startsWith(u'[') && t.endsWith(u']'))
-        t = t.mid(1, t.size() - 2);
-    return t.toString().toUpper();
-}
-
-} // namespace
-
 void ExecuterSQLParametre(const QString& Base, const QString& SQL, const QVariantList& Parametres,
                           bool Synchrone) {
     Tracer(QStringLiteral("ExecuterSQLParametre"), Base + u'|' + SQL);
@@ -158,7 +129,7 @@ void ExecuterSQLParametre(const QString& Base, const QString& SQL, const QVarian
     // The text as a query takes it (its Jet escapes removed), the values bound to it as they are.
     if (AccesMoteur::ExecuterSQLParametre(
             MoteurDe(base), ContientEchappementsJet(SQL) ? RetirerEchappementsJet(SQL) : SQL, Parametres))
-        base.SupprimerTableIndexEnCache(TableEcrite(SQL));
+        base.SupprimerTableIndexEnCache(ExtraireNomTables(SQL, &base).join(u','));
     else // an engine without kept statements: the values written into the text, as a query's
         ExecuterSQL(Base, RequeteAvecValeurs(SQL, Parametres), Synchrone);
 }

@@ -442,7 +442,7 @@ void TZuvQuery::SetSQL(const QStringList& lignes) {
     QStringList ancien = sql_;
     sql_ = lignes; // the extraction reads the new text
     try {
-        listeTables_ = ExtraireNomTables(TexteSQL());
+        listeTables_ = ExtraireNomTables(TexteSQL(), DataBase());
         tablesExtraites_ = true;
         if (requestLive_ && listeTables_.size() > 1)
             throw TZuvDALException(QStringLiteral("La clause \"FROM\" contient plusieurs tables !"));
@@ -546,11 +546,10 @@ QString TZuvQuery::TexteRequete() const {
     return r;
 }
 
-QStringList TZuvQuery::ExtraireNomTables(const QString& texte) const {
+QStringList ExtraireNomTables(const QString& texte, TZuvDataBase* base) {
     if (texte.isEmpty())
         return {};
-    Tracer((Name().isEmpty() ? QStringLiteral("TZuvQuery") : Name()) + QStringLiteral(".ExtraireNomTables"),
-           texte);
+    Tracer(QStringLiteral("ExtraireNomTables"), texte);
     const QString corps = SansDeclaration(texte);
     const QString mot = PremierMot(corps);
     const QString reste = ApresPremierMot(corps);
@@ -608,7 +607,6 @@ QStringList TZuvQuery::ExtraireNomTables(const QString& texte) const {
 
     QStringList liste;
     if (partie.contains(u' ')) {
-        TZuvDataBase* base = const_cast<TZuvQuery*>(this)->DataBase();
         for (const QString& m : partie.split(u' ', Qt::SkipEmptyParts)) {
             const QString nom = m.toUpper();
             if (!liste.contains(nom) && !EstMotCleSQL(nom) && base && base->StructureTableExiste(nom))
@@ -625,7 +623,7 @@ QStringList TZuvQuery::ExtraireNomTables(const QString& texte) const {
 
 const QStringList& TZuvQuery::ListeTables() {
     if (!tablesExtraites_) {
-        listeTables_ = ExtraireNomTables(TexteSQL());
+        listeTables_ = ExtraireNomTables(TexteSQL(), DataBase());
         tablesExtraites_ = true;
     }
     return listeTables_;

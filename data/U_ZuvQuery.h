@@ -92,6 +92,10 @@ QString ValeurParametreSQL(const TParam& parametre);
 // values in order, each written as a parameter of its value's type is (ValeurParametreSQL; null as
 // NULL). A count of marks other than of values raises.
 QString RequeteAvecValeurs(const QString& requete, const QVariantList& parametres);
+// The tables a statement names, upper case and sorted (its FROM, the table an UPDATE, INSERT,
+// DELETE, CREATE, DROP or ALTER names); of several words, those base knows as tables (none without
+// a base). Raises for a statement of no known kind, or one naming no table.
+QStringList ExtraireNomTables(const QString& texte, TZuvDataBase* base);
 
 class TZuvQuery : public TZuvDataSet {
     Q_OBJECT
@@ -158,7 +162,6 @@ protected:
 
 private:
     void ChangementSQL();
-    QStringList ExtraireNomTables(const QString& texte) const;
     void VerifierBase(TZuvDataBase*& base) const;
     void ParametresDuMaitre();
     void ChangementMaitre();
