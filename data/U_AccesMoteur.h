@@ -109,6 +109,11 @@ void EnvoyerFichiers(TZuvDAL& moteur, const QString& rep, const QString& fichier
 // connection, under its lock, values written as literals escaped by the connector, nothing
 // rewritten on the way. Another engine refuses them as not supported.
 
+// The client connection of an engine, kept by a lock's holder without keeping it alive: empty once
+// the connection is gone (its engine closed), so that nothing waits on a connection that no longer
+// exists.
+using TJetonSession = std::weak_ptr<void>;
+
 // Whether the engine holds a client connection to a MySQL server (what the calls below need).
 bool ConnexionServeur(const TZuvDAL* moteur);
 QString EchapperServeur(TZuvDAL& moteur, const QString& valeur);
@@ -125,7 +130,16 @@ bool TableServeurExiste(TZuvDAL& moteur, const QString& table);
 // is first given that idle time-out on the server (wait_timeout): a holder that falls silent
 // without the server seeing its connection die (a machine suspended, a network cut) loses its
 // session, and the lock with it, once it has said nothing for that long.
-bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session, int inactivite = 0);
+// While the lock is held, the session is its holder's: a statement that finds it lost raises instead
+// of opening a new one (the work under the lock is to be started again), until the lock was given
+// back. `jeton` (when given) gets the connection the lock lives on, for the calls below that may
+// come once the engine is gone.
+bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session, int inactivite = 0,
+                          TJetonSession* jeton = nullptr);
+// Whether the session the lock was taken on (`session`) is the engine's still and holds it
+// (IS_USED_LOCK is this connection): checked inside a transaction before its commit. Raises when the
+// session was lost.
+bool VerrouServeurTenu(TZuvDAL& moteur, const QString& nom, int session);
 // Whether the engine's server was found silent (an exchange that ran to its bound) since its bounds
 // were last capped (PlafonnerDelaisServeur); false for another engine.
 bool ServeurSilencieux(const TZuvDAL* moteur);
@@ -143,11 +157,14 @@ void PlafonnerDelaisServeur(TZuvDAL& moteur, unsigned plafond);
 // meanwhile took the lock with it (no new connection is opened for it). Never raises.
 void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session,
                           bool garderInactivite = false) noexcept;
+// The same on the connection the lock was taken on, which may be gone (and the lock with it).
+void LibererVerrouServeur(const TJetonSession& jeton, const QString& nom, int session,
+                          bool garderInactivite = false) noexcept;
 // A word to the server on the session a lock was taken on (PrendreVerrouServeur's `session`),
 // which starts its idle time-out again: the holder of a lock under a short idle time-out keeps its
 // session (and the lock) as long as it lives. False once that session is gone (its locks with it),
 // or for another engine; never opens a new session, never raises.
-bool EntretenirSessionServeur(TZuvDAL& moteur, int session) noexcept;
+bool EntretenirSessionServeur(const TJetonSession& jeton, int session) noexcept;
 // Whether no session of the server holds the named lock (IS_FREE_LOCK).
 bool VerrouServeurLibre(TZuvDAL& moteur, const QString& nom);
 

@@ -395,6 +395,14 @@ void TZuvDAL::ActiverBlocTransactionnel() {
     noterBlocOuvert(this, ZuvDataBaseReliee ? ZuvDataBaseReliee->DatabaseName() : NomClasse());
 }
 
+void TZuvDAL::PremiereEcritureBloc() {
+    if (!AvantPremiereEcriture)
+        return;
+    std::function<void()> avant;
+    std::swap(avant, AvantPremiereEcriture);
+    avant();
+}
+
 void TZuvDAL::DesactiverBlocTransactionnel() noexcept {
     if (blocTransactionnel_)
         noterBlocFerme(this);
@@ -605,8 +613,10 @@ void TZuvDataBase::debutBloc(bool ignorerRecupChampAuto, bool immediat) {
     moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
     TZuvDAL* m = moteur_;
     // The owner's lock first (AvantBloc), then the engine's begin; the lock given back should the
-    // begin fail.
-    if (AvantBloc)
+    // begin fail. On an engine whose block locks nothing until it writes, the lock waits for the
+    // block's first write: a block that only reads takes none.
+    const bool auDebut = AvantBloc && !m->VerrouALaPremiereEcriture();
+    if (auDebut)
         AvantBloc();
     try {
         if (immediat)
@@ -614,18 +624,24 @@ void TZuvDataBase::debutBloc(bool ignorerRecupChampAuto, bool immediat) {
         else
             m->DebutBlocTransactionnel();
     } catch (...) {
-        if (AvantBloc && ApresBloc)
+        if (auDebut && ApresBloc)
             ApresBloc();
         throw;
     }
-    if (AvantBloc)
-        ++blocsEncadres_;
+    verrouBloc_ = auDebut;
+    if (AvantBloc && !auDebut)
+        m->AvantPremiereEcriture = [this] {
+            AvantBloc();
+            verrouBloc_ = true;
+        };
 }
 
 void TZuvDataBase::rendreBloc() noexcept {
-    if (blocsEncadres_ == 0)
+    if (moteur_)
+        moteur_->AvantPremiereEcriture = nullptr;
+    if (!verrouBloc_)
         return;
-    --blocsEncadres_;
+    verrouBloc_ = false;
     if (ApresBloc)
         ApresBloc();
 }
@@ -648,6 +664,16 @@ void TZuvDataBase::FinBlocTransactionnel() {
                     "Le bloc transactionnel de la base \"%1\" n'a pas été enregistré : une partie de "
                     "son travail a échoué et tout a été annulé !")
                     .arg(databaseName_));
+        }
+        // The lock taken for the block still held as the block commits (its session on a server
+        // not lost meanwhile), else nothing of the block is committed.
+        if (verrouBloc_ && AvantValidation) {
+            try {
+                AvantValidation();
+            } catch (...) {
+                moteur_->AnnulerBlocTransactionnel();
+                throw;
+            }
         }
         // What waits for the commit runs once it is made, outside the block and the lock taken
         // around it (a failed end drops it).

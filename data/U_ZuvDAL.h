@@ -233,6 +233,14 @@ public:
     void DebutBlocSynchronisation();
     void FinBlocSynchronisation();
 
+    // Whether the owner's lock of a block (TZuvDataBase::AvantBloc) waits for the block's first
+    // write rather than its begin: an engine whose block takes no lock of the base until it writes
+    // (MySQL: its reads take none), so that a block that only reads holds nothing others wait for.
+    // The engine calls PremiereEcritureBloc before each write of a block.
+    virtual bool VerrouALaPremiereEcriture() const { return false; }
+    // Run once, before the first write of the open block (may raise: the write is then not made).
+    std::function<void()> AvantPremiereEcriture;
+
     // The lock that serialises the engine's statements (see U_VerrouMoteur.h); null by default.
     virtual std::recursive_mutex* VerrouInstructions() { return nullptr; }
 
@@ -250,6 +258,8 @@ protected:
     void ActiverBlocTransactionnel();
     // Marks its end: its condemnation and its actions after validation go with it.
     void DesactiverBlocTransactionnel() noexcept;
+    // Before a write of the open block: what waits for its first write (AvantPremiereEcriture).
+    void PremiereEcritureBloc();
 
 private:
     TTypeMoteurZuv classe_;

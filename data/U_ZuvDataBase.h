@@ -102,12 +102,17 @@ public:
     void DebutBlocTransactionnelImmediat();
     void FinBlocTransactionnel();
     void AnnulerBlocTransactionnel() noexcept;
-    // What each transactional block of the component (the immediate ones too) takes before it
-    // begins, and gives back once it ended, committed or rolled back: a lock its owner wants taken
-    // before anything else of a transaction. AvantBloc may raise: the block then does not begin.
-    // ApresBloc must not raise. Empty: nothing.
+    // What each transactional block of the component that writes takes before anything else of its
+    // transaction, and gives back once it ended, committed or rolled back: a lock its owner wants
+    // its writers to hold. Taken as the block begins, or, on an engine whose block locks nothing
+    // until it writes (TZuvDAL::VerrouALaPremiereEcriture), before its first write: a block that
+    // only reads takes nothing there. AvantBloc may raise: the block (or the write) then does not
+    // begin. ApresBloc must not raise. AvantValidation, for a block that took it, runs just before
+    // the commit: it raises when the lock is no longer held (its server session lost), and the
+    // block is then rolled back. Empty: nothing.
     std::function<void()> AvantBloc;
     std::function<void()> ApresBloc;
+    std::function<void()> AvantValidation;
 
     // Synchronisation block: writes are also sent to a companion base opened on CheminBase (named
     // after the file + "_SYNCHRO"); nothing happens when that file does not exist.
@@ -216,7 +221,7 @@ private:
 
     TZuvDAL* moteur_ = nullptr;
     bool detruireMoteur_ = false;
-    int blocsEncadres_ = 0; // blocks begun after AvantBloc, not given back yet
+    bool verrouBloc_ = false; // AvantBloc taken for the open block, not given back yet
     // A block's begin: the engine's, between AvantBloc and, should it fail, ApresBloc.
     void debutBloc(bool ignorerRecupChampAuto, bool immediat);
     void rendreBloc() noexcept;

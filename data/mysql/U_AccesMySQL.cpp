@@ -86,9 +86,11 @@ QList<QStringList> LignesServeur(TZuvDAL& moteur, const QString& sql) {
     return LignesMySQL(exigerServeur(moteur, "LignesServeur"), sql);
 }
 
-bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session, int inactivite) {
+bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int& session, int inactivite,
+                          TJetonSession* jeton) {
     TZuvMoteurMySQL& m = exigerServeur(moteur, "PrendreVerrouServeur");
-    TConnexionMySQL& c = m.MySQLDataBase();
+    const std::shared_ptr<TConnexionMySQL> partagee = m.ConnexionPartagee();
+    TConnexionMySQL& c = *partagee;
     std::lock_guard verrou(VerrouConnexionMySQL(&c));
     const QByteArray delai = "SET SESSION wait_timeout = " + QByteArray::number(inactivite);
     if (inactivite > 0)
@@ -105,7 +107,28 @@ bool PrendreVerrouServeur(TZuvDAL& moteur, const QString& nom, int attente, int&
     // Not taken: the session idles as the server has it.
     if (!pris && inactivite > 0)
         c.Executer("SET SESSION wait_timeout = @@GLOBAL.wait_timeout");
+    if (pris) {
+        c.NoterVerrouSession(session);
+        if (jeton)
+            *jeton = partagee;
+    }
     return pris;
+}
+
+bool VerrouServeurTenu(TZuvDAL& moteur, const QString& nom, int session) {
+    TZuvMoteurMySQL& m = exigerServeur(moteur, "VerrouServeurTenu");
+    TConnexionMySQL& c = m.MySQLDataBase();
+    std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    const QByteArray question =
+        "SELECT IS_USED_LOCK('" + TexteVersMySQL(c.Echapper(nom)) + "') = CONNECTION_ID()";
+    MYSQL_RES* r = c.Interroger(question, false);
+    bool tenu = false;
+    if (r) {
+        if (MYSQL_ROW l = mysql_fetch_row(r); l && l[0])
+            tenu = qstrcmp(l[0], "1") == 0;
+        mysql_free_result(r);
+    }
+    return tenu && c.NbConnexions() == session;
 }
 
 bool ServeurSilencieux(const TZuvDAL* moteur) {
@@ -129,17 +152,15 @@ void PlafonnerDelaisServeur(TZuvDAL& moteur, unsigned plafond) {
     if (c.PlafondDelais == plafond)
         return;
     c.PlafondDelais = plafond;
-    if (c.Connected() && c.SessionTransaction == 0 && !c.UniteActive())
+    if (c.Connected() && c.SessionTransaction == 0 && !c.UniteActive() && !c.VerrousSession())
         c.Deconnecter();
 }
 
-void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session, bool garderInactivite) noexcept {
+namespace {
+void libererVerrou(TConnexionMySQL& c, const QString& nom, int session, bool garderInactivite) noexcept {
     try {
-        TZuvMoteurMySQL* m = moteurServeur(&moteur);
-        if (!m)
-            return;
-        TConnexionMySQL& c = m->MySQLDataBase();
         std::lock_guard verrou(VerrouConnexionMySQL(&c));
+        c.RendreVerrouSession(session);
         if (c.Connected() && c.NbConnexions() == session)
             c.Executer((QStringLiteral("SET %1@ombrisel_verrou = RELEASE_LOCK('")
                             .arg(garderInactivite
@@ -151,13 +172,26 @@ void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session, bool
         // The session is gone with its lock.
     }
 }
+} // namespace
 
-bool EntretenirSessionServeur(TZuvDAL& moteur, int session) noexcept {
+void LibererVerrouServeur(TZuvDAL& moteur, const QString& nom, int session, bool garderInactivite) noexcept {
+    if (TZuvMoteurMySQL* m = moteurServeur(&moteur))
+        libererVerrou(m->MySQLDataBase(), nom, session, garderInactivite);
+}
+
+void LibererVerrouServeur(const TJetonSession& jeton, const QString& nom, int session,
+                          bool garderInactivite) noexcept {
+    // (gone with its connection, the lock went with the session)
+    if (const std::shared_ptr<void> c = jeton.lock())
+        libererVerrou(*static_cast<TConnexionMySQL*>(c.get()), nom, session, garderInactivite);
+}
+
+bool EntretenirSessionServeur(const TJetonSession& jeton, int session) noexcept {
     try {
-        TZuvMoteurMySQL* m = moteurServeur(&moteur);
-        if (!m)
+        const std::shared_ptr<void> tenue = jeton.lock();
+        if (!tenue)
             return false;
-        TConnexionMySQL& c = m->MySQLDataBase();
+        TConnexionMySQL& c = *static_cast<TConnexionMySQL*>(tenue.get());
         std::lock_guard verrou(VerrouConnexionMySQL(&c));
         // The connection as it is: a lost one is not opened again for this.
         return c.Brut() && c.NbConnexions() == session && mysql_ping(c.Brut()) == 0;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <errmsg.h>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -373,6 +374,8 @@ void TConnexionMySQL::noterSilence(qint64 Debut, unsigned Secondes) {
 void TConnexionMySQL::Connecter() {
     if (mysql_)
         return;
+    // A bound session is never replaced by a new one.
+    exigerSessionLiee();
     if (PlafondDelais != 0 && SilenceServeur != 0 && maintenant() - SilenceServeur < kSilenceServeur)
         throw TZuvDALException(
             QStringLiteral("Le serveur de données \"%1\" ne répond pas (aucune réponse dans le délai il y a "
@@ -404,8 +407,13 @@ void TConnexionMySQL::Connecter() {
     }
     mysql_ = m;
     ++connexions_;
-    if (const int fd = static_cast<int>(mysql_get_socket(m)); fd >= 0)
+    if (const int fd = static_cast<int>(mysql_get_socket(m)); fd >= 0) {
+        // A program this process starts does not inherit the session (a killed holder's session,
+        // and its locks, would live on in it).
+        if (const int drapeaux = fcntl(fd, F_GETFD); drapeaux >= 0)
+            fcntl(fd, F_SETFD, drapeaux | FD_CLOEXEC);
         enregistrerSocket(this, fd);
+    }
     // The layer writes literals between double quotes, escaped with backslashes, and the zero
     // date as its empty date: a session mode that refuses any of these is set back.
     try {
@@ -472,10 +480,56 @@ bool TConnexionMySQL::Perdue() {
     return poll(&p, 1, 0) > 0;
 }
 
+namespace {
+QString texteTransactionInterrompue() {
+    return QStringLiteral("La connexion au serveur de données a été interrompue pendant le bloc "
+                          "transactionnel : tous ses ordres ont été annulés, rien n'a été enregistré. "
+                          "Vérifiez le réseau et le serveur, puis recommencez le travail.");
+}
+QString texteVerrouSessionPerdu() {
+    return QStringLiteral("La connexion au serveur de données a été perdue pendant un travail qui tenait un "
+                          "verrou du dossier : ce verrou est perdu et le travail n'a pas été enregistré. "
+                          "Vérifiez le réseau et le serveur, puis recommencez le travail.");
+}
+} // namespace
+
 void ErreurTransactionInterrompue() {
-    throw TZuvDALException(
-        QStringLiteral("La connexion au serveur de données a été interrompue pendant le bloc "
-                       "transactionnel : tous ses ordres ont été annulés !"));
+    throw TZuvDALException(texteTransactionInterrompue());
+}
+
+void ErreurVerrouSessionPerdu() {
+    throw TZuvDALException(texteVerrouSessionPerdu());
+}
+
+QString TConnexionMySQL::TexteSessionPerdue() const {
+    if (SessionTransaction != 0)
+        return texteTransactionInterrompue();
+    if (verrousSession_ > 0)
+        return texteVerrouSessionPerdu();
+    return QStringLiteral(
+        "La connexion au serveur de données a été perdue pendant un ordre, qui n'a peut-être "
+        "pas été exécuté. Vérifiez le réseau et le serveur, puis recommencez.");
+}
+
+void TConnexionMySQL::exigerSessionLiee() {
+    // A new session would run the rest of an open transaction's statements outside it, or the
+    // rest of a work without the lock it holds.
+    if (SessionTransaction != 0 && (!mysql_ || connexions_ != SessionTransaction))
+        ErreurTransactionInterrompue();
+    if (verrousSession_ > 0 && (!mysql_ || connexions_ != sessionVerrous_))
+        ErreurVerrouSessionPerdu();
+}
+
+void TConnexionMySQL::NoterVerrouSession(int Session) {
+    if (verrousSession_ > 0 && Session != sessionVerrous_)
+        ErreurVerrouSessionPerdu();
+    sessionVerrous_ = Session;
+    ++verrousSession_;
+}
+
+void TConnexionMySQL::RendreVerrouSession(int Session) noexcept {
+    if (verrousSession_ > 0 && Session == sessionVerrous_ && --verrousSession_ == 0)
+        sessionVerrous_ = 0;
 }
 
 st_mysql* TConnexionMySQL::Handle() {
@@ -483,9 +537,7 @@ st_mysql* TConnexionMySQL::Handle() {
         Deconnecter();
         ++reconnexions_;
     }
-    // A new session would run the rest of an open transaction's statements outside it.
-    if (SessionTransaction != 0 && (!mysql_ || connexions_ != SessionTransaction))
-        ErreurTransactionInterrompue();
+    exigerSessionLiee();
     Connecter();
     return mysql_;
 }
@@ -508,6 +560,8 @@ void TConnexionMySQL::Erreur(const QByteArray& ordre) {
             message = QStringLiteral("Le serveur de données n'a pas répondu dans le délai de lecture de %1 "
                                      "secondes (réglage DelaiLecture) : l'ordre est abandonné.")
                           .arg(lecture);
+        else
+            message = TexteSessionPerdue();
     }
     // A value refused by its column: which statement wrote it.
     if (erreurDeValeur(code) && !ordre.isEmpty())

@@ -70,6 +70,16 @@ public:
     // Not 0 while a transaction is open on the session of that number: a session lost meanwhile
     // is not reopened (the server rolled the transaction back), the statement raises instead.
     int SessionTransaction = 0;
+    // Named locks of the server (GET_LOCK) held on the session: while one is, the session is the
+    // holder's and is never replaced. A statement that finds it lost raises instead of running on a
+    // new session (the work done under the lock is to be started again), until every lock taken on
+    // it was given back.
+    void NoterVerrouSession(int Session);
+    void RendreVerrouSession(int Session) noexcept;
+    bool VerrousSession() const { return verrousSession_ > 0; }
+    // What the user is told of a session lost during a statement: the transaction or the lock's
+    // work not saved when the session was bound, and what to do.
+    QString TexteSessionPerdue() const;
 
     // A unit of work open on the connection (TUniteMySQL): the transactions begun on it are then
     // savepoints of the unit's transaction.
@@ -100,6 +110,10 @@ private:
     int connexions_ = 0;
     TUniteMySQL* unite_ = nullptr;
     int pointsSauvegarde_ = 0;
+    int verrousSession_ = 0; // named locks held on the session...
+    int sessionVerrous_ = 0; // ...of that number
+    // Raises when the session is bound (a transaction or a named lock on it) and was lost.
+    void exigerSessionLiee();
 };
 
 // The bounds of every exchange with a server, in seconds: opening a connection (its handshake
@@ -169,6 +183,9 @@ bool ValideImplicitement(const QString& sql);
 
 // The error of a statement whose transaction's session ended: the server rolled it back.
 [[noreturn]] void ErreurTransactionInterrompue();
+// The error of a statement whose session held a named lock and ended: the lock went with it, and
+// the work done under it is not to be finished on another session.
+[[noreturn]] void ErreurVerrouSessionPerdu();
 
 // The session mode a connection keeps: the server's, without the modes that would refuse the
 // layer's statements (double-quoted literals, backslash escapes, zero dates), and strict on every

@@ -141,7 +141,7 @@ template <class F> auto TZuvMoteurMySQL::SansSchema(F&& executer) {
     const bool connecte = c.Connected();
     // A new session would end the block's or the unit's open transaction: the statement runs on
     // this one.
-    if (schema.isEmpty() || (transactionOuverte_ && connecte) || c.UniteActive())
+    if (schema.isEmpty() || (transactionOuverte_ && connecte) || c.UniteActive() || c.VerrousSession())
         return executer(c);
     auto restaurer = [&] {
         c.Deconnecter();
@@ -351,6 +351,7 @@ template <class F> void TZuvMoteurMySQL::EcrireDansBlocImmediat(F&& ecrire) {
     if (blocEchoue_)
         BlocEchoue();
     try {
+        PremiereEcritureBloc();
         ecrire();
     } catch (...) {
         AnnulerTransactionServeur();
@@ -414,8 +415,8 @@ QString TZuvMoteurMySQL::NomMoteur() const {
 }
 
 void TZuvMoteurMySQL::Rafraichir() {
-    // A new session would end the unit open on the connection.
-    if (!connexion_ || connexion_->UniteActive())
+    // A new session would end the unit open on the connection, or the locks held on it.
+    if (!connexion_ || connexion_->UniteActive() || connexion_->VerrousSession())
         return;
     auto verrou = Verrouiller();
     connexion_->Deconnecter();
@@ -585,6 +586,7 @@ void TZuvMoteurMySQL::ExecuterTexte(const QString& requete) {
 void TZuvMoteurMySQL::AjouterTransaction(const QString& requete, const std::function<void(int)>& surLignes) {
     if (blocEchoue_)
         return; // the block was rolled back: its end reports it
+    PremiereEcritureBloc();
     ordresCollectes_.append({requete, surLignes});
     if (ordresCollectes_.size() >= NbOrdresParLot)
         EnvoyerBloc();
@@ -816,6 +818,7 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) {
         c.Deconnecter();        // the server drops the open transaction with the connection
         VerifierInterruption(); // broken by a stop asked by a signal: the block is undone, no fault
+        throw TZuvDALException(c.TexteSessionPerdue());
     } else {
         mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
         if (!structure && !pointPerime(c)) {

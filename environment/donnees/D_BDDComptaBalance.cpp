@@ -129,11 +129,14 @@ public:
 } // namespace
 
 void TDataModuleBDDCompta::installerVerrouBalance() {
-    // Taken before anything else of a transaction, and held to its end: workstations writing at
-    // once never hold each other's rows in two orders, and a line never lands between a rebuild's
-    // computation and its rows.
+    // Taken before anything else a transaction writes, and held to its end: workstations writing
+    // at once never hold each other's rows in two orders, and a line never lands between a
+    // rebuild's computation and its rows. A transaction that only reads takes it on the engines
+    // whose transaction locks the base from its start (a Jet dossier), and nowhere else.
     DatabaseD_COMPTA.AvantBloc = [] { prendreVerrouBalance(false); };
     DatabaseD_COMPTA.ApresBloc = [] { TSemaphore::Create().Rendre(kVerrouBalance); };
+    // A transaction commits only while this workstation still holds the lock it wrote under.
+    DatabaseD_COMPTA.AvantValidation = [] { TSemaphore::Create().VerifierTenu(kVerrouBalance); };
 }
 
 namespace {

@@ -23,8 +23,10 @@
 #include <QtCore/QUrl>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <new>
@@ -34,13 +36,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// The idle time-out of the dossier base's session on the server while this process holds a lock
-// there, in seconds, and how often the holder speaks on it meanwhile, in ms: a holder whose
-// machine stopped loses its session, and its locks, that long after its last word.
-constexpr int kInactiviteSession = 6;
-constexpr int kEntretienSessionMs = 1000;
+// What the lock of a name is (a type of the state below, hence not file-local).
+namespace semaphore_cible {
 
 // What the lock of a name is, on the dossier base as it is open now.
 enum class TGenreVerrou { Lignes, Fichier, Serveur };
@@ -48,9 +45,24 @@ struct TCible {
     QString nom;
     TGenreVerrou genre = TGenreVerrou::Lignes;
     QString fichier;           // Fichier: the lock file beside the base
-    TZuvDAL* moteur = nullptr; // Serveur: the base's engine
+    TZuvDAL* moteur = nullptr; // Serveur: the base's engine (while it takes the lock)
     QString nomServeur;        // Serveur: the server's lock name
+    // Serveur: the connection the lock lives on, once taken (empty once that connection is gone)
+    AccesMoteur::TJetonSession jeton;
 };
+
+} // namespace semaphore_cible
+
+using semaphore_cible::TCible;
+using semaphore_cible::TGenreVerrou;
+
+namespace {
+
+// The idle time-out of the dossier base's session on the server while this process holds a lock
+// there, in seconds, and how often the holder speaks on it meanwhile, in ms: a holder whose
+// machine stopped loses its session, and its locks, that long after its last word.
+constexpr int kInactiviteSession = 6;
+constexpr int kEntretienSessionMs = 1000;
 
 TZuvDAL* moteurBase() {
     TZuvDataBase* base = TrouverDataBase(kDCompta);
@@ -158,6 +170,94 @@ void oublierLigne(const QString& nom, const QString& valeur) {
         ecrireLignes(v);
 }
 
+// ---- The turn of the workstations waiting for a lock file: its file alone keeps no order (a
+// holder that gives it back and asks again at once, or a luckier poller, can pass a waiter again
+// and again). Beside it, a queue file: a counter (its first 8 bytes, under a lock of their own for
+// the moment it is read and grown) and one byte per ticket, from kPremierTicket on, locked by the
+// process that waits with it. The system gives those locks back when a waiter ends, so a dead one
+// leaves no turn behind.
+constexpr off_t kPremierTicket = 16;
+
+bool poserVerrou(int fd, short type, off_t debut, off_t longueur, bool attendre) {
+    struct flock f {};
+    f.l_type = type;
+    f.l_whence = SEEK_SET;
+    f.l_start = debut;
+    f.l_len = longueur;
+    while (fcntl(fd, attendre ? F_SETLKW : F_SETLK, &f) != 0)
+        if (errno != EINTR || !attendre)
+            return false;
+    return true;
+}
+
+// Whether another process holds a lock in the range.
+bool verrouAutrui(int fd, off_t debut, off_t longueur) {
+    struct flock f {};
+    f.l_type = F_WRLCK;
+    f.l_whence = SEEK_SET;
+    f.l_start = debut;
+    f.l_len = longueur;
+    return fcntl(fd, F_GETLK, &f) == 0 && f.l_type != F_UNLCK;
+}
+
+class TTourAttente {
+public:
+    TTourAttente() = default;
+    ~TTourAttente() { quitter(); }
+    TTourAttente(const TTourAttente&) = delete;
+    TTourAttente& operator=(const TTourAttente&) = delete;
+
+    // Whether this process may try the lock file now: nobody waits for it before this process,
+    // which takes its turn in the queue when others wait. A queue that cannot be used (a folder
+    // without write access) keeps no turn: the lock is tried.
+    bool aSonTour(const QString& FichierVerrou) {
+        if (fd_ < 0) {
+            fd_ = ::open(QFile::encodeName(FichierVerrou + QStringLiteral(".attente")).constData(),
+                         O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd_ < 0)
+                return true;
+        }
+        if (ticket_ == 0) {
+            // A first try when nobody waits; a workstation that has to wait takes its turn.
+            if (!essaye_ && !verrouAutrui(fd_, kPremierTicket, 0)) {
+                essaye_ = true;
+                return true;
+            }
+            if (!poserVerrou(fd_, F_WRLCK, 0, 8, true))
+                return true;
+            // With no ticket alive the numbers start again.
+            qint64 compteur = 0;
+            if (verrouAutrui(fd_, kPremierTicket, 0) &&
+                pread(fd_, &compteur, sizeof compteur, 0) != sizeof compteur)
+                compteur = 0;
+            ticket_ = std::max<qint64>(0, compteur) + 1;
+            const bool ecrit = pwrite(fd_, &ticket_, sizeof ticket_, 0) == sizeof ticket_ &&
+                               poserVerrou(fd_, F_WRLCK, kPremierTicket + ticket_, 1, false);
+            poserVerrou(fd_, F_UNLCK, 0, 8, false);
+            if (!ecrit) {
+                ticket_ = 0;
+                return true;
+            }
+        }
+        // The tickets before this one whose waiter still lives.
+        return !verrouAutrui(fd_, kPremierTicket, ticket_);
+    }
+
+    // Out of the queue (the lock taken, or its wait given up).
+    void quitter() noexcept {
+        if (fd_ >= 0)
+            ::close(fd_); // (its locks with it)
+        fd_ = -1;
+        ticket_ = 0;
+        essaye_ = false;
+    }
+
+private:
+    int fd_ = -1;
+    qint64 ticket_ = 0;
+    bool essaye_ = false; // tried once without a turn
+};
+
 } // namespace
 
 // ---- The locks this process holds
@@ -211,28 +311,37 @@ void TSemaphore::TEtat::entretenir() {
         reveil.wait_for(verrou, std::chrono::milliseconds(kEntretienSessionMs));
         if (arret)
             break;
-        std::vector<std::pair<TZuvDAL*, int>> sessions;
+        // The sessions of the locks held, each once, by the connection they live on (a connection
+        // gone since, its base closed, is a session lost: nothing waits on it).
+        std::vector<std::pair<AccesMoteur::TJetonSession, int>> sessions;
+        const auto meme = [](const std::pair<AccesMoteur::TJetonSession, int>& a,
+                             const std::pair<AccesMoteur::TJetonSession, int>& b) {
+            return a.second == b.second && !a.first.owner_before(b.first) && !b.first.owner_before(a.first);
+        };
         const int vue = generation;
         for (const auto& [nom, t] : tenus)
-            if (t.prises > 0 && t.cible.genre == TGenreVerrou::Serveur && !t.perdu)
-                sessions.emplace_back(t.cible.moteur, t.session);
-        std::sort(sessions.begin(), sessions.end());
-        sessions.erase(std::unique(sessions.begin(), sessions.end()), sessions.end());
+            if (t.prises > 0 && t.cible.genre == TGenreVerrou::Serveur && !t.perdu) {
+                const std::pair<AccesMoteur::TJetonSession, int> s{t.cible.jeton, t.session};
+                if (std::none_of(sessions.begin(), sessions.end(), [&](const auto& d) { return meme(d, s); }))
+                    sessions.push_back(s);
+            }
         verrou.unlock();
-        std::vector<std::pair<TZuvDAL*, int>> perdues;
-        for (const auto& [moteur, session] : sessions) {
+        std::vector<std::pair<AccesMoteur::TJetonSession, int>> perdues;
+        for (const auto& s : sessions) {
             std::lock_guard parole(entretien);
             if (generation != vue)
                 break;
-            if (!AccesMoteur::EntretenirSessionServeur(*moteur, session))
-                perdues.emplace_back(moteur, session);
+            if (!AccesMoteur::EntretenirSessionServeur(s.first, s.second))
+                perdues.push_back(s);
         }
         verrou.lock();
-        for (auto& [nom, t] : tenus)
+        for (auto& tenu : tenus) {
+            TTenu& t = tenu.second;
+            const std::pair<AccesMoteur::TJetonSession, int> s{t.cible.jeton, t.session};
             if (t.prises > 0 && t.cible.genre == TGenreVerrou::Serveur &&
-                std::find(perdues.begin(), perdues.end(), std::pair(t.cible.moteur, t.session)) !=
-                    perdues.end())
+                std::any_of(perdues.begin(), perdues.end(), [&](const auto& d) { return meme(d, s); }))
                 t.perdu = true;
+        }
     }
 }
 
@@ -259,7 +368,7 @@ bool TSemaphore::TEtat::essayer(TTenu& t, int AttenteS) {
     }
     case TGenreVerrou::Serveur:
         return AccesMoteur::PrendreVerrouServeur(*t.cible.moteur, t.cible.nomServeur, AttenteS, t.session,
-                                                 kInactiviteSession);
+                                                 kInactiviteSession, &t.cible.jeton);
     case TGenreVerrou::Lignes:
         break;
     }
@@ -280,7 +389,7 @@ void TSemaphore::TEtat::liberer(const QString& Nom, TTenu& t, bool AutreServeurT
     if (t.cible.genre == TGenreVerrou::Fichier)
         t.fichier.liberer();
     else if (t.cible.genre == TGenreVerrou::Serveur)
-        AccesMoteur::LibererVerrouServeur(*t.cible.moteur, t.cible.nomServeur, t.session, AutreServeurTenu);
+        AccesMoteur::LibererVerrouServeur(t.cible.jeton, t.cible.nomServeur, t.session, AutreServeurTenu);
 }
 
 namespace {
@@ -344,6 +453,7 @@ bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteM
     const QDeadlineTimer limite(std::max(0, AttenteMs));
     const Qt::HANDLE moi = QThread::currentThreadId();
     int pas = 1;
+    TTourAttente tour; // among the workstations waiting for a lock file
     for (;;) {
         TEtat::TTenu* t = nullptr;
         {
@@ -382,8 +492,10 @@ bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteM
                 t->ligne = true;
                 noterLigne(Nom, Valeur);
             }
-            // The server waits for the holder up to a second at a time.
-            pris = TEtat::essayer(*t, int(std::min<qint64>(1, limite.remainingTime() / 1000)));
+            // The server waits for the holder up to a second at a time; a lock file is tried in
+            // this workstation's turn.
+            if (t->cible.genre != TGenreVerrou::Fichier || tour.aSonTour(t->cible.fichier))
+                pris = TEtat::essayer(*t, int(std::min<qint64>(1, limite.remainingTime() / 1000)));
         } catch (...) {
             erreur = std::current_exception();
         }
@@ -446,6 +558,50 @@ void TSemaphore::Rendre(const QString& Nom) noexcept {
     TEtat::liberer(Nom, t, autreServeur);
     std::lock_guard verrou(e.m);
     e.libre.notify_all();
+}
+
+void TSemaphore::VerifierTenu(const QString& Nom) {
+    TCible c;
+    int session = 0;
+    QString valeur;
+    bool ligne = false;
+    {
+        std::lock_guard verrou(etat_->m);
+        auto it = etat_->tenus.find(Nom);
+        if (it == etat_->tenus.end() || it->second.prises <= 0 ||
+            it->second.fil != QThread::currentThreadId())
+            throw EGestion(QStringLiteral("Le verrou \"%1\" n'est pas tenu par ce poste : le travail n'a pas "
+                                          "été enregistré, veuillez le recommencer.")
+                               .arg(Nom));
+        c = it->second.cible;
+        session = it->second.session;
+        valeur = it->second.valeur;
+        ligne = it->second.ligne;
+    }
+    bool tenu = true;
+    switch (c.genre) {
+    case TGenreVerrou::Serveur:
+        // Asked on the session that writes: a session lost raises, one that no longer holds the
+        // lock answers so.
+        if (TZuvDAL* moteur = moteurBase())
+            tenu = AccesMoteur::VerrouServeurTenu(*moteur, c.nomServeur, session);
+        else
+            tenu = false;
+        break;
+    case TGenreVerrou::Lignes:
+        tenu = !ligne || CreerObjetRequete(kDCompta, ligneSemaphore(Nom) + QStringLiteral(" AND SE_VAL = ") +
+                                                         LitteralTexteSQL(valeur))
+                                 ->RecordCount() > 0;
+        break;
+    case TGenreVerrou::Fichier:
+        break; // the system keeps it while this process lives
+    }
+    if (!tenu)
+        throw EGestion(
+            QStringLiteral("Le verrou \"%1\" n'est plus tenu par ce poste (sa session sur le serveur "
+                           "du dossier a pris fin) : le travail n'a pas été enregistré, veuillez le "
+                           "recommencer.")
+                .arg(Nom));
 }
 
 void TSemaphore::LibererTout() noexcept {

@@ -53,6 +53,10 @@ public:
     bool Prendre(const QString& Nom, const QString& Valeur, int AttenteMs, bool Nommer);
     // Gives back one taking of the calling thread (the row it wrote removed with the last one).
     void Rendre(const QString& Nom) noexcept;
+    // Raises EGestion when the calling thread does not hold the lock any more: on a server, asked
+    // on the session that writes, inside its transaction before its commit (a session lost, or one
+    // that no longer holds the lock, refuses); on the bases that keep the rows alone, its row gone.
+    void VerifierTenu(const QString& Nom);
     // Every lock the process holds on the dossier base given back, their rows removed (the base is
     // about to close or change).
     void LibererTout() noexcept;

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
@@ -285,7 +286,60 @@ struct TRelaisMariaDB::TEtat {
     }
 };
 
+namespace {
+
+// The relays of the process: a copy of it (fork: another workstation of a test) has none of their
+// threads, and keeps none of their sockets, so that a connection the relay closes here is closed
+// for its client too, whatever the copy does.
+std::mutex& mutexRelais() {
+    static std::mutex m;
+    return m;
+}
+std::vector<TRelaisMariaDB::TEtat*>& relaisVivants() {
+    static std::vector<TRelaisMariaDB::TEtat*> r;
+    return r;
+}
+
+} // namespace
+
+void TRelaisMariaDB::copieSansSockets() {
+    static std::once_flag inscrit;
+    std::call_once(inscrit, [] {
+        pthread_atfork(
+            [] {
+                mutexRelais().lock();
+                for (TEtat* e : relaisVivants())
+                    e->sc.lock();
+            },
+            [] {
+                for (TEtat* e : relaisVivants())
+                    e->sc.unlock();
+                mutexRelais().unlock();
+            },
+            [] {
+                for (TEtat* e : relaisVivants()) {
+                    for (TConnexion& c : e->connexions) {
+                        ::close(c.client);
+                        ::close(c.serveur);
+                    }
+                    e->connexions.clear();
+                    if (e->ecoute >= 0)
+                        ::close(e->ecoute);
+                    e->ecoute = -1;
+                    e->fin = true;
+                    e->sc.unlock();
+                }
+                mutexRelais().unlock();
+            });
+    });
+}
+
 TRelaisMariaDB::TRelaisMariaDB(const QString& Hote, int Port) : e_(std::make_unique<TEtat>()) {
+    copieSansSockets();
+    {
+        std::lock_guard verrou(mutexRelais());
+        relaisVivants().push_back(e_.get());
+    }
     e_->hote = Hote;
     e_->portServeur = Port;
     if (::pipe2(e_->reveil, O_CLOEXEC) != 0)
@@ -299,6 +353,10 @@ TRelaisMariaDB::TRelaisMariaDB(const QString& Hote, int Port) : e_(std::make_uni
 }
 
 TRelaisMariaDB::~TRelaisMariaDB() {
+    {
+        std::lock_guard verrou(mutexRelais());
+        std::erase(relaisVivants(), e_.get());
+    }
     {
         std::lock_guard verrou(e_->sc);
         e_->fin = true;

@@ -69,8 +69,12 @@ public:
     void Redemarrer();
     bool Arrete() const;
 
-private:
+    // (its state, known to the process's copies)
     struct TEtat;
+
+private:
+    // A copy of the process keeps no socket of the relays (registered once).
+    static void copieSansSockets();
     std::unique_ptr<TEtat> e_;
 };
 

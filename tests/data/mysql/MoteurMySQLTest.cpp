@@ -1,4 +1,5 @@
 // The MySQL engine against the private MariaDB server (latin1 server, utf8mb4 client).
+#include "data/U_AccesMoteur.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_LigneLue.h"
 #include "data/U_ZuvDAL.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mysql.h>
@@ -86,6 +88,20 @@ protected:
             QStringLiteral("CREATE TABLE %1COMPTEUR (NUM INT AUTO_INCREMENT PRIMARY KEY, LIB VARCHAR(20))")
                 .arg(S));
         base.Open();
+    }
+    // Another client ends the engine's session on the server, as a restart or a network cut does.
+    void terminerSession() {
+        const QString id =
+            AccesMoteur::LignesServeur(*moteur, QStringLiteral("SELECT CONNECTION_ID()")).value(0).value(0);
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        MYSQL* autre = mysql_init(nullptr);
+        const auto fermer = qScopeGuard([autre] { mysql_close(autre); });
+        ASSERT_TRUE(mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
+                                       s.motDePasse.toUtf8().constData(), nullptr, unsigned(s.port), nullptr,
+                                       0));
+        const QByteArray kill = "KILL CONNECTION " + id.toLatin1();
+        EXPECT_EQ(mysql_real_query(autre, kill.constData(), static_cast<unsigned long>(kill.size())), 0)
+            << mysql_error(autre);
     }
     void TearDown() override {
         if (!moteur)
@@ -533,18 +549,8 @@ TEST_F(MoteurMySQL, AutoIncrementDeLaConnexion) {
 }
 
 TEST_F(MoteurMySQL, ReconnexionApresFermetureParLeServeur) {
-    DataSetTest ds(QStringLiteral("TEXTE"), false);
-    moteur->ExecuterSQL(&ds, QStringLiteral("SELECT CONNECTION_ID() AS ID"), true, false, false, false);
-    const QString id = ds.FieldByName(QStringLiteral("ID"))->AsString();
     // Another client ends the engine's connection.
-    const test::ServeurMariaDB s = test::serveurMariaDB();
-    MYSQL* autre = mysql_init(nullptr);
-    ASSERT_TRUE(mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
-                                   s.motDePasse.toUtf8().constData(), nullptr, unsigned(s.port), nullptr, 0));
-    const QByteArray kill = "KILL CONNECTION " + id.toLatin1();
-    EXPECT_EQ(mysql_real_query(autre, kill.constData(), static_cast<unsigned long>(kill.size())), 0)
-        << mysql_error(autre);
-    mysql_close(autre);
+    ASSERT_NO_FATAL_FAILURE(terminerSession());
     moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'après')"));
     EXPECT_EQ(moteur->MySQLDataBase().NbReconnexions(), 1);
     DataSetTest lecture(QStringLiteral("TEXTE"), false);
@@ -557,6 +563,125 @@ TEST_F(MoteurMySQL, ReconnexionApresFermetureParLeServeur) {
     moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT LIB FROM TEXTE"), false, false, false, false);
     EXPECT_EQ(lecture.RecordCount(), 1);
     EXPECT_EQ(moteur->MySQLDataBase().NbReconnexions(), 2);
+}
+
+// A named lock of the server binds the session that holds it: once the server ended that session
+// (a restart, a network cut, an idle time-out past), no statement of the holder runs on a new one,
+// a read no more than a write or a block's begin: each raises, in French, that the work under the
+// lock was not saved. Once the lock was given back, the next statement opens a new session. The
+// sessions' sockets are not inherited by a program the process starts.
+struct TCasSessionVerrou {
+    const char* nom;
+    std::function<void(TZuvDataBase&, TZuvMoteurMySQL&)> ordre;
+};
+void PrintTo(const TCasSessionVerrou& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class SessionDuVerrou : public MoteurMySQL, public testing::WithParamInterface<TCasSessionVerrou> {};
+
+TEST_P(SessionDuVerrou, PerdueElleFinitLaRouteSansNouvelleSession) {
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'avant')"));
+    int session = 0;
+    AccesMoteur::TJetonSession jeton;
+    ASSERT_TRUE(AccesMoteur::PrendreVerrouServeur(*moteur, QStringLiteral("ombrisel-test-session"), 0,
+                                                  session, 0, &jeton));
+    const int fd = static_cast<int>(mysql_get_socket(moteur->MySQLDataBase().Brut()));
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    ASSERT_NO_FATAL_FAILURE(terminerSession());
+    const int connexions = moteur->MySQLDataBase().NbConnexions();
+    try {
+        GetParam().ordre(base, *moteur);
+        ADD_FAILURE() << "the statement ran on a new session";
+    } catch (const TZuvDALException& e) {
+        EXPECT_TRUE(MessageException(e).contains(QStringLiteral("n'a pas été enregistré")) &&
+                    MessageException(e).contains(QStringLiteral("recommencez")))
+            << MessageException(e).toStdString();
+        EXPECT_FALSE(MessageException(e).contains(QStringLiteral("server"), Qt::CaseInsensitive))
+            << MessageException(e).toStdString();
+    }
+    if (base.Moteur()->BlocTransactionnelActif())
+        base.AnnulerBlocTransactionnel();
+    EXPECT_EQ(moteur->MySQLDataBase().NbConnexions(), connexions);
+    AccesMoteur::LibererVerrouServeur(jeton, QStringLiteral("ombrisel-test-session"), session);
+    // Given back, the lock no longer binds: the next statement reconnects, and nothing was written.
+    DataSetTest lecture(QStringLiteral("TEXTE"), false);
+    moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT LIB FROM TEXTE ORDER BY ID"), true, false, false,
+                        false);
+    EXPECT_EQ(lecture.RecordCount(), 1);
+    EXPECT_EQ(lecture.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("avant"));
+    EXPECT_FALSE(AccesMoteur::EntretenirSessionServeur(jeton, session));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ordres, SessionDuVerrou,
+    testing::Values(
+        TCasSessionVerrou{"Lecture",
+                          [](TZuvDataBase&, TZuvMoteurMySQL& m) {
+                              DataSetTest ds(QStringLiteral("TEXTE"), false);
+                              m.ExecuterSQL(&ds, QStringLiteral("SELECT LIB FROM TEXTE"), true, false, false,
+                                            false);
+                          }},
+        TCasSessionVerrou{"Ecriture",
+                          [](TZuvDataBase&, TZuvMoteurMySQL& m) {
+                              m.EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (2, 'x')"));
+                          }},
+        TCasSessionVerrou{"BlocImmediat",
+                          [](TZuvDataBase& b, TZuvMoteurMySQL& m) {
+                              TBlocTransactionnelImmediat bloc(b);
+                              m.EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (2, 'x')"));
+                              bloc.Valider();
+                          }},
+        TCasSessionVerrou{"BlocCollecte",
+                          [](TZuvDataBase& b, TZuvMoteurMySQL& m) {
+                              b.DebutBlocTransactionnel();
+                              m.EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (2, 'x')"));
+                              b.FinBlocTransactionnel();
+                          }},
+        TCasSessionVerrou{
+            "SansSchema",
+            [](TZuvDataBase&, TZuvMoteurMySQL& m) {
+                m.Executer(QStringLiteral("INSERT INTO %1.TEXTE (ID, LIB) VALUES (2, 'x')").arg(schema()));
+            }}),
+    [](const testing::TestParamInfo<TCasSessionVerrou>& i) { return std::string(i.param.nom); });
+
+// A block that only reads takes none of its owner's lock; its first write takes it, once, before the
+// write reaches the server, and the block's end gives it back.
+TEST_F(MoteurMySQL, LeVerrouDuBlocAttendSaPremiereEcriture) {
+    int pris = 0, rendus = 0;
+    base.AvantBloc = [&] { ++pris; };
+    base.ApresBloc = [&] { ++rendus; };
+    const auto remettre = qScopeGuard([&] {
+        base.AvantBloc = nullptr;
+        base.ApresBloc = nullptr;
+    });
+    for (const bool immediat : {false, true}) {
+        pris = rendus = 0;
+        {
+            std::optional<TBlocTransactionnelImmediat> bloc;
+            if (immediat)
+                bloc.emplace(base);
+            else
+                base.DebutBlocTransactionnel();
+            DataSetTest ds(QStringLiteral("TEXTE"), false);
+            moteur->ExecuterSQL(&ds, QStringLiteral("SELECT LIB FROM TEXTE"), true, false, false, false);
+            EXPECT_EQ(pris, 0);
+            moteur->EnvoyerRequete(QStringLiteral("DELETE FROM TEXTE WHERE ID = 9"));
+            moteur->EnvoyerRequete(QStringLiteral("DELETE FROM TEXTE WHERE ID = 8"));
+            EXPECT_EQ(pris, 1);
+            if (immediat)
+                bloc->Valider();
+            else
+                base.FinBlocTransactionnel();
+        }
+        EXPECT_EQ(rendus, 1) << (immediat ? "immédiat" : "collecté");
+        // A block that only read gives nothing back.
+        base.DebutBlocTransactionnel();
+        base.FinBlocTransactionnel();
+        EXPECT_EQ(pris, 1);
+        EXPECT_EQ(rendus, 1);
+    }
 }
 
 TEST_F(MoteurMySQL, ConnexionPartageeEtSynchronisation) {

@@ -1811,6 +1811,130 @@ TEST_P(ReconstructionDesDeuxCopies, LesDeuxCopiesSontRemisesANiveau) {
 INSTANTIATE_TEST_SUITE_P(Bases, ReconstructionDesDeuxCopies, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Serveur" : "Jet"; });
 
+// ---- A workstation that lost its server session while it held the balance's lock
+
+// The other workstation's road: its entry of 5 saved (0), else refused (1, the refusal on its
+// standard error).
+int enregistrerCinqAilleurs() {
+    const QString refus = enregistrerCinq();
+    if (!refus.isEmpty())
+        fprintf(stderr, "autre poste : %s\n", qPrintable(refus));
+    return refus.isEmpty() ? 0 : 1;
+}
+
+// This one rebuilds the balance of a server dossier reached through a relay. While its engine
+// computes the totals (the lock taken), its session on the server ends: killed on the server (a
+// restart), cut by the network, or frozen past its idle time-out (a laptop asleep); the other
+// workstation then saves an entry of 5, the lock being free. This one's rebuild is refused, telling
+// in French that it was not saved and to start it again, rather than writing its totals over the
+// other's entry on a new session: every balance row stays its lines' sum, the other's entry
+// counted.
+enum class TPerteSession { Tuee, Coupee, Gelee };
+struct TCasPerteSession {
+    const char* nom;
+    TPerteSession perte;
+};
+void PrintTo(const TCasPerteSession& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class ReconstructionSessionPerdue : public DeuxPostes,
+                                    public ::testing::WithParamInterface<TCasPerteSession> {
+protected:
+    void SetUp() override {
+        DeuxPostes::SetUp();
+        if (!HasFatalFailure())
+            DossierSurServeur(true);
+    }
+};
+
+TEST_P(ReconstructionSessionPerdue, RefuseeSansEcraserLEcritureDeLAutre) {
+    saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    TPostePret poste = posteEnAttente(enregistrerCinqAilleurs);
+    ASSERT_GT(poste.pid, 0);
+    int statut = -1;
+    const auto perte = [&] {
+        switch (GetParam().perte) {
+        case TPerteSession::Tuee: {
+            const QString id = AccesMoteur::LignesServeur(*DataModuleBDDCompta().DatabaseD_COMPTA.Moteur(),
+                                                          QStringLiteral("SELECT CONNECTION_ID()"))
+                                   .value(0)
+                                   .value(0);
+            // (from the web copy's session, on the same server)
+            AccesMoteur::ExecuterServeur(*DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Moteur(),
+                                         QStringLiteral("KILL CONNECTION ") + id);
+            break;
+        }
+        case TPerteSession::Coupee:
+            // (a word of this one's on its session meets the cut)
+            relaisDossier().CouperALaRequete(1);
+            try {
+                AccesMoteur::LignesServeur(*DataModuleBDDCompta().DatabaseD_COMPTA.Moteur(),
+                                           QStringLiteral("SELECT 1"));
+            } catch (const std::exception&) {
+            }
+            break;
+        case TPerteSession::Gelee:
+            relaisDossier().Geler();
+            QThread::msleep(9000); // past the session's idle time-out while the lock is held
+            relaisDossier().Degeler();
+            break;
+        }
+        statut = lancer(poste);
+    };
+    DefinirCreationTableBalArc([&perte] { return std::make_unique<TBalArcPuisAutrePoste>(perte); });
+    const auto remettre = qScopeGuard(remettreBalArc);
+    {
+        TInterceptionMessages messages;
+        // (the failure shown, the road ends as a silent abort)
+        EXPECT_THROW(DataModuleBDDCompta().CreerBalance(), EAbort);
+        AttendreTachesMiroir();
+        ASSERT_EQ(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
+        const QString refus = messages.Textes().first();
+        EXPECT_TRUE(refus.contains(QStringLiteral("n'a pas été enregistré")) &&
+                    refus.contains(QStringLiteral("recommencez")))
+            << refus.toStdString();
+        EXPECT_FALSE(refus.contains(QStringLiteral("server"), Qt::CaseInsensitive)) << refus.toStdString();
+    }
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures + 1);
+    const QMap<QString, QString> apres = soldes();
+    for (auto i = apres.cbegin(); i != apres.cend(); ++i)
+        EXPECT_EQ(i.value().section(u'|', 0, 0), i.value().section(u'|', 1, 1)) << i.key().toStdString();
+    verifierANiveauEtRouvrir();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pertes, ReconstructionSessionPerdue,
+                         ::testing::Values(TCasPerteSession{"SessionTuee", TPerteSession::Tuee},
+                                           TCasPerteSession{"ConnexionCoupee", TPerteSession::Coupee},
+                                           TCasPerteSession{"ReseauGele", TPerteSession::Gelee}),
+                         [](const ::testing::TestParamInfo<TCasPerteSession>& i) {
+                             return std::string(i.param.nom);
+                         });
+
+// This one holds a transaction of a server dossier's base that only reads (the balance read in a
+// block left open) while the other workstation saves an entry: the save goes through at once,
+// nothing waiting for a balance that nobody updates.
+TEST_F(DeuxPostes, UneTransactionQuiLitNeRetientPersonne) {
+    DossierSurServeur();
+    ASSERT_FALSE(HasFatalFailure());
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    TPostePret poste = posteEnAttente(enregistrerCinqAilleurs);
+    ASSERT_GT(poste.pid, 0);
+    int statut = -1;
+    {
+        TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+        EXPECT_FALSE(local(QStringLiteral("SELECT CPT_CODE FROM BALANCE")).isEmpty());
+        statut = lancer(poste);
+        bloc.Valider();
+    }
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "statut " << statut;
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures + 1);
+    verifierANiveau();
+}
+
 // ---- The balance's lock dies with its holder
 
 // The other workstation holds the balance's lock and dies as a power cut would: killed while its

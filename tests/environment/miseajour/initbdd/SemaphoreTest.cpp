@@ -18,6 +18,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -147,6 +149,55 @@ TEST_F(Semaphores, RepriseEtTransaction) {
     EXPECT_TRUE(FichierEnUtilisation(QFileInfo(chemin).path() + QStringLiteral("/D_COMPTA.T.sem")));
     sem.Rendre(QStringLiteral("T"));
     EXPECT_FALSE(FichierEnUtilisation(QFileInfo(chemin).path() + QStringLiteral("/D_COMPTA.T.sem")));
+}
+
+// Workstations waiting for a lock file take it in their turn: the holder that gives it back and
+// asks for it again at once does not pass the workstation that was already waiting, which gets it;
+// the holder gets it back once that one gave it back.
+TEST_F(Semaphores, LesPostesEnAttentePassentALeurTour) {
+    const QString nom = QStringLiteral("TOUR");
+    ASSERT_TRUE(sem.Prendre(nom, QStringLiteral("ADM"), 0, false));
+    int pris[2], fin[2];
+    ASSERT_EQ(pipe(pris), 0);
+    ASSERT_EQ(pipe(fin), 0);
+    base.Close();
+    const pid_t fils = fork();
+    if (fils == 0) {
+        char c = 'n';
+        try {
+            base.Open();
+            if (sem.Prendre(nom, QStringLiteral("AUTRE"), 20000, false))
+                c = 'o';
+        } catch (...) {
+        }
+        (void)!write(pris[1], &c, 1);
+        (void)!read(fin[0], &c, 1); // held until this one says
+        sem.Rendre(nom);
+        _exit(0);
+    }
+    base.Open();
+    ASSERT_GT(fils, 0);
+    const auto finir = qScopeGuard([&] {
+        (void)!write(fin[1], "x", 1);
+        waitpid(fils, nullptr, 0);
+        for (int fd : {pris[0], pris[1], fin[0], fin[1]})
+            close(fd);
+    });
+    // The other one waits in the queue beside the lock file.
+    const QString attente = QFileInfo(chemin).path() + QStringLiteral("/D_COMPTA.TOUR.sem.attente");
+    QElapsedTimer t;
+    t.start();
+    while (!FichierEnUtilisation(attente) && t.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_TRUE(FichierEnUtilisation(attente)) << "the other workstation never queued";
+    sem.Rendre(nom);
+    EXPECT_FALSE(sem.Prendre(nom, QStringLiteral("ADM"), 0, false));
+    char c = 0;
+    ASSERT_EQ(read(pris[0], &c, 1), 1);
+    EXPECT_EQ(c, 'o');
+    (void)!write(fin[1], "x", 1);
+    EXPECT_TRUE(sem.Prendre(nom, QStringLiteral("ADM"), 10000, false));
+    sem.Rendre(nom);
 }
 
 // Another failure than an existing row is logged as it is.
