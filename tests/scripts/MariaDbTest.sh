@@ -9,19 +9,7 @@
 verifier=scripts/mariadb
 source "$(dirname "$0")/Commun.sh"
 
-if [ "$(id -u)" -eq 0 ]; then
-  utilisateur=nobody
-  comme() { runuser -u "$utilisateur" -- "$@"; }
-else
-  utilisateur=$(id -un)
-  comme() { "$@"; }
-fi
-# A folder of that user's own that it can reach (the test's temporary folder may be private to
-# root), with a copy of the script (the repository may be out of its reach too).
-base=$(mktemp -d /tmp/ombrisel-mariadb-test.XXXXXX)
-chmod 755 "$base"
-cp "$verifier" "$base/mariadb"
-if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base"; fi
+sans_droits mariadb
 serveurs=()
 # The server processes on a folder's data.
 serveurs_de() {
@@ -95,7 +83,7 @@ cycle() {
     echec "$serveur : arrêt ($tour) : $(nombre_serveurs "$serveur") serveurs tournent encore"
 }
 mkdir "$base/Mes projets"
-if [ "$(id -u)" -eq 0 ]; then chown "$utilisateur" "$base/Mes projets"; fi
+donner "$base/Mes projets"
 for serveur in "$base/serveur" "$base/Mes projets/l'ombrisel (essai) *"; do
   for tour in premier second; do cycle "$serveur" "$tour"; done
 done
@@ -117,13 +105,13 @@ echoue() {
 }
 # Data whose system tables are missing: the server stops at its start.
 mkdir -p "$base/sans-tables/data/mysql"
-if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base/sans-tables"; fi
+donner "$base/sans-tables"
 echoue sans-tables "Serveur MariaDB privé : /usr/sbin/mariadbd s'est arrêté au démarrage (statut 1)." \
   mysqld.err "\[ERROR\] .*mysql\.[a-z]*' doesn't exist"
 # A file where the data folder goes: its data cannot be made, and nothing is left for the next start.
 mkdir -p "$base/donnees-impossibles"
 echo x >"$base/donnees-impossibles/data"
-if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base/donnees-impossibles"; fi
+donner "$base/donnees-impossibles"
 echoue donnees-impossibles \
   "Serveur MariaDB privé : la création de ses données dans $base/donnees-impossibles/data a échoué" \
   install.log "."
@@ -140,7 +128,7 @@ refuse() {
 }
 echo x >"$base/fichier"
 mkdir -m 555 "$base/lecture-seule"
-if [ "$(id -u)" -eq 0 ]; then chown "$utilisateur" "$base/fichier" "$base/lecture-seule"; fi
+donner "$base/fichier" "$base/lecture-seule"
 refuse "sous un fichier" "$base/fichier/serveur" "$base/fichier n'est pas un dossier"
 refuse "dossier en lecture seule" "$base/lecture-seule/serveur" \
   "l'utilisateur $utilisateur n'a pas le droit d'écrire dans $base/lecture-seule"

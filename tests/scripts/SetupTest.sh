@@ -10,20 +10,11 @@ verifier=scripts/setup
 source "$(dirname "$0")/Commun.sh"
 
 verrou=/var/lock/ombrisel-setup.lock
-if [ "$(id -u)" -eq 0 ]; then
-  utilisateur=nobody
-  comme() { runuser -u "$utilisateur" -- "$@"; }
-  [ -e "$verrou" ] || (umask 022 && : >>"$verrou")
-else
-  utilisateur=$(id -un)
-  comme() { "$@"; }
-fi
-# A folder that user can reach, with a copy of the script and the programs it calls: the real ones,
-# but dpkg-query, which says every package is installed but qpdf, and sudo, present in one row only,
-# which writes down what it is asked (reading what a pipe gives it) and does nothing.
-base=$(mktemp -d /tmp/ombrisel-setup-test.XXXXXX)
-chmod 755 "$base"
-cp "$verifier" "$base/setup"
+if [ "$(id -u)" -eq 0 ] && [ ! -e "$verrou" ]; then (umask 022 && : >>"$verrou"); fi
+sans_droits setup
+# The programs the script calls, in that user's folder: the real ones, but dpkg-query, which says
+# every package is installed but qpdf, and sudo, present in one row only, which writes down what it
+# is asked (reading what a pipe gives it) and does nothing.
 mkdir "$base/bin"
 for programme in awk grep id flock locale sed tee cat; do
   ln -s "$(command -v "$programme")" "$base/bin/$programme"
@@ -40,7 +31,7 @@ echo "$*" >>"${0%/*}/../sudo.log"
 if [ "$1" = tee ]; then cat >/dev/null; fi
 STUB
 chmod 755 "$base/bin/dpkg-query" "$base/sudo"
-if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base"; fi
+donner "$base"
 nettoyer() { rm -rf "$base" "$travail"; }
 trap nettoyer EXIT
 
