@@ -35,6 +35,28 @@ copier_depot() {
   (cd "$racine" && tar --exclude=./build --exclude=./.git -cf - .) | tar -C "$1" -xf -
 }
 
+# sans_droits <name>: the user a test runs a script as (`utilisateur`: the system's unprivileged
+# account "nobody" when the test runs as root, else the user running it), `comme` running a command
+# as that user, and `base`, a folder of that user's own that it can reach (the test's temporary
+# folder may be private to root) holding a copy of the script under that name (the repository may
+# be out of its reach too). donner <path>...: hands what the test made there to that user.
+sans_droits() {
+  if [ "$(id -u)" -eq 0 ]; then
+    utilisateur=nobody
+    comme() { runuser -u "$utilisateur" -- "$@"; }
+  else
+    utilisateur=$(id -un)
+    comme() { "$@"; }
+  fi
+  base=$(mktemp -d "/tmp/ombrisel-$1-test.XXXXXX")
+  chmod 755 "$base"
+  cp "$verifier" "$base/$1"
+  donner "$base"
+}
+donner() {
+  if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$@"; fi
+}
+
 # conclure <message>: the status of the test, its message when every case passed.
 conclure() {
   if [ "$echecs" -gt 0 ]; then

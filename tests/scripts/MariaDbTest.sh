@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
 # scripts/mariadb run by a user who is not root, with the PATH Debian gives such a user (no
 # /usr/sbin): the server starts, runs as that user, answers the account written in its env file on
-# its socket and its port, stops, and starts again on the data it kept; a server that stops at its
-# start or whose data cannot be made is said so in French with the end of its log. Run as root,
+# its socket and its port, is left as it is by a second start, stops, and starts again on the data
+# it kept, its folder's path holding blanks or not; a server that stops at its start or whose data
+# cannot be made is said so in French with the end of its log, a folder that cannot be made with
+# its cause. Run as root,
 # the test takes the system's unprivileged account "nobody"; run by any other user, that user.
 verifier=scripts/mariadb
 source "$(dirname "$0")/Commun.sh"
 
-if [ "$(id -u)" -eq 0 ]; then
-  utilisateur=nobody
-  comme() { runuser -u "$utilisateur" -- "$@"; }
-else
-  utilisateur=$(id -un)
-  comme() { "$@"; }
-fi
-# A folder of that user's own that it can reach (the test's temporary folder may be private to
-# root), with a copy of the script (the repository may be out of its reach too).
-base=$(mktemp -d /tmp/ombrisel-mariadb-test.XXXXXX)
-chmod 755 "$base"
-cp "$verifier" "$base/mariadb"
-if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base"; fi
+sans_droits mariadb
 serveurs=()
+# The server processes on a folder's data.
+serveurs_de() {
+  local p
+  for p in /proc/[0-9]*; do
+    tr '\0' '\n' 2>/dev/null <"$p/cmdline" | grep -qxF -- "--datadir=$1/data" && echo "${p#/proc/}"
+  done
+  return 0
+}
+nombre_serveurs() { serveurs_de "$1" | wc -l; }
+# At the end, every server of the test's folders stopped, those a failed case left beside them too.
 nettoyer() {
   for s in "${serveurs[@]}"; do comme env -i PATH=/usr/bin:/bin bash "$base/mariadb" stop "$s" >/dev/null 2>&1 || true; done
+  for s in "${serveurs[@]}"; do
+    for p in $(serveurs_de "$s"); do kill "$p" 2>/dev/null || true; done
+  done
   rm -rf "$base" "$travail"
 }
 trap nettoyer EXIT
@@ -43,24 +46,46 @@ repond() {
      -p"$OMBRISEL_MYSQL_PASSWORD" -N -e 'SELECT CURRENT_USER()') 2>&1
 }
 
-# 1. Started, answering, run by that user, stopped; started again on its data.
-serveur="$base/serveur"
-serveurs+=("$serveur")
-for tour in premier second; do
+# 1. Started, answering, run by that user; started a second time while it runs: said so, status 0,
+# the same env file and account, one server; stopped, none left; started again on its data. In a
+# plain folder, and in one whose path holds blanks and characters a shell takes for its own.
+cycle() {
+  local serveur=$1 tour=$2 env
+  serveurs+=("$serveur")
   if ! mariadb_comme "$serveur" start; then
-    echec "démarrage ($tour) par $utilisateur : statut non nul"
+    echec "$serveur : démarrage ($tour) par $utilisateur : statut non nul"
     cat "$travail/erreurs" >&2
-    continue
+    return
   fi
-  obtenu=$(repond "$serveur")
+  obtenu=$(repond "$serveur") || true
   [ "$obtenu" = $'ombrisel@localhost\nombrisel@127.0.0.1' ] ||
-    echec "démarrage ($tour) : le compte du fichier env n'est pas servi : $obtenu"
+    echec "$serveur : démarrage ($tour) : le compte du fichier env n'est pas servi : $obtenu"
   pid=$(cat "$serveur/mysqld.pid")
   proprietaire=$(ps -o user= -p "$pid" || true)
   [ "$proprietaire" = "$utilisateur" ] ||
-    echec "démarrage ($tour) : le serveur tourne sous « $proprietaire » au lieu de « $utilisateur »"
-  mariadb_comme "$serveur" stop || echec "arrêt ($tour) : statut non nul"
-  ! kill -0 "$pid" 2>/dev/null || echec "arrêt ($tour) : le serveur $pid tourne encore"
+    echec "$serveur : démarrage ($tour) : le serveur tourne sous « $proprietaire » au lieu de « $utilisateur »"
+  env=$(cat "$serveur/env")
+  if ! mariadb_comme "$serveur" start; then
+    echec "$serveur : second démarrage ($tour) : statut non nul"
+    cat "$travail/erreurs" >&2
+  fi
+  [ "$(cat "$travail/sortie")" = "Serveur MariaDB privé : déjà démarré dans $serveur, laissé tel quel (ses variables restent dans $serveur/env)." ] ||
+    echec "$serveur : second démarrage ($tour) : « $(cat "$travail/sortie") »"
+  [ "$(cat "$serveur/env")" = "$env" ] || echec "$serveur : second démarrage ($tour) : le fichier env a changé"
+  obtenu=$(repond "$serveur") || true
+  [ "$obtenu" = $'ombrisel@localhost\nombrisel@127.0.0.1' ] ||
+    echec "$serveur : second démarrage ($tour) : le compte du fichier env n'est plus servi : $obtenu"
+  [ "$(nombre_serveurs "$serveur")" = 1 ] ||
+    echec "$serveur : second démarrage ($tour) : $(nombre_serveurs "$serveur") serveurs au lieu d'un"
+  mariadb_comme "$serveur" stop || echec "$serveur : arrêt ($tour) : statut non nul"
+  ! kill -0 "$pid" 2>/dev/null || echec "$serveur : arrêt ($tour) : le serveur $pid tourne encore"
+  [ "$(nombre_serveurs "$serveur")" = 0 ] ||
+    echec "$serveur : arrêt ($tour) : $(nombre_serveurs "$serveur") serveurs tournent encore"
+}
+mkdir "$base/Mes projets"
+donner "$base/Mes projets"
+for serveur in "$base/serveur" "$base/Mes projets/l'ombrisel (essai) *"; do
+  for tour in premier second; do cycle "$serveur" "$tour"; done
 done
 
 # 2. Failures said in French with the log: each case plants its folder, then the start must end
@@ -80,16 +105,32 @@ echoue() {
 }
 # Data whose system tables are missing: the server stops at its start.
 mkdir -p "$base/sans-tables/data/mysql"
-if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base/sans-tables"; fi
+donner "$base/sans-tables"
 echoue sans-tables "Serveur MariaDB privé : /usr/sbin/mariadbd s'est arrêté au démarrage (statut 1)." \
   mysqld.err "\[ERROR\] .*mysql\.[a-z]*' doesn't exist"
 # A file where the data folder goes: its data cannot be made, and nothing is left for the next start.
 mkdir -p "$base/donnees-impossibles"
 echo x >"$base/donnees-impossibles/data"
-if [ "$(id -u)" -eq 0 ]; then chown -R "$utilisateur" "$base/donnees-impossibles"; fi
+donner "$base/donnees-impossibles"
 echoue donnees-impossibles \
   "Serveur MariaDB privé : la création de ses données dans $base/donnees-impossibles/data a échoué" \
   install.log "."
 [ ! -e "$base/donnees-impossibles/data" ] || echec "donnees-impossibles : des données à moitié faites restent"
+
+# 3. A folder that cannot be made or written: status 1 and a French line naming the cause.
+refuse() {
+  local cas=$1 dir=$2 cause=$3 statut=0
+  mariadb_comme "$dir" start || statut=$?
+  [ "$statut" = 1 ] || echec "$cas : statut $statut au lieu de 1"
+  local attendue="Serveur MariaDB privé : le dossier $dir ne peut pas être créé ni écrit ($cause)."
+  [ "$(cat "$travail/erreurs")" = "$attendue" ] ||
+    echec "$cas : « $(cat "$travail/erreurs") » au lieu de « $attendue »"
+}
+echo x >"$base/fichier"
+mkdir -m 555 "$base/lecture-seule"
+donner "$base/fichier" "$base/lecture-seule"
+refuse "sous un fichier" "$base/fichier/serveur" "$base/fichier n'est pas un dossier"
+refuse "dossier en lecture seule" "$base/lecture-seule/serveur" \
+  "l'utilisateur $utilisateur n'a pas le droit d'écrire dans $base/lecture-seule"
 
 conclure "Serveur MariaDB privé lancé par $utilisateur : tous les cas passent."

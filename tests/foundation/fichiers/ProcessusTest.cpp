@@ -116,12 +116,16 @@ TEST_F(ProcessusTest, ArgumentsAvecBlancsEtGuillemetsSansShell) {
                            QStringLiteral("*"), QStringLiteral("é")}));
     EXPECT_FALSE(QFileInfo::exists(temoin));
 
-    // Without quotes around the program, a ".exe" name, a handle kept and waited for.
-    const THandle h = ExecWin(moiMeme() + QStringLiteral(".EXE x"), true, SW_HIDE, false);
+    // Without quotes around the program, a ".exe" name, a handle kept and waited for: the test
+    // program through a link of the test's folder, its own path may hold blanks (a checkout's).
+    const QString lien = dossier.fichier(QStringLiteral("programme"));
+    ASSERT_TRUE(QFile::link(moiMeme(), lien));
+    ASSERT_FALSE(lien.contains(u' ')) << lien.toStdString();
+    const THandle h = ExecWin(lien + QStringLiteral(".EXE x"), true, SW_HIDE, false);
     ASSERT_GT(h, 0);
     EXPECT_EQ(AttendreProcessus(h), 7);
     EXPECT_EQ(vu().mid(1), QStringList{QStringLiteral("x")});
-    EXPECT_EQ(ExecWin(moiMeme()), 0); // handle closed: 0, the process is reaped in the background
+    EXPECT_EQ(ExecWin(lien), 0); // handle closed: 0, the process is reaped in the background
 }
 
 // The child gets the working folder asked for ("\\" accepted); this process keeps its own.
