@@ -291,13 +291,14 @@ namespace {
 // The relays of the process: a copy of it (fork: another workstation of a test) has none of their
 // threads, and keeps none of their sockets, so that a connection the relay closes here is closed
 // for its client too, whatever the copy does.
+// (never destroyed: a relay kept in a static may end after them)
 std::mutex& mutexRelais() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::vector<TRelaisMariaDB::TEtat*>& relaisVivants() {
-    static std::vector<TRelaisMariaDB::TEtat*> r;
-    return r;
+    static auto* r = new std::vector<TRelaisMariaDB::TEtat*>;
+    return *r;
 }
 
 } // namespace

@@ -646,6 +646,25 @@ INSTANTIATE_TEST_SUITE_P(
             }}),
     [](const testing::TestParamInfo<TCasSessionVerrou>& i) { return std::string(i.param.nom); });
 
+// Inside a block, once its session is lost (the statement that found it failed, the connection
+// dropped), a statement run without the engine's schema does not open a new session either: it
+// would commit alone, outside the block (an entry's header without its lines).
+TEST_F(MoteurMySQL, BlocSessionPerdueRienHorsDuBloc) {
+    TBlocTransactionnelImmediat bloc(base);
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'bloc')"));
+    ASSERT_NO_FATAL_FAILURE(terminerSession());
+    DataSetTest ds(QStringLiteral("TEXTE"), false);
+    EXPECT_THROW(moteur->ExecuterSQL(&ds, QStringLiteral("SELECT LIB FROM TEXTE"), true, false, false, false),
+                 TZuvDALException);
+    EXPECT_THROW(
+        moteur->Executer(QStringLiteral("INSERT INTO %1.TEXTE (ID, LIB) VALUES (2, 'seul')").arg(schema())),
+        TZuvDALException);
+    EXPECT_THROW(bloc.Valider(), TZuvDALException);
+    DataSetTest lecture(QStringLiteral("TEXTE"), false);
+    moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT LIB FROM TEXTE"), true, false, false, false);
+    EXPECT_EQ(lecture.RecordCount(), 0);
+}
+
 // A block that only reads takes none of its owner's lock; its first write takes it, once, before the
 // write reaches the server, and the block's end gives it back.
 TEST_F(MoteurMySQL, LeVerrouDuBlocAttendSaPremiereEcriture) {
