@@ -6,9 +6,10 @@
 //   accounts, 100,000 entry lines spread over them, Jet files),
 //   its web copy levelled by each line's road and by the save; the K lines on 40100000 (another
 //   account, MemeCompte 0) or on 51210000 (MemeCompte 1). Time a save; counters: the rows the web
-//   server read during a save (its session's Handler_read_* counters), the statements it ran, and
-//   the rows read by the levelling of the web balance row of 51210000 alone (lignes_balance), beside
-//   that account's web lines (lignes_compte).
+//   server read during a save (its session's Handler_read_* counters: index entries and rows
+//   alike), the statements it ran, and the rows read by the statements that level the web balance
+//   row of 51210000 alone (lignes_balance: the row set to the dossier's totals, then the waiting
+//   lines added), beside that account's web lines (lignes_compte).
 // - BM_Reconstruction: the dossier's balance rebuilt (CreerBalance), both copies: the local rows
 //   from the 100,000 lines, then every account's web row levelled; K = 10,000 lines spread over
 //   100 accounts. Time a rebuild; the same counters.
