@@ -244,6 +244,11 @@ void TEcrituresWeb::Joindre(const QString& Operation, const QStringList& Requete
     route.Envoyer();
 }
 
+bool TEcrituresWeb::NiveleComptes() const {
+    // As the send decides its levelling (an account is never left to a later road).
+    return NiveauDesRoutesWeb() && SurThreadPrincipal();
+}
+
 void TEcrituresWeb::transmettre() {
     laisses_.clear();
     englobante_->Ajouter(std::exchange(requetes_, QStringList()));

@@ -105,6 +105,9 @@ public:
     // Statements of the accounting data module (an account's balance row) joining this road as a
     // road of their own inside it would: Compte noted, the statements collected.
     void Joindre(const QString& Operation, const QStringList& Requetes, const QString& Compte) override;
+    // Its send levels the accounts it notes (the writer's levelling of the roads installed, on the
+    // thread that reads the dossier base): an account's balance row joins as the account alone.
+    bool NiveleComptes() const override;
 
 private:
     // One item of the road, with its mark; Propre: this road wrote the mark (rather than found it

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -195,6 +196,15 @@ QStringList requetesItem(const TRetardWeb& Retard, const QSet<QString>& Deplacee
     return {};
 }
 
+// The statements of one levelling (Niveau), followed by the one that adds to the web balance rows
+// it set the web lines the dossier does not hold yet, read once for all its accounts.
+QStringList avecBalancesWeb(const std::function<QStringList()>& Niveau) {
+    TNiveauBalancesWeb balances;
+    QStringList r = Niveau();
+    r << balances.Requetes();
+    return r;
+}
+
 // The renumberings an earlier version kept in the dossier's folder for the web copy, one
 // "old;new" line each, in their order (RENUMWEB.TXT): they become marks of the dossier base, the
 // file removed.
@@ -245,8 +255,9 @@ void rattraperRetards() {
                     oublie = TrancherCopieEcritureWeb(r);
                 } else {
                     // Made under the writers' lock, from both bases as they then are.
-                    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), {},
-                                             [&] { return requetesItem(r, deplacees); });
+                    EnvoyerSurBaseWebOuLever(
+                        web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), {},
+                        [&] { return avecBalancesWeb([&] { return requetesItem(r, deplacees); }); });
                     oublie = OublierRetardWeb(r);
                 }
                 if (!oublie)
@@ -292,12 +303,14 @@ QStringList RequetesSuppressionReleveWeb(int Code) {
 }
 
 QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards) {
-    QList<TRetardWeb> tries = Retards;
-    const QSet<QString> deplacees = ordonner(tries);
-    QStringList r;
-    for (const TRetardWeb& t : std::as_const(tries))
-        r << requetesItem(t, deplacees);
-    return r;
+    return avecBalancesWeb([&] {
+        QList<TRetardWeb> tries = Retards;
+        const QSet<QString> deplacees = ordonner(tries);
+        QStringList r;
+        for (const TRetardWeb& t : std::as_const(tries))
+            r << requetesItem(t, deplacees);
+        return r;
+    });
 }
 
 bool RattraperBaseWeb() {

@@ -27,7 +27,9 @@ struct TRetardWeb;
 // The web statements that bring Retards level, in the order of the catch-up: a road's send makes
 // them for its items inside its own web transaction, under the writers' lock, after its own
 // statements. A local copy of a web entry has none: it raises when the copy or the mark the road
-// wrote is gone (VerifierCopieEcritureWeb), so that the road sends nothing.
+// wrote is gone (VerifierCopieEcritureWeb), so that the road sends nothing. The web balance rows
+// of their accounts take the web lines the dossier does not hold yet from one last statement, which
+// reads those lines once for all of them (TNiveauBalancesWeb).
 QStringList RequetesNiveauWeb(const QList<TRetardWeb>& Retards);
 
 // The web copy's statements that take a bank-statement batch handled here off it (its lines,

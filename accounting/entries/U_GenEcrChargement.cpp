@@ -214,7 +214,8 @@ void TGenererEcriture::retirerLignesConversion() {
     if (route.Active()) {
         for (const auto& [leCode, s] : ecarts)
             route.Web().Ajouter(RequetesSuppressionLigneWeb(leCode));
-        if (GetMAJBalance())
+        // The accounts the road touched are levelled by its send, when it levels them.
+        if (GetMAJBalance() && !route.Web().NiveleComptes())
             for (const auto& [leCode, s] : ecarts)
                 route.Web().Ajouter(m.RequetesBalanceMySQL(s.CPT_CODE));
     }

@@ -337,8 +337,9 @@ bool supprimerStockee(int EcrCode, bool Delettrer, bool MAJBalance,
             ecrituresWeb.Echouer(*etatInconnu);
         } else if (web) {
             ecrituresWeb.Ajouter(suppressionLignesWeb(EcrCode));
-            // The web balance takes the dossier's new totals with the web lines, in one transaction.
-            if (MAJBalance && !ignorer)
+            // The web balance takes the dossier's new totals with the web lines, in one transaction
+            // (the levelling of the accounts noted above sets them, when the send levels them).
+            if (MAJBalance && !ignorer && !ecrituresWeb.NiveleComptes())
                 for (const TLigneSupprimee& l : lignes)
                     ecrituresWeb.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(l.CptCode));
             if (Entete)

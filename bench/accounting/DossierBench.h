@@ -3,6 +3,7 @@
 // opens them. The dossier itself is opened by the benchmark (OuvrirDossierBench), once it has
 // written what it needs into its base, and closed at the end of the run (ExecuterBancs).
 #pragma once
+#include "accounting/entries/U_GenEcr.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -108,6 +109,24 @@ struct CabinetBench {
         }
     }
 };
+
+// The n-th entry of the OD journal in May 2025 saved through the entry engine: Lignes lines, a
+// bank debit (51210000) and a capital credit (10130000) of the same amount in turn. What the
+// engine answered (the first refusal).
+inline TErreurEcriture EnregistrerEcritureBench(TGenererEcriture& Moteur, int n, int Lignes) {
+    TErreurEcriture r = Moteur._InitEcriture(2025, 5, u'E', QStringLiteral("OD"));
+    for (int i = 0; r == eeOk && i < Lignes; ++i) {
+        const int paire = i / 2;
+        const Monnaie montant = Monnaie::depuisDouble(10 + (n * 37 + paire * 11) % 5000 + 0.25 * (paire % 4),
+                                                      Arrondi::AuPlusProchePair);
+        const bool debit = i % 2 == 0;
+        r = Moteur._AjouterLigne(quint8(1 + (n + i) % 28), QStringLiteral("P%1").arg(n), QString(),
+                                 QStringLiteral("Apport %1").arg(i), debit ? montant : Monnaie(),
+                                 debit ? Monnaie() : montant,
+                                 debit ? QStringLiteral("51210000") : QStringLiteral("10130000"));
+    }
+    return r == eeOk ? Moteur.Valider(true) : r;
+}
 
 // A benchmark program's main: the run in an application, its settings in a folder of its own
 // (never the user's), SQLite's memory statistics off as the store sets them before any base opens;

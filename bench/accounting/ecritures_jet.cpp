@@ -275,19 +275,7 @@ void BM_SaisieEcriture(benchmark::State& etat) {
     for (auto _ : etat) {
         MesureInstructions m;
         ++n;
-        TErreurEcriture r = moteur._InitEcriture(2025, 5, u'E', QStringLiteral("OD"));
-        for (int i = 0; r == eeOk && i < LignesParEcriture; ++i) {
-            const int paire = i / 2; // a debit and a credit of the same amount
-            const Monnaie montant = Monnaie::depuisDouble(
-                10 + (n * 37 + paire * 11) % 5000 + 0.25 * (paire % 4), Arrondi::AuPlusProchePair);
-            const bool debit = i % 2 == 0;
-            r = moteur._AjouterLigne(quint8(1 + (n + i) % 28), QStringLiteral("P%1").arg(n), QString(),
-                                     QStringLiteral("Apport %1").arg(i), debit ? montant : Monnaie(),
-                                     debit ? Monnaie() : montant,
-                                     debit ? QStringLiteral("51210000") : QStringLiteral("10130000"));
-        }
-        if (r == eeOk)
-            r = moteur.Valider(true);
+        const TErreurEcriture r = EnregistrerEcritureBench(moteur, n, LignesParEcriture);
         if (r != eeOk)
             echec(QStringLiteral("Écriture refusée : %1 %2").arg(int(r)).arg(erreurs.join(u' ')));
     }

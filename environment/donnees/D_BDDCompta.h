@@ -255,13 +255,15 @@ public:
     // local row is written: inside a road of the web copy's writer under way on this thread
     // (RouteBaseWebEnCours: an entry's write), the statements join it, the account kept behind
     // until they reach the web copy; else the writer sends them in a road of their own (the account
-    // marked, then levelled with them). False when that road's web part failed (logged, shown; the
-    // account stays marked).
+    // marked, then levelled with them). A road whose send levels the account (NiveleComptes) takes
+    // the account alone: its levelling sets the row. False when that road's web part failed
+    // (logged, shown; the account stays marked).
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
     // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
     // no row there: no total here, the web row goes, or takes the web lines' amounts alone when
-    // the web copy has lines of the account; none is made).
+    // the web copy has lines of the account; none is made). Inside a levelling of web balance rows
+    // (TNiveauBalancesWeb), the web lines' amounts are left to the levelling's statement.
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
     // The review visas an entry's lines take away (as MAJBalance resets them), each line given
@@ -385,6 +387,30 @@ QStringList RequetesCyclesBalance(const std::vector<std::pair<QString, QString>>
 // else when forced or when the dossier is published in the mode that keeps the mirror in step
 // (PAR_MODE_PUBLICATION_TESSALD 0).
 bool RepliquerSurBaseWeb(bool Forcer = false);
+
+// One levelling of web balance rows (the items of one send of the web copy's writer, made under
+// its writers' lock from one view of the dossier base): while it lives on this thread,
+// TDataModuleBDDCompta::RequetesBalanceMySQL sets an account's web row to the dossier's totals
+// alone, and Requetes then gives the one statement that adds to all those rows the web lines the
+// dossier does not hold yet, read once (grouped by account, through the web copy's key of the lines
+// by account: those accounts' waiting lines alone), the web entries copied here read once. The
+// caller sends it after the others, in the same web transaction: each row is then set as
+// RequetesBalanceMySQL sets it outside a levelling. A levelling made inside another one leaves
+// the lines to the outer one.
+class TNiveauBalancesWeb {
+public:
+    TNiveauBalancesWeb();
+    ~TNiveauBalancesWeb();
+    TNiveauBalancesWeb(const TNiveauBalancesWeb&) = delete;
+    TNiveauBalancesWeb& operator=(const TNiveauBalancesWeb&) = delete;
+    // An account (its MySQL literal) whose row was set to the dossier's totals.
+    void Ajouter(const QString& Code);
+    // The statement adding the waiting lines to the rows set since the last call (none: empty).
+    QStringList Requetes();
+
+private:
+    QStringList comptes_;
+};
 
 // The dossier's web mirror while it is connected, else null. For reads: the roads write it through
 // the web copy's writer (accounting/copieweb).

@@ -594,13 +594,35 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
 
 namespace {
 
-// The web copy's balance row of an account holds the dossier's totals plus what the web copy holds
-// that the dossier does not yet: the lines the client typed on the web, of entries not integrated
-// (ECR_CODE_MDB 0 or null) and not copied here either (a copy whose link has not reached the web
-// copy counts in the dossier's totals already). The server sums those lines when the statement
-// runs, the dossier's totals and copies being read here at the same moment: the row is set, never
-// added to, so that a levelling made again, by any workstation, changes nothing.
-QString requeteMontantsBalanceWeb(const QString& Code, const std::array<QString, 4>& Locaux) {
+// The levelling of web balance rows under way on this thread (the outermost), or null.
+thread_local TNiveauBalancesWeb* t_niveauBalancesWeb = nullptr;
+
+// What the web copy holds that the dossier does not yet: the lines the client typed on the web
+// (without a dossier line's key, LE_CODE_MDB 0 or null: a line carrying one is the dossier's), of
+// entries not integrated (ECR_CODE_MDB 0 or null) and not copied here either (a copy whose link has
+// not reached the web copy counts in the dossier's totals already), their amounts of N and of N+1
+// (a line past the exercise end counts in N+1, as the web side counts it) as WDEBN, WCREN, WDEBNP1
+// and WCRENP1; Restriction keeps the lines of the accounts asked for (read through the web copy's
+// key of the lines by account, then by dossier line: those lines alone), ParCompte groups them by
+// account (CPT_CODE). The statement's text but the restriction and the copies is made once for each
+// exercise end.
+QString sommeLignesWeb(const QString& Restriction, bool ParCompte) {
+    thread_local double finConnue = -1;
+    thread_local QString modele;
+    if (const double fin = DateFinExerciceCourant(); fin != finConnue) {
+        const QDate f = JourEnDate(fin);
+        const QString apresFin = QStringLiteral("(E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR > %1)")
+                                     .arg(f.year() * 10000 + f.month() * 100 + f.day());
+        modele =
+            QStringLiteral(
+                "SELECT %2IFNULL(SUM(IF(%1, 0, L.LE_DEB_PIV)), 0) AS WDEBN, IFNULL(SUM(IF(%1, 0, "
+                "L.LE_CRE_PIV)), 0) AS WCREN, IFNULL(SUM(IF(%1, L.LE_DEB_PIV, 0)), 0) AS WDEBNP1, "
+                "IFNULL(SUM(IF(%1, L.LE_CRE_PIV, 0)), 0) AS WCRENP1 FROM LIGNE_ECRITURE L INNER JOIN "
+                "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE %3(L.LE_CODE_MDB = 0 OR L.LE_CODE_MDB IS NULL) "
+                "AND (E.ECR_CODE_MDB = 0 OR E.ECR_CODE_MDB IS NULL)%4%5")
+                .arg(apresFin);
+        finConnue = fin;
+    }
     QString copiees;
     if (const auto& lister = CrochetsCopieWeb().EcrituresWebCopiees) {
         QStringList codes;
@@ -609,19 +631,30 @@ QString requeteMontantsBalanceWeb(const QString& Code, const std::array<QString,
         if (!codes.isEmpty())
             copiees = QStringLiteral(" AND E.ECR_CODE NOT IN (%1)").arg(codes.join(QStringLiteral(", ")));
     }
-    // A line past the exercise end counts in N+1, as the web side counts it.
-    const QDate fin = JourEnDate(DateFinExerciceCourant());
-    const QString apresFin = QStringLiteral("(E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR > %1)")
-                                 .arg(fin.year() * 10000 + fin.month() * 100 + fin.day());
+    return modele.arg(ParCompte ? QStringLiteral("L.CPT_CODE, ") : QString(),
+                      Restriction.isEmpty() ? QString() : Restriction + QStringLiteral(" AND "), copiees,
+                      ParCompte ? QStringLiteral(" GROUP BY L.CPT_CODE") : QString());
+}
+
+// The web copy's balance row of an account holds the dossier's totals plus what the web copy holds
+// that the dossier does not yet (above). The server sums those lines when the statement runs, the
+// dossier's totals and copies being read here at the same moment: the row is set, never added to,
+// so that a levelling made again, by any workstation, changes nothing. Inside a levelling of web
+// balance rows (TNiveauBalancesWeb) the row takes the dossier's totals here, and the levelling adds
+// the lines to all its rows at once, in the same web transaction.
+QString requeteMontantsBalanceWeb(const QString& Code, const std::array<QString, 4>& Locaux) {
+    if (TNiveauBalancesWeb* niveau = t_niveauBalancesWeb) {
+        niveau->Ajouter(Code);
+        return QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = %1, BAL_CRE_N = %2, BAL_DEB_NP1 = %3, "
+                              "BAL_CRE_NP1 = %4 WHERE CPT_CODE = %5")
+            .arg(Locaux[0], Locaux[1], Locaux[2], Locaux[3], Code);
+    }
     return QStringLiteral(
-               "UPDATE BALANCE B, (SELECT IFNULL(SUM(IF(%1, 0, L.LE_DEB_PIV)), 0) AS WDEBN, "
-               "IFNULL(SUM(IF(%1, 0, L.LE_CRE_PIV)), 0) AS WCREN, IFNULL(SUM(IF(%1, L.LE_DEB_PIV, 0)), 0) AS "
-               "WDEBNP1, IFNULL(SUM(IF(%1, L.LE_CRE_PIV, 0)), 0) AS WCRENP1 FROM LIGNE_ECRITURE L INNER JOIN "
-               "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE L.CPT_CODE = %2 AND (E.ECR_CODE_MDB = 0 OR "
-               "E.ECR_CODE_MDB IS NULL)%3) W SET B.BAL_DEB_N = ROUND(%4 + W.WDEBN, 2), B.BAL_CRE_N = "
-               "ROUND(%5 + W.WCREN, 2), B.BAL_DEB_NP1 = ROUND(%6 + W.WDEBNP1, 2), B.BAL_CRE_NP1 = ROUND(%7 + "
-               "W.WCRENP1, 2) WHERE B.CPT_CODE = %2")
-        .arg(apresFin, Code, copiees, Locaux[0], Locaux[1], Locaux[2], Locaux[3]);
+               "UPDATE BALANCE B, (%1) W SET B.BAL_DEB_N = ROUND(%3 + W.WDEBN, 2), B.BAL_CRE_N = ROUND(%4 + "
+               "W.WCREN, 2), B.BAL_DEB_NP1 = ROUND(%5 + W.WDEBNP1, 2), B.BAL_CRE_NP1 = ROUND(%6 + W.WCRENP1, "
+               "2) WHERE B.CPT_CODE = %2")
+        .arg(sommeLignesWeb(QStringLiteral("L.CPT_CODE = ") + Code, false), Code, Locaux[0], Locaux[1],
+             Locaux[2], Locaux[3]);
 }
 
 // The statements that set the web balance row of an account from the dossier's (above): CycCode
@@ -682,9 +715,47 @@ QStringList TDataModuleBDDCompta::RequetesBalanceMySQL(const QString& CptCode) {
     return requetesBalanceWeb(CptCode, std::nullopt);
 }
 
+TNiveauBalancesWeb::TNiveauBalancesWeb() {
+    if (!t_niveauBalancesWeb)
+        t_niveauBalancesWeb = this;
+}
+
+TNiveauBalancesWeb::~TNiveauBalancesWeb() {
+    if (t_niveauBalancesWeb == this)
+        t_niveauBalancesWeb = nullptr;
+}
+
+void TNiveauBalancesWeb::Ajouter(const QString& Code) {
+    if (!comptes_.contains(Code))
+        comptes_ << Code;
+}
+
+QStringList TNiveauBalancesWeb::Requetes() {
+    if (t_niveauBalancesWeb != this || comptes_.isEmpty())
+        return {};
+    const QString liste = QStringLiteral("(%1)").arg(comptes_.join(QStringLiteral(", ")));
+    const QString somme = sommeLignesWeb(QStringLiteral("L.CPT_CODE IN ") + liste, true);
+    comptes_.clear();
+    return {QStringLiteral("UPDATE BALANCE B INNER JOIN (%1) W ON B.CPT_CODE = W.CPT_CODE SET B.BAL_DEB_N = "
+                           "ROUND(B.BAL_DEB_N + W.WDEBN, 2), B.BAL_CRE_N = ROUND(B.BAL_CRE_N + W.WCREN, 2), "
+                           "B.BAL_DEB_NP1 = ROUND(B.BAL_DEB_NP1 + W.WDEBNP1, 2), B.BAL_CRE_NP1 = "
+                           "ROUND(B.BAL_CRE_NP1 + W.WCRENP1, 2) WHERE B.CPT_CODE IN %2")
+                .arg(somme, liste)};
+}
+
 bool TDataModuleBDDCompta::MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg) {
-    return envoyerBaseWeb(QStringLiteral("Balance du compte %1").arg(CptCode),
-                          RequetesBalanceMySQL(CptCode, CycCode, CptCateg), CptCode);
+    const QString operation = QStringLiteral("Balance du compte %1").arg(CptCode);
+    if (!RouteBaseWebEnCours() && !BaseWebDossier())
+        return true;
+    return dansRouteBaseWeb(operation, CptCode, [&] {
+        // A road whose send levels the account sets its web row from the dossier base then: the
+        // account joins it alone, its statements neither made nor sent twice.
+        TRouteBaseWeb* route = RouteBaseWebEnCours();
+        route->Joindre(operation,
+                       route->NiveleComptes() ? QStringList()
+                                              : RequetesBalanceMySQL(CptCode, CycCode, CptCateg),
+                       CptCode);
+    });
 }
 
 void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit,

@@ -48,6 +48,10 @@ public:
     // Statements for the web copy that the road sends with its own after its local writes, the
     // account Compte (when given) kept behind until they reach the web copy.
     virtual void Joindre(const QString& Operation, const QStringList& Requetes, const QString& Compte) = 0;
+    // The road's send levels the accounts joined to it from the dossier base (their web balance
+    // rows set there under the writers' lock, in its web transaction): statements that only set an
+    // account's balance row need not join it with the account.
+    virtual bool NiveleComptes() const { return false; }
 
 protected:
     TRouteBaseWeb() = default;

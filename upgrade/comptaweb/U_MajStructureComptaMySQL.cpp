@@ -159,7 +159,10 @@ void TRequetesStructureComptaMySQL::AjouterOrdre(const TOrdreStructure& o) {
         break;
     case TGenreOrdreStructure::Index:
         if (!schema_.IndexExiste(table, champ))
-            requetes_ << QStringLiteral("ALTER TABLE %1 ADD INDEX (%2)").arg(table, champ);
+            requetes_
+                << (o.Definition
+                        ? QStringLiteral("ALTER TABLE %1 ADD INDEX %2 (%3)").arg(table, champ, definition)
+                        : QStringLiteral("ALTER TABLE %1 ADD INDEX (%2)").arg(table, champ));
         break;
     case TGenreOrdreStructure::SiChampExiste:
         if (ChampExiste(table, champ))

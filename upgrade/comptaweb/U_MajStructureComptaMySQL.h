@@ -1,5 +1,5 @@
 // Catch-up of a dossier's web accounting base (the MySQL copy "d_<dossier>" of its accounting
-// base) to the last schema version, 315, each time the accounting data module connects it.
+// base) to the last schema version, 316, each time the accounting data module connects it.
 //
 // Two pieces: a statement builder that needs no server (the stored version, what the schema held
 // before the first statement, the client-access mode and the Jet bank rows give the ordered
@@ -49,7 +49,8 @@ enum class TGenreOrdreStructure {
                    // options other than MyISAM in latin1
     AjouterChamp,  // ALTER TABLE ADD Champ Definition when the column is absent, then Suite
     Longueur,      // ALTER TABLE MODIFY Champ VARCHAR(Definition) when it exists with another length
-    Index,         // ALTER TABLE ADD INDEX (Champ) when no index of that name exists
+    Index,         // ALTER TABLE ADD INDEX (Champ) when no index of that name exists; with
+                   // Definition (its columns), ADD INDEX Champ (Definition)
     SiChampExiste, // Suite when the column exists
     Toujours,      // Suite
     ParQuorel      // the web publication flag of PARAMETRE (depends on the client-access mode)
@@ -68,7 +69,7 @@ struct TOrdreStructure {
 std::span<const TOrdreStructure> OrdresStructureComptaMySQL();
 // The block numbers, in order (no 303).
 std::span<const int> BlocsStructureComptaMySQL();
-constexpr int DerniereVersionComptaMySQL = 315;
+constexpr int DerniereVersionComptaMySQL = 316;
 
 // The statement builder: the statements of every block above the stored version, in order.
 class TRequetesStructureComptaMySQL {

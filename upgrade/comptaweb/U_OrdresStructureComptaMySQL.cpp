@@ -468,10 +468,13 @@ const TOrdreStructure Ordres[] = {
     {314, "ECRITURE", AjouterChamp, "ECR_CODE_TEMP", "DOUBLE DEFAULT 0", nullptr},
     {315, "LIGNE_ECRITURE", AjouterChamp, "LE_DATE_LET", "DATETIME DEFAULT 0", nullptr},
     {315, "HISTO_LIGNE_ECRITURE", AjouterChamp, "HLE_DATE_LET", "DATETIME DEFAULT 0", nullptr},
+    // The lines of one account, those without a dossier line's key first (the client's): what its
+    // web balance row sums reads them alone.
+    {316, "LIGNE_ECRITURE", Index, "CPT_CODE", "CPT_CODE, LE_CODE_MDB", nullptr},
 };
 
-const int Blocs[] = {295, 296, 297, 298, 299, 300, 301, 302, 304, 305,
-                     306, 307, 308, 309, 310, 311, 312, 313, 314, 315};
+const int Blocs[] = {295, 296, 297, 298, 299, 300, 301, 302, 304, 305, 306,
+                     307, 308, 309, 310, 311, 312, 313, 314, 315, 316};
 
 } // namespace
 

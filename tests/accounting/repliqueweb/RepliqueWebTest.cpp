@@ -308,6 +308,49 @@ TEST_F(RepliqueWeb, OrdreDesLignesRenvoyeEntierApresUnRefus) {
     EXPECT_EQ(ordres(true), QStringLiteral("1|0"));
 }
 
+// A save while the client's entry waits on the web copy (60700000 debit 5, 70700000 credit 5):
+// each line's road and the save set the web balance rows of their accounts by one statement that
+// sums the waiting lines (a multi-table update), not by one of the line's own and another of the
+// levelling; every web row is the dossier's totals plus the waiting lines, counted once.
+TEST_F(RepliqueWeb, UnEnregistrementSommeLesLignesDuClientUneFoisParRoute) {
+    executerWeb(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECR_CODE_MDB) "
+                               "VALUES (2025, 5, 'E', 'OD', 0)"));
+    const QString client = valeurWeb(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE"));
+    executerWeb(
+        QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) "
+                       "VALUES (%1, 12, '60700000', 5, 0), (%1, 12, '70700000', 0, 5)")
+            .arg(client));
+    const auto sommes = [this] {
+        return AccesMoteur::LignesServeur(*moteurWeb,
+                                          QStringLiteral("SHOW SESSION STATUS LIKE 'Com_update_multi'"))
+            .value(0)
+            .value(1)
+            .toInt();
+    };
+    TGenererEcriture moteur;
+    moteur.SetAnalytique(false);
+    ASSERT_EQ(moteur._InitEcriture(2025, 5, u'E', QStringLiteral("OD")), eeOk);
+    const struct {
+        const char *compte, *debit, *credit;
+    } lignes[] = {
+        {"70700000", "0", "100"}, {"C000001", "100", "0"}, {"70700000", "0", "20"}, {"C000001", "20", "0"}};
+    for (const auto& l : lignes) {
+        const int avant = sommes();
+        ASSERT_EQ(moteur._AjouterLigne(12, QString(), QString(), QStringLiteral("Ligne"),
+                                       test::euros(l.debit), test::euros(l.credit), QLatin1String(l.compte)),
+                  eeOk);
+        EXPECT_EQ(sommes() - avant, 1) << l.compte;
+    }
+    const int avant = sommes();
+    ASSERT_EQ(moteur.Valider(true), eeOk);
+    AttendreTachesMiroir();
+    EXPECT_EQ(sommes() - avant, 1);
+    EXPECT_FALSE(BaseWebEnRetard());
+    EXPECT_EQ(balance("70700000"), QStringLiteral("0|120"));
+    EXPECT_EQ(balanceWeb("70700000"), QStringLiteral("0|125"));
+    EXPECT_EQ(balanceWeb("C000001"), QStringLiteral("120|0"));
+}
+
 // ---- Reversal
 
 // The reversing entry reaches the web copy with its lines, and the reversed entry's new reference

@@ -56,16 +56,17 @@ int compter(const QStringList& requetes, const QString& debut) {
 }
 
 // The blocks queued for a stored version: each one ends with its own version, there is no 303,
-// and a base at 315 or above gets nothing.
+// and a base at 316 or above gets nothing.
 TEST(ConstructeurComptaMySQL, BlocsAuDessusDeLaVersionStockee) {
     const struct {
         int version;
         const char* attendu;
     } cas[] = {
-        {0, "295 296 297 298 299 300 301 302 304 305 306 307 308 309 310 311 312 313 314 315"},
-        {302, "304 305 306 307 308 309 310 311 312 313 314 315"},
-        {314, "315"},
-        {315, ""},
+        {0, "295 296 297 298 299 300 301 302 304 305 306 307 308 309 310 311 312 313 314 315 316"},
+        {302, "304 305 306 307 308 309 310 311 312 313 314 315 316"},
+        {314, "315 316"},
+        {315, "316"},
+        {316, ""},
         {400, ""},
     };
     for (const auto& c : cas) {
@@ -73,7 +74,7 @@ TEST(ConstructeurComptaMySQL, BlocsAuDessusDeLaVersionStockee) {
         const QStringList r = construire(schema, c.version);
         EXPECT_EQ(versions(r).join(u' '), QString::fromLatin1(c.attendu)) << c.version;
         if (!r.isEmpty()) {
-            EXPECT_EQ(r.last(), QStringLiteral("UPDATE VERSION SET VER_NUM = 315")) << c.version;
+            EXPECT_EQ(r.last(), QStringLiteral("UPDATE VERSION SET VER_NUM = 316")) << c.version;
         }
     }
 }
@@ -106,6 +107,17 @@ TEST(ConstructeurComptaMySQL, GardesSurLeSchema) {
          {},
          {"ALTER TABLE ECRITURE ADD INDEX (ECR_CODE_MDB)",
           "ALTER TABLE LIGNE_ECRITURE ADD INDEX (LE_CODE_MDB)", "UPDATE VERSION SET VER_NUM = 311"}},
+        {"clé des lignes par compte présente",
+         315,
+         {},
+         {"LIGNE_ECRITURE.CPT_CODE"},
+         {"UPDATE VERSION SET VER_NUM = 316"}},
+        {"clé des lignes par compte absente",
+         315,
+         {},
+         {"TIERS.CPT_CODE"},
+         {"ALTER TABLE LIGNE_ECRITURE ADD INDEX CPT_CODE (CPT_CODE, LE_CODE_MDB)",
+          "UPDATE VERSION SET VER_NUM = 316"}},
         {"colonne déjà là",
          313,
          {{"ECRITURE.ECR_CODE_TEMP", 0}},

@@ -1,5 +1,5 @@
 // The catch-up of a dossier's web accounting base on the private MariaDB server: the described
-// copy taken back to version 0 brought to 315 with exactly the described layout and left as it is by a second
+// copy taken back to version 0 brought to 316 with exactly the described layout and left as it is by a second
 // run, a refused statement that stops the run at the last block applied, the bank copy from the Jet base, the
 // date repair of the published entries, the session mode the statements need, and the catch-up run by the
 // opening of a published dossier.
@@ -162,11 +162,11 @@ protected:
     }
 };
 
-// A base line at version 0 ends at 315 with the tables, columns and indexes of every block; a run
-// at 315 changes nothing, nor does a run of every block again (a version row lost).
-TEST_F(ComptaWeb, DeLaVersionZeroA315PuisPlusRien) {
+// A base line at version 0 ends at 316 with the tables, columns and indexes of every block; a run
+// at 316 changes nothing, nor does a run of every block again (a version row lost).
+TEST_F(ComptaWeb, DeLaVersionZeroA316PuisPlusRien) {
     MettreAJourStructureComptaMySQL(web());
-    EXPECT_EQ(valeur(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringLiteral("315"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringLiteral("316"));
     const struct {
         const char *table, *colonne;
     } colonnes[] = {
@@ -199,15 +199,15 @@ TEST_F(ComptaWeb, DeLaVersionZeroA315PuisPlusRien) {
             .toUpper(),
         QStringLiteral("COMPTE|CPT_LIB|50\nDOCUMENT_COMPTE|DCPT_LIB|200\nLIGNE_ECRITURE|LE_LET|5\n"
                        "LIGNE_ECRITURE|LE_LIB|50"));
-    EXPECT_EQ(
-        valeur(QStringLiteral(
-                   "SELECT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
-                   "'%1' AND INDEX_NAME IN ('ECR_GED', 'ECR_CODE_MDB', 'LE_CODE_MDB', 'ACH_ID_UNIQUE') "
-                   "ORDER BY 2")
-                   .arg(schema()))
-            .toUpper(),
-        QStringLiteral("AUTRE_COMPTE_HT|ACH_ID_UNIQUE\nECRITURE|ECR_CODE_MDB\nECRITURE|ECR_GED\nLIGNE_"
-                       "ECRITURE|LE_CODE_MDB"));
+    EXPECT_EQ(valeur(QStringLiteral(
+                         "SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS WHERE "
+                         "TABLE_SCHEMA = '%1' AND (INDEX_NAME IN ('ECR_GED', 'ECR_CODE_MDB', 'LE_CODE_MDB', "
+                         "'ACH_ID_UNIQUE') OR "
+                         "(TABLE_NAME = 'LIGNE_ECRITURE' AND INDEX_NAME = 'CPT_CODE')) ORDER BY 2, 1")
+                         .arg(schema()))
+                  .toUpper(),
+              QStringLiteral("AUTRE_COMPTE_HT|ACH_ID_UNIQUE\nLIGNE_ECRITURE|CPT_CODE\nECRITURE|ECR_CODE_MDB\n"
+                             "ECRITURE|ECR_GED\nLIGNE_ECRITURE|LE_CODE_MDB"));
     // New columns filled: the choice of entry, the publication flag outside client access, the
     // entry lines' validation copy; the settlement code "B" became "X".
     EXPECT_EQ(valeur(QStringLiteral(
@@ -227,6 +227,29 @@ TEST_F(ComptaWeb, DeLaVersionZeroA315PuisPlusRien) {
     executerServeur(QStringLiteral("UPDATE %1.VERSION SET VER_NUM = 0").arg(schema()));
     MettreAJourStructureComptaMySQL(web());
     EXPECT_EQ(empreinte(), apres);
+}
+
+// A copy already at 315 (every earlier block applied, lines there) takes the key of the lines by
+// account (then by dossier line) and keeps its rows.
+TEST_F(ComptaWeb, UneCopieEn315PrendLaCleDesLignesParCompte) {
+    MettreAJourStructureComptaMySQL(web());
+    executerServeur(QStringLiteral("ALTER TABLE %1.LIGNE_ECRITURE DROP INDEX CPT_CODE").arg(schema()));
+    executerServeur(QStringLiteral("UPDATE %1.VERSION SET VER_NUM = 315").arg(schema()));
+    executerServeur(
+        QStringLiteral("INSERT INTO %1.LIGNE_ECRITURE (LE_CODE_MDB, CPT_CODE) VALUES (3, '401'), (4, '512')")
+            .arg(schema()));
+    const QString cle =
+        QStringLiteral(
+            "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
+            "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'LIGNE_ECRITURE' AND INDEX_NAME = 'CPT_CODE'")
+            .arg(schema());
+    ASSERT_EQ(valeur(cle), QString());
+    MettreAJourStructureComptaMySQL(web());
+    EXPECT_EQ(valeur(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringLiteral("316"));
+    EXPECT_EQ(valeur(cle).toUpper(), QStringLiteral("CPT_CODE,LE_CODE_MDB"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_CODE_MDB, CPT_CODE FROM LIGNE_ECRITURE WHERE CPT_CODE <> '' "
+                                    "ORDER BY 1")),
+              QStringLiteral("3|401\n4|512"));
 }
 
 // From version 0 the catch-up gives the copy exactly the described layout (tables, columns with
@@ -280,7 +303,7 @@ TEST_F(ComptaWeb, UnRefusArreteAuDernierBlocApplique) {
         if (QLatin1String(t.nom) == QLatin1String("HISTO_ECRITURE"))
             executerServeur(generateur::CreationTableMySQL(t, schema()));
     MettreAJourStructureComptaMySQL(web());
-    EXPECT_EQ(valeur(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringLiteral("315"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringLiteral("316"));
     EXPECT_TRUE(colonne("HISTO_ECRITURE", "HE_VERIF"));
     EXPECT_TRUE(colonne("LIGNE_ECRITURE", "LE_LET_PARTIEL"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM FONCTION")), QStringLiteral("7"));
@@ -343,7 +366,7 @@ TEST_F(ComptaWeb, ModeDeLaSession) {
 }
 
 // Opening a published dossier of a generated firm in the accounting program connects its web
-// base "d_<dossier>" and brings it from version 0 to 315 through the hook the upgrade library
+// base "d_<dossier>" and brings it from version 0 to 316 through the hook the upgrade library
 // registers (empty before).
 TEST_F(ComptaWeb, OuvertureDUnDossierPublie) {
     const QString miroir = miroirDossier();
@@ -376,7 +399,7 @@ TEST_F(ComptaWeb, OuvertureDUnDossierPublie) {
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
     ASSERT_TRUE(web().Connected());
     EXPECT_EQ(web().DatabaseName(), miroir);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringLiteral("315"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringLiteral("316"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM BANQUE")), QStringLiteral("2"));
 }
 
