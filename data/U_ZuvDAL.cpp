@@ -613,9 +613,9 @@ void TZuvDataBase::debutBloc(bool ignorerRecupChampAuto, bool immediat) {
     moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
     TZuvDAL* m = moteur_;
     // The owner's lock first (AvantBloc), then the engine's begin; the lock given back should the
-    // begin fail. On an engine whose block locks nothing until it writes, the lock waits for the
-    // block's first write: a block that only reads takes none.
-    const bool auDebut = AvantBloc && !m->VerrouALaPremiereEcriture();
+    // begin fail. A block that opens no transaction before it sends its writes takes it at its
+    // first write: such a block that only reads takes none.
+    const bool auDebut = AvantBloc && !m->VerrouALaPremiereEcriture(immediat);
     if (auDebut)
         AvantBloc();
     try {

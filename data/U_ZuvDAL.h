@@ -234,10 +234,16 @@ public:
     void FinBlocSynchronisation();
 
     // Whether the owner's lock of a block (TZuvDataBase::AvantBloc) waits for the block's first
-    // write rather than its begin: an engine whose block takes no lock of the base until it writes
-    // (MySQL: its reads take none), so that a block that only reads holds nothing others wait for.
-    // The engine calls PremiereEcritureBloc before each write of a block.
-    virtual bool VerrouALaPremiereEcriture() const { return false; }
+    // write rather than its begin: a block that opens no transaction on the base before it sends
+    // its writes (a plain block of MySQL, whose reads run outside any transaction and lock
+    // nothing), so that a block that only reads holds nothing others wait for. A block whose
+    // transaction is open from its begin (an immediate one, whose reads may lock rows) takes it at
+    // its begin: the owner's lock always comes before any row the transaction holds. The engine
+    // calls PremiereEcritureBloc before each write of a block.
+    virtual bool VerrouALaPremiereEcriture(bool Immediat) const {
+        (void)Immediat;
+        return false;
+    }
     // Run once, before the first write of the open block (may raise: the write is then not made).
     std::function<void()> AvantPremiereEcriture;
 

@@ -104,9 +104,9 @@ public:
     void AnnulerBlocTransactionnel() noexcept;
     // What each transactional block of the component that writes takes before anything else of its
     // transaction, and gives back once it ended, committed or rolled back: a lock its owner wants
-    // its writers to hold. Taken as the block begins, or, on an engine whose block locks nothing
-    // until it writes (TZuvDAL::VerrouALaPremiereEcriture), before its first write: a block that
-    // only reads takes nothing there. AvantBloc may raise: the block (or the write) then does not
+    // its writers to hold. Taken as the block begins, or, for a block that opens no transaction
+    // before it sends its writes (TZuvDAL::VerrouALaPremiereEcriture: a plain block of MySQL),
+    // before its first write: such a block that only reads takes nothing. AvantBloc may raise: the block (or the write) then does not
     // begin. ApresBloc must not raise. AvantValidation, for a block that took it, runs just before
     // the commit: it raises when the lock is no longer held (its server session lost), and the
     // block is then rolled back. Empty: nothing.

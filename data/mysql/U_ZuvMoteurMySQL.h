@@ -97,8 +97,9 @@ public:
     // START TRANSACTION sent at once; each statement of the block then runs as it comes (reads see
     // the block's writes), COMMIT at its end; a failing write rolls everything back at once.
     void DebutBlocTransactionnelImmediat() override;
-    // Its reads lock nothing: the owner's lock of a block waits for the block's first write.
-    bool VerrouALaPremiereEcriture() const override { return true; }
+    // A plain block collects its writes and reads outside any transaction: the owner's lock waits
+    // for its first write.
+    bool VerrouALaPremiereEcriture(bool Immediat) const override { return !Immediat; }
     void FinBlocTransactionnel() override;
     void AnnulerBlocTransactionnel() noexcept override;
     // A plain block collects its statements; an immediate one runs them in its transaction.

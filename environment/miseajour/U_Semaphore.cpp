@@ -463,7 +463,9 @@ bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteM
                 if (it->second.perdu)
                     throw EGestion(
                         QStringLiteral("La connexion au serveur du dossier a été perdue : le verrou "
-                                       "\"%1\" n'est plus tenu par ce poste, veuillez recommencer.")
+                                       "\"%1\" n'est plus tenu par ce poste et le travail n'a pas été "
+                                       "enregistré. Vérifiez le réseau et le serveur, puis recommencez "
+                                       "le travail.")
                             .arg(Nom));
                 ++it->second.prises;
                 return true;

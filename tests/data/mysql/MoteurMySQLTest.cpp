@@ -596,7 +596,7 @@ TEST_P(SessionDuVerrou, PerdueElleFinitLaRouteSansNouvelleSession) {
         ADD_FAILURE() << "the statement ran on a new session";
     } catch (const TZuvDALException& e) {
         EXPECT_TRUE(MessageException(e).contains(QStringLiteral("n'a pas été enregistré")) &&
-                    MessageException(e).contains(QStringLiteral("recommencez")))
+                    MessageException(e).contains(QStringLiteral("recommence")))
             << MessageException(e).toStdString();
         EXPECT_FALSE(MessageException(e).contains(QStringLiteral("server"), Qt::CaseInsensitive))
             << MessageException(e).toStdString();
@@ -665,8 +665,10 @@ TEST_F(MoteurMySQL, BlocSessionPerdueRienHorsDuBloc) {
     EXPECT_EQ(lecture.RecordCount(), 0);
 }
 
-// A block that only reads takes none of its owner's lock; its first write takes it, once, before the
-// write reaches the server, and the block's end gives it back.
+// A plain block (its writes collected, its reads outside any transaction) that only reads takes
+// none of its owner's lock; its first write takes it, once, before the write reaches the server,
+// and the block's end gives it back. An immediate block, whose transaction is open from its begin
+// (its reads may lock rows), takes it at its begin.
 TEST_F(MoteurMySQL, LeVerrouDuBlocAttendSaPremiereEcriture) {
     int pris = 0, rendus = 0;
     base.AvantBloc = [&] { ++pris; };
@@ -685,7 +687,7 @@ TEST_F(MoteurMySQL, LeVerrouDuBlocAttendSaPremiereEcriture) {
                 base.DebutBlocTransactionnel();
             DataSetTest ds(QStringLiteral("TEXTE"), false);
             moteur->ExecuterSQL(&ds, QStringLiteral("SELECT LIB FROM TEXTE"), true, false, false, false);
-            EXPECT_EQ(pris, 0);
+            EXPECT_EQ(pris, immediat ? 1 : 0);
             moteur->EnvoyerRequete(QStringLiteral("DELETE FROM TEXTE WHERE ID = 9"));
             moteur->EnvoyerRequete(QStringLiteral("DELETE FROM TEXTE WHERE ID = 8"));
             EXPECT_EQ(pris, 1);

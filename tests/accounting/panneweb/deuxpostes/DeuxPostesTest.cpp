@@ -1894,7 +1894,7 @@ TEST_P(ReconstructionSessionPerdue, RefuseeSansEcraserLEcritureDeLAutre) {
         ASSERT_EQ(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
         const QString refus = messages.Textes().first();
         EXPECT_TRUE(refus.contains(QStringLiteral("n'a pas été enregistré")) &&
-                    refus.contains(QStringLiteral("recommencez")))
+                    refus.contains(QStringLiteral("recommence")))
             << refus.toStdString();
         EXPECT_FALSE(refus.contains(QStringLiteral("server"), Qt::CaseInsensitive)) << refus.toStdString();
     }
