@@ -2,9 +2,9 @@
 // on a firm whose commons and dossier bases live on the MariaDB server, scheduled (a script, status
 // 1, the cause in the error log) and at a screen (the box a person reads): one line names in French
 // what failed and what to check, the option or setting and its value (never a password nor a
-// session identifier, in the log, the trace or the box), followed
-// by the server's own words where a server refused. A run given no configuration makes no folder
-// beside the program's and writes no setting.
+// session identifier, in the log, the trace or the box), followed by the server's own words where
+// a server refused. A run given no configuration makes no folder beside the program's and writes
+// no setting.
 #include "SansPersonne.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "platform/CodePages.h"
@@ -100,6 +100,12 @@ const QString sansFichierConfiguration = QStringLiteral(
     "Aucun fichier de configuration n'est indiqué (/FICHIERCONFIG=<fichier d'environnement>) et ce "
     "poste n'a pas de configuration dans le registre");
 
+const QString sansCabinet = QStringLiteral(
+    "Aucun cabinet n'est indiqué (/CABINET=) : personne ne peut le choisir pendant une exécution "
+    "programmée (/MACRO=) ; donnez le code du cabinet à ouvrir (/CABINET=<code>) !");
+const QString sansCompteSysteme =
+    QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !");
+
 const TDemarrageFautif demarrages[] = {
     // (before: blamed on the collaborator, 'Le collaborateur "ADMIN" n'existe pas...')
     {"CabinetInexistant", false, true,
@@ -123,6 +129,18 @@ const TDemarrageFautif demarrages[] = {
      [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB&) -> QStringList {
          changerArgument(a, QStringLiteral("/CABINET="), QString());
          return {QStringLiteral("Aucun code de cabinet n'est indiqué après /CABINET=")};
+     }},
+    // Scheduled, nobody to choose the firm in its window. (before: 'Macro->Fenêtre
+    // "FormOuvrirCabinet" non pilotée par le script : fermée !')
+    {"SansCabinet", false, false,
+     [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB&) -> QStringList {
+         retirerArgument(a, QStringLiteral("/CABINET="));
+         return {sansCabinet};
+     }},
+    {"SansCabinet", true, false,
+     [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB&) -> QStringList {
+         retirerArgument(a, QStringLiteral("/CABINET="));
+         return {sansCabinet};
      }},
     // (before: 'Mot de passe incorrect pour le collaborateur "" !')
     {"SansCollaborateur", false, true,
@@ -207,6 +225,25 @@ const TDemarrageFautif demarrages[] = {
                      .arg(reglage(c, QStringLiteral("AdrSrvDonnees")), s.utilisateur),
                  QStringLiteral("(/UTIL_SQL=%1 et /MDPC_SQL= de la ligne de commande)").arg(s.utilisateur),
                  QStringLiteral("(Access denied for user '%1'").arg(s.utilisateur)};
+     }},
+    // The servers' system account without its password, or not at all, and no central client to
+    // give it. (before: only 'Impossible de dialoguer avec YavClient pour récupérer le compte
+    // système !')
+    {"SansMotDePasseServeur", true, true,
+     [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB& s) -> QStringList {
+         retirerArgument(a, QStringLiteral("/MDPC_SQL="));
+         return {sansCompteSysteme,
+                 QStringLiteral("Le mot de passe du compte système \"%1\" n'est pas donné sur la ligne de "
+                                "commande (/MDPC_SQL=<mot de passe> avec /UTIL_SQL=%1) !")
+                     .arg(s.utilisateur)};
+     }},
+    {"SansCompteServeur", true, false,
+     [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB&) -> QStringList {
+         retirerArgument(a, QStringLiteral("/MDPC_SQL="));
+         retirerArgument(a, QStringLiteral("/UTIL_SQL="));
+         return {sansCompteSysteme,
+                 QStringLiteral("Aucun compte système n'est donné sur la ligne de commande "
+                                "(/UTIL_SQL=<compte> /MDPC_SQL=<mot de passe>) !")};
      }},
     // Nothing answers on port 1 of the loopback.
     {"ServeurArrete", true, true,
