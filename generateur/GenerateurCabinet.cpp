@@ -13,6 +13,7 @@
 #include "foundation/texte/U_Cryptage.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
+#include "platform/ErreurSysteme.h"
 #include "platform/Exception.h"
 #include "platform/jet/JetStore.h"
 
@@ -28,6 +29,7 @@
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
@@ -89,10 +91,52 @@ void ecrireFichier(const QString& chemin, const QByteArray& octets) {
             QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(chemin, f.errorString()));
 }
 
+// A copy that fails says why, in French (a full disk: "plus de place sur le disque"); the copy
+// keeps the source's permissions.
 void copierFichier(const QString& source, const QString& cible) {
     QFile::remove(cible);
-    if (!QFile::copy(source, cible))
-        throw Exception(QStringLiteral("Impossible de copier \"%1\" vers \"%2\"").arg(source, cible));
+    const auto refus = [&](int erreur) {
+        throw Exception(QStringLiteral("Impossible de copier \"%1\" vers \"%2\" : %3")
+                            .arg(source, cible, TexteErreurSysteme(erreur)));
+    };
+    const int entree = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (entree < 0)
+        refus(errno);
+    const auto fermerEntree = qScopeGuard([entree] { ::close(entree); });
+    struct stat st {};
+    if (::fstat(entree, &st) != 0)
+        refus(errno);
+    const int sortie = ::open(QFile::encodeName(cible).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                              st.st_mode & 07777);
+    if (sortie < 0)
+        refus(errno);
+    bool fermee = false;
+    const auto fermerSortie = qScopeGuard([&] {
+        if (!fermee)
+            ::close(sortie);
+    });
+    char tampon[1 << 16];
+    for (;;) {
+        ssize_t lus = ::read(entree, tampon, sizeof tampon);
+        if (lus < 0 && errno == EINTR)
+            continue;
+        if (lus < 0)
+            refus(errno);
+        if (lus == 0)
+            break;
+        for (const char* p = tampon; lus > 0;) {
+            const ssize_t ecrits = ::write(sortie, p, std::size_t(lus));
+            if (ecrits < 0 && errno == EINTR)
+                continue;
+            if (ecrits < 0)
+                refus(errno);
+            p += ecrits;
+            lus -= ecrits;
+        }
+    }
+    fermee = true;
+    if (::close(sortie) != 0)
+        refus(errno);
 }
 
 constexpr auto insertion = &TexteInsertion;

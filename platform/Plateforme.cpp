@@ -1,4 +1,5 @@
 #include "platform/Plateforme.h"
+#include "platform/ErreurSysteme.h"
 #include "platform/Verrous.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -806,21 +807,7 @@ namespace {
 
 // What a failing call on a folder says, in French where the cause is a common one.
 QString causeSysteme(int erreur) {
-    switch (erreur) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("accès refusé");
-    case EROFS:
-        return QStringLiteral("système de fichiers en lecture seule");
-    case ENOENT:
-        return QStringLiteral("dossier parent introuvable");
-    case ENOTDIR:
-        return QStringLiteral("un élément du chemin n'est pas un répertoire");
-    case ENOSPC:
-        return QStringLiteral("plus de place sur le disque");
-    default:
-        return QString::fromLocal8Bit(std::strerror(erreur));
-    }
+    return erreur == ENOENT ? QStringLiteral("dossier parent introuvable") : TexteErreurSysteme(erreur);
 }
 
 // Empty when the session's runtime folder is one Qt takes as it is (a folder of the user, mode

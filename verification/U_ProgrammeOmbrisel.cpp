@@ -30,12 +30,18 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -218,6 +224,57 @@ QByteArray sansPlateforme(const QByteArray& plateformes, const QByteArray& nom) 
     return gardees.join(';');
 }
 
+// Why the Wayland compositor WAYLAND_DISPLAY names could not be reached, in French, when the
+// program can tell (its socket, taken in the runtime folder as the Wayland client library takes
+// it, is not there or nobody listens on it; Qt's Wayland platform is not installed); else empty.
+QString causeWayland() {
+    const QByteArray nom = qgetenv("WAYLAND_DISPLAY");
+    QByteArray chemin = nom;
+    if (!chemin.startsWith('/')) {
+        const QByteArray dossier = qgetenv("XDG_RUNTIME_DIR");
+        if (dossier.isEmpty())
+            return QStringLiteral("aucun répertoire d'exécution (XDG_RUNTIME_DIR) où trouver sa socket");
+        chemin = dossier + '/' + chemin;
+    }
+    const QString affiche = QString::fromLocal8Bit(chemin);
+    struct stat st {};
+    if (::stat(chemin.constData(), &st) != 0)
+        return QStringLiteral("aucun compositeur Wayland n'écoute sur \"%1\" : ce fichier n'existe pas")
+            .arg(affiche);
+    if (!S_ISSOCK(st.st_mode))
+        return QStringLiteral("\"%1\" n'est pas la socket d'un compositeur Wayland").arg(affiche);
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    if (std::size_t(chemin.size()) < sizeof adresse.sun_path) {
+        std::memcpy(adresse.sun_path, chemin.constData(), std::size_t(chemin.size()));
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool refuse = s >= 0 &&
+                            ::connect(s, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0 &&
+                            errno == ECONNREFUSED;
+        if (s >= 0)
+            ::close(s);
+        if (refuse)
+            return QStringLiteral("aucun compositeur Wayland n'écoute sur \"%1\" (connexion refusée)")
+                .arg(affiche);
+    }
+    for (const TMessageDemarrage& m : std::as_const(g_messagesDemarrage))
+        if (m.texte.contains(QLatin1String("platform plugin \"wayland\"")))
+            return QStringLiteral("la plateforme Wayland de Qt n'est pas installée (paquet qt6-wayland)");
+    return QString();
+}
+
+// Why the display the session names could not be opened: the program's own French cause of a
+// Wayland compositor where it can tell it, else Qt's (its first note on the display, or its fatal
+// message's first line), marked as such.
+QString causeAffichageDite(const QString& fatal) {
+    const QByteArray plateformes =
+        g_plateformeDeLaSession.isEmpty() ? plateformesDeLaSession() : g_plateformeDeLaSession;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && tentePlateforme(plateformes, "wayland"))
+        if (const QString cause = causeWayland(); !cause.isEmpty())
+            return cause;
+    return QStringLiteral("Qt : ") + causeAffichage(fatal);
+}
+
 // How long a start waits for the server of its display to answer before it takes it as one that
 // cannot be reached (a server that answers does so in a moment).
 constexpr int kDelaiReponseAffichageS = 5;
@@ -333,7 +390,7 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
                                         QByteArray(contexte.category ? contexte.category : "")});
         return;
     }
-    const QString cause = causeAffichage(texte);
+    const QString cause = causeAffichageDite(texte);
     if (InterruptionDemandee()) {
         direArret(debutArret() + QStringLiteral(" pendant le démarrage du programme : fin du programme"),
                   true);
@@ -341,8 +398,7 @@ void MessageQtAuDemarrage(QtMsgType type, const QMessageLogContext& contexte, co
     }
     // Said in French, and an ordinary failure rather than an abort.
     direAvantDemarrage(
-        QStringLiteral(
-            "Ombrisel : l'affichage \"%1\" n'a pas pu être ouvert, le programme s'arrête (Qt : %2)")
+        QStringLiteral("Ombrisel : l'affichage \"%1\" n'a pas pu être ouvert, le programme s'arrête (%2)")
             .arg(affichageNomme(), cause));
     std::_Exit(1);
 }
@@ -354,7 +410,7 @@ void FinirMessagesQtAuDemarrage() {
         // platforms it tried; the programs the run starts inherit the platform it runs on.
         g_affichageRefuse =
             g_affichageMuet.isEmpty()
-                ? QStringLiteral("\"%1\" injoignable (Qt : %2)").arg(affichageNomme(), causeAffichage({}))
+                ? QStringLiteral("\"%1\" injoignable (%2)").arg(affichageNomme(), causeAffichageDite({}))
                 : QStringLiteral("\"%1\" injoignable (son serveur n'a pas répondu en %2 secondes)")
                       .arg(g_affichageMuet)
                       .arg(kDelaiReponseAffichageS);

@@ -616,6 +616,11 @@ st_mysql_res* TConnexionMySQL::Interroger(const QByteArray& sql, bool flux) {
     return interroger(sql, flux);
 }
 
+void TConnexionMySQL::EnvoyerSurveille(const QByteArray& sql, const std::function<void()>& envoyer) {
+    const TGardeOrdre garde(*this, sql);
+    envoyer();
+}
+
 st_mysql_res* TConnexionMySQL::interroger(const QByteArray& sql, bool flux) {
     MYSQL* h = Handle();
     const TGardeOrdre garde(*this, sql);

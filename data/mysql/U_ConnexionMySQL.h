@@ -54,6 +54,10 @@ public:
     // Runs a query and returns its result, streamed from the server (`flux`) or read whole; the
     // caller frees it. nullptr for a statement without result. Server errors raise.
     st_mysql_res* Interroger(const QByteArray& sql, bool flux);
+    // Runs envoyer, which sends sql on the connection and reads its answers (a batch's one after
+    // the other), as Executer runs its statement: a wait on a lock another session holds is said
+    // in the error log once it passes a few seconds, naming the table.
+    void EnvoyerSurveille(const QByteArray& sql, const std::function<void()>& envoyer);
     // mysql_insert_id of the last statement run by Executer.
     qint64 DernierId = 0;
     // Text of a value inside a single-quoted literal, escaped by the connector.

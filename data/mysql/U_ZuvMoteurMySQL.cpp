@@ -785,20 +785,23 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
     if (lignes)
         lignes->assign(size_t(lot.size()), -1);
     bool echec = false;
+    // (a wait of the batch on another session's lock is said, as a statement's is)
     auto envoyer = [&] {
-        echec = mysql_real_query(h, texte.constData(), static_cast<unsigned long>(texte.size())) != 0;
-        while (!echec) {
-            // the count of the statement whose answer is being read
-            if (lignes && rang >= 1 && rang <= lot.size())
-                (*lignes)[size_t(rang - 1)] = int(mysql_affected_rows(h));
-            if (MYSQL_RES* r = mysql_store_result(h))
-                mysql_free_result(r);
-            const int suite = mysql_next_result(h);
-            if (suite == -1)
-                break;
-            ++rang;
-            echec = suite > 0;
-        }
+        c.EnvoyerSurveille(texte, [&] {
+            echec = mysql_real_query(h, texte.constData(), static_cast<unsigned long>(texte.size())) != 0;
+            while (!echec) {
+                // the count of the statement whose answer is being read
+                if (lignes && rang >= 1 && rang <= lot.size())
+                    (*lignes)[size_t(rang - 1)] = int(mysql_affected_rows(h));
+                if (MYSQL_RES* r = mysql_store_result(h))
+                    mysql_free_result(r);
+                const int suite = mysql_next_result(h);
+                if (suite == -1)
+                    break;
+                ++rang;
+                echec = suite > 0;
+            }
+        });
     };
     if (structure)
         c.ExecuterValidantImplicitement(envoyer);

@@ -601,9 +601,23 @@ TZuvConnexionSysteme TDataModuleBDDCommun::GetCompteSysteme() {
         return compteSysteme_;
     }
     std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
-    if (!connexion || !connexion->MySqlAccessible() || !connexion->Connecter())
+    if (!connexion || !connexion->MySqlAccessible() || !connexion->Connecter()) {
+        // What the command line lacks for the central client not to be asked.
+        const bool util = ParametrePresent(QStringLiteral("/UTIL_SQL="));
+        const QString manque =
+            util ? QStringLiteral("Le mot de passe du compte système \"%1\" n'est pas donné sur la ligne de "
+                                  "commande (/MDPC_SQL=<mot de passe> avec /UTIL_SQL=%1) !")
+                       .arg(ValeurReglageCitee(ValeurParametre(QStringLiteral("/UTIL_SQL="))))
+            : ParametrePresent(QStringLiteral("/MDPC_SQL="))
+                ? QStringLiteral(
+                      "Le compte système n'est pas donné sur la ligne de commande (/UTIL_SQL=<compte> "
+                      "avec /MDPC_SQL=) !")
+                : QStringLiteral("Aucun compte système n'est donné sur la ligne de commande "
+                                 "(/UTIL_SQL=<compte> /MDPC_SQL=<mot de passe>) !");
         throw EGestion(
-            QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !"));
+            QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !\r\n") +
+            manque);
+    }
     const TZuvConnexionSysteme compte = connexion->GetCompteZuvSys(AuthentificationCompteZuvSys());
     if (compte.Login.trimmed().isEmpty())
         throw EGestion(QStringLiteral("Erreur lors de la récupération du compte système !\r\n") +

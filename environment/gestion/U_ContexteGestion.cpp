@@ -5,6 +5,7 @@
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QDir>
@@ -51,7 +52,7 @@ QString ReglagesEnCause(const QStringList& Noms) {
 }
 
 QString ValeurReglageCitee(const QString& Valeur) {
-    return TexteBorne(Valeur, 300);
+    return TexteBorne(MasquerSecretsAdresse(Valeur), 300);
 }
 
 QString RepertoireTemporaireEffectif(const QString& Rep) {

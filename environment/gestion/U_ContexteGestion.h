@@ -30,7 +30,9 @@ void ViderReglagesEnvironnement();
 QString ReglageEnCause(const QString& Nom, bool Vide = false);
 QString ReglagesEnCause(const QStringList& Noms);
 // A setting's value as a message quotes it: at most 300 characters, so that the rest of the
-// message (the setting's name) stays readable whatever the value's length.
+// message (the setting's name) stays readable whatever the value's length; the session's
+// identifiers and passwords an address carries in its query masked (the data server's address
+// "host?cnx=****&UUID=****").
 QString ValeurReglageCitee(const QString& Valeur);
 // The folder actually used for files written into the configured temporary folder (reports,
 // request files of the product line's programs): that folder, without trailing separator, or the

@@ -256,7 +256,7 @@ void DefinirNomSchemaBase(TNomSchemaBase f) {
     nomSchemaBase() = std::move(f);
 }
 void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
-    const QString s = serveur.trimmed();
+    const QString s = serveur.section(u'?', 0, 0).trimmed();
     const qsizetype deuxPoints = s.indexOf(u':');
     hote = (deuxPoints < 0 ? s : s.left(deuxPoints)).trimmed();
     port = 0;
@@ -413,7 +413,10 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
     } else {
         if (AdrSrvDonnees.trimmed().isEmpty())
             throw EGestion(QStringLiteral("Adresse du serveur de données n'a pas été renseignée !"));
-        emplacement = emplacementBase.Serveur;
+        // (a MySQL server's address ends before its query, the portal's identifiers: no part of
+        // its host or port; the data service's takes them)
+        emplacement = genre == TGenreMoteur::MySQL ? emplacementBase.Serveur.section(u'?', 0, 0)
+                                                   : emplacementBase.Serveur;
         compte = CompteSystemeServeurs();
         utilisateur = compte.Login;
         motDePasse = compte.Password;

@@ -34,8 +34,8 @@ TCompteSystemeBDD CompteSystemeServeurs();
 
 // ---- Pieces of the opening, public for their callers and tests
 
-// Host and port of a "host[:port]" server text; the port stays 0 (the engine's default) when
-// absent or not a number.
+// Host and port of a "host[:port]" server text (a query after "?" left aside); the port stays 0
+// (the engine's default) when absent or not a number.
 void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port);
 // The description file of a server base, in the Base folder, named after the base's schema:
 // "compta.ini" for D_COMPTA, "sepaie.ini" for a payroll vintage D_PAIE<year>.

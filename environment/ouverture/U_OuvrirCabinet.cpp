@@ -102,6 +102,16 @@ QString cabinetInexistant(const QString& cabinet) {
            ReglageEnCause(serveur ? QStringLiteral("AdrSrvDonnees") : QStringLiteral("RepCommun"));
 }
 
+// Whether a scripted run's script chooses the firm in its window: the script's next section is
+// that of the firm's choice window (a scheduled run nobody attends cannot choose it otherwise).
+bool scriptChoisitCabinet() {
+    if (!EstModeMacro())
+        return false;
+    const QString section = ScriptMacro->at(LigneMacro);
+    return section == QStringLiteral("#FORMOUVRIRCABINET") ||
+           section == QStringLiteral("#FORMSELECTIONCABINET");
+}
+
 // The platform's warning box of the trace mode.
 void avertirModeTrace(const QString& texte) {
     if (CrochetsDemarrage().AvertirModeTrace)
@@ -359,6 +369,13 @@ bool TOuvrirCabinet::executer() {
                             QStringLiteral(
                                 "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES (%1, %1, %2)")
                                 .arg(LitteralTexteJet(cabinet), LitteralTexteJet(QStringLiteral("O"))));
+        } else if (EstExecutionScriptee() && !scriptChoisitCabinet()) {
+            // (its window would be closed unchosen, and the run would end without saying why)
+            avertirEtJournaliser(
+                QStringLiteral("Aucun cabinet n'est indiqué (/CABINET=) : personne ne peut le "
+                               "choisir pendant une exécution programmée (/MACRO=) ; donnez "
+                               "le code du cabinet à ouvrir (/CABINET=<code>) !"));
+            return false;
         } else {
             interactif = true;
             resultat = SelectionnerCabinet(infos);

@@ -221,8 +221,9 @@ bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichi
     if (g_fichier.isEmpty() && !g_panne)
         return false;
     // One entry, one dated line: every line break of the text becomes one blank (a CR LF pair as
-    // a bare CR or LF), so that no line of the file is left without its date.
-    QString ligne = sansOctetsIndefinis(TexteBorne(texte, LongueurMaxLigneJournal));
+    // a bare CR or LF), so that no line of the file is left without its date. The session's
+    // identifiers and passwords a web address carries in its query are never written.
+    QString ligne = sansOctetsIndefinis(TexteBorne(MasquerSecretsAdresse(texte), LongueurMaxLigneJournal));
     ligne.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
     if (g_panne) {
         ecrireSurSortieErreur(ligne);

@@ -126,6 +126,18 @@ QString MasquerParametresSecrets(const QString& texte) {
     static const QRegularExpression re(QStringLiteral("((?:^|[\\s\\x{00FF}])") + nomSecret() +
                                            QStringLiteral(")[^\\s]*"),
                                        QRegularExpression::CaseInsensitiveOption);
+    QString r = MasquerSecretsAdresse(texte);
+    r.replace(re, QStringLiteral("\\1****"));
+    return r;
+}
+
+QString MasquerSecretsAdresse(const QString& texte) {
+    // (a value ends where the query's next pair, the address or the quoted text does)
+    static const QRegularExpression re(
+        QStringLiteral("([?&](?:[A-Z0-9_]*(?:MDP|PASS|PWD|MOTDEPASSE)[A-Z0-9_]*|UUID|CNX)=)[^&#\\s\"'<>)]+"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!texte.contains(u'=')) // (most lines: no regular expression run)
+        return texte;
     QString r = texte;
     r.replace(re, QStringLiteral("\\1****"));
     return r;

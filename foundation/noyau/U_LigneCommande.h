@@ -36,8 +36,12 @@ QString LigneDeCommandeLisible();
 QString ArgumentLigneDeCommande(const QString& argument);
 
 // The line with the values of password and session-identifier parameters masked, for the log and
-// the trace.
+// the trace (those of a web address's query as well, MasquerSecretsAdresse).
 QString MasquerParametresSecrets(const QString& texte);
+// A text with the values of the password and session-identifier parameters of the web addresses it
+// holds masked ("?cnx=****&UUID=****"), the other parameters kept: a setting's value as a message
+// or a log line shows it (the data server's address carries the portal's identifiers).
+QString MasquerSecretsAdresse(const QString& texte);
 // Where the value of such a parameter begins in one argument as the process was given it ("/MDPC="
 // and the like, the dash forms, any case): the index after its separator; -1 for any other
 // argument.

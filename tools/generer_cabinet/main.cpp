@@ -29,6 +29,7 @@
 // Qt's parser's included, is French.
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "generateur/GenerateurCabinet.h"
+#include "platform/ErreurSysteme.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -39,8 +40,11 @@
 #include <QtCore/QTextStream>
 #include <QtCore/QTranslator>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -103,12 +107,32 @@ TEntrees lignesSecretes(const QString& texte, const QString& origine) {
     return r;
 }
 
+// (the cause said in French, whatever the machine's language)
 QString lireFichierSecret(const QString& chemin, const QString& option) {
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto refus = [&](int erreur) {
         refuser(QStringLiteral("impossible de lire le fichier \"%1\" de --%2 : %3.")
-                    .arg(chemin, option, f.errorString()));
-    return QString::fromUtf8(f.readAll());
+                    .arg(chemin, option, TexteErreurSysteme(erreur)));
+    };
+    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        refus(errno);
+    QByteArray contenu;
+    char tampon[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int erreur = errno;
+            ::close(fd);
+            refus(erreur);
+        }
+        contenu.append(tampon, qsizetype(n));
+    }
+    ::close(fd);
+    return QString::fromUtf8(contenu);
 }
 
 // A password given on the command line: every local user reads it there for the whole run.

@@ -169,12 +169,21 @@ TEST(OutilGenerateur, LigneDeCommandeEnFrancais) {
          {racine, QStringLiteral("--dossiers")},
          2,
          QStringLiteral("generer_cabinet : valeur manquante après « --dossiers ».\n")},
-        {"fichier illisible",
+        // (before: the system's English words, "No such file or directory")
+        {"fichier absent",
          {racine, QStringLiteral("--fichier-collaborateurs"), absent},
          2,
          QStringLiteral(
-             "generer_cabinet : impossible de lire le fichier \"%1\" de --fichier-collaborateurs : ")
+             "generer_cabinet : impossible de lire le fichier \"%1\" de --fichier-collaborateurs : "
+             "fichier ou répertoire introuvable.\n")
              .arg(absent)},
+        {"répertoire",
+         {racine, QStringLiteral("--fichier-mot-de-passe-pdf"), dossier.chemin()},
+         2,
+         QStringLiteral(
+             "generer_cabinet : impossible de lire le fichier \"%1\" de --fichier-mot-de-passe-pdf : "
+             "c'est un répertoire.\n")
+             .arg(dossier.chemin())},
         {"entrée fausse",
          {racine, QStringLiteral("--fichier-collaborateurs"), faux},
          2,
@@ -237,7 +246,12 @@ TEST(OutilGenerateur, UneGenerationInterrompueNeLaissePasDeCabinet) {
     // Disk full: the error, and nothing.
     const test::TExecutionOutil plein = test::GenererAvecOutil(arguments(racine), variables, limiter(false));
     EXPECT_EQ(plein.statut, 1);
-    EXPECT_TRUE(plein.erreurs.startsWith(QStringLiteral("Erreur : "))) << plein.erreurs.toStdString();
+    // (before: "Impossible de copier ... vers ..." without why)
+    EXPECT_TRUE(plein.erreurs.startsWith(QStringLiteral("Erreur : Impossible de copier \"")))
+        << plein.erreurs.toStdString();
+    EXPECT_TRUE(plein.erreurs.contains(
+        QStringLiteral("/D_COMPTA.MDB\" : fichier trop gros (taille maximale des fichiers atteinte)")))
+        << plein.erreurs.toStdString();
     EXPECT_EQ(contenu(parent), QStringList());
     // Killed: its building folder stays, hidden.
     EXPECT_EQ(test::GenererAvecOutil(arguments(racine), variables, limiter(true)).statut, -1);

@@ -1,9 +1,10 @@
 // Starts of the program with an option or a setting wrong or missing, on a firm of Jet stores and
 // on a firm whose commons and dossier bases live on the MariaDB server, scheduled (a script, status
 // 1, the cause in the error log) and at a screen (the box a person reads): one line names in French
-// what failed and what to check, the option or setting and its value (never a password), followed
-// by the server's own words where a server refused. A run given no configuration makes no folder
-// beside the program's and writes no setting.
+// what failed and what to check, the option or setting and its value (never a password nor a
+// session identifier, in the log, the trace or the box), followed by the server's own words where
+// a server refused. A run given no configuration makes no folder beside the program's and writes
+// no setting.
 #include "SansPersonne.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "platform/CodePages.h"
@@ -32,6 +33,9 @@ namespace {
 
 // Passwords of the rows that give a wrong one: no log line nor box may show them.
 const QString motDePasseFaux = QStringLiteral("mdp-faux-4182");
+// The portal's session identifiers of the rows that give them (/UUID=, /CNX=): the same.
+const QString uuidSession = QStringLiteral("f3c1a9e2-5b7d-4e1a-9c3f-2d8e6b4a1c70");
+const QString cnxSession = QStringLiteral("SessCnx-7741");
 
 // The arguments with the one that begins with `nom` given `valeur`.
 void changerArgument(QStringList& arguments, const QString& nom, const QString& valeur) {
@@ -69,6 +73,17 @@ QString fichierChange(const TCabinetGenere& c, const QString& nom,
     return chemin;
 }
 
+// The arguments with a copy of the firm's environment file whose servers are nothing that answers
+// (port 1 of the loopback); returns the copy's path.
+QString serveursArretes(QStringList& arguments, const TCabinetGenere& c) {
+    const QString fichier =
+        fichierChange(c, QStringLiteral("arrete.cfg"),
+                      {{QStringLiteral("AdrSrvDonnees"), QStringLiteral("127.0.0.1:1")},
+                       {QStringLiteral("AdrSrvDossiers"), QStringLiteral("127.0.0.1:1")}});
+    changerArgument(arguments, QStringLiteral("/FICHIERCONFIG="), fichier);
+    return fichier;
+}
+
 struct TDemarrageFautif {
     const char* nom;
     bool serveur; // the firm's commons and dossier bases on the server
@@ -84,6 +99,12 @@ struct TDemarrageFautif {
 const QString sansFichierConfiguration = QStringLiteral(
     "Aucun fichier de configuration n'est indiqué (/FICHIERCONFIG=<fichier d'environnement>) et ce "
     "poste n'a pas de configuration dans le registre");
+
+const QString sansCabinet = QStringLiteral(
+    "Aucun cabinet n'est indiqué (/CABINET=) : personne ne peut le choisir pendant une exécution "
+    "programmée (/MACRO=) ; donnez le code du cabinet à ouvrir (/CABINET=<code>) !");
+const QString sansCompteSysteme =
+    QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !");
 
 const TDemarrageFautif demarrages[] = {
     // (before: blamed on the collaborator, 'Le collaborateur "ADMIN" n'existe pas...')
@@ -108,6 +129,18 @@ const TDemarrageFautif demarrages[] = {
      [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB&) -> QStringList {
          changerArgument(a, QStringLiteral("/CABINET="), QString());
          return {QStringLiteral("Aucun code de cabinet n'est indiqué après /CABINET=")};
+     }},
+    // Scheduled, nobody to choose the firm in its window. (before: 'Macro->Fenêtre
+    // "FormOuvrirCabinet" non pilotée par le script : fermée !')
+    {"SansCabinet", false, false,
+     [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB&) -> QStringList {
+         retirerArgument(a, QStringLiteral("/CABINET="));
+         return {sansCabinet};
+     }},
+    {"SansCabinet", true, false,
+     [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB&) -> QStringList {
+         retirerArgument(a, QStringLiteral("/CABINET="));
+         return {sansCabinet};
      }},
     // (before: 'Mot de passe incorrect pour le collaborateur "" !')
     {"SansCollaborateur", false, true,
@@ -193,18 +226,47 @@ const TDemarrageFautif demarrages[] = {
                  QStringLiteral("(/UTIL_SQL=%1 et /MDPC_SQL= de la ligne de commande)").arg(s.utilisateur),
                  QStringLiteral("(Access denied for user '%1'").arg(s.utilisateur)};
      }},
+    // The servers' system account without its password, or not at all, and no central client to
+    // give it. (before: only 'Impossible de dialoguer avec YavClient pour récupérer le compte
+    // système !')
+    {"SansMotDePasseServeur", true, true,
+     [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB& s) -> QStringList {
+         retirerArgument(a, QStringLiteral("/MDPC_SQL="));
+         return {sansCompteSysteme,
+                 QStringLiteral("Le mot de passe du compte système \"%1\" n'est pas donné sur la ligne de "
+                                "commande (/MDPC_SQL=<mot de passe> avec /UTIL_SQL=%1) !")
+                     .arg(s.utilisateur)};
+     }},
+    {"SansCompteServeur", true, false,
+     [](QStringList& a, const TCabinetGenere&, const test::ServeurMariaDB&) -> QStringList {
+         retirerArgument(a, QStringLiteral("/MDPC_SQL="));
+         retirerArgument(a, QStringLiteral("/UTIL_SQL="));
+         return {sansCompteSysteme,
+                 QStringLiteral("Aucun compte système n'est donné sur la ligne de commande "
+                                "(/UTIL_SQL=<compte> /MDPC_SQL=<mot de passe>) !")};
+     }},
     // Nothing answers on port 1 of the loopback.
     {"ServeurArrete", true, true,
      [](QStringList& a, const TCabinetGenere& c, const test::ServeurMariaDB&) -> QStringList {
-         const QString fichier =
-             fichierChange(c, QStringLiteral("arrete.cfg"),
-                           {{QStringLiteral("AdrSrvDonnees"), QStringLiteral("127.0.0.1:1")},
-                            {QStringLiteral("AdrSrvDossiers"), QStringLiteral("127.0.0.1:1")}});
-         changerArgument(a, QStringLiteral("/FICHIERCONFIG="), fichier);
+         const QString fichier = serveursArretes(a, c);
          return {QStringLiteral(
                      "Le serveur de données \"127.0.0.1:1\" (AdrSrvDonnees) ne répond pas : la base "
                      "C_COMMUN (schéma \"prod_commun\") ne peut pas être ouverte. Vérifiez que le serveur "
                      "est démarré et que son adresse est juste !"),
+                 QStringLiteral("Paramètre AdrSrvDonnees du fichier d'environnement \"%1\"").arg(fichier),
+                 QStringLiteral("(Can't connect to server on '127.0.0.1'")};
+     }},
+    // The portal's identifiers given (the address carries them in its query), traced: the address
+    // is named with them masked, in the line, the box and the trace. (before: their values in all
+    // three)
+    {"ServeurArreteAvecSession", true, true,
+     [](QStringList& a, const TCabinetGenere& c, const test::ServeurMariaDB&) -> QStringList {
+         const QString fichier = serveursArretes(a, c);
+         a << QStringLiteral("/UUID=") + uuidSession << QStringLiteral("/CNX=") + cnxSession
+           << QStringLiteral("/TRACER");
+         return {QStringLiteral(
+                     "Le serveur de données \"127.0.0.1:1?cnx=****&UUID=****\" (AdrSrvDonnees) ne répond "
+                     "pas : la base C_COMMUN (schéma \"prod_commun\") ne peut pas être ouverte."),
                  QStringLiteral("Paramètre AdrSrvDonnees du fichier d'environnement \"%1\"").arg(fichier),
                  QStringLiteral("(Can't connect to server on '127.0.0.1'")};
      }},
@@ -257,7 +319,11 @@ protected:
         const QStringList avant = dossiersAupresDuProgramme();
         QStringList nomme;
         TLancement lancement;
-        lancement.arguments = [&](QStringList& a) { nomme = d.changer(a, cabinet, s); };
+        bool trace = false;
+        lancement.arguments = [&](QStringList& a) {
+            nomme = d.changer(a, cabinet, s);
+            trace = a.contains(QStringLiteral("/TRACER"));
+        };
         lancement.environnement = [&](QProcessEnvironment& env, const QString&) {
             env.insert(QStringLiteral("OMBRISEL_REGISTRE"), registre);
             env.insert(QStringLiteral("XDG_CONFIG_HOME"),
@@ -271,9 +337,12 @@ protected:
         }
         const TExecution r = executerSansPersonne(cabinet, s, scriptDemo(), lancement);
         verifierExecution(r, 1, nomme);
-        // Never a password: the wrong one given, nor the server's.
-        for (const QString& secret : {motDePasseFaux, s.motDePasse})
+        // Never a password nor a session identifier: the wrong password given, the server's, the
+        // portal's identifiers.
+        for (const QString& secret : {motDePasseFaux, s.motDePasse, uuidSession, cnxSession})
             EXPECT_EQ(lignesAvec(r, secret), QStringList()) << secret.toStdString();
+        // (the trace looked at, where the row asks for it)
+        EXPECT_EQ(lignesAvec(r, QStringLiteral("TRACE|")).isEmpty(), !trace);
         EXPECT_FALSE(
             QFileInfo::exists(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")));
         if (ecran) {
@@ -283,6 +352,8 @@ protected:
                 for (const QByteArray& b : test::lireFichier(ici.fichier(f)).split('\0'))
                     if (!b.isEmpty())
                         boites << QString::fromUtf8(b).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            for (const QString& secret : {motDePasseFaux, s.motDePasse, uuidSession, cnxSession})
+                EXPECT_FALSE(boites.join(u'\n').contains(secret)) << secret.toStdString();
             QStringList cause;
             for (const QString& b : std::as_const(boites))
                 if (b.contains(nomme.first()))

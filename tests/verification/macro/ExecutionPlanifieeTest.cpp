@@ -225,8 +225,9 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
         const char* variable;
         QString valeur;
         bool script;
-        QString nomme;     // what the one line says (in the log, and on standard error when attended)
-        bool cron = false; // started as cron starts it (no runtime folder)
+        QString nomme;      // what the one line says (in the log, and on standard error when attended)
+        bool cron = false;  // started as cron starts it (no runtime folder)
+        QString aussi = {}; // what the line also holds, after the run's folder
     } cas[] = {
         {"ProgrammeAvecDISPLAY", "DISPLAY", affichage, true,
          QStringLiteral("Affichage \"DISPLAY=%1\" injoignable (Qt : could not connect to display %1) : "
@@ -245,8 +246,14 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
         // (before: Qt's connection waited for ever, the run wrote no log)
         {"ProgrammeAvecDISPLAYTCPMuet", "DISPLAY", muetTCP.affichage(), true,
          muetNeRepondPas.arg(QStringLiteral("DISPLAY=") + muetTCP.affichage())},
+        // (before: Qt's English note on the X display it tried next, "could not connect to display ")
         {"ProgrammeAvecWAYLAND_DISPLAY", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-absent"), true,
-         QStringLiteral("Affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" injoignable (Qt : ")},
+         QStringLiteral(
+             "Affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" injoignable (aucun compositeur "
+             "Wayland n'écoute sur \""),
+         false,
+         QStringLiteral("/wayland-ombrisel-absent\" : ce fichier n'existe pas) : l'exécution programmée se "
+                        "poursuit sans écran")},
         {"ProgrammeAvecWAYLAND_DISPLAYMuet", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-muet"), true,
          muetNeRepondPas.arg(QStringLiteral("WAYLAND_DISPLAY=wayland-ombrisel-muet"))},
         {"DemarrageAttendu", "DISPLAY", affichage, false,
@@ -254,6 +261,12 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
              "Ombrisel : l'affichage \"DISPLAY=%1\" n'a pas pu être ouvert, le programme s'arrête (Qt : "
              "could not connect to display %1)")
              .arg(affichage)},
+        // (before: "(Qt : could not connect to display )", the X display Qt tried next, empty)
+        {"DemarrageAttenduWAYLAND_DISPLAY", "WAYLAND_DISPLAY", QStringLiteral("wayland-ombrisel-absent"),
+         false,
+         QStringLiteral("Ombrisel : l'affichage \"WAYLAND_DISPLAY=wayland-ombrisel-absent\" n'a pas pu être "
+                        "ouvert, le programme s'arrête (aucun compositeur Wayland n'écoute sur \""),
+         false, QStringLiteral("/wayland-ombrisel-absent\" : ce fichier n'existe pas)")},
         // (before: the start waited for ever)
         {"DemarrageAttenduDISPLAYMuet", "DISPLAY", muet.affichage(), false,
          attenduMuet.arg(QStringLiteral("DISPLAY=") + muet.affichage())},
@@ -289,7 +302,7 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
                      !r.sortie.contains(QStringLiteral("Ombrisel : l'affichage")))
             << r.sortie.toStdString();
         if (c.script) {
-            verifierExecution(r, 0, {c.nomme});
+            verifierExecution(r, 0, c.aussi.isEmpty() ? QStringList{c.nomme} : QStringList{c.nomme, c.aussi});
             EXPECT_EQ(lignesAvec(r, joueJusquAuBout).size(), 1);
             verifierRapportComplet(cabinet);
         } else {
@@ -297,6 +310,7 @@ TEST(ExecutionSansEcran, AffichageInjoignable) {
             EXPECT_EQ(r.statut, 1) << r.sortie.toStdString();
             EXPECT_TRUE(r.sortie.startsWith(c.nomme)) << r.sortie.toStdString();
             EXPECT_EQ(lignesAvec(r, c.nomme).size(), 1) << r.journal.join(u'\n').toStdString();
+            EXPECT_TRUE(r.sortie.section(u'\n', 0, 0).contains(c.aussi)) << r.sortie.toStdString();
             EXPECT_FALSE(QFileInfo::exists(cabinet.repTemporaire +
                                            QStringLiteral("/Vérification lien GED COMPTA.txt")));
         }

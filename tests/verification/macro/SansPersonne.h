@@ -257,7 +257,8 @@ inline TCabinetGenere cabinetDuCas(const test::DossierTemporaire& dossier,
 }
 
 // The run ended with its status; one log line holds every text of nomme (the first names the
-// cause) or, with none, no line names a script's fault; the log is as every log must be.
+// cause; a run in trace mode traces its box as well) or, with none, no line names a script's
+// fault; the log is as every log must be.
 inline void verifierExecution(const TExecution& r, int statut, const QStringList& nomme) {
     ASSERT_TRUE(r.finie) << "the run did not end within " << DelaiExecutionMs / 1000 << " s\n"
                          << r.sortie.toStdString();
@@ -268,7 +269,8 @@ inline void verifierExecution(const TExecution& r, int statut, const QStringList
         EXPECT_EQ(lignesAvec(r, QStringLiteral("Macro->Script")), QStringList());
         return;
     }
-    const QStringList lignes = lignesAvec(r, nomme.first());
+    QStringList lignes = lignesAvec(r, nomme.first());
+    lignes.removeIf([](const QString& l) { return l.contains(QStringLiteral(" TRACE|(")); });
     ASSERT_EQ(lignes.size(), 1) << nomme.first().toStdString() << "\n"
                                 << r.journal.join(u'\n').left(20000).toStdString();
     for (const QString& t : nomme)

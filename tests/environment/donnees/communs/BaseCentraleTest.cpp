@@ -85,8 +85,11 @@ TEST_F(Central, CompteSystemeDeLaLigneDeCommande) {
 }
 
 TEST_F(Central, CompteSystemeIndisponible) {
+    // (and what the command line lacks for the client not to be asked)
     const QString dialogue =
-        QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !");
+        QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !\r\nAucun "
+                       "compte système n'est donné sur la ligne de commande (/UTIL_SQL=<compte> "
+                       "/MDPC_SQL=<mot de passe>) !");
     yav->MySqlAccessible = false;
     EXPECT_EQ(messageGestion([] { DataModuleBDDCommun().GetCompteSysteme(); }), dialogue);
     yav->MySqlAccessible = true;
@@ -124,7 +127,9 @@ TEST_F(Central, ConnexionImpossible) {
     const QString sansCompte = messageGestion([] { DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); });
     EXPECT_TRUE(sansCompte.startsWith(debut));
     EXPECT_TRUE(sansCompte.endsWith(
-        QStringLiteral("(Impossible de dialoguer avec YavClient pour récupérer le compte système !)")));
+        QStringLiteral("(Impossible de dialoguer avec YavClient pour récupérer le compte système !\r\nAucun "
+                       "compte système n'est donné sur la ligne de commande (/UTIL_SQL=<compte> "
+                       "/MDPC_SQL=<mot de passe>) !)")));
     EXPECT_TRUE(messages.Textes().isEmpty());
 }
 

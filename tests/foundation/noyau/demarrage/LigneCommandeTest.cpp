@@ -102,6 +102,12 @@ TEST(LigneCommande, MasquageDesSecrets) {
         {"/CNX=en\xc3\xbftete", "/CNX=****"}, // a value with a blank (U+00FF) is masked whole
         {" /CNXA=1 /XUUID=2 /DOSSIER=CNX=3", " /CNXA=1 /XUUID=2 /DOSSIER=CNX=3"}, // other names stay
         {" /TRACER /CNX", " /TRACER /CNX"},                                       // a switch without value
+        // in a web address's query (the data server's address carries them), the other pairs kept
+        {"https://h/x?cnx=SessCnx&UUID=f3c1-a9&base=B", "https://h/x?cnx=****&UUID=****&base=B"},
+        {"\"127.0.0.1:1?UUID=f3&Password=x\" (AdrSrvDonnees)",
+         "\"127.0.0.1:1?UUID=****&Password=****\" (AdrSrvDonnees)"},
+        {"(https://h/?MDPC=a%20b)", "(https://h/?MDPC=****)"},
+        {"https://h/x?uuidx=1&xcnx=2&cnx=", "https://h/x?uuidx=1&xcnx=2&cnx="},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(MasquerParametresSecrets(QString::fromUtf8(c.ligne)), QString::fromUtf8(c.attendu))
