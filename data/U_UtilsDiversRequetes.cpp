@@ -1,6 +1,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_LigneLue.h"
+#include "data/U_ValeursDonnees.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -56,17 +57,29 @@ int EnEntier(const QString& texte) {
 // ---------------------------------------------------------------------------------------------
 // Queries
 
+namespace {
+
+// A query on the logical base whose text is taken as it is.
+std::unique_ptr<TZuvQuery> NouvelleRequete(const QString& Base, const QString& texte, bool ParamCheck,
+                                           bool VolumeImportant, bool Synchrone, bool ForcerEnvoi) {
+    auto q = std::make_unique<TZuvQuery>();
+    q->SetParamCheck(ParamCheck);
+    q->SetDatabaseName(Base);
+    q->SetSQL(texte);
+    q->VolumeImportant = VolumeImportant;
+    q->Synchrone = Synchrone;
+    q->ForcerEnvoi = ForcerEnvoi;
+    return q;
+}
+
+} // namespace
+
 std::unique_ptr<TZuvQuery> CreerObjetRequete(const QString& Base, const QString& SQL, bool Ouvrir,
                                              bool ParamCheck, bool VolumeImportant, bool Synchrone,
                                              bool ForcerEnvoi) {
     Tracer(QStringLiteral("CreerObjetRequete"), Base + u'|' + SQL);
-    auto q = std::make_unique<TZuvQuery>();
-    q->SetParamCheck(ParamCheck);
-    q->SetDatabaseName(Base);
-    q->SetSQL(ContientEchappementsJet(SQL) ? RetirerEchappementsJet(SQL) : SQL);
-    q->VolumeImportant = VolumeImportant;
-    q->Synchrone = Synchrone;
-    q->ForcerEnvoi = ForcerEnvoi;
+    auto q = NouvelleRequete(Base, ContientEchappementsJet(SQL) ? RetirerEchappementsJet(SQL) : SQL,
+                             ParamCheck, VolumeImportant, Synchrone, ForcerEnvoi);
     if (Ouvrir) {
         QElapsedTimer chrono;
         chrono.start();
@@ -126,12 +139,20 @@ void ExecuterSQLParametre(const QString& Base, const QString& SQL, const QVarian
                           bool Synchrone) {
     Tracer(QStringLiteral("ExecuterSQLParametre"), Base + u'|' + SQL);
     TZuvDataBase& base = BaseConnectee(Base);
-    // The text as a query takes it (its Jet escapes removed), the values bound to it as they are.
-    if (AccesMoteur::ExecuterSQLParametre(
-            MoteurDe(base), ContientEchappementsJet(SQL) ? RetirerEchappementsJet(SQL) : SQL, Parametres))
+    VerifierValeursDonnees(SQL, Parametres);
+    // The statement's own Jet escapes go, never those a value holds: the values stay apart until
+    // the text is what a query takes.
+    const QString texte = ContientEchappementsJet(SQL) ? RetirerEchappementsJet(SQL) : SQL;
+    TZuvDAL& moteur = MoteurDe(base);
+    if (AccesMoteur::ExecuterSQLParametre(moteur, texte, Parametres)) {
         base.SupprimerTableIndexEnCache(ExtraireNomTables(SQL, &base).join(u','));
-    else // an engine without kept statements: the values written into the text, as a query's
-        ExecuterSQL(Base, RequeteAvecValeurs(SQL, Parametres), Synchrone);
+        return;
+    }
+    // An engine without kept statements: each value written as the engine's literal of it.
+    const QString sql = RequeteAvecValeurs(
+        texte, Parametres, [&moteur](const QVariant& v) { return ValeurDonneeSQL(moteur, v); });
+    Tracer(QStringLiteral("ExecuterSQL"), Base + u'|' + sql);
+    NouvelleRequete(Base, sql, false, false, Synchrone, false)->ExecSQL();
 }
 
 void ExecuterSQLDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool AdapterJetMySQL) {

@@ -33,11 +33,16 @@ QList<QStringList> LignesTexteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL)
 // ---- Statements
 void ExecuterSQL(const QString& Base, const QString& SQL, bool Synchrone = false);
 // A write whose values are given apart, "?" standing for each in SQL (outside its quoted texts and
-// bracketed names) and Parametres giving them in order (a text, a whole or real number, a Monnaie
-// amount, a Boolean; null is NULL): the same text with other values is the same statement, which an
-// engine that keeps its statements keeps (the Jet store: adapted, translated and prepared once).
-// Elsewhere the values are written into the text as a query's parameters are (RequeteAvecValeurs)
-// and it runs as ExecuterSQL runs it. The table written leaves the base's cache, as with ExecuterSQL.
+// bracketed names) and Parametres giving them in order: a text (any characters, stored as given:
+// the Jet escapes "[?]", "[*]", "[#]" of the statement's own text are removed, never a value's), a
+// whole or real number, a Monnaie amount (exact), a Boolean, a QDate, QDateTime or QTime (stored
+// as the engine stores dates); null is NULL. A real that is no finite number, a date no Jet base
+// holds or a count of values other than of marks is refused before anything runs, the message
+// naming the value's column (VerifierValeursDonnees). The same text with other values is the same
+// statement, which an engine that keeps its statements keeps (the Jet store: adapted, translated
+// and prepared once, the values bound). Elsewhere each value is written into the text as the
+// engine's literal of it (ValeurDonneeSQL of U_ValeursDonnees) and it runs as ExecuterSQL runs a
+// caller's write. The table written leaves the base's cache, as with ExecuterSQL.
 void ExecuterSQLParametre(const QString& Base, const QString& SQL, const QVariantList& Parametres,
                           bool Synchrone = false);
 // Straight to the engine's EnvoyerRequete (no dataset, no cache update); AdapterJetMySQL first

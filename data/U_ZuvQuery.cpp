@@ -342,43 +342,6 @@ QString ValeurParametreSQL(const TParam& p) {
     }
 }
 
-QString RequeteAvecValeurs(const QString& requete, const QVariantList& parametres) {
-    QString r;
-    r.reserve(requete.size() + 16 * parametres.size());
-    qsizetype depuis = 0, n = 0;
-    for (qsizetype i = 0; i < requete.size(); ++i) {
-        const QChar c = requete[i];
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            const qsizetype fin = requete.indexOf(c == u'[' ? QChar(u']') : c, i + 1);
-            if (fin < 0)
-                break;
-            i = fin; // a doubled quote closes and opens again: the same
-            continue;
-        }
-        if (c != u'?')
-            continue;
-        r += QStringView(requete).mid(depuis, i - depuis);
-        depuis = i + 1;
-        if (n < parametres.size()) {
-            const QVariant& v = parametres[n];
-            if (v.isNull()) {
-                r += QStringLiteral("NULL");
-            } else {
-                TParam p(QString::number(n + 1));
-                p.SetValue(v);
-                r += ValeurParametreSQL(p);
-            }
-        }
-        ++n;
-    }
-    if (n != parametres.size())
-        throw TZuvDALException(QStringLiteral("Nombre de paramètres incorrect : %1 attendus, %2 donnés.")
-                                   .arg(n)
-                                   .arg(parametres.size()));
-    r += QStringView(requete).mid(depuis);
-    return r;
-}
-
 // ---------------------------------------------------------------------------------------------
 // TZuvQuery
 

@@ -88,10 +88,6 @@ QList<TDeclarationParametre> DeclarationsParametres(const QString& texte, qsizet
 // double quotes doubled). Raises for a parameter without type, a number that is not one or a date
 // no Jet base holds.
 QString ValeurParametreSQL(const TParam& parametre);
-// The text of a statement whose "?" marks (outside quoted texts and bracketed names) take the
-// values in order, each written as a parameter of its value's type is (ValeurParametreSQL; null as
-// NULL). A count of marks other than of values raises.
-QString RequeteAvecValeurs(const QString& requete, const QVariantList& parametres);
 // The tables a statement names, upper case and sorted (its FROM, the table an UPDATE, INSERT,
 // DELETE, CREATE, DROP or ALTER names); of several words, those base knows as tables (none without
 // a base). Raises for a statement of no known kind, or one naming no table.

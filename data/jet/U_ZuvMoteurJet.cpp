@@ -1,6 +1,7 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/U_BlancsFinaux.h"
 #include "data/U_NomsBases.h"
+#include "data/U_ValeursDonnees.h"
 #include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/jet/U_DialecteJet.h"
@@ -564,10 +565,15 @@ bool TZuvMoteurJet::ExecuterSQLParametre(const QString& requete, const QVariantL
     // The text comes again with other values: adapted once, then translated and prepared once by
     // the store, which keeps both.
     const QString sql = requeteAdaptee(requete);
+    // The store keeps amounts as reals to four places and dates as day numbers.
     QVariantList valeurs = parametres;
-    for (QVariant& v : valeurs)
+    for (QVariant& v : valeurs) {
+        double jour = 0;
         if (v.metaType() == QMetaType::fromType<Monnaie>())
             v = v.value<Monnaie>().versDouble();
+        else if (JourDeValeur(v, jour))
+            v = jour;
+    }
     const TFermetureApresInstruction fermeture(*this);
     lignesAffectees_ = -1;
     lignesAffectees_ = Store().executer(sql, valeurs);

@@ -45,7 +45,8 @@ public:
                      bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;
     qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) override;
     // A write (INSERT, UPDATE, DELETE) with its values bound to the store's statement kept for its
-    // text (amounts as reals); false for anything else, left to the layer.
+    // text (amounts as reals, dates and times as day numbers); false for anything else, left to the
+    // layer.
     bool ExecuterSQLParametre(const QString& requete, const QVariantList& parametres) override;
     void ParcourirRequete(const QString& requete,
                           const std::function<void(const TLigneLue&)>& surLigne) override;

@@ -5,6 +5,7 @@
 #include "data/U_Relations.h"
 #include "data/U_UniteTravail.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ValeursDonnees.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
@@ -457,6 +458,109 @@ TEST_P(Conformite, EcritureAValeursDonneesAPart) {
                       .arg(q->Fields(4)->IsNull() ? QStringLiteral("NULL") : q->Fields(4)->AsString());
     EXPECT_EQ(lignes, (QStringList{QStringLiteral("1|l'un \"x\" ?|10130100|1|NULL"),
                                    QStringLiteral("2|x' OR 1=1 OR 'x|-2500|0|8")}));
+}
+
+// Values given apart are stored as given on every engine, by an insert as by an update (also where
+// the engine leaves the escaping of literals to the statement's writer), and read back by the
+// layer as the same values: a text holding Jet's escapes and wildcards among any other
+// characters stays that text; a date, a date and time, a time of day are the dates the engine
+// keeps. A real that is no number and a date no base holds are refused before anything is
+// written, the message naming the column and its table.
+TEST_P(Conformite, ValeursDonneesAPartGardeesTellesQuelles) {
+    ctx->structure(QStringLiteral("CREATE TABLE V (ID INTEGER, L VARCHAR(80), R %1, D DATETIME)")
+                       .arg(ctx->typeNumerique(QStringLiteral("DOUBLE"))));
+    const QString horsDates = QStringLiteral("Valeur \"%1\" hors des dates admises pour le champ \"D\" de la "
+                                             "table \"V\" (du 01/01/0100 au 31/12/9999) !");
+    const QString nonFini = QStringLiteral(
+        "Valeur \"%1\" incorrecte pour le champ \"R\" de la table \"V\" : un nombre fini est attendu !");
+    const struct {
+        const char* nom;
+        const char* colonne;
+        QVariant valeur;
+        QString refus; // the message of a value refused, empty when kept
+    } cas[] = {
+        {"[?]", "L", QStringLiteral("[?]"), {}},
+        {"[*]", "L", QStringLiteral("a[*]b"), {}},
+        {"[#]", "L", QStringLiteral("[#]1"), {}},
+        {"tous les signes",
+         "L",
+         QStringLiteral("l'un [*] \"deux\" \\ ? * # % _ [a-z] [!x] :P -- ;\r\n\t€ é [?][#]"),
+         {}},
+        {"NaN", "R", std::nan(""), nonFini.arg(QStringLiteral("NAN"))},
+        {"+infini", "R", HUGE_VAL, nonFini.arg(QStringLiteral("INF"))},
+        {"-infini", "R", -HUGE_VAL, nonFini.arg(QStringLiteral("-INF"))},
+        {"date", "D", QDate(2024, 12, 31), {}},
+        {"date d'avant 1900", "D", QDate(1850, 7, 14), {}},
+        {"date et heure", "D", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)), {}},
+        {"heure", "D", QTime(10, 30, 15), {}},
+        {"date hors de Jet", "D", QDate(99, 12, 31), horsDates.arg(QStringLiteral("31/12/0099"))},
+    };
+    // The value read back, in the terms it was given in.
+    const auto relu = [&](const QVariant& donnee, const char* colonne, int id) -> QVariant {
+        auto q = CreerObjetRequete(
+            nom(), QStringLiteral("SELECT %1 FROM V WHERE ID = %2").arg(QLatin1String(colonne)).arg(id));
+        if (q->RecordCount() != 1)
+            return QStringLiteral("%1 lignes").arg(q->RecordCount());
+        TField* f = q->Fields(0);
+        if (f->IsNull())
+            return QStringLiteral("NULL");
+        double jour = 0;
+        if (JourDeValeur(donnee, jour)) {
+            // the same day and time to the millisecond, and stored as the engine's date literal is
+            const QDateTime dh = JourEnDateHeure(jour);
+            const QString trouvee =
+                lire(QStringLiteral("SELECT COUNT(*) FROM V WHERE ID = %1 AND D = %2")
+                         .arg(id)
+                         .arg(date(dh.date().year(), dh.date().month(), dh.date().day(), dh.time())));
+            return std::llround(f->AsDateTime() * 86400000.0) == std::llround(jour * 86400000.0) &&
+                           trouvee == u"1"
+                       ? donnee
+                       : QVariant(f->AsString() + QStringLiteral(" (trouvée %1 fois)").arg(trouvee));
+        }
+        return donnee.typeId() == QMetaType::QString ? QVariant(f->AsString()) : QVariant(f->AsFloat());
+    };
+    // An insert, an update, and an update while the engine leaves the escaping of its literals to
+    // the statement's writer (as on a dossier's web mirror).
+    const struct {
+        const char* nom;
+        bool insertion, sansEchappement;
+    } routes[] = {
+        {"insertion", true, false}, {"modification", false, false}, {"sans échappement", false, true}};
+    int id = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString colonne = QLatin1String(c.colonne);
+        for (const auto& r : routes) {
+            SCOPED_TRACE(r.nom);
+            const int ligne = ++id;
+            if (!r.insertion)
+                executer(QStringLiteral("INSERT INTO V (ID) VALUES (%1)").arg(ligne));
+            ctx->dal().GestionCaractereEchappement = !r.sansEchappement;
+            QString message;
+            try {
+                if (r.insertion)
+                    ExecuterSQLParametre(nom(),
+                                         QStringLiteral("INSERT INTO V (ID, %1) VALUES (?, ?)").arg(colonne),
+                                         {ligne, c.valeur});
+                else
+                    ExecuterSQLParametre(nom(),
+                                         QStringLiteral("UPDATE V SET %1 = ? WHERE ID = ?").arg(colonne),
+                                         {c.valeur, ligne});
+            } catch (const std::exception& e) {
+                message = MessageException(e);
+            }
+            ctx->dal().GestionCaractereEchappement = true;
+            EXPECT_EQ(message, c.refus);
+            if (c.refus.isEmpty())
+                EXPECT_EQ(relu(c.valeur, c.colonne, ligne).toString(), c.valeur.toString());
+            else if (r.insertion)
+                EXPECT_EQ(lire(QStringLiteral("SELECT COUNT(*) FROM V WHERE ID = %1").arg(ligne)),
+                          QStringLiteral("0"));
+            else
+                EXPECT_EQ(lire(QStringLiteral("SELECT %1 FROM V WHERE ID = %2").arg(colonne).arg(ligne)),
+                          QStringLiteral("NULL"));
+        }
+    }
 }
 
 TEST_P(Conformite, ColonnesHomonymesNommeesParLeurTable) {
