@@ -415,8 +415,10 @@ QString TZuvMoteurMySQL::NomMoteur() const {
 }
 
 void TZuvMoteurMySQL::Rafraichir() {
-    // A new session would end the unit open on the connection, or the locks held on it.
-    if (!connexion_ || connexion_->UniteActive() || connexion_->VerrousSession())
+    // A new session would end the unit or the block's transaction open on the connection, or the
+    // locks held on it.
+    if (!connexion_ || connexion_->UniteActive() || connexion_->SessionTransaction != 0 ||
+        connexion_->VerrousSession())
         return;
     auto verrou = Verrouiller();
     connexion_->Deconnecter();
