@@ -277,25 +277,29 @@ bool TSemaphore::TEtat::essayer(TTenu& t, int AttenteS) {
                                                  kInactiviteSession);
     case TGenreVerrou::Lignes:
         // The row is the lock, whether it names its holder for the others or not: its insert fails
-        // while another holds it.
-        try {
-            ecrireLigneVerrou(QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
-                                  .arg(LitteralTexteSQL(t.cible.nom), LitteralTexteSQL(t.valeur)),
-                              false);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception&) {
-            // Refused because the row stands: held by another; any other failure is raised.
-            bool tenu = false;
+        // while another holds it. Refused while no row stands (its holder gave it back meanwhile),
+        // it is tried once more; refused again, the failure is not a holder's and is raised.
+        for (int essai = 0;; ++essai) {
             try {
-                tenu = CreerObjetRequete(kDCompta, ligneSemaphore(t.cible.nom))->RecordCount() > 0;
+                ecrireLigneVerrou(QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
+                                      .arg(LitteralTexteSQL(t.cible.nom), LitteralTexteSQL(t.valeur)),
+                                  false);
+                break;
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception&) {
+                bool tenu = false;
+                try {
+                    tenu = CreerObjetRequete(kDCompta, ligneSemaphore(t.cible.nom))->RecordCount() > 0;
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception&) {
+                }
+                if (tenu)
+                    return false;
+                if (essai > 0)
+                    throw;
             }
-            if (tenu)
-                return false;
-            throw;
         }
         t.ligne = true;
         noterLigne(t.cible.nom, t.valeur);
@@ -453,9 +457,10 @@ bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteM
             }
             return true;
         }
-        // A row held by another (the bases that keep the rows alone) is waited for like a lock;
-        // a single try says why it failed.
-        if (erreur && (AttenteMs <= 0 || limite.hasExpired()))
+        // A failure is tried again while the bound lasts, and a single try says why it failed;
+        // where the row is the lock it is raised at once (a row another holds is no failure: its
+        // taking is refused and waited for, as any lock's).
+        if (erreur && (lignes || AttenteMs <= 0 || limite.hasExpired()))
             std::rethrow_exception(erreur);
         if (limite.hasExpired())
             return false;

@@ -43,7 +43,8 @@ inline void AttendreFilsEndormis() {
             return;
         avant = apres;
     }
-    std::fprintf(stderr, "fork sans que les autres fils soient endormis : %s\n", qPrintable(avant.join(u' ')));
+    std::fprintf(stderr, "fork sans que les autres fils soient endormis : %s\n",
+                 qPrintable(avant.join(u' ')));
 }
 
 // fork, once the application's thread pool has let its threads go and every other thread of this

@@ -17,6 +17,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/support/AutreProcessus.h"
+#include "tests/support/ImpressionQString.h"
 #include "tests/support/ServiceWebTest.h"
 
 #include <QtCore/QElapsedTimer>
@@ -64,8 +65,9 @@ protected:
         ASSERT_TRUE(QFile::rename(RepCompta + QStringLiteral("/10001/D_COMPTA.MDB"), base));
         {
             TJetStore s(base);
-            s.executer(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_COL, CPT_ACT) VALUES (?, FALSE, 'O')"),
-                       {kCompte});
+            s.executer(
+                QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_COL, CPT_ACT) VALUES (?, FALSE, 'O')"),
+                {kCompte});
             s.fermer();
         }
         service = serviceWebDossiers(base, dossier.fichier(QStringLiteral("serveur")));
@@ -106,7 +108,8 @@ protected:
         return valeur(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '%1'").arg(kCompte));
     }
     QString lignes() {
-        return valeur(QStringLiteral("SELECT SUM(LE_DEB_PIV) FROM LIGNE_ECRITURE WHERE CPT_CODE = '%1'").arg(kCompte));
+        return valeur(
+            QStringLiteral("SELECT SUM(LE_DEB_PIV) FROM LIGNE_ECRITURE WHERE CPT_CODE = '%1'").arg(kCompte));
     }
     // A save as the entry engine makes it: in one unit of work on the dossier base, each line
     // written (queued with the block) and the account's balance updated for it.
@@ -114,11 +117,12 @@ protected:
         TDataModuleBDDCompta& m = DataModuleBDDCompta();
         TUniteTravail unite(m.DatabaseD_COMPTA);
         for (int debit : debits) {
-            ExecuterSQL(kDCompta,
-                        QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, CPT_CODE, LE_JOUR, LE_LIB, LE_DEB_PIV, "
-                                       "LE_CRE_PIV) VALUES (1, '%1', 11, '%2', %3, 0)")
-                            .arg(kCompte, libelle)
-                            .arg(debit));
+            ExecuterSQL(
+                kDCompta,
+                QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, CPT_CODE, LE_JOUR, LE_LIB, LE_DEB_PIV, "
+                               "LE_CRE_PIV) VALUES (1, '%1', 11, '%2', %3, 0)")
+                    .arg(kCompte, libelle)
+                    .arg(debit));
             m.MAJBalance(kCompte, Monnaie::depuisUnites(debit), Monnaie(), jour, true, false, false, false);
         }
         unite.Valider();
@@ -224,7 +228,9 @@ TEST_P(BlocEnEchec, RienDuBlocNeReste) {
 INSTANTIATE_TEST_SUITE_P(ServiceWeb, BlocEnEchec,
                          testing::Values(CasBlocEnEchec{"ligne_de_balance_existante", true},
                                          CasBlocEnEchec{"ligne_de_balance_creee", false}),
-                         [](const testing::TestParamInfo<CasBlocEnEchec>& i) { return std::string(i.param.nom); });
+                         [](const testing::TestParamInfo<CasBlocEnEchec>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 // A rebuild stopped while it writes its rows: the workstation killed (held by the service on the
 // rebuild's read of the archives, which comes after its new rows), or the service refusing one of
@@ -242,8 +248,9 @@ class ReconstructionInterrompue : public BalanceServiceWeb,
 TEST_P(ReconstructionInterrompue, BalanceEntiere) {
     sauver({4});
     // The old balance: an amount the lines do not give, a cycle of its own.
-    ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 99, CYC_CODE = 'Z' WHERE CPT_CODE = '%1'")
-                              .arg(kCompte),
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 99, CYC_CODE = 'Z' WHERE CPT_CODE = '%1'")
+                    .arg(kCompte),
                 true);
     const auto etat = [this]() -> QString {
         return valeur(QStringLiteral("SELECT BAL_DEB_N & '/' & CYC_CODE FROM BALANCE WHERE CPT_CODE = '%1'")
