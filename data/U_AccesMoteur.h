@@ -95,8 +95,14 @@ bool ParametrerServiceWeb(TZuvDAL* moteur, const QString& url, const QString& no
 bool AdresseServiceWeb(const TZuvDAL* moteur, QString& adresse);
 bool DefinirCleEncryptage(TZuvDAL* moteur, const QString& cle);
 
-// ---- The remote data service's dossier files (see TZuvMoteurWebService); another engine refuses
-// them as not supported.
+// ---- The remote data service (see TZuvMoteurWebService)
+
+// An insert, update or delete of the table posted at once, on its own, whatever block is open
+// (TZuvMoteurWebService::EcrireHorsBloc; with apresBloc, inside a block, once the block's
+// statements were posted or dropped): true when done so; false, nothing done, for another engine.
+bool EcrireHorsBloc(TZuvDAL& moteur, const QString& table, const QString& requete, bool apresBloc);
+
+// The remote data service's dossier files; another engine refuses them as not supported.
 
 QString ObtenirFichiersModifies(TZuvDAL& moteur, const QString& rep, const QStringList& listeHash,
                                 const QStringList& listeTailles, const QStringList& extensions,

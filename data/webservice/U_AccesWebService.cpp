@@ -44,6 +44,14 @@ bool DefinirCleEncryptage(TZuvDAL* moteur, const QString& cle) {
     return true;
 }
 
+bool EcrireHorsBloc(TZuvDAL& moteur, const QString& table, const QString& requete, bool apresBloc) {
+    TZuvMoteurWebService* ws = moteurServiceWeb(&moteur);
+    if (!ws)
+        return false;
+    ws->EcrireHorsBloc(table, requete, apresBloc);
+    return true;
+}
+
 QString ObtenirFichiersModifies(TZuvDAL& moteur, const QString& rep, const QStringList& listeHash,
                                 const QStringList& listeTailles, const QStringList& extensions,
                                 QString& fichNonTrouves) {

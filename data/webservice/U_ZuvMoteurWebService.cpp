@@ -8,9 +8,11 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_Cryptage.h"
+#include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -829,7 +831,9 @@ int TZuvMoteurWebService::NbEnregFindKey(TZuvDataSet& table) {
 
 int TZuvMoteurWebService::AjouterTransaction(const QString& ordre, const QString& requete, bool synchrone,
                                              bool autoInc) {
-    if (synchrone && !autoInc) {
+    // Inside a block a write marked synchronous waits for the block's end too: nothing of a block
+    // is posted alone, so that its writes commit together or not at all.
+    if (synchrone && !autoInc && !BlocTransactionnelActif()) {
         AttendreThreadSuspendu();
         QString r = requete;
         ExecuterTransaction(ordre, r, true, -1);
@@ -839,13 +843,47 @@ int TZuvMoteurWebService::AjouterTransaction(const QString& ordre, const QString
     const int code = prochainCode_++;
     file_.push_back({code, ordre, requete, autoInc});
     Tracer(QStringLiteral("ZuvMoteurWebService.AjouterTransaction - ") + QString::number(code));
-    if (BlocTransactionnelActif()) {
-        if (file_.size() >= size_t(TCorpsServiceWeb::NbMaxBloc))
-            EnvoyerBlocVerrouille();
-    } else {
+    // A block's statements wait for its end, however many they are.
+    if (!BlocTransactionnelActif())
         reveil_.notify_all();
-    }
     return code;
+}
+
+void TZuvMoteurWebService::EcrireHorsBloc(const QString& table, const QString& requete, bool apresBloc) {
+    ConnecterSiBesoin();
+    Tracer(QStringLiteral("ZuvMoteurWebService.EcrireHorsBloc"), requete);
+    QString sql = requete;
+    AdapterRequete(sql);
+    const TNatureRequeteWS nature = NatureRequeteWS(sql, NomMoteur());
+    if (nature == TNatureRequeteWS::Requete)
+        throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
+    QString corps = corps_.Transaction(sql, table);
+    if (apresBloc && BlocTransactionnelActif()) {
+        std::lock_guard t(scTransaction_);
+        apresBloc_.push_back({0, ActionNature(nature), corps, false});
+        return;
+    }
+    // The statements queued before it reach the base first.
+    AttendreThreadSuspendu();
+    ExecuterTransaction(ActionNature(nature), corps, true, -1);
+}
+
+void TZuvMoteurWebService::EcrireApresBloc() noexcept {
+    std::deque<Transaction> ecritures;
+    {
+        std::lock_guard t(scTransaction_);
+        ecritures.swap(apresBloc_);
+    }
+    for (Transaction& e : ecritures) {
+        try {
+            ExecuterTransaction(e.ordre, e.requete, true, -1);
+        } catch (const EAbort&) {
+            EcrireLigneErreur(
+                QStringLiteral("%1 : écriture après le bloc transactionnel abandonnée").arg(NomBaseReliee()));
+        } catch (const std::exception& ex) {
+            EcrireLigneErreur(MessageException(ex));
+        }
+    }
 }
 
 bool TZuvMoteurWebService::ExecuterTransaction(const QString& ordre, QString& requete, bool synchrone,
@@ -969,8 +1007,12 @@ void TZuvMoteurWebService::FinBlocTransactionnel() {
     Tracer(QStringLiteral("ZuvMoteurWebService.FinBlocTransactionnel"));
     if (!BlocTransactionnelActif())
         throw TZuvDALException(QStringLiteral("Bloc transactionnel n'est pas activé !"));
+    // The writes waiting for the block's end follow its statements, whatever became of them.
+    const auto apres = qScopeGuard([this] { EcrireApresBloc(); });
     std::lock_guard t(scTransaction_);
     try {
+        // The whole block at its end, in as few requests as the service takes (one up to its
+        // maximum of statements a request, each request one transaction on the service's side).
         while (!file_.empty())
             EnvoyerBlocVerrouille();
     } catch (...) {
@@ -982,9 +1024,12 @@ void TZuvMoteurWebService::FinBlocTransactionnel() {
 }
 
 void TZuvMoteurWebService::AnnulerBlocTransactionnel() noexcept {
-    std::lock_guard t(scTransaction_);
-    file_.clear();
-    DesactiverBlocTransactionnel();
+    {
+        std::lock_guard t(scTransaction_);
+        file_.clear();
+        DesactiverBlocTransactionnel();
+    }
+    EcrireApresBloc();
 }
 
 // ---- Service calls outside the statements

@@ -1,6 +1,9 @@
 // The engine for databases reached through the remote data service. Reads are synchronous
 // requests; inserts, updates and deletes are queued and sent by a background thread, one at a time,
-// or in blocks of up to 300 by the user's thread inside a transactional block.
+// or, inside a transactional block, kept until the block's end and sent then by the user's thread
+// in blocks of up to 300 (the service's maximum, each one transaction there): nothing of a block is
+// posted before its end, a write marked synchronous neither, so that a block of up to 300 writes
+// commits whole or not at all.
 //
 // The background thread is a std::thread waiting on a condition variable: "suspended" means idle,
 // waiting for statements. Lock order: the queue lock before the request lock (the thread sending a
@@ -145,6 +148,11 @@ public:
     void SetErreurAsynchrone(const QString& v);
     // Statements waiting in the queue.
     int NbTransactionsEnAttente() const;
+    // An insert, update or delete of the table posted at once and on its own, outside any block
+    // (a lock's row, which the other workstations must see before the block's writes are posted);
+    // its failure raised. With apresBloc, inside a block, it is posted once the block's statements
+    // were posted or dropped (its failure then goes to the log).
+    void EcrireHorsBloc(const QString& table, const QString& requete, bool apresBloc);
     // Waits until the background thread is idle (queue empty).
     void AttendreThreadSuspendu();
 
@@ -171,6 +179,8 @@ private:
     bool ExecuterTransaction(const QString& ordre, QString& requete, bool synchrone, int code);
     // Sends up to 300 queued statements as one block; the caller holds the queue lock.
     void EnvoyerBlocVerrouille();
+    // The writes kept for the block's end (EcrireHorsBloc), posted; never raises.
+    void EcrireApresBloc() noexcept;
     qint64 LireResultat(int code, QString& message);
     void AjouterResultat(int code, qint64 resultat, const QString& message);
     void ConnecterSiBesoin();
@@ -214,6 +224,7 @@ private:
     mutable std::mutex scDivers_; // flags and texts
     std::recursive_mutex scPoster_;
     std::deque<Transaction> file_;
+    std::deque<Transaction> apresBloc_; // EcrireHorsBloc's writes waiting for the block's end
     int prochainCode_ = 1;
     std::map<int, Resultat> resultats_;
 

@@ -5,6 +5,7 @@
 #include "data/U_BlocImmediat.h"
 #include "data/U_LitteralMySQL.h"
 #include "data/U_NomsBases.h"
+#include "data/U_UniteTravail.h"
 #include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
@@ -35,8 +36,11 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -50,6 +54,14 @@ struct TLigneBalance {
 };
 
 namespace {
+// A balance row as the dossier base holds it (or as the update makes it).
+struct TBalanceStockee {
+    bool existe = false;
+    QString categorie, cycle;
+    std::array<Monnaie, 8> montants{}; // in the order of kColonnesMontants
+    std::array<QString, 6> visas{};    // in the order of kColonnesVisas
+};
+
 const QString kVerrouBalance = QStringLiteral("MAJBALANCE");
 // Debit and credit of the periods the rebuild fills: N, N+1, then the same cut at the review date.
 const char* const kColonnesMontants[8] = {"BAL_DEB_N",       "BAL_CRE_N",      "BAL_DEB_NP1",
@@ -178,6 +190,30 @@ void refleterLigne(TZuvTable* t, const QString& ChampCle, const QString& Cle,
     }
 }
 
+// The de-reviewed and balance rows this module wrote in the block open on the dossier base, as
+// it wrote them, where the engine keeps the block's statements for its end (the remote data
+// service): the block's reads do not see them, so the module's next write of the same row in the
+// block starts from here, never inserting the row twice nor losing what it set. Kept by an action
+// waiting for the block's commit, so forgotten with the block whatever its end.
+struct TEcritsDuBloc {
+    std::map<QString, std::pair<bool, bool>> derevises; // CD_N, CD_NP1
+    std::map<QString, TBalanceStockee> balances;
+};
+
+TEcritsDuBloc* ecritsDuBloc(bool Creer) {
+    static std::weak_ptr<TEcritsDuBloc> courant;
+    TZuvDataBase* base = TrouverDataBase(kDCompta);
+    if (!base || !AccesMoteur::BlocEnAttente(base->Moteur()))
+        return nullptr;
+    std::shared_ptr<TEcritsDuBloc> e = courant.lock();
+    if (!e && Creer) {
+        e = std::make_shared<TEcritsDuBloc>();
+        courant = e;
+        ExecuterApresValidation(*base, [e] {});
+    }
+    return e.get();
+}
+
 // The account's de-reviewed row given the flags asked, as the base holds it: set where it stands,
 // created with them when missing (a flag set already is kept); the module's table then shows it.
 void marquerDerevise(TZuvTable* Table, const QString& CptCode, bool N, bool Np1) {
@@ -186,6 +222,12 @@ void marquerDerevise(TZuvTable* Table, const QString& CptCode, bool N, bool Np1)
     const QString code = CptCode.trimmed();
     // Its flags as the base holds them (those asked set by the write below).
     const auto lire = [&](bool& n, bool& np1) {
+        if (const TEcritsDuBloc* e = ecritsDuBloc(false)) {
+            if (const auto it = e->derevises.find(code); it != e->derevises.end()) {
+                std::tie(n, np1) = it->second;
+                return true;
+            }
+        }
         auto q =
             RequeteVerrouillee(QStringLiteral("SELECT CD_N, CD_NP1 FROM COMPTE_DEREVISE WHERE CPT_CODE = %1")
                                    .arg(LitteralTexteJet(code)));
@@ -223,6 +265,8 @@ void marquerDerevise(TZuvTable* Table, const QString& CptCode, bool N, bool Np1)
             lire(n, np1);
         }
     }
+    if (TEcritsDuBloc* e = ecritsDuBloc(true))
+        e->derevises[code] = {n, np1};
     refleterLigne(Table, QStringLiteral("CPT_CODE"), code, [&](TZuvTable& t) {
         t.FieldByName(QStringLiteral("CD_N"))->SetAsBoolean(n);
         t.FieldByName(QStringLiteral("CD_NP1"))->SetAsBoolean(np1);
@@ -275,14 +319,6 @@ namespace {
 const char* const kColonnesVisas[6] = {"BAL_REV",     "COL_CODE_REV",     "COL_CODE_SUP",
                                        "BAL_REV_NP1", "COL_CODE_REV_NP1", "COL_CODE_SUP_NP1"};
 
-// A balance row as the dossier base holds it (or as the update makes it).
-struct TBalanceStockee {
-    bool existe = false;
-    QString categorie, cycle;
-    std::array<Monnaie, 8> montants{}; // in the order of kColonnesMontants
-    std::array<QString, 6> visas{};    // in the order of kColonnesVisas
-};
-
 // The row of the account as the base holds it now: read locked where the base is on a server (a
 // workstation changing it meanwhile waits for this one's transaction to end), never from what the
 // data module's table read earlier.
@@ -304,6 +340,9 @@ TBalanceStockee ligneBalance(TMemDataSet& Rang) {
 }
 
 TBalanceStockee lireBalanceStockee(const QString& CptCode) {
+    if (const TEcritsDuBloc* e = ecritsDuBloc(false))
+        if (const auto it = e->balances.find(CptCode); it != e->balances.end())
+            return it->second;
     auto q = RequeteVerrouillee(
         QStringLiteral("SELECT * FROM BALANCE WHERE CPT_CODE = %1").arg(LitteralTexteJet(CptCode)));
     return q->IsEmpty() ? TBalanceStockee() : ligneBalance(*q);
@@ -328,6 +367,8 @@ QString conditionMarqueRevision() {
 // The data module's copy of the account's balance row made what the base holds: the table shows
 // the totals the base keeps.
 void refleterBalance(TZuvTable* b, const QString& CptCode, const TBalanceStockee& v) {
+    if (TEcritsDuBloc* e = ecritsDuBloc(true))
+        e->balances[CptCode] = v;
     refleterLigne(b, QStringLiteral("CPT_CODE"), CptCode, [&](TZuvTable& t) {
         t.FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(v.categorie);
         t.FieldByName(QStringLiteral("CYC_CODE"))->SetAsString(v.cycle);
@@ -936,7 +977,11 @@ void TDataModuleBDDCompta::creerBalance(TAttente& Attente) {
         TBlocTransactionnelImmediat bloc(DatabaseD_COMPTA);
         const QStringList avant = codesDistincts(QStringLiteral("BALANCE"));
         ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
-        for (int essai = 0; NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0;
+        // The table seen empty before the new rows go in, where the block's statements run as they
+        // come; where they wait for its end (the remote data service), the delete goes first with
+        // them.
+        for (int essai = 0; !AccesMoteur::BlocEnAttente(DatabaseD_COMPTA.Moteur()) &&
+                            NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0;
              ++essai) {
             if (essai == 2)
                 throw EGestion(QStringLiteral("Une erreur est survenue lors du calcul de la balance, "

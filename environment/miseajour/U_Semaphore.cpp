@@ -110,9 +110,24 @@ void insererLigne(const QString& nom, const QString& valeur) {
                 true);
 }
 
+QString suppressionLigne(const QString& nom, const QString& valeur) {
+    return QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
+        .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur));
+}
+
 void supprimerLigne(const QString& nom, const QString& valeur) {
-    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
-                              .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur)));
+    ExecuterSQL(kDCompta, suppressionLigne(nom, valeur));
+}
+
+// A lock's row where the row is the lock, written on its own and at once, never held back with the
+// statements of a block open on the base (the remote data service keeps those for the block's
+// end): the others see it before any write made under it is posted. Its removal (apresBloc) waits
+// for the end of a block still open, so that the lock covers the block's writes until they are
+// posted.
+void ecrireLigneVerrou(const QString& sql, bool apresBloc) {
+    TZuvDAL* moteur = moteurBase();
+    if (!moteur || !AccesMoteur::EcrireHorsBloc(*moteur, QStringLiteral("SEMAPHORE"), sql, apresBloc))
+        ExecuterSQL(kDCompta, sql, true);
 }
 
 // ---- A base that keeps the rows alone: the ones this workstation took, kept in the user's private
@@ -370,6 +385,33 @@ bool TSemaphore::TEtat::essayer(TTenu& t, int AttenteS) {
         return AccesMoteur::PrendreVerrouServeur(*t.cible.moteur, t.cible.nomServeur, AttenteS, t.session,
                                                  kInactiviteSession, &t.cible.jeton);
     case TGenreVerrou::Lignes:
+        // The row is the lock, whether it names its holder for the others or not: its insert fails
+        // while another holds it. Refused while no row stands (its holder gave it back meanwhile),
+        // it is tried once more; refused again, the failure is not a holder's and is raised.
+        for (int essai = 0;; ++essai) {
+            try {
+                ecrireLigneVerrou(QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)")
+                                      .arg(LitteralTexteSQL(t.cible.nom), LitteralTexteSQL(t.valeur)),
+                                  false);
+                break;
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception&) {
+                bool tenu = false;
+                try {
+                    tenu = CreerObjetRequete(kDCompta, ligneSemaphore(t.cible.nom))->RecordCount() > 0;
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception&) {
+                }
+                if (tenu)
+                    return false;
+                if (essai > 0)
+                    throw;
+            }
+        }
+        t.ligne = true;
+        noterLigne(t.cible.nom, t.valeur);
         break;
     }
     return true;
@@ -379,9 +421,12 @@ void TSemaphore::TEtat::liberer(const QString& Nom, TTenu& t, bool AutreServeurT
     // Its row first: a row is only seen while its lock is held, or left by a holder that died.
     if (t.ligne) {
         try {
-            supprimerLigne(Nom, t.valeur);
-            if (t.cible.genre == TGenreVerrou::Lignes)
+            if (t.cible.genre == TGenreVerrou::Lignes) {
+                ecrireLigneVerrou(suppressionLigne(Nom, t.valeur), true);
                 oublierLigne(Nom, t.valeur);
+            } else {
+                supprimerLigne(Nom, t.valeur);
+            }
         } catch (const std::exception& ex) {
             EcrireLigneErreur(MessageException(ex));
         }
@@ -485,15 +530,11 @@ bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteM
         // The system's or the server's lock, outside the state's lock (a server's wait holds the
         // connection, which another thread of this process may hold while it asks for a lock).
         bool pris = false;
+        bool lignes = false;
         std::exception_ptr erreur;
         try {
             t->cible = cible(Nom);
-            if (t->cible.genre == TGenreVerrou::Lignes && Nommer) {
-                // The row is the lock: its insert fails while another holds it.
-                insererLigne(Nom, Valeur);
-                t->ligne = true;
-                noterLigne(Nom, Valeur);
-            }
+            lignes = t->cible.genre == TGenreVerrou::Lignes;
             // The server waits for the holder up to a second at a time; a lock file is tried in
             // this workstation's turn.
             if (t->cible.genre != TGenreVerrou::Fichier || tour.aSonTour(t->cible.fichier))
@@ -530,15 +571,17 @@ bool TSemaphore::Prendre(const QString& Nom, const QString& Valeur, int AttenteM
             }
             return true;
         }
-        // A row held by another (the bases that keep the rows alone) is waited for like a lock;
-        // a single try says why it failed.
-        if (erreur && (AttenteMs <= 0 || limite.hasExpired()))
+        // A failure is tried again while the bound lasts, and a single try says why it failed;
+        // where the row is the lock it is raised at once (a row another holds is no failure: its
+        // taking is refused and waited for, as any lock's).
+        if (erreur && (lignes || AttenteMs <= 0 || limite.hasExpired()))
             std::rethrow_exception(erreur);
         if (limite.hasExpired())
             return false;
         if (!Patienter(int(std::min<qint64>(pas, std::max<qint64>(1, limite.remainingTime())))))
             VerifierInterruption();
-        pas = std::min(pas * 2, 50);
+        // A row taken again asks the service twice each time: not as often.
+        pas = std::min(pas * 2, lignes ? 200 : 50);
     }
 }
 

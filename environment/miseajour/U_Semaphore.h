@@ -15,8 +15,11 @@
 // - Within the process the locks held are kept in memory: the thread that holds one takes it again
 //   at once (each taking given back once), another thread waits for it as another workstation would.
 // - A base whose engine has neither (the remote data service) keeps the rows alone, whose key makes
-//   a second taking fail; this workstation lists the ones it took, so that a crash's leftovers are
-//   removed at the next opening.
+//   a second taking fail: every taking writes its row, inside a transaction too, posted at once on
+//   its own (never held back with a block's statements), and its removal waits for the end of a
+//   block still open, so that the lock covers every write made under it until it is posted. This
+//   workstation lists the rows it took, so that a crash's leftovers are removed at the next
+//   opening.
 #pragma once
 #include <QtCore/QString>
 #include <memory>
@@ -47,9 +50,9 @@ public:
 
     // Takes the lock for the calling thread, waiting at most AttenteMs while another holder (another
     // workstation, or another thread) keeps it; with Nommer, and no transaction open on the base,
-    // its row names Valeur. False when the holder kept it all that time. A lock this thread holds
-    // already is taken again at once; raises EGestion when it was lost meanwhile (its session on
-    // the server ended).
+    // its row names Valeur (where the row is the lock, it is written in every case). False when the holder
+    // kept it all that time. A lock this thread holds already is taken again at once; raises EGestion when it
+    // was lost meanwhile (its session on the server ended).
     bool Prendre(const QString& Nom, const QString& Valeur, int AttenteMs, bool Nommer);
     // Gives back one taking of the calling thread (the row it wrote removed with the last one).
     void Rendre(const QString& Nom) noexcept;

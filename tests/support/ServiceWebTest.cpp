@@ -429,6 +429,9 @@ struct ServiceWebTest::Etat {
         }
         try {
             const ojson j = r.corps.isEmpty() ? ojson::object() : ojson::parse(r.corps.toStdString());
+            if (!pannes.requeteLente.isEmpty() &&
+                !(j.is_object() && dec(j, "Rq").contains(pannes.requeteLente)))
+                rep.delaiMs = 0;
             if (action == QLatin1String("OuvrirConnexion")) {
                 if (!pannes.ouvertureVide) {
                     ojson o;

@@ -31,6 +31,8 @@ struct PannesServiceWeb {
     QByteArray texteStatut;          // body of that answer
     QString actionEnPanne;           // only this action fails with statut (empty: all)
     int delaiMs = 0;                 // wait before each answer
+    QString requeteLente;            // only a request whose statement contains this text waits
+                                     // delaiMs (empty: every request)
     bool erreurCacheUneFois = false; // the next answer is "ERREUR CACHE" (status 500)
     bool ouvertureVide = false;      // "OuvrirConnexion" answers nothing
     QString messageOuverture;        // "Msg" of the opening answer

@@ -21,6 +21,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -235,15 +236,12 @@ TEST_F(MoteurWS, BlocsDeTroisCentsInstructions) {
                            QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"L%1\" WHERE ECR_CODE = 1").arg(i),
                            false, false, false, false);
     };
-    for (int i = 1; i < 300; ++i)
+    // Nothing of the block is posted before its end, however many its statements: the 300th no
+    // more than the others.
+    for (int i = 1; i <= 305; ++i)
         modifier(i);
     EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 0);
-    EXPECT_EQ(moteur.NbTransactionsEnAttente(), 299);
-    modifier(300);
-    EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 1);
-    for (int i = 301; i <= 305; ++i)
-        modifier(i);
-    EXPECT_EQ(moteur.NbTransactionsEnAttente(), 5);
+    EXPECT_EQ(moteur.NbTransactionsEnAttente(), 305);
     moteur.FinBlocTransactionnel();
     EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 2);
     EXPECT_EQ(moteur.NbTransactionsEnAttente(), 0);
@@ -251,6 +249,67 @@ TEST_F(MoteurWS, BlocsDeTroisCentsInstructions) {
     lireTout();
     ds.First();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_REF"))->AsString(), QStringLiteral("L305"));
+}
+
+// A block is whole: a write marked synchronous waits for the block's end with the others, and a
+// block whose end fails leaves none of them (nor one abandoned). A lock's row goes outside any
+// block at once; its removal asked inside a block waits for the block's post, or its abandon.
+TEST_F(MoteurWS, BlocEntierEtEcrituresHorsBloc) {
+    lireTout();
+    const auto refs = [&] {
+        lireTout(true);
+        QStringList r;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            r << ds.FieldByName(QStringLiteral("ECR_REF"))->AsString();
+        return r.join(u',');
+    };
+    const QString avant = refs();
+    const auto modifier = [&](int code, const QString& ref, bool synchrone) {
+        moteur.ExecuterSQL(
+            nullptr,
+            QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"%1\" WHERE ECR_CODE = %2").arg(ref).arg(code),
+            false, false, synchrone, false);
+    };
+    struct Cas {
+        const char* nom;
+        std::function<void()> fin; // ends the block, failing
+    } const cas[] = {
+        {"refus_du_service",
+         [&] {
+             test::PannesServiceWeb p;
+             p.requeteEnErreur = QStringLiteral("REFUS");
+             service->definirPannes(p);
+             EXPECT_THROW(moteur.FinBlocTransactionnel(), TZuvDALException);
+             service->definirPannes({});
+         }},
+        {"bloc_abandonne", [&] { moteur.AnnulerBlocTransactionnel(); }},
+    };
+    for (const Cas& c : cas) {
+        const int inserts = nbRequetes(QStringLiteral("Insert")),
+                  deletes = nbRequetes(QStringLiteral("Delete"));
+        moteur.DebutBlocTransactionnel();
+        modifier(1, QStringLiteral("Synchrone"), true);
+        moteur.EcrireHorsBloc(QStringLiteral("SEMAPHORE"),
+                              QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('V', 'A')"),
+                              false);
+        EXPECT_EQ(nbRequetes(QStringLiteral("Insert")), inserts + 1) << c.nom;
+        modifier(2, QStringLiteral("REFUS"), false);
+        moteur.EcrireHorsBloc(QStringLiteral("SEMAPHORE"),
+                              QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = 'V'"), true);
+        EXPECT_EQ(nbRequetes(QStringLiteral("Update")), 0) << c.nom;
+        EXPECT_EQ(nbRequetes(QStringLiteral("Delete")), deletes) << c.nom;
+        c.fin();
+        EXPECT_FALSE(moteur.BlocTransactionnelActif()) << c.nom;
+        EXPECT_EQ(nbRequetes(QStringLiteral("Delete")), deletes + 1) << c.nom;
+        EXPECT_EQ(refs(), avant) << c.nom;
+    }
+    // The same block ending well: all of it at once.
+    moteur.DebutBlocTransactionnel();
+    modifier(1, QStringLiteral("Synchrone"), true);
+    modifier(2, QStringLiteral("Suivante"), false);
+    moteur.FinBlocTransactionnel();
+    EXPECT_EQ(nbRequetes(QStringLiteral("Update")), 0);
+    EXPECT_EQ(refs(), QStringLiteral("Synchrone,Suivante"));
 }
 
 TEST_F(MoteurWS, FermetureAvecInstructionsEnAttente) {

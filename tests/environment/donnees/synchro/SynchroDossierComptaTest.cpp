@@ -25,15 +25,8 @@ protected:
         const QString base = dossier.fichier(QStringLiteral("service.mdb"));
         ASSERT_TRUE(QFile::rename(ici(QStringLiteral("D_COMPTA.MDB")), base));
         ASSERT_TRUE(QDir(RepCompta + QStringLiteral("/10001")).removeRecursively());
-        service = std::make_unique<test::ServiceWebTest>(base);
         serveur = dossier.fichier(QStringLiteral("serveur"));
-        QDir().mkpath(serveur + QStringLiteral("/10001"));
-        service->definirDossierServeur(serveur);
-        service->repondreCatalogue(true);
-        AdrSrvDonnees = AdrSrvDossiers = service->url();
-        // The system account the service is reached with.
-        AjouterParametre(QStringLiteral("/UTIL_SQL=systeme"));
-        AjouterParametre(QStringLiteral("/MDPC_SQL=essai"));
+        service = serviceWebDossiers(base, serveur);
     }
     void TearDown() override {
         LibererDataModuleBDDCompta();

@@ -16,6 +16,9 @@
 #include "tests/support/CommunsGeneres.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/Serveur.h"
+#include "tests/support/ServiceWebTest.h"
+
+#include <memory>
 
 class FixtureDossiers : public FixtureCommuns {
 protected:
@@ -89,6 +92,19 @@ protected:
         AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
         AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
         return s;
+    }
+    // The loopback data service on the base file given, as the dossiers' and commons' address, with
+    // the system account it is reached with; its folder of dossier files `serveur`, holding an
+    // empty folder for dossier 0001.
+    std::unique_ptr<test::ServiceWebTest> serviceWebDossiers(const QString& base, const QString& serveur) {
+        auto service = std::make_unique<test::ServiceWebTest>(base);
+        QDir().mkpath(serveur + QStringLiteral("/10001"));
+        service->definirDossierServeur(serveur);
+        service->repondreCatalogue(true);
+        AdrSrvDonnees = AdrSrvDossiers = service->url();
+        AjouterParametre(QStringLiteral("/UTIL_SQL=systeme"));
+        AjouterParametre(QStringLiteral("/MDPC_SQL=essai"));
+        return service;
     }
     static QString brouille(const QString& mdp) { return CrypterMotDePasse(mdp, CleMotDePasse()); }
 
