@@ -106,10 +106,10 @@ public:
     // transaction, and gives back once it ended, committed or rolled back: a lock its owner wants
     // its writers to hold. Taken as the block begins, or, for a block that opens no transaction
     // before it sends its writes (TZuvDAL::VerrouALaPremiereEcriture: a plain block of MySQL),
-    // before its first write: such a block that only reads takes nothing. AvantBloc may raise: the block (or the write) then does not
-    // begin. ApresBloc must not raise. AvantValidation, for a block that took it, runs just before
-    // the commit: it raises when the lock is no longer held (its server session lost), and the
-    // block is then rolled back. Empty: nothing.
+    // before its first write: such a block that only reads takes nothing. AvantBloc may raise: the block (or
+    // the write) then does not begin. ApresBloc must not raise. AvantValidation, for a block that took it,
+    // runs just before the commit: it raises when the lock is no longer held (its server session lost), and
+    // the block is then rolled back. Empty: nothing.
     std::function<void()> AvantBloc;
     std::function<void()> ApresBloc;
     std::function<void()> AvantValidation;
