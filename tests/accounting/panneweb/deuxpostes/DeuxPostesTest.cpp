@@ -1914,6 +1914,79 @@ INSTANTIATE_TEST_SUITE_P(Pertes, ReconstructionSessionPerdue,
                              return std::string(i.param.nom);
                          });
 
+// A save and a reversal on a server dossier reached through a relay, whose session is lost inside
+// their transaction (the server gone as the first line is written): no line of them stands nor any
+// amount on a balance (the reversal's header neither; a save's header is written as the entry
+// begins, before its transaction), and the person is told in French that nothing was saved and
+// what to do, never in the client library's words. One opening then finds both copies level.
+struct TCasRouteSessionPerdue {
+    const char* nom;
+    bool extourne;
+};
+void PrintTo(const TCasRouteSessionPerdue& Cas, std::ostream* os) {
+    *os << Cas.nom;
+}
+
+class RouteDansUnBlocSessionPerdue : public DeuxPostes,
+                                     public ::testing::WithParamInterface<TCasRouteSessionPerdue> {
+protected:
+    void SetUp() override {
+        DeuxPostes::SetUp();
+        if (!HasFatalFailure())
+            DossierSurServeur(true);
+    }
+};
+
+TEST_P(RouteDansUnBlocSessionPerdue, RienNeResteEtLePosteLeDit) {
+    const int code = saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
+    AttendreTachesMiroir();
+    const int ecritures = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt();
+    const int lignes = valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE")).toInt();
+    const QMap<QString, QString> avant = soldes();
+    relaisDossier().OublierRequetes();
+    relaisDossier().ArreterALaRequete(QStringLiteral("INTO `LIGNE_ECRITURE`"));
+    QStringList dits;
+    {
+        TInterceptionMessages messages;
+        try {
+            if (GetParam().extourne) {
+                if (ExtournerEcriture(code, 0) == eeOk)
+                    dits << QStringLiteral("extourne enregistrée");
+            } else {
+                const QString refus = enregistrerEcriture(1, false, &dits);
+                if (!refus.isEmpty())
+                    dits << refus;
+            }
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            dits << MessageException(e);
+        }
+        dits << messages.Textes();
+    }
+    relaisDossier().ArreterALaRequete(0);
+    EXPECT_TRUE(relaisDossier().Arrete()) << "la route n'a pas écrit de ligne";
+    relaisDossier().Redemarrer();
+    const QString tout = dits.join(u'\n');
+    EXPECT_TRUE(tout.contains(QStringLiteral("enregistré")) && tout.contains(QStringLiteral("recommence")))
+        << tout.toStdString();
+    for (const char* anglais : {"server", "connection", "aborted"})
+        EXPECT_FALSE(tout.contains(QLatin1String(anglais), Qt::CaseInsensitive)) << tout.toStdString();
+    EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE")).toInt(), lignes);
+    if (GetParam().extourne)
+        EXPECT_EQ(valeurLocale(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures);
+    EXPECT_EQ(soldes(), avant);
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    verifierANiveau();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RouteDansUnBlocSessionPerdue,
+                         ::testing::Values(TCasRouteSessionPerdue{"Enregistrement", false},
+                                           TCasRouteSessionPerdue{"Extourne", true}),
+                         [](const ::testing::TestParamInfo<TCasRouteSessionPerdue>& i) {
+                             return std::string(i.param.nom);
+                         });
+
 // This one holds a transaction of a server dossier's base that only reads (the balance read in a
 // block left open) while the other workstation saves an entry: the save goes through at once,
 // nothing waiting for a balance that nobody updates.
