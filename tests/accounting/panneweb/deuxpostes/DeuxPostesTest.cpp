@@ -1838,8 +1838,8 @@ void PrintTo(const TCasPerteSession& Cas, std::ostream* os) {
     *os << Cas.nom;
 }
 
-class ReconstructionSessionPerdue : public DeuxPostes,
-                                    public ::testing::WithParamInterface<TCasPerteSession> {
+// Cases on a server dossier reached through a relay of its own.
+template <class P> class SurServeurParRelais : public DeuxPostes, public ::testing::WithParamInterface<P> {
 protected:
     void SetUp() override {
         DeuxPostes::SetUp();
@@ -1847,6 +1847,8 @@ protected:
             DossierSurServeur(true);
     }
 };
+
+class ReconstructionSessionPerdue : public SurServeurParRelais<TCasPerteSession> {};
 
 TEST_P(ReconstructionSessionPerdue, RefuseeSansEcraserLEcritureDeLAutre) {
     saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
@@ -1927,15 +1929,7 @@ void PrintTo(const TCasRouteSessionPerdue& Cas, std::ostream* os) {
     *os << Cas.nom;
 }
 
-class RouteDansUnBlocSessionPerdue : public DeuxPostes,
-                                     public ::testing::WithParamInterface<TCasRouteSessionPerdue> {
-protected:
-    void SetUp() override {
-        DeuxPostes::SetUp();
-        if (!HasFatalFailure())
-            DossierSurServeur(true);
-    }
-};
+class RouteDansUnBlocSessionPerdue : public SurServeurParRelais<TCasRouteSessionPerdue> {};
 
 TEST_P(RouteDansUnBlocSessionPerdue, RienNeResteEtLePosteLeDit) {
     const int code = saisir({{QStringLiteral("60700000"), "9", "0"}, {QStringLiteral("C000001"), "0", "9"}});
