@@ -351,7 +351,6 @@ template <class F> void TZuvMoteurMySQL::EcrireDansBlocImmediat(F&& ecrire) {
     if (blocEchoue_)
         BlocEchoue();
     try {
-        PremiereEcritureBloc();
         ecrire();
     } catch (...) {
         AnnulerTransactionServeur();
